@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# ./run.sh [FOLDER]: set up, build, and start the game in FOLDER (which holds data/).
+# Without FOLDER the demo data tree is written to build/demo and the game starts there.
+set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+"$here/scripts/setup.sh"
+cmake -S "$here" -B "$here/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVT_BENCH=OFF >/dev/null
+cmake --build "$here/build" --target ve-torisa make-demo-data
+if [ $# -ge 1 ]; then
+  folder="$(cd "$1" && pwd)"
+else
+  folder="$here/build/demo"
+  "$here/build/make-demo-data" "$folder"
+fi
+cd "$folder"
+exec "$here/build/ve-torisa"
