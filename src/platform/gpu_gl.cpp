@@ -1,0 +1,679 @@
+// The gl executor: a render thread that owns an OpenGL 3.3 core context and
+// runs the command stream with Direct3D 9's results.
+//
+// - Vertices arrive pre-transformed in Direct3D screen pixels (pixel centres on
+//   integers, so callers store x - 0.5); the vertex shader adds the 0.5 back,
+//   so texel-aligned quads sample texel centres exactly.
+// - Every surface keeps its top row first in memory (textures, render targets,
+//   the back buffer, read-back); the only flip is the copy to the window.
+// - A viewport over pre-transformed vertices only clips: it is a scissor.
+// - Surfaces keep alpha 1 (alpha writes are masked), so destination alpha reads
+//   1 as on Direct3D's alpha-less render targets.
+// - The two texture stages run in one fragment shader.
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <future>
+#include <thread>
+
+#include "platform/gpu_effect_internal.h"
+#include "platform/gpu_internal.h"
+#include "platform/sdl_init.h"
+
+namespace {
+
+// Render-thread state: the Direct3D device state the stream has set.
+struct GlExec {
+    SDL_Window* window;
+    bool own_window;
+    SDL_GLContext context;
+    GLuint program;
+    GLuint vao, vbo, ebo;
+    GLuint samplers[2];
+    GLint u_target_size, u_tex[2], u_has_tex[2], u_colour_op[2], u_alpha_op[2], u_tfactor;
+    GLuint bb_texture, bb_framebuffer;
+    uint32_t bb_width, bb_height;
+    bool vsync;
+    GpuTexture* target;  // null: back buffer
+    uint32_t target_width, target_height;
+    GpuTexture* stage_texture[2];
+    GpuViewport viewport;
+    uint32_t alpha_blend, src_blend, dest_blend, blend_op, cull_mode, texture_factor;
+    uint32_t stage_state[2][7];     // by GPU_TSS_* (1..6)
+    uint32_t sampler_state[2][14];  // by GPU_SAMP_* (1..13)
+};
+
+}  // namespace
+
+static GlExec gl{};
+static std::thread gl_thread;
+static std::atomic<uint32_t> gl_max_texture_size{0};
+
+// ---------------------------------------------------------------- shaders
+
+static const char* const gl_vertex_source = R"(#version 330 core
+layout(location = 0) in vec4 a_position;
+layout(location = 1) in vec4 a_colour;
+layout(location = 2) in vec2 a_uv;
+uniform vec2 u_target_size;
+out vec4 v_colour;
+out vec2 v_uv;
+void main() {
+    // Direct3D puts pixel centres on integer coordinates, GL on halves.
+    vec2 p = (a_position.xy + 0.5) / u_target_size * 2.0 - 1.0;
+    gl_Position = vec4(p, 0.0, 1.0);
+    v_colour = a_colour;
+    v_uv = a_uv;
+}
+)";
+
+// Stage operations and arguments carry their Direct3D numbers.
+static const char* const gl_fragment_source = R"(#version 330 core
+in vec4 v_colour;
+in vec2 v_uv;
+uniform sampler2D u_tex0;
+uniform sampler2D u_tex1;
+uniform int u_has_tex0;
+uniform int u_has_tex1;
+uniform ivec3 u_colour_op0;  // operation, argument 1, argument 2
+uniform ivec3 u_alpha_op0;
+uniform ivec3 u_colour_op1;
+uniform ivec3 u_alpha_op1;
+uniform vec4 u_tfactor;
+out vec4 o_colour;
+
+vec4 argument(int a, vec4 current, vec4 tex) {
+    int which = a & 15;
+    vec4 r = which == 1 ? current : which == 2 ? tex : which == 3 ? u_tfactor : v_colour;
+    if ((a & 16) != 0) r = vec4(1.0) - r;
+    if ((a & 32) != 0) r = vec4(r.a);
+    return r;
+}
+
+vec4 operation(int op, vec4 a1, vec4 a2, vec4 current, vec4 tex) {
+    vec4 r;
+    if (op == 2) r = a1;
+    else if (op == 3) r = a2;
+    else if (op == 4) r = a1 * a2;
+    else if (op == 5) r = 2.0 * a1 * a2;
+    else if (op == 6) r = 4.0 * a1 * a2;
+    else if (op == 7) r = a1 + a2;
+    else if (op == 8) r = a1 + a2 - 0.5;
+    else if (op == 9) r = 2.0 * (a1 + a2 - 0.5);
+    else if (op == 10) r = a1 - a2;
+    else if (op == 11) r = a1 + a2 - a1 * a2;
+    else if (op == 12) r = mix(a2, a1, v_colour.a);
+    else if (op == 13) r = mix(a2, a1, tex.a);
+    else if (op == 14) r = mix(a2, a1, u_tfactor.a);
+    else if (op == 16) r = mix(a2, a1, current.a);
+    else r = a1;
+    return clamp(r, 0.0, 1.0);
+}
+
+vec4 stage(vec4 current, vec4 tex, ivec3 c, ivec3 a) {
+    vec4 colour = operation(c.x, argument(c.y, current, tex), argument(c.z, current, tex), current, tex);
+    float alpha = a.x == 1 ? current.a
+                           : operation(a.x, argument(a.y, current, tex), argument(a.z, current, tex), current, tex).a;
+    return vec4(colour.rgb, alpha);
+}
+
+void main() {
+    // An empty stage reads the texel (0, 0, 0, 1).
+    vec4 t0 = u_has_tex0 != 0 ? texture(u_tex0, v_uv) : vec4(0.0, 0.0, 0.0, 1.0);
+    vec4 t1 = u_has_tex1 != 0 ? texture(u_tex1, v_uv) : vec4(0.0, 0.0, 0.0, 1.0);
+    vec4 current = v_colour;
+    if (u_colour_op0.x != 1) {
+        current = stage(current, t0, u_colour_op0, u_alpha_op0);
+        if (u_colour_op1.x != 1) current = stage(current, t1, u_colour_op1, u_alpha_op1);
+    }
+    o_colour = current;
+}
+)";
+
+static GLuint gl_compile(GLenum kind, const char* source) {
+    GLuint shader = glCreateShader(kind);
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    GLint ok = 0;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[1024];
+        glGetShaderInfoLog(shader, sizeof log, nullptr, log);
+        std::fprintf(stderr, "gpu: shader compile failed: %s\n", log);
+        glDeleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+
+static bool gl_build_program() {
+    GLuint vs = gl_compile(GL_VERTEX_SHADER, gl_vertex_source);
+    GLuint fs = gl_compile(GL_FRAGMENT_SHADER, gl_fragment_source);
+    if (vs == 0 || fs == 0) {
+        if (vs) glDeleteShader(vs);
+        if (fs) glDeleteShader(fs);
+        return false;
+    }
+    gl.program = glCreateProgram();
+    glAttachShader(gl.program, vs);
+    glAttachShader(gl.program, fs);
+    glLinkProgram(gl.program);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = 0;
+    glGetProgramiv(gl.program, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        std::fprintf(stderr, "gpu: shader link failed\n");
+        return false;
+    }
+    gl.u_target_size = glGetUniformLocation(gl.program, "u_target_size");
+    gl.u_tex[0] = glGetUniformLocation(gl.program, "u_tex0");
+    gl.u_tex[1] = glGetUniformLocation(gl.program, "u_tex1");
+    gl.u_has_tex[0] = glGetUniformLocation(gl.program, "u_has_tex0");
+    gl.u_has_tex[1] = glGetUniformLocation(gl.program, "u_has_tex1");
+    gl.u_colour_op[0] = glGetUniformLocation(gl.program, "u_colour_op0");
+    gl.u_colour_op[1] = glGetUniformLocation(gl.program, "u_colour_op1");
+    gl.u_alpha_op[0] = glGetUniformLocation(gl.program, "u_alpha_op0");
+    gl.u_alpha_op[1] = glGetUniformLocation(gl.program, "u_alpha_op1");
+    gl.u_tfactor = glGetUniformLocation(gl.program, "u_tfactor");
+    glUseProgram(gl.program);
+    glUniform1i(gl.u_tex[0], 0);
+    glUniform1i(gl.u_tex[1], 1);
+    return true;
+}
+
+// ---------------------------------------------------------------- state
+
+// The states of a fresh (or reset) Direct3D device.
+static void gl_default_states() {
+    gl.alpha_blend = 0;
+    gl.src_blend = GPU_BLEND_ONE;
+    gl.dest_blend = GPU_BLEND_ZERO;
+    gl.blend_op = GPU_BLENDOP_ADD;
+    gl.cull_mode = GPU_CULL_CCW;
+    gl.texture_factor = 0xFFFFFFFFu;
+    for (int s = 0; s < 2; ++s) {
+        uint32_t* st = gl.stage_state[s];
+        st[GPU_TSS_COLOROP] = s == 0 ? GPU_TOP_MODULATE : GPU_TOP_DISABLE;
+        st[GPU_TSS_COLORARG1] = GPU_TA_TEXTURE;
+        st[GPU_TSS_COLORARG2] = GPU_TA_CURRENT;
+        st[GPU_TSS_ALPHAOP] = s == 0 ? GPU_TOP_SELECTARG1 : GPU_TOP_DISABLE;
+        st[GPU_TSS_ALPHAARG1] = GPU_TA_TEXTURE;
+        st[GPU_TSS_ALPHAARG2] = GPU_TA_CURRENT;
+        uint32_t* sm = gl.sampler_state[s];
+        std::fill(sm, sm + 14, 0u);
+        sm[GPU_SAMP_ADDRESSU] = sm[GPU_SAMP_ADDRESSV] = sm[GPU_SAMP_ADDRESSW] = GPU_TADDRESS_WRAP;
+        sm[GPU_SAMP_MAGFILTER] = sm[GPU_SAMP_MINFILTER] = GPU_TEXF_POINT;
+        sm[GPU_SAMP_MIPFILTER] = GPU_TEXF_NONE;
+        sm[GPU_SAMP_MAXANISOTROPY] = 1;
+        gl.stage_texture[s] = nullptr;
+    }
+}
+
+static GLenum gl_blend_factor(uint32_t f) {
+    switch (f) {
+    case GPU_BLEND_ZERO: return GL_ZERO;
+    case GPU_BLEND_ONE: return GL_ONE;
+    case GPU_BLEND_SRCCOLOR: return GL_SRC_COLOR;
+    case GPU_BLEND_INVSRCCOLOR: return GL_ONE_MINUS_SRC_COLOR;
+    case GPU_BLEND_SRCALPHA: return GL_SRC_ALPHA;
+    case GPU_BLEND_INVSRCALPHA: return GL_ONE_MINUS_SRC_ALPHA;
+    case GPU_BLEND_DESTALPHA: return GL_DST_ALPHA;
+    case GPU_BLEND_INVDESTALPHA: return GL_ONE_MINUS_DST_ALPHA;
+    case GPU_BLEND_DESTCOLOR: return GL_DST_COLOR;
+    case GPU_BLEND_INVDESTCOLOR: return GL_ONE_MINUS_DST_COLOR;
+    case GPU_BLEND_SRCALPHASAT: return GL_SRC_ALPHA_SATURATE;
+    default: return GL_ONE;
+    }
+}
+
+static GLenum gl_blend_equation(uint32_t op) {
+    switch (op) {
+    case GPU_BLENDOP_SUBTRACT: return GL_FUNC_SUBTRACT;
+    case GPU_BLENDOP_REVSUBTRACT: return GL_FUNC_REVERSE_SUBTRACT;
+    case GPU_BLENDOP_MIN: return GL_MIN;
+    case GPU_BLENDOP_MAX: return GL_MAX;
+    default: return GL_FUNC_ADD;
+    }
+}
+
+static GLint gl_address(uint32_t mode) {
+    switch (mode) {
+    case GPU_TADDRESS_MIRROR: return GL_MIRRORED_REPEAT;
+    case GPU_TADDRESS_CLAMP: return GL_CLAMP_TO_EDGE;
+    case GPU_TADDRESS_BORDER: return GL_CLAMP_TO_BORDER;
+    default: return GL_REPEAT;
+    }
+}
+
+static void gl_apply_sampler(int s) {
+    const uint32_t* sm = gl.sampler_state[s];
+    const GLuint sampler = gl.samplers[s];
+    glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, gl_address(sm[GPU_SAMP_ADDRESSU]));
+    glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, gl_address(sm[GPU_SAMP_ADDRESSV]));
+    glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, sm[GPU_SAMP_MAGFILTER] == GPU_TEXF_POINT ? GL_NEAREST : GL_LINEAR);
+    // Textures have one level, so the mip filter has nothing to choose from.
+    glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, sm[GPU_SAMP_MINFILTER] == GPU_TEXF_POINT ? GL_NEAREST : GL_LINEAR);
+    const uint32_t b = sm[GPU_SAMP_BORDERCOLOR];
+    const float border[4] = {float((b >> 16) & 255) / 255.0f, float((b >> 8) & 255) / 255.0f, float(b & 255) / 255.0f,
+                             float(b >> 24) / 255.0f};
+    glSamplerParameterfv(sampler, GL_TEXTURE_BORDER_COLOR, border);
+}
+
+static void gl_apply_scissor() {
+    const GpuViewport& vp = gl.viewport;
+    glScissor(GLint(vp.x), GLint(vp.y), GLsizei(vp.width), GLsizei(vp.height));
+}
+
+static void gl_bind_target() {
+    GLuint fb = gl.bb_framebuffer;
+    gl.target_width = gl.bb_width;
+    gl.target_height = gl.bb_height;
+    if (gl.target != nullptr) {
+        fb = gl.target->gl_framebuffer;
+        gl.target_width = gl.target->width;
+        gl.target_height = gl.target->height;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, fb);
+    glViewport(0, 0, GLsizei(gl.target_width), GLsizei(gl.target_height));
+}
+
+static GLuint gl_framebuffer_of(GpuTexture* t) {
+    if (t == nullptr) return gl.bb_framebuffer;
+    if (t->gl_framebuffer == 0) {
+        // A plain texture read by a copy gets its framebuffer on first use.
+        glGenFramebuffers(1, &t->gl_framebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, t->gl_framebuffer);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t->gl_texture, 0);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+    return t->gl_framebuffer;
+}
+
+// ---------------------------------------------------------------- surfaces
+
+static void gl_make_surface(GLuint& texture, GLuint& framebuffer, uint32_t width, uint32_t height, bool target) {
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, GLsizei(width), GLsizei(height), 0, GL_BGRA,
+                 GL_UNSIGNED_INT_8_8_8_8_REV, nullptr);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    framebuffer = 0;
+    if (!target) return;
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+    // A new target starts opaque black; alpha stays 1 from here on.
+    glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
+    glEnable(GL_SCISSOR_TEST);
+    gl_bind_target();
+}
+
+static void gl_free_surface(GLuint& texture, GLuint& framebuffer) {
+    if (framebuffer != 0) glDeleteFramebuffers(1, &framebuffer);
+    if (texture != 0) glDeleteTextures(1, &texture);
+    texture = framebuffer = 0;
+}
+
+static void gl_make_back_buffer(const GpuPresentParams& p) {
+    gl_free_surface(gl.bb_texture, gl.bb_framebuffer);
+    gl.bb_width = p.back_buffer_width;
+    gl.bb_height = p.back_buffer_height;
+    gl.target = nullptr;
+    gl_make_surface(gl.bb_texture, gl.bb_framebuffer, gl.bb_width, gl.bb_height, true);
+    gl.vsync = p.vsync;
+    SDL_GL_SetSwapInterval(p.vsync ? 1 : 0);
+}
+
+// ---------------------------------------------------------------- commands
+
+static void gl_draw(const GpuCmd& cmd, const uint32_t* data) {
+    // States are applied per draw: a few uniforms and GL calls, far below the
+    // cost of the draw itself on any driver.
+    glUseProgram(gl.program);
+    glUniform2f(gl.u_target_size, float(gl.target_width), float(gl.target_height));
+    for (int s = 0; s < 2; ++s) {
+        const uint32_t* st = gl.stage_state[s];
+        glUniform3i(gl.u_colour_op[s], GLint(st[GPU_TSS_COLOROP]), GLint(st[GPU_TSS_COLORARG1]),
+                    GLint(st[GPU_TSS_COLORARG2]));
+        glUniform3i(gl.u_alpha_op[s], GLint(st[GPU_TSS_ALPHAOP]), GLint(st[GPU_TSS_ALPHAARG1]),
+                    GLint(st[GPU_TSS_ALPHAARG2]));
+        GpuTexture* t = gl.stage_texture[s];
+        glActiveTexture(GL_TEXTURE0 + GLenum(s));
+        glBindTexture(GL_TEXTURE_2D, t != nullptr ? t->gl_texture : 0);
+        glBindSampler(GLuint(s), gl.samplers[s]);
+        glUniform1i(gl.u_has_tex[s], t != nullptr ? 1 : 0);
+    }
+    const uint32_t tf = gl.texture_factor;
+    glUniform4f(gl.u_tfactor, float((tf >> 16) & 255) / 255.0f, float((tf >> 8) & 255) / 255.0f,
+                float(tf & 255) / 255.0f, float(tf >> 24) / 255.0f);
+    if (gl.alpha_blend != 0) {
+        glEnable(GL_BLEND);
+        glBlendFunc(gl_blend_factor(gl.src_blend), gl_blend_factor(gl.dest_blend));
+        glBlendEquation(gl_blend_equation(gl.blend_op));
+    } else {
+        glDisable(GL_BLEND);
+    }
+    // Direct3D's clockwise on screen (y down) is GL's counter-clockwise here.
+    if (gl.cull_mode == GPU_CULL_CW || gl.cull_mode == GPU_CULL_CCW) {
+        glEnable(GL_CULL_FACE);
+        glCullFace(gl.cull_mode == GPU_CULL_CCW ? GL_BACK : GL_FRONT);
+    } else {
+        glDisable(GL_CULL_FACE);
+    }
+
+    GLenum mode = GL_TRIANGLES;
+    switch (cmd.a) {
+    case GPU_PT_POINTLIST: mode = GL_POINTS; break;
+    case GPU_PT_LINELIST: mode = GL_LINES; break;
+    case GPU_PT_LINESTRIP: mode = GL_LINE_STRIP; break;
+    case GPU_PT_TRIANGLESTRIP: mode = GL_TRIANGLE_STRIP; break;
+    case GPU_PT_TRIANGLEFAN: mode = GL_TRIANGLE_FAN; break;
+    default: mode = GL_TRIANGLES; break;
+    }
+    glBindVertexArray(gl.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, gl.vbo);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(cmd.data_words) * 4, data + cmd.data_offset, GL_STREAM_DRAW);
+    if (cmd.op == GpuOp::draw_indexed_primitive) {
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(cmd.index_count) * 4, data + cmd.index_offset, GL_STREAM_DRAW);
+        glDrawElements(mode, GLsizei(cmd.index_count), GL_UNSIGNED_INT, nullptr);
+    } else {
+        glDrawArrays(mode, 0, GLsizei(cmd.c));
+    }
+}
+
+static void gl_stretch(const GpuCmd& cmd) {
+    const uint32_t sw = cmd.texture != nullptr ? cmd.texture->width : gl.bb_width;
+    const uint32_t sh = cmd.texture != nullptr ? cmd.texture->height : gl.bb_height;
+    const uint32_t dw = cmd.texture2 != nullptr ? cmd.texture2->width : gl.bb_width;
+    const uint32_t dh = cmd.texture2 != nullptr ? cmd.texture2->height : gl.bb_height;
+    const GpuRect s = cmd.has_rect ? cmd.rect : GpuRect{0, 0, int32_t(sw), int32_t(sh)};
+    const GpuRect d = cmd.has_rect2 ? cmd.rect2 : GpuRect{0, 0, int32_t(dw), int32_t(dh)};
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, gl_framebuffer_of(cmd.texture));
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, gl_framebuffer_of(cmd.texture2));
+    // A copy is not clipped by the viewport.
+    glDisable(GL_SCISSOR_TEST);
+    glBlitFramebuffer(s.left, s.top, s.right, s.bottom, d.left, d.top, d.right, d.bottom, GL_COLOR_BUFFER_BIT,
+                      cmd.a == GPU_TEXF_LINEAR ? GL_LINEAR : GL_NEAREST);
+    // A picture with alpha may be the source; the target keeps alpha 1.
+    glBindFramebuffer(GL_FRAMEBUFFER, gl_framebuffer_of(cmd.texture2));
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(d.left, d.top, d.right - d.left, d.bottom - d.top);
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
+    gl_apply_scissor();
+    gl_bind_target();
+}
+
+static void gl_present() {
+    int dw = 0, dh = 0;
+    SDL_GL_GetDrawableSize(gl.window, &dw, &dh);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, gl.bb_framebuffer);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glDisable(GL_SCISSOR_TEST);
+    const bool same = uint32_t(dw) == gl.bb_width && uint32_t(dh) == gl.bb_height;
+    // The one flip: the window's first row is at the bottom.
+    glBlitFramebuffer(0, 0, GLint(gl.bb_width), GLint(gl.bb_height), 0, dh, dw, 0, GL_COLOR_BUFFER_BIT,
+                      same ? GL_NEAREST : GL_LINEAR);
+    glEnable(GL_SCISSOR_TEST);
+    SDL_GL_SwapWindow(gl.window);
+    gl_bind_target();
+}
+
+static void gl_release(GpuTexture* t) {
+    gl_free_surface(t->gl_texture, t->gl_framebuffer);
+    // Direct3D would keep a bound texture alive; here the binding is dropped.
+    for (auto& st : gl.stage_texture)
+        if (st == t) st = nullptr;
+    if (gl.target == t) {
+        gl.target = nullptr;
+        gl.viewport = GpuViewport{0, 0, gl.bb_width, gl.bb_height, 0.0f, 1.0f};
+        gl_bind_target();
+        gl_apply_scissor();
+    }
+    gpu_registry_free(t);
+}
+
+static void gl_execute(const GpuCmd& cmd, uint32_t* data) {
+    switch (cmd.op) {
+    case GpuOp::create_device:
+    case GpuOp::reset_device:
+        gl_default_states();
+        gl_apply_sampler(0);
+        gl_apply_sampler(1);
+        gl_make_back_buffer(cmd.params);
+        gl.viewport = GpuViewport{0, 0, gl.bb_width, gl.bb_height, 0.0f, 1.0f};
+        gl_bind_target();
+        gl_apply_scissor();
+        break;
+    case GpuOp::release_device:
+        break;
+    case GpuOp::create_texture:
+        gl_make_surface(cmd.texture->gl_texture, cmd.texture->gl_framebuffer, cmd.a, cmd.b, gpu_is_render_target(cmd.texture));
+        break;
+    case GpuOp::update_texture: {
+        GpuTexture* t = cmd.texture;
+        uint32_t* px = data + cmd.data_offset;
+        // Alpha-less formats and targets read alpha 1.
+        if (t->format == GPU_FMT_X8R8G8B8 || gpu_is_render_target(t))
+            for (uint32_t i = 0; i < cmd.data_words; ++i) px[i] |= 0xFF000000u;
+        glBindTexture(GL_TEXTURE_2D, t->gl_texture);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, cmd.rect.left, cmd.rect.top, cmd.rect.right - cmd.rect.left,
+                        cmd.rect.bottom - cmd.rect.top, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, px);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        break;
+    }
+    case GpuOp::release_texture:
+        gl_release(cmd.texture);
+        break;
+    case GpuOp::read_pixels: {
+        GpuTexture* t = cmd.texture;
+        const uint32_t w = t != nullptr ? t->width : gl.bb_width;
+        const uint32_t h = t != nullptr ? t->height : gl.bb_height;
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, gl_framebuffer_of(t));
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+        glReadPixels(0, 0, GLsizei(w), GLsizei(h), GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, cmd.out);
+        for (size_t i = 0; i < size_t(w) * h; ++i) cmd.out[i] |= 0xFF000000u;
+        gl_bind_target();
+        if (cmd.result != nullptr) *cmd.result = GPU_OK;
+        break;
+    }
+    case GpuOp::set_render_target:
+        gl.target = cmd.texture;
+        gl_bind_target();
+        gl.viewport = GpuViewport{0, 0, gl.target_width, gl.target_height, 0.0f, 1.0f};
+        gl_apply_scissor();
+        break;
+    case GpuOp::clear:
+        if ((cmd.a & GPU_CLEAR_TARGET) != 0) {
+            const uint32_t c = cmd.b;
+            glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+            glClearColor(float((c >> 16) & 255) / 255.0f, float((c >> 8) & 255) / 255.0f, float(c & 255) / 255.0f, 1.0f);
+            glClear(GL_COLOR_BUFFER_BIT);
+            glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
+        }
+        break;
+    case GpuOp::begin_scene:
+    case GpuOp::end_scene:
+    case GpuOp::set_fvf:
+        break;
+    case GpuOp::set_texture:
+        gl.stage_texture[cmd.a] = cmd.texture;
+        break;
+    case GpuOp::set_render_state:
+        switch (cmd.a) {
+        case GPU_RS_ALPHABLENDENABLE: gl.alpha_blend = cmd.b; break;
+        case GPU_RS_SRCBLEND: gl.src_blend = cmd.b; break;
+        case GPU_RS_DESTBLEND: gl.dest_blend = cmd.b; break;
+        case GPU_RS_BLENDOP: gl.blend_op = cmd.b; break;
+        case GPU_RS_CULLMODE: gl.cull_mode = cmd.b; break;
+        case GPU_RS_TEXTUREFACTOR: gl.texture_factor = cmd.b; break;
+        default: break;  // depth, lighting and the like: nothing to emulate
+        }
+        break;
+    case GpuOp::set_texture_stage_state:
+        if (cmd.b >= 1 && cmd.b <= 6) gl.stage_state[cmd.a][cmd.b] = cmd.c;
+        break;
+    case GpuOp::set_sampler_state:
+        if (cmd.b >= 1 && cmd.b <= 13) {
+            gl.sampler_state[cmd.a][cmd.b] = cmd.c;
+            gl_apply_sampler(int(cmd.a));
+        }
+        break;
+    case GpuOp::set_viewport:
+        gl.viewport = cmd.viewport;
+        gl_apply_scissor();
+        break;
+    case GpuOp::draw_primitive:
+    case GpuOp::draw_indexed_primitive:
+        gl_draw(cmd, data);
+        break;
+    case GpuOp::stretch_rect:
+        gl_stretch(cmd);
+        break;
+    case GpuOp::present:
+        gl_present();
+        if (cmd.result != nullptr) *cmd.result = GPU_OK;
+        break;
+    case GpuOp::effect_draw:
+        gpu_gl_effect_draw(cmd, data);
+        break;
+    }
+    if (cmd.result != nullptr && cmd.op != GpuOp::read_pixels && cmd.op != GpuOp::present) *cmd.result = GPU_OK;
+}
+
+// ---------------------------------------------------------------- render thread
+
+static bool gl_init_context() {
+    gl.context = SDL_GL_CreateContext(gl.window);
+    if (gl.context == nullptr) {
+        std::fprintf(stderr, "gpu: no GL context: %s\n", SDL_GetError());
+        return false;
+    }
+    SDL_GL_MakeCurrent(gl.window, gl.context);
+    sdl_pin_gl_libraries();
+    if (epoxy_gl_version() < 33) {
+        std::fprintf(stderr, "gpu: OpenGL 3.3 needed, have %d.%d\n", epoxy_gl_version() / 10, epoxy_gl_version() % 10);
+        return false;
+    }
+    if (!gl_build_program()) return false;
+    GLint max = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &max);
+    gl_max_texture_size.store(uint32_t(std::max(max, 0)));
+
+    glGenVertexArrays(1, &gl.vao);
+    glBindVertexArray(gl.vao);
+    glGenBuffers(1, &gl.vbo);
+    glGenBuffers(1, &gl.ebo);
+    glBindBuffer(GL_ARRAY_BUFFER, gl.vbo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gl.ebo);
+    const GLsizei stride = sizeof(GpuVertex);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(GpuVertex, x)));
+    glEnableVertexAttribArray(1);
+    // ARGB words are B, G, R, A bytes in memory.
+    glVertexAttribPointer(1, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                          reinterpret_cast<const void*>(offsetof(GpuVertex, colour)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(GpuVertex, u)));
+    glGenSamplers(2, gl.samplers);
+
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_STENCIL_TEST);
+    glEnable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
+    gl_default_states();
+    gl_apply_sampler(0);
+    gl_apply_sampler(1);
+    return true;
+}
+
+static void gl_free_texture_objects(GpuTexture* t) { gl_free_surface(t->gl_texture, t->gl_framebuffer); }
+
+static void gl_destroy_context() {
+    if (gl.context == nullptr) return;
+    gpu_registry_for_each(gl_free_texture_objects);
+    gpu_gl_effect_free();
+    gl_free_surface(gl.bb_texture, gl.bb_framebuffer);
+    if (gl.samplers[0] != 0) glDeleteSamplers(2, gl.samplers);
+    if (gl.vbo != 0) glDeleteBuffers(1, &gl.vbo);
+    if (gl.ebo != 0) glDeleteBuffers(1, &gl.ebo);
+    if (gl.vao != 0) glDeleteVertexArrays(1, &gl.vao);
+    if (gl.program != 0) glDeleteProgram(gl.program);
+    SDL_GL_MakeCurrent(gl.window, nullptr);
+    SDL_GL_DeleteContext(gl.context);
+    gl.context = nullptr;
+}
+
+static void gl_thread_main(std::promise<bool>* started) {
+    const bool ok = gl_init_context();
+    started->set_value(ok);
+    if (!ok) {
+        gl_destroy_context();
+        return;
+    }
+    GpuBatch batch;
+    while (gpu_stream_wait_batch(batch)) {
+        for (const GpuCmd& cmd : batch.cmds) gl_execute(cmd, batch.data.data());
+        gpu_stream_batch_done(batch.cmds.back().seq);
+    }
+    gl_destroy_context();
+}
+
+bool gpu_gl_start(SDL_Window* window) {
+    gl = GlExec{};
+    if (window == nullptr) {
+        // Tests and tools draw without a visible window.
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            std::fprintf(stderr, "gpu: SDL video start failed: %s\n", SDL_GetError());
+            return false;
+        }
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+        window = SDL_CreateWindow("gpu", 0, 0, 64, 64, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        if (window == nullptr) {
+            std::fprintf(stderr, "gpu: hidden window failed: %s\n", SDL_GetError());
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            return false;
+        }
+        gl.own_window = true;
+    }
+    gl.window = window;
+    std::promise<bool> started;
+    std::future<bool> result = started.get_future();
+    gl_thread = std::thread(gl_thread_main, &started);
+    if (result.get()) return true;
+    gl_thread.join();
+    if (gl.own_window) {
+        SDL_DestroyWindow(gl.window);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+    gl = GlExec{};
+    return false;
+}
+
+void gpu_gl_stop() {
+    if (gl_thread.joinable()) gl_thread.join();
+    if (gl.own_window && gl.window != nullptr) {
+        SDL_DestroyWindow(gl.window);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+    gl = GlExec{};
+}
+
+uint32_t gpu_gl_max_texture_size() { return gl_max_texture_size.load(); }

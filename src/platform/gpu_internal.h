@@ -1,0 +1,76 @@
+// Shared between the gpu's command stream and its executors.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/gpu.h"
+
+struct SDL_Window;
+
+struct GpuTexture {
+    // Fixed at creation; read by any thread.
+    uint32_t width;
+    uint32_t height;
+    uint32_t usage;
+    uint32_t format;
+    uint32_t pool;
+    // gl executor (render thread) only.
+    uint32_t gl_texture;
+    uint32_t gl_framebuffer;
+    // recording executor only: contents as clears, uploads and copies left them.
+    std::vector<uint32_t> shadow;
+    // Registry of live textures (under the registry lock).
+    GpuTexture* registry_prev;
+    GpuTexture* registry_next;
+};
+
+// One command of the stream. Data (vertices as 7 words each, pixels, indices)
+// lives in the batch's word arena.
+struct GpuCmd {
+    GpuOp op;
+    bool has_rect;
+    bool has_rect2;
+    GpuTexture* texture;
+    GpuTexture* texture2;
+    uint32_t a, b, c, d, e;
+    GpuRect rect;
+    GpuRect rect2;
+    GpuViewport viewport;
+    GpuPresentParams params;
+    uint32_t data_offset;
+    uint32_t data_words;
+    uint32_t index_offset;
+    uint32_t index_count;
+    uint32_t* out;     // read_pixels: caller's buffer (the caller waits)
+    int32_t* result;   // synchronous commands: where the executor puts its result
+    uint64_t seq;
+};
+
+struct GpuBatch {
+    std::vector<GpuCmd> cmds;
+    std::vector<uint32_t> data;
+};
+
+inline bool gpu_is_render_target(const GpuTexture* t) { return t != nullptr && (t->usage & GPU_USAGE_RENDERTARGET) != 0; }
+
+// ---- the stream, for executors ----
+
+// Render thread: waits for the next batch (swapped into batch, whose old
+// contents are dropped). False once the executor is being stopped and nothing is left.
+bool gpu_stream_wait_batch(GpuBatch& batch);
+// Render thread: every command up to seq has been executed.
+void gpu_stream_batch_done(uint64_t seq);
+// Frees a texture object once its release has been executed.
+void gpu_registry_free(GpuTexture* texture);
+// Calls fn for every live texture (shutdown of an executor, no other thread running).
+void gpu_registry_for_each(void (*fn)(GpuTexture*));
+
+// ---- the gl executor ----
+
+// Starts the render thread on the window (or a hidden window of its own when
+// window is null). False when no GL 3.3 context could be made.
+bool gpu_gl_start(SDL_Window* window);
+// Joins the render thread after the stream was told to stop; deletes GL objects.
+void gpu_gl_stop();
+uint32_t gpu_gl_max_texture_size();

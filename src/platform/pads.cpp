@@ -1,0 +1,351 @@
+#include "platform/pads.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+
+namespace {
+
+// SDL rumble runs for a limited time; the poll calls re-send it (SDL then
+// only extends the expiry) so the motors run until told to stop, as XInput
+// vibration and an endless DirectInput effect do.
+constexpr Uint32 kRumbleMs = 0xFFFF;
+
+struct XInputSlot {
+    SDL_GameController* ctrl;
+    SDL_JoystickID id;
+    PadXInputState last;  // packet number counts changes of the rest
+    uint16_t left_motor;
+    uint16_t right_motor;
+};
+
+struct DInputDevice {
+    SDL_Joystick* js;
+    SDL_Haptic* haptic;  // only for a device without SDL rumble
+    bool acquired;
+    int32_t range_min;
+    int32_t range_max;
+    bool effect_running;
+    uint16_t effect_speed;
+};
+
+}  // namespace
+
+static std::mutex pads_lock;
+static bool pads_started;
+static bool pads_haptic_started;
+static XInputSlot xinput_slots[PADS_XINPUT_SLOTS];
+static bool xinput_enabled = true;
+static DInputDevice dinput_device;
+
+namespace {
+
+void xinput_send(XInputSlot& s) {
+    uint16_t l = xinput_enabled ? s.left_motor : 0;
+    uint16_t r = xinput_enabled ? s.right_motor : 0;
+    SDL_GameControllerRumble(s.ctrl, l, r, (l || r) ? kRumbleMs : 0);
+}
+
+void xinput_close(XInputSlot& s) {
+    if (s.ctrl) SDL_GameControllerClose(s.ctrl);
+    s = XInputSlot{};
+}
+
+bool slot_has(SDL_JoystickID id) {
+    for (const auto& s : xinput_slots)
+        if (s.ctrl && s.id == id) return true;
+    return false;
+}
+
+void refresh_locked() {
+    if (!pads_started) return;
+    for (auto& s : xinput_slots)
+        if (s.ctrl && !SDL_GameControllerGetAttached(s.ctrl)) xinput_close(s);
+    int n = SDL_NumJoysticks();
+    for (int i = 0; i < n; ++i) {
+        if (!SDL_IsGameController(i)) continue;
+        SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(i);
+        if (id < 0 || slot_has(id)) continue;
+        XInputSlot* free_slot = nullptr;
+        for (auto& s : xinput_slots)
+            if (!s.ctrl) { free_slot = &s; break; }
+        if (!free_slot) break;
+        SDL_GameController* c = SDL_GameControllerOpen(i);
+        if (!c) continue;
+        *free_slot = XInputSlot{};
+        free_slot->ctrl = c;
+        free_slot->id = id;
+    }
+}
+
+int16_t thumb_y(Sint16 sdl_y) {
+    // SDL's Y grows downwards, XInput's upwards; full up must not overflow.
+    return sdl_y == -32768 ? int16_t(32767) : int16_t(-sdl_y);
+}
+
+uint8_t trigger(Sint16 v) { return v <= 0 ? 0 : uint8_t(v >> 7); }
+
+void dinput_stop_effect_locked() {
+    DInputDevice& d = dinput_device;
+    if (d.js && d.effect_running) {
+        if (d.haptic) SDL_HapticRumbleStop(d.haptic);
+        else SDL_JoystickRumble(d.js, 0, 0, 0);
+    }
+    d.effect_running = false;
+    d.effect_speed = 0;
+}
+
+void dinput_close_locked() {
+    DInputDevice& d = dinput_device;
+    dinput_stop_effect_locked();
+    if (d.haptic) SDL_HapticClose(d.haptic);
+    if (d.js) SDL_JoystickClose(d.js);
+    d = DInputDevice{};
+}
+
+int32_t scale_axis(Sint16 v, int32_t lo, int32_t hi) {
+    return int32_t(int64_t(lo) + (int64_t(v) + 32768) * (int64_t(hi) - lo) / 65535);
+}
+
+uint32_t pov_from_hat(Uint8 hat) {
+    switch (hat) {
+    case SDL_HAT_UP: return 0;
+    case SDL_HAT_RIGHTUP: return 4500;
+    case SDL_HAT_RIGHT: return 9000;
+    case SDL_HAT_RIGHTDOWN: return 13500;
+    case SDL_HAT_DOWN: return 18000;
+    case SDL_HAT_LEFTDOWN: return 22500;
+    case SDL_HAT_LEFT: return 27000;
+    case SDL_HAT_LEFTUP: return 31500;
+    default: return PADS_POV_CENTRED;  // centred, or opposite directions at once
+    }
+}
+
+}  // namespace
+
+bool pads_init() {
+    std::lock_guard<std::mutex> g(pads_lock);
+    if (pads_started) return true;
+    if (SDL_InitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER) != 0) {
+        fprintf(stderr, "pads: SDL joystick init failed: %s\n", SDL_GetError());
+        return false;
+    }
+    pads_started = true;
+    // Without haptics only force feedback through SDL rumble is lost.
+    pads_haptic_started = SDL_InitSubSystem(SDL_INIT_HAPTIC) == 0;
+    refresh_locked();
+    return true;
+}
+
+void pads_shutdown() {
+    std::lock_guard<std::mutex> g(pads_lock);
+    dinput_close_locked();
+    for (auto& s : xinput_slots) xinput_close(s);
+    if (pads_haptic_started) SDL_QuitSubSystem(SDL_INIT_HAPTIC);
+    if (pads_started) SDL_QuitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER);
+    pads_started = false;
+    pads_haptic_started = false;
+    xinput_enabled = true;
+}
+
+void pads_handle_device_event(uint32_t sdl_event_type) {
+    switch (sdl_event_type) {
+    case SDL_JOYDEVICEADDED:
+    case SDL_JOYDEVICEREMOVED:
+    case SDL_CONTROLLERDEVICEADDED:
+    case SDL_CONTROLLERDEVICEREMOVED:
+        pads_refresh();
+        break;
+    default:
+        break;
+    }
+}
+
+void pads_refresh() {
+    std::lock_guard<std::mutex> g(pads_lock);
+    refresh_locked();
+}
+
+int pads_device_count() {
+    std::lock_guard<std::mutex> g(pads_lock);
+    if (!pads_started) return 0;
+    int n = SDL_NumJoysticks();
+    return n > 0 ? n : 0;
+}
+
+bool pads_device_info(int index, PadDeviceInfo* out) {
+    std::lock_guard<std::mutex> g(pads_lock);
+    *out = PadDeviceInfo{};
+    if (!pads_started || index < 0 || index >= SDL_NumJoysticks()) return false;
+    SDL_Joystick* js = SDL_JoystickOpen(index);
+    if (!js) return false;
+    const char* name = SDL_JoystickName(js);
+    snprintf(out->name, sizeof out->name, "%s", name ? name : "");
+    out->vid_pid = uint32_t(SDL_JoystickGetProduct(js)) << 16 | SDL_JoystickGetVendor(js);
+    out->is_xinput = SDL_IsGameController(index);
+    out->axes = SDL_JoystickNumAxes(js);
+    out->buttons = SDL_JoystickNumButtons(js);
+    out->hats = SDL_JoystickNumHats(js);
+    out->force_feedback = SDL_JoystickHasRumble(js) ||
+                          (pads_haptic_started && SDL_JoystickIsHaptic(js) == SDL_TRUE);
+    SDL_JoystickClose(js);
+    return true;
+}
+
+bool pads_xinput_get_state(int slot, PadXInputState* out) {
+    std::lock_guard<std::mutex> g(pads_lock);
+    *out = PadXInputState{};
+    if (slot < 0 || slot >= PADS_XINPUT_SLOTS) return false;
+    XInputSlot& s = xinput_slots[slot];
+    if (!s.ctrl || !SDL_GameControllerGetAttached(s.ctrl)) return false;
+
+    PadXInputState st{};
+    if (xinput_enabled) {
+        struct { SDL_GameControllerButton b; uint16_t bit; } static constexpr buttons[] = {
+            {SDL_CONTROLLER_BUTTON_DPAD_UP, XINPUT_GAMEPAD_DPAD_UP},
+            {SDL_CONTROLLER_BUTTON_DPAD_DOWN, XINPUT_GAMEPAD_DPAD_DOWN},
+            {SDL_CONTROLLER_BUTTON_DPAD_LEFT, XINPUT_GAMEPAD_DPAD_LEFT},
+            {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, XINPUT_GAMEPAD_DPAD_RIGHT},
+            {SDL_CONTROLLER_BUTTON_START, XINPUT_GAMEPAD_START},
+            {SDL_CONTROLLER_BUTTON_BACK, XINPUT_GAMEPAD_BACK},
+            {SDL_CONTROLLER_BUTTON_LEFTSTICK, XINPUT_GAMEPAD_LEFT_THUMB},
+            {SDL_CONTROLLER_BUTTON_RIGHTSTICK, XINPUT_GAMEPAD_RIGHT_THUMB},
+            {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, XINPUT_GAMEPAD_LEFT_SHOULDER},
+            {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, XINPUT_GAMEPAD_RIGHT_SHOULDER},
+            {SDL_CONTROLLER_BUTTON_A, XINPUT_GAMEPAD_A},
+            {SDL_CONTROLLER_BUTTON_B, XINPUT_GAMEPAD_B},
+            {SDL_CONTROLLER_BUTTON_X, XINPUT_GAMEPAD_X},
+            {SDL_CONTROLLER_BUTTON_Y, XINPUT_GAMEPAD_Y},
+        };
+        for (const auto& m : buttons)
+            if (SDL_GameControllerGetButton(s.ctrl, m.b)) st.wButtons |= m.bit;
+        st.bLeftTrigger = trigger(SDL_GameControllerGetAxis(s.ctrl, SDL_CONTROLLER_AXIS_TRIGGERLEFT));
+        st.bRightTrigger = trigger(SDL_GameControllerGetAxis(s.ctrl, SDL_CONTROLLER_AXIS_TRIGGERRIGHT));
+        st.sThumbLX = SDL_GameControllerGetAxis(s.ctrl, SDL_CONTROLLER_AXIS_LEFTX);
+        st.sThumbLY = thumb_y(SDL_GameControllerGetAxis(s.ctrl, SDL_CONTROLLER_AXIS_LEFTY));
+        st.sThumbRX = SDL_GameControllerGetAxis(s.ctrl, SDL_CONTROLLER_AXIS_RIGHTX);
+        st.sThumbRY = thumb_y(SDL_GameControllerGetAxis(s.ctrl, SDL_CONTROLLER_AXIS_RIGHTY));
+        if (s.left_motor || s.right_motor) xinput_send(s);
+    }
+    st.dwPacketNumber = s.last.dwPacketNumber;
+    if (std::memcmp(&st, &s.last, sizeof st) != 0) ++st.dwPacketNumber;
+    s.last = st;
+    *out = st;
+    return true;
+}
+
+bool pads_xinput_set_state(int slot, uint16_t left_motor, uint16_t right_motor) {
+    std::lock_guard<std::mutex> g(pads_lock);
+    if (slot < 0 || slot >= PADS_XINPUT_SLOTS) return false;
+    XInputSlot& s = xinput_slots[slot];
+    if (!s.ctrl || !SDL_GameControllerGetAttached(s.ctrl)) return false;
+    s.left_motor = left_motor;
+    s.right_motor = right_motor;
+    xinput_send(s);
+    return true;
+}
+
+void pads_xinput_enable(bool enable) {
+    std::lock_guard<std::mutex> g(pads_lock);
+    if (xinput_enabled == enable) return;
+    xinput_enabled = enable;
+    for (auto& s : xinput_slots)
+        if (s.ctrl) xinput_send(s);
+}
+
+bool pads_dinput_open(int index) {
+    std::lock_guard<std::mutex> g(pads_lock);
+    dinput_close_locked();
+    if (!pads_started || index < 0 || index >= SDL_NumJoysticks()) return false;
+    DInputDevice& d = dinput_device;
+    d.js = SDL_JoystickOpen(index);
+    if (!d.js) return false;
+    d.range_min = 0;
+    d.range_max = 65535;
+    if (!SDL_JoystickHasRumble(d.js) && pads_haptic_started && SDL_JoystickIsHaptic(d.js) == SDL_TRUE) {
+        d.haptic = SDL_HapticOpenFromJoystick(d.js);
+        if (d.haptic && (SDL_HapticRumbleSupported(d.haptic) != SDL_TRUE || SDL_HapticRumbleInit(d.haptic) != 0)) {
+            SDL_HapticClose(d.haptic);
+            d.haptic = nullptr;
+        }
+    }
+    return true;
+}
+
+void pads_dinput_close() {
+    std::lock_guard<std::mutex> g(pads_lock);
+    dinput_close_locked();
+}
+
+bool pads_dinput_is_open() {
+    std::lock_guard<std::mutex> g(pads_lock);
+    return dinput_device.js != nullptr;
+}
+
+bool pads_dinput_set_axis_range(int32_t min, int32_t max) {
+    std::lock_guard<std::mutex> g(pads_lock);
+    if (!dinput_device.js || min >= max) return false;
+    dinput_device.range_min = min;
+    dinput_device.range_max = max;
+    return true;
+}
+
+bool pads_dinput_acquire() {
+    std::lock_guard<std::mutex> g(pads_lock);
+    DInputDevice& d = dinput_device;
+    if (!d.js || !SDL_JoystickGetAttached(d.js)) return false;
+    d.acquired = true;
+    return true;
+}
+
+void pads_dinput_unacquire() {
+    std::lock_guard<std::mutex> g(pads_lock);
+    dinput_device.acquired = false;
+}
+
+bool pads_dinput_poll(PadDInputState* out) {
+    std::lock_guard<std::mutex> g(pads_lock);
+    DInputDevice& d = dinput_device;
+    *out = PadDInputState{};
+    for (auto& p : out->rgdwPOV) p = PADS_POV_CENTRED;
+    if (!d.js || !d.acquired) return false;
+    if (!SDL_JoystickGetAttached(d.js)) {
+        d.acquired = false;
+        return false;
+    }
+    // SDL's axes in device order stand for X, Y, Z, Rx, Ry, Rz.
+    int32_t* axes[6] = {&out->lX, &out->lY, &out->lZ, &out->lRx, &out->lRy, &out->lRz};
+    int naxes = SDL_JoystickNumAxes(d.js);
+    for (int i = 0; i < 6 && i < naxes; ++i)
+        *axes[i] = scale_axis(SDL_JoystickGetAxis(d.js, i), d.range_min, d.range_max);
+    int nhats = SDL_JoystickNumHats(d.js);
+    for (int i = 0; i < 4 && i < nhats; ++i) out->rgdwPOV[i] = pov_from_hat(SDL_JoystickGetHat(d.js, i));
+    int nbuttons = SDL_JoystickNumButtons(d.js);
+    for (int i = 0; i < 128 && i < nbuttons; ++i)
+        out->rgbButtons[i] = SDL_JoystickGetButton(d.js, i) ? 0x80 : 0;
+    if (d.effect_running && !d.haptic) SDL_JoystickRumble(d.js, d.effect_speed, d.effect_speed, kRumbleMs);
+    return true;
+}
+
+bool pads_dinput_effect_start(uint32_t magnitude) {
+    std::lock_guard<std::mutex> g(pads_lock);
+    DInputDevice& d = dinput_device;
+    if (!d.js) return false;
+    if (magnitude > 10000) magnitude = 10000;
+    uint16_t speed = uint16_t(magnitude * 65535u / 10000u);
+    int rc;
+    if (d.haptic) rc = SDL_HapticRumblePlay(d.haptic, float(magnitude) / 10000.0f, SDL_HAPTIC_INFINITY);
+    else if (SDL_JoystickHasRumble(d.js)) rc = SDL_JoystickRumble(d.js, speed, speed, speed ? kRumbleMs : 0);
+    else return false;
+    if (rc != 0) return false;
+    d.effect_running = true;
+    d.effect_speed = speed;
+    return true;
+}
+
+void pads_dinput_effect_stop() {
+    std::lock_guard<std::mutex> g(pads_lock);
+    dinput_stop_effect_locked();
+}

@@ -1,0 +1,434 @@
+// The gpu command stream with the recording executor.
+#include <gtest/gtest.h>
+
+#include <png.h>
+
+#include <cstring>
+#include <functional>
+#include <thread>
+#include <vector>
+
+#include "platform/gpu.h"
+#include "support/png_writer.h"
+
+namespace {
+
+GpuVertex vtx(float x, float y, uint32_t colour, float u = 0.0f, float v = 0.0f) {
+    return GpuVertex{x, y, 0.0f, 1.0f, colour, u, v};
+}
+
+std::vector<GpuOp> ops_of(const std::vector<GpuRecordedCommand>& cmds) {
+    std::vector<GpuOp> ops;
+    for (const auto& c : cmds) ops.push_back(c.op);
+    return ops;
+}
+
+size_t recorded_count() { return gpu_recorded_commands().size(); }
+
+class GpuRecordingTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(gpu_start_recording());
+        ASSERT_EQ(gpu_create_device(GpuPresentParams{640, 480, true, false, 0}), GPU_OK);
+    }
+    void TearDown() override { gpu_shutdown(); }
+};
+
+TEST_F(GpuRecordingTest, RecordsCommandsInOrderWithCopiedData) {
+    GpuTexture* target = gpu_create_texture(640, 480, GPU_USAGE_RENDERTARGET, GPU_FMT_X8R8G8B8, GPU_POOL_DEFAULT);
+    GpuTexture* picture = gpu_create_texture(2, 2, 0, GPU_FMT_A8R8G8B8, GPU_POOL_MANAGED);
+    ASSERT_NE(target, nullptr);
+    ASSERT_NE(picture, nullptr);
+
+    uint32_t pixels[4] = {0x11111111, 0x22222222, 0x33333333, 0x44444444};
+    ASSERT_EQ(gpu_update_texture(picture, GpuRect{0, 0, 2, 2}, pixels, 2), GPU_OK);
+    GpuVertex quad[4] = {vtx(-0.5f, -0.5f, 0xFF000001), vtx(3.5f, -0.5f, 0xFF000002), vtx(3.5f, 3.5f, 0xFF000003),
+                         vtx(-0.5f, 3.5f, 0xFF000004)};
+    const uint32_t indices[6] = {0, 1, 3, 1, 2, 3};
+
+    ASSERT_EQ(gpu_begin_scene(), GPU_OK);
+    ASSERT_EQ(gpu_set_render_target(target), GPU_OK);
+    ASSERT_EQ(gpu_clear(GPU_CLEAR_TARGET, 0xFF203040), GPU_OK);
+    ASSERT_EQ(gpu_set_texture(0, picture), GPU_OK);
+    ASSERT_EQ(gpu_set_render_state(GPU_RS_SRCBLEND, GPU_BLEND_SRCALPHA), GPU_OK);
+    ASSERT_EQ(gpu_set_texture_stage_state(1, GPU_TSS_COLOROP, GPU_TOP_BLENDCURRENTALPHA), GPU_OK);
+    ASSERT_EQ(gpu_set_sampler_state(0, GPU_SAMP_MINFILTER, GPU_TEXF_LINEAR), GPU_OK);
+    ASSERT_EQ(gpu_draw_primitive_up(GPU_PT_TRIANGLEFAN, 2, quad, sizeof(GpuVertex)), GPU_OK);
+    ASSERT_EQ(gpu_draw_indexed_primitive_up(GPU_PT_TRIANGLELIST, 4, 2, indices, quad, sizeof(GpuVertex)), GPU_OK);
+    ASSERT_EQ(gpu_end_scene(), GPU_OK);
+    // The stream holds copies: what the caller does with its memory now does not matter.
+    std::memset(quad, 0, sizeof quad);
+    std::memset(pixels, 0, sizeof pixels);
+    ASSERT_EQ(gpu_present(), GPU_OK);
+
+    const auto cmds = gpu_recorded_commands();
+    const std::vector<GpuOp> expected = {
+        GpuOp::create_device,    GpuOp::create_texture,   GpuOp::create_texture,
+        GpuOp::update_texture,   GpuOp::begin_scene,      GpuOp::set_render_target,
+        GpuOp::clear,            GpuOp::set_texture,      GpuOp::set_render_state,
+        GpuOp::set_texture_stage_state, GpuOp::set_sampler_state, GpuOp::draw_primitive,
+        GpuOp::draw_indexed_primitive, GpuOp::end_scene, GpuOp::present,
+    };
+    ASSERT_EQ(ops_of(cmds), expected);
+
+    EXPECT_EQ(cmds[1].texture, target);
+    EXPECT_EQ(cmds[1].a, 640u);
+    EXPECT_EQ(cmds[1].c, GPU_USAGE_RENDERTARGET);
+    EXPECT_EQ(cmds[3].data, (std::vector<uint32_t>{0x11111111, 0x22222222, 0x33333333, 0x44444444}));
+    EXPECT_EQ(cmds[6].b, 0xFF203040u);
+    EXPECT_EQ(cmds[7].texture, picture);
+    EXPECT_EQ(cmds[9].a, 1u);
+    EXPECT_EQ(cmds[9].c, GPU_TOP_BLENDCURRENTALPHA);
+
+    const GpuRecordedCommand& fan = cmds[11];
+    EXPECT_EQ(fan.a, GPU_PT_TRIANGLEFAN);
+    EXPECT_EQ(fan.b, 2u);
+    ASSERT_EQ(fan.vertices.size(), 4u);
+    EXPECT_EQ(fan.vertices[2].x, 3.5f);
+    EXPECT_EQ(fan.vertices[3].colour, 0xFF000004u);
+    const GpuRecordedCommand& list = cmds[12];
+    EXPECT_EQ(list.indices, (std::vector<uint32_t>{0, 1, 3, 1, 2, 3}));
+    ASSERT_EQ(list.vertices.size(), 4u);
+    EXPECT_EQ(list.vertices[1].colour, 0xFF000002u);
+}
+
+TEST_F(GpuRecordingTest, KeepsTheLastThreeFramesAndTheOneUnderWay) {
+    for (uint32_t frame = 0; frame < 5; ++frame) {
+        gpu_clear(GPU_CLEAR_TARGET, frame);
+        ASSERT_EQ(gpu_present(), GPU_OK);
+    }
+    gpu_clear(GPU_CLEAR_TARGET, 99);
+    std::vector<uint32_t> clears;
+    for (const auto& c : gpu_recorded_commands())
+        if (c.op == GpuOp::clear) clears.push_back(c.b);
+    EXPECT_EQ(clears, (std::vector<uint32_t>{2, 3, 4, 99}));
+
+    gpu_recording_clear();
+    EXPECT_EQ(recorded_count(), 0u);
+}
+
+TEST_F(GpuRecordingTest, ReadBackFollowsClearsUploadsAndCopies) {
+    GpuTexture* target = gpu_create_texture(4, 2, GPU_USAGE_RENDERTARGET, GPU_FMT_X8R8G8B8, GPU_POOL_DEFAULT);
+    GpuTexture* capture = gpu_create_texture(4, 2, GPU_USAGE_RENDERTARGET, GPU_FMT_X8R8G8B8, GPU_POOL_DEFAULT);
+    std::vector<uint32_t> out(8, 0xDEADBEEF);
+
+    // A new target reads opaque black.
+    ASSERT_EQ(gpu_read_pixels(target, out.data(), out.size()), GPU_OK);
+    EXPECT_EQ(out, std::vector<uint32_t>(8, 0xFF000000u));
+
+    // The clear stays inside the viewport; targets have no alpha.
+    gpu_set_render_target(target);
+    gpu_clear(GPU_CLEAR_TARGET, 0x00112233);
+    gpu_set_viewport(GpuViewport{2, 1, 2, 1, 0.0f, 1.0f});
+    gpu_clear(GPU_CLEAR_TARGET, 0x00AABBCC);
+    const uint32_t row[2] = {0x00000001, 0x00000002};
+    gpu_update_texture(target, GpuRect{-1, 0, 1, 1}, row, 2);  // clipped to the texture's first column
+    ASSERT_EQ(gpu_read_pixels(target, out.data(), out.size()), GPU_OK);
+    EXPECT_EQ(out, (std::vector<uint32_t>{0xFF000002, 0xFF112233, 0xFF112233, 0xFF112233,  //
+                                          0xFF112233, 0xFF112233, 0xFFAABBCC, 0xFFAABBCC}));
+
+    // A copy to a capture target at the same size is exact; the back buffer too.
+    ASSERT_EQ(gpu_stretch_rect(target, nullptr, capture, nullptr, GPU_TEXF_POINT), GPU_OK);
+    std::vector<uint32_t> copy(8);
+    ASSERT_EQ(gpu_read_pixels(capture, copy.data(), copy.size()), GPU_OK);
+    EXPECT_EQ(copy, out);
+
+    const GpuRect src{2, 1, 4, 2}, dst{10, 20, 12, 21};
+    ASSERT_EQ(gpu_stretch_rect(target, &src, nullptr, &dst, GPU_TEXF_LINEAR), GPU_OK);
+    std::vector<uint32_t> back(640 * 480);
+    ASSERT_EQ(gpu_read_pixels(nullptr, back.data(), back.size()), GPU_OK);
+    EXPECT_EQ(back[20 * 640 + 9], 0xFF000000u);
+    EXPECT_EQ(back[20 * 640 + 10], 0xFFAABBCCu);
+    EXPECT_EQ(back[20 * 640 + 11], 0xFFAABBCCu);
+    EXPECT_EQ(back[20 * 640 + 12], 0xFF000000u);
+
+    // A plain default-pool picture may be copied too (side panels are).
+    GpuTexture* panel = gpu_create_texture(1, 1, 0, GPU_FMT_X8R8G8B8, GPU_POOL_DEFAULT);
+    const uint32_t panel_px = 0x00445566;
+    gpu_update_texture(panel, GpuRect{0, 0, 1, 1}, &panel_px, 1);
+    const GpuRect panel_dst{0, 0, 2, 1};
+    ASSERT_EQ(gpu_stretch_rect(panel, nullptr, nullptr, &panel_dst, GPU_TEXF_LINEAR), GPU_OK);
+    ASSERT_EQ(gpu_read_pixels(nullptr, back.data(), back.size()), GPU_OK);
+    EXPECT_EQ(back[0], 0xFF445566u);
+    EXPECT_EQ(back[1], 0xFF445566u);
+    gpu_release_texture(panel);
+
+    gpu_release_texture(target);
+    gpu_release_texture(capture);
+}
+
+TEST_F(GpuRecordingTest, LostDeviceIsReportedUntilReset) {
+    const GpuPresentParams params{640, 480, true, false, 0};
+    GpuTexture* target = gpu_create_texture(640, 480, GPU_USAGE_RENDERTARGET, GPU_FMT_X8R8G8B8, GPU_POOL_DEFAULT);
+    GpuTexture* picture = gpu_create_texture(8, 8, 0, GPU_FMT_A8R8G8B8, GPU_POOL_MANAGED);
+    EXPECT_EQ(gpu_test_cooperative_level(), GPU_OK);
+    EXPECT_EQ(gpu_present(), GPU_OK);
+
+    gpu_recording_set_lost(true);
+    EXPECT_EQ(gpu_test_cooperative_level(), GPU_ERR_DEVICELOST);
+    EXPECT_EQ(gpu_present(), GPU_ERR_DEVICELOST);
+    EXPECT_EQ(gpu_reset_device(params), GPU_ERR_DEVICELOST);
+    std::vector<uint32_t> out(640 * 480);
+    EXPECT_EQ(gpu_read_pixels(target, out.data(), out.size()), GPU_ERR_DEVICELOST);
+
+    gpu_recording_set_lost(false);
+    EXPECT_EQ(gpu_test_cooperative_level(), GPU_ERR_DEVICENOTRESET);
+    EXPECT_EQ(gpu_present(), GPU_ERR_DEVICELOST);
+    // Default-pool resources block the reset; managed ones do not.
+    EXPECT_EQ(gpu_reset_device(params), GPU_ERR_INVALIDCALL);
+    gpu_release_texture(target);
+    EXPECT_EQ(gpu_reset_device(GpuPresentParams{800, 600, true, true, 0}), GPU_OK);
+    EXPECT_EQ(gpu_test_cooperative_level(), GPU_OK);
+    EXPECT_EQ(gpu_present(), GPU_OK);
+    EXPECT_EQ(gpu_present_params().back_buffer_width, 800u);
+    EXPECT_TRUE(gpu_present_params().vsync);
+
+    // A device cannot be created while the display is lost.
+    gpu_release_device();
+    EXPECT_FALSE(gpu_device_exists());
+    gpu_recording_set_lost(true);
+    EXPECT_EQ(gpu_create_device(params), GPU_ERR_DEVICELOST);
+    gpu_recording_set_lost(false);
+    EXPECT_EQ(gpu_create_device(params), GPU_OK);
+    EXPECT_EQ(gpu_test_cooperative_level(), GPU_OK);
+    gpu_release_texture(picture);
+}
+
+struct RefusedCase {
+    const char* name;
+    std::function<int32_t(GpuTexture* target, GpuTexture* plain)> call;
+    size_t recorded;  // commands the call may still record (set-up steps inside it)
+};
+
+TEST_F(GpuRecordingTest, RefusesWhatDirect3DRefusesAndRecordsNothing) {
+    GpuTexture* target = gpu_create_texture(64, 32, GPU_USAGE_RENDERTARGET, GPU_FMT_X8R8G8B8, GPU_POOL_DEFAULT);
+    GpuTexture* plain = gpu_create_texture(8, 8, 0, GPU_FMT_A8R8G8B8, GPU_POOL_MANAGED);
+    const GpuVertex tri[3] = {vtx(0, 0, 0), vtx(1, 0, 0), vtx(0, 1, 0)};
+    static uint32_t small[4];
+    const RefusedCase cases[] = {
+        {"viewport wider than the target",
+         [](GpuTexture* t, GpuTexture*) {
+             gpu_set_render_target(t);
+             const int32_t r = gpu_set_viewport(GpuViewport{10, 0, 55, 32, 0, 1});
+             gpu_set_render_target(nullptr);
+             return r;
+         },
+         2},
+        {"viewport below the back buffer", [](GpuTexture*, GpuTexture*) { return gpu_set_viewport(GpuViewport{0, 470, 10, 11, 0, 1}); }, 0},
+        {"plain texture as render target", [](GpuTexture*, GpuTexture* p) { return gpu_set_render_target(p); }, 0},
+        {"read back a plain texture", [](GpuTexture*, GpuTexture* p) { return gpu_read_pixels(p, small, 64); }, 0},
+        {"read back into a short buffer", [](GpuTexture* t, GpuTexture*) { return gpu_read_pixels(t, small, 4); }, 0},
+        {"vertex stride other than 28",
+         [&tri](GpuTexture*, GpuTexture*) { return gpu_draw_primitive_up(GPU_PT_TRIANGLELIST, 1, tri, 24); }, 0},
+        {"no primitives",
+         [&tri](GpuTexture*, GpuTexture*) { return gpu_draw_primitive_up(GPU_PT_TRIANGLELIST, 0, tri, 28); }, 0},
+        {"unknown primitive type", [&tri](GpuTexture*, GpuTexture*) { return gpu_draw_primitive_up(7, 1, tri, 28); }, 0},
+        {"index past the vertices",
+         [&tri](GpuTexture*, GpuTexture*) {
+             const uint32_t idx[3] = {0, 1, 3};
+             return gpu_draw_indexed_primitive_up(GPU_PT_TRIANGLELIST, 3, 1, idx, tri, 28);
+         },
+         0},
+        {"texture stage 2", [](GpuTexture*, GpuTexture* p) { return gpu_set_texture(2, p); }, 0},
+        {"stage state of stage 2",
+         [](GpuTexture*, GpuTexture*) { return gpu_set_texture_stage_state(2, GPU_TSS_COLOROP, GPU_TOP_ADD); }, 0},
+        {"sampler 2", [](GpuTexture*, GpuTexture*) { return gpu_set_sampler_state(2, GPU_SAMP_MAGFILTER, 1); }, 0},
+        {"end scene outside a scene", [](GpuTexture*, GpuTexture*) { return gpu_end_scene(); }, 0},
+        {"scene begun twice",
+         [](GpuTexture*, GpuTexture*) {
+             gpu_begin_scene();
+             const int32_t r = gpu_begin_scene();
+             gpu_end_scene();
+             return r;
+         },
+         2},
+        {"copy onto itself", [](GpuTexture* t, GpuTexture*) { return gpu_stretch_rect(t, nullptr, t, nullptr, 1); }, 0},
+        {"copy from a managed texture",
+         [](GpuTexture*, GpuTexture* p) { return gpu_stretch_rect(p, nullptr, nullptr, nullptr, 1); }, 0},
+        {"copy into a plain texture",
+         [](GpuTexture* t, GpuTexture* p) { return gpu_stretch_rect(t, nullptr, p, nullptr, 1); }, 0},
+        {"copy rectangle outside the source",
+         [](GpuTexture* t, GpuTexture*) {
+             const GpuRect r{0, 0, 65, 32};
+             return gpu_stretch_rect(t, &r, nullptr, nullptr, 1);
+         },
+         0},
+        {"copy with an unknown filter",
+         [](GpuTexture* t, GpuTexture*) { return gpu_stretch_rect(t, nullptr, nullptr, nullptr, 3); }, 0},
+        {"upload pitch below the rectangle width",
+         [](GpuTexture*, GpuTexture* p) { return gpu_update_texture(p, GpuRect{0, 0, 4, 1}, small, 3); }, 0},
+        {"second device", [](GpuTexture*, GpuTexture*) { return gpu_create_device(GpuPresentParams{640, 480, true, false, 0}); }, 0},
+    };
+    for (const RefusedCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const size_t before = recorded_count();
+        EXPECT_EQ(c.call(target, plain), GPU_ERR_INVALIDCALL);
+        EXPECT_EQ(recorded_count(), before + c.recorded);
+    }
+}
+
+TEST_F(GpuRecordingTest, RefusesUnusableTextures) {
+    struct Case {
+        const char* name;
+        uint32_t w, h, usage, format, pool;
+    };
+    const Case cases[] = {
+        {"no width", 0, 8, 0, GPU_FMT_A8R8G8B8, GPU_POOL_MANAGED},
+        {"too high", 8, 8193, 0, GPU_FMT_A8R8G8B8, GPU_POOL_MANAGED},
+        {"render target outside the default pool", 8, 8, GPU_USAGE_RENDERTARGET, GPU_FMT_X8R8G8B8, GPU_POOL_MANAGED},
+        {"unknown format", 8, 8, 0, 23, GPU_POOL_MANAGED},
+        {"unknown usage", 8, 8, 0x8, GPU_FMT_A8R8G8B8, GPU_POOL_MANAGED},
+        {"unknown pool", 8, 8, 0, GPU_FMT_A8R8G8B8, 2},
+    };
+    const size_t before = recorded_count();
+    for (const Case& c : cases) EXPECT_EQ(gpu_create_texture(c.w, c.h, c.usage, c.format, c.pool), nullptr) << c.name;
+    EXPECT_EQ(recorded_count(), before);
+}
+
+TEST(GpuStream, CallsNeedAnExecutorAndADevice) {
+    gpu_shutdown();
+    uint32_t px[1] = {0};
+    EXPECT_FALSE(gpu_running());
+    EXPECT_EQ(gpu_create_device(GpuPresentParams{640, 480, true, false, 0}), GPU_ERR_INVALIDCALL);
+    EXPECT_EQ(gpu_present(), GPU_ERR_INVALIDCALL);
+
+    ASSERT_TRUE(gpu_start_recording());
+    EXPECT_EQ(gpu_create_texture(8, 8, 0, GPU_FMT_A8R8G8B8, GPU_POOL_MANAGED), nullptr);
+    EXPECT_EQ(gpu_clear(GPU_CLEAR_TARGET, 0), GPU_ERR_INVALIDCALL);
+    EXPECT_EQ(gpu_read_pixels(nullptr, px, 1), GPU_ERR_INVALIDCALL);
+    EXPECT_EQ(gpu_test_cooperative_level(), GPU_ERR_INVALIDCALL);
+    EXPECT_EQ(gpu_create_device(GpuPresentParams{0, 480, true, false, 0}), GPU_ERR_INVALIDCALL);
+    EXPECT_TRUE(gpu_recorded_commands().empty());
+
+    // Shutting down frees what is still alive and forgets the device.
+    ASSERT_EQ(gpu_create_device(GpuPresentParams{640, 480, true, false, 0}), GPU_OK);
+    gpu_create_texture(640, 480, GPU_USAGE_RENDERTARGET, GPU_FMT_X8R8G8B8, GPU_POOL_DEFAULT);
+    gpu_shutdown();
+    gpu_shutdown();
+    ASSERT_TRUE(gpu_start_recording());
+    EXPECT_FALSE(gpu_device_exists());
+    EXPECT_TRUE(gpu_recorded_commands().empty());
+    // Nothing of the old device's default pool is left to block a new one.
+    ASSERT_EQ(gpu_create_device(GpuPresentParams{640, 480, true, false, 0}), GPU_OK);
+    EXPECT_EQ(gpu_reset_device(GpuPresentParams{640, 480, true, false, 0}), GPU_OK);
+    gpu_shutdown();
+}
+
+TEST_F(GpuRecordingTest, ConcurrentCallersKeepTheirCommandsWhole) {
+    constexpr uint32_t threads = 4, draws = 300;
+    std::vector<std::thread> pool;
+    for (uint32_t t = 0; t < threads; ++t) {
+        pool.emplace_back([t] {
+            for (uint32_t i = 0; i < draws; ++i) {
+                const GpuVertex tri[3] = {vtx(float(t), 0, i), vtx(float(t), 1, i), vtx(float(t), 2, i)};
+                gpu_draw_primitive_up(GPU_PT_TRIANGLELIST, 1, tri, sizeof(GpuVertex));
+            }
+        });
+    }
+    for (auto& th : pool) th.join();
+
+    std::vector<uint32_t> next(threads, 0);
+    size_t seen = 0;
+    for (const auto& c : gpu_recorded_commands()) {
+        if (c.op != GpuOp::draw_primitive) continue;
+        ASSERT_EQ(c.vertices.size(), 3u);
+        const uint32_t t = uint32_t(c.vertices[0].x);
+        ASSERT_LT(t, threads);
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_EQ(c.vertices[k].x, float(t));
+            EXPECT_EQ(c.vertices[k].y, float(k));
+            EXPECT_EQ(c.vertices[k].colour, next[t]);
+        }
+        ++next[t];  // each caller's commands keep their order
+        ++seen;
+    }
+    EXPECT_EQ(seen, size_t(threads) * draws);
+}
+
+// ---- pictures ----
+
+std::vector<uint8_t> rgb_png(int w, int h, const std::vector<uint8_t>& rgb) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = uint32_t(w);
+    image.height = uint32_t(h);
+    image.format = PNG_FORMAT_RGB;
+    png_alloc_size_t size = 0;
+    EXPECT_NE(png_image_write_to_memory(&image, nullptr, &size, 0, rgb.data(), 0, nullptr), 0);
+    std::vector<uint8_t> out(size);
+    EXPECT_NE(png_image_write_to_memory(&image, out.data(), &size, 0, rgb.data(), 0, nullptr), 0);
+    out.resize(size);
+    return out;
+}
+
+TEST_F(GpuRecordingTest, LoadsPicturesAtTheirOwnSizeAsArgb) {
+    const uint8_t rgba[2 * 3 * 4] = {0x11, 0x22, 0x33, 0x44, 0xFF, 0x00, 0x00, 0xFF, 0, 0, 0, 0,
+                                     0x01, 0x02, 0x03, 0x80, 0x00, 0xFF, 0x00, 0x10, 9, 9, 9, 9};
+    std::vector<uint8_t> file;
+    ASSERT_TRUE(png_write_memory(2, 3, rgba, file));
+    gpu_recording_clear();
+    const GpuImage image = gpu_load_png(file.data(), file.size(), GPU_POOL_MANAGED);
+    ASSERT_NE(image.texture, nullptr);
+    EXPECT_EQ(image.width, 2u);
+    EXPECT_EQ(image.height, 3u);
+    EXPECT_EQ(gpu_texture_format(image.texture), GPU_FMT_A8R8G8B8);
+    const auto cmds = gpu_recorded_commands();
+    ASSERT_EQ(ops_of(cmds), (std::vector<GpuOp>{GpuOp::create_texture, GpuOp::update_texture}));
+    EXPECT_EQ(cmds[0].e, GPU_POOL_MANAGED);
+    EXPECT_EQ(cmds[1].data, (std::vector<uint32_t>{0x44112233, 0xFFFF0000, 0x00000000, 0x80010203, 0x1000FF00,
+                                                   0x09090909}));
+
+    // Without an alpha channel the texture has none either.
+    const std::vector<uint8_t> rgb_file = rgb_png(1, 1, {0x10, 0x20, 0x30});
+    const GpuImage opaque = gpu_load_png(rgb_file.data(), rgb_file.size(), GPU_POOL_DEFAULT);
+    ASSERT_NE(opaque.texture, nullptr);
+    EXPECT_EQ(gpu_texture_format(opaque.texture), GPU_FMT_X8R8G8B8);
+    EXPECT_EQ(gpu_recorded_commands().back().data, (std::vector<uint32_t>{0xFF102030}));
+    gpu_release_texture(image.texture);
+    gpu_release_texture(opaque.texture);
+}
+
+TEST_F(GpuRecordingTest, BrokenPicturesGiveAnEmptyRecord) {
+    std::vector<uint8_t> good;
+    ASSERT_TRUE(png_write_memory(16, 16, png_solid_pixels(16, 16, 0x336699FF).data(), good));
+    std::vector<uint8_t> truncated(good.begin(), good.begin() + ptrdiff_t(good.size() / 2));
+    std::vector<uint8_t> bad_crc = good;
+    bad_crc[20] ^= 0x40;  // inside the header chunk
+    const std::vector<uint8_t> garbage(64, 0x5A);
+    struct Case {
+        const char* name;
+        const std::vector<uint8_t>* bytes;
+    };
+    const std::vector<uint8_t> empty;
+    const Case cases[] = {{"empty", &empty}, {"not a picture", &garbage}, {"cut in half", &truncated}, {"damaged header", &bad_crc}};
+    gpu_recording_clear();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const GpuImage image = gpu_load_png(c.bytes->data(), c.bytes->size(), GPU_POOL_MANAGED);
+        EXPECT_EQ(image.texture, nullptr);
+        EXPECT_EQ(image.width, 0u);
+        EXPECT_EQ(image.height, 0u);
+    }
+    EXPECT_TRUE(gpu_recorded_commands().empty());
+    EXPECT_EQ(gpu_load_png(nullptr, 100, GPU_POOL_MANAGED).texture, nullptr);
+}
+
+TEST(GpuModes, ListedInDirect3DOrder) {
+    const uint32_t count = gpu_display_modes(nullptr, 0);
+    ASSERT_GE(count, 1u);
+    std::vector<GpuDisplayMode> modes(count + 1, GpuDisplayMode{0, 0, 0, 0});
+    EXPECT_EQ(gpu_display_modes(modes.data(), count), count);
+    EXPECT_EQ(modes[count].mode_width, 0u);  // never more than asked for
+    for (uint32_t i = 0; i < count; ++i) {
+        EXPECT_EQ(modes[i].mode_format, GPU_FMT_X8R8G8B8);
+        EXPECT_GT(modes[i].refresh_rate, 0u);
+        if (i == 0) continue;
+        const auto& a = modes[i - 1];
+        const auto& b = modes[i];
+        const bool ascending = a.mode_width < b.mode_width || (a.mode_width == b.mode_width && a.mode_height < b.mode_height) ||
+                               (a.mode_width == b.mode_width && a.mode_height == b.mode_height && a.refresh_rate < b.refresh_rate);
+        EXPECT_TRUE(ascending) << i;
+    }
+}
+
+}  // namespace

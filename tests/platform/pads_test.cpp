@@ -1,0 +1,454 @@
+#include "platform/pads.h"
+
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+// What a virtual device's rumble callback received, last call first.
+struct RumbleLog {
+    std::vector<std::pair<uint16_t, uint16_t>> calls;
+};
+
+int SDLCALL log_rumble(void* userdata, Uint16 low, Uint16 high) {
+    static_cast<RumbleLog*>(userdata)->calls.emplace_back(low, high);
+    return 0;
+}
+
+// A virtual pad with the standard game-controller layout: SDL maps it, so it
+// is an XInput pad here.
+int attach_gamepad(RumbleLog* log, Uint16 vendor = 0x1234, Uint16 product = 0x5678) {
+    SDL_VirtualJoystickDesc d{};
+    d.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    d.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+    d.naxes = SDL_CONTROLLER_AXIS_MAX;
+    d.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+    d.vendor_id = vendor;
+    d.product_id = product;
+    d.name = "Virtual Pad";
+    d.userdata = log;
+    d.Rumble = log ? log_rumble : nullptr;
+    return SDL_JoystickAttachVirtualEx(&d);
+}
+
+// A flight stick with an odd layout SDL has no mapping for.
+int attach_stick(RumbleLog* log, int naxes = 3, int nbuttons = 40, int nhats = 2) {
+    SDL_VirtualJoystickDesc d{};
+    d.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    d.type = SDL_JOYSTICK_TYPE_FLIGHT_STICK;
+    d.naxes = Uint16(naxes);
+    d.nbuttons = Uint16(nbuttons);
+    d.nhats = Uint16(nhats);
+    d.vendor_id = 0x0ABC;
+    d.product_id = 0x0DEF;
+    d.name = "Virtual Stick";
+    d.userdata = log;
+    d.Rumble = log ? log_rumble : nullptr;
+    return SDL_JoystickAttachVirtualEx(&d);
+}
+
+// Runs the window pump's part: device events to the pad layer, state update.
+void pump() {
+    SDL_PumpEvents();
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) pads_handle_device_event(e.type);
+    SDL_JoystickUpdate();
+}
+
+class Pads : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(pads_init());
+        SDL_InitSubSystem(SDL_INIT_EVENTS);
+    }
+    void TearDown() override {
+        for (SDL_Joystick* j : opened) SDL_JoystickClose(j);
+        // detaching shifts device indexes: always take the last virtual one
+        for (int i = SDL_NumJoysticks() - 1; i >= 0; --i)
+            if (SDL_JoystickIsVirtual(i)) SDL_JoystickDetachVirtual(i);
+        pads_shutdown();
+        SDL_QuitSubSystem(SDL_INIT_EVENTS);
+    }
+
+    // Attaches through `attach`, lets the pump see it, and opens a handle
+    // the test drives the device with.
+    SDL_Joystick* add(int index) {
+        EXPECT_GE(index, 0) << SDL_GetError();
+        pump();
+        SDL_Joystick* j = SDL_JoystickOpen(index);
+        EXPECT_NE(j, nullptr) << SDL_GetError();
+        opened.push_back(j);
+        return j;
+    }
+
+    // Triggers rest at the low end of a virtual axis.
+    static void rest_triggers(SDL_Joystick* j) {
+        SDL_JoystickSetVirtualAxis(j, SDL_CONTROLLER_AXIS_TRIGGERLEFT, SDL_JOYSTICK_AXIS_MIN);
+        SDL_JoystickSetVirtualAxis(j, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, SDL_JOYSTICK_AXIS_MIN);
+    }
+
+    std::vector<SDL_Joystick*> opened;
+};
+
+TEST_F(Pads, DeviceListTellsXInputPadsFromPlainJoysticks) {
+    add(attach_gamepad(nullptr, 0x045E, 0x028E));
+    RumbleLog log;
+    add(attach_stick(&log));
+
+    ASSERT_EQ(pads_device_count(), 2);
+    PadDeviceInfo pad, stick;
+    ASSERT_TRUE(pads_device_info(0, &pad));
+    ASSERT_TRUE(pads_device_info(1, &stick));
+    EXPECT_TRUE(pad.is_xinput);
+    EXPECT_EQ(pad.vid_pid, 0x028E045Eu);
+    EXPECT_STREQ(pad.name, "Virtual Pad");
+    EXPECT_FALSE(pad.force_feedback);
+
+    EXPECT_FALSE(stick.is_xinput);
+    EXPECT_EQ(stick.vid_pid, 0x0DEF0ABCu);
+    EXPECT_EQ(stick.axes, 3);
+    EXPECT_EQ(stick.buttons, 40);
+    EXPECT_EQ(stick.hats, 2);
+    EXPECT_TRUE(stick.force_feedback);
+
+    PadDeviceInfo none;
+    EXPECT_FALSE(pads_device_info(2, &none));
+    EXPECT_FALSE(pads_device_info(-1, &none));
+}
+
+TEST_F(Pads, XInputButtonsMapToXInputBits) {
+    SDL_Joystick* j = add(attach_gamepad(nullptr));
+    rest_triggers(j);
+    struct { SDL_GameControllerButton button; uint16_t bit; } const cases[] = {
+        {SDL_CONTROLLER_BUTTON_DPAD_UP, 0x0001}, {SDL_CONTROLLER_BUTTON_DPAD_DOWN, 0x0002},
+        {SDL_CONTROLLER_BUTTON_DPAD_LEFT, 0x0004}, {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, 0x0008},
+        {SDL_CONTROLLER_BUTTON_START, 0x0010}, {SDL_CONTROLLER_BUTTON_BACK, 0x0020},
+        {SDL_CONTROLLER_BUTTON_LEFTSTICK, 0x0040}, {SDL_CONTROLLER_BUTTON_RIGHTSTICK, 0x0080},
+        {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, 0x0100}, {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, 0x0200},
+        {SDL_CONTROLLER_BUTTON_A, 0x1000}, {SDL_CONTROLLER_BUTTON_B, 0x2000},
+        {SDL_CONTROLLER_BUTTON_X, 0x4000}, {SDL_CONTROLLER_BUTTON_Y, 0x8000},
+        {SDL_CONTROLLER_BUTTON_GUIDE, 0},  // plain XInputGetState does not report it
+    };
+    for (const auto& c : cases) {
+        SDL_JoystickSetVirtualButton(j, c.button, SDL_PRESSED);
+        SDL_JoystickUpdate();
+        PadXInputState st;
+        ASSERT_TRUE(pads_xinput_get_state(0, &st));
+        EXPECT_EQ(st.wButtons, c.bit) << "button " << c.button;
+        SDL_JoystickSetVirtualButton(j, c.button, SDL_RELEASED);
+    }
+}
+
+TEST_F(Pads, XInputAxesAndTriggers) {
+    SDL_Joystick* j = add(attach_gamepad(nullptr));
+    struct {
+        Sint16 lx, ly, rx, ry, lt, rt;
+        int16_t want_lx, want_ly, want_rx, want_ry;
+        uint8_t want_lt, want_rt;
+    } const cases[] = {
+        // SDL's Y is down-positive, XInput's up-positive; full up must not wrap
+        {0, 0, 0, 0, -32768, -32768, 0, 0, 0, 0, 0, 0},
+        {12345, -32768, -32768, 32767, 32767, -32768, 12345, 32767, -32768, -32767, 255, 0},
+        {-1, 12001, 32767, -12001, -32768, 32767, -1, -12001, 32767, 12001, 0, 255},
+    };
+    for (const auto& c : cases) {
+        SDL_JoystickSetVirtualAxis(j, SDL_CONTROLLER_AXIS_LEFTX, c.lx);
+        SDL_JoystickSetVirtualAxis(j, SDL_CONTROLLER_AXIS_LEFTY, c.ly);
+        SDL_JoystickSetVirtualAxis(j, SDL_CONTROLLER_AXIS_RIGHTX, c.rx);
+        SDL_JoystickSetVirtualAxis(j, SDL_CONTROLLER_AXIS_RIGHTY, c.ry);
+        SDL_JoystickSetVirtualAxis(j, SDL_CONTROLLER_AXIS_TRIGGERLEFT, c.lt);
+        SDL_JoystickSetVirtualAxis(j, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, c.rt);
+        SDL_JoystickUpdate();
+        PadXInputState st;
+        ASSERT_TRUE(pads_xinput_get_state(0, &st));
+        EXPECT_EQ(st.sThumbLX, c.want_lx);
+        EXPECT_EQ(st.sThumbLY, c.want_ly);
+        EXPECT_EQ(st.sThumbRX, c.want_rx);
+        EXPECT_EQ(st.sThumbRY, c.want_ry);
+        EXPECT_EQ(st.bLeftTrigger, c.want_lt);
+        EXPECT_EQ(st.bRightTrigger, c.want_rt);
+    }
+}
+
+TEST_F(Pads, PacketNumberChangesOnlyWithTheState) {
+    SDL_Joystick* j = add(attach_gamepad(nullptr));
+    rest_triggers(j);
+    SDL_JoystickUpdate();
+    PadXInputState a, b, c;
+    ASSERT_TRUE(pads_xinput_get_state(0, &a));
+    ASSERT_TRUE(pads_xinput_get_state(0, &b));
+    EXPECT_EQ(a.dwPacketNumber, b.dwPacketNumber);
+    SDL_JoystickSetVirtualButton(j, SDL_CONTROLLER_BUTTON_A, SDL_PRESSED);
+    SDL_JoystickUpdate();
+    ASSERT_TRUE(pads_xinput_get_state(0, &c));
+    EXPECT_NE(c.dwPacketNumber, b.dwPacketNumber);
+    EXPECT_EQ(c.wButtons, XINPUT_GAMEPAD_A);
+}
+
+TEST_F(Pads, XInputRumbleAndEnable) {
+    RumbleLog log;
+    SDL_Joystick* j = add(attach_gamepad(&log));
+    rest_triggers(j);
+    SDL_JoystickSetVirtualButton(j, SDL_CONTROLLER_BUTTON_B, SDL_PRESSED);
+    SDL_JoystickSetVirtualAxis(j, SDL_CONTROLLER_AXIS_LEFTX, 20000);
+    SDL_JoystickUpdate();
+
+    ASSERT_TRUE(pads_xinput_set_state(0, 32000, 19500));
+    ASSERT_FALSE(log.calls.empty());
+    EXPECT_EQ(log.calls.back(), std::make_pair(uint16_t(32000), uint16_t(19500)));
+
+    // disabled: the motors stop and the pad reads neutral while still present
+    pads_xinput_enable(false);
+    EXPECT_EQ(log.calls.back(), std::make_pair(uint16_t(0), uint16_t(0)));
+    PadXInputState st;
+    ASSERT_TRUE(pads_xinput_get_state(0, &st));
+    EXPECT_EQ(st.wButtons, 0);
+    EXPECT_EQ(st.sThumbLX, 0);
+    // a vibration set meanwhile is kept, not sent
+    ASSERT_TRUE(pads_xinput_set_state(0, 1000, 2000));
+    EXPECT_EQ(log.calls.back(), std::make_pair(uint16_t(0), uint16_t(0)));
+
+    pads_xinput_enable(true);
+    EXPECT_EQ(log.calls.back(), std::make_pair(uint16_t(1000), uint16_t(2000)));
+    ASSERT_TRUE(pads_xinput_get_state(0, &st));
+    EXPECT_EQ(st.wButtons, XINPUT_GAMEPAD_B);
+    EXPECT_EQ(st.sThumbLX, 20000);
+
+    ASSERT_TRUE(pads_xinput_set_state(0, 0, 0));
+    EXPECT_EQ(log.calls.back(), std::make_pair(uint16_t(0), uint16_t(0)));
+}
+
+TEST_F(Pads, EmptySlotsAnswerNotConnected) {
+    PadXInputState st;
+    for (int slot : {0, 3, 4, -1}) {
+        EXPECT_FALSE(pads_xinput_get_state(slot, &st)) << slot;
+        EXPECT_FALSE(pads_xinput_set_state(slot, 1, 1)) << slot;
+    }
+    add(attach_stick(nullptr));  // a plain joystick takes no XInput slot
+    EXPECT_FALSE(pads_xinput_get_state(0, &st));
+}
+
+TEST_F(Pads, HotPlugKeepsSlotsLikeXInput) {
+    int first = attach_gamepad(nullptr, 1, 1);
+    pump();
+    int second = attach_gamepad(nullptr, 2, 2);
+    SDL_Joystick* j2 = add(second);
+    PadXInputState st;
+    ASSERT_TRUE(pads_xinput_get_state(0, &st));
+    ASSERT_TRUE(pads_xinput_get_state(1, &st));
+
+    // unplugging the first pad empties slot 0 only
+    ASSERT_EQ(SDL_JoystickDetachVirtual(first), 0);
+    pump();
+    EXPECT_FALSE(pads_xinput_get_state(0, &st));
+    SDL_JoystickSetVirtualButton(j2, SDL_CONTROLLER_BUTTON_Y, SDL_PRESSED);
+    SDL_JoystickUpdate();
+    ASSERT_TRUE(pads_xinput_get_state(1, &st));
+    EXPECT_EQ(st.wButtons & XINPUT_GAMEPAD_Y, XINPUT_GAMEPAD_Y);
+
+    // a new pad fills the free slot
+    SDL_Joystick* j3 = add(attach_gamepad(nullptr, 3, 3));
+    SDL_JoystickSetVirtualButton(j3, SDL_CONTROLLER_BUTTON_X, SDL_PRESSED);
+    SDL_JoystickUpdate();
+    ASSERT_TRUE(pads_xinput_get_state(0, &st));
+    EXPECT_EQ(st.wButtons & XINPUT_GAMEPAD_X, XINPUT_GAMEPAD_X);
+}
+
+TEST_F(Pads, DInputStickReadsAxesButtonsAndHats) {
+    SDL_Joystick* j = add(attach_stick(nullptr));
+    ASSERT_TRUE(pads_dinput_open(0));
+    ASSERT_TRUE(pads_dinput_set_axis_range(-1000, 1000));
+
+    SDL_JoystickSetVirtualAxis(j, 0, -32768);
+    SDL_JoystickSetVirtualAxis(j, 1, 32767);
+    SDL_JoystickSetVirtualAxis(j, 2, 0);
+    SDL_JoystickSetVirtualButton(j, 0, SDL_PRESSED);
+    SDL_JoystickSetVirtualButton(j, 39, SDL_PRESSED);
+    SDL_JoystickSetVirtualHat(j, 0, SDL_HAT_RIGHTUP);
+    SDL_JoystickSetVirtualHat(j, 1, SDL_HAT_CENTERED);
+    SDL_JoystickUpdate();
+
+    // like DirectInput, a fresh device must be acquired before it reads
+    PadDInputState st;
+    EXPECT_FALSE(pads_dinput_poll(&st));
+    ASSERT_TRUE(pads_dinput_acquire());
+    ASSERT_TRUE(pads_dinput_poll(&st));
+
+    EXPECT_EQ(st.lX, -1000);
+    EXPECT_EQ(st.lY, 1000);
+    EXPECT_EQ(st.lZ, 0);
+    EXPECT_EQ(st.lRx, 0);  // axes the stick lacks
+    EXPECT_EQ(st.lRy, 0);
+    EXPECT_EQ(st.lRz, 0);
+    EXPECT_EQ(st.rgdwPOV[0], 4500u);
+    EXPECT_EQ(st.rgdwPOV[1], 0xFFFFFFFFu);
+    EXPECT_EQ(st.rgdwPOV[2], 0xFFFFFFFFu);  // hats the stick lacks
+    EXPECT_EQ(st.rgdwPOV[3], 0xFFFFFFFFu);
+    for (int b = 0; b < 128; ++b) EXPECT_EQ(st.rgbButtons[b], (b == 0 || b == 39) ? 0x80 : 0) << b;
+
+    pads_dinput_unacquire();
+    EXPECT_FALSE(pads_dinput_poll(&st));
+}
+
+TEST_F(Pads, DInputHatDirections) {
+    SDL_Joystick* j = add(attach_stick(nullptr, 2, 4, 1));
+    ASSERT_TRUE(pads_dinput_open(0));
+    ASSERT_TRUE(pads_dinput_acquire());
+    struct { Uint8 hat; uint32_t pov; } const cases[] = {
+        {SDL_HAT_CENTERED, 0xFFFFFFFFu}, {SDL_HAT_UP, 0}, {SDL_HAT_RIGHTUP, 4500},
+        {SDL_HAT_RIGHT, 9000}, {SDL_HAT_RIGHTDOWN, 13500}, {SDL_HAT_DOWN, 18000},
+        {SDL_HAT_LEFTDOWN, 22500}, {SDL_HAT_LEFT, 27000}, {SDL_HAT_LEFTUP, 31500},
+        {SDL_HAT_UP | SDL_HAT_DOWN, 0xFFFFFFFFu},
+    };
+    for (const auto& c : cases) {
+        SDL_JoystickSetVirtualHat(j, 0, c.hat);
+        SDL_JoystickUpdate();
+        PadDInputState st;
+        ASSERT_TRUE(pads_dinput_poll(&st));
+        EXPECT_EQ(st.rgdwPOV[0], c.pov) << "hat " << int(c.hat);
+    }
+}
+
+TEST_F(Pads, DInputAxisRange) {
+    SDL_Joystick* j = add(attach_stick(nullptr, 1, 1, 0));
+    ASSERT_TRUE(pads_dinput_open(0));
+    ASSERT_TRUE(pads_dinput_acquire());
+    struct { int32_t lo, hi; Sint16 raw; int32_t want; } const cases[] = {
+        {0, 65535, -32768, 0},  // DirectInput's default range
+        {0, 65535, 32767, 65535},
+        {0, 65535, 0, 32768},
+        {-1000, 1000, -32768, -1000},
+        {-1000, 1000, 32767, 1000},
+        {-1000, 1000, 0, 0},
+        {-1000, 1000, 16384, 500},
+        {-1000, 1000, -16384, -500},
+        {INT32_MIN, INT32_MAX, 32767, INT32_MAX},
+        {INT32_MIN, INT32_MAX, -32768, INT32_MIN},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(pads_dinput_set_axis_range(c.lo, c.hi));
+        SDL_JoystickSetVirtualAxis(j, 0, c.raw);
+        SDL_JoystickUpdate();
+        PadDInputState st;
+        ASSERT_TRUE(pads_dinput_poll(&st));
+        EXPECT_EQ(st.lX, c.want) << c.lo << ".." << c.hi << " raw " << c.raw;
+    }
+    // an empty or reversed range is refused and the last one stays
+    EXPECT_FALSE(pads_dinput_set_axis_range(5, 5));
+    EXPECT_FALSE(pads_dinput_set_axis_range(1000, -1000));
+    SDL_JoystickSetVirtualAxis(j, 0, 32767);
+    SDL_JoystickUpdate();
+    PadDInputState st;
+    ASSERT_TRUE(pads_dinput_poll(&st));
+    EXPECT_EQ(st.lX, INT32_MAX);
+}
+
+TEST_F(Pads, DInputUnpluggedDeviceFailsWithoutLooping) {
+    int index = attach_stick(nullptr);
+    pump();
+    ASSERT_TRUE(pads_dinput_open(0));
+    ASSERT_TRUE(pads_dinput_acquire());
+    ASSERT_EQ(SDL_JoystickDetachVirtual(index), 0);
+    pump();
+    PadDInputState st;
+    EXPECT_FALSE(pads_dinput_poll(&st));
+    // a re-acquire loop ends: the answer is "gone", not "input lost"
+    EXPECT_FALSE(pads_dinput_acquire());
+    pads_dinput_close();
+    EXPECT_FALSE(pads_dinput_is_open());
+}
+
+TEST_F(Pads, DInputForceFeedback) {
+    RumbleLog log;
+    add(attach_stick(&log));
+    ASSERT_TRUE(pads_dinput_open(0));
+    ASSERT_TRUE(pads_dinput_effect_start(10000));
+    ASSERT_FALSE(log.calls.empty());
+    EXPECT_EQ(log.calls.back(), std::make_pair(uint16_t(65535), uint16_t(65535)));
+    ASSERT_TRUE(pads_dinput_effect_start(5000));
+    EXPECT_EQ(log.calls.back(), std::make_pair(uint16_t(32767), uint16_t(32767)));
+    pads_dinput_effect_stop();
+    EXPECT_EQ(log.calls.back(), std::make_pair(uint16_t(0), uint16_t(0)));
+
+    // closing a device stops an effect still running
+    ASSERT_TRUE(pads_dinput_effect_start(10000));
+    pads_dinput_close();
+    EXPECT_EQ(log.calls.back(), std::make_pair(uint16_t(0), uint16_t(0)));
+}
+
+TEST_F(Pads, DInputWithoutForceFeedbackRefusesEffects) {
+    add(attach_stick(nullptr));
+    ASSERT_TRUE(pads_dinput_open(0));
+    EXPECT_FALSE(pads_dinput_effect_start(10000));
+}
+
+TEST(PadsNotStarted, CallsAreHarmless) {
+    pads_shutdown();
+    PadXInputState xs;
+    PadDInputState ds;
+    PadDeviceInfo info;
+    EXPECT_EQ(pads_device_count(), 0);
+    EXPECT_FALSE(pads_device_info(0, &info));
+    EXPECT_FALSE(pads_xinput_get_state(0, &xs));
+    EXPECT_FALSE(pads_dinput_open(0));
+    EXPECT_FALSE(pads_dinput_acquire());
+    EXPECT_FALSE(pads_dinput_poll(&ds));
+    EXPECT_FALSE(pads_dinput_effect_start(10000));
+    pads_dinput_effect_stop();
+    pads_xinput_enable(false);
+    pads_xinput_enable(true);
+    pads_refresh();
+}
+
+// SDL reads SDL_GAMECONTROLLERCONFIG when pads_init starts its joystick
+// subsystem: a mapping given there turns a plain joystick into an XInput pad.
+TEST(PadsMapping, EnvironmentMappingMakesAJoystickAnXInputPad) {
+    const char* old = getenv("SDL_GAMECONTROLLERCONFIG");
+    std::string saved = old ? old : "";
+    unsetenv("SDL_GAMECONTROLLERCONFIG");
+
+    // unmapped: a plain joystick; its GUID names it in the mapping
+    ASSERT_TRUE(pads_init());
+    int index = attach_stick(nullptr, 2, 4, 0);
+    ASSERT_GE(index, 0);
+    pads_refresh();
+    PadDeviceInfo info;
+    ASSERT_TRUE(pads_device_info(index, &info));
+    EXPECT_FALSE(info.is_xinput);
+    char guid[64];
+    SDL_JoystickGetGUIDString(SDL_JoystickGetDeviceGUID(index), guid, sizeof guid);
+    SDL_JoystickDetachVirtual(index);
+    pads_shutdown();
+
+    std::string mapping = std::string(guid) + ",Mapped Stick,a:b2,b:b3,start:b0,leftx:a0,lefty:a1,";
+    setenv("SDL_GAMECONTROLLERCONFIG", mapping.c_str(), 1);
+    ASSERT_TRUE(pads_init());
+    index = attach_stick(nullptr, 2, 4, 0);
+    ASSERT_GE(index, 0);
+    pads_refresh();
+    ASSERT_TRUE(pads_device_info(index, &info));
+    EXPECT_TRUE(info.is_xinput);
+
+    SDL_Joystick* j = SDL_JoystickOpen(index);
+    ASSERT_NE(j, nullptr);
+    SDL_JoystickSetVirtualButton(j, 2, SDL_PRESSED);
+    SDL_JoystickSetVirtualButton(j, 0, SDL_PRESSED);
+    SDL_JoystickSetVirtualAxis(j, 1, -32768);
+    SDL_JoystickUpdate();
+    PadXInputState st;
+    EXPECT_TRUE(pads_xinput_get_state(0, &st));
+    EXPECT_EQ(st.wButtons, XINPUT_GAMEPAD_A | XINPUT_GAMEPAD_START);
+    EXPECT_EQ(st.sThumbLY, 32767);
+
+    SDL_JoystickClose(j);
+    SDL_JoystickDetachVirtual(index);
+    pads_shutdown();
+    if (old) setenv("SDL_GAMECONTROLLERCONFIG", saved.c_str(), 1);
+    else unsetenv("SDL_GAMECONTROLLERCONFIG");
+}
+
+}  // namespace

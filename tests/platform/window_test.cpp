@@ -1,0 +1,119 @@
+// The game window and its event pump, on SDL's offscreen video driver.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "platform/keys.h"
+#include "platform/window.h"
+
+namespace {
+
+// SDL scancodes used below (USB usage ids).
+constexpr int SCANCODE_UNKNOWN = 0;
+constexpr int SCANCODE_A = 4;
+constexpr int SCANCODE_F4 = 61;
+
+void collect(const WindowEvent& event, void* user) { static_cast<std::vector<WindowEvent>*>(user)->push_back(event); }
+
+std::vector<WindowEvent> pump_all() {
+    std::vector<WindowEvent> events;
+    window_pump(collect, &events);
+    return events;
+}
+
+class WindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        keys_clear_all();
+        ASSERT_TRUE(window_init());
+        ASSERT_TRUE(window_create("Ve-Torisa / ver 1.6.6.1", 0, 0, 640, 480));
+        window_show();
+        pump_all();  // whatever SDL says about the new window itself
+    }
+    void TearDown() override {
+        window_quit();
+        keys_clear_all();
+    }
+};
+
+TEST_F(WindowTest, CreatesTheClientAreaWithTheCaption) {
+    EXPECT_TRUE(window_exists());
+    EXPECT_STREQ(window_caption(), "Ve-Torisa / ver 1.6.6.1");
+    int w = 0, h = 0;
+    window_client_size(w, h);
+    EXPECT_EQ(w, 640);
+    EXPECT_EQ(h, 480);
+
+    window_set_caption("other");
+    EXPECT_STREQ(window_caption(), "other");
+    // One window only: a second creation is refused, the first stays.
+    EXPECT_FALSE(window_create("second", 0, 0, 320, 240));
+    EXPECT_STREQ(window_caption(), "other");
+}
+
+TEST_F(WindowTest, QuitAndRecreateStartClean) {
+    window_quit();
+    EXPECT_FALSE(window_exists());
+    EXPECT_STREQ(window_caption(), "");
+    EXPECT_EQ(window_pump(collect, nullptr), 0);
+    ASSERT_TRUE(window_init());
+    ASSERT_TRUE(window_create("again", 0, 0, 640, 480));
+    EXPECT_STREQ(window_caption(), "again");
+}
+
+struct PumpCase {
+    const char* name;
+    void (*push)();
+    std::vector<WindowEventKind> expected;
+    int vk;         // of the first event, when it is a key event
+    int key_state;  // keys_state('A') afterwards, -1 when not checked
+};
+
+const PumpCase pump_cases[] = {
+    {"close button", [] { window_push_window_event(WindowEventKind::close); }, {WindowEventKind::close}, 0, -1},
+    {"quit request", [] { window_post_close(); }, {WindowEventKind::close}, 0, -1},
+    {"alt+f4 closes instead of a key", [] { window_push_key(SCANCODE_F4, true, true); }, {WindowEventKind::close}, 0, -1},
+    {"f4 alone is a key", [] { window_push_key(SCANCODE_F4, true, false); }, {WindowEventKind::key_down}, VK_F1 + 3, -1},
+    {"minimise", [] { window_push_window_event(WindowEventKind::minimise); }, {WindowEventKind::minimise}, 0, -1},
+    {"restore", [] { window_push_window_event(WindowEventKind::restore); }, {WindowEventKind::restore}, 0, -1},
+    {"focus gained", [] { window_push_window_event(WindowEventKind::activate); }, {WindowEventKind::activate}, 0, -1},
+    {"focus lost", [] { window_push_window_event(WindowEventKind::deactivate); }, {WindowEventKind::deactivate}, 0, -1},
+    {"key down", [] { window_push_key(SCANCODE_A, true, false); }, {WindowEventKind::key_down}, 'A', 0x80},
+    {"key down then up",
+     [] {
+         window_push_key(SCANCODE_A, true, false);
+         window_push_key(SCANCODE_A, false, false);
+     },
+     {WindowEventKind::key_down, WindowEventKind::key_up}, 'A', 0},
+    {"key without a virtual key", [] { window_push_key(SCANCODE_UNKNOWN, true, false); }, {}, 0, 0},
+    {"mouse move", [] { window_push_mouse_move(12, 34); }, {WindowEventKind::mouse_move}, 0, -1},
+};
+
+TEST_F(WindowTest, PumpTurnsSdlEventsIntoWindowCases) {
+    for (const PumpCase& c : pump_cases) {
+        SCOPED_TRACE(c.name);
+        keys_clear_all();
+        c.push();
+        const std::vector<WindowEvent> events = pump_all();
+        ASSERT_EQ(events.size(), c.expected.size());
+        for (size_t i = 0; i < events.size(); ++i) EXPECT_EQ(events[i].kind, c.expected[i]) << "event " << i;
+        if (!events.empty() && (events[0].kind == WindowEventKind::key_down || events[0].kind == WindowEventKind::key_up)) {
+            EXPECT_EQ(events[0].vk, c.vk);
+        }
+        if (!events.empty() && events[0].kind == WindowEventKind::mouse_move) {
+            EXPECT_EQ(events[0].x, 12);
+            EXPECT_EQ(events[0].y, 34);
+        }
+        if (c.key_state >= 0) {
+            EXPECT_EQ(keys_state('A'), c.key_state);
+        }
+    }
+}
+
+TEST_F(WindowTest, PumpWithoutEventsReturnsAtOnce) {
+    EXPECT_EQ(window_pump(collect, nullptr), 0);
+}
+
+}  // namespace

@@ -1,0 +1,62 @@
+#include "support/png_writer.h"
+
+#include <csetjmp>
+#include <cstdio>
+
+#include <png.h>
+
+#include "support/temp_dirs.h"
+
+static void png_writer_append(png_structp png, png_bytep data, png_size_t len) {
+    auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+    out->insert(out->end(), data, data + len);
+}
+
+static void png_writer_flush(png_structp) {}
+
+bool png_write_memory(int w, int h, const uint8_t* rgba, std::vector<uint8_t>& out) {
+    out.clear();
+    if (w <= 0 || h <= 0 || !rgba)
+        return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    if (!png)
+        return false;
+    png_infop info = png_create_info_struct(png);
+    std::vector<png_bytep> rows(static_cast<size_t>(h));
+    // volatile: read after a longjmp out of libpng.
+    volatile bool ok = false;
+    if (info && setjmp(png_jmpbuf(png)) == 0) {
+        png_set_write_fn(png, &out, png_writer_append, png_writer_flush);
+        png_set_IHDR(png, info, static_cast<png_uint_32>(w), static_cast<png_uint_32>(h), 8,
+                     PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                     PNG_FILTER_TYPE_DEFAULT);
+        for (int y = 0; y < h; y++)
+            rows[static_cast<size_t>(y)] = const_cast<png_bytep>(rgba + static_cast<size_t>(y) * static_cast<size_t>(w) * 4);
+        png_set_rows(png, info, rows.data());
+        png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
+        ok = true;
+    }
+    png_destroy_write_struct(&png, info ? &info : nullptr);
+    if (!ok)
+        out.clear();
+    return ok;
+}
+
+bool png_write_file(const std::string& path, int w, int h, const uint8_t* rgba) {
+    std::vector<uint8_t> bytes;
+    return png_write_memory(w, h, rgba, bytes) && temp_write_file(path, bytes.data(), bytes.size());
+}
+
+std::vector<uint8_t> png_solid_pixels(int w, int h, uint32_t rrggbbaa) {
+    std::vector<uint8_t> px;
+    if (w <= 0 || h <= 0)
+        return px;
+    px.reserve(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+    for (int i = 0; i < w * h; i++) {
+        px.push_back(static_cast<uint8_t>(rrggbbaa >> 24));
+        px.push_back(static_cast<uint8_t>(rrggbbaa >> 16));
+        px.push_back(static_cast<uint8_t>(rrggbbaa >> 8));
+        px.push_back(static_cast<uint8_t>(rrggbbaa));
+    }
+    return px;
+}
