@@ -1,0 +1,22 @@
+// The two view buffers: a loaded room lives in one of them, and objects subtract
+// their view's scroll from their room position to draw.
+#pragma once
+#include <cstdint>
+
+struct ViewRecord {
+    uint16_t screens_across;  // main layer width / 32
+    uint16_t screens_down;    // main layer height / 24
+    float room_width;         // main layer size in 20-pixel tiles
+    float room_height;
+    uint32_t fog_markers[2];
+    float scroll_x;           // the view's top-left corner in room pixels
+    float scroll_y;
+};
+
+extern ViewRecord view_records[2];
+
+// The depth that follows the loaded room's main tile layer; -100 after a reset.
+extern int32_t object_depth_base;
+
+// Start-up state, for tests.
+void view_reset();

@@ -1,0 +1,76 @@
+#include "support/frame_stepper.h"
+
+#include "core/drawq.h"
+#include "core/frame.h"
+#include "core/game.h"
+#include "core/heap.h"
+#include "core/objects.h"
+#include "core/system.h"
+#include "core/task.h"
+#include "data/text.h"
+#include "input/bindings.h"
+#include "input/keyboard.h"
+#include "input/pad.h"
+#include "platform/gpu.h"
+#include "player/equip.h"
+#include "player/player.h"
+#include "render/gx.h"
+#include "render/sprite.h"
+#include "render/texture.h"
+#include "world/flags.h"
+#include "world/overlay.h"
+#include "world/view.h"
+
+void frame_step(int n)
+{
+    // The frame loop's own pieces, without its hand-shake, device gate, sleep and
+    // slow motion.
+    for (int i = 0; i < n; i++) {
+        game_frame_input();
+        game_frame_passes();
+        task_apply_pending_window();
+    }
+}
+
+void runtime_fresh(uint32_t heap_size)
+{
+    gpu_shutdown();
+    gpu_start_recording();
+
+    system_flags.store(0);
+    tex_reset();
+    heap_reset_all();
+    main_heap = heap_create(heap_size);
+    task_reset_for_tests();
+    ASSERT_TRUE(task_system_init());
+    ASSERT_TRUE(drawq_init());
+
+    objects_reset();
+    flags_reset();
+    view_reset();
+    player_reset();
+    equip_reset();
+    bindings_reset();
+    text_reset();
+    sprite_reset();
+    gx_reset();
+    key_reset();
+    pad_reset();
+    overlay_reset();
+    frame_reset();
+    game_reset();
+    // The passes run in the running state.
+    game_running.store(1);
+    device_state.store(GX_DEVICE_READY);
+}
+
+void runtime_teardown()
+{
+    tex_reset();
+    drawq_reset();
+    task_reset_for_tests();
+    heap_reset_all();
+    system_flags.store(0);
+    game_reset();
+    gpu_shutdown();
+}
