@@ -1,0 +1,5 @@
+#include "data/options.h"
+
+// PENDING: keep the fit mode in the options image (see options.h). Until the
+// options block is built the renderer's gx_fit_mode is the only copy.
+void options_store_fit_mode(uint8_t) {}

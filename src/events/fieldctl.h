@@ -1,0 +1,12 @@
+// The field-mode controller: play time, menu keys, weapon cycling and screen-edge
+// transitions.
+// Game thread only.
+#pragma once
+#include <cstdint>
+
+// The running game's frame counter: advanced by the controller, reset with the
+// world. Effects that want a cheap varying value (the screen shake) read it.
+extern uint32_t play_frame_counter;
+
+// Start-up state, for tests.
+void fieldctl_reset();

@@ -1,0 +1,170 @@
+// make-demo-data FOLDER: writes a small synthetic data tree to FOLDER/data so
+// that the engine can start without the game's own data. Every picture and
+// file here is generated; the tree grows as the engine learns to read more.
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "support/png_writer.h"
+#include "support/temp_dirs.h"
+
+// The data tree's folders, as the engine looks for them.
+static const char* const demo_folders[] = {
+    "mapdata", "anime", "sound", "music", "music/standard", "language/en", "language/jp", "graphics/standard",
+    "ex",      "data",  "fogmap",
+};
+
+struct Rgba {
+    uint8_t r, g, b, a;
+};
+
+struct DemoCanvas {
+    int w, h;
+    std::vector<uint8_t> px;
+
+    DemoCanvas(int width, int height) : w(width), h(height), px(size_t(width) * height * 4, 0) {}
+
+    void fill(int x0, int y0, int x1, int y1, Rgba c) {
+        for (int y = y0 < 0 ? 0 : y0; y < y1 && y < h; y++)
+            for (int x = x0 < 0 ? 0 : x0; x < x1 && x < w; x++) {
+                uint8_t* p = &px[(size_t(y) * w + x) * 4];
+                p[0] = c.r;
+                p[1] = c.g;
+                p[2] = c.b;
+                p[3] = c.a;
+            }
+    }
+
+    bool write(const std::string& path) const { return png_write_file(path, w, h, px.data()); }
+};
+
+// A 128 x 32 banner: a horizontal ramp of one hue with a darker frame, so
+// each banner is told apart at a glance.
+static DemoCanvas demo_banner(uint8_t r, uint8_t g, uint8_t b) {
+    DemoCanvas cv(128, 32);
+    for (int y = 0; y < cv.h; y++) {
+        for (int x = 0; x < cv.w; x++) {
+            bool frame = x < 2 || y < 2 || x >= cv.w - 2 || y >= cv.h - 2;
+            int shade = frame ? 64 : 128 + x;
+            cv.fill(x, y, x + 1, y + 1,
+                    Rgba{uint8_t(r * shade / 255), uint8_t(g * shade / 255), uint8_t(b * shade / 255), 255});
+        }
+    }
+    return cv;
+}
+
+// A sprite sheet stand-in: 32-pixel cells in two shades of one hue with a lighter
+// grid line, so a cell cut from anywhere shows where it came from.
+static DemoCanvas demo_sheet(int w, int h, Rgba base) {
+    DemoCanvas cv(w, h);
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++) {
+            bool grid = x % 32 == 0 || y % 32 == 0;
+            bool dark = ((x / 32) + (y / 32)) % 2 == 1;
+            int k = grid ? 255 : dark ? 150 : 200;
+            cv.fill(x, y, x + 1, y + 1,
+                    Rgba{uint8_t(base.r * k / 255), uint8_t(base.g * k / 255), uint8_t(base.b * k / 255), base.a});
+        }
+    return cv;
+}
+
+// The framed-window pieces of the item sheet: a translucent blue background (a
+// lighter top strip over the body) and a gold frame.
+static void demo_window_pieces(DemoCanvas& cv) {
+    cv.fill(984, 524, 1024, 534, Rgba{60, 80, 150, 210});   // background top strip
+    cv.fill(984, 524, 1024, 526, Rgba{120, 150, 220, 230});
+    cv.fill(984, 534, 1024, 564, Rgba{30, 40, 100, 200});   // background body
+    cv.fill(900, 524, 980, 534, Rgba{0, 0, 0, 0});          // horizontal frame
+    cv.fill(900, 527, 980, 531, Rgba{220, 180, 90, 255});
+    cv.fill(960, 540, 980, 560, Rgba{0, 0, 0, 0});          // vertical frame
+    cv.fill(968, 540, 972, 560, Rgba{220, 180, 90, 255});
+}
+
+// A plain picture with a lighter border: title backdrops, slates, the menu light.
+static DemoCanvas demo_plate(int w, int h, Rgba c) {
+    DemoCanvas cv(w, h);
+    cv.fill(0, 0, w, h, Rgba{uint8_t(c.r / 2 + 127), uint8_t(c.g / 2 + 127), uint8_t(c.b / 2 + 127), c.a});
+    cv.fill(2, 2, w - 2, h - 2, c);
+    return cv;
+}
+
+struct DemoPicture {
+    const char* name;  // under the data folder
+    DemoCanvas (*draw)();
+};
+
+static const DemoPicture demo_pictures[] = {
+    // System pictures of the graphics set.
+    {"graphics/standard/00prof.png", [] { return demo_sheet(1024, 1024, Rgba{200, 120, 120, 255}); }},
+    {"graphics/standard/01effect.png", [] { return demo_sheet(1024, 1024, Rgba{230, 200, 110, 255}); }},
+    {"graphics/standard/02comenemy.png", [] { return demo_sheet(1024, 1024, Rgba{130, 200, 120, 255}); }},
+    {"graphics/standard/00item.png",
+     [] {
+         DemoCanvas cv = demo_sheet(1024, 1024, Rgba{120, 160, 220, 255});
+         demo_window_pieces(cv);
+         return cv;
+     }},
+    {"graphics/standard/01menu.png", [] { return demo_sheet(1024, 1024, Rgba{180, 140, 220, 255}); }},
+    {"graphics/standard/02shop.png", [] { return demo_sheet(1024, 512, Rgba{220, 160, 100, 255}); }},
+    {"graphics/standard/menu_light.png", [] { return demo_plate(256, 64, Rgba{255, 255, 200, 160}); }},
+    // Title pictures: two backdrops of the screen's size and a sheet of 40 x 48 cells.
+    {"graphics/standard/title00.png", [] { return demo_plate(640, 480, Rgba{30, 40, 80, 255}); }},
+    {"graphics/standard/title01.png", [] { return demo_sheet(512, 512, Rgba{160, 200, 230, 255}); }},
+    {"graphics/standard/title02.png", [] { return demo_plate(640, 480, Rgba{80, 40, 60, 255}); }},
+    // Slates, drawn 21 x 21.
+    {"graphics/standard/slate00.png", [] { return demo_plate(21, 21, Rgba{110, 110, 120, 255}); }},
+    {"graphics/standard/slate01.png", [] { return demo_plate(21, 21, Rgba{150, 130, 90, 255}); }},
+    // Banners of the graphics set, the music pack and the languages.
+    {"graphics/standard/_banner.png", [] { return demo_banner(80, 200, 255); }},
+    {"music/standard/_banner.png", [] { return demo_banner(120, 255, 120); }},
+    {"language/en/_banner.png", [] { return demo_banner(255, 200, 80); }},
+    {"language/jp/_banner.png", [] { return demo_banner(255, 80, 120); }},
+    // Side panels: 320 x 540, the left panel from the left half, the right from the right.
+    {"data/mask00.png",
+     [] {
+         DemoCanvas cv = demo_plate(320, 540, Rgba{40, 60, 90, 255});
+         cv.fill(150, 0, 170, 540, Rgba{200, 170, 90, 255});
+         return cv;
+     }},
+    {"data/mask01.png", [] { return demo_plate(320, 540, Rgba{70, 40, 50, 255}); }},
+};
+
+// Plain text files: a music pack that lists no tracks yet (its banner shows in
+// the configuration page).
+struct DemoText {
+    const char* name;
+    const char* text;
+};
+static const DemoText demo_texts[] = {
+    {"music/standard/pack.dat", "Standard\nmusic/standard/bgm\n"},
+};
+
+int main(int argc, char** argv) {
+    if (argc != 2 || !argv[1][0]) {
+        std::fprintf(stderr, "usage: make-demo-data FOLDER\n");
+        return 2;
+    }
+    std::string data = std::string(argv[1]) + "/data";
+    for (const char* f : demo_folders) {
+        if (!temp_make_folders(data + "/" + f)) {
+            std::fprintf(stderr, "make-demo-data: cannot make folder %s/%s\n", data.c_str(), f);
+            return 1;
+        }
+    }
+    for (const DemoPicture& pic : demo_pictures) {
+        if (!pic.draw().write(data + "/" + pic.name)) {
+            std::fprintf(stderr, "make-demo-data: cannot write %s/%s\n", data.c_str(), pic.name);
+            return 1;
+        }
+    }
+    for (const DemoText& t : demo_texts) {
+        std::string text = t.text;
+        if (!temp_write_file(data + "/" + t.name, text.data(), text.size())) {
+            std::fprintf(stderr, "make-demo-data: cannot write %s/%s\n", data.c_str(), t.name);
+            return 1;
+        }
+    }
+    std::printf("make-demo-data: wrote %s\n", data.c_str());
+    return 0;
+}
