@@ -365,75 +365,70 @@ void task_clear_all()
     // frame's passes and draws do nothing.
 }
 
-void task_pass_frame_start()
+namespace {
+
+// Calls a plain callback slot of every visited task that has it set.
+void task_walk_calls(TaskFn Task::*slot)
 {
-    system_flag_clear(SYSF_TASKS_CLEARED);
     int16_t order[TASK_LIST_COUNT + 2];
     int n = task_visit_order(order);
     for (int k = 0; k < n; k++) {
         for (Task* t = task_list_head(order[k]); t; t = t->next) {
-            if (t->frame_hook_fn)
-                t->frame_hook_fn(t);
+            if (t->*slot)
+                (t->*slot)(t);
         }
     }
+}
+
+// Runs every visited task that has the callback slot set through its runner: a
+// false result ends the task, clearing all tasks stops the whole pass.
+void task_walk_runs(TaskBoolFn Task::*slot, TaskBoolFn Task::*runner)
+{
+    int16_t order[TASK_LIST_COUNT + 2];
+    int n = task_visit_order(order);
+    for (int k = 0; k < n; k++) {
+        Task* t = task_list_head(order[k]);
+        while (t) {
+            if (!(t->*slot)) {
+                t = t->next;
+            } else if (!(t->*runner)(t)) {
+                task_end_through_pass(t);
+            } else {
+                if (system_flag(SYSF_TASKS_CLEARED))
+                    return;
+                t = t->next;
+            }
+        }
+    }
+}
+
+}  // namespace
+
+void task_pass_frame_start()
+{
+    system_flag_clear(SYSF_TASKS_CLEARED);
+    task_walk_calls(&Task::frame_hook_fn);
 }
 
 void task_pass_update()
 {
     if (system_flag(SYSF_TASKS_CLEARED))
         return;
-    int16_t order[TASK_LIST_COUNT + 2];
-    int n = task_visit_order(order);
-    for (int k = 0; k < n; k++) {
-        Task* t = task_list_head(order[k]);
-        while (t) {
-            if (!t->update_fn) {
-                t = t->next;
-            } else if (!t->update_runner_fn(t)) {
-                task_end_through_pass(t);
-            } else {
-                if (system_flag(SYSF_TASKS_CLEARED))
-                    return;
-                t = t->next;
-            }
-        }
-    }
+    task_walk_runs(&Task::update_fn, &Task::update_runner_fn);
 }
 
 void task_pass_queue_draw()
 {
     if (system_flag(SYSF_TASKS_CLEARED))
         return;
-    int16_t order[TASK_LIST_COUNT + 2];
-    int n = task_visit_order(order);
-    for (int k = 0; k < n; k++) {
-        for (Task* t = task_list_head(order[k]); t; t = t->next) {
-            if (t->queue_draw_fn)
-                t->queue_draw_fn(t);
-        }
-    }
+    task_walk_calls(&Task::queue_draw_fn);
 }
 
 void task_pass_after_hit()
 {
     if (system_flag(SYSF_TASKS_CLEARED))
         return;
-    int16_t order[TASK_LIST_COUNT + 2];
-    int n = task_visit_order(order);
-    for (int k = 0; k < n; k++) {
-        Task* t = task_list_head(order[k]);
-        while (t) {
-            if (!t->after_hit_fn) {
-                t = t->next;
-            } else if (!t->after_hit_runner_fn(t)) {
-                task_end_through_pass(t);
-            } else {
-                if (system_flag(SYSF_TASKS_CLEARED))
-                    return;
-                t = t->next;
-            }
-        }
-    }
+    task_walk_runs(&Task::after_hit_fn, &Task::after_hit_runner_fn);
 }
 
 void task_request_run_window(int16_t first, int16_t end)

@@ -66,44 +66,9 @@ void main() {
 }
 )";
 
-static GLuint gl_effect_compile(GLenum kind, const char* source)
-{
-    GLuint shader = glCreateShader(kind);
-    glShaderSource(shader, 1, &source, nullptr);
-    glCompileShader(shader);
-    GLint ok = 0;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[1024];
-        glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-        std::fprintf(stderr, "gpu: filter shader compile failed: %s\n", log);
-        glDeleteShader(shader);
-        return 0;
-    }
-    return shader;
-}
-
 static GLuint gl_effect_link(const char* fragment_source)
 {
-    GLuint vs = gl_effect_compile(GL_VERTEX_SHADER, gl_effect_vertex_source);
-    GLuint fs = gl_effect_compile(GL_FRAGMENT_SHADER, fragment_source);
-    GLuint program = 0;
-    if (vs != 0 && fs != 0) {
-        program = glCreateProgram();
-        glAttachShader(program, vs);
-        glAttachShader(program, fs);
-        glLinkProgram(program);
-        GLint ok = 0;
-        glGetProgramiv(program, GL_LINK_STATUS, &ok);
-        if (!ok) {
-            std::fprintf(stderr, "gpu: filter shader link failed\n");
-            glDeleteProgram(program);
-            program = 0;
-        }
-    }
-    if (vs != 0) glDeleteShader(vs);
-    if (fs != 0) glDeleteShader(fs);
-    return program;
+    return gpu_gl_link_program(gl_effect_vertex_source, fragment_source);
 }
 
 // Built on first use, on the render thread.

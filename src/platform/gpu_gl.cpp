@@ -149,26 +149,32 @@ static GLuint gl_compile(GLenum kind, const char* source) {
     return shader;
 }
 
+unsigned gpu_gl_link_program(const char* vertex_source, const char* fragment_source) {
+    GLuint vs = gl_compile(GL_VERTEX_SHADER, vertex_source);
+    GLuint fs = gl_compile(GL_FRAGMENT_SHADER, fragment_source);
+    GLuint program = 0;
+    if (vs != 0 && fs != 0) {
+        program = glCreateProgram();
+        glAttachShader(program, vs);
+        glAttachShader(program, fs);
+        glLinkProgram(program);
+        GLint ok = 0;
+        glGetProgramiv(program, GL_LINK_STATUS, &ok);
+        if (!ok) {
+            std::fprintf(stderr, "gpu: shader link failed\n");
+            glDeleteProgram(program);
+            program = 0;
+        }
+    }
+    if (vs != 0) glDeleteShader(vs);
+    if (fs != 0) glDeleteShader(fs);
+    return program;
+}
+
 static bool gl_build_program() {
-    GLuint vs = gl_compile(GL_VERTEX_SHADER, gl_vertex_source);
-    GLuint fs = gl_compile(GL_FRAGMENT_SHADER, gl_fragment_source);
-    if (vs == 0 || fs == 0) {
-        if (vs) glDeleteShader(vs);
-        if (fs) glDeleteShader(fs);
+    gl.program = gpu_gl_link_program(gl_vertex_source, gl_fragment_source);
+    if (gl.program == 0)
         return false;
-    }
-    gl.program = glCreateProgram();
-    glAttachShader(gl.program, vs);
-    glAttachShader(gl.program, fs);
-    glLinkProgram(gl.program);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint ok = 0;
-    glGetProgramiv(gl.program, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        std::fprintf(stderr, "gpu: shader link failed\n");
-        return false;
-    }
     gl.u_target_size = glGetUniformLocation(gl.program, "u_target_size");
     gl.u_tex[0] = glGetUniformLocation(gl.program, "u_tex0");
     gl.u_tex[1] = glGetUniformLocation(gl.program, "u_tex1");

@@ -74,3 +74,6 @@ bool gpu_gl_start(SDL_Window* window);
 // Joins the render thread after the stream was told to stop; deletes GL objects.
 void gpu_gl_stop();
 uint32_t gpu_gl_max_texture_size();
+// Render thread only: compiles and links a program from two GLSL sources;
+// 0 (with the log on stderr) when either fails.
+unsigned gpu_gl_link_program(const char* vertex_source, const char* fragment_source);

@@ -15,25 +15,12 @@
 #include "render/stereo.h"
 #include "render/sysfont.h"
 #include "render/texture.h"
+#include "render_reset.h"
 #include "support/temp_dirs.h"
 
 namespace {
 
 constexpr uint32_t W = 640, H = 480;
-
-void compose_gl_reset_all()
-{
-    gpu_shutdown();
-    gx_reset();
-    gx_device_reset();
-    gx_compose_reset();
-    gx_stereo_reset();
-    cfg_reset();
-    tex_reset();
-    fade_reset();
-    sysfont_reset();
-    files_reset();
-}
 
 struct ComposeGlTest : ::testing::Test {
     TempDataDir data;
@@ -41,7 +28,7 @@ struct ComposeGlTest : ::testing::Test {
 
     void SetUp() override
     {
-        compose_gl_reset_all();
+        render_reset_all();
         files_set_data_root(data.data);
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
         data.write("data/filter.obj", "x");
@@ -54,7 +41,7 @@ struct ComposeGlTest : ::testing::Test {
         gx_create_targets();
         ASSERT_EQ(device_state.load(), GX_DEVICE_READY);
     }
-    void TearDown() override { compose_gl_reset_all(); }
+    void TearDown() override { render_reset_all(); }
 
     // One frame whose picture is a mid-grey square at (100, 100)-(200, 200) on
     // black, composed with the overlay as it stands; the back buffer read back.

@@ -17,23 +17,10 @@
 #include "render/stereo.h"
 #include "render/sysfont.h"
 #include "render/texture.h"
+#include "render_reset.h"
 #include "support/temp_dirs.h"
 
 namespace {
-
-void compose_test_reset_all()
-{
-    gpu_shutdown();
-    gx_reset();
-    gx_device_reset();
-    gx_compose_reset();
-    gx_stereo_reset();
-    cfg_reset();
-    tex_reset();
-    fade_reset();
-    sysfont_reset();
-    files_reset();
-}
 
 bool same_rect(const GpuRect& a, const GpuRect& b)
 {
@@ -49,8 +36,8 @@ std::vector<GpuRecordedCommand> only(const std::vector<GpuRecordedCommand>& all,
 }
 
 struct ComposeTest : ::testing::Test {
-    void SetUp() override { compose_test_reset_all(); }
-    void TearDown() override { compose_test_reset_all(); }
+    void SetUp() override { render_reset_all(); }
+    void TearDown() override { render_reset_all(); }
 
     // A usable recording device with a back buffer of the given size and the
     // composition's targets on it.
@@ -118,7 +105,7 @@ TEST_F(ComposeTest, FitModesPlaceThePictureAndTheSidePanels)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        compose_test_reset_all();
+        render_reset_all();
         device(c.width, c.height);
         mask();
         gx_set_fit_mode(c.fit);

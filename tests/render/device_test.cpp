@@ -17,31 +17,18 @@
 #include "render/stereo.h"
 #include "render/sysfont.h"
 #include "render/texture.h"
+#include "render_reset.h"
 #include "support/temp_dirs.h"
 
 namespace {
 
-void device_test_reset_all()
-{
-    gpu_shutdown();
-    gx_reset();
-    gx_device_reset();
-    gx_compose_reset();
-    gx_stereo_reset();
-    cfg_reset();
-    tex_reset();
-    fade_reset();
-    sysfont_reset();
-    files_reset();
-}
-
 struct DeviceTest : ::testing::Test {
     void SetUp() override
     {
-        device_test_reset_all();
+        render_reset_all();
         gpu_start_recording();
     }
-    void TearDown() override { device_test_reset_all(); }
+    void TearDown() override { render_reset_all(); }
 
     static size_t count_ops(GpuOp op)
     {
