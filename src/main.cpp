@@ -1,1 +1,7 @@
-int main() { return 0; }
+// Ve-Torisa: the program's entry. The main thread is the window thread.
+#include "core/startup.h"
+
+int main()
+{
+    return app_win_main();
+}

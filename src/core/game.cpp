@@ -1,0 +1,258 @@
+#include "core/game.h"
+
+#include "audio/bgm.h"
+#include "audio/se.h"
+#include "audio/snd.h"
+#include "core/boot_loading.h"
+#include "core/config.h"
+#include "core/frame.h"
+#include "core/heap.h"
+#include "core/maths.h"
+#include "core/objects.h"
+#include "core/service.h"
+#include "core/system.h"
+#include "core/task.h"
+#include "data/datafile.h"
+#include "data/extra_pack.h"
+#include "data/scriptdata.h"
+#include "data/text.h"
+#include "input/bindings.h"
+#include "input/keyboard.h"
+#include "input/pad.h"
+#include "platform/clock.h"
+#include "render/compose.h"
+#include "render/device.h"
+#include "render/gx.h"
+#include "render/sysfont.h"
+#include "render/texture.h"
+#include "render/wipe.h"
+#include "screens/title.h"
+#include "world/flags.h"
+#include "world/world.h"
+
+std::atomic<int32_t> game_state{GAME_STATE_START};
+std::atomic<int32_t> game_running{-1};
+int32_t game_slow_motion_count = 0;
+int32_t* slow_motion_frames = nullptr;
+
+// Flag word 0 bit cleared when a new game starts from the title.
+static constexpr uint32_t GAME_FW0_NEW_GAME_CLEAR = 1u << 24;
+
+void game_reset()
+{
+    game_state.store(GAME_STATE_START);
+    game_running.store(-1);
+    game_slow_motion_count = 0;
+    slow_motion_frames = nullptr;
+}
+
+void game_set_state(int32_t state)
+{
+    // Compare and swap: a quit posted by the window thread in the meantime wins.
+    int32_t current = game_state.load();
+    for (;;) {
+        if (current >= GAME_STATE_QUIT)
+            return;
+        if (current == GAME_STATE_LOADED && state == GAME_STATE_RUNNING) {
+            gx_mask_present = gx_mask_index != 0;
+            if (fullscreen.load())
+                gx_update_screen_layout();
+        }
+        if (game_state.compare_exchange_weak(current, state))
+            return;
+    }
+}
+
+void game_request_quit()
+{
+    // A restart under way (7, 8) would otherwise take the state back to 4 and the
+    // window thread would wait for a game thread that never ends.
+    int32_t current = game_state.load();
+    while (current < GAME_STATE_QUIT || current == GAME_STATE_RESTART || current == GAME_STATE_RESTARTING) {
+        if (game_state.compare_exchange_weak(current, GAME_STATE_QUIT))
+            return;
+    }
+}
+
+void game_request_restart()
+{
+    if (system_flag(SYSF_HALTED))
+        return;
+    se_stop_all();
+    system_flag_set(SYSF_STOPPING);
+    int32_t current = game_state.load();
+    while (current < GAME_STATE_QUIT && !game_state.compare_exchange_weak(current, GAME_STATE_RESTART)) {
+    }
+    data_leave_pack();
+    scriptdata_notice_byte = 0;
+    if (!system_flag(SYSF_DATA_LOADED))
+        svc_set_loop_callback(svc_fade_and_stop, nullptr);
+}
+
+void app_system_init()
+{
+    system_flags.store(0);
+    gx_clip_rect = {};
+    gx_clip_enabled = 0;
+    main_heap = heap_create(HEAP_MAIN_SIZE);
+    gx_reset_view_state();
+    svc_start(nullptr, SVC_DEFAULT_PERIOD_MS, nullptr, nullptr);
+    file_layer_ready = 1;
+    math_init(clock_ticks());
+    gx_view_rect = GxRectF{0.0f, 0.0f, 640.0f, 480.0f};
+}
+
+void game_load_resident_data()
+{
+    data_scan_graphics_sets();
+    int32_t graphics = cfg_get("Graphics");
+    data_graphics_set_index = graphics < data_graphics_set_count ? graphics : 0;
+    bgm_scan_packs();
+    int32_t sound = cfg_get("Sound");
+    bgm_pack_index = sound < bgm_pack_count ? sound : 0;
+    bgm_current_track = -1;
+    bgm_requested_track = -1;
+    bgm_state = 0;
+    bgm_load_pack(bgm_pack_index);
+    se_load_bank("sound/", &se_base_bank, true);
+    lang_init();
+    text_load_font02();
+    tex_create_capture_target();
+    world_init_data();
+    world_init();
+}
+
+void game_thread_main()
+{
+    app_system_init();
+    text_alloc_work_block();
+    gx_create_font();
+    gx_set_clip_rect(0.0f, 0.0f, 640.0f, 480.0f);
+
+    snd_init();
+    world_set_default_action_map();
+    pad_state_init();
+    key_init();
+    task_system_init();
+
+    game_boot_loading_start();
+    svc_set_loop_callback(svc_boot_loading_tick, boot_loading_pool);
+    while (game_state.load() < GAME_STATE_LOADING)
+        clock_sleep_ms(GAME_HANDSHAKE_SLEEP_MS);
+
+    // The run window at once and as the pending one, without a pending request.
+    task_run_first = task_pending_first = 0;
+    task_run_end = task_pending_end = 26;
+    task_pending_flag = 0;
+
+    game_load_resident_data();
+
+    system_flag_set(SYSF_DATA_LOADED);
+    int32_t current = game_state.load();
+    while (current < GAME_STATE_QUIT && !game_state.compare_exchange_weak(current, GAME_STATE_LOADED)) {
+    }
+    game_running.store(1);
+    game_slow_motion_count = 0;
+    slow_motion_frames = &game_slow_motion_count;
+
+    game_run_loop();
+}
+
+// State 5: the window is gone; end what runs and let the service thread fade out.
+static void game_turn_quit()
+{
+    if (system_flag(SYSF_DATA_LOADED))
+        world_kill_tracked_tasks();
+    system_flag_set(SYSF_STOPPING);
+    game_state.store(GAME_STATE_QUITTING);
+    svc_set_loop_callback(svc_fade_and_stop, nullptr);
+    svc_quit_pending.store(1);
+}
+
+// State 6: true once the thread may end.
+static bool game_turn_quitting()
+{
+    if (!svc_join())
+        return false;
+    se_stop_all();
+    if (bgm_thread_state.load() == 2)
+        bgm_request_stop();
+    bgm_current_track = -1;
+    snd_shutdown();
+    game_running.store(0);
+    return true;
+}
+
+// State 7.
+static void game_turn_restart()
+{
+    if (system_flag(SYSF_DATA_LOADED)) {
+        world_kill_tracked_tasks();
+        bgm_request(-1, 0, 6);
+    }
+    svc_quit_pending.store(1);
+    int32_t expected = GAME_STATE_RESTART;
+    game_state.compare_exchange_strong(expected, GAME_STATE_RESTARTING);
+}
+
+// State 8: true once the thread may end (a restart before the data ever loaded).
+static bool game_turn_restarting()
+{
+    if (!system_flag(SYSF_DATA_LOADED)) {
+        if (!svc_join())
+            return false;
+        snd_stop_all();
+        game_running.store(0);
+        return true;
+    }
+    system_flag_clear(SYSF_STOPPING);
+    game_slow_motion_count = 0;
+    int32_t expected = GAME_STATE_RESTARTING;
+    game_state.compare_exchange_strong(expected, GAME_STATE_RUNNING);
+    task_clear_all();
+    if (!inactive_overlay_task)
+        inactive_overlay_task = task_create(0, fade_inactive_overlay_create);
+    world_reset();
+    world_new_game();
+    flag_words[0] &= ~GAME_FW0_NEW_GAME_CLEAR;
+    task_create(59, game_frame_clear_create);
+    task_push_int(0);
+    task_create(0, title_create);
+    task_request_run_window(0, 26);
+    task_apply_pending_window();
+    task_pause_bits &= ~TASK_PAUSE_TRANSITION;
+    return false;
+}
+
+bool game_loop_turn()
+{
+    switch (game_state.load()) {
+    case GAME_STATE_RUNNING:
+        game_frame_turn();
+        return true;
+    case GAME_STATE_QUIT:
+        game_turn_quit();
+        break;
+    case GAME_STATE_QUITTING:
+        if (game_turn_quitting())
+            return false;
+        break;
+    case GAME_STATE_RESTART:
+        game_turn_restart();
+        break;
+    case GAME_STATE_RESTARTING:
+        if (game_turn_restarting())
+            return false;
+        break;
+    default:
+        break;
+    }
+    clock_sleep_ms(GAME_STATE_TURN_SLEEP_MS);
+    return true;
+}
+
+void game_run_loop()
+{
+    while (game_loop_turn()) {
+    }
+}

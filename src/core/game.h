@@ -1,0 +1,58 @@
+// The game thread: start-up, the resident data load, the game states with the
+// quit and restart sequences, and the loop that runs turn by turn until the
+// thread ends (the running state's turn is core/frame.h).
+#pragma once
+#include <atomic>
+#include <cstdint>
+
+enum : int32_t {
+    GAME_STATE_START = 0,
+    GAME_STATE_LOADING = 2,     // the boot loading screen is up
+    GAME_STATE_LOADED = 3,      // resident data loaded
+    GAME_STATE_RUNNING = 4,
+    GAME_STATE_QUIT = 5,        // quit requested
+    GAME_STATE_QUITTING = 6,
+    GAME_STATE_RESTART = 7,     // restart requested
+    GAME_STATE_RESTARTING = 8,
+};
+
+enum : uint32_t {
+    GAME_STATE_TURN_SLEEP_MS = 500,  // every turn outside the running state
+    GAME_HANDSHAKE_SLEEP_MS = 16,
+};
+
+// Shared by the window, game and service threads.
+extern std::atomic<int32_t> game_state;
+// -1 before the game thread runs, 1 while it runs frames, 0 once it has ended;
+// the window thread leaves its message loop at 0.
+extern std::atomic<int32_t> game_running;
+
+// The idle-frame count n of slow motion (game thread), and the reference through
+// which other code sets it.
+extern int32_t game_slow_motion_count;
+extern int32_t* slow_motion_frames;
+
+// The game thread.
+void game_thread_main();
+// Its first call: system flags, main heap, view, service thread, file layer, random seed.
+void app_system_init();
+// The resident data, in the order the game has always loaded them.
+void game_load_resident_data();
+// One turn of the game thread's loop; false once the thread has to end.
+bool game_loop_turn();
+// Turns until the thread ends.
+void game_run_loop();
+
+// Sets game_state unless it is already 5 or more.
+void game_set_state(int32_t state);
+// Back to the title screen with a fresh game.
+void game_request_restart();
+// The window thread's quit request: state 5, also over a restart under way.
+void game_request_quit();
+
+// The game's textures and the renderer's default-pool resources, released on a
+// lost device and recreated once it is back (core/frame.cpp).
+void game_release_device_resources();
+
+// Start-up state of the module, for tests.
+void game_reset();

@@ -1,0 +1,643 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "audio/bgm.h"
+#include "core/boot_loading.h"
+#include "core/config.h"
+#include "core/drawq.h"
+#include "core/frame.h"
+#include "core/game.h"
+#include "core/heap.h"
+#include "core/maths.h"
+#include "core/objects.h"
+#include "core/service.h"
+#include "core/settings.h"
+#include "core/startup.h"
+#include "core/subslot.h"
+#include "core/system.h"
+#include "core/task.h"
+#include "data/datafile.h"
+#include "data/text.h"
+#include "input/keyboard.h"
+#include "input/pad.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "platform/gpu.h"
+#include "platform/window.h"
+#include "render/compose.h"
+#include "render/device.h"
+#include "render/gx.h"
+#include "render/sprite.h"
+#include "render/stereo.h"
+#include "render/sysfont.h"
+#include "render/texture.h"
+#include "render/wipe.h"
+#include "screens/title.h"
+#include "support/temp_dirs.h"
+
+namespace {
+
+// Ends the test program when a test outlives its time: a hung thread must not
+// hang the whole run.
+struct Watchdog {
+    std::mutex mutex;
+    std::condition_variable cv;
+    bool done = false;
+    std::thread thread;
+
+    explicit Watchdog(int seconds)
+    {
+        thread = std::thread([this, seconds] {
+            std::unique_lock<std::mutex> lock(mutex);
+            if (!cv.wait_for(lock, std::chrono::seconds(seconds), [this] { return done; })) {
+                std::fprintf(stderr, "startup test: no end after %d s, a thread hangs\n", seconds);
+                std::abort();
+            }
+        });
+    }
+    ~Watchdog()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            done = true;
+        }
+        cv.notify_all();
+        thread.join();
+    }
+};
+
+// Waits in real time for pred, up to ms milliseconds.
+template <typename Pred>
+bool wait_until(Pred pred, int ms)
+{
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!pred()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    return true;
+}
+
+// Every module start-up and the threads touch, back to its start-up state.
+void modules_reset()
+{
+    svc_reset();
+    game_reset();
+    frame_reset();
+    boot_loading_reset();
+    cfg_list_reset();
+    cfg_reset();
+    key_reset();
+    pad_reset();
+    bgm_reset();
+    datafile_reset();
+    text_reset();
+    wipe_reset();
+    objects_reset();
+    sysfont_reset();
+    gx_compose_reset();
+    gx_stereo_reset();
+    gx_device_reset();
+    gx_reset();
+    tex_reset();
+    drawq_reset();
+    task_reset_for_tests();
+    math_reset();
+    heap_reset_all();
+    system_flags.store(0);
+}
+
+struct StartupTest : ::testing::Test {
+    TempUserDir user;
+    TempDataDir data;
+
+    void SetUp() override
+    {
+        clock_reset();
+        gpu_shutdown();
+        gpu_start_recording();
+        app_reset();
+        modules_reset();
+    }
+    void TearDown() override
+    {
+        app_reset();
+        modules_reset();
+        clock_reset();
+        gpu_shutdown();
+    }
+
+    std::string user_file(const char* rel)
+    {
+        std::string path;
+        files_user_path(rel, path);
+        std::vector<uint8_t> bytes;
+        if (!temp_read_file(path, bytes))
+            return "<missing>";
+        return std::string(bytes.begin(), bytes.end());
+    }
+    void write_config(const std::string& text)
+    {
+        ASSERT_TRUE(files_make_user_dirs());
+        std::string path;
+        files_user_path("config.ini", path);
+        ASSERT_TRUE(temp_write_file(path, text.data(), text.size()));
+    }
+};
+
+// The locale variables, restored afterwards.
+struct LocaleEnv {
+    const char* names[3] = {"LC_ALL", "LC_MESSAGES", "LANG"};
+    std::string saved[3];
+    bool had[3] = {};
+    LocaleEnv()
+    {
+        for (int i = 0; i < 3; i++) {
+            const char* v = std::getenv(names[i]);
+            had[i] = v != nullptr;
+            if (v)
+                saved[i] = v;
+            unsetenv(names[i]);
+        }
+    }
+    ~LocaleEnv()
+    {
+        for (int i = 0; i < 3; i++) {
+            if (had[i])
+                setenv(names[i], saved[i].c_str(), 1);
+            else
+                unsetenv(names[i]);
+        }
+    }
+};
+
+// ---- settings at start-up ----
+
+struct LocaleCase {
+    const char* lc_all;
+    const char* lang;
+    int32_t language;
+};
+
+class FirstStartTest : public StartupTest, public ::testing::WithParamInterface<LocaleCase> {};
+
+TEST_P(FirstStartTest, SetsTheDefaultsWithTheLanguageOfTheLocale)
+{
+    LocaleEnv env;
+    if (GetParam().lc_all)
+        setenv("LC_ALL", GetParam().lc_all, 1);
+    if (GetParam().lang)
+        setenv("LANG", GetParam().lang, 1);
+
+    ASSERT_TRUE(app_init_settings_and_device());
+    EXPECT_EQ(cfg_get("Language"), GetParam().language);
+    // The defaults, in the order the file is written.
+    EXPECT_EQ(cfg_file_text(), "#Ve-Torisa for Windows\r\n\r\nSound=0\r\nGraphics=0\r\nLanguage=" +
+                                   std::to_string(GetParam().language) +
+                                   "\r\nMask=1\r\nFilter=0\r\nFullScreen=0\r\nResolution=9999\r\nWinSize=0\r\n"
+                                   "ExMenu=0\r\nStereo=0\r\nDepth=3\r\n");
+    EXPECT_EQ(cfg_dirty, 1);  // so the file is created at exit
+    EXPECT_EQ(device_state.load(), GX_DEVICE_READY);
+    EXPECT_EQ(gx_depth_step, 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, FirstStartTest,
+                         ::testing::Values(LocaleCase{nullptr, "ja_JP.UTF-8", 1}, LocaleCase{nullptr, "en_GB.UTF-8", 0},
+                                           LocaleCase{nullptr, nullptr, 0}, LocaleCase{"ja_JP", "en_US", 1},
+                                           LocaleCase{"C", "ja_JP", 0}));
+
+struct TakeOverCase {
+    const char* file;
+    int32_t stereo_setting;  // "Stereo" in the list after start-up
+    uint8_t filter;
+    uint8_t depth_step;
+    uint8_t extra_menu;
+    uint8_t full_screen;
+};
+
+class SettingsTakeOverTest : public StartupTest, public ::testing::WithParamInterface<TakeOverCase> {};
+
+TEST_P(SettingsTakeOverTest, ReadsTheFileIntoTheProgram)
+{
+    const TakeOverCase& c = GetParam();
+    write_config(c.file);
+    ASSERT_TRUE(app_init_settings_and_device());
+    EXPECT_EQ(cfg_get("Stereo"), c.stereo_setting) << c.file;
+    EXPECT_EQ(gx_filter, c.filter) << c.file;
+    EXPECT_EQ(gx_depth_step, c.depth_step) << c.file;
+    EXPECT_EQ(cfg_extra_menu, c.extra_menu) << c.file;
+    EXPECT_EQ(fullscreen.load(), c.full_screen) << c.file;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, SettingsTakeOverTest,
+    ::testing::Values(
+        // Without the extra menu the two-eye output is switched off.
+        TakeOverCase{"ExMenu=0\nStereo=2\n", 0, 0, 0, 0, 0},
+        TakeOverCase{"ExMenu=1\nStereo=2\n", 2, 0, 0, 1, 0},
+        TakeOverCase{"Stereo=1\n", 0, 0, 0, 0, 0},  // ExMenu missing reads 0
+        // Negative values still pick one of the choices.
+        TakeOverCase{"Filter=-1\nDepth=-2\nExMenu=-1\nStereo=1\n", 1, 2, 4, 1, 0},
+        TakeOverCase{"Filter=4\nDepth=9\n", 0, 1, 3, 0, 0},
+        TakeOverCase{"FullScreen=5\n", 0, 0, 0, 0, 1}));
+
+// ---- the window procedure ----
+
+TEST_F(StartupTest, WindowProcedureFollowsFocusAndKeys)
+{
+    struct Step {
+        WindowEventKind kind;
+        uint8_t active;
+        uint8_t keys_on;  // key_input_enabled and bank 0
+        int32_t device_kind;
+    };
+    input_device_kind.store(1);
+    const Step steps[] = {
+        {WindowEventKind::activate, 1, 1, 1},
+        {WindowEventKind::key_down, 1, 1, 4},  // a key makes the keyboard the device
+        {WindowEventKind::minimise, 0, 1, 4},
+        {WindowEventKind::deactivate, 0, 0, 4},
+        {WindowEventKind::activate, 1, 1, 4},  // activation leaves the device kind
+    };
+    for (const Step& s : steps) {
+        WindowEvent e{};
+        e.kind = s.kind;
+        app_wnd_proc(e);
+        EXPECT_EQ(window_active.load(), s.active) << int(s.kind);
+        EXPECT_EQ(key_input_enabled.load(), s.keys_on) << int(s.kind);
+        EXPECT_EQ(key_bank_enabled[0].load(), s.keys_on) << int(s.kind);
+        EXPECT_EQ(pad_input_enabled.load(), s.keys_on) << int(s.kind);
+        EXPECT_EQ(input_device_kind.load(), s.device_kind) << int(s.kind);
+    }
+
+    // With the keyboard off a key changes nothing.
+    app_input_deactivate();
+    input_device_kind.store(1);
+    WindowEvent key{};
+    key.kind = WindowEventKind::key_up;
+    app_wnd_proc(key);
+    EXPECT_EQ(input_device_kind.load(), 1);
+    EXPECT_EQ(key_bank_enabled[0].load(), 0);
+
+    WindowEvent close{};
+    close.kind = WindowEventKind::close;
+    app_wnd_proc(close);
+    EXPECT_EQ(app_quit_posted.load(), 1);
+    EXPECT_FALSE(app_message_loop_turn());
+}
+
+TEST_F(StartupTest, FullScreenActivationRecreatesOrPollsTheDevice)
+{
+    fullscreen.store(1);
+    window_loop_started.store(1);
+    WindowEvent e{};
+    e.kind = WindowEventKind::activate;
+
+    // The device was not lost: recreate it.
+    app_wnd_proc(e);
+    EXPECT_EQ(window_request.load(), WINDOW_REQUEST_RECREATE);
+    EXPECT_EQ(device_recovery_pending.load(), 0);
+
+    // It was lost: poll it back in the message loop.
+    window_request.store(WINDOW_REQUEST_NONE);
+    device_lost.store(1);
+    app_wnd_proc(e);
+    EXPECT_EQ(window_request.load(), WINDOW_REQUEST_NONE);
+    EXPECT_EQ(device_recovery_pending.load(), 1);
+    EXPECT_EQ(device_lost.load(), 0);
+}
+
+// ---- window requests and the hand-shake ----
+
+TEST_F(StartupTest, RequestsWaitForTheRunningStateAndASecondOneIsDropped)
+{
+    Watchdog dog(60);
+    main_heap = heap_create(8u * 1024 * 1024);
+    ASSERT_TRUE(task_system_init());
+    ASSERT_TRUE(drawq_init());
+    ASSERT_TRUE(app_init_settings_and_device());
+    game_running.store(1);
+
+    app_post_window_request(WINDOW_REQUEST_RECREATE);
+    app_post_window_request(WINDOW_REQUEST_TOGGLE_FULLSCREEN);
+    EXPECT_EQ(window_request.load(), WINDOW_REQUEST_RECREATE);
+
+    for (int32_t state : {0, 2, 3, 5, 6, 7, 8}) {
+        game_state.store(state);
+        EXPECT_TRUE(app_message_loop_turn());
+        EXPECT_EQ(window_request.load(), WINDOW_REQUEST_RECREATE) << state;
+        EXPECT_EQ(window_handshake.load(), WINDOW_HANDSHAKE_IDLE) << state;
+    }
+
+    // In the running state the game thread answers the hand-shake at the top of a
+    // frame and idles while the window thread recreates the device.
+    game_state.store(GAME_STATE_RUNNING);
+    std::atomic<bool> stop{false};
+    std::atomic<int> answered{0};
+    std::thread game([&] {
+        while (!stop.load()) {
+            if (window_handshake.load() == WINDOW_HANDSHAKE_ASKED)
+                answered++;
+            game_frame_turn();
+        }
+    });
+    gpu_recording_clear();
+    EXPECT_TRUE(app_message_loop_turn());
+    stop.store(true);
+    game.join();
+
+    EXPECT_EQ(answered.load(), 1);
+    EXPECT_EQ(window_request.load(), WINDOW_REQUEST_NONE);
+    EXPECT_EQ(window_handshake.load(), WINDOW_HANDSHAKE_IDLE);
+    bool reset = false;
+    for (const GpuRecordedCommand& c : gpu_recorded_commands())
+        reset |= c.op == GpuOp::reset_device;
+    EXPECT_TRUE(reset);
+    EXPECT_EQ(device_state.load() & (GX_DEVICE_USABLE | GX_DEVICE_STYLED), GX_DEVICE_USABLE | GX_DEVICE_STYLED);
+}
+
+// ---- the boot loading screen ----
+
+struct BootLoadingTest : StartupTest {
+    void SetUp() override
+    {
+        StartupTest::SetUp();
+        clock_use_fake(true);
+        clock_fake_set(5000);
+        main_heap = heap_create(8u * 1024 * 1024);
+        ASSERT_TRUE(task_system_init());
+        task_run_first = 0;
+        task_run_end = 26;
+        ASSERT_EQ(gx_init_device(), GPU_OK);
+        game_state.store(GAME_STATE_START);
+    }
+
+    // Service-thread ticks 3 ms apart until the animation has stepped n times or
+    // the tick removed itself; returns the steps made.
+    int run_steps(int n, int* last_result = nullptr)
+    {
+        int steps = 0;
+        for (int ticks = 0; ticks < n * 6 + 12 && steps < n; ticks++) {
+            uint32_t before = boot_loading_last_step;
+            int r = svc_boot_loading_tick(boot_loading_pool);
+            if (boot_loading_last_step != before)
+                steps++;
+            if (last_result)
+                *last_result = r;
+            if (r == 0)
+                break;
+            clock_fake_advance(3);
+        }
+        return steps;
+    }
+
+    // Vertices of the last quad batch drawn.
+    uint32_t last_batch_vertices()
+    {
+        uint32_t n = 0;
+        for (const GpuRecordedCommand& c : gpu_recorded_commands())
+            if (c.op == GpuOp::draw_primitive || c.op == GpuOp::draw_indexed_primitive)
+                if (c.c == 40 || c.c == 32)
+                    n = c.c;
+        return n;
+    }
+
+    SubSlot* slot() { return &boot_loading_pool->slots[0]; }
+};
+
+TEST_F(BootLoadingTest, HoldsUntilTheDataAreLoadedThenBlinksFadesAndStartsTheGame)
+{
+    game_boot_loading_start();
+    EXPECT_EQ(game_state.load(), GAME_STATE_LOADING);
+    ASSERT_NE(boot_loading_pool, nullptr);
+    ASSERT_NE(loading_picture_sprite, nullptr);
+
+    // While loading: rise 30, a pause of 21 steps, the bar of 40, the cross-fade of 51.
+    EXPECT_EQ(run_steps(10), 10);
+    EXPECT_EQ(slot()->vars[BOOT_VAR_RISE].i, 10);
+    EXPECT_EQ(last_batch_vertices(), 40u);
+    EXPECT_EQ(run_steps(140), 140);
+    EXPECT_EQ(slot()->vars[BOOT_VAR_PHASE].i, 4);
+    EXPECT_EQ(slot()->vars[BOOT_VAR_CROSS_FADE].i, 255);
+    EXPECT_EQ(slot()->vars[BOOT_VAR_BAR].i, 40);
+    EXPECT_EQ(slot()->t.i, 0);  // held: the data are not loaded
+    EXPECT_EQ(last_batch_vertices(), 32u);
+    EXPECT_EQ(gx_comp_colour.alpha, 255);
+
+    // Loaded: three blinks, 51 fading steps, 11 more, then the game runs.
+    game_state.store(GAME_STATE_LOADED);
+    int result = 1;
+    EXPECT_EQ(run_steps(1000, &result), 73);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(game_state.load(), GAME_STATE_RUNNING);
+    EXPECT_EQ(gx_comp_colour.alpha, 0);
+    EXPECT_EQ(boot_loading_pool, nullptr);
+    EXPECT_EQ(loading_picture_sprite, nullptr);
+    ASSERT_GE(task_list_heads[0], 0);
+    EXPECT_EQ(task_pool[task_list_heads[0]].create_fn, title_startup_check_create);
+}
+
+TEST_F(BootLoadingTest, TickStepsOnlyWhileLoadingAndNotStopped)
+{
+    game_boot_loading_start();
+    struct Case {
+        const char* label;
+        int32_t state;
+        uint32_t flags;
+        int result;  // 0: the tick removes itself
+    };
+    const Case cases[] = {
+        {"loading", GAME_STATE_LOADING, 0, 1},
+        {"quit requested", GAME_STATE_QUIT, 0, 1},
+        {"running", GAME_STATE_RUNNING, 0, 1},
+        {"halted", GAME_STATE_LOADING, SYSF_HALTED, 0},
+        {"stopping before the data", GAME_STATE_LOADING, SYSF_STOPPING, 0},
+        {"stopping after the data", GAME_STATE_LOADED, SYSF_STOPPING | SYSF_DATA_LOADED, 1},
+    };
+    for (const Case& c : cases) {
+        game_state.store(c.state);
+        system_flags.store(c.flags);
+        clock_fake_advance(20);
+        uint32_t before = boot_loading_last_step;
+        EXPECT_EQ(svc_boot_loading_tick(boot_loading_pool), c.result) << c.label;
+        bool stepped = boot_loading_last_step != before;
+        EXPECT_EQ(stepped, c.state == GAME_STATE_LOADING && c.flags == 0) << c.label;
+    }
+}
+
+// ---- the threads ----
+
+// Records every value game_state takes, as seen by a fast poll.
+struct StateWatcher {
+    std::vector<int32_t> seen;
+    std::atomic<bool> stop{false};
+    std::thread thread;
+    StateWatcher()
+    {
+        seen.push_back(game_state.load());
+        thread = std::thread([this] {
+            while (!stop.load()) {
+                int32_t s = game_state.load();
+                if (s != seen.back())
+                    seen.push_back(s);
+                std::this_thread::sleep_for(std::chrono::microseconds(100));
+            }
+        });
+    }
+    std::vector<int32_t> finish()
+    {
+        stop.store(true);
+        thread.join();
+        return seen;
+    }
+};
+
+// Every state seen came in this order; a short-lived one may have been missed by
+// the poll on a busy machine.
+bool seen_in_order(const std::vector<int32_t>& seen, const std::vector<int32_t>& order)
+{
+    size_t k = 0;
+    for (int32_t s : seen) {
+        while (k < order.size() && order[k] != s)
+            k++;
+        if (k == order.size())
+            return false;
+        k++;
+    }
+    return true;
+}
+
+bool contains(const std::vector<int32_t>& seen, int32_t state)
+{
+    for (int32_t s : seen)
+        if (s == state)
+            return true;
+    return false;
+}
+
+const char* const written_defaults =
+    "#Ve-Torisa for Windows\r\n\r\nSound=0\r\nGraphics=0\r\nLanguage=0\r\nMask=0\r\nFilter=0\r\nFullScreen=0\r\n"
+    "Resolution=0\r\nWinSize=0\r\nExMenu=0\r\nStereo=0\r\nDepth=3\r\n";
+
+TEST_F(StartupTest, ClosingWhileLoadingStillQuitsThroughFiveAndSixAndWritesTheSettings)
+{
+    Watchdog dog(60);
+    LocaleEnv env;
+    ASSERT_TRUE(app_init_settings_and_device());
+    StateWatcher watcher;
+    ASSERT_TRUE(app_start_game_thread());
+    // The close arrives while the loading screen is being put up.
+    app_shutdown();
+    std::vector<int32_t> seen = watcher.finish();
+
+    EXPECT_EQ(seen, (std::vector<int32_t>{0, 5, 6}));
+    EXPECT_EQ(game_running.load(), 0);
+    EXPECT_TRUE(system_flag(SYSF_DATA_LOADED));  // the data were still loaded
+    EXPECT_EQ(svc_alive.load(), 0);
+    // No picture and no mode were selected: the values in use are written.
+    EXPECT_EQ(user_file("config.ini"), written_defaults);
+}
+
+TEST_F(StartupTest, AltF4EndsTheProgramThroughTheWindowProcedure)
+{
+    Watchdog dog(60);
+    LocaleEnv env;
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    std::atomic<int> status{-1};
+    std::thread window_thread([&] { status.store(app_win_main()); });
+    ASSERT_TRUE(wait_until([] { return game_state.load() >= GAME_STATE_LOADING; }, 20000));
+    window_push_key(61, true, true);  // SDL's scancode of F4, with Alt held
+    window_thread.join();
+
+    EXPECT_EQ(status.load(), 0);
+    EXPECT_EQ(app_quit_posted.load(), 1);
+    EXPECT_EQ(game_running.load(), 0);
+    EXPECT_EQ(user_file("config.ini"), written_defaults);
+}
+
+TEST_F(StartupTest, ClosingDuringARestartStillEnds)
+{
+    Watchdog dog(60);
+    ASSERT_TRUE(app_init_settings_and_device());
+    ASSERT_TRUE(app_start_game_thread());
+    ASSERT_TRUE(wait_until([] { return game_state.load() == GAME_STATE_LOADED; }, 20000));
+    StateWatcher watcher;
+    game_request_restart();
+    app_shutdown();  // must not wait for ever behind the restart
+    std::vector<int32_t> seen = watcher.finish();
+    // Whether the game thread got to 8 first or not, the quit wins.
+    EXPECT_TRUE(seen_in_order(seen, {3, 7, 8, 5, 6}) || seen_in_order(seen, {3, 7, 5, 6}));
+    EXPECT_EQ(seen.back(), GAME_STATE_QUITTING);
+    EXPECT_EQ(game_running.load(), 0);
+    EXPECT_NE(user_file("config.ini"), "<missing>");
+}
+
+TEST_F(StartupTest, BootsRunsRestartsAndQuits)
+{
+    Watchdog dog(120);
+    write_config("Sound=3\nGraphics=2\nLanguage=1\nMask=0\nDepth=4\nExMenu=1\nColour=7\n");
+    ASSERT_TRUE(app_init_settings_and_device());
+    StateWatcher watcher;
+    ASSERT_TRUE(app_start_game_thread());
+
+    // The window thread's loop runs until the game runs frames.
+    ASSERT_TRUE(wait_until(
+        [] {
+            app_message_loop_turn();
+            return game_state.load() == GAME_STATE_RUNNING && game_running.load() == 1;
+        },
+        30000));
+    EXPECT_TRUE(system_flag(SYSF_DATA_LOADED));
+    EXPECT_EQ(slow_motion_frames, &game_slow_motion_count);
+    EXPECT_EQ(boot_loading_pool, nullptr);
+
+    // Back to the title with a fresh game.
+    game_request_restart();
+    ASSERT_TRUE(wait_until(
+        [] {
+            app_message_loop_turn();
+            return game_state.load() == GAME_STATE_RUNNING && !system_flag(SYSF_STOPPING);
+        },
+        10000));
+
+    app_quit_posted.store(1);
+    EXPECT_FALSE(app_message_loop_turn());
+    app_shutdown();
+    std::vector<int32_t> seen = watcher.finish();
+
+    // 2 lasts only while the (still empty) data load, 4, 7 and 5 up to a frame;
+    // 3, 8 and 6 last half a second at least.
+    EXPECT_TRUE(seen_in_order(seen, {0, 2, 3, 4, 7, 8, 4, 5, 6})) << ::testing::PrintToString(seen);
+    EXPECT_TRUE(contains(seen, GAME_STATE_LOADED));
+    EXPECT_TRUE(contains(seen, GAME_STATE_RESTARTING));
+    EXPECT_EQ(seen.back(), GAME_STATE_QUITTING);
+    EXPECT_EQ(game_running.load(), 0);
+    EXPECT_EQ(svc_alive.load(), 0);
+
+    // The restart left the title screen and the frame clearer.
+    ASSERT_GE(task_list_heads[0], 0);
+    bool title = false;
+    for (int16_t i = task_list_heads[0]; i >= 0; i = task_pool[i].next ? task_pool[i].next->index : -1)
+        title |= task_pool[i].create_fn == title_create;
+    EXPECT_TRUE(title);
+    ASSERT_GE(task_list_heads[59], 0);
+    EXPECT_EQ(task_pool[task_list_heads[59]].create_fn, game_frame_clear_create);
+    EXPECT_EQ(task_run_first, 0);
+    EXPECT_EQ(task_run_end, 26);
+
+    // Unknown names stay in the list but are not written; the values in use are.
+    EXPECT_EQ(user_file("config.ini"),
+              "#Ve-Torisa for Windows\r\n\r\nSound=0\r\nGraphics=0\r\nLanguage=1\r\nMask=0\r\nFilter=0\r\n"
+              "FullScreen=0\r\nResolution=0\r\nWinSize=0\r\nExMenu=1\r\nStereo=0\r\nDepth=4\r\n");
+}
+
+}  // namespace
