@@ -11,6 +11,6 @@ export SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-offscreen}"
 export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
-ctest --test-dir "$here/build-test" --output-on-failure -j "$jobs"
 # The fuzz targets are built with clang and run briefly over their seeds, so they keep compiling and running.
 "$here/scripts/fuzz.sh" 5
+ctest --test-dir "$here/build-test" --output-on-failure -j "$jobs"
