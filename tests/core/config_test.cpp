@@ -29,16 +29,6 @@ void parse(const std::string& text)
     cfg_parse(reinterpret_cast<const uint8_t*>(text.data()), text.size());
 }
 
-std::string user_file(const char* rel)
-{
-    std::string path;
-    files_user_path(rel, path);
-    std::vector<uint8_t> bytes;
-    if (!temp_read_file(path, bytes))
-        return "<missing>";
-    return std::string(bytes.begin(), bytes.end());
-}
-
 struct ConfigTest : ::testing::Test {
     TempUserDir user;
     void SetUp() override { cfg_list_reset(); }
@@ -149,7 +139,7 @@ TEST_F(ConfigTest, SaveWritesTheRegisteredSettingsNewestFirst)
     cfg_register_for_write("Stereo");  // missing: created with 0
     cfg_register_for_write("Sound");
     cfg_save();
-    EXPECT_EQ(user_file("config.ini"), "#Ve-Torisa for Windows\r\n\r\nSound=0\r\nStereo=0\r\nDepth=-2\r\n");
+    EXPECT_EQ(temp_user_file_text("config.ini"), "#Ve-Torisa for Windows\r\n\r\nSound=0\r\nStereo=0\r\nDepth=-2\r\n");
 
     // What was written reads back.
     cfg_list_reset();
@@ -164,7 +154,7 @@ TEST_F(ConfigTest, SaveWithoutRegisteredSettingsWritesTheWholeList)
     cfg_set("Sound", 1);
     cfg_set("Colour", 5);
     cfg_save();
-    EXPECT_EQ(user_file("config.ini"), "#Ve-Torisa for Windows\r\n\r\nColour=5\r\nSound=1\r\n");
+    EXPECT_EQ(temp_user_file_text("config.ini"), "#Ve-Torisa for Windows\r\n\r\nColour=5\r\nSound=1\r\n");
 }
 
 TEST_F(ConfigTest, AnUnchangedLoadedFileIsStillRewritten)
@@ -177,7 +167,7 @@ TEST_F(ConfigTest, AnUnchangedLoadedFileIsStillRewritten)
     cfg_register_for_write("Sound");
     cfg_set("Sound", 1);
     cfg_save();
-    EXPECT_EQ(user_file("config.ini"), "#Ve-Torisa for Windows\r\n\r\nSound=1\r\n");
+    EXPECT_EQ(temp_user_file_text("config.ini"), "#Ve-Torisa for Windows\r\n\r\nSound=1\r\n");
 }
 
 TEST_F(ConfigTest, NothingIsWrittenWhenNothingWasSetOrLoaded)
@@ -185,7 +175,7 @@ TEST_F(ConfigTest, NothingIsWrittenWhenNothingWasSetOrLoaded)
     ASSERT_TRUE(files_make_user_dirs());
     ASSERT_FALSE(cfg_load());
     cfg_save();
-    EXPECT_EQ(user_file("config.ini"), "<missing>");
+    EXPECT_EQ(temp_user_file_text("config.ini"), "<missing>");
 }
 
 TEST_F(ConfigTest, SaveReplacesTheFileWholeAndLeavesNoTemporaryFile)
@@ -198,7 +188,7 @@ TEST_F(ConfigTest, SaveReplacesTheFileWholeAndLeavesNoTemporaryFile)
     ASSERT_TRUE(cfg_load());
     cfg_set("Mask", 2);
     cfg_save();
-    EXPECT_EQ(user_file("config.ini"), "#Ve-Torisa for Windows\r\n\r\nMask=2\r\n");
+    EXPECT_EQ(temp_user_file_text("config.ini"), "#Ve-Torisa for Windows\r\n\r\nMask=2\r\n");
     std::string folder;
     files_user_folder(folder);
     EXPECT_EQ(temp_list(folder), (std::vector<std::string>{"config.ini", "record", "save"}));
@@ -209,7 +199,7 @@ TEST_F(ConfigTest, SaveIntoAMissingFolderFailsQuietly)
     ASSERT_FALSE(cfg_load());  // the user folder was never made
     cfg_set("Mask", 2);
     cfg_save();
-    EXPECT_EQ(user_file("config.ini"), "<missing>");
+    EXPECT_EQ(temp_user_file_text("config.ini"), "<missing>");
 }
 
 }  // namespace

@@ -136,15 +136,6 @@ struct StartupTest : ::testing::Test {
         gpu_shutdown();
     }
 
-    std::string user_file(const char* rel)
-    {
-        std::string path;
-        files_user_path(rel, path);
-        std::vector<uint8_t> bytes;
-        if (!temp_read_file(path, bytes))
-            return "<missing>";
-        return std::string(bytes.begin(), bytes.end());
-    }
     void write_config(const std::string& text)
     {
         ASSERT_TRUE(files_make_user_dirs());
@@ -544,7 +535,7 @@ TEST_F(StartupTest, ClosingWhileLoadingStillQuitsThroughFiveAndSixAndWritesTheSe
     EXPECT_TRUE(system_flag(SYSF_DATA_LOADED));  // the data were still loaded
     EXPECT_EQ(svc_alive.load(), 0);
     // No picture and no mode were selected: the values in use are written.
-    EXPECT_EQ(user_file("config.ini"), written_defaults);
+    EXPECT_EQ(temp_user_file_text("config.ini"), written_defaults);
 }
 
 TEST_F(StartupTest, AltF4EndsTheProgramThroughTheWindowProcedure)
@@ -561,7 +552,7 @@ TEST_F(StartupTest, AltF4EndsTheProgramThroughTheWindowProcedure)
     EXPECT_EQ(status.load(), 0);
     EXPECT_EQ(app_quit_posted.load(), 1);
     EXPECT_EQ(game_running.load(), 0);
-    EXPECT_EQ(user_file("config.ini"), written_defaults);
+    EXPECT_EQ(temp_user_file_text("config.ini"), written_defaults);
 }
 
 TEST_F(StartupTest, ClosingDuringARestartStillEnds)
@@ -578,7 +569,7 @@ TEST_F(StartupTest, ClosingDuringARestartStillEnds)
     EXPECT_TRUE(seen_in_order(seen, {3, 7, 8, 5, 6}) || seen_in_order(seen, {3, 7, 5, 6}));
     EXPECT_EQ(seen.back(), GAME_STATE_QUITTING);
     EXPECT_EQ(game_running.load(), 0);
-    EXPECT_NE(user_file("config.ini"), "<missing>");
+    EXPECT_NE(temp_user_file_text("config.ini"), "<missing>");
 }
 
 TEST_F(StartupTest, BootsRunsRestartsAndQuits)
@@ -635,7 +626,7 @@ TEST_F(StartupTest, BootsRunsRestartsAndQuits)
     EXPECT_EQ(task_run_end, 26);
 
     // Unknown names stay in the list but are not written; the values in use are.
-    EXPECT_EQ(user_file("config.ini"),
+    EXPECT_EQ(temp_user_file_text("config.ini"),
               "#Ve-Torisa for Windows\r\n\r\nSound=0\r\nGraphics=0\r\nLanguage=1\r\nMask=0\r\nFilter=0\r\n"
               "FullScreen=0\r\nResolution=0\r\nWinSize=0\r\nExMenu=1\r\nStereo=0\r\nDepth=4\r\n");
 }

@@ -110,3 +110,12 @@ std::vector<std::string> temp_list(const std::string& folder) {
     std::sort(names.begin(), names.end());
     return names;
 }
+
+std::string temp_user_file_text(const char* rel)
+{
+    std::string path;
+    std::vector<uint8_t> bytes;
+    if (!files_user_path(rel, path) || !temp_read_file(path, bytes))
+        return "<missing>";
+    return std::string(bytes.begin(), bytes.end());
+}

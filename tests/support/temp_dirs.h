@@ -52,6 +52,8 @@ struct TempUserDir {
 // Small file helpers for fixtures. temp_write_file makes missing folders.
 bool temp_write_file(const std::string& path, const void* bytes, size_t size);
 bool temp_read_file(const std::string& path, std::vector<uint8_t>& out);
+// The text of a file of the user folder, or "<missing>".
+std::string temp_user_file_text(const char* rel);
 bool temp_make_folders(const std::string& path);
 // Names in folder (not recursive), sorted bytewise, without "." and "..".
 std::vector<std::string> temp_list(const std::string& folder);
