@@ -92,6 +92,24 @@ Task* task_list_head(int16_t list)
     return h < 0 ? nullptr : &task_pool[h];
 }
 
+// Empty pool, full run window, no pending window, no queued arguments; the
+// pause word, the serial counter and the channel table are left alone.
+void task_reset_scheduler()
+{
+    task_used_count = 0;
+    task_free_head = 0;
+    task_run_first = 0;
+    task_run_end = task_list_count;
+    task_pending_first = 0;
+    task_pending_end = 0;
+    task_pending_flag = 0;
+    task_int_args.count = 0;
+    task_float_args.count = 0;
+    task_ptr_args.count = 0;
+    task_clearing = 0;
+    task_freeze = 0;
+}
+
 void task_end_through_pass(Task*& t)
 {
     if (t->destroy_fn)
@@ -140,19 +158,8 @@ bool task_system_init()
         task_list_tails[l] = -1;
     }
 
-    task_run_first = 0;
-    task_run_end = TASK_LIST_COUNT;
-    task_pending_first = 0;
-    task_pending_end = 0;
-    task_pending_flag = 0;
     task_serial_counter = 0;
-    task_used_count = 0;
-    task_free_head = 0;
-    task_int_args.count = 0;
-    task_float_args.count = 0;
-    task_ptr_args.count = 0;
-    task_clearing = 0;
-    task_freeze = 0;
+    task_reset_scheduler();
     return true;
 }
 
@@ -349,18 +356,7 @@ void task_clear_all()
     task_close_ring();
     task_empty_lists();
 
-    task_used_count = 0;
-    task_free_head = 0;
-    task_run_first = 0;
-    task_run_end = task_list_count;
-    task_pending_first = 0;
-    task_pending_end = 0;
-    task_pending_flag = 0;
-    task_int_args.count = 0;
-    task_float_args.count = 0;
-    task_ptr_args.count = 0;
-    task_clearing = 0;
-    task_freeze = 0;
+    task_reset_scheduler();
     // SYSF_TASKS_CLEARED stays until the next frame start: the rest of this
     // frame's passes and draws do nothing.
 }

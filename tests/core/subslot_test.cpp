@@ -8,6 +8,7 @@
 #include "core/heap.h"
 #include "core/system.h"
 #include "core/task.h"
+#include "support/frame_stepper.h"
 
 namespace {
 
@@ -42,19 +43,11 @@ class SubSlotTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        heap_reset_all();
-        system_flags.store(0);
-        task_reset_for_tests();
-        main_heap = heap_create(8u * 1024 * 1024);
-        ASSERT_TRUE(task_system_init());
+        runtime_fresh();
         events.clear();
         current_pool = nullptr;
     }
-    void TearDown() override
-    {
-        task_reset_for_tests();
-        heap_reset_all();
-    }
+    void TearDown() override { runtime_teardown(); }
     SubSlotPool* make_pool(int32_t n)
     {
         current_pool = task_subslot_pool_create(n);

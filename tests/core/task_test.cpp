@@ -10,6 +10,7 @@
 
 #include "core/heap.h"
 #include "core/system.h"
+#include "support/frame_stepper.h"
 
 namespace {
 
@@ -69,20 +70,11 @@ class TaskTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        heap_reset_all();
-        system_flags.store(0);
-        task_reset_for_tests();
-        main_heap = heap_create(8u * 1024 * 1024);
-        ASSERT_TRUE(task_system_init());
+        runtime_fresh();
         events.clear();
         std::fill(std::begin(destroy_calls), std::end(destroy_calls), 0);
     }
-    void TearDown() override
-    {
-        task_reset_for_tests();
-        heap_reset_all();
-        system_flags.store(0);
-    }
+    void TearDown() override { runtime_teardown(); }
 };
 
 // The record ring must stay one cycle through every record, with the used

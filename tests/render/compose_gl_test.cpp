@@ -33,13 +33,7 @@ struct ComposeGlTest : ::testing::Test {
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
         data.write("data/filter.obj", "x");
         ASSERT_TRUE(gpu_start_gl(false));
-        gx_present_current = GpuPresentParams{W, H, true, false, 0};
-        ASSERT_EQ(gpu_create_device(gx_present_current), GPU_OK);
-        gx_device = 1;
-        gx_shaders_ok = 1;
-        device_state.store(GX_DEVICE_USABLE | GX_DEVICE_STYLED);
-        gx_create_targets();
-        ASSERT_EQ(device_state.load(), GX_DEVICE_READY);
+        render_ready_device(W, H, false);
     }
     void TearDown() override { render_reset_all(); }
 

@@ -45,13 +45,7 @@ struct ComposeTest : ::testing::Test {
     {
         gpu_shutdown();
         gpu_start_recording();
-        gx_present_current = GpuPresentParams{width, height, true, true, 0};
-        ASSERT_EQ(gpu_create_device(gx_present_current), GPU_OK);
-        gx_device = 1;
-        gx_shaders_ok = 1;
-        device_state.store(GX_DEVICE_USABLE | GX_DEVICE_STYLED);
-        gx_create_targets();
-        ASSERT_EQ(device_state.load(), GX_DEVICE_READY);
+        render_ready_device(width, height, true);
     }
 
     // The commands of one drawn frame: scene begin, the game target, present.

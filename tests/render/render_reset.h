@@ -1,5 +1,7 @@
-// Puts the gpu layer and every rendering module back to their start-up state.
+// Start-up state and a ready device for the rendering tests.
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include "core/settings.h"
 #include "platform/files.h"
@@ -24,4 +26,17 @@ inline void render_reset_all()
     fade_reset();
     sysfont_reset();
     files_reset();
+}
+
+// A usable device on the running executor with a back buffer of the given size,
+// and the composition's targets made on it.
+inline void render_ready_device(uint32_t width, uint32_t height, bool vsync)
+{
+    gx_present_current = GpuPresentParams{width, height, true, vsync, 0};
+    ASSERT_EQ(gpu_create_device(gx_present_current), GPU_OK);
+    gx_device = 1;
+    gx_shaders_ok = 1;
+    device_state.store(GX_DEVICE_USABLE | GX_DEVICE_STYLED);
+    gx_create_targets();
+    ASSERT_EQ(device_state.load(), GX_DEVICE_READY);
 }
