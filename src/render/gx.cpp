@@ -57,7 +57,6 @@ float gx_screen_depth = 0.0f;
 
 void gx_reset()
 {
-    device_state.store(0, std::memory_order_relaxed);
     gx_emitters = gx_mono_emitters;
     gx_two_eye_emitters = nullptr;
     gx_prim_kind = 0;
