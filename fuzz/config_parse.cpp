@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "core/config.h"
+#include "app/config.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     cfg_list_reset();

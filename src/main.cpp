@@ -1,5 +1,5 @@
 // Ve-Torisa: the program's entry. The main thread is the window thread.
-#include "core/startup.h"
+#include "app/startup.h"
 
 int main()
 {

@@ -3,7 +3,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/game.h"
 #include "core/heap.h"
 #include "core/system.h"
 #include "core/task.h"
@@ -11,6 +10,7 @@
 #include "render/sprite.h"
 #include "render/texture.h"
 #include "world/flags.h"
+#include "world/resources.h"
 #include "world/view.h"
 
 DrawQueue draw_queue = {};

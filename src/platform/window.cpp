@@ -2,10 +2,14 @@
 
 #include <SDL.h>
 
+#include <atomic>
+
 #include "platform/keys.h"
 #include "platform/sdl_init.h"
 
-static bool window_sdl_started = false;
+// Read by window_wake from any thread.
+static std::atomic<bool> window_sdl_started{false};
+static std::atomic<uint32_t> window_wake_type{0};
 static SDL_Window* window_handle = nullptr;
 
 bool window_init() {
@@ -17,6 +21,8 @@ bool window_init() {
         SDL_Log("window: SDL video start failed: %s", SDL_GetError());
         return false;
     }
+    // The event that wakes a waiting message loop (0xFFFFFFFF when SDL has none left).
+    window_wake_type.store(SDL_RegisterEvents(1));
     window_sdl_started = true;
     SDL_DisableScreenSaver();
     // Keys arrive as raw key events; no input method composes text.
@@ -203,6 +209,22 @@ int window_pump(WindowEventFn fn, void* user) {
         if (fn != nullptr) fn(event, user);
     }
     return count;
+}
+
+int window_wait_pump(WindowEventFn fn, void* user, int timeout_ms) {
+    if (!window_sdl_started) return 0;
+    // Blocks until an event (a wake-up included) or the timeout; the pump then takes them all.
+    SDL_WaitEventTimeout(nullptr, timeout_ms);
+    return window_pump(fn, user);
+}
+
+void window_wake() {
+    if (!window_sdl_started) return;
+    uint32_t type = window_wake_type.load();
+    if (type == 0 || type == 0xFFFFFFFFu) return;
+    SDL_Event event{};
+    event.type = type;
+    SDL_PushEvent(&event);
 }
 
 void window_post_close() {

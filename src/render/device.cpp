@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "core/startup.h"
 #include "core/settings.h"
+#include "core/window_words.h"
 #include "platform/gpu_effect.h"
 #include "platform/window.h"
 #include "render/compose.h"

@@ -1,7 +1,7 @@
 #include "world/world.h"
 
 #include "core/drawq.h"
-#include "core/frame.h"
+#include "core/pacing.h"
 
 // PENDING: allocate the per-game work buffers from the main heap (save buffers,
 // draw queue and layer requests, hit-box arrays, inventory, options buffer,

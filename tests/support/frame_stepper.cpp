@@ -1,8 +1,8 @@
 #include "support/frame_stepper.h"
 
+#include "app/frame.h"
+#include "app/game.h"
 #include "core/drawq.h"
-#include "core/frame.h"
-#include "core/game.h"
 #include "core/heap.h"
 #include "core/objects.h"
 #include "core/system.h"

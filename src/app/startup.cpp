@@ -1,4 +1,4 @@
-#include "core/startup.h"
+#include "app/startup.h"
 
 #include <cstdio>
 #include <system_error>
@@ -7,15 +7,15 @@
 
 #include "embedded_assets.h"
 
-#include "core/config.h"
-#include "core/frame.h"
-#include "core/game.h"
+#include "app/config.h"
+#include "app/frame.h"
+#include "app/game.h"
+#include "audio/bgm.h"
 #include "core/heap.h"
 #include "core/settings.h"
 #include "data/datafile.h"
 #include "data/text.h"
 #include "data/userfiles.h"
-#include "audio/bgm.h"
 #include "input/keyboard.h"
 #include "input/pad.h"
 #include "platform/clock.h"
@@ -33,12 +33,8 @@
 const char* const app_version = "1.6.6.1";
 const char* const app_caption = "Ve-Torisa / ver 1.6.6.1";
 
-std::atomic<uint8_t> window_request{WINDOW_REQUEST_NONE};
-std::atomic<uint8_t> window_handshake{WINDOW_HANDSHAKE_IDLE};
-std::atomic<uint8_t> window_active{0};
-std::atomic<uint8_t> window_loop_started{0};
-std::atomic<uint8_t> device_recovery_pending{0};
-std::atomic<uint8_t> app_quit_posted{0};
+// The longest the idle message loop sleeps without an event.
+static constexpr int APP_IDLE_WAIT_MS = 250;
 
 // The game thread, held by the window thread.
 static std::thread app_game_thread;
@@ -54,27 +50,7 @@ void app_reset()
         game_request_quit();
         app_game_thread.join();
     }
-    window_request.store(WINDOW_REQUEST_NONE);
-    window_handshake.store(WINDOW_HANDSHAKE_IDLE);
-    window_active.store(0);
-    window_loop_started.store(0);
-    device_recovery_pending.store(0);
-    app_quit_posted.store(0);
-}
-
-void app_post_window_request(uint8_t request)
-{
-    uint8_t none = WINDOW_REQUEST_NONE;
-    window_request.compare_exchange_strong(none, request);
-}
-
-// The window's destruction ends the message loop (the quit message). The window
-// itself stays until the game thread has ended, since the device draws into it
-// until then; it is hidden at once.
-void app_destroy_window()
-{
-    window_hide();
-    app_quit_posted.store(1);
+    window_words_reset();
 }
 
 void app_input_activate()
@@ -270,12 +246,29 @@ void app_do_recover_device()
     app_handshake_end(true);
 }
 
+// The loop sleeps in the event wait; a request, a quit or the game thread's end
+// wakes it. While a lost device is being polled back it looks again every frame.
+static int app_message_wait_ms()
+{
+    return device_recovery_pending.load() ? GAME_HANDSHAKE_SLEEP_MS : APP_IDLE_WAIT_MS;
+}
+
+// The window's destruction: the window is hidden at once and the loop ends.
+static bool app_loop_ends()
+{
+    if (!app_quit_posted.load())
+        return false;
+    window_hide();
+    return true;
+}
+
 bool app_message_loop_turn()
 {
-    if (app_quit_posted.load())
+    if (app_loop_ends())
         return false;
-    if (window_pump(app_on_event, nullptr) > 0)
-        return !app_quit_posted.load();
+    window_wait_pump(app_on_event, nullptr, app_message_wait_ms());
+    if (app_loop_ends())
+        return false;
     if (game_running.load() == 0)
         return false;
     if (device_recovery_pending.load()) {
@@ -301,14 +294,13 @@ bool app_message_loop_turn()
             break;
         case WINDOW_REQUEST_DESTROY:
             app_destroy_window();
+            app_loop_ends();
             return false;
         default:
             break;
         }
     }
-    // Nothing waited: give the processor back for a moment instead of spinning.
-    app_sleep_ms(1);
-    return !app_quit_posted.load();
+    return !app_loop_ends();
 }
 
 void app_shutdown()

@@ -1,4 +1,4 @@
-#include "core/service.h"
+#include "app/service.h"
 
 #include <system_error>
 #include <thread>

@@ -1,9 +1,9 @@
-#include "core/frame.h"
+#include "app/frame.h"
 
+#include "app/game.h"
+#include "app/startup.h"
 #include "audio/snd.h"
 #include "core/drawq.h"
-#include "core/game.h"
-#include "core/startup.h"
 #include "core/system.h"
 #include "core/task.h"
 #include "data/extra_pack.h"
@@ -17,9 +17,9 @@
 #include "render/texture.h"
 #include "world/hitbox.h"
 #include "world/overlay.h"
+#include "world/resources.h"
 #include "world/world.h"
 
-FrameSleepFn frame_sleep_fn = game_frame_sleep_fine;
 uint16_t game_device_wait_count = 0;
 
 // The keyboard table as it was before the slow-motion idle frames.
@@ -27,38 +27,9 @@ static KeyStateTable frame_saved_keys;
 
 void frame_reset()
 {
-    frame_sleep_fn = game_frame_sleep_fine;
+    pacing_reset();
     game_device_wait_count = 0;
     frame_saved_keys = {};
-}
-
-void game_frame_sleep_fine(int32_t ms)
-{
-    if (ms > 0)
-        clock_sleep_ms(uint32_t(ms));
-}
-
-void game_frame_sleep_coarse(int32_t ms)
-{
-    // Where the system sleep overshoots, a short sleep would cost a whole frame.
-    if (ms > FRAME_COARSE_MIN_MS)
-        clock_sleep_ms(uint32_t(ms));
-}
-
-void world_calibrate_sleep()
-{
-    if (fullscreen.load()) {
-        frame_sleep_fn = game_frame_sleep_fine;
-        return;
-    }
-    int late = 0;
-    for (int i = 0; i < FRAME_CALIBRATE_SLEEPS; i++) {
-        uint32_t before = clock_ms();
-        clock_sleep_ms(FRAME_CALIBRATE_SLEEP_MS);
-        if (clock_ms() - before > uint32_t(FRAME_CALIBRATE_LATE_MS))
-            late++;
-    }
-    frame_sleep_fn = late > 1 ? game_frame_sleep_coarse : game_frame_sleep_fine;
 }
 
 void game_frame_input()
@@ -165,35 +136,6 @@ bool game_device_gate()
     default:  // 255: stopped for good
         return false;
     }
-}
-
-void game_release_device_resources()
-{
-    if (field_texture.d3d_texture)
-        tex_release(&field_texture);
-    world_release_textures();
-    text_release_textures();
-    tex_release_system_textures();
-}
-
-void game_reload_device_resources()
-{
-    // Forget the selection first, or selecting the same picture again is skipped.
-    uint8_t mask = gx_mask_index;
-    gx_mask_index = 0;
-    gx_set_screen_mask(mask);
-    tex_create_capture_target();
-    tex_load_system_textures();
-    world_load_fog_textures();
-    world_reload_area_textures();
-    world_reload_field_texture();
-    lang_load_banners();
-    char pack_font[512];
-    if (data_pack_font02_path(pack_font, sizeof pack_font))
-        text_load_font02_from(pack_font);
-    else
-        text_load_font02();
-    gx_create_font();
 }
 
 // What the window thread's device work releases before a reset or a new device.

@@ -5,20 +5,12 @@
 #pragma once
 #include <cstdint>
 
+#include "core/pacing.h"
+
 enum : int32_t {
-    FRAME_MS = 16,
     FRAME_DEVICE_WAIT_TURNS = 60,  // gated turns before a device recovery is asked for
-    FRAME_COARSE_MIN_MS = 10,      // the coarse wait only sleeps more than this
-    FRAME_CALIBRATE_SLEEPS = 60,
-    FRAME_CALIBRATE_SLEEP_MS = 5,
-    FRAME_CALIBRATE_LATE_MS = 6,
 };
 
-// Sleeps the rest of a frame; ms is 16 minus the time the frame took (may be negative).
-using FrameSleepFn = void (*)(int32_t ms);
-
-// Chosen by world_calibrate_sleep.
-extern FrameSleepFn frame_sleep_fn;
 // Gated turns in a row while there is no usable device; saturates at 60.
 extern uint16_t game_device_wait_count;
 
@@ -39,11 +31,6 @@ bool game_reset_device();
 void game_recover_device();
 // A full-screen window was activated: true when the window thread must poll the device back.
 bool game_on_window_activate();
-void game_reload_device_resources();
-
-void world_calibrate_sleep();
-void game_frame_sleep_fine(int32_t ms);
-void game_frame_sleep_coarse(int32_t ms);
 
 // Start-up state of the module, for tests.
 void frame_reset();

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "core/config.h"
+#include "app/config.h"
 #include "platform/files.h"
 #include "support/temp_dirs.h"
 

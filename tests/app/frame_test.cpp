@@ -3,11 +3,11 @@
 #include <cstring>
 #include <vector>
 
+#include "app/frame.h"
+#include "app/game.h"
+#include "app/startup.h"
 #include "core/drawq.h"
-#include "core/frame.h"
-#include "core/game.h"
 #include "core/settings.h"
-#include "core/startup.h"
 #include "core/task.h"
 #include "input/keyboard.h"
 #include "input/pad.h"

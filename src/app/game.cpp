@@ -1,15 +1,15 @@
-#include "core/game.h"
+#include "app/game.h"
 
+#include "app/boot_loading.h"
+#include "app/config.h"
+#include "app/frame.h"
+#include "app/service.h"
 #include "audio/bgm.h"
 #include "audio/se.h"
 #include "audio/snd.h"
-#include "core/boot_loading.h"
-#include "core/config.h"
-#include "core/frame.h"
 #include "core/heap.h"
 #include "core/maths.h"
 #include "core/objects.h"
-#include "core/service.h"
 #include "core/system.h"
 #include "core/task.h"
 #include "data/datafile.h"
@@ -20,6 +20,7 @@
 #include "input/keyboard.h"
 #include "input/pad.h"
 #include "platform/clock.h"
+#include "platform/window.h"
 #include "render/compose.h"
 #include "render/device.h"
 #include "render/gx.h"
@@ -180,6 +181,7 @@ static bool game_turn_quitting()
     bgm_current_track = -1;
     snd_shutdown();
     game_running.store(0);
+    window_wake();  // the message loop ends on this
     return true;
 }
 
@@ -203,6 +205,7 @@ static bool game_turn_restarting()
             return false;
         snd_stop_all();
         game_running.store(0);
+        window_wake();
         return true;
     }
     system_flag_clear(SYSF_STOPPING);

@@ -1,6 +1,6 @@
-#include "core/boot_loading.h"
+#include "app/boot_loading.h"
 
-#include "core/game.h"
+#include "app/game.h"
 #include "core/subslot.h"
 #include "core/system.h"
 #include "core/task.h"

@@ -1,6 +1,6 @@
 // The game thread: start-up, the resident data load, the game states with the
 // quit and restart sequences, and the loop that runs turn by turn until the
-// thread ends (the running state's turn is core/frame.h).
+// thread ends (the running state's turn is app/frame.h).
 #pragma once
 #include <atomic>
 #include <cstdint>
@@ -50,9 +50,6 @@ void game_request_restart();
 // The window thread's quit request: state 5, also over a restart under way.
 void game_request_quit();
 
-// The game's textures and the renderer's default-pool resources, released on a
-// lost device and recreated once it is back (core/frame.cpp).
-void game_release_device_resources();
 
 // Start-up state of the module, for tests.
 void game_reset();

@@ -1,0 +1,25 @@
+// Frame pacing: the sleep that pads a frame to 16 ms, chosen by calibration.
+// A coarse system sleep only pays where sleeping overshoots.
+#pragma once
+#include <cstdint>
+
+enum : int32_t {
+    FRAME_MS = 16,
+    FRAME_COARSE_MIN_MS = 10,  // the coarse wait only sleeps more than this
+    FRAME_CALIBRATE_SLEEPS = 60,
+    FRAME_CALIBRATE_SLEEP_MS = 5,
+    FRAME_CALIBRATE_LATE_MS = 6,
+};
+
+// Sleeps the rest of a frame; ms is 16 minus the time the frame took (may be negative).
+using FrameSleepFn = void (*)(int32_t ms);
+
+// Chosen by world_calibrate_sleep.
+extern FrameSleepFn frame_sleep_fn;
+
+void world_calibrate_sleep();
+void game_frame_sleep_fine(int32_t ms);
+void game_frame_sleep_coarse(int32_t ms);
+
+// Start-up state (the fine sleep), for tests.
+void pacing_reset();

@@ -1,0 +1,35 @@
+#include "core/window_words.h"
+
+#include "platform/window.h"
+
+std::atomic<uint8_t> window_request{WINDOW_REQUEST_NONE};
+std::atomic<uint8_t> window_handshake{WINDOW_HANDSHAKE_IDLE};
+std::atomic<uint8_t> window_active{0};
+std::atomic<uint8_t> window_loop_started{0};
+std::atomic<uint8_t> device_recovery_pending{0};
+std::atomic<uint8_t> app_quit_posted{0};
+
+void window_words_reset()
+{
+    window_request.store(WINDOW_REQUEST_NONE);
+    window_handshake.store(WINDOW_HANDSHAKE_IDLE);
+    window_active.store(0);
+    window_loop_started.store(0);
+    device_recovery_pending.store(0);
+    app_quit_posted.store(0);
+}
+
+void app_post_window_request(uint8_t request)
+{
+    uint8_t none = WINDOW_REQUEST_NONE;
+    if (window_request.compare_exchange_strong(none, request))
+        window_wake();
+}
+
+// The window itself stays until the game thread has ended, since the device
+// draws into it until then.
+void app_destroy_window()
+{
+    app_quit_posted.store(1);
+    window_wake();
+}
