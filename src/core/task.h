@@ -4,9 +4,9 @@
 #pragma once
 #include <cstdint>
 
-#include "render/sprite.h"
-#include "world/slot.h"
+#include "core/sprite_record.h"
 
+struct ObjectSlot;
 struct Task;
 
 using TaskFn = void (*)(Task*);
