@@ -1,5 +1,13 @@
 #include "data/datafile.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "core/heap.h"
+#include "platform/files.h"
+
 uint8_t file_layer_ready = 0;
 char* data_graphics_set_names[GRAPHICS_SET_MAX] = {};
 uint16_t data_graphics_set_count = 0;
@@ -12,6 +20,77 @@ void datafile_reset()
         name = nullptr;
     data_graphics_set_count = 0;
     data_graphics_set_index = 0;
+}
+
+// The whole file into a main-heap block of size + extra bytes; the extra bytes are zero.
+static uint32_t file_read_whole(void** out, const char* name, uint32_t extra)
+{
+    *out = nullptr;
+    if (!file_layer_ready || !name)
+        return 0;
+    std::string path;
+    uint64_t size = 0;
+    if (!files_data_path(name, path) || !files_size(path.c_str(), size) || size == 0)
+        return 0;
+    if (size > FILES_READ_MAX) {
+        std::fprintf(stderr, "%s: larger than %zu bytes, not read\n", name, size_t(FILES_READ_MAX));
+        return 0;
+    }
+    uint8_t* block = static_cast<uint8_t*>(heap_alloc(main_heap, uint32_t(size) + extra));
+    if (!block)
+        return 0;
+    std::memset(block + size, 0, extra);
+    size_t got = 0;
+    if (!files_read_into(path.c_str(), block, size_t(size), got) || got != size) {
+        heap_free(block);
+        return 0;
+    }
+    *out = block;
+    return uint32_t(size);
+}
+
+uint32_t file_read_data(void** out, const char* name)
+{
+    return file_read_whole(out, name, 0);
+}
+
+uint32_t file_read_data_be16(const char* name, void** out)
+{
+    uint32_t size = file_read_whole(out, name, 0);
+    uint8_t* p = static_cast<uint8_t*>(*out);
+    for (uint32_t i = 0; i + 1 < size; i += 2) {
+        uint8_t b = p[i];
+        p[i] = p[i + 1];
+        p[i + 1] = b;
+    }
+    return size;
+}
+
+uint32_t file_read_data_text(void** out, const char* name)
+{
+    uint32_t size = file_read_whole(out, name, 2);
+    return size ? size + 2 : 0;
+}
+
+static char* file_strdup_concat(const char* a, const char* b)
+{
+    size_t la = std::strlen(a), lb = std::strlen(b);
+    char* s = static_cast<char*>(std::malloc(la + lb + 1));
+    if (!s)
+        return nullptr;
+    std::memcpy(s, a, la);
+    std::memcpy(s + la, b, lb + 1);
+    return s;
+}
+
+void file_data_path(char** out, const char* name)
+{
+    *out = file_strdup_concat("data/", name);
+}
+
+void file_concat_path(char** out, const char* a, const char* b)
+{
+    *out = file_strdup_concat(a, b);
 }
 
 // PENDING: list the graphics sets: every folder of "./data/graphics/*" (folder

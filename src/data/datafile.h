@@ -14,6 +14,21 @@ extern char* data_graphics_set_names[GRAPHICS_SET_MAX];
 extern uint16_t data_graphics_set_count;
 extern uint16_t data_graphics_set_index;
 
+// Whole-file readers. Each reads "data/" + name (names from data files are kept
+// inside the data tree) into one main-heap block of the file's size and returns
+// the number of bytes read; 0, with no block, when the layer is not ready, the
+// file is missing, empty or unreadable, or the heap is full.
+uint32_t file_read_data(void** out, const char* name);
+// file_read_data, then every 16-bit word byte-swapped to host order (an odd last
+// byte stays as it was).
+uint32_t file_read_data_be16(const char* name, void** out);
+// The block is 2 bytes longer than the file and ends in two zero bytes; returns
+// the file size + 2, or 0.
+uint32_t file_read_data_text(void** out, const char* name);
+// New C-heap strings, freed by the caller: "data/" + name, and a + b.
+void file_data_path(char** out, const char* name);
+void file_concat_path(char** out, const char* a, const char* b);
+
 // Start-up state of the storage above (the names are forgotten, not freed), for tests.
 void datafile_reset();
 
