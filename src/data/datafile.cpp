@@ -97,3 +97,28 @@ void file_concat_path(char** out, const char* a, const char* b)
 // order) whose "_banner.png" opens becomes a "graphics/<folder>" name, at most 16.
 // Until then there are no sets and pictures come from the data folder itself.
 void data_scan_graphics_sets() {}
+
+// PENDING: set the current graphics set (0 when n is not below the count) and
+// reload a loaded "list.dat" so that its paths follow the new set.
+void data_select_graphics_set(int32_t) {}
+
+// PENDING: count "map*.msd" of the pack's mapdata folder and build the names
+// "%s/mapdata/map%02d.msd"; false only when the list cannot be allocated.
+bool data_list_maps(const char*) { return false; }
+
+// PENDING: read "%s/data/list.dat" of the pack into its two columns of paths.
+bool data_load_list(const char*) { return false; }
+
+// PENDING: free both "list.dat" columns and forget the folder.
+void data_free_list() {}
+
+// PENDING: one name "%s/anime/%d.mdd" per "*.mdd" file of the pack, numbered from 1000.
+char** data_list_anime_files(const char*, uint16_t* out_count)
+{
+    *out_count = 0;
+    return nullptr;
+}
+
+// PENDING: free each name, then the array.
+void data_free_strings(char**, uint16_t) {}
+void data_free_anime_names(char**, uint16_t) {}

@@ -34,3 +34,13 @@ void datafile_reset();
 
 // PENDING: the data lists are not built yet.
 void data_scan_graphics_sets();
+// The current set becomes n, or 0 when n is not below the set count.
+void data_select_graphics_set(int32_t n);
+// The active extra pack's lists: its map files, its "list.dat" of field pictures
+// and its animation files (names numbered from 1000).
+bool data_list_maps(const char* pack_folder);
+bool data_load_list(const char* pack_folder);
+void data_free_list();
+char** data_list_anime_files(const char* pack_folder, uint16_t* out_count);
+void data_free_strings(char** names, uint16_t count);
+void data_free_anime_names(char** names, uint16_t count);
