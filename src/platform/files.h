@@ -91,9 +91,15 @@ bool files_read_into(const char* path, void* buf, size_t cap, size_t& got);
 // ---- writing ----
 
 // Replaces path with size bytes of data: a temporary file in the same folder
-// is written, flushed to disk and renamed over path. On failure path keeps its
-// old content and no temporary file is left.
+// is written, flushed to disk and renamed over path, with the replaced file's
+// permissions. On failure path keeps its old content and no temporary file is left.
 bool files_write_atomic(const char* path, const void* data, size_t size);
+
+// A regular file that must not be replaced: its owner write bit is clear (the
+// read-only attribute) or this process may not write it.
+bool files_read_only(const char* path);
+// Removes what files_write_atomic of a process that no longer runs left in folder.
+void files_remove_stale_temps(const char* folder);
 
 bool files_delete(const char* path);        // a file, not a folder
 bool files_make_folder(const char* path);   // an existing folder is no error

@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "support/temp_dirs.h"
@@ -350,6 +351,27 @@ TEST(FilesWrite, DiskFullMidWriteKeepsTheOldFile) {
     EXPECT_FALSE(ok);
     EXPECT_EQ(read_text(p), "old slot");
     EXPECT_EQ(temp_list(folder), std::vector<std::string>{"vq_03.sav"});
+}
+
+// A crash between the temporary file and its rename leaves the temporary behind;
+// start-up removes those whose writer is gone, never another running copy's.
+TEST(FilesWrite, StaleTemporariesOfEndedWritersAreRemoved) {
+    TempDataDir tree;
+    std::string folder = tree.make_folder("save");
+    pid_t ended = fork();
+    if (ended == 0)
+        _exit(0);
+    ASSERT_GT(ended, 0);
+    waitpid(ended, nullptr, 0);
+    std::string stale = ".vt-tmp-" + std::to_string(ended) + "-3";
+    std::string live = ".vt-tmp-" + std::to_string(getpid()) + "-1";
+    tree.write("save/" + stale, "torn");
+    tree.write("save/" + live, "being written");
+    tree.write("save/.vt-tmp-x-1", "not ours");
+    tree.write("save/vq_00.sav", "slot");
+    files_remove_stale_temps(folder.c_str());
+    EXPECT_EQ(temp_list(folder), (std::vector<std::string>{".vt-tmp-" + std::to_string(getpid()) + "-1",
+                                                           ".vt-tmp-x-1", "vq_00.sav"}));
 }
 
 // ---- delete and make folder ----
