@@ -1,6 +1,6 @@
 // Counts the C runtime's heap allocations (malloc, calloc, realloc, and operator
 // new through them) made by any thread while counting is on. Under
-// AddressSanitizer the sanitizer's allocator hooks count; otherwise this file's
+// a sanitizer the sanitizer's allocator hooks count; otherwise this file's
 // own malloc family, which forwards to the C library, is linked in with it.
 #pragma once
 #include <cstdint>
