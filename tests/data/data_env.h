@@ -1,5 +1,5 @@
 // A clean data layer for the data tests: a fresh main heap, the file layer
-// ready, the lists and system flags back to start-up.
+// ready, the lists, worlds and system flags back to start-up.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -7,11 +7,13 @@
 #include "core/heap.h"
 #include "core/system.h"
 #include "data/datafile.h"
+#include "data/mapfile.h"
 
 inline void data_env_reset()
 {
     heap_reset_all();
     datafile_reset();
+    msd_reset();
     system_flags.store(0);
 }
 
