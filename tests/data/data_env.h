@@ -8,12 +8,14 @@
 #include "core/system.h"
 #include "data/datafile.h"
 #include "data/mapfile.h"
+#include "data/userfiles.h"
 
 inline void data_env_reset()
 {
     heap_reset_all();
     datafile_reset();
     msd_reset();
+    userfiles_reset();
     system_flags.store(0);
 }
 
