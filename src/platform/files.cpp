@@ -273,17 +273,21 @@ bool files_read(const char* path, std::vector<uint8_t>& out, size_t max_size) {
     return true;
 }
 
-bool files_read_into(const char* path, void* buf, size_t cap, size_t& got) {
+FilesStatus files_read_into_status(const char* path, void* buf, size_t cap, size_t& got) {
     got = 0;
     if (!buf && cap)
-        return false;
+        return FILES_NOT_OPENED;
     struct stat st;
     int fd = files_open_regular(path, st);
     if (fd < 0)
-        return false;
+        return FILES_NOT_OPENED;
     bool ok = files_read_fd(fd, static_cast<uint8_t*>(buf), cap, got);
     close(fd);
-    return ok;
+    return ok ? FILES_DONE : FILES_FAILED;
+}
+
+bool files_read_into(const char* path, void* buf, size_t cap, size_t& got) {
+    return files_read_into_status(path, buf, cap, got) == FILES_DONE;
 }
 
 // ---- writing ----
@@ -309,9 +313,9 @@ static bool files_write_fd(int fd, const uint8_t* data, size_t size) {
 // Names of our temporary files: FILES_TEMP_PREFIX, the writer's process id, "-", a counter.
 static const char FILES_TEMP_PREFIX[] = ".vt-tmp-";
 
-bool files_write_atomic(const char* path, const void* data, size_t size) {
+FilesStatus files_write_atomic_status(const char* path, const void* data, size_t size) {
     if (!files_path_ok(path) || (!data && size))
-        return false;
+        return FILES_NOT_OPENED;
     // The replacement keeps the permissions of the file it replaces.
     struct stat old_st;
     bool replaces = stat(path, &old_st) == 0 && S_ISREG(old_st.st_mode);
@@ -319,7 +323,7 @@ bool files_write_atomic(const char* path, const void* data, size_t size) {
     size_t slash = target.rfind('/');
     std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : target.substr(0, slash));
     if (slash == target.size() - 1)
-        return false;  // names a folder
+        return FILES_NOT_OPENED;  // names a folder
 
     // A short name of our own, so that a long target name cannot push the
     // temporary name over the length limit.
@@ -332,10 +336,10 @@ bool files_write_atomic(const char* path, const void* data, size_t size) {
         temp = (folder == "/" ? std::string() : folder) + name;
         fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST)
-            return false;
+            return FILES_NOT_OPENED;
     }
     if (fd < 0)
-        return false;
+        return FILES_NOT_OPENED;
 
     bool ok = (!replaces || fchmod(fd, old_st.st_mode & 07777) == 0) &&
               files_write_fd(fd, static_cast<const uint8_t*>(data), size) && fsync(fd) == 0;
@@ -345,7 +349,7 @@ bool files_write_atomic(const char* path, const void* data, size_t size) {
         ok = false;
     if (!ok) {
         unlink(temp.c_str());
-        return false;
+        return FILES_FAILED;
     }
     // Make the rename itself durable. The new file is in place either way,
     // so a folder that cannot be synced does not fail the write.
@@ -354,7 +358,11 @@ bool files_write_atomic(const char* path, const void* data, size_t size) {
         fsync(dfd);
         close(dfd);
     }
-    return true;
+    return FILES_DONE;
+}
+
+bool files_write_atomic(const char* path, const void* data, size_t size) {
+    return files_write_atomic_status(path, data, size) == FILES_DONE;
 }
 
 bool files_read_only(const char* path) {

@@ -88,12 +88,22 @@ bool files_read(const char* path, std::vector<uint8_t>& out, size_t max_size = F
 // opened or a read fails.
 bool files_read_into(const char* path, void* buf, size_t cap, size_t& got);
 
+// How a read or a write ended, for callers that report a file that cannot be
+// opened apart from one that failed afterwards.
+enum FilesStatus : int { FILES_DONE = 0, FILES_NOT_OPENED, FILES_FAILED };
+
+// files_read_into with that distinction.
+FilesStatus files_read_into_status(const char* path, void* buf, size_t cap, size_t& got);
+
 // ---- writing ----
 
 // Replaces path with size bytes of data: a temporary file in the same folder
 // is written, flushed to disk and renamed over path, with the replaced file's
 // permissions. On failure path keeps its old content and no temporary file is left.
 bool files_write_atomic(const char* path, const void* data, size_t size);
+// files_write_atomic telling a temporary file that cannot be created
+// (FILES_NOT_OPENED) from a failed write, flush or rename (FILES_FAILED).
+FilesStatus files_write_atomic_status(const char* path, const void* data, size_t size);
 
 // A regular file that must not be replaced: its owner write bit is clear (the
 // read-only attribute) or this process may not write it.

@@ -140,6 +140,8 @@ static const DemoText demo_texts[] = {
     {"music/standard/pack.dat", "Standard\nmusic/standard/bgm\n"},
 };
 
+bool demo_write_maps(const std::string& data);  // maps.cpp
+
 int main(int argc, char** argv) {
     if (argc != 2 || !argv[1][0]) {
         std::fprintf(stderr, "usage: make-demo-data FOLDER\n");
@@ -164,6 +166,10 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "make-demo-data: cannot write %s/%s\n", data.c_str(), t.name);
             return 1;
         }
+    }
+    if (!demo_write_maps(data)) {
+        std::fprintf(stderr, "make-demo-data: cannot write the maps under %s\n", data.c_str());
+        return 1;
     }
     std::printf("make-demo-data: wrote %s\n", data.c_str());
     return 0;
