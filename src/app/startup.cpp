@@ -392,6 +392,7 @@ int app_win_main()
     // The window class goes, and with it everything the process still holds.
     gx_release_all();
     gpu_shutdown();
+    pads_shutdown();  // the motors stop with it
     window_quit();
     heap_reset_all();
     return status;
