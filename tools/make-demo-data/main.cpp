@@ -140,6 +140,8 @@ static const DemoText demo_texts[] = {
     {"music/standard/pack.dat", "Standard\nmusic/standard/bgm\n"},
 };
 
+bool demo_write_anim(const std::string& data);
+
 int main(int argc, char** argv) {
     if (argc != 2 || !argv[1][0]) {
         std::fprintf(stderr, "usage: make-demo-data FOLDER\n");
@@ -165,6 +167,8 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
+    if (!demo_write_anim(data))
+        return 1;
     std::printf("make-demo-data: wrote %s\n", data.c_str());
     return 0;
 }
