@@ -141,6 +141,7 @@ static const DemoText demo_texts[] = {
 };
 
 bool demo_write_maps(const std::string& data);  // maps.cpp
+bool demo_write_anim(const std::string& data);  // anim.cpp
 
 int main(int argc, char** argv) {
     if (argc != 2 || !argv[1][0]) {
@@ -169,6 +170,10 @@ int main(int argc, char** argv) {
     }
     if (!demo_write_maps(data)) {
         std::fprintf(stderr, "make-demo-data: cannot write the maps under %s\n", data.c_str());
+        return 1;
+    }
+    if (!demo_write_anim(data)) {
+        std::fprintf(stderr, "make-demo-data: cannot write the animations under %s\n", data.c_str());
         return 1;
     }
     std::printf("make-demo-data: wrote %s\n", data.c_str());
