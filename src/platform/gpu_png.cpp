@@ -5,9 +5,6 @@
 
 #include "platform/gpu_internal.h"
 
-// Larger pictures are refused before any pixel memory is taken.
-static constexpr uint32_t GPU_PNG_MAX_SIDE = 8192;
-
 bool gpu_decode_png(const void* data, size_t size, std::vector<uint32_t>& pixels, uint32_t& width, uint32_t& height,
                     bool& has_alpha) {
     width = height = 0;
@@ -25,7 +22,7 @@ bool gpu_decode_png(const void* data, size_t size, std::vector<uint32_t>& pixels
         std::fprintf(stderr, "png: unreadable picture: %s\n", image.message);
         return false;
     }
-    if (image.width == 0 || image.height == 0 || image.width > GPU_PNG_MAX_SIDE || image.height > GPU_PNG_MAX_SIDE) {
+    if (image.width == 0 || image.height == 0 || image.width > GPU_MAX_TEXTURE_SIDE || image.height > GPU_MAX_TEXTURE_SIDE) {
         std::fprintf(stderr, "png: picture size %ux%u out of range\n", image.width, image.height);
         png_image_free(&image);
         return false;
