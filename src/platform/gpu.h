@@ -256,10 +256,12 @@ GpuPresentParams gpu_present_params();
 GpuTexture* gpu_create_texture(uint32_t width, uint32_t height, uint32_t usage, uint32_t format, uint32_t pool);
 // Loads a PNG held in memory into a new texture at the picture's own size.
 // A broken or truncated picture gives an empty GpuImage.
-GpuImage gpu_load_png(const void* data, size_t size, uint32_t pool);
-// Decodes a PNG into ARGB words (top row first). False on any error.
+GpuImage gpu_load_png(const void* data, size_t size, uint32_t pool, const char* name = nullptr);
+// Decodes a PNG into ARGB words (top row first) with the values it stores: no
+// gamma step, 16-bit samples cut to their high byte. False on any error, with
+// one line on stderr naming the picture (name, when given: its file).
 bool gpu_decode_png(const void* data, size_t size, std::vector<uint32_t>& pixels, uint32_t& width,
-                    uint32_t& height, bool& has_alpha);
+                    uint32_t& height, bool& has_alpha, const char* name = nullptr);
 void gpu_release_texture(GpuTexture* texture);
 uint32_t gpu_texture_width(const GpuTexture* texture);
 uint32_t gpu_texture_height(const GpuTexture* texture);

@@ -557,6 +557,65 @@ TEST_F(GpuRecordingTest, BrokenPicturesGiveAnEmptyRecord) {
     EXPECT_EQ(gpu_load_png(nullptr, 100, GPU_POOL_MANAGED).texture, nullptr);
 }
 
+// Pictures keep the values they store, whatever gamma the file declares and
+// whatever its layout: 16-bit samples give their high byte, small grey depths
+// stretch to the full range, palettes and their transparency become colours.
+TEST(GpuPictures, DecodeToTheStoredValuesWithoutGamma) {
+    struct Case {
+        const char* name;
+        PngLayout layout;
+        std::vector<uint32_t> argb;
+        bool alpha;
+    };
+    auto layout = [](int w, int h, int type, int depth, std::vector<uint8_t> rows, double gamma = 0.0) {
+        PngLayout l;
+        l.width = w;
+        l.height = h;
+        l.colour_type = type;
+        l.bit_depth = depth;
+        l.rows = std::move(rows);
+        l.file_gamma = gamma;
+        return l;
+    };
+    PngLayout palette = layout(3, 1, PNG_COLOR_TYPE_PALETTE, 8, {2, 0, 1});
+    palette.palette = {0x10, 0x20, 0x30, 0xA0, 0xB0, 0xC0, 0x01, 0x02, 0x03};
+    palette.transparency = {0x00, 0x80};  // the third entry stays opaque
+    PngLayout interlaced = layout(3, 3, PNG_COLOR_TYPE_GRAY, 8, {1, 2, 3, 4, 5, 6, 7, 8, 9});
+    interlaced.interlaced = true;
+    const Case cases[] = {
+        {"RGBA declaring gamma 1.0", layout(2, 1, PNG_COLOR_TYPE_RGBA, 8, {0x40, 0x80, 0xC0, 0x7F, 1, 2, 3, 255}, 1.0),
+         {0x7F4080C0, 0xFF010203}, true},
+        {"RGB declaring gamma 0.8", layout(1, 1, PNG_COLOR_TYPE_RGB, 8, {0x40, 0x80, 0xC0}, 0.8), {0xFF4080C0}, false},
+        {"16-bit RGBA", layout(1, 1, PNG_COLOR_TYPE_RGBA, 16, {0x12, 0xFF, 0x34, 0x00, 0xAB, 0x80, 0x80, 0x7F}),
+         {0x801234AB}, true},
+        {"16-bit RGB declaring gamma 1.0", layout(1, 1, PNG_COLOR_TYPE_RGB, 16, {0x20, 0x01, 0x60, 0xFF, 0xE0, 0x10}, 1.0),
+         {0xFF2060E0}, false},
+        {"16-bit grey", layout(1, 1, PNG_COLOR_TYPE_GRAY, 16, {0xAB, 0xCD}), {0xFFABABAB}, false},
+        {"grey and alpha", layout(1, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 8, {0x33, 0x44}), {0x44333333}, true},
+        {"2-bit grey", layout(4, 1, PNG_COLOR_TYPE_GRAY, 2, {0x1B}), {0xFF000000, 0xFF555555, 0xFFAAAAAA, 0xFFFFFFFF}, false},
+        {"palette with transparency", palette, {0xFF010203, 0x00102030, 0x80A0B0C0}, true},
+        {"interlaced", interlaced,
+         {0xFF010101, 0xFF020202, 0xFF030303, 0xFF040404, 0xFF050505, 0xFF060606, 0xFF070707, 0xFF080808, 0xFF090909},
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> file;
+        ASSERT_TRUE(png_write_layout(c.layout, file));
+        std::vector<uint32_t> px;
+        uint32_t w = 0, h = 0;
+        bool alpha = !c.alpha;
+        ASSERT_TRUE(gpu_decode_png(file.data(), file.size(), px, w, h, alpha));
+        EXPECT_EQ(w, uint32_t(c.layout.width));
+        EXPECT_EQ(h, uint32_t(c.layout.height));
+        EXPECT_EQ(alpha, c.alpha);
+        std::vector<std::string> got, want;  // hex, so a failure reads as colours
+        for (uint32_t v : px) got.push_back(testing::PrintToString(reinterpret_cast<void*>(uintptr_t(v))));
+        for (uint32_t v : c.argb) want.push_back(testing::PrintToString(reinterpret_cast<void*>(uintptr_t(v))));
+        EXPECT_EQ(got, want);
+    }
+}
+
 TEST(GpuModes, ListedInDirect3DOrder) {
     const uint32_t count = gpu_display_modes(nullptr, 0);
     ASSERT_GE(count, 1u);
