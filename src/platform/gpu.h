@@ -289,7 +289,8 @@ int32_t gpu_set_texture(uint32_t stage, GpuTexture* texture);
 int32_t gpu_set_render_state(uint32_t state, uint32_t value);
 int32_t gpu_set_texture_stage_state(uint32_t stage, uint32_t type, uint32_t value);
 int32_t gpu_set_sampler_state(uint32_t sampler, uint32_t type, uint32_t value);
-// What the device holds: the value last set, else a fresh (or reset) device's.
+// What the device holds: the value last set, else a fresh (or reset) device's
+// (Direct3D's default for the states named above, 0 for the others).
 // GPU_ERR_INVALIDCALL without a device, for stage 2 and above, or for a state
 // number Direct3D 9 does not have.
 int32_t gpu_get_render_state(uint32_t state, uint32_t* value);

@@ -72,7 +72,8 @@ struct GpuStates {
     GpuTexture* texture[2];
 };
 
-// A fresh (or reset) Direct3D device's states.
+// A fresh (or reset) Direct3D device's states: Direct3D's defaults for every
+// state gpu.h names; the others start at 0. No texture is bound.
 void gpu_states_default(GpuStates& states);
 // Keeps what a set_render_state, set_texture_stage_state, set_sampler_state or
 // set_texture command sets; other commands and ids beyond the limits change nothing.
