@@ -234,6 +234,15 @@ static int files_open_regular(const char* path, struct stat& st) {
     return fd;
 }
 
+bool files_readable(const char* path) {
+    struct stat st;
+    int fd = files_open_regular(path, st);
+    if (fd < 0)
+        return false;
+    close(fd);
+    return true;
+}
+
 // Reads until cap bytes or the end of the file; false on a read error.
 static bool files_read_fd(int fd, uint8_t* buf, size_t cap, size_t& got) {
     got = 0;

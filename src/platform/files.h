@@ -76,6 +76,9 @@ bool files_list(const char* folder, std::string_view pattern, std::vector<FileEn
 constexpr size_t FILES_READ_MAX = size_t{256} << 20;
 
 bool files_exists(const char* path);     // a regular file
+// A regular file that can be opened for reading. A folder or a pipe is not one,
+// and a pipe is refused without waiting for a writer.
+bool files_readable(const char* path);
 bool files_is_folder(const char* path);
 bool files_size(const char* path, uint64_t& size);
 

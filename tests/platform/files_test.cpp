@@ -243,6 +243,8 @@ TEST(FilesRead, WholeFileAndPrefix) {
     uint64_t size = 0;
     ASSERT_TRUE(files_size(p.c_str(), size));
     EXPECT_EQ(size, 10u);
+    EXPECT_TRUE(files_readable(p.c_str()));
+    EXPECT_TRUE(files_readable(empty.c_str()));
 
     std::vector<uint8_t> all;
     ASSERT_TRUE(files_read(p.c_str(), all));
@@ -284,6 +286,7 @@ TEST(FilesRead, OddTargetsFailWithoutHanging) {
         uint64_t size = 0;
         EXPECT_FALSE(files_size(path, size));
         EXPECT_FALSE(files_exists(path));
+        EXPECT_FALSE(files_readable(path));
     }
     EXPECT_TRUE(files_is_folder(folder.c_str()));
     EXPECT_FALSE(files_is_folder(fifo.c_str()));
