@@ -21,7 +21,6 @@
 #include "input/pad.h"
 #include "platform/clock.h"
 #include "platform/window.h"
-#include "render/anim_file.h"
 #include "render/compose.h"
 #include "render/device.h"
 #include "render/gx.h"
@@ -124,7 +123,6 @@ void game_load_resident_data()
     lang_init();
     text_load_font02();
     tex_create_capture_target();
-    mdd_parse_files(&anim_sets, ANIM_BASE_SET_COUNT, anim_file_names);
     world_init_data();
     world_init();
 }

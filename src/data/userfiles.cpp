@@ -12,6 +12,7 @@ int32_t file_phase = 0;
 int32_t file_result = 0;
 uint32_t file_expected_size = 0;
 uint8_t* save_read_buffer = nullptr;
+uint8_t* save_build_buffer = nullptr;
 std::string file_user_folder;
 
 static const char OPTIONS_FILE[] = "save/tovi.dat";
@@ -22,6 +23,7 @@ void userfiles_reset()
     file_result = 0;
     file_expected_size = 0;
     save_read_buffer = nullptr;
+    save_build_buffer = nullptr;
     file_user_folder.clear();
 }
 

@@ -37,6 +37,8 @@ extern uint32_t file_expected_size;  // the byte count the running read must rea
 // The target of slot reads, SAVE_SLOT_SIZE bytes from the main heap, allocated
 // with the other per-game buffers.
 extern uint8_t* save_read_buffer;
+// Where a save image is built before it is written, the same size.
+extern uint8_t* save_build_buffer;
 // The user folder, kept from start-up; empty when it could not be made, and
 // then no file of it is read or written.
 extern std::string file_user_folder;

@@ -1,27 +1,138 @@
 #include "world/flags.h"
 
+#include <cstring>
+
+#include "core/task.h"
+#include "data/mapfile.h"
+#include "data/scriptdata.h"
+#include "world/slot.h"
+
 uint8_t game_flags[FLAG_COUNT] = {};
 uint32_t flag_words[FLAG_WORD_COUNT] = {};
 
 void flags_reset()
 {
-    for (uint8_t& f : game_flags)
-        f = 0;
-    for (uint32_t& w : flag_words)
-        w = 0;
+    std::memset(game_flags, 0, sizeof game_flags);
+    std::memset(flag_words, 0, sizeof flag_words);
 }
 
-// PENDING: apply operation code 0-25 to one flag (codes 0, 1, 3-10 change it,
-// 2 and 11-24 test it, 20 and 23 always pass, 25 and above give 0), logging the
-// flag's message when it holds 1. Until then nothing changes and every test fails.
-uint8_t flag_op(uint8_t, int32_t, uint16_t)
+void flag_clear_range(int first, int end)
 {
+    std::memset(game_flags + first, 0, size_t(end - first));
+}
+
+// A flag holding 1 (a tablet text, a hint) logs its message as soon as anything
+// sets or merely reads it, unless a saved game is being restored.
+static void flag_log_if_set(uint16_t flag)
+{
+    if ((flag_words[1] & FW1_RESTORING) || game_flags[flag] != 1)
+        return;
+    int32_t message = scriptdata_message_for_flag(flag);
+    if (message != 0)
+        scriptdata_log_message(message);
+}
+
+uint8_t flag_op(uint8_t value, int32_t code, uint16_t flag)
+{
+    if (flag >= FLAG_COUNT)
+        return 0;
+    uint8_t& f = game_flags[flag];
+    const uint8_t old = f;
+    uint8_t result = 0;
+    switch (code) {
+    case FLAG_OP_CLEAR_ALL: std::memset(game_flags, 0, sizeof game_flags); break;
+    case FLAG_OP_SET: f = value; break;
+    case FLAG_OP_READ: result = f; break;
+    case FLAG_OP_ZERO: f = 0; break;
+    case FLAG_OP_AND: result = f = uint8_t(f & value); break;
+    case FLAG_OP_OR: result = f = uint8_t(f | value); break;
+    case FLAG_OP_XOR: result = f = uint8_t(f ^ value); break;
+    case FLAG_OP_ADD:
+        f = uint8_t(old + value > 255 ? 255 : old + value);
+        result = old;
+        break;
+    case FLAG_OP_SUB:
+        f = uint8_t(old < value ? 0 : old - value);
+        result = old;
+        break;
+    case FLAG_OP_MUL: f = uint8_t(old * value > 255 ? 255 : old * value); break;
+    case FLAG_OP_DIV:
+        if (value != 0)
+            f = uint8_t(old / value);
+        break;
+    case FLAG_OP_EQ: result = f == value; break;
+    case FLAG_OP_LE: result = f <= value; break;
+    case FLAG_OP_GE: result = f >= value; break;
+    case FLAG_OP_NE: result = f != value; break;
+    case FLAG_OP_GT: result = f > value; break;
+    case FLAG_OP_LT: result = f < value; break;
+    case FLAG_OP_ANY_AND: result = (f & value) != 0; break;
+    case FLAG_OP_ANY_OR: result = (f | value) != 0; break;
+    case FLAG_OP_ANY_XOR: result = (f ^ value) != 0; break;
+    case FLAG_OP_TRUE:
+    case FLAG_OP_TRUE_B: result = 1; break;
+    case FLAG_OP_NONE_AND: result = (f & value) == 0; break;
+    case FLAG_OP_NONE_OR: result = (f | value) == 0; break;
+    case FLAG_OP_NONZERO: result = f != 0; break;
+    default: break;
+    }
+    flag_log_if_set(flag);
+    return result;
+}
+
+uint32_t flag_word_op(uint32_t mask, int32_t operation)
+{
+    uint32_t& word = flag_words[mask >> 28];
+    switch (operation) {
+    case FLAG_WORD_TEST: return word & mask & FLAG_WORD_BITS;
+    case FLAG_WORD_SET: word |= mask & FLAG_WORD_BITS; break;
+    case FLAG_WORD_CLEAR: word = word & ~mask & FLAG_WORD_BITS; break;
+    default: break;
+    }
     return 0;
 }
 
-// PENDING: test (0), set (1) or clear (2) the bits of flag word mask >> 28 named
-// by the mask's low 28 bits. Until then nothing changes.
-uint32_t flag_word_op(uint32_t, int32_t)
+bool flag_conditions_hold(uint8_t count, const PlacementFlagOp* conds)
 {
-    return 0;
+    for (uint8_t i = 0; conds && i < count; i++)
+        if (flag_op(conds[i].value, conds[i].op, conds[i].flag) == 0)
+            return false;
+    return true;
+}
+
+static const Placement* flag_placement_of(const Task* task)
+{
+    return task->slot ? task->slot->placement : nullptr;
+}
+
+bool flag_run_conditions(Task* task)
+{
+    const Placement* p = flag_placement_of(task);
+    return !p || flag_conditions_hold(p->cond_count, p->conds);
+}
+
+// Whether action i's flag holds its value (read with the equality test, so the
+// read logs as any other).
+static bool flag_action_applied(const Placement* p, int i)
+{
+    const PlacementFlagOp& a = p->actions[i];
+    return flag_op(a.value, FLAG_OP_EQ, a.flag) != 0;
+}
+
+bool flag_action_done_first(Task* task)
+{
+    const Placement* p = flag_placement_of(task);
+    if (!p)
+        return true;
+    if (p->action_count == 0 || !p->actions)
+        return false;
+    return flag_action_applied(p, 0);
+}
+
+bool flag_actions_done(Task* task)
+{
+    if (!flag_action_done_first(task))
+        return false;
+    const Placement* p = flag_placement_of(task);
+    return !p || p->action_count < 4 || flag_action_applied(p, 3);
 }

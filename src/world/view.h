@@ -15,8 +15,11 @@ struct ViewRecord {
 
 extern ViewRecord view_records[2];
 
-// The depth that follows the loaded room's main tile layer; -100 after a reset.
+// Draw depths of the loaded room: the depth that follows the main tile layer
+// (-100 after a reset), and one less than the first plane in front of the main
+// layer whose size differs from it.
 extern int32_t object_depth_base;
+extern int32_t foreground_depth;
 
 // Start-up state, for tests.
 void view_reset();

@@ -678,7 +678,8 @@ TEST_F(StartupTest, BootsRunsRestartsAndQuits)
         30000));
     EXPECT_TRUE(system_flag(SYSF_DATA_LOADED));
 
-    // Back to the title with a fresh game.
+    // Back to the title with a fresh game; the restart leaves the title screen
+    // and the frame clearer (checked below).
     game_request_restart();
     ASSERT_TRUE(wait_until(
         [] {
@@ -689,6 +690,20 @@ TEST_F(StartupTest, BootsRunsRestartsAndQuits)
 
     app_quit_posted.store(1);
     EXPECT_FALSE(app_message_loop_turn());
+    // The task lists are read once the game thread is done with them and before
+    // the shutdown gives the main heap back.
+    game_request_quit();
+    ASSERT_TRUE(wait_until([] { return game_running.load() == 0; }, 10000));
+    ASSERT_GE(task_list_heads[0], 0);
+    bool title = false;
+    for (int16_t i = task_list_heads[0]; i >= 0; i = task_pool[i].next ? task_pool[i].next->index : -1)
+        title |= task_pool[i].create_fn == title_create;
+    EXPECT_TRUE(title);
+    ASSERT_GE(task_list_heads[59], 0);
+    EXPECT_EQ(task_pool[task_list_heads[59]].create_fn, game_frame_clear_create);
+    EXPECT_EQ(task_run_first, 0);
+    EXPECT_EQ(task_run_end, 26);
+
     app_shutdown();
     std::vector<int32_t> seen = watcher.finish();
 
@@ -703,17 +718,6 @@ TEST_F(StartupTest, BootsRunsRestartsAndQuits)
     // Read once the game thread has ended: it owns both while it runs.
     EXPECT_EQ(slow_motion_frames, &game_slow_motion_count);
     EXPECT_EQ(boot_loading_pool, nullptr);
-
-    // The restart left the title screen and the frame clearer.
-    ASSERT_GE(task_list_heads[0], 0);
-    bool title = false;
-    for (int16_t i = task_list_heads[0]; i >= 0; i = task_pool[i].next ? task_pool[i].next->index : -1)
-        title |= task_pool[i].create_fn == title_create;
-    EXPECT_TRUE(title);
-    ASSERT_GE(task_list_heads[59], 0);
-    EXPECT_EQ(task_pool[task_list_heads[59]].create_fn, game_frame_clear_create);
-    EXPECT_EQ(task_run_first, 0);
-    EXPECT_EQ(task_run_end, 26);
 
     // Unknown names stay in the list but are not written; the values in use are.
     EXPECT_EQ(temp_user_file_text("config.ini"),

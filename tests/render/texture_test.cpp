@@ -258,8 +258,10 @@ TEST_F(TextureTest, ReleaseLetsGoOfEveryTextureButKeepsSavedPixels)
     bgm_pack_names[0] = pack_x;
     bgm_pack_count = 1;
     picture("music/x/_banner.png", 4, 4);
-    tex_load_system_textures();
+    // In the order the game loads them: the capture target empties the texture
+    // slots before the system textures are loaded.
     tex_create_capture_target();
+    tex_load_system_textures();
     capture_pixel_buffers[1] = std::malloc(640 * 480 * 4);
     void* saved = capture_pixel_buffers[1];
 

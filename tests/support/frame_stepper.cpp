@@ -18,9 +18,18 @@
 #include "render/gx.h"
 #include "render/sprite.h"
 #include "render/texture.h"
+#include "data/extra_pack.h"
+#include "data/mapfile.h"
+#include "data/options.h"
+#include "data/userfiles.h"
+#include "player/inventory.h"
+#include "render/wipe.h"
 #include "world/flags.h"
 #include "world/overlay.h"
+#include "world/room.h"
+#include "world/slot.h"
 #include "world/view.h"
+#include "world/world.h"
 
 void frame_step(int n)
 {
@@ -31,6 +40,19 @@ void frame_step(int n)
         game_frame_passes();
         task_apply_pending_window();
     }
+}
+
+void world_state_modules_reset()
+{
+    slot_reset();
+    room_reset();
+    world_data_reset();
+    msd_reset();
+    extra_pack_reset();
+    inventory_reset();
+    options_reset();
+    userfiles_reset();
+    wipe_reset();
 }
 
 void runtime_fresh(uint32_t heap_size)
@@ -59,6 +81,7 @@ void runtime_fresh(uint32_t heap_size)
     pad_reset();
     rumble_reset();
     overlay_reset();
+    world_state_modules_reset();
     frame_reset();
     game_reset();
     // The passes run in the running state.
@@ -71,6 +94,7 @@ void runtime_teardown()
     tex_reset();
     drawq_reset();
     task_reset_for_tests();
+    world_state_modules_reset();
     heap_reset_all();
     system_flags.store(0);
     game_reset();

@@ -15,6 +15,9 @@ void frame_step(int n = 1);
 // the modules the scheduler and the object helpers touch back to start-up, and
 // the device reported ready (frames only run once the device gate lets them).
 void runtime_fresh(uint32_t heap_size = 8u * 1024 * 1024);
+// The world's modules (slots, field buffers, world state, maps, inventory and the
+// per-game buffers) back to start-up, their heap blocks forgotten.
+void world_state_modules_reset();
 // Frees what runtime_fresh made.
 void runtime_teardown();
 

@@ -1,0 +1,5 @@
+#include "world/bossroom.h"
+
+uint8_t bossroom_curtain_active = 0;
+uint8_t bossroom_curtain_first = 0;
+uint8_t bossroom_curtain_last = 0;
