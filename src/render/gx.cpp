@@ -39,8 +39,8 @@ static constexpr GpuViewport GX_SCREEN_VIEWPORT = {0, 0, 640, 480, 0.0f, 1.0f};
 GpuViewport gx_full_viewport = GX_SCREEN_VIEWPORT;
 GpuViewport gx_clip_viewport = {};
 
-int32_t gx_blend_preset = 0;
-int32_t gx_stage_preset = 0;
+std::atomic<int32_t> gx_blend_preset{0};
+std::atomic<int32_t> gx_stage_preset{0};
 int32_t gx_custom_blend_mode = 1;
 int32_t gx_custom_blend_src = 0;
 int32_t gx_custom_blend_dst = 2;

@@ -94,8 +94,10 @@ extern GpuViewport gx_clip_viewport;  // the last one gx_set_viewport set
 
 // Preset caches: the numbers last selected. Code that sets states behind them
 // sets a cache to a number that makes the next selection apply (0, or 10 for blends).
-extern int32_t gx_blend_preset;
-extern int32_t gx_stage_preset;
+// The boot loading screen selects presets on the service thread while the game
+// thread's resident-data load forgets them (the system textures).
+extern std::atomic<int32_t> gx_blend_preset;
+extern std::atomic<int32_t> gx_stage_preset;
 // What blend preset 13 applies (start-up 1, 0, 2); the room tile layers change it.
 extern int32_t gx_custom_blend_mode;
 extern int32_t gx_custom_blend_src;

@@ -336,16 +336,27 @@ void room_reload_wrapped(uint8_t field, uint8_t room, uint8_t screen, float x_of
     room_load_into_view(field, room, screen, x_offset, y_offset, true);
 }
 
+// The room-wide placements into room list `view`; with overlays_only, only
+// those whose type is created as a room overlay spawner.
+static void room_spawn_room_wide(RoomMap* r, int view, uint8_t field, uint8_t room, uint8_t screen,
+                                 bool overlays_only)
+{
+    for (uint32_t i = 0; r->placements && i < r->placement_count; i++) {
+        Placement* p = &r->placements[i];
+        if (overlays_only && (p->type >= OBJECT_TYPE_COUNT ||
+                              object_type_table[p->type] != object_type_table[OBJECT_TYPE_ROOM_OVERLAY]))
+            continue;
+        if (room_push_placement(p))
+            slot_spawn_room_placement(view, room_list_by_type(p->type), field, room, screen, p);
+    }
+}
+
 void room_spawn_objects(int view, uint8_t field, uint8_t room, uint8_t screen)
 {
     RoomMap* r = room_map(field, room);
     if (!r)
         return;
-    for (uint32_t i = 0; r->placements && i < r->placement_count; i++) {
-        Placement* p = &r->placements[i];
-        if (room_push_placement(p))
-            slot_spawn_room_placement(view, room_list_by_type(p->type), field, room, screen, p);
-    }
+    room_spawn_room_wide(r, view, field, room, screen, false);
     for (uint32_t s = 0; r->screens && s < r->screen_count; s++) {
         ScreenMap& sm = r->screens[s];
         for (uint32_t i = 0; sm.placements && i < sm.placement_count; i++) {
@@ -362,16 +373,8 @@ void room_spawn_objects(int view, uint8_t field, uint8_t room, uint8_t screen)
 
 void room_spawn_overlay_objects(int view, uint8_t field, uint8_t room, uint8_t screen)
 {
-    RoomMap* r = room_map(field, room);
-    if (!r)
-        return;
-    for (uint32_t i = 0; r->placements && i < r->placement_count; i++) {
-        Placement* p = &r->placements[i];
-        if (p->type >= OBJECT_TYPE_COUNT || object_type_table[p->type] != object_type_table[OBJECT_TYPE_ROOM_OVERLAY])
-            continue;
-        if (room_push_placement(p))
-            slot_spawn_room_placement(view, room_list_by_type(p->type), field, room, screen, p);
-    }
+    if (RoomMap* r = room_map(field, room))
+        room_spawn_room_wide(r, view, field, room, screen, true);
 }
 
 void room_spawn_screen_objects(int screen_list, uint8_t field, uint8_t room, uint8_t screen)

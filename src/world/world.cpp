@@ -319,12 +319,7 @@ void world_clear_texture_slots()
     // Released rather than only forgotten: on every path the game takes they were
     // released already and this changes nothing, and on any other a texture
     // reference is not lost.
-    for (TextureRecord& r : system_textures)
-        tex_release(&r);
-    for (TextureRecord& r : title_textures)
-        tex_release(&r);
-    for (TextureRecord& r : slate_textures)
-        tex_release(&r);
+    tex_release_system_textures();
     tex_release(&field_texture);
 }
 

@@ -1,0 +1,257 @@
+#include "support/demo_world.h"
+
+#include <cstdio>
+#include <string>
+
+#include "support/map_writer.h"
+#include "support/temp_dirs.h"
+
+namespace {
+
+enum : uint8_t {
+    CELL_SOLID = 0x80,
+    CELL_SLOPE_FIRST = 0x81,  // ten floor slopes, rising to the right
+    CELL_CEILING_SLOPE_FIRST = 0xB5,
+    TILE_FLOOR = 51,
+    TILE_WALL = 52,
+    TILE_SLOPE_FIRST = 53,  // one tile per two slope cells
+    TILE_WATER = 60,
+    TILE_TORCH = 70,
+};
+
+// Solid cells and the tiles over them, kept together.
+void demo_solid(MapRoomDesc& room, int x0, int y0, int x1, int y1, uint16_t tile)
+{
+    map_fill_cells(room, x0, y0, x1, y1, CELL_SOLID);
+    map_fill_tiles(room.layers[0], 0, x0 / 2, y0 / 2, (x1 + 1) / 2, (y1 + 1) / 2, tile);
+}
+
+// Every screen of the room gets a floor along its bottom, the room's outer
+// columns are walls, and each screen has a ramp of the ten floor slopes and a
+// ledge with a sloped ceiling underneath.
+MapRoomDesc demo_room(uint8_t across, uint8_t down, uint8_t background_depth)
+{
+    MapRoomDesc room = map_room(across, down);
+    for (int row = 0; row < down; row++) {
+        int bottom = 48 * (row + 1);
+        demo_solid(room, 0, bottom - 4, 64 * across, bottom, TILE_FLOOR);
+        for (int col = 0; col < across; col++) {
+            int left = 64 * col;
+            for (int k = 0; k < 10; k++)
+                map_fill_cells(room, left + 20 + k, bottom - 5, left + 21 + k, bottom - 4, uint8_t(CELL_SLOPE_FIRST + k));
+            for (int t = 0; t < 5; t++) {
+                int x = (left + 20) / 2 + t, y = (bottom - 5) / 2;
+                map_fill_tiles(room.layers[0], 0, x, y, x + 1, y + 1, uint16_t(TILE_SLOPE_FIRST + t));
+            }
+            demo_solid(room, left + 40, bottom - 20, left + 56, bottom - 18, TILE_FLOOR);
+            for (int k = 0; k < 10; k++)
+                map_fill_cells(room, left + 42 + k, bottom - 18, left + 43 + k, bottom - 17,
+                               uint8_t(CELL_CEILING_SLOPE_FIRST + k));
+        }
+    }
+    demo_solid(room, 0, 0, 2, 48 * down, TILE_WALL);
+    demo_solid(room, 64 * across - 2, 0, 64 * across, 48 * down, TILE_WALL);
+    // A water strip that the field's animated tile runs.
+    map_fill_tiles(room.layers[0], 0, 4, 24 * down - 3, 8, 24 * down - 2, TILE_WATER);
+    if (background_depth) {
+        // A wider, taller backdrop, scrolled slower than the main layer.
+        MapLayerDesc back = map_layer(uint16_t(32 * across + 8), uint16_t(24 * down + 6), background_depth);
+        for (int y = 0; y < back.height; y += 3)
+            map_fill_tiles(back, 0, 0, y, back.width, y + 1, uint16_t(100 + y % 50));
+        room.layers.push_back(back);
+    }
+    return room;
+}
+
+// An animated-tile frame: its tile and how long it shows.
+uint16_t demo_frame(int tile, int duration) { return uint16_t(tile | duration << 11); }
+
+MapPlacementDesc demo_object(uint16_t type, std::vector<int16_t> params, uint16_t x, uint16_t y)
+{
+    MapPlacementDesc p;
+    p.type = type;
+    p.params = std::move(params);
+    p.x_units = x;
+    p.y_units = y;
+    return p;
+}
+
+// Flag conditions and actions as the file codes them: code 0 tests a flag for
+// the value, code 64 for another value; action code 0 sets the flag.
+MapFlagOpDesc demo_if(uint16_t flag, uint8_t value, uint8_t code = 0) { return {flag, value, code}; }
+
+// Screen s of a room across screens wide: exits to its neighbours inside the
+// room; the outer edges lead where `outside` says (up, right, down, left).
+void demo_link_room(MapRoomDesc& room, uint8_t field, uint8_t room_index, uint8_t across,
+                    const uint8_t outside[4][3])
+{
+    uint8_t down = uint8_t(room.screens.size() / across);
+    for (uint8_t s = 0; s < room.screens.size(); s++) {
+        int col = s % across, row = s / across;
+        const int neighbour[4] = {row > 0 ? s - across : -1, col + 1 < across ? s + 1 : -1,
+                                  row + 1 < down ? s + across : -1, col > 0 ? s - 1 : -1};
+        for (int dir = 0; dir < 4; dir++) {
+            if (neighbour[dir] >= 0)
+                map_set_exit(room.screens[s], dir, field, room_index, uint8_t(neighbour[dir]));
+            else
+                map_set_exit(room.screens[s], dir, outside[dir][0], outside[dir][1], outside[dir][2]);
+        }
+    }
+}
+
+MapFieldDesc demo_field0()
+{
+    MapFieldDesc field;
+    field.graphics = 0;
+    field.name = "Meadow";
+    field.anim_tiles = {
+        {false, {demo_frame(TILE_WATER, 4), demo_frame(TILE_WATER + 1, 4), demo_frame(TILE_WATER + 2, 4),
+                 demo_frame(TILE_WATER + 3, 4)}},
+        {true, {demo_frame(TILE_TORCH, 8), demo_frame(TILE_TORCH + 1, 8)}},
+    };
+    field.placements = {demo_object(193, {1, 0}, 0, 0)};
+
+    MapRoomDesc gate = demo_room(1, 1, 1);
+    gate.screens[0].name = map_name_codes("Meadow Gate");
+    gate.screens[0].unpositioned = {demo_object(188, {2, 40}, 0, 0)};
+    MapPlacementDesc chest = demo_object(8, {3, 1}, 26, 20);
+    chest.conds = {demo_if(100, 0)};
+    chest.actions = {demo_if(100, 1)};
+    gate.screens[0].placements = {chest, demo_object(163, {0, 5}, 8, 21)};
+    const uint8_t gate_out[4][3] = {{0, 0, 0}, {0, 1, 0}, {0, 0, 0}, {1, 0, 0}};
+    demo_link_room(gate, 0, 0, 1, gate_out);
+
+    MapRoomDesc hall = demo_room(2, 2, 2);
+    hall.placements = {demo_object(146, {90, 150, 200, 100, 0, 4, 0, 0, 2, 0, 0, 0, 0, 0, 255, 255, 255, 1}, 0, 0)};
+    const char* names[] = {"North Hall", "Bell Tower", "Cellar", "Deep Cellar"};
+    for (int s = 0; s < 4; s++) {
+        hall.screens[s].name = map_name_codes(names[s]);
+        MapPlacementDesc door = demo_object(15, {int16_t(s), -1}, uint16_t(4 + 6 * s), 21);
+        door.conds = {demo_if(101, 1, 64)};
+        hall.screens[s].placements = {door};
+    }
+    const uint8_t hall_out[4][3] = {{0, 1, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 0}};
+    demo_link_room(hall, 0, 1, 2, hall_out);
+    field.rooms = {gate, hall};
+    return field;
+}
+
+MapFieldDesc demo_field1()
+{
+    MapFieldDesc field;
+    field.graphics = 1;
+    field.name = "Ruins";
+    field.anim_tiles = {{false, {demo_frame(TILE_WATER, 2), demo_frame(TILE_WATER + 2, 2)}}};
+
+    MapRoomDesc entry = demo_room(1, 1, 0);
+    entry.screens[0].name = map_name_codes("Ruins Entry");
+    const uint8_t entry_out[4][3] = {{1, 0, 0}, {0, 0, 0}, {1, 0, 0}, {1, 1, 0}};
+    demo_link_room(entry, 1, 0, 1, entry_out);
+
+    MapRoomDesc stair = demo_room(1, 1, 1);
+    stair.screens[0].name = map_name_codes("Broken Stair");
+    MapPlacementDesc switch_ = demo_object(183, {102, 1}, 16, 19);
+    switch_.actions = {demo_if(102, 1)};
+    stair.screens[0].placements = {switch_};
+    const uint8_t stair_out[4][3] = {{1, 2, 0}, {1, 0, 0}, {1, 1, 0}, {1, 2, 1}};
+    demo_link_room(stair, 1, 1, 1, stair_out);
+
+    // Field-wide: the field's music switch, and an area trigger that waits for
+    // the stair's switch.
+    MapPlacementDesc trigger = demo_object(20, {0, 0, 32, 24}, 0, 0);
+    trigger.conds = {demo_if(102, 1)};
+    trigger.actions = {demo_if(104, 1)};
+    field.placements = {demo_object(193, {2, 0}, 0, 0), trigger};
+
+    MapRoomDesc court = demo_room(2, 2, 1);
+    court.placements = {demo_object(146, {0, 0, 160, 120, 0, 4, 0, 0, 2, 0, 0, 0, 1, 2, 200, 220, 255, 1}, 0, 0)};
+    const char* names[] = {"Courtyard", "Old Well", "Crypt", "Crypt Gate"};
+    for (int s = 0; s < 4; s++) {
+        court.screens[s].name = map_name_codes(names[s]);
+        MapPlacementDesc gate = demo_object(201, {int16_t(s)}, 30, 18);
+        gate.conds = {demo_if(102, 1), demo_if(103, 0, 64)};
+        court.screens[s].placements = {gate};
+    }
+    // The screen a new game starts on: a panel that lives with the room, a
+    // creature that marks itself defeated, a pickup and a creature that only
+    // comes once the well's flag is set.
+    MapPlacementDesc panel = demo_object(12, {0, 2, 60}, 6, 16);
+    MapPlacementDesc slime = demo_object(60, {0, 1, 0, 3}, 20, 21);
+    slime.actions = {demo_if(110, 1)};
+    slime.conds = {demo_if(110, 0)};
+    MapPlacementDesc ghost = demo_object(36, {1, 0, 0, 2}, 26, 10);
+    ghost.conds = {demo_if(111, 1)};
+    court.screens[1].placements.push_back(panel);
+    court.screens[1].placements.push_back(slime);
+    court.screens[1].placements.push_back(demo_object(181, {105, 1}, 12, 20));
+    court.screens[1].placements.push_back(ghost);
+    const uint8_t court_out[4][3] = {{1, 1, 0}, {1, 1, 0}, {1, 0, 0}, {0, 0, 0}};
+    demo_link_room(court, 1, 2, 2, court_out);
+    field.rooms = {entry, stair, court};
+    return field;
+}
+
+// Fields 2 to 25: one screen each, leading back to the first field's gate.
+MapFieldDesc demo_small_field(int index)
+{
+    MapFieldDesc field;
+    field.graphics = uint8_t(index % 2);
+    field.name = "Field " + std::to_string(index);
+    MapRoomDesc room = demo_room(1, 1, 0);
+    room.screens[0].name = map_name_codes(field.name.c_str());
+    room.screens[0].placements = {demo_object(163, {0, 5}, 8, 21)};
+    const uint8_t out[4][3] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}};
+    demo_link_room(room, uint8_t(index), 0, 1, out);
+    field.rooms = {room};
+    return field;
+}
+
+// A field of one room of across x down screens, for the maps read alone.
+MapFieldDesc demo_single_room(uint8_t graphics, uint8_t across, uint8_t down)
+{
+    MapFieldDesc field;
+    field.graphics = graphics;
+    field.rooms = {demo_room(across, down, 1)};
+    return field;
+}
+
+bool demo_write_field(const std::string& data, const char* name, const MapFieldDesc& field)
+{
+    std::vector<uint8_t> bytes = map_msd_bytes(field);
+    return temp_write_file(data + "/" + name, bytes.data(), bytes.size());
+}
+
+}  // namespace
+
+MapWorldDesc demo_world()
+{
+    MapWorldDesc world;
+    world.fields = {demo_field0(), demo_field1()};
+    for (int i = 2; i < DEMO_FIELD_COUNT; i++)
+        world.fields.push_back(demo_small_field(i));
+    return world;
+}
+
+bool demo_write_world(const std::string& data)
+{
+    if (!map_write_world(data, demo_world()))
+        return false;
+    bool ok = demo_write_field(data, "mapdata/shop.msd", demo_single_room(0, 1, 1));
+    for (int i = 0; i < DEMO_GUARDIAN_MAP_COUNT; i++) {
+        char name[32];
+        std::snprintf(name, sizeof name, "mapdata/boss%02d.msd", i);
+        ok = ok && demo_write_field(data, name, demo_single_room(uint8_t(i % 2), 1, 1));
+    }
+    for (const char* name : {"mapdata/opening.msd", "mapdata/title.msd", "mapdata/ending1.msd", "mapdata/ending2.msd"})
+        ok = ok && demo_write_field(data, name, demo_single_room(1, 2, 1));
+    // Fog cell patterns: 9 x 7 cells of the 12-column fog picture.
+    for (int i = 0; i < 6; i++) {
+        std::vector<uint8_t> cells(63);
+        for (size_t c = 0; c < cells.size(); c++)
+            cells[c] = uint8_t((c * 5 + size_t(i) * 7) % 24);
+        char name[32];
+        std::snprintf(name, sizeof name, "fogmap/fog%02d.dat", i);
+        ok = ok && temp_write_file(data + "/" + name, cells.data(), cells.size());
+    }
+    return ok;
+}
