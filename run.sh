@@ -8,6 +8,10 @@ cmake -S "$here" -B "$here/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DV
 cmake --build "$here/build" --target ve-torisa make-demo-data
 if [ $# -ge 1 ]; then
   folder="$(cd "$1" && pwd)"
+  if [ ! -d "$folder/data" ]; then
+    echo "run.sh: $folder has no data/ folder: the game reads its data from FOLDER/data" >&2
+    exit 1
+  fi
 else
   folder="$here/build/demo"
   "$here/build/make-demo-data" "$folder"

@@ -1,9 +1,11 @@
 // One frame of the game's passes with the task pool full: 1536 live tasks, each
-// updating, queueing itself for drawing and drawing.
+// updating, queueing itself for drawing and drawing; the heap allocations a frame
+// makes (there must be none); and the draw queue's sort of a full queue.
 #include <benchmark/benchmark.h>
 
 #include "core/drawq.h"
 #include "core/task.h"
+#include "support/alloc_count.h"
 #include "support/frame_stepper.h"
 
 namespace {
@@ -37,17 +39,49 @@ void BM_FramePasses(benchmark::State& state)
         task_create(static_cast<int16_t>(i % TASK_LIST_COUNT), bench_create);
     if (task_used_count != TASK_CAPACITY)
         state.SkipWithError("task pool not filled");
+    frame_step(1);  // first-frame set-up is not what is measured
     draws = 0;
+    alloc_count_start();
     for (auto _ : state) {
         frame_step(1);
         benchmark::DoNotOptimize(draws);
     }
-    state.counters["draws/frame"] =
-        benchmark::Counter(static_cast<double>(draws) / static_cast<double>(state.iterations()));
+    const double frames = static_cast<double>(state.iterations());
+    state.counters["allocations/frame"] = benchmark::Counter(static_cast<double>(alloc_count_stop()) / frames);
+    state.counters["draws/frame"] = benchmark::Counter(static_cast<double>(draws) / frames);
     state.SetItemsProcessed(state.iterations() * TASK_CAPACITY);
     runtime_teardown();
 }
 
-}  // namespace
-
 BENCHMARK(BM_FramePasses)->Unit(benchmark::kMicrosecond);
+
+void draw_nothing(Task*) {}
+
+void sort_create(Task* t)
+{
+    t->depth = 0;
+    t->draw_fn = draw_nothing;
+}
+
+// The queue full (500 entries) in a scrambled depth order, sorted and walked.
+void BM_DrawQueueSort500(benchmark::State& state)
+{
+    runtime_fresh();
+    Task* t = task_create(0, sort_create);
+    for (auto _ : state) {
+        state.PauseTiming();
+        draw_queue.count = 0;
+        for (int i = 0; i < DRAWQ_CAPACITY; i++) {
+            t->depth = (i * 7919) % 300 - 100;
+            drawq_enqueue_self(t);
+        }
+        state.ResumeTiming();
+        drawq_render_frame();
+    }
+    state.SetItemsProcessed(state.iterations() * DRAWQ_CAPACITY);
+    runtime_teardown();
+}
+
+BENCHMARK(BM_DrawQueueSort500)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -12,12 +12,14 @@
 #include "screens/title.h"
 
 SubSlotPool* boot_loading_pool = nullptr;
+std::atomic<uint8_t> boot_loading_handing_over{0};
 int32_t boot_loading_state = 0;
 uint32_t boot_loading_last_step = 0;
 
 void boot_loading_reset()
 {
     boot_loading_pool = nullptr;
+    boot_loading_handing_over.store(0);
     boot_loading_state = 0;
     boot_loading_last_step = 0;
 }
@@ -218,15 +220,26 @@ int svc_boot_loading_tick(void* arg)
     auto* pool = static_cast<SubSlotPool*>(arg);
     task_subslot_pool_run(pool);
     if (boot_loading_state == BOOT_LOADING_DONE && game_state.load() < GAME_STATE_QUIT) {
-        task_subslot_pool_free(pool);
-        if (pool == boot_loading_pool)
-            boot_loading_pool = nullptr;
-        tex_free_loading_picture();
-        // The task comes before the state: once the state says 4 the game thread
-        // runs frames, and the scheduler is its alone from then on.
-        task_create(0, title_startup_check_create);
-        game_set_state(GAME_STATE_RUNNING);
+        boot_loading_hand_over(pool);
         return 0;
     }
     return 1;
+}
+
+void boot_loading_hand_over(SubSlotPool* pool)
+{
+    task_subslot_pool_free(pool);
+    if (pool == boot_loading_pool)
+        boot_loading_pool = nullptr;
+    tex_free_loading_picture();
+    // The task comes before the state: once the state says 4 the game thread runs
+    // frames, and the scheduler is its alone from then on. A quit may land at any
+    // moment up to the state change; the game thread's quit waits while the
+    // scheduler is held here, and a task made for a game that will not run is
+    // taken back.
+    boot_loading_handing_over.store(1);
+    Task* check = task_create(0, title_startup_check_create);
+    if (!game_set_state(GAME_STATE_RUNNING) && check)
+        task_kill_with_destroy(check);
+    boot_loading_handing_over.store(0);
 }

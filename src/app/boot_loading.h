@@ -39,6 +39,12 @@ void game_boot_loading_slot_init(SubSlot* slot);
 bool game_boot_loading_step(SubSlot* slot);
 // The service thread's per-loop callback (arg: the pool).
 int svc_boot_loading_tick(void* arg);
+// The end of the animation (service thread): frees the pool and the picture,
+// creates the start-up check task and sets game state 4. When a quit has taken
+// the state meanwhile, no task is left behind.
+void boot_loading_hand_over(SubSlotPool* pool);
+// Set while the service thread holds the scheduler in the hand-over.
+extern std::atomic<uint8_t> boot_loading_handing_over;
 
 // Start-up state (forgets the pool without freeing it), for tests.
 void boot_loading_reset();

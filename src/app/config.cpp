@@ -193,7 +193,8 @@ std::string cfg_file_text()
 
 void cfg_save()
 {
-    if (!cfg_dirty || cfg_path.empty())
+    // A file that cannot be written (read-only) is left as it is.
+    if (!cfg_dirty || cfg_path.empty() || files_read_only(cfg_path.c_str()))
         return;
     // Atomic, so a crash or a full disk never leaves half a settings file.
     std::string text = cfg_file_text();

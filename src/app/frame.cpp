@@ -131,7 +131,9 @@ bool game_device_gate()
         gx_release_device_resources();
         return false;
     case 3:
-        gx_apply_window_style();
+        // Window calls belong to the window thread, which applies the style
+        // inside the hand-shake.
+        app_post_window_style();
         return false;
     default:  // 255: stopped for good
         return false;
@@ -196,7 +198,13 @@ bool game_on_window_activate()
             app_post_window_request(WINDOW_REQUEST_RECREATE);
         return false;
     }
+    // The release is device work: the window thread does it inside the
+    // hand-shake (game_release_for_recovery), before it polls the device back.
+    return true;
+}
+
+void game_release_for_recovery()
+{
     device_lost.store(0);
     game_release_all();
-    return true;
 }

@@ -29,8 +29,10 @@ void game_toggle_fullscreen();
 void game_recreate_device();
 bool game_reset_device();
 void game_recover_device();
-// A full-screen window was activated: true when the window thread must poll the device back.
+// A full-screen window was activated: true when the window thread must release
+// the device resources (game_release_for_recovery) and poll the device back.
 bool game_on_window_activate();
+void game_release_for_recovery();
 
 // Start-up state of the module, for tests.
 void frame_reset();

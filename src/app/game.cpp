@@ -21,6 +21,7 @@
 #include "input/pad.h"
 #include "platform/clock.h"
 #include "platform/window.h"
+#include "render/anim_file.h"
 #include "render/compose.h"
 #include "render/device.h"
 #include "render/gx.h"
@@ -47,20 +48,20 @@ void game_reset()
     slow_motion_frames = nullptr;
 }
 
-void game_set_state(int32_t state)
+bool game_set_state(int32_t state)
 {
     // Compare and swap: a quit posted by the window thread in the meantime wins.
     int32_t current = game_state.load();
     for (;;) {
         if (current >= GAME_STATE_QUIT)
-            return;
+            return false;
         if (current == GAME_STATE_LOADED && state == GAME_STATE_RUNNING) {
             gx_mask_present = gx_mask_index != 0;
             if (fullscreen.load())
                 gx_update_screen_layout();
         }
         if (game_state.compare_exchange_weak(current, state))
-            return;
+            return true;
     }
 }
 
@@ -103,14 +104,18 @@ void app_system_init()
     gx_view_rect = GxRectF{0.0f, 0.0f, 640.0f, 480.0f};
 }
 
+uint16_t game_setting_index(int32_t value, uint16_t count)
+{
+    // The file may hold any number: a negative one is out of range as well.
+    return value >= 0 && value < count ? uint16_t(value) : 0;
+}
+
 void game_load_resident_data()
 {
     data_scan_graphics_sets();
-    int32_t graphics = cfg_get("Graphics");
-    data_graphics_set_index = graphics < data_graphics_set_count ? graphics : 0;
+    data_graphics_set_index = game_setting_index(cfg_get("Graphics"), data_graphics_set_count);
     bgm_scan_packs();
-    int32_t sound = cfg_get("Sound");
-    bgm_pack_index = sound < bgm_pack_count ? sound : 0;
+    bgm_pack_index = game_setting_index(cfg_get("Sound"), bgm_pack_count);
     bgm_current_track = -1;
     bgm_requested_track = -1;
     bgm_state = 0;
@@ -119,6 +124,7 @@ void game_load_resident_data()
     lang_init();
     text_load_font02();
     tex_create_capture_target();
+    mdd_parse_files(&anim_sets, ANIM_BASE_SET_COUNT, anim_file_names);
     world_init_data();
     world_init();
 }
@@ -162,6 +168,9 @@ void game_thread_main()
 // State 5: the window is gone; end what runs and let the service thread fade out.
 static void game_turn_quit()
 {
+    // The loading screen's hand-over may still be using the scheduler.
+    while (boot_loading_handing_over.load())
+        clock_sleep_ms(1);
     if (system_flag(SYSF_DATA_LOADED))
         world_kill_tracked_tasks();
     system_flag_set(SYSF_STOPPING);

@@ -38,13 +38,16 @@ void game_thread_main();
 void app_system_init();
 // The resident data, in the order the game has always loaded them.
 void game_load_resident_data();
+// A list index from the settings file ("Graphics", "Sound"): value, or 0 when it
+// is not an index of the count entries.
+uint16_t game_setting_index(int32_t value, uint16_t count);
 // One turn of the game thread's loop; false once the thread has to end.
 bool game_loop_turn();
 // Turns until the thread ends.
 void game_run_loop();
 
-// Sets game_state unless it is already 5 or more.
-void game_set_state(int32_t state);
+// Sets game_state unless it is already 5 or more; false when it was.
+bool game_set_state(int32_t state);
 // Back to the title screen with a fresh game.
 void game_request_restart();
 // The window thread's quit request: state 5, also over a restart under way.

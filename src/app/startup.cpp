@@ -1,6 +1,7 @@
 #include "app/startup.h"
 
 #include <cstdio>
+#include <string>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "input/keyboard.h"
 #include "input/pad.h"
 #include "platform/clock.h"
+#include "platform/files.h"
 #include "platform/gpu.h"
 #include "platform/locale.h"
 #include "platform/pads.h"
@@ -86,7 +88,7 @@ void app_wnd_proc(const WindowEvent& event)
         if (fullscreen.load()) {
             window_active.store(1);
             if (window_loop_started.load() && game_on_window_activate())
-                device_recovery_pending.store(1);
+                device_recovery_pending.store(DEVICE_RECOVERY_RELEASE_FIRST);
         }
         app_input_activate();
         window_active.store(1);  // the focus comes with the activation
@@ -134,9 +136,19 @@ static void app_on_event(const WindowEvent& event, void*)
     app_wnd_proc(event);
 }
 
+// What an atomic write interrupted by a crash or a kill left in the user folders.
+static void app_remove_stale_temps()
+{
+    std::string folder;
+    for (const char* sub : {"", "save", "record"})
+        if (files_user_path(sub, folder))
+            files_remove_stale_temps(folder.c_str());
+}
+
 bool app_init_settings_and_device()
 {
     file_make_user_folder();
+    app_remove_stale_temps();
     if (cfg_load()) {
         if (cfg_get("ExMenu") == 0)
             cfg_set("Stereo", 0);
@@ -250,7 +262,8 @@ void app_do_recover_device()
 // wakes it. While a lost device is being polled back it looks again every frame.
 static int app_message_wait_ms()
 {
-    return device_recovery_pending.load() ? GAME_HANDSHAKE_SLEEP_MS : APP_IDLE_WAIT_MS;
+    return device_recovery_pending.load() || window_style_pending.load() ? int(GAME_HANDSHAKE_SLEEP_MS)
+                                                                         : APP_IDLE_WAIT_MS;
 }
 
 // The window's destruction: the window is hidden at once and the loop ends.
@@ -262,6 +275,31 @@ static bool app_loop_ends()
     return true;
 }
 
+// The device work that the game thread cannot do: polling a lost device back
+// (after releasing the resources when an activation found it lost) and restoring
+// the window style. Inside the hand-shake, so no frame draws meanwhile; outside
+// the running state it waits.
+void app_do_device_upkeep()
+{
+    if (!app_handshake_begin())
+        return;
+    uint8_t recovery = device_recovery_pending.load();
+    if (recovery == DEVICE_RECOVERY_RELEASE_FIRST)
+        game_release_for_recovery();
+    if (recovery != DEVICE_RECOVERY_NONE) {
+        gx_check_device();
+        if (device_state.load() & GX_DEVICE_USABLE) {
+            gx_apply_window_style();
+            device_recovery_pending.store(DEVICE_RECOVERY_NONE);
+        } else {
+            device_recovery_pending.store(DEVICE_RECOVERY_POLL);
+        }
+    }
+    if (window_style_pending.exchange(0) && device_state.load() == 3)
+        gx_apply_window_style();
+    app_handshake_end(false);
+}
+
 bool app_message_loop_turn()
 {
     if (app_loop_ends())
@@ -271,12 +309,8 @@ bool app_message_loop_turn()
         return false;
     if (game_running.load() == 0)
         return false;
-    if (device_recovery_pending.load()) {
-        gx_check_device();
-        if (device_state.load() & GX_DEVICE_USABLE) {
-            gx_apply_window_style();
-            device_recovery_pending.store(0);
-        }
+    if (device_recovery_pending.load() || window_style_pending.load()) {
+        app_do_device_upkeep();
     } else {
         switch (window_request.load()) {
         case WINDOW_REQUEST_TOGGLE_FULLSCREEN:
@@ -290,7 +324,7 @@ bool app_message_loop_turn()
             break;
         case WINDOW_REQUEST_RECOVER:
             app_do_recover_device();
-            device_recovery_pending.store(1);
+            device_recovery_pending.store(DEVICE_RECOVERY_POLL);
             break;
         case WINDOW_REQUEST_DESTROY:
             app_destroy_window();
@@ -358,6 +392,7 @@ int app_win_main()
     // The window class goes, and with it everything the process still holds.
     gx_release_all();
     gpu_shutdown();
+    pads_shutdown();  // the motors stop with it
     window_quit();
     heap_reset_all();
     return status;

@@ -25,6 +25,7 @@ void app_do_toggle_fullscreen();
 void app_do_recreate_device();
 void app_do_reset_device();
 void app_do_recover_device();
+void app_do_device_upkeep();
 void app_input_activate();
 void app_input_deactivate();
 // After the message loop: quits the game thread, waits for it and writes "config.ini".

@@ -1,7 +1,6 @@
 #include "core/drawq.h"
 
 #include <cstdlib>
-#include <cstring>
 
 #include "core/heap.h"
 #include "core/system.h"
@@ -20,6 +19,61 @@ int32_t layer_draw_count = 0;
 Task* drawq_layer_tasks[DRAWQ_LAYER_DEPTH_COUNT] = {};
 
 static_assert(sizeof(DrawQueueEntry) == sizeof(LayerDrawRequest), "both arrays sort with one comparison");
+
+// Merge space for the sorts: the larger of the two arrays.
+static DrawQueueEntry drawq_sort_scratch[DRAWQ_CAPACITY];
+
+// Stable and in place, with no allocation: equal keys keep queue order on every
+// machine, and the frame never calls the C library's allocator. Bottom-up merge
+// sort over the static scratch array.
+template <typename Entry, typename Key>
+static void drawq_stable_sort(Entry* a, int32_t n, Key key)
+{
+    static_assert(sizeof(Entry) == sizeof(DrawQueueEntry));
+    Entry* tmp = reinterpret_cast<Entry*>(drawq_sort_scratch);
+    for (int32_t width = 1; width < n; width *= 2) {
+        for (int32_t lo = 0; lo < n - width; lo += 2 * width) {
+            int32_t mid = lo + width;
+            int32_t hi = mid + width < n ? mid + width : n;
+            int32_t i = lo, j = mid, k = 0;
+            while (i < mid && j < hi)
+                tmp[k++] = key(a[j]) < key(a[i]) ? a[j++] : a[i++];
+            while (i < mid)
+                tmp[k++] = a[i++];
+            // What is left of the right run is already in place.
+            for (int32_t m = 0; m < k; m++)
+                a[lo + m] = tmp[m];
+        }
+    }
+}
+
+static int32_t drawq_depth_key(const DrawQueueEntry& e)
+{
+    return e.depth;
+}
+
+static int32_t drawq_request_depth_key(const LayerDrawRequest& r)
+{
+    return r.depth;
+}
+
+static int32_t drawq_layer_key(const LayerDrawRequest& r)
+{
+    return r.layer;
+}
+
+// The layer task registered for a table slot, or null. A clear of all tasks frees
+// layer tasks without their after-hit pass, so an entry may name a freed record or
+// one another task has taken since: such an entry is dropped.
+static Task* drawq_layer_task_at(int32_t slot)
+{
+    Task* t = drawq_layer_tasks[slot];
+    if (t && !(t->active && t->draw_fn == drawq_layer_task_draw && t->ints[0] == slot)) {
+        drawq_layer_tasks[slot] = nullptr;
+        t = nullptr;
+    }
+    return t;
+}
 
 bool drawq_init()
 {
@@ -79,7 +133,7 @@ void drawq_request_layer(int32_t layer, int32_t depth, int16_t index, Task* task
         return;
     }
     LayerDrawRequest request{depth + DRAWQ_LAYER_DEPTH_OFFSET, layer, index};
-    Task* layer_task = drawq_layer_tasks[depth + DRAWQ_LAYER_DEPTH_OFFSET];
+    Task* layer_task = drawq_layer_task_at(depth + DRAWQ_LAYER_DEPTH_OFFSET);
     if (layer_task) {
         drawq_layer_add_request(&request, layer_task);
         return;
@@ -121,8 +175,7 @@ void drawq_layer_task_create(Task* task)
 void drawq_layer_task_draw(Task* task)
 {
     int32_t n = task->work[0];
-    if (n > 0)
-        std::qsort(layer_draw_cursor, static_cast<size_t>(n), sizeof(LayerDrawRequest), drawq_compare_layer);
+    drawq_stable_sort(layer_draw_cursor, n, drawq_layer_key);
     for (int32_t i = 0; i < n; i++) {
         const LayerDrawRequest* request = layer_draw_cursor++;
         if (system_flag(SYSF_TASKS_CLEARED))
@@ -144,11 +197,8 @@ void drawq_render_frame()
     if (draw_queue.count == 0)
         return;
 
-    std::qsort(draw_queue.entries, static_cast<size_t>(draw_queue.count), sizeof(DrawQueueEntry),
-               drawq_compare_depth);
-    if (layer_draw_count > 0)
-        std::qsort(layer_draw_requests, static_cast<size_t>(layer_draw_count), sizeof(LayerDrawRequest),
-                   drawq_compare_depth);
+    drawq_stable_sort(draw_queue.entries, draw_queue.count, drawq_depth_key);
+    drawq_stable_sort(layer_draw_requests, layer_draw_count, drawq_request_depth_key);
 
     if (gx_begin_scene()) {
         gx_in_scene = 1;
@@ -179,32 +229,6 @@ void drawq_render_frame()
 
     draw_queue.count = 0;
     game_free_deferred_buffers();
-}
-
-static int32_t first_word(const void* p)
-{
-    int32_t v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-static int32_t second_word(const void* p)
-{
-    int32_t v;
-    std::memcpy(&v, static_cast<const char*>(p) + sizeof(int32_t), sizeof v);
-    return v;
-}
-
-int drawq_compare_depth(const void* a, const void* b)
-{
-    int32_t x = first_word(a), y = first_word(b);
-    return (x > y) - (x < y);
-}
-
-int drawq_compare_layer(const void* a, const void* b)
-{
-    int32_t x = second_word(a), y = second_word(b);
-    return (x > y) - (x < y);
 }
 
 void game_free_deferred_buffers()

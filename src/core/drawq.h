@@ -61,8 +61,4 @@ bool drawq_layer_task_end(Task* task);
 
 void drawq_render_frame();
 
-// qsort orders: ascending by the first, resp. the second, int32 of an entry.
-int drawq_compare_depth(const void* a, const void* b);
-int drawq_compare_layer(const void* a, const void* b);
-
 void game_free_deferred_buffers();

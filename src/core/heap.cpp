@@ -118,7 +118,10 @@ HeapArena* heap_create(uint32_t size) {
         std::fprintf(stderr, "heap_create: cannot allocate %llu bytes\n", static_cast<unsigned long long>(total));
         std::exit(1);
     }
-    std::memset(mem, 0, total);
+    // Only the header is cleared: the block area is one free block whose first
+    // and last words are written below, and no block is handed out cleared, so
+    // the rest of the system's pages stay untouched until they are used.
+    std::memset(mem, 0, sizeof(HeapArena));
     HeapArena* arena = static_cast<HeapArena*>(mem);
     arena->total_size = int32_t(total);
 

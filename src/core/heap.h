@@ -45,7 +45,8 @@ extern HeapArena* main_heap;        // 128 MB, created at start-up
 extern HeapArena* sound_heap;       // 16 MB, created by audio start-up
 
 // Makes an arena with a block area of size (rounded up to 8, at least 1 MB), all of
-// it one free block, and puts it at the head of the arena list. The game cannot run
+// it one free block, and puts it at the head of the arena list. The block area is
+// not written beyond that block's size words. The game cannot run
 // without its arenas: when the system refuses the memory it says so on stderr and
 // the program ends with status 1.
 HeapArena* heap_create(uint32_t size);

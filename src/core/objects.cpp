@@ -93,10 +93,8 @@ void obj_nop_callback(Task*) {}
 
 // ---- shared routines ----
 
-void obj_prepare_draw(Task* task)
+void obj_screen_position(Task* task)
 {
-    sprite_bind_texture(&task->sprite);
-    gx_set_blend_preset(2);  // source alpha over inverse source alpha; cached by the renderer
     if (task->view < 2) {
         const ViewRecord& v = view_records[task->view];
         task->draw_x = task->x - v.scroll_x;
@@ -105,6 +103,13 @@ void obj_prepare_draw(Task* task)
         task->draw_x = task->x;
         task->draw_y = task->y;
     }
+}
+
+void obj_prepare_draw(Task* task)
+{
+    sprite_bind_texture(&task->sprite);
+    gx_set_blend_preset(2);  // source alpha over inverse source alpha; cached by the renderer
+    obj_screen_position(task);
 }
 
 Task* obj_attach_follower(Task* task)

@@ -7,6 +7,7 @@ std::atomic<uint8_t> window_handshake{WINDOW_HANDSHAKE_IDLE};
 std::atomic<uint8_t> window_active{0};
 std::atomic<uint8_t> window_loop_started{0};
 std::atomic<uint8_t> device_recovery_pending{0};
+std::atomic<uint8_t> window_style_pending{0};
 std::atomic<uint8_t> app_quit_posted{0};
 
 void window_words_reset()
@@ -15,7 +16,8 @@ void window_words_reset()
     window_handshake.store(WINDOW_HANDSHAKE_IDLE);
     window_active.store(0);
     window_loop_started.store(0);
-    device_recovery_pending.store(0);
+    device_recovery_pending.store(DEVICE_RECOVERY_NONE);
+    window_style_pending.store(0);
     app_quit_posted.store(0);
 }
 
@@ -23,6 +25,12 @@ void app_post_window_request(uint8_t request)
 {
     uint8_t none = WINDOW_REQUEST_NONE;
     if (window_request.compare_exchange_strong(none, request))
+        window_wake();
+}
+
+void app_post_window_style()
+{
+    if (!window_style_pending.exchange(1))
         window_wake();
 }
 

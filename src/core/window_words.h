@@ -21,16 +21,30 @@ enum : uint8_t {
     WINDOW_HANDSHAKE_ANSWERED = 2,  // by the game thread, which now idles
 };
 
+// device_recovery_pending: the window thread polls a lost device back, after
+// releasing the game's device resources first when a full-screen activation
+// found the device lost.
+enum : uint8_t {
+    DEVICE_RECOVERY_NONE = 0,
+    DEVICE_RECOVERY_POLL = 1,
+    DEVICE_RECOVERY_RELEASE_FIRST = 2,
+};
+
 extern std::atomic<uint8_t> window_request;  // one pending request
 extern std::atomic<uint8_t> window_handshake;
 extern std::atomic<uint8_t> window_active;   // the window has the focus
 extern std::atomic<uint8_t> window_loop_started;
 extern std::atomic<uint8_t> device_recovery_pending;  // poll the device each loop turn
+// The device gate found the window style to restore; the window thread applies it,
+// since only that thread calls the window system.
+extern std::atomic<uint8_t> window_style_pending;
 // The window was destroyed; the message loop ends (the quit message).
 extern std::atomic<uint8_t> app_quit_posted;
 
 // Stores the request only while none is pending, and wakes the message loop.
 void app_post_window_request(uint8_t request);
+// Asks the window thread to restore the window style (once until it is done).
+void app_post_window_style();
 // Ends the message loop as the window's destruction does (the close button,
 // Alt+F4, request 255, a device that failed for good). Any thread: the window
 // thread hides the window when it sees the word.

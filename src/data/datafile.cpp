@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "core/heap.h"
 #include "platform/files.h"
@@ -12,6 +14,12 @@ uint8_t file_layer_ready = 0;
 char* data_graphics_set_names[GRAPHICS_SET_MAX] = {};
 uint16_t data_graphics_set_count = 0;
 uint16_t data_graphics_set_index = 0;
+char** data_map_names = nullptr;
+uint16_t data_map_count = 0;
+char** data_list_first = nullptr;
+char** data_list_second = nullptr;
+uint16_t data_list_count = 0;
+char* data_list_folder = nullptr;
 
 void datafile_reset()
 {
@@ -20,6 +28,11 @@ void datafile_reset()
         name = nullptr;
     data_graphics_set_count = 0;
     data_graphics_set_index = 0;
+    data_map_names = nullptr;
+    data_map_count = 0;
+    data_list_first = data_list_second = nullptr;
+    data_list_count = 0;
+    data_list_folder = nullptr;
 }
 
 // The whole file into a main-heap block of size + extra bytes; the extra bytes are zero.
@@ -93,32 +106,240 @@ void file_concat_path(char** out, const char* a, const char* b)
     *out = file_strdup_concat(a, b);
 }
 
-// PENDING: list the graphics sets: every folder of "./data/graphics/*" (folder
-// order) whose "_banner.png" opens becomes a "graphics/<folder>" name, at most 16.
-// Until then there are no sets and pictures come from the data folder itself.
-void data_scan_graphics_sets() {}
+// ---- the data lists ----
 
-// PENDING: set the current graphics set (0 when n is not below the count) and
-// reload a loaded "list.dat" so that its paths follow the new set.
-void data_select_graphics_set(int32_t) {}
-
-// PENDING: count "map*.msd" of the pack's mapdata folder and build the names
-// "%s/mapdata/map%02d.msd"; false only when the list cannot be allocated.
-bool data_list_maps(const char*) { return false; }
-
-// PENDING: read "%s/data/list.dat" of the pack into its two columns of paths.
-bool data_load_list(const char*) { return false; }
-
-// PENDING: free both "list.dat" columns and forget the folder.
-void data_free_list() {}
-
-// PENDING: one name "%s/anime/%d.mdd" per "*.mdd" file of the pack, numbered from 1000.
-char** data_list_anime_files(const char*, uint16_t* out_count)
+// A main-heap copy of s; null when the heap is full.
+static char* data_strdup(std::string_view s)
 {
-    *out_count = 0;
-    return nullptr;
+    char* p = static_cast<char*>(heap_alloc(main_heap, uint32_t(s.size() + 1)));
+    if (p) {
+        std::memcpy(p, s.data(), s.size());
+        p[s.size()] = 0;
+    }
+    return p;
 }
 
-// PENDING: free each name, then the array.
-void data_free_strings(char**, uint16_t) {}
-void data_free_anime_names(char**, uint16_t) {}
+// The entries of a data-tree folder that match pattern, in folder order; none
+// when the folder is missing or its name would leave the data tree.
+static void data_list_folder_entries(const std::string& folder, const char* pattern, std::vector<FileEntry>& out)
+{
+    out.clear();
+    std::string path;
+    if (files_data_path(folder, path))
+        files_list(path.c_str(), pattern, out);
+}
+
+void data_scan_graphics_sets()
+{
+    data_graphics_set_count = 0;
+    std::vector<FileEntry> entries;
+    data_list_folder_entries("graphics", "*", entries);
+    for (const FileEntry& entry : entries) {
+        if (!entry.is_folder)
+            continue;
+        std::string name = "graphics/" + entry.name;
+        std::string banner;
+        if (!files_data_path(name + "/_banner.png", banner) || !files_exists(banner.c_str()))
+            continue;
+        char* copy = data_strdup(name);
+        if (!copy)
+            return;
+        data_graphics_set_names[data_graphics_set_count++] = copy;
+        if (data_graphics_set_count == GRAPHICS_SET_MAX)
+            return;
+    }
+}
+
+void data_select_graphics_set(int32_t n)
+{
+    data_graphics_set_index = n >= 0 && n < data_graphics_set_count ? uint16_t(n) : 0;
+    if (data_list_folder) {
+        std::string folder = data_list_folder;  // the reload frees it
+        data_load_list(folder.c_str());
+    }
+}
+
+// count names printf-built from a pattern with the pack folder and 0, 1, 2...
+// plus first; null when count is 0 or the heap is full.
+static char** data_numbered_names(const char* pack_folder, const char* pattern, uint32_t first, uint16_t count)
+{
+    if (count == 0)
+        return nullptr;
+    char** names = static_cast<char**>(heap_alloc(main_heap, uint32_t(count) * sizeof(char*)));
+    if (!names)
+        return nullptr;
+    for (uint16_t i = 0; i < count; i++) {
+        int length = std::snprintf(nullptr, 0, pattern, pack_folder, first + i);
+        std::string name(size_t(length), '\0');
+        std::snprintf(name.data(), name.size() + 1, pattern, pack_folder, first + i);
+        names[i] = data_strdup(name);
+        if (!names[i]) {
+            data_free_strings(names, i);
+            return nullptr;
+        }
+    }
+    return names;
+}
+
+static uint16_t data_count_entries(const std::vector<FileEntry>& entries)
+{
+    return entries.size() > 0xFFFF ? 0xFFFF : uint16_t(entries.size());
+}
+
+bool data_list_maps(const char* pack_folder)
+{
+    data_free_strings(data_map_names, data_map_count);
+    data_map_names = nullptr;
+    data_map_count = 0;
+    std::vector<FileEntry> entries;
+    data_list_folder_entries(std::string(pack_folder) + "/mapdata", "map*.msd", entries);
+    // The search itself counts one, so a pack without map files still names map00.
+    uint16_t count = entries.empty() ? 1 : data_count_entries(entries);
+    data_map_names = data_numbered_names(pack_folder, "%s/mapdata/map%02u.msd", 0, count);
+    if (!data_map_names)
+        return false;
+    data_map_count = count;
+    return true;
+}
+
+char** data_list_anime_files(const char* pack_folder, uint16_t* out_count)
+{
+    std::vector<FileEntry> entries;
+    data_list_folder_entries(std::string(pack_folder) + "/anime", "*.mdd", entries);
+    uint16_t count = data_count_entries(entries);
+    char** names = data_numbered_names(pack_folder, "%s/anime/%u.mdd", 1000, count);
+    *out_count = names ? count : 0;
+    return names;
+}
+
+void data_free_strings(char** names, uint16_t count)
+{
+    for (uint16_t i = 0; names && i < count; i++)
+        heap_free(names[i]);
+    heap_free(names);
+}
+
+void data_free_anime_names(char** names, uint16_t count)
+{
+    data_free_strings(names, count);
+}
+
+void data_list_path(const char* pack_folder, char** out, const char* name)
+{
+    std::string path;
+    if (name[0] == '$') {
+        path = std::string(pack_folder) + "/graphics/" + (name + 1);
+    } else {
+        if (name[0] == '#')
+            name++;
+        uint16_t n = data_graphics_set_index < data_graphics_set_count ? data_graphics_set_index : 0;
+        // Without any graphics set the pictures lie in the data folder itself.
+        if (n < data_graphics_set_count && data_graphics_set_names[n])
+            path = std::string(data_graphics_set_names[n]) + "/";
+        path += name;
+    }
+    *out = data_strdup(path);
+}
+
+// Walks the rows of a zero-ended "list.dat" text, calling row(index, first,
+// second) for each, up to max rows; returns the row count. A row is a line with
+// exactly one comma before its end or its ";" comment; spaces are dropped, and a
+// carriage return ends a line as a line feed does.
+template <typename Row>
+static uint32_t data_list_walk(const char* text, uint32_t max, Row row)
+{
+    enum { BEFORE_COMMA, AFTER_COMMA, COMMENT, TOO_MANY_COMMAS };
+    uint32_t rows = 0;
+    int state = BEFORE_COMMA;
+    std::string first, current;
+    for (const char* p = text; rows < max; p++) {
+        char c = *p;
+        if (c == ' ')
+            continue;
+        if (c == ',') {
+            if (state == BEFORE_COMMA) {
+                first.swap(current);
+                current.clear();
+                state = AFTER_COMMA;
+            } else if (state == AFTER_COMMA) {
+                state = TOO_MANY_COMMAS;  // not a row in either pass
+            }
+            continue;
+        }
+        bool line_end = c == 0 || c == '\n' || c == '\r';
+        if (line_end || c == ';') {
+            if (state == AFTER_COMMA)
+                row(rows++, first, current);
+            state = line_end ? BEFORE_COMMA : COMMENT;
+            current.clear();
+            if (c == 0)
+                break;
+            continue;
+        }
+        if (state == BEFORE_COMMA || state == AFTER_COMMA)
+            current += c;
+    }
+    return rows;
+}
+
+bool data_parse_list(const char* pack_folder, const char* text, const char* name)
+{
+    data_free_list();
+    uint32_t rows = data_list_walk(text, UINT32_MAX, [](uint32_t, const std::string&, const std::string&) {});
+    uint16_t count = rows > 0xFFFF ? 0xFFFF : uint16_t(rows);
+    if (count == 0)
+        return false;
+    data_list_first = static_cast<char**>(heap_alloc(main_heap, uint32_t(count) * sizeof(char*)));
+    data_list_second = static_cast<char**>(heap_alloc(main_heap, uint32_t(count) * sizeof(char*)));
+    data_list_folder = data_strdup(pack_folder);
+    if (!data_list_first || !data_list_second || !data_list_folder) {
+        heap_free(data_list_first);
+        heap_free(data_list_second);
+        heap_free(data_list_folder);
+        data_list_first = data_list_second = nullptr;
+        data_list_folder = nullptr;
+        return false;
+    }
+    std::memset(data_list_first, 0, uint32_t(count) * sizeof(char*));
+    std::memset(data_list_second, 0, uint32_t(count) * sizeof(char*));
+    data_list_count = count;
+    uint32_t refused = 0;
+    auto take = [&](const std::string& entry, char** out) {
+        data_list_path(pack_folder, out, entry.c_str());
+        std::string rel;
+        if (*out && !files_confine(*out, rel)) {
+            // Pictures are loaded by these paths: one that leaves the data tree is no picture.
+            (*out)[0] = 0;
+            refused++;
+        }
+    };
+    data_list_walk(text, count, [&](uint32_t r, const std::string& first, const std::string& second) {
+        take(first, &data_list_first[r]);
+        take(second, &data_list_second[r]);
+    });
+    if (refused)
+        std::fprintf(stderr, "%s: %u picture paths would leave the data folder, left empty\n", name, refused);
+    return true;
+}
+
+bool data_load_list(const char* pack_folder)
+{
+    data_free_list();
+    std::string name = std::string(pack_folder) + "/data/list.dat";
+    void* text = nullptr;
+    if (!file_read_data_text(&text, name.c_str()))
+        return false;
+    bool ok = data_parse_list(pack_folder, static_cast<const char*>(text), name.c_str());
+    heap_free(text);
+    return ok;
+}
+
+void data_free_list()
+{
+    data_free_strings(data_list_first, data_list_count);
+    data_free_strings(data_list_second, data_list_count);
+    heap_free(data_list_folder);
+    data_list_first = data_list_second = nullptr;
+    data_list_folder = nullptr;
+    data_list_count = 0;
+}

@@ -29,18 +29,43 @@ uint32_t file_read_data_text(void** out, const char* name);
 void file_data_path(char** out, const char* name);
 void file_concat_path(char** out, const char* a, const char* b);
 
-// Start-up state of the storage above (the names are forgotten, not freed), for tests.
+// Start-up state of this module (the names are forgotten, not freed), for tests.
 void datafile_reset();
 
-// PENDING: the data lists are not built yet.
+// The active extra pack's map files: "<pack>/mapdata/map%02d.msd" for 0, 1, 2...
+extern char** data_map_names;
+extern uint16_t data_map_count;
+
+// The pack's "list.dat": row r names the two pictures of field graphics number r,
+// as data-tree paths; the pack folder they were built for (null when none is loaded).
+extern char** data_list_first;
+extern char** data_list_second;
+extern uint16_t data_list_count;
+extern char* data_list_folder;
+
+// Lists "graphics/<folder>" for every folder of the data tree's "graphics" (folder
+// order) that holds a "_banner.png", at most 16.
 void data_scan_graphics_sets();
-// The current set becomes n, or 0 when n is not below the set count.
+// The current set becomes n, or 0 when n is not below the set count; a loaded
+// "list.dat" is read again so that its paths follow the new set.
 void data_select_graphics_set(int32_t n);
-// The active extra pack's lists: its map files, its "list.dat" of field pictures
-// and its animation files (names numbered from 1000).
+// Frees the previous map list and names one map file per "map*.msd" of the pack's
+// "mapdata" (one name when there is none). False only when the heap is full.
 bool data_list_maps(const char* pack_folder);
+// Frees the previous list and reads "<pack>/data/list.dat"; false when the file is
+// missing or holds no row.
 bool data_load_list(const char* pack_folder);
+// The rows of a zero-ended "list.dat" text into the list (the previous one freed);
+// false when it holds no row or the heap is full. `name` is for the message about
+// a path that would leave the data tree.
+bool data_parse_list(const char* pack_folder, const char* text, const char* name);
 void data_free_list();
+// One name per "*.mdd" of the pack's "anime", "<pack>/anime/<n>.mdd" numbered from 1000.
 char** data_list_anime_files(const char* pack_folder, uint16_t* out_count);
+// Free each name, then the array.
 void data_free_strings(char** names, uint16_t count);
 void data_free_anime_names(char** names, uint16_t count);
+// A "list.dat" name as a data-tree path (a new main-heap string, null when the
+// heap is full): "#name" and "name" lie in the current graphics set, "$name" in
+// the pack's "graphics" folder.
+void data_list_path(const char* pack_folder, char** out, const char* name);

@@ -11,6 +11,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -233,6 +234,15 @@ static int files_open_regular(const char* path, struct stat& st) {
     return fd;
 }
 
+bool files_readable(const char* path) {
+    struct stat st;
+    int fd = files_open_regular(path, st);
+    if (fd < 0)
+        return false;
+    close(fd);
+    return true;
+}
+
 // Reads until cap bytes or the end of the file; false on a read error.
 static bool files_read_fd(int fd, uint8_t* buf, size_t cap, size_t& got) {
     got = 0;
@@ -272,17 +282,21 @@ bool files_read(const char* path, std::vector<uint8_t>& out, size_t max_size) {
     return true;
 }
 
-bool files_read_into(const char* path, void* buf, size_t cap, size_t& got) {
+FilesStatus files_read_into_status(const char* path, void* buf, size_t cap, size_t& got) {
     got = 0;
     if (!buf && cap)
-        return false;
+        return FILES_NOT_OPENED;
     struct stat st;
     int fd = files_open_regular(path, st);
     if (fd < 0)
-        return false;
+        return FILES_NOT_OPENED;
     bool ok = files_read_fd(fd, static_cast<uint8_t*>(buf), cap, got);
     close(fd);
-    return ok;
+    return ok ? FILES_DONE : FILES_FAILED;
+}
+
+bool files_read_into(const char* path, void* buf, size_t cap, size_t& got) {
+    return files_read_into_status(path, buf, cap, got) == FILES_DONE;
 }
 
 // A stream for a reader that takes its file in pieces (the music decoder).
@@ -317,14 +331,20 @@ static bool files_write_fd(int fd, const uint8_t* data, size_t size) {
     return true;
 }
 
-bool files_write_atomic(const char* path, const void* data, size_t size) {
+// Names of our temporary files: FILES_TEMP_PREFIX, the writer's process id, "-", a counter.
+static const char FILES_TEMP_PREFIX[] = ".vt-tmp-";
+
+FilesStatus files_write_atomic_status(const char* path, const void* data, size_t size) {
     if (!files_path_ok(path) || (!data && size))
-        return false;
+        return FILES_NOT_OPENED;
+    // The replacement keeps the permissions of the file it replaces.
+    struct stat old_st;
+    bool replaces = stat(path, &old_st) == 0 && S_ISREG(old_st.st_mode);
     std::string target = path;
     size_t slash = target.rfind('/');
     std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : target.substr(0, slash));
     if (slash == target.size() - 1)
-        return false;  // names a folder
+        return FILES_NOT_OPENED;  // names a folder
 
     // A short name of our own, so that a long target name cannot push the
     // temporary name over the length limit.
@@ -332,24 +352,25 @@ bool files_write_atomic(const char* path, const void* data, size_t size) {
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; attempt++) {
         char name[64];
-        std::snprintf(name, sizeof name, "/.vt-tmp-%ld-%u", static_cast<long>(getpid()),
+        std::snprintf(name, sizeof name, "/%s%ld-%u", FILES_TEMP_PREFIX, static_cast<long>(getpid()),
                       files_temp_counter.fetch_add(1, std::memory_order_relaxed));
         temp = (folder == "/" ? std::string() : folder) + name;
         fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST)
-            return false;
+            return FILES_NOT_OPENED;
     }
     if (fd < 0)
-        return false;
+        return FILES_NOT_OPENED;
 
-    bool ok = files_write_fd(fd, static_cast<const uint8_t*>(data), size) && fsync(fd) == 0;
+    bool ok = (!replaces || fchmod(fd, old_st.st_mode & 07777) == 0) &&
+              files_write_fd(fd, static_cast<const uint8_t*>(data), size) && fsync(fd) == 0;
     if (close(fd) != 0)
         ok = false;
     if (ok && rename(temp.c_str(), target.c_str()) != 0)
         ok = false;
     if (!ok) {
         unlink(temp.c_str());
-        return false;
+        return FILES_FAILED;
     }
     // Make the rename itself durable. The new file is in place either way,
     // so a folder that cannot be synced does not fail the write.
@@ -358,7 +379,43 @@ bool files_write_atomic(const char* path, const void* data, size_t size) {
         fsync(dfd);
         close(dfd);
     }
-    return true;
+    return FILES_DONE;
+}
+
+bool files_write_atomic(const char* path, const void* data, size_t size) {
+    return files_write_atomic_status(path, data, size) == FILES_DONE;
+}
+
+bool files_read_only(const char* path) {
+    struct stat st;
+    if (!files_path_ok(path) || stat(path, &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    // The owner's write bit plays the part of the read-only attribute, which holds
+    // for every user, the administrator too.
+    return !(st.st_mode & S_IWUSR) || access(path, W_OK) != 0;
+}
+
+void files_remove_stale_temps(const char* folder) {
+    if (!files_path_ok(folder))
+        return;
+    DIR* dir = opendir(folder);
+    if (!dir)
+        return;
+    const size_t prefix = sizeof FILES_TEMP_PREFIX - 1;
+    while (dirent* e = readdir(dir)) {
+        if (std::strncmp(e->d_name, FILES_TEMP_PREFIX, prefix) != 0)
+            continue;
+        char* end = nullptr;
+        long pid = std::strtol(e->d_name + prefix, &end, 10);
+        if (end == e->d_name + prefix || *end != '-' || pid <= 0)
+            continue;
+        // A writer that still runs (another copy of the game) keeps its file.
+        if (kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH)
+            continue;
+        std::string stale = std::string(folder) + "/" + e->d_name;
+        unlink(stale.c_str());
+    }
+    closedir(dir);
 }
 
 bool files_delete(const char* path) { return files_path_ok(path) && unlink(path) == 0; }

@@ -77,6 +77,9 @@ bool files_list(const char* folder, std::string_view pattern, std::vector<FileEn
 constexpr size_t FILES_READ_MAX = size_t{256} << 20;
 
 bool files_exists(const char* path);     // a regular file
+// A regular file that can be opened for reading. A folder or a pipe is not one,
+// and a pipe is refused without waiting for a writer.
+bool files_readable(const char* path);
 bool files_is_folder(const char* path);
 bool files_size(const char* path, uint64_t& size);
 
@@ -93,12 +96,28 @@ bool files_read_into(const char* path, void* buf, size_t cap, size_t& got);
 // not a regular file. The caller closes it (fclose).
 std::FILE* files_open_read(const char* path);
 
+// How a read or a write ended, for callers that report a file that cannot be
+// opened apart from one that failed afterwards.
+enum FilesStatus : int { FILES_DONE = 0, FILES_NOT_OPENED, FILES_FAILED };
+
+// files_read_into with that distinction.
+FilesStatus files_read_into_status(const char* path, void* buf, size_t cap, size_t& got);
+
 // ---- writing ----
 
 // Replaces path with size bytes of data: a temporary file in the same folder
-// is written, flushed to disk and renamed over path. On failure path keeps its
-// old content and no temporary file is left.
+// is written, flushed to disk and renamed over path, with the replaced file's
+// permissions. On failure path keeps its old content and no temporary file is left.
 bool files_write_atomic(const char* path, const void* data, size_t size);
+// files_write_atomic telling a temporary file that cannot be created
+// (FILES_NOT_OPENED) from a failed write, flush or rename (FILES_FAILED).
+FilesStatus files_write_atomic_status(const char* path, const void* data, size_t size);
+
+// A regular file that must not be replaced: its owner write bit is clear (the
+// read-only attribute) or this process may not write it.
+bool files_read_only(const char* path);
+// Removes what files_write_atomic of a process that no longer runs left in folder.
+void files_remove_stale_temps(const char* folder);
 
 bool files_delete(const char* path);        // a file, not a folder
 bool files_make_folder(const char* path);   // an existing folder is no error

@@ -19,9 +19,9 @@ const char* font_system_path()
     return VT_FONT_PATH;
 }
 
-FontFace* font_open(const char* path, uint32_t cell_height)
+FontFace* font_open(const char* path, uint32_t height)
 {
-    if (!path || cell_height == 0)
+    if (!path || height == 0)
         return nullptr;
     FontFace* f = new (std::nothrow) FontFace{};
     if (!f)
@@ -37,28 +37,24 @@ FontFace* font_open(const char* path, uint32_t cell_height)
         delete f;
         return nullptr;
     }
-    // A positive Windows font height is the cell: the OS/2 table's Windows ascent
-    // plus descent. Fonts without that table use the face's own extents.
+    // The game's face has a cell (ascent plus descent) as high as its em, so a
+    // Windows height is its em. This face's cell is taller than its em: sized by
+    // its cell it would come out smaller than the game's, so it is sized by the em.
     FT_Face face = f->face;
-    double ascent_units = face->ascender;
-    double cell_units = double(face->ascender) - face->descender;
-    if (const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2))) {
-        if (os2->usWinAscent + os2->usWinDescent > 0) {
-            ascent_units = os2->usWinAscent;
-            cell_units = double(os2->usWinAscent) + os2->usWinDescent;
-        }
-    }
-    if (cell_units <= 0)
-        cell_units = face->units_per_EM;
-    double em_pixels = double(cell_height) * face->units_per_EM / cell_units;
     FT_Size_RequestRec request{};
     request.type = FT_SIZE_REQUEST_TYPE_NOMINAL;
-    request.height = FT_Long(std::lround(em_pixels * 64.0));
+    request.height = FT_Long(height) * 64;
     if (FT_Request_Size(face, &request) != 0) {
         font_close(f);
         return nullptr;
     }
-    f->ascent = int32_t(std::lround(ascent_units * em_pixels / face->units_per_EM));
+    // The baseline lies the Windows ascent (the OS/2 table's, else the face's own)
+    // below the cell's top.
+    double ascent_units = face->ascender;
+    if (const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2)))
+        if (os2->usWinAscent > 0)
+            ascent_units = os2->usWinAscent;
+    f->ascent = int32_t(std::lround(ascent_units * height / face->units_per_EM));
     return f;
 }
 

@@ -18,10 +18,10 @@ struct FontGlyph {
 // The system font's file.
 const char* font_system_path();
 
-// Opens a font whose character cell (ascent plus descent) is cell_height pixels
-// high, as a Windows font of that positive height. Null when the file cannot be
-// opened or holds no scalable face.
-FontFace* font_open(const char* path, uint32_t cell_height);
+// Opens a font as the game's face at a positive Windows height: that face's
+// cell is as high as its em, so the em is height pixels. Null when the file
+// cannot be opened or holds no scalable face.
+FontFace* font_open(const char* path, uint32_t height);
 void font_close(FontFace* face);
 // Pixels from the cell's top down to the baseline.
 int32_t font_ascent(const FontFace* face);

@@ -251,14 +251,17 @@ GpuPresentParams gpu_present_params();
 // ---- textures ----
 
 // A texture of one level; null when the size or format is unusable. Render
-// targets must use the default pool and have no alpha channel (reads as 1).
+// targets must use the default pool and the format without alpha
+// (GPU_FMT_X8R8G8B8): destination alpha reads 1.
 GpuTexture* gpu_create_texture(uint32_t width, uint32_t height, uint32_t usage, uint32_t format, uint32_t pool);
 // Loads a PNG held in memory into a new texture at the picture's own size.
 // A broken or truncated picture gives an empty GpuImage.
-GpuImage gpu_load_png(const void* data, size_t size, uint32_t pool);
-// Decodes a PNG into ARGB words (top row first). False on any error.
+GpuImage gpu_load_png(const void* data, size_t size, uint32_t pool, const char* name = nullptr);
+// Decodes a PNG into ARGB words (top row first) with the values it stores: no
+// gamma step, 16-bit samples cut to their high byte. False on any error, with
+// one line on stderr naming the picture (name, when given: its file).
 bool gpu_decode_png(const void* data, size_t size, std::vector<uint32_t>& pixels, uint32_t& width,
-                    uint32_t& height, bool& has_alpha);
+                    uint32_t& height, bool& has_alpha, const char* name = nullptr);
 void gpu_release_texture(GpuTexture* texture);
 uint32_t gpu_texture_width(const GpuTexture* texture);
 uint32_t gpu_texture_height(const GpuTexture* texture);
@@ -281,9 +284,18 @@ int32_t gpu_clear(uint32_t flags, uint32_t argb);
 int32_t gpu_begin_scene();
 int32_t gpu_end_scene();
 int32_t gpu_set_texture(uint32_t stage, GpuTexture* texture);
+// A state or value the gl executor does not reproduce (depth, alpha test, fog,
+// anisotropic filtering, ...) is still set, and said once on stderr.
 int32_t gpu_set_render_state(uint32_t state, uint32_t value);
 int32_t gpu_set_texture_stage_state(uint32_t stage, uint32_t type, uint32_t value);
 int32_t gpu_set_sampler_state(uint32_t sampler, uint32_t type, uint32_t value);
+// What the device holds: the value last set, else a fresh (or reset) device's
+// (Direct3D's default for the states named above, 0 for the others).
+// GPU_ERR_INVALIDCALL without a device, for stage 2 and above, or for a state
+// number Direct3D 9 does not have.
+int32_t gpu_get_render_state(uint32_t state, uint32_t* value);
+int32_t gpu_get_texture_stage_state(uint32_t stage, uint32_t type, uint32_t* value);
+int32_t gpu_get_texture(uint32_t stage, GpuTexture** texture);
 // Only clips: pre-transformed vertices are not moved by it. Refused when it
 // does not fit inside the current target.
 int32_t gpu_set_viewport(const GpuViewport& viewport);

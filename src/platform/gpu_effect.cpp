@@ -96,20 +96,9 @@ int32_t gpu_effect_end(GpuEffect* effect) {
 
 int32_t gpu_effect_draw_primitive_up(GpuEffect* effect, uint32_t type, uint32_t prim_count, const void* vertices,
                                      uint32_t stride) {
-    if (effect == nullptr || !effect->in_pass || vertices == nullptr || stride != sizeof(GpuEffectVertex) ||
-        prim_count == 0)
-        return GPU_ERR_INVALIDCALL;
-    uint64_t count = 0;
-    switch (type) {
-    case GPU_PT_TRIANGLELIST: count = uint64_t(prim_count) * 3; break;
-    case GPU_PT_TRIANGLESTRIP:
-    case GPU_PT_TRIANGLEFAN: count = uint64_t(prim_count) + 2; break;
-    default: return GPU_ERR_INVALIDCALL;
-    }
-    // One full-screen quad is all a filter pass draws.
-    if (count > GPU_EFFECT_MAX_VERTICES) return GPU_ERR_INVALIDCALL;
+    if (effect == nullptr || !effect->in_pass || stride != sizeof(GpuEffectVertex)) return GPU_ERR_INVALIDCALL;
     return gpu_stream_effect_draw(effect->technique, effect->source, effect->width, effect->height, type, prim_count,
-                                  uint32_t(count), static_cast<const GpuEffectVertex*>(vertices));
+                                  static_cast<const GpuEffectVertex*>(vertices));
 }
 
 int32_t gpu_effect_on_lost_device(GpuEffect* effect) {

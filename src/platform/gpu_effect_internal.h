@@ -9,9 +9,10 @@ constexpr uint32_t GPU_EFFECT_MAX_VERTICES = 64;
 
 // Appends one effect_draw: a = technique, b = primitive type, c = vertex count,
 // d and e = the bits of WIDTH and HEIGHT, texture = "SrcMap", data = the
-// vertices as 6 words each.
+// vertices as 6 words each. Triangle lists, strips and fans of at most
+// GPU_EFFECT_MAX_VERTICES vertices; anything else is refused.
 int32_t gpu_stream_effect_draw(uint32_t technique, GpuTexture* source, float width, float height, uint32_t type,
-                               uint32_t prim_count, uint32_t vertex_count, const GpuEffectVertex* vertices);
+                               uint32_t prim_count, const GpuEffectVertex* vertices);
 
 struct GpuCmd;
 // Render thread: runs an effect_draw into the bound target.

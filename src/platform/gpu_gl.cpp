@@ -10,6 +10,8 @@
 // - Surfaces keep alpha 1 (alpha writes are masked), so destination alpha reads
 //   1 as on Direct3D's alpha-less render targets.
 // - The two texture stages run in one fragment shader.
+// - States it cannot reproduce are kept and ignored; gpu_gl_emulates names them,
+//   and the stream reports them once.
 #include <SDL.h>
 #include <epoxy/gl.h>
 
@@ -39,11 +41,8 @@ struct GlExec {
     bool vsync;
     GpuTexture* target;  // null: back buffer
     uint32_t target_width, target_height;
-    GpuTexture* stage_texture[2];
     GpuViewport viewport;
-    uint32_t alpha_blend, src_blend, dest_blend, blend_op, cull_mode, texture_factor;
-    uint32_t stage_state[2][7];     // by GPU_TSS_* (1..6)
-    uint32_t sampler_state[2][14];  // by GPU_SAMP_* (1..13)
+    GpuStates states;
 };
 
 }  // namespace
@@ -193,31 +192,81 @@ static bool gl_build_program() {
 
 // ---------------------------------------------------------------- state
 
-// The states of a fresh (or reset) Direct3D device.
-static void gl_default_states() {
-    gl.alpha_blend = 0;
-    gl.src_blend = GPU_BLEND_ONE;
-    gl.dest_blend = GPU_BLEND_ZERO;
-    gl.blend_op = GPU_BLENDOP_ADD;
-    gl.cull_mode = GPU_CULL_CCW;
-    gl.texture_factor = 0xFFFFFFFFu;
-    for (int s = 0; s < 2; ++s) {
-        uint32_t* st = gl.stage_state[s];
-        st[GPU_TSS_COLOROP] = s == 0 ? GPU_TOP_MODULATE : GPU_TOP_DISABLE;
-        st[GPU_TSS_COLORARG1] = GPU_TA_TEXTURE;
-        st[GPU_TSS_COLORARG2] = GPU_TA_CURRENT;
-        st[GPU_TSS_ALPHAOP] = s == 0 ? GPU_TOP_SELECTARG1 : GPU_TOP_DISABLE;
-        st[GPU_TSS_ALPHAARG1] = GPU_TA_TEXTURE;
-        st[GPU_TSS_ALPHAARG2] = GPU_TA_CURRENT;
-        uint32_t* sm = gl.sampler_state[s];
-        std::fill(sm, sm + 14, 0u);
-        sm[GPU_SAMP_ADDRESSU] = sm[GPU_SAMP_ADDRESSV] = sm[GPU_SAMP_ADDRESSW] = GPU_TADDRESS_WRAP;
-        sm[GPU_SAMP_MAGFILTER] = sm[GPU_SAMP_MINFILTER] = GPU_TEXF_POINT;
-        sm[GPU_SAMP_MIPFILTER] = GPU_TEXF_NONE;
-        sm[GPU_SAMP_MAXANISOTROPY] = 1;
-        gl.stage_texture[s] = nullptr;
+// ---------------------------------------------------------------- what is emulated
+
+bool gpu_gl_emulates(GpuOp op, uint32_t type, uint32_t value) {
+    switch (op) {
+    case GpuOp::set_render_state:
+        switch (type) {
+        case GPU_RS_ALPHABLENDENABLE:
+        case GPU_RS_TEXTUREFACTOR:
+            return true;
+        case GPU_RS_SRCBLEND:
+        case GPU_RS_DESTBLEND:
+            return value >= GPU_BLEND_ZERO && value <= GPU_BLEND_SRCALPHASAT;
+        case GPU_RS_BLENDOP:
+            return value >= GPU_BLENDOP_ADD && value <= GPU_BLENDOP_MAX;
+        case GPU_RS_CULLMODE:
+            return value >= GPU_CULL_NONE && value <= GPU_CULL_CCW;
+        // Pre-transformed vertices are never lit, and every target keeps alpha 1,
+        // so blending alpha apart changes nothing.
+        case GPU_RS_LIGHTING:
+        case GPU_RS_COLORVERTEX:
+        case GPU_RS_SEPARATEALPHABLENDENABLE:
+            return true;
+        // There is no depth or stencil buffer and no alpha test: only "off" is what happens.
+        case GPU_RS_ZENABLE:
+        case GPU_RS_ZWRITEENABLE:
+        case GPU_RS_STENCILENABLE:
+        case GPU_RS_ALPHATESTENABLE:
+            return value == 0;
+        default:
+            return false;
+        }
+    case GpuOp::set_texture_stage_state:
+        switch (type) {
+        case GPU_TSS_COLOROP:
+        case GPU_TSS_ALPHAOP:
+            // The operations the fragment shader has.
+            return (value >= GPU_TOP_DISABLE && value <= GPU_TOP_BLENDFACTORALPHA) || value == GPU_TOP_BLENDCURRENTALPHA;
+        case GPU_TSS_COLORARG1:
+        case GPU_TSS_COLORARG2:
+        case GPU_TSS_ALPHAARG1:
+        case GPU_TSS_ALPHAARG2:
+            return (value & ~uint32_t(GPU_TA_COMPLEMENT | GPU_TA_ALPHAREPLICATE)) <= GPU_TA_TFACTOR;
+        default:
+            return false;
+        }
+    case GpuOp::set_sampler_state:
+        switch (type) {
+        case GPU_SAMP_ADDRESSU:
+        case GPU_SAMP_ADDRESSV:
+            return value >= GPU_TADDRESS_WRAP && value <= GPU_TADDRESS_BORDER;
+        case GPU_SAMP_MAGFILTER:
+        case GPU_SAMP_MINFILTER:
+            return value == GPU_TEXF_POINT || value == GPU_TEXF_LINEAR;
+        // Textures are flat and have one level; anisotropy only counts with its
+        // own filter, which is reported by itself; displacement maps are not drawn.
+        case GPU_SAMP_ADDRESSW:
+        case GPU_SAMP_BORDERCOLOR:
+        case GPU_SAMP_MIPFILTER:
+        case GPU_SAMP_MIPMAPLODBIAS:
+        case GPU_SAMP_MAXMIPLEVEL:
+        case GPU_SAMP_MAXANISOTROPY:
+        case GPU_SAMP_DMAPOFFSET:
+            return true;
+        case GPU_SAMP_SRGBTEXTURE:
+        case GPU_SAMP_ELEMENTINDEX:
+            return value == 0;
+        default:
+            return false;
+        }
+    default:
+        return true;
     }
 }
+
+// ---------------------------------------------------------------- state
 
 static GLenum gl_blend_factor(uint32_t f) {
     switch (f) {
@@ -256,7 +305,7 @@ static GLint gl_address(uint32_t mode) {
 }
 
 static void gl_apply_sampler(int s) {
-    const uint32_t* sm = gl.sampler_state[s];
+    const uint32_t* sm = gl.states.sampler[s];
     const GLuint sampler = gl.samplers[s];
     glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, gl_address(sm[GPU_SAMP_ADDRESSU]));
     glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, gl_address(sm[GPU_SAMP_ADDRESSV]));
@@ -347,31 +396,33 @@ static void gl_draw(const GpuCmd& cmd, const uint32_t* data) {
     glUseProgram(gl.program);
     glUniform2f(gl.u_target_size, float(gl.target_width), float(gl.target_height));
     for (int s = 0; s < 2; ++s) {
-        const uint32_t* st = gl.stage_state[s];
+        const uint32_t* st = gl.states.stage[s];
         glUniform3i(gl.u_colour_op[s], GLint(st[GPU_TSS_COLOROP]), GLint(st[GPU_TSS_COLORARG1]),
                     GLint(st[GPU_TSS_COLORARG2]));
         glUniform3i(gl.u_alpha_op[s], GLint(st[GPU_TSS_ALPHAOP]), GLint(st[GPU_TSS_ALPHAARG1]),
                     GLint(st[GPU_TSS_ALPHAARG2]));
-        GpuTexture* t = gl.stage_texture[s];
+        GpuTexture* t = gl.states.texture[s];
         glActiveTexture(GL_TEXTURE0 + GLenum(s));
         glBindTexture(GL_TEXTURE_2D, t != nullptr ? t->gl_texture : 0);
         glBindSampler(GLuint(s), gl.samplers[s]);
         glUniform1i(gl.u_has_tex[s], t != nullptr ? 1 : 0);
     }
-    const uint32_t tf = gl.texture_factor;
+    const uint32_t* rs = gl.states.render;
+    const uint32_t tf = rs[GPU_RS_TEXTUREFACTOR];
     glUniform4f(gl.u_tfactor, float((tf >> 16) & 255) / 255.0f, float((tf >> 8) & 255) / 255.0f,
                 float(tf & 255) / 255.0f, float(tf >> 24) / 255.0f);
-    if (gl.alpha_blend != 0) {
+    if (rs[GPU_RS_ALPHABLENDENABLE] != 0) {
         glEnable(GL_BLEND);
-        glBlendFunc(gl_blend_factor(gl.src_blend), gl_blend_factor(gl.dest_blend));
-        glBlendEquation(gl_blend_equation(gl.blend_op));
+        glBlendFunc(gl_blend_factor(rs[GPU_RS_SRCBLEND]), gl_blend_factor(rs[GPU_RS_DESTBLEND]));
+        glBlendEquation(gl_blend_equation(rs[GPU_RS_BLENDOP]));
     } else {
         glDisable(GL_BLEND);
     }
     // Direct3D's clockwise on screen (y down) is GL's counter-clockwise here.
-    if (gl.cull_mode == GPU_CULL_CW || gl.cull_mode == GPU_CULL_CCW) {
+    const uint32_t cull = rs[GPU_RS_CULLMODE];
+    if (cull == GPU_CULL_CW || cull == GPU_CULL_CCW) {
         glEnable(GL_CULL_FACE);
-        glCullFace(gl.cull_mode == GPU_CULL_CCW ? GL_BACK : GL_FRONT);
+        glCullFace(cull == GPU_CULL_CCW ? GL_BACK : GL_FRONT);
     } else {
         glDisable(GL_CULL_FACE);
     }
@@ -439,8 +490,7 @@ static void gl_present() {
 static void gl_release(GpuTexture* t) {
     gl_free_surface(t->gl_texture, t->gl_framebuffer);
     // Direct3D would keep a bound texture alive; here the binding is dropped.
-    for (auto& st : gl.stage_texture)
-        if (st == t) st = nullptr;
+    gpu_states_unbind(gl.states, t);
     if (gl.target == t) {
         gl.target = nullptr;
         gl.viewport = GpuViewport{0, 0, gl.bb_width, gl.bb_height, 0.0f, 1.0f};
@@ -454,7 +504,7 @@ static void gl_execute(const GpuCmd& cmd, uint32_t* data) {
     switch (cmd.op) {
     case GpuOp::create_device:
     case GpuOp::reset_device:
-        gl_default_states();
+        gpu_states_default(gl.states);
         gl_apply_sampler(0);
         gl_apply_sampler(1);
         gl_make_back_buffer(cmd.params);
@@ -516,28 +566,16 @@ static void gl_execute(const GpuCmd& cmd, uint32_t* data) {
     case GpuOp::end_scene:
     case GpuOp::set_fvf:
         break;
+    // States are kept as set and read at the next draw; what gpu_gl_emulates
+    // says no to has no effect here.
     case GpuOp::set_texture:
-        gl.stage_texture[cmd.a] = cmd.texture;
-        break;
     case GpuOp::set_render_state:
-        switch (cmd.a) {
-        case GPU_RS_ALPHABLENDENABLE: gl.alpha_blend = cmd.b; break;
-        case GPU_RS_SRCBLEND: gl.src_blend = cmd.b; break;
-        case GPU_RS_DESTBLEND: gl.dest_blend = cmd.b; break;
-        case GPU_RS_BLENDOP: gl.blend_op = cmd.b; break;
-        case GPU_RS_CULLMODE: gl.cull_mode = cmd.b; break;
-        case GPU_RS_TEXTUREFACTOR: gl.texture_factor = cmd.b; break;
-        default: break;  // depth, lighting and the like: nothing to emulate
-        }
-        break;
     case GpuOp::set_texture_stage_state:
-        if (cmd.b >= 1 && cmd.b <= 6) gl.stage_state[cmd.a][cmd.b] = cmd.c;
+        gpu_states_apply(gl.states, cmd);
         break;
     case GpuOp::set_sampler_state:
-        if (cmd.b >= 1 && cmd.b <= 13) {
-            gl.sampler_state[cmd.a][cmd.b] = cmd.c;
-            gl_apply_sampler(int(cmd.a));
-        }
+        gpu_states_apply(gl.states, cmd);
+        gl_apply_sampler(int(cmd.a));
         break;
     case GpuOp::set_viewport:
         gl.viewport = cmd.viewport;
@@ -601,7 +639,7 @@ static bool gl_init_context() {
     glDisable(GL_STENCIL_TEST);
     glEnable(GL_SCISSOR_TEST);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
-    gl_default_states();
+    gpu_states_default(gl.states);
     gl_apply_sampler(0);
     gl_apply_sampler(1);
     return true;

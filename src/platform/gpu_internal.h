@@ -8,6 +8,17 @@
 
 struct SDL_Window;
 
+// Texture sides above this are refused, pictures before their pixels are read.
+constexpr uint32_t GPU_MAX_TEXTURE_SIDE = 8192;
+
+// The state ids a device keeps: render states below 256, texture-stage types
+// below 33, sampler types below 14 (Direct3D 9 has none beyond).
+enum : uint32_t {
+    GPU_RS_LIMIT = 256,
+    GPU_TSS_LIMIT = 33,
+    GPU_SAMP_LIMIT = 14,
+};
+
 struct GpuTexture {
     // Fixed at creation; read by any thread.
     uint32_t width;
@@ -52,6 +63,24 @@ struct GpuBatch {
     std::vector<uint32_t> data;
 };
 
+// The states of a device: what the stream's callers have set, and what the gl
+// executor draws with. Indexed by the Direct3D numbers.
+struct GpuStates {
+    uint32_t render[GPU_RS_LIMIT];
+    uint32_t stage[2][GPU_TSS_LIMIT];
+    uint32_t sampler[2][GPU_SAMP_LIMIT];
+    GpuTexture* texture[2];
+};
+
+// A fresh (or reset) Direct3D device's states: Direct3D's defaults for every
+// state gpu.h names; the others start at 0. No texture is bound.
+void gpu_states_default(GpuStates& states);
+// Keeps what a set_render_state, set_texture_stage_state, set_sampler_state or
+// set_texture command sets; other commands and ids beyond the limits change nothing.
+void gpu_states_apply(GpuStates& states, const GpuCmd& cmd);
+// A released texture is bound nowhere any more.
+void gpu_states_unbind(GpuStates& states, const GpuTexture* texture);
+
 inline bool gpu_is_render_target(const GpuTexture* t) { return t != nullptr && (t->usage & GPU_USAGE_RENDERTARGET) != 0; }
 
 // ---- the stream, for executors ----
@@ -66,7 +95,24 @@ void gpu_registry_free(GpuTexture* texture);
 // Calls fn for every live texture (shutdown of an executor, no other thread running).
 void gpu_registry_for_each(void (*fn)(GpuTexture*));
 
+// ---- the recording executor (called with the stream's lock held) ----
+
+// Runs the commands against the pixel model (clears, uploads and copies change
+// contents; draws are only kept), keeps them as GpuRecordedCommands and frees
+// released textures. The batch is left empty. Returns the sequence number of
+// the last command run, 0 when there was none.
+uint64_t gpu_rec_run(GpuBatch& batch);
+// Appends the kept commands, oldest first.
+void gpu_rec_append_kept(std::vector<GpuRecordedCommand>& out);
+void gpu_rec_forget_kept();
+// Start-up state: nothing kept, no back buffer.
+void gpu_rec_reset();
+
 // ---- the gl executor ----
+
+// Whether the gl executor reproduces what a state-setting command (op, state
+// type, value) asks for; the stream reports the ones it does not.
+bool gpu_gl_emulates(GpuOp op, uint32_t type, uint32_t value);
 
 // Starts the render thread on the window (or a hidden window of its own when
 // window is null). False when no GL 3.3 context could be made.

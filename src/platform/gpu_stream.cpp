@@ -1,15 +1,17 @@
-// The gpu's command stream: the Direct3D-shaped calls, their checks, and the
-// recording executor.
+// The gpu's command stream: the Direct3D-shaped calls and every check they
+// make.
 //
 // Every call checks itself against the device as the callers see it (device
-// created, scene open, current target, default-pool textures alive), then
-// appends one command under the stream lock, copying its data. The gl
-// executor's render thread takes whole batches; the recording executor runs
-// them on the calling thread whenever a call needs its results.
+// created, scene open, current target, default-pool textures alive, sizes and
+// counts within what is copied), then appends one command under the stream
+// lock, copying its data. What a call refuses is refused here and nowhere
+// else, whichever executor runs. The gl executor's render thread takes whole
+// batches; the recording executor (gpu_record.cpp) runs them on the calling
+// thread whenever a call needs its results.
 #include <algorithm>
 #include <condition_variable>
+#include <cstdio>
 #include <cstring>
-#include <deque>
 #include <mutex>
 
 #include "platform/gpu_effect_internal.h"
@@ -20,16 +22,14 @@ namespace {
 enum class GpuExecutorKind : uint8_t { none, recording, gl };
 }
 
-static constexpr uint32_t GPU_MAX_TEXTURE_SIDE = 8192;
 static constexpr uint32_t GPU_MAX_DRAW_VERTICES = 1u << 22;
 static constexpr size_t GPU_PENDING_KICK = 1024;  // hand over long batches before a present
-static constexpr size_t GPU_REC_KEPT_FRAMES = 3;
+static constexpr uint32_t GPU_REPORTED_MAX = 64;
 
 static std::mutex gpu_mutex;
 static std::condition_variable gpu_work_cv;  // the render thread waits for commands
 static std::condition_variable gpu_done_cv;  // callers wait for their command
 static GpuBatch gpu_pending;
-static GpuBatch gpu_rec_batch;  // recording: the batch being run
 static uint64_t gpu_appended_seq = 0;
 static uint64_t gpu_executed_seq = 0;
 static GpuExecutorKind gpu_executor = GpuExecutorKind::none;
@@ -43,18 +43,19 @@ static GpuTexture* gpu_target = nullptr;  // null: the back buffer
 static uint32_t gpu_default_pool_textures = 0;
 static bool gpu_lost = false;         // recording: the device is lost now
 static bool gpu_needs_reset = false;  // lost since the last creation or reset
+static GpuStates gpu_device_states{};
+
+// States the gl executor does not reproduce, each said once on stderr.
+struct GpuReported {
+    GpuOp op;
+    uint32_t type;
+    uint32_t value;
+};
+static GpuReported gpu_reported[GPU_REPORTED_MAX];
+static uint32_t gpu_reported_count = 0;
 
 static std::mutex gpu_registry_mutex;
 static GpuTexture* gpu_registry_head = nullptr;
-
-// Recording executor.
-static std::deque<std::vector<GpuRecordedCommand>> gpu_rec_frames;
-static std::vector<GpuRecordedCommand> gpu_rec_current;
-static std::vector<uint32_t> gpu_rec_back_buffer;
-static uint32_t gpu_rec_bb_width = 0;
-static uint32_t gpu_rec_bb_height = 0;
-static GpuTexture* gpu_rec_target = nullptr;
-static GpuViewport gpu_rec_viewport{};
 
 using GpuLock = std::unique_lock<std::mutex>;
 
@@ -92,155 +93,77 @@ static void gpu_registry_free_all() {
     }
 }
 
-// ---------------------------------------------------------------- recording executor
+// ---------------------------------------------------------------- device states
 
-static std::vector<uint32_t>* gpu_rec_surface(GpuTexture* t, uint32_t& width, uint32_t& height) {
-    if (t == nullptr) {
-        width = gpu_rec_bb_width;
-        height = gpu_rec_bb_height;
-        return &gpu_rec_back_buffer;
+void gpu_states_default(GpuStates& s) {
+    s = GpuStates{};
+    s.render[GPU_RS_ZWRITEENABLE] = 1;
+    s.render[GPU_RS_SRCBLEND] = GPU_BLEND_ONE;
+    s.render[GPU_RS_DESTBLEND] = GPU_BLEND_ZERO;
+    s.render[GPU_RS_CULLMODE] = GPU_CULL_CCW;
+    s.render[GPU_RS_TEXTUREFACTOR] = 0xFFFFFFFFu;
+    s.render[GPU_RS_LIGHTING] = 1;
+    s.render[GPU_RS_COLORVERTEX] = 1;
+    s.render[GPU_RS_BLENDOP] = GPU_BLENDOP_ADD;
+    for (uint32_t n = 0; n < 2; ++n) {
+        uint32_t* st = s.stage[n];
+        st[GPU_TSS_COLOROP] = n == 0 ? GPU_TOP_MODULATE : GPU_TOP_DISABLE;
+        st[GPU_TSS_COLORARG1] = GPU_TA_TEXTURE;
+        st[GPU_TSS_COLORARG2] = GPU_TA_CURRENT;
+        st[GPU_TSS_ALPHAOP] = n == 0 ? GPU_TOP_SELECTARG1 : GPU_TOP_DISABLE;
+        st[GPU_TSS_ALPHAARG1] = GPU_TA_TEXTURE;
+        st[GPU_TSS_ALPHAARG2] = GPU_TA_CURRENT;
+        uint32_t* sm = s.sampler[n];
+        sm[GPU_SAMP_ADDRESSU] = sm[GPU_SAMP_ADDRESSV] = sm[GPU_SAMP_ADDRESSW] = GPU_TADDRESS_WRAP;
+        sm[GPU_SAMP_MAGFILTER] = sm[GPU_SAMP_MINFILTER] = GPU_TEXF_POINT;
+        sm[GPU_SAMP_MIPFILTER] = GPU_TEXF_NONE;
+        sm[GPU_SAMP_MAXANISOTROPY] = 1;
     }
-    width = t->width;
-    height = t->height;
-    return &t->shadow;
 }
 
-static GpuRecordedCommand gpu_rec_convert(const GpuCmd& cmd, const uint32_t* data) {
-    GpuRecordedCommand r{};
-    r.op = cmd.op;
-    r.texture = cmd.texture;
-    r.texture2 = cmd.texture2;
-    r.a = cmd.a;
-    r.b = cmd.b;
-    r.c = cmd.c;
-    r.d = cmd.d;
-    r.e = cmd.e;
-    r.rect = cmd.rect;
-    r.rect2 = cmd.rect2;
-    r.has_rect = cmd.has_rect;
-    r.has_rect2 = cmd.has_rect2;
-    r.viewport = cmd.viewport;
-    r.params = cmd.params;
-    if (cmd.op == GpuOp::draw_primitive || cmd.op == GpuOp::draw_indexed_primitive) {
-        r.vertices.resize(cmd.data_words / 7);
-        std::memcpy(r.vertices.data(), data + cmd.data_offset, size_t(cmd.data_words) * 4);
-        r.indices.assign(data + cmd.index_offset, data + cmd.index_offset + cmd.index_count);
-    } else if (cmd.data_words != 0) {
-        r.data.assign(data + cmd.data_offset, data + cmd.data_offset + cmd.data_words);
-    }
-    return r;
-}
-
-// Runs one command against the pixel model: clears, uploads and copies change
-// contents, draws are only kept.
-static void gpu_rec_execute(const GpuCmd& cmd, uint32_t* data) {
+void gpu_states_apply(GpuStates& s, const GpuCmd& cmd) {
     switch (cmd.op) {
-    case GpuOp::create_device:
-    case GpuOp::reset_device:
-        gpu_rec_bb_width = cmd.params.back_buffer_width;
-        gpu_rec_bb_height = cmd.params.back_buffer_height;
-        gpu_rec_back_buffer.assign(size_t(gpu_rec_bb_width) * gpu_rec_bb_height, 0xFF000000u);
-        gpu_rec_target = nullptr;
-        gpu_rec_viewport = GpuViewport{0, 0, gpu_rec_bb_width, gpu_rec_bb_height, 0.0f, 1.0f};
+    case GpuOp::set_render_state:
+        if (cmd.a < GPU_RS_LIMIT) s.render[cmd.a] = cmd.b;
         break;
-    case GpuOp::create_texture: {
-        GpuTexture* t = cmd.texture;
-        const bool opaque = gpu_is_render_target(t) || t->format == GPU_FMT_X8R8G8B8;
-        t->shadow.assign(size_t(t->width) * t->height, opaque ? 0xFF000000u : 0u);
+    case GpuOp::set_texture_stage_state:
+        if (cmd.b < GPU_TSS_LIMIT) s.stage[cmd.a][cmd.b] = cmd.c;
         break;
-    }
-    case GpuOp::update_texture: {
-        GpuTexture* t = cmd.texture;
-        const bool opaque = gpu_is_render_target(t) || t->format == GPU_FMT_X8R8G8B8;
-        const uint32_t w = uint32_t(cmd.rect.right - cmd.rect.left);
-        const uint32_t* src = data + cmd.data_offset;
-        for (int32_t y = cmd.rect.top; y < cmd.rect.bottom; ++y) {
-            uint32_t* dst = t->shadow.data() + size_t(y) * t->width + cmd.rect.left;
-            for (uint32_t x = 0; x < w; ++x) dst[x] = opaque ? (src[x] | 0xFF000000u) : src[x];
-            src += w;
-        }
+    case GpuOp::set_sampler_state:
+        if (cmd.b < GPU_SAMP_LIMIT) s.sampler[cmd.a][cmd.b] = cmd.c;
         break;
-    }
-    case GpuOp::release_texture:
-        if (gpu_rec_target == cmd.texture) gpu_rec_target = nullptr;
+    case GpuOp::set_texture:
+        s.texture[cmd.a] = cmd.texture;
         break;
-    case GpuOp::set_render_target: {
-        gpu_rec_target = cmd.texture;
-        uint32_t w, h;
-        gpu_rec_surface(gpu_rec_target, w, h);
-        gpu_rec_viewport = GpuViewport{0, 0, w, h, 0.0f, 1.0f};
-        break;
-    }
-    case GpuOp::set_viewport:
-        gpu_rec_viewport = cmd.viewport;
-        break;
-    case GpuOp::clear: {
-        if ((cmd.a & GPU_CLEAR_TARGET) == 0) break;
-        uint32_t w, h;
-        std::vector<uint32_t>* s = gpu_rec_surface(gpu_rec_target, w, h);
-        const GpuViewport& vp = gpu_rec_viewport;
-        for (uint32_t y = vp.y; y < vp.y + vp.height && y < h; ++y)
-            for (uint32_t x = vp.x; x < vp.x + vp.width && x < w; ++x) (*s)[size_t(y) * w + x] = cmd.b | 0xFF000000u;
-        break;
-    }
-    case GpuOp::stretch_rect: {
-        uint32_t sw, sh, dw, dh;
-        const std::vector<uint32_t>* src = gpu_rec_surface(cmd.texture, sw, sh);
-        std::vector<uint32_t>* dst = gpu_rec_surface(cmd.texture2, dw, dh);
-        const GpuRect s = cmd.has_rect ? cmd.rect : GpuRect{0, 0, int32_t(sw), int32_t(sh)};
-        const GpuRect d = cmd.has_rect2 ? cmd.rect2 : GpuRect{0, 0, int32_t(dw), int32_t(dh)};
-        const int64_t srw = s.right - s.left, srh = s.bottom - s.top;
-        const int64_t drw = d.right - d.left, drh = d.bottom - d.top;
-        // Nearest texel: exact for copies at the same size.
-        for (int64_t y = 0; y < drh; ++y) {
-            const int64_t sy = s.top + y * srh / drh;
-            for (int64_t x = 0; x < drw; ++x) {
-                const int64_t sx = s.left + x * srw / drw;
-                (*dst)[size_t(d.top + y) * dw + size_t(d.left + x)] = (*src)[size_t(sy) * sw + size_t(sx)];
-            }
-        }
-        break;
-    }
-    case GpuOp::read_pixels: {
-        uint32_t w, h;
-        const std::vector<uint32_t>* s = gpu_rec_surface(cmd.texture, w, h);
-        std::copy(s->begin(), s->begin() + ptrdiff_t(size_t(w) * h), cmd.out);
-        if (cmd.result != nullptr) *cmd.result = GPU_OK;
-        break;
-    }
     default:
         break;
     }
-    if (cmd.result != nullptr && cmd.op != GpuOp::read_pixels && cmd.op != GpuOp::present) *cmd.result = GPU_OK;
 }
 
-static void gpu_rec_run_pending() {
-    std::swap(gpu_rec_batch, gpu_pending);
-    for (const GpuCmd& cmd : gpu_rec_batch.cmds) {
-        gpu_rec_execute(cmd, gpu_rec_batch.data.data());
-        if (cmd.op == GpuOp::release_texture) {
-            // Kept commands may name the texture; only the pointer value stays.
-            gpu_registry_free(cmd.texture);
-        }
-        gpu_rec_current.push_back(gpu_rec_convert(cmd, gpu_rec_batch.data.data()));
-        if (cmd.op == GpuOp::present) {
-            gpu_rec_frames.push_back(std::move(gpu_rec_current));
-            gpu_rec_current.clear();
-            while (gpu_rec_frames.size() > GPU_REC_KEPT_FRAMES) gpu_rec_frames.pop_front();
-        }
-        gpu_executed_seq = cmd.seq;
+void gpu_states_unbind(GpuStates& s, const GpuTexture* t) {
+    for (GpuTexture*& bound : s.texture)
+        if (bound == t) bound = nullptr;
+}
+
+// A state the gl executor would ignore is still set (the call is valid), but
+// said once per state and value, so that a picture that differs on screen has
+// a reason in the log.
+static void gpu_report_unemulated(const GpuCmd& cmd) {
+    const uint32_t type = cmd.op == GpuOp::set_render_state ? cmd.a : cmd.b;
+    const uint32_t value = cmd.op == GpuOp::set_render_state ? cmd.b : cmd.c;
+    if (gpu_gl_emulates(cmd.op, type, value)) return;
+    for (uint32_t i = 0; i < gpu_reported_count && i < GPU_REPORTED_MAX; ++i)
+        if (gpu_reported[i].op == cmd.op && gpu_reported[i].type == type && gpu_reported[i].value == value) return;
+    if (gpu_reported_count == GPU_REPORTED_MAX) {
+        std::fprintf(stderr, "gpu: further states that the gl executor does not emulate are not reported\n");
+        ++gpu_reported_count;
     }
-    gpu_rec_batch.cmds.clear();
-    gpu_rec_batch.data.clear();
-}
-
-static void gpu_rec_reset() {
-    gpu_rec_frames.clear();
-    gpu_rec_current.clear();
-    gpu_rec_back_buffer.clear();
-    gpu_rec_bb_width = gpu_rec_bb_height = 0;
-    gpu_rec_target = nullptr;
-    gpu_rec_viewport = GpuViewport{};
+    if (gpu_reported_count > GPU_REPORTED_MAX) return;
+    gpu_reported[gpu_reported_count++] = GpuReported{cmd.op, type, value};
+    const char* kind = cmd.op == GpuOp::set_render_state          ? "render state"
+                       : cmd.op == GpuOp::set_texture_stage_state ? "texture stage state"
+                                                                   : "sampler state";
+    std::fprintf(stderr, "gpu: %s %u = %u is not emulated by the gl executor\n", kind, type, value);
 }
 
 // ---------------------------------------------------------------- the stream
@@ -264,7 +187,8 @@ static uint32_t gpu_append_data(const uint32_t* src, size_t words) {
 // last appended command has been executed.
 static void gpu_kick(GpuLock& lock, bool wait) {
     if (gpu_executor == GpuExecutorKind::recording) {
-        gpu_rec_run_pending();
+        const uint64_t last = gpu_rec_run(gpu_pending);
+        if (last != 0) gpu_executed_seq = last;
         return;
     }
     if (gpu_executor != GpuExecutorKind::gl) return;
@@ -361,8 +285,6 @@ void gpu_shutdown() {
         gpu_stopping = false;
         gpu_pending.cmds.clear();
         gpu_pending.data.clear();
-        gpu_rec_batch.cmds.clear();
-        gpu_rec_batch.data.clear();
         gpu_executed_seq = gpu_appended_seq;
         gpu_device_created = false;
         gpu_params = GpuPresentParams{};
@@ -371,6 +293,8 @@ void gpu_shutdown() {
         gpu_default_pool_textures = 0;
         gpu_lost = false;
         gpu_needs_reset = false;
+        gpu_device_states = GpuStates{};
+        gpu_reported_count = 0;
         gpu_rec_reset();
     }
     gpu_done_cv.notify_all();
@@ -398,6 +322,7 @@ int32_t gpu_create_device(const GpuPresentParams& params) {
     gpu_in_scene = false;
     gpu_target = nullptr;
     gpu_needs_reset = false;
+    gpu_states_default(gpu_device_states);
     int32_t result = GPU_ERR_FAIL;
     GpuCmd& cmd = gpu_append(GpuOp::create_device);
     cmd.params = params;
@@ -416,6 +341,8 @@ int32_t gpu_reset_device(const GpuPresentParams& params) {
     gpu_in_scene = false;
     gpu_target = nullptr;
     gpu_needs_reset = false;
+    // A reset puts every state back to a fresh device's.
+    gpu_states_default(gpu_device_states);
     int32_t result = GPU_ERR_FAIL;
     GpuCmd& cmd = gpu_append(GpuOp::reset_device);
     cmd.params = params;
@@ -471,6 +398,8 @@ GpuTexture* gpu_create_texture(uint32_t width, uint32_t height, uint32_t usage, 
     if (pool != GPU_POOL_DEFAULT && pool != GPU_POOL_MANAGED) return nullptr;
     if ((usage & ~GPU_USAGE_RENDERTARGET) != 0) return nullptr;
     if ((usage & GPU_USAGE_RENDERTARGET) != 0 && pool != GPU_POOL_DEFAULT) return nullptr;
+    // Render targets have no alpha channel: the gl executor keeps alpha 1 in them.
+    if ((usage & GPU_USAGE_RENDERTARGET) != 0 && format != GPU_FMT_X8R8G8B8) return nullptr;
     GpuTexture* t = new GpuTexture{};
     t->width = width;
     t->height = height;
@@ -494,6 +423,7 @@ void gpu_release_texture(GpuTexture* t) {
     GpuLock lock(gpu_mutex);
     if (t == nullptr || !gpu_usable(false)) return;
     if (gpu_target == t) gpu_target = nullptr;
+    gpu_states_unbind(gpu_device_states, t);
     if (t->pool == GPU_POOL_DEFAULT && gpu_default_pool_textures != 0) --gpu_default_pool_textures;
     GpuCmd& cmd = gpu_append(GpuOp::release_texture);
     cmd.texture = t;
@@ -586,13 +516,20 @@ int32_t gpu_end_scene() {
     return GPU_OK;
 }
 
+// The device keeps what the command sets; the gl executor is checked for it.
+static void gpu_after_state(GpuLock& lock, const GpuCmd& cmd) {
+    gpu_states_apply(gpu_device_states, cmd);
+    if (cmd.op != GpuOp::set_texture) gpu_report_unemulated(cmd);
+    gpu_after_append(lock);
+}
+
 int32_t gpu_set_texture(uint32_t stage, GpuTexture* t) {
     GpuLock lock(gpu_mutex);
     if (!gpu_usable(true) || stage > 1) return GPU_ERR_INVALIDCALL;
     GpuCmd& cmd = gpu_append(GpuOp::set_texture);
     cmd.a = stage;
     cmd.texture = t;
-    gpu_after_append(lock);
+    gpu_after_state(lock, cmd);
     return GPU_OK;
 }
 
@@ -602,7 +539,7 @@ int32_t gpu_set_render_state(uint32_t state, uint32_t value) {
     GpuCmd& cmd = gpu_append(GpuOp::set_render_state);
     cmd.a = state;
     cmd.b = value;
-    gpu_after_append(lock);
+    gpu_after_state(lock, cmd);
     return GPU_OK;
 }
 
@@ -613,7 +550,7 @@ static int32_t gpu_set_stage_value(GpuOp op, uint32_t stage, uint32_t type, uint
     cmd.a = stage;
     cmd.b = type;
     cmd.c = value;
-    gpu_after_append(lock);
+    gpu_after_state(lock, cmd);
     return GPU_OK;
 }
 
@@ -623,6 +560,27 @@ int32_t gpu_set_texture_stage_state(uint32_t stage, uint32_t type, uint32_t valu
 
 int32_t gpu_set_sampler_state(uint32_t sampler, uint32_t type, uint32_t value) {
     return gpu_set_stage_value(GpuOp::set_sampler_state, sampler, type, value);
+}
+
+int32_t gpu_get_render_state(uint32_t state, uint32_t* value) {
+    GpuLock lock(gpu_mutex);
+    if (!gpu_usable(true) || value == nullptr || state >= GPU_RS_LIMIT) return GPU_ERR_INVALIDCALL;
+    *value = gpu_device_states.render[state];
+    return GPU_OK;
+}
+
+int32_t gpu_get_texture_stage_state(uint32_t stage, uint32_t type, uint32_t* value) {
+    GpuLock lock(gpu_mutex);
+    if (!gpu_usable(true) || value == nullptr || stage > 1 || type >= GPU_TSS_LIMIT) return GPU_ERR_INVALIDCALL;
+    *value = gpu_device_states.stage[stage][type];
+    return GPU_OK;
+}
+
+int32_t gpu_get_texture(uint32_t stage, GpuTexture** texture) {
+    GpuLock lock(gpu_mutex);
+    if (!gpu_usable(true) || texture == nullptr || stage > 1) return GPU_ERR_INVALIDCALL;
+    *texture = gpu_device_states.texture[stage];
+    return GPU_OK;
 }
 
 int32_t gpu_set_viewport(const GpuViewport& vp) {
@@ -742,20 +700,23 @@ int32_t gpu_present() {
 }
 
 int32_t gpu_stream_effect_draw(uint32_t technique, GpuTexture* source, float width, float height, uint32_t type,
-                               uint32_t prim_count, uint32_t vertex_count, const GpuEffectVertex* vertices) {
+                               uint32_t prim_count, const GpuEffectVertex* vertices) {
     GpuLock lock(gpu_mutex);
-    if (!gpu_usable(true) || vertices == nullptr || vertex_count == 0 || vertex_count > GPU_EFFECT_MAX_VERTICES)
+    if (!gpu_usable(true) || vertices == nullptr || prim_count == 0) return GPU_ERR_INVALIDCALL;
+    // A filter pass draws triangles over the screen: one quad is all it needs.
+    if (type != GPU_PT_TRIANGLELIST && type != GPU_PT_TRIANGLESTRIP && type != GPU_PT_TRIANGLEFAN)
         return GPU_ERR_INVALIDCALL;
+    const uint64_t vertex_count = gpu_vertices_for(type, prim_count);
+    if (vertex_count > GPU_EFFECT_MAX_VERTICES) return GPU_ERR_INVALIDCALL;
     GpuCmd& cmd = gpu_append(GpuOp::effect_draw);
     cmd.texture = source;
     cmd.a = technique;
     cmd.b = type;
-    cmd.c = vertex_count;
+    cmd.c = uint32_t(vertex_count);
     std::memcpy(&cmd.d, &width, sizeof width);
     std::memcpy(&cmd.e, &height, sizeof height);
-    (void)prim_count;
     static_assert(sizeof(GpuEffectVertex) == 6 * 4);
-    cmd.data_words = vertex_count * 6;
+    cmd.data_words = cmd.c * 6;
     cmd.data_offset = gpu_append_data(reinterpret_cast<const uint32_t*>(vertices), cmd.data_words);
     gpu_after_append(lock);
     return GPU_OK;
@@ -767,16 +728,14 @@ std::vector<GpuRecordedCommand> gpu_recorded_commands() {
     GpuLock lock(gpu_mutex);
     std::vector<GpuRecordedCommand> all;
     if (gpu_executor != GpuExecutorKind::recording) return all;
-    gpu_rec_run_pending();
-    for (const auto& frame : gpu_rec_frames) all.insert(all.end(), frame.begin(), frame.end());
-    all.insert(all.end(), gpu_rec_current.begin(), gpu_rec_current.end());
+    gpu_kick(lock, true);
+    gpu_rec_append_kept(all);
     return all;
 }
 
 void gpu_recording_clear() {
     GpuLock lock(gpu_mutex);
     if (gpu_executor != GpuExecutorKind::recording) return;
-    gpu_rec_run_pending();
-    gpu_rec_frames.clear();
-    gpu_rec_current.clear();
+    gpu_kick(lock, true);
+    gpu_rec_forget_kept();
 }

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <atomic>
 #include <cstring>
 #include <mutex>
 
@@ -34,6 +35,9 @@ struct DInputDevice {
 }  // namespace
 
 static std::mutex pads_lock;
+// Counted by the event watch on whichever thread SDL raises the event.
+static std::atomic<uint32_t> pads_hotplug_count{0};
+static uint32_t pads_hotplug_seen;
 static bool pads_started;
 static bool pads_haptic_started;
 static XInputSlot xinput_slots[PADS_XINPUT_SLOTS];
@@ -59,10 +63,29 @@ bool slot_has(SDL_JoystickID id) {
     return false;
 }
 
+void dinput_stop_effect_locked() {
+    DInputDevice& d = dinput_device;
+    if (d.js && d.effect_running) {
+        if (d.haptic) SDL_HapticRumbleStop(d.haptic);
+        else SDL_JoystickRumble(d.js, 0, 0, 0);
+    }
+    d.effect_running = false;
+    d.effect_speed = 0;
+}
+
+void dinput_close_locked() {
+    DInputDevice& d = dinput_device;
+    dinput_stop_effect_locked();
+    if (d.haptic) SDL_HapticClose(d.haptic);
+    if (d.js) SDL_JoystickClose(d.js);
+    d = DInputDevice{};
+}
+
 void refresh_locked() {
     if (!pads_started) return;
     for (auto& s : xinput_slots)
         if (s.ctrl && !SDL_GameControllerGetAttached(s.ctrl)) xinput_close(s);
+    if (dinput_device.js && !SDL_JoystickGetAttached(dinput_device.js)) dinput_close_locked();
     int n = SDL_NumJoysticks();
     for (int i = 0; i < n; ++i) {
         if (!SDL_IsGameController(i)) continue;
@@ -87,24 +110,6 @@ int16_t thumb_y(Sint16 sdl_y) {
 
 uint8_t trigger(Sint16 v) { return v <= 0 ? 0 : uint8_t(v >> 7); }
 
-void dinput_stop_effect_locked() {
-    DInputDevice& d = dinput_device;
-    if (d.js && d.effect_running) {
-        if (d.haptic) SDL_HapticRumbleStop(d.haptic);
-        else SDL_JoystickRumble(d.js, 0, 0, 0);
-    }
-    d.effect_running = false;
-    d.effect_speed = 0;
-}
-
-void dinput_close_locked() {
-    DInputDevice& d = dinput_device;
-    dinput_stop_effect_locked();
-    if (d.haptic) SDL_HapticClose(d.haptic);
-    if (d.js) SDL_JoystickClose(d.js);
-    d = DInputDevice{};
-}
-
 int32_t scale_axis(Sint16 v, int32_t lo, int32_t hi) {
     return int32_t(int64_t(lo) + (int64_t(v) + 32768) * (int64_t(hi) - lo) / 65535);
 }
@@ -125,16 +130,49 @@ uint32_t pov_from_hat(Uint8 hat) {
 
 }  // namespace
 
+namespace {
+
+int SDLCALL pads_watch_hotplug(void*, SDL_Event* event) {
+    switch (event->type) {
+    case SDL_JOYDEVICEADDED:
+    case SDL_JOYDEVICEREMOVED:
+    case SDL_CONTROLLERDEVICEADDED:
+    case SDL_CONTROLLERDEVICEREMOVED:
+        pads_hotplug_count.fetch_add(1);
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+// State is read from SDL's joystick records; events for every axis and button
+// would only wake the window thread's wait for nothing.
+constexpr Uint32 kUnreadEvents[] = {
+    SDL_JOYAXISMOTION, SDL_JOYBALLMOTION, SDL_JOYHATMOTION, SDL_JOYBUTTONDOWN, SDL_JOYBUTTONUP,
+    SDL_JOYBATTERYUPDATED, SDL_CONTROLLERAXISMOTION, SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLERBUTTONUP,
+    SDL_CONTROLLERTOUCHPADDOWN, SDL_CONTROLLERTOUCHPADMOTION, SDL_CONTROLLERTOUCHPADUP,
+    SDL_CONTROLLERSENSORUPDATE,
+};
+
+}  // namespace
+
 bool pads_init() {
     std::lock_guard<std::mutex> g(pads_lock);
     if (pads_started) return true;
+    // Joysticks are updated by the poller alone (pads_update), never by the
+    // window thread's event pump.
+    SDL_SetHint(SDL_HINT_AUTO_UPDATE_JOYSTICKS, "0");
     if (SDL_InitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER) != 0) {
         fprintf(stderr, "pads: SDL joystick init failed: %s\n", SDL_GetError());
         return false;
     }
     pads_started = true;
+    for (Uint32 type : kUnreadEvents) SDL_EventState(type, SDL_IGNORE);
+    SDL_AddEventWatch(pads_watch_hotplug, nullptr);
     // Without haptics only force feedback through SDL rumble is lost.
     pads_haptic_started = SDL_InitSubSystem(SDL_INIT_HAPTIC) == 0;
+    pads_hotplug_seen = pads_hotplug_count.load();
     refresh_locked();
     return true;
 }
@@ -143,6 +181,7 @@ void pads_shutdown() {
     std::lock_guard<std::mutex> g(pads_lock);
     dinput_close_locked();
     for (auto& s : xinput_slots) xinput_close(s);
+    if (pads_started) SDL_DelEventWatch(pads_watch_hotplug, nullptr);
     if (pads_haptic_started) SDL_QuitSubSystem(SDL_INIT_HAPTIC);
     if (pads_started) SDL_QuitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER);
     pads_started = false;
@@ -150,22 +189,16 @@ void pads_shutdown() {
     xinput_enabled = true;
 }
 
-void pads_handle_device_event(uint32_t sdl_event_type) {
-    switch (sdl_event_type) {
-    case SDL_JOYDEVICEADDED:
-    case SDL_JOYDEVICEREMOVED:
-    case SDL_CONTROLLERDEVICEADDED:
-    case SDL_CONTROLLERDEVICEREMOVED:
-        pads_refresh();
-        break;
-    default:
-        break;
-    }
-}
-
-void pads_refresh() {
+bool pads_update() {
     std::lock_guard<std::mutex> g(pads_lock);
+    if (!pads_started) return false;
+    // Finds devices that came or went (raising their events) and reads the state.
+    SDL_JoystickUpdate();
+    uint32_t count = pads_hotplug_count.load();
+    if (count == pads_hotplug_seen) return false;
+    pads_hotplug_seen = count;
     refresh_locked();
+    return true;
 }
 
 int pads_device_count() {
@@ -302,6 +335,7 @@ bool pads_dinput_acquire() {
 
 void pads_dinput_unacquire() {
     std::lock_guard<std::mutex> g(pads_lock);
+    dinput_stop_effect_locked();
     dinput_device.acquired = false;
 }
 

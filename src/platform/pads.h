@@ -5,11 +5,17 @@
 // with the standard layout); every other joystick is reached through the
 // DirectInput-style calls. Rumble and force feedback go to SDL rumble.
 //
-// Threads: all calls are safe from any thread (the window thread forwards
-// hot-plug events and acquires/unacquires, the game thread polls).
+// Threads: one thread polls (pads_update and the state reads, the game
+// thread); the window thread may enable, acquire and unacquire meanwhile.
+// Every SDL joystick call is made under one lock, and SDL's event pump on the
+// window thread never updates joysticks itself, so no two threads are ever in
+// SDL's pad code at once.
 //
-// Device state is refreshed by SDL_JoystickUpdate, which the window thread's
-// SDL_PumpEvents runs; these calls read the latest refreshed state.
+// Hot-plug: SDL finds devices coming and going inside its joystick update,
+// which pads_update runs on the polling thread. An event watch counts every
+// device added or removed event as SDL raises it (before it reaches any
+// queue, so none is missed); pads_update acts on the count. The events
+// themselves still go to the window thread's queue, which drops them.
 #pragma once
 
 #include <cstdint>
@@ -69,7 +75,9 @@ struct PadDeviceInfo {
 };
 
 // Initialises SDL's joystick, game-controller and haptic subsystems and opens
-// the attached game controllers into XInput slots 0..3 in device order.
+// the attached game controllers into XInput slots 0..3 in device order. SDL's
+// event pump stops updating joysticks (pads_update does) and stops queueing
+// axis and button events, which nothing reads.
 // SDL reads SDL_GAMECONTROLLERCONFIG when its joystick subsystem starts:
 // here, unless an earlier SDL_Init already started joysticks; the variable
 // must be in the environment before either.
@@ -78,11 +86,10 @@ bool pads_init();
 // module's reset.
 void pads_shutdown();
 
-// Hot-plug: the window's event pump passes the type of every SDL event; the
-// joystick and controller added/removed events re-enumerate (others are
-// ignored). pads_refresh does the same on demand.
-void pads_handle_device_event(uint32_t sdl_event_type);
-void pads_refresh();
+// The poller, once per frame: refreshes the device state from SDL and, when
+// devices came or went since the last call, refills the XInput slots and
+// closes a DirectInput device that is gone. True in that case.
+bool pads_update();
 
 // Device list in SDL's device order (index 0..count-1, valid until the next
 // hot-plug). Info for an index out of range returns false.
@@ -108,7 +115,8 @@ bool pads_dinput_is_open();
 // DIPROP_RANGE for all axes; false when min >= max or no device is open.
 bool pads_dinput_set_axis_range(int32_t min, int32_t max);
 // Acquire is false only when the device is gone (never "input lost", so a
-// caller's re-acquire loop ends); unacquire always succeeds.
+// caller's re-acquire loop ends). Unacquire always succeeds and, as in
+// DirectInput, stops a running effect.
 bool pads_dinput_acquire();
 void pads_dinput_unacquire();
 // Poll + GetDeviceState: false when not acquired or the device is gone.

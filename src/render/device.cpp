@@ -100,6 +100,23 @@ static uint32_t gx_mode_pass(const DisplayMode* modes, uint32_t count, DisplayMo
     return taken;
 }
 
+// An index out of range gives the last mode in full screen and the first in a
+// window. Without a table there is nothing to check yet.
+static void gx_clamp_mode_index()
+{
+    if (gx_mode_count != 0 && gx_mode_index >= gx_mode_count)
+        gx_mode_index = fullscreen.load() ? static_cast<uint16_t>(gx_mode_count - 1) : 0;
+}
+
+// The mode the "Resolution" setting names. The options page changes the index
+// after the table was built, so it is checked again wherever it is used.
+static const DisplayMode& gx_chosen_mode()
+{
+    static const DisplayMode game_size{640, 480, 60, GPU_FMT_X8R8G8B8};
+    gx_clamp_mode_index();
+    return gx_mode_count != 0 ? gx_mode_table[gx_mode_index] : game_size;
+}
+
 void gx_build_mode_table(const DisplayMode* adapter_modes, uint32_t adapter_count)
 {
     gx_free_mode_table();
@@ -114,8 +131,7 @@ void gx_build_mode_table(const DisplayMode* adapter_modes, uint32_t adapter_coun
         gx_mode_pass(adapter_modes, adapter_count, gx_mode_table);
         gx_mode_count = static_cast<uint16_t>(count < 0xFFFF ? count : 0xFFFF);
     }
-    if (gx_mode_index >= gx_mode_count)
-        gx_mode_index = fullscreen.load() ? static_cast<uint16_t>(gx_mode_count - 1) : 0;
+    gx_clamp_mode_index();
 }
 
 void gx_take_settings()
@@ -183,7 +199,7 @@ int32_t gx_init_device()
     gx_build_mode_table(adapter, got < adapter_count ? got : adapter_count);
     delete[] adapter;
 
-    const DisplayMode& mode = gx_mode_table[gx_mode_index];
+    const DisplayMode& mode = gx_chosen_mode();
     gx_present_windowed = GpuPresentParams{mode.mode_width, mode.mode_height, true, true, 0};
     gx_present_fullscreen = GpuPresentParams{mode.mode_width, mode.mode_height, false, true, mode.refresh_rate};
     gx_display_format = mode.mode_format;
@@ -227,7 +243,7 @@ int32_t gx_create_or_reset_device()
         return GPU_ERR_INVALIDCALL;
     gx_state_clear(GX_DEVICE_USABLE | GX_DEVICE_STYLED);
 
-    const DisplayMode& mode = gx_mode_table[gx_mode_index];
+    const DisplayMode& mode = gx_chosen_mode();
     if (fullscreen.load()) {
         gx_present_fullscreen.back_buffer_width = mode.mode_width;
         gx_present_fullscreen.back_buffer_height = mode.mode_height;

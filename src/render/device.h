@@ -38,8 +38,9 @@ extern uint8_t gx_device;
 
 extern DisplayMode* gx_mode_table;  // from the process heap
 extern uint16_t gx_mode_count;
-// The "Resolution" setting, clamped when the table is built: out of range gives
-// the last mode in full screen and the first in a window.
+// The "Resolution" setting, clamped when the table is built and again wherever
+// it is used: out of range gives the last mode in full screen and the first in a
+// window.
 extern uint16_t gx_mode_index;
 
 // Presentation templates for the window and the full screen, and the set in use

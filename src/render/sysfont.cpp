@@ -173,6 +173,38 @@ static void sysfont_emit(const GxFontGlyph* g, float left, float top)
     gpu_draw_primitive_up(GPU_PT_TRIANGLEFAN, 2, quad, sizeof(GpuVertex));
 }
 
+// The states the glyph quad is drawn with: normal alpha blending, the colour
+// added to the black atlas texels with the coverage as alpha, stage 1 off.
+struct SysfontState {
+    bool stage;  // a stage-0 or stage-1 state, else a render state
+    uint32_t index;
+    uint32_t type;
+    uint32_t value;
+};
+static const SysfontState sysfont_states[] = {
+    {false, 0, GPU_RS_ALPHABLENDENABLE, 1},
+    {false, 0, GPU_RS_SRCBLEND, GPU_BLEND_SRCALPHA},
+    {false, 0, GPU_RS_DESTBLEND, GPU_BLEND_INVSRCALPHA},
+    {false, 0, GPU_RS_BLENDOP, GPU_BLENDOP_ADD},
+    {true, 0, GPU_TSS_COLOROP, GPU_TOP_ADD},
+    {true, 0, GPU_TSS_COLORARG1, GPU_TA_TEXTURE},
+    {true, 0, GPU_TSS_COLORARG2, GPU_TA_DIFFUSE},
+    {true, 0, GPU_TSS_ALPHAOP, GPU_TOP_MODULATE},
+    {true, 0, GPU_TSS_ALPHAARG1, GPU_TA_TEXTURE},
+    {true, 0, GPU_TSS_ALPHAARG2, GPU_TA_DIFFUSE},
+    {true, 1, GPU_TSS_COLOROP, GPU_TOP_DISABLE},
+    {true, 1, GPU_TSS_ALPHAOP, GPU_TOP_DISABLE},
+};
+constexpr size_t SYSFONT_STATE_COUNT = sizeof sysfont_states / sizeof sysfont_states[0];
+
+static void sysfont_set_state(const SysfontState& s, uint32_t value)
+{
+    if (s.stage)
+        gpu_set_texture_stage_state(s.index, s.type, value);
+    else
+        gpu_set_render_state(s.type, value);
+}
+
 void gx_draw_font_glyph(int32_t x, int32_t y, const char16_t* text)
 {
     if (!gx_font || !text || !text[0])
@@ -181,18 +213,34 @@ void gx_draw_font_glyph(int32_t x, int32_t y, const char16_t* text)
     if (!g || g->width == 0 || g->height == 0)
         return;
 
-    // Drawn straight to the device, outside any quad batch: normal alpha blending,
-    // the colour added to the black atlas texels, the atlas on stage 0.
-    gx_set_blend_preset(2);
-    gx_set_texture_stage_preset(2);
-    if (gx_bound_texture != gx_font->atlas) {
-        gpu_set_texture(0, gx_font->atlas);
-        gx_bound_texture = gx_font->atlas;
+    // Drawn straight to the device, outside any quad batch, with states of its
+    // own. The caller's states and texture are saved and put back afterwards, so
+    // its preset caches and bound texture still tell what the device holds.
+    uint32_t saved[SYSFONT_STATE_COUNT];
+    for (size_t i = 0; i < SYSFONT_STATE_COUNT; i++) {
+        const SysfontState& s = sysfont_states[i];
+        const int32_t got = s.stage ? gpu_get_texture_stage_state(s.index, s.type, &saved[i])
+                                    : gpu_get_render_state(s.type, &saved[i]);
+        if (got != GPU_OK)
+            saved[i] = s.value;
+        if (saved[i] != s.value)
+            sysfont_set_state(s, s.value);
     }
+    GpuTexture* saved_texture = nullptr;
+    gpu_get_texture(0, &saved_texture);
+    if (saved_texture != gx_font->atlas)
+        gpu_set_texture(0, gx_font->atlas);
+
     float left = float(x + g->left);
     float top = float(y + gx_font->ascent - g->top);
     sysfont_emit(g, left, top);
     // Two-eye output: the second view lies 600 lines below the first.
     if (gx_two_eye_output())
         sysfont_emit(g, left, top + 600.0f);
+
+    if (saved_texture != gx_font->atlas)
+        gpu_set_texture(0, saved_texture);
+    for (size_t i = SYSFONT_STATE_COUNT; i-- > 0;)
+        if (saved[i] != sysfont_states[i].value)
+            sysfont_set_state(sysfont_states[i], saved[i]);
 }

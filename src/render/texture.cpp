@@ -113,15 +113,26 @@ static bool tex_take_image(TextureRecord* record, const GpuImage& image)
     return true;
 }
 
+// A picture file's bytes; a file that cannot be read is named on stderr.
+static bool tex_read_picture(const char* path, std::vector<uint8_t>& bytes)
+{
+    if (!path)
+        return false;
+    if (files_read(path, bytes))
+        return true;
+    std::fprintf(stderr, "png: %s: cannot be read\n", path);
+    return false;
+}
+
 bool tex_load_path(TextureRecord* record, const char* path)
 {
     if (!record)
         return false;
     tex_release(record);
     std::vector<uint8_t> bytes;
-    if (!path || !files_read(path, bytes))
+    if (!tex_read_picture(path, bytes))
         return false;
-    return tex_take_image(record, gpu_load_png(bytes.data(), bytes.size(), GPU_POOL_MANAGED));
+    return tex_take_image(record, gpu_load_png(bytes.data(), bytes.size(), GPU_POOL_MANAGED, path));
 }
 
 // The folder of the selected graphics set; with no set listed, the data folder itself.
@@ -162,7 +173,8 @@ bool tex_load_from_memory(const void* data, size_t size)
     tex_release(loading_picture_texture);
     if (!data)
         return false;
-    return tex_take_image(loading_picture_texture, gpu_load_png(data, size, GPU_POOL_MANAGED));
+    return tex_take_image(loading_picture_texture,
+                          gpu_load_png(data, size, GPU_POOL_MANAGED, "the loading picture inside the program"));
 }
 
 bool tex_create_screen_target(TextureRecord* record)
@@ -322,13 +334,8 @@ void tex_count_masks()
 {
     int count = 0;
     std::string path;
-    while (count < GX_MASK_MAX && tex_mask_path(count, path)) {
-        FILE* f = std::fopen(path.c_str(), "rb");
-        if (!f)
-            break;
-        std::fclose(f);
+    while (count < GX_MASK_MAX && tex_mask_path(count, path) && files_readable(path.c_str()))
         count++;
-    }
     gx_mask_count = uint8_t(count);
 }
 
@@ -353,12 +360,12 @@ bool gx_load_mask_texture(const char* path)
 {
     tex_release(&gx_mask_texture);
     std::vector<uint8_t> bytes;
-    if (!path || !files_read(path, bytes))
+    if (!tex_read_picture(path, bytes))
         return false;
     std::vector<uint32_t> pixels;
     uint32_t width = 0, height = 0;
     bool has_alpha = false;
-    if (!gpu_decode_png(bytes.data(), bytes.size(), pixels, width, height, has_alpha))
+    if (!gpu_decode_png(bytes.data(), bytes.size(), pixels, width, height, has_alpha, path))
         return false;
     // The composition copies the panels with the device's rectangle copy, which
     // takes render targets only: the picture goes into one (no alpha, default pool).

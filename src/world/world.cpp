@@ -2,15 +2,17 @@
 
 #include "core/drawq.h"
 #include "core/pacing.h"
+#include "input/bindings.h"
 
 // PENDING: allocate the per-game work buffers from the main heap (save buffers,
 // draw queue and layer requests, hit-box arrays, inventory, options buffer,
 // message log, progress tables), load the system textures and the animation list,
-// set the default bindings, world_new_game, then world_calibrate_sleep. Until then
-// only the draw queue is made and the sleep calibrated, so frames can run.
+// world_new_game, then world_calibrate_sleep. Until then only the draw queue is
+// made, the default bindings set and the sleep calibrated, so frames can run.
 void world_init_data()
 {
     drawq_init();
+    action_bindings_init();
     world_calibrate_sleep();
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <climits>
 #include <string>
 #include <vector>
@@ -192,6 +194,28 @@ TEST_F(ConfigTest, SaveReplacesTheFileWholeAndLeavesNoTemporaryFile)
     std::string folder;
     files_user_folder(folder);
     EXPECT_EQ(temp_list(folder), (std::vector<std::string>{"config.ini", "record", "save"}));
+}
+
+// Replacing goes through a new file renamed over the old one, which a read-only
+// file would not stop: it has to be looked at first.
+TEST_F(ConfigTest, ReadOnlyFileIsLeftAloneAndAWritableOneKeepsItsPermissions)
+{
+    ASSERT_TRUE(files_make_user_dirs());
+    std::string path;
+    files_user_path("config.ini", path);
+    ASSERT_TRUE(temp_write_file(path, "Mask=1\n", 7));
+    ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+    ASSERT_TRUE(cfg_load());
+    cfg_set("Mask", 2);
+    cfg_save();
+    EXPECT_EQ(temp_user_file_text("config.ini"), "Mask=1\n");
+
+    ASSERT_EQ(chmod(path.c_str(), 0600), 0);
+    cfg_save();
+    EXPECT_EQ(temp_user_file_text("config.ini"), "#Ve-Torisa for Windows\r\n\r\nMask=2\r\n");
+    struct stat st;
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
 TEST_F(ConfigTest, SaveIntoAMissingFolderFailsQuietly)

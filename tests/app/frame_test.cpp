@@ -247,19 +247,23 @@ TEST_F(FrameTest, GateMovesEachDeviceStateOnAStep)
         uint8_t after;  // device_state once the gate ran
         bool frame;
         bool targets;   // the game target exists afterwards
+        uint8_t style;  // the window thread was asked to style the window
     };
     // In order, each row starting from the state it names: 6 and 2 release the
     // resources (bit 1 goes), 5 and 1 reload them and make the targets (bit 1
-    // comes), 3 styles the window (bit 2), 255 never lets a frame run.
+    // comes), 3 asks the window thread for the window style (bit 2, which only
+    // that thread sets), 255 never lets a frame run.
     const Step steps[] = {
-        {7, 7, true, true},      {200, 200, true, true}, {6, 4, false, false}, {5, 7, false, true},
-        {2, 0, false, false},    {1, 3, false, true},    {3, 7, false, true},  {255, 255, false, true},
+        {7, 7, true, true, 0},   {200, 200, true, true, 0}, {6, 4, false, false, 0}, {5, 7, false, true, 0},
+        {2, 0, false, false, 0}, {1, 3, false, true, 0},    {3, 3, false, true, 1},   {255, 255, false, true, 0},
     };
     for (const Step& s : steps) {
         device_state.store(s.state);
+        window_style_pending.store(0);
         EXPECT_EQ(game_device_gate(), s.frame) << int(s.state);
         EXPECT_EQ(device_state.load(), s.after) << int(s.state);
         EXPECT_EQ(gx_main_target != nullptr, s.targets) << int(s.state);
+        EXPECT_EQ(window_style_pending.load(), s.style) << int(s.state);
     }
 }
 

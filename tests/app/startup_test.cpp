@@ -241,6 +241,18 @@ INSTANTIATE_TEST_SUITE_P(
         TakeOverCase{"Filter=4\nDepth=9\n", 0, 1, 3, 0, 0},
         TakeOverCase{"FullScreen=5\n", 0, 0, 0, 0, 1}));
 
+TEST(SettingIndexTest, OutOfRangeIndexesPickTheFirstEntry)
+{
+    struct Case {
+        int32_t value;
+        uint16_t count;
+        uint16_t index;
+    };
+    const Case cases[] = {{0, 3, 0}, {2, 3, 2}, {3, 3, 0}, {-3, 3, 0}, {-1, 0, 0}, {70000, 3, 0}, {1, 0, 0}};
+    for (const Case& c : cases)
+        EXPECT_EQ(game_setting_index(c.value, c.count), c.index) << c.value << " of " << c.count;
+}
+
 // ---- the window procedure ----
 
 TEST_F(StartupTest, WindowProcedureFollowsFocusAndKeys)
@@ -286,8 +298,37 @@ TEST_F(StartupTest, WindowProcedureFollowsFocusAndKeys)
     EXPECT_FALSE(app_message_loop_turn());
 }
 
+// A thread that answers the window thread's hand-shake as the game thread does at
+// the top of its frames, and notes whether device work ever ran outside one.
+struct HandshakeAnswerer {
+    std::atomic<bool> stop{false};
+    std::atomic<int> answered{0};
+    std::thread thread;
+    HandshakeAnswerer()
+    {
+        game_state.store(GAME_STATE_RUNNING);
+        thread = std::thread([this] {
+            while (!stop.load()) {
+                if (window_handshake.load() == WINDOW_HANDSHAKE_ASKED) {
+                    answered++;
+                    window_handshake.store(WINDOW_HANDSHAKE_ANSWERED);
+                }
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            }
+        });
+    }
+    ~HandshakeAnswerer()
+    {
+        stop.store(true);
+        thread.join();
+    }
+};
+
 TEST_F(StartupTest, FullScreenActivationRecreatesOrPollsTheDevice)
 {
+    Watchdog dog(60);
+    main_heap = heap_create(8u * 1024 * 1024);
+    ASSERT_TRUE(app_init_settings_and_device());
     fullscreen.store(1);
     window_loop_started.store(1);
     WindowEvent e{};
@@ -296,15 +337,47 @@ TEST_F(StartupTest, FullScreenActivationRecreatesOrPollsTheDevice)
     // The device was not lost: recreate it.
     app_wnd_proc(e);
     EXPECT_EQ(window_request.load(), WINDOW_REQUEST_RECREATE);
-    EXPECT_EQ(device_recovery_pending.load(), 0);
+    EXPECT_EQ(device_recovery_pending.load(), DEVICE_RECOVERY_NONE);
 
-    // It was lost: poll it back in the message loop.
+    // It was lost: the window procedure only notes it; the release and the poll
+    // are device work, done by the message loop inside the hand-shake.
     window_request.store(WINDOW_REQUEST_NONE);
     device_lost.store(1);
+    gpu_recording_clear();
     app_wnd_proc(e);
     EXPECT_EQ(window_request.load(), WINDOW_REQUEST_NONE);
-    EXPECT_EQ(device_recovery_pending.load(), 1);
+    EXPECT_EQ(device_recovery_pending.load(), DEVICE_RECOVERY_RELEASE_FIRST);
+    EXPECT_EQ(device_lost.load(), 1);
+    EXPECT_TRUE(gpu_recorded_commands().empty()) << "no device call outside the hand-shake";
+
+    // Outside the running state the work waits.
+    game_state.store(GAME_STATE_LOADED);
+    EXPECT_TRUE(app_message_loop_turn());
+    EXPECT_EQ(device_lost.load(), 1);
+
+    HandshakeAnswerer game;
+    EXPECT_TRUE(app_message_loop_turn());
+    EXPECT_EQ(game.answered.load(), 1);
     EXPECT_EQ(device_lost.load(), 0);
+    EXPECT_EQ(device_recovery_pending.load(), DEVICE_RECOVERY_NONE);
+    EXPECT_EQ(window_handshake.load(), WINDOW_HANDSHAKE_IDLE);
+}
+
+TEST_F(StartupTest, WindowStyleAskedByTheGateIsAppliedByTheWindowThread)
+{
+    Watchdog dog(60);
+    main_heap = heap_create(8u * 1024 * 1024);
+    ASSERT_TRUE(app_init_settings_and_device());
+    device_state.store(3);
+    EXPECT_FALSE(game_device_gate());
+    EXPECT_EQ(device_state.load(), 3) << "the game thread makes no window call";
+    EXPECT_EQ(window_style_pending.load(), 1);
+
+    HandshakeAnswerer game;
+    EXPECT_TRUE(app_message_loop_turn());
+    EXPECT_EQ(game.answered.load(), 1);
+    EXPECT_EQ(window_style_pending.load(), 0);
+    EXPECT_EQ(device_state.load(), GX_DEVICE_READY);
 }
 
 // ---- window requests and the hand-shake ----
@@ -435,6 +508,22 @@ TEST_F(BootLoadingTest, HoldsUntilTheDataAreLoadedThenBlinksFadesAndStartsTheGam
     EXPECT_EQ(loading_picture_sprite, nullptr);
     ASSERT_GE(task_list_heads[0], 0);
     EXPECT_EQ(task_pool[task_list_heads[0]].create_fn, title_startup_check_create);
+}
+
+// The window thread's quit can land after the tick saw state 3 and before the
+// hand-over sets 4: the quit keeps its state and no start-up check task is left
+// for a scheduler the game thread now takes over.
+TEST_F(BootLoadingTest, HandOverAfterAQuitLeavesNoTask)
+{
+    game_boot_loading_start();
+    game_state.store(GAME_STATE_QUIT);
+    int16_t used = task_used_count;
+    boot_loading_hand_over(boot_loading_pool);
+    EXPECT_EQ(game_state.load(), GAME_STATE_QUIT);
+    EXPECT_EQ(task_used_count, used);
+    EXPECT_EQ(task_list_heads[0], -1);
+    EXPECT_EQ(boot_loading_pool, nullptr);
+    EXPECT_EQ(boot_loading_handing_over.load(), 0);
 }
 
 TEST_F(BootLoadingTest, TickStepsOnlyWhileLoadingAndNotStopped)
@@ -575,7 +664,7 @@ TEST_F(StartupTest, ClosingDuringARestartStillEnds)
 TEST_F(StartupTest, BootsRunsRestartsAndQuits)
 {
     Watchdog dog(120);
-    write_config("Sound=3\nGraphics=2\nLanguage=1\nMask=0\nDepth=4\nExMenu=1\nColour=7\n");
+    write_config("Sound=0\nGraphics=0\nLanguage=1\nMask=0\nDepth=4\nExMenu=1\nColour=7\n");
     ASSERT_TRUE(app_init_settings_and_device());
     StateWatcher watcher;
     ASSERT_TRUE(app_start_game_thread());
@@ -588,8 +677,6 @@ TEST_F(StartupTest, BootsRunsRestartsAndQuits)
         },
         30000));
     EXPECT_TRUE(system_flag(SYSF_DATA_LOADED));
-    EXPECT_EQ(slow_motion_frames, &game_slow_motion_count);
-    EXPECT_EQ(boot_loading_pool, nullptr);
 
     // Back to the title with a fresh game.
     game_request_restart();
@@ -613,6 +700,9 @@ TEST_F(StartupTest, BootsRunsRestartsAndQuits)
     EXPECT_EQ(seen.back(), GAME_STATE_QUITTING);
     EXPECT_EQ(game_running.load(), 0);
     EXPECT_EQ(svc_alive.load(), 0);
+    // Read once the game thread has ended: it owns both while it runs.
+    EXPECT_EQ(slow_motion_frames, &game_slow_motion_count);
+    EXPECT_EQ(boot_loading_pool, nullptr);
 
     // The restart left the title screen and the frame clearer.
     ASSERT_GE(task_list_heads[0], 0);

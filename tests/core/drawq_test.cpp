@@ -10,6 +10,7 @@
 #include "render/gx.h"
 #include "render/sprite.h"
 #include "render/texture.h"
+#include "support/alloc_count.h"
 #include "support/frame_stepper.h"
 #include "world/flags.h"
 
@@ -229,6 +230,68 @@ TEST_F(DrawQueueTest, ClearingAllTasksWhileDrawingSkipsTheRestOfTheFrame)
     EXPECT_EQ(draw_queue.count, 0);
     EXPECT_EQ(capture_pixel_buffers[1], nullptr) << "the frame still ends as a drawn frame";
     EXPECT_EQ(task_used_count, 0);
+}
+
+// Layer tasks end in the after-hit pass; a clear during the draw frees them first.
+// The next frame's layered tasks at the same depth must get a fresh layer task, not
+// the freed record (or whatever task took it).
+TEST_F(DrawQueueTest, LayeredDrawingAfterAClearUsesNoStaleLayerTask)
+{
+    make(3, 2, 2, drawq_enqueue_layered, 0);
+    Task* first = make(3, 0, 0);
+    first->draw_fn = clear_all_draw;
+    frame_step();
+    ASSERT_EQ(task_used_count, 0);
+
+    // A plain task takes the freed record first, then the layered ones arrive.
+    Task* squatter = make(3, 50, 50);
+    make(3, 2, 21, drawq_enqueue_layered, 1);
+    make(3, 2, 20, drawq_enqueue_layered, 0);
+    drawn.clear();
+    frame_step();
+    EXPECT_EQ(drawn, (std::vector<int>{20, 21, 50}));
+    EXPECT_EQ(squatter->work[0], 0) << "no request was counted into an unrelated task";
+    EXPECT_EQ(drawq_layer_tasks[2 + DRAWQ_LAYER_DEPTH_OFFSET], nullptr);
+}
+
+// Equal depths, and equal layers within a depth, draw in the order they were queued,
+// on every machine.
+TEST_F(DrawQueueTest, EqualDepthsAndLayersKeepQueueOrder)
+{
+    std::vector<int> expected;
+    for (int i = 0; i < 120; i++) {
+        int depth = (i * 7) % 3;
+        make(3, depth, depth * 1000 + i);
+    }
+    for (int depth = 0; depth < 3; depth++)
+        for (int i = 0; i < 120; i++)
+            if ((i * 7) % 3 == depth)
+                expected.push_back(depth * 1000 + i);
+    for (int i = 0; i < 40; i++)
+        make(3, 5, 5000 + (i % 2) * 100 + i, drawq_enqueue_layered, i % 2);
+    for (int layer = 0; layer < 2; layer++)
+        for (int i = 0; i < 40; i++)
+            if (i % 2 == layer)
+                expected.push_back(5000 + layer * 100 + i);
+    frame_step();
+    EXPECT_EQ(drawn, expected);
+}
+
+// A busy frame (a full queue and layered requests) runs without the C library's allocator.
+TEST_F(DrawQueueTest, BusyFrameAllocatesNothing)
+{
+    for (int i = 0; i < 450; i++)
+        make(3, (i * 37) % 200 - 100, i);
+    for (int i = 0; i < 60; i++)
+        make(3, i % 4, 1000 + i, drawq_enqueue_layered, (i * 13) % 7);
+    frame_step();  // the layer tasks exist from here on
+    drawn.reserve(4096);
+    drawn.clear();
+    alloc_count_start();
+    frame_step();
+    uint64_t allocations = alloc_count_stop();
+    EXPECT_EQ(drawn.size(), 510u);
+    EXPECT_EQ(allocations, 0u);
 }
 
 TEST_F(DrawQueueTest, StereoSeparationFollowsTheFlatDrawingBits)

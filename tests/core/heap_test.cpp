@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <random>
 #include <set>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -97,6 +100,33 @@ TEST_F(HeapTest, CreateMakesOneFreeBlockOfTheRoundedArea) {
     EXPECT_EQ(heap_arena_list, b);
     EXPECT_EQ(b->next, a);
     EXPECT_EQ(a->prev, b);
+}
+
+// Resident bytes of this process, from /proc/self/statm.
+uint64_t resident_bytes() {
+    std::FILE* f = std::fopen("/proc/self/statm", "r");
+    if (!f) return 0;
+    unsigned long long size = 0, resident = 0;
+    const int got = std::fscanf(f, "%llu %llu", &size, &resident);
+    std::fclose(f);
+    return got == 2 ? resident * uint64_t(sysconf(_SC_PAGESIZE)) : 0;
+}
+
+TEST_F(HeapTest, CreateLeavesTheBlockAreaUntouched) {
+    // The block area is one free block: only its first and last words are
+    // written, so the system's pages stay unused until blocks are handed out.
+    const uint64_t before = resident_bytes();
+    ASSERT_NE(before, 0u) << "no /proc/self/statm";
+    HeapArena* a = heap_create(HEAP_MAIN_SIZE);
+    const uint64_t after = resident_bytes();
+    EXPECT_LT(after > before ? after - before : 0, uint64_t(HEAP_MAIN_SIZE) / 8)
+        << "resident before " << before << ", after " << after;
+    // The memory that was never touched is still the arena's to hand out.
+    uint8_t* p = static_cast<uint8_t*>(heap_alloc(a, 64u << 20));
+    ASSERT_NE(p, nullptr);
+    p[0] = 1;
+    p[(64u << 20) - 1] = 2;
+    expect_consistent(a);
 }
 
 TEST_F(HeapTest, DestroyUnlinksAndForgetsTheNamedArenas) {

@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "support/temp_dirs.h"
@@ -242,6 +243,8 @@ TEST(FilesRead, WholeFileAndPrefix) {
     uint64_t size = 0;
     ASSERT_TRUE(files_size(p.c_str(), size));
     EXPECT_EQ(size, 10u);
+    EXPECT_TRUE(files_readable(p.c_str()));
+    EXPECT_TRUE(files_readable(empty.c_str()));
 
     std::vector<uint8_t> all;
     ASSERT_TRUE(files_read(p.c_str(), all));
@@ -283,6 +286,7 @@ TEST(FilesRead, OddTargetsFailWithoutHanging) {
         uint64_t size = 0;
         EXPECT_FALSE(files_size(path, size));
         EXPECT_FALSE(files_exists(path));
+        EXPECT_FALSE(files_readable(path));
     }
     EXPECT_TRUE(files_is_folder(folder.c_str()));
     EXPECT_FALSE(files_is_folder(fifo.c_str()));
@@ -350,6 +354,27 @@ TEST(FilesWrite, DiskFullMidWriteKeepsTheOldFile) {
     EXPECT_FALSE(ok);
     EXPECT_EQ(read_text(p), "old slot");
     EXPECT_EQ(temp_list(folder), std::vector<std::string>{"vq_03.sav"});
+}
+
+// A crash between the temporary file and its rename leaves the temporary behind;
+// start-up removes those whose writer is gone, never another running copy's.
+TEST(FilesWrite, StaleTemporariesOfEndedWritersAreRemoved) {
+    TempDataDir tree;
+    std::string folder = tree.make_folder("save");
+    pid_t ended = fork();
+    if (ended == 0)
+        _exit(0);
+    ASSERT_GT(ended, 0);
+    waitpid(ended, nullptr, 0);
+    std::string stale = ".vt-tmp-" + std::to_string(ended) + "-3";
+    std::string live = ".vt-tmp-" + std::to_string(getpid()) + "-1";
+    tree.write("save/" + stale, "torn");
+    tree.write("save/" + live, "being written");
+    tree.write("save/.vt-tmp-x-1", "not ours");
+    tree.write("save/vq_00.sav", "slot");
+    files_remove_stale_temps(folder.c_str());
+    EXPECT_EQ(temp_list(folder), (std::vector<std::string>{".vt-tmp-" + std::to_string(getpid()) + "-1",
+                                                           ".vt-tmp-x-1", "vq_00.sav"}));
 }
 
 // ---- delete and make folder ----

@@ -3,12 +3,15 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/gpu.h"
+#include "platform/gpu_effect.h"
 #include "support/png_writer.h"
 
 namespace {
@@ -194,6 +197,19 @@ TEST_F(GpuRecordingTest, LostDeviceIsReportedUntilReset) {
     gpu_release_texture(picture);
 }
 
+// One filter-pass draw of prim_count primitives from a fresh effect.
+int32_t effect_draw(uint32_t type, uint32_t prim_count, bool in_pass) {
+    static const GpuEffectVertex quad[64] = {};
+    GpuEffect* effect = gpu_create_effect("", 0);
+    gpu_effect_set_technique(effect, GPU_EFFECT_TECHNIQUE_BLUR);
+    gpu_effect_begin(effect, nullptr, 0);
+    if (in_pass) gpu_effect_begin_pass(effect, 0);
+    const int32_t r = gpu_effect_draw_primitive_up(effect, type, prim_count, quad, sizeof(GpuEffectVertex));
+    gpu_effect_end(effect);
+    gpu_release_effect(effect);
+    return r;
+}
+
 struct RefusedCase {
     const char* name;
     std::function<int32_t(GpuTexture* target, GpuTexture* plain)> call;
@@ -258,6 +274,11 @@ TEST_F(GpuRecordingTest, RefusesWhatDirect3DRefusesAndRecordsNothing) {
         {"upload pitch below the rectangle width",
          [](GpuTexture*, GpuTexture* p) { return gpu_update_texture(p, GpuRect{0, 0, 4, 1}, small, 3); }, 0},
         {"second device", [](GpuTexture*, GpuTexture*) { return gpu_create_device(GpuPresentParams{640, 480, true, false, 0}); }, 0},
+        {"filter draw outside a pass", [](GpuTexture*, GpuTexture*) { return effect_draw(GPU_PT_TRIANGLESTRIP, 2, false); }, 0},
+        {"filter draw of lines", [](GpuTexture*, GpuTexture*) { return effect_draw(GPU_PT_LINELIST, 2, true); }, 0},
+        {"filter draw of no triangles", [](GpuTexture*, GpuTexture*) { return effect_draw(GPU_PT_TRIANGLELIST, 0, true); }, 0},
+        {"filter draw past its vertex limit",
+         [](GpuTexture*, GpuTexture*) { return effect_draw(GPU_PT_TRIANGLELIST, 22, true); }, 0},
     };
     for (const RefusedCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -265,6 +286,10 @@ TEST_F(GpuRecordingTest, RefusesWhatDirect3DRefusesAndRecordsNothing) {
         EXPECT_EQ(c.call(target, plain), GPU_ERR_INVALIDCALL);
         EXPECT_EQ(recorded_count(), before + c.recorded);
     }
+    // The filter limit is one pass's worth of triangles, not fewer.
+    const size_t before = recorded_count();
+    EXPECT_EQ(effect_draw(GPU_PT_TRIANGLELIST, 21, true), GPU_OK);
+    EXPECT_EQ(recorded_count(), before + 1);
 }
 
 TEST_F(GpuRecordingTest, RefusesUnusableTextures) {
@@ -276,6 +301,8 @@ TEST_F(GpuRecordingTest, RefusesUnusableTextures) {
         {"no width", 0, 8, 0, GPU_FMT_A8R8G8B8, GPU_POOL_MANAGED},
         {"too high", 8, 8193, 0, GPU_FMT_A8R8G8B8, GPU_POOL_MANAGED},
         {"render target outside the default pool", 8, 8, GPU_USAGE_RENDERTARGET, GPU_FMT_X8R8G8B8, GPU_POOL_MANAGED},
+        // The gl executor keeps alpha 1 in every target: one with alpha could not keep it.
+        {"render target with an alpha channel", 8, 8, GPU_USAGE_RENDERTARGET, GPU_FMT_A8R8G8B8, GPU_POOL_DEFAULT},
         {"unknown format", 8, 8, 0, 23, GPU_POOL_MANAGED},
         {"unknown usage", 8, 8, 0x8, GPU_FMT_A8R8G8B8, GPU_POOL_MANAGED},
         {"unknown pool", 8, 8, 0, GPU_FMT_A8R8G8B8, 2},
@@ -283,6 +310,123 @@ TEST_F(GpuRecordingTest, RefusesUnusableTextures) {
     const size_t before = recorded_count();
     for (const Case& c : cases) EXPECT_EQ(gpu_create_texture(c.w, c.h, c.usage, c.format, c.pool), nullptr) << c.name;
     EXPECT_EQ(recorded_count(), before);
+}
+
+// Drawing code of its own (the system font) puts back what it changed, so the
+// stream answers what a state holds, as Direct3D's Get*State calls do.
+TEST_F(GpuRecordingTest, StatesReadBackAsLastSetOrAsAFreshDeviceHasThem) {
+    struct Case {
+        const char* name;
+        bool stage;  // a texture-stage state, else a render state
+        uint32_t index, type, fresh;
+    };
+    const Case cases[] = {
+        {"source blend", false, 0, GPU_RS_SRCBLEND, GPU_BLEND_ONE},
+        {"destination blend", false, 0, GPU_RS_DESTBLEND, GPU_BLEND_ZERO},
+        {"blending", false, 0, GPU_RS_ALPHABLENDENABLE, 0},
+        {"culling", false, 0, GPU_RS_CULLMODE, GPU_CULL_CCW},
+        {"texture factor", false, 0, GPU_RS_TEXTUREFACTOR, 0xFFFFFFFFu},
+        {"stage 0 colour", true, 0, GPU_TSS_COLOROP, GPU_TOP_MODULATE},
+        {"stage 0 alpha", true, 0, GPU_TSS_ALPHAOP, GPU_TOP_SELECTARG1},
+        {"stage 1 colour", true, 1, GPU_TSS_COLOROP, GPU_TOP_DISABLE},
+        {"stage 1 argument 2", true, 1, GPU_TSS_COLORARG2, GPU_TA_CURRENT},
+    };
+    auto get = [](const Case& c) {
+        uint32_t v = 0xDEADBEEF;
+        const int32_t r = c.stage ? gpu_get_texture_stage_state(c.index, c.type, &v) : gpu_get_render_state(c.type, &v);
+        EXPECT_EQ(r, GPU_OK);
+        return v;
+    };
+    GpuTexture* picture = gpu_create_texture(4, 4, 0, GPU_FMT_A8R8G8B8, GPU_POOL_MANAGED);
+    testing::internal::CaptureStderr();  // 0x21 is no value the gl executor knows
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(get(c), c.fresh);
+        if (c.stage) gpu_set_texture_stage_state(c.index, c.type, 0x21);
+        else gpu_set_render_state(c.type, 0x21);
+        EXPECT_EQ(get(c), 0x21u);
+    }
+    testing::internal::GetCapturedStderr();
+    GpuTexture* bound = nullptr;
+    ASSERT_EQ(gpu_get_texture(1, &bound), GPU_OK);
+    EXPECT_EQ(bound, nullptr);
+    gpu_set_texture(1, picture);
+    gpu_get_texture(1, &bound);
+    EXPECT_EQ(bound, picture);
+    // A released texture is no longer bound, as on the executors.
+    gpu_release_texture(picture);
+    gpu_get_texture(1, &bound);
+    EXPECT_EQ(bound, nullptr);
+
+    // A reset gives a fresh device's states back.
+    ASSERT_EQ(gpu_reset_device(GpuPresentParams{640, 480, true, false, 0}), GPU_OK);
+    for (const Case& c : cases) EXPECT_EQ(get(c), c.fresh) << c.name;
+
+    uint32_t v = 0;
+    EXPECT_EQ(gpu_get_texture_stage_state(2, GPU_TSS_COLOROP, &v), GPU_ERR_INVALIDCALL);
+    EXPECT_EQ(gpu_get_texture(2, &bound), GPU_ERR_INVALIDCALL);
+    EXPECT_EQ(gpu_get_render_state(GPU_RS_SRCBLEND, nullptr), GPU_ERR_INVALIDCALL);
+    EXPECT_EQ(gpu_get_render_state(256, &v), GPU_ERR_INVALIDCALL);
+    gpu_release_device();
+    EXPECT_EQ(gpu_get_render_state(GPU_RS_SRCBLEND, &v), GPU_ERR_INVALIDCALL);
+}
+
+// States the gl executor cannot reproduce are still recorded (the call is
+// valid), but said once per state and value instead of vanishing on screen.
+TEST_F(GpuRecordingTest, StatesTheGlExecutorDoesNotEmulateAreReportedOnce) {
+    struct Case {
+        const char* name;
+        int32_t (*set)(uint32_t type, uint32_t value);
+        uint32_t type, value;
+        const char* line;  // null: emulated, nothing said
+    };
+    auto rs = [](uint32_t type, uint32_t value) { return gpu_set_render_state(type, value); };
+    auto ts = [](uint32_t type, uint32_t value) { return gpu_set_texture_stage_state(0, type, value); };
+    auto ss = [](uint32_t type, uint32_t value) { return gpu_set_sampler_state(1, type, value); };
+    const Case cases[] = {
+        {"the game's blend", rs, GPU_RS_SRCBLEND, GPU_BLEND_INVDESTCOLOR, nullptr},
+        {"depth test off", rs, GPU_RS_ZENABLE, 0, nullptr},
+        {"lighting on: pre-transformed vertices are never lit", rs, GPU_RS_LIGHTING, 1, nullptr},
+        {"depth test on", rs, GPU_RS_ZENABLE, 1, "gpu: render state 7 = 1 is not emulated"},
+        {"alpha test on", rs, GPU_RS_ALPHATESTENABLE, 1, "gpu: render state 15 = 1 is not emulated"},
+        {"a blend factor beyond the table", rs, GPU_RS_DESTBLEND, 14, "gpu: render state 20 = 14 is not emulated"},
+        {"fog", rs, 28, 1, "gpu: render state 28 = 1 is not emulated"},
+        {"stage add", ts, GPU_TSS_COLOROP, GPU_TOP_ADD, nullptr},
+        {"stage premodulate", ts, GPU_TSS_COLOROP, 17, "gpu: texture stage state 1 = 17 is not emulated"},
+        {"texture coordinate index", ts, 11, 1, "gpu: texture stage state 11 = 1 is not emulated"},
+        {"specular argument", ts, GPU_TSS_COLORARG2, 4, "gpu: texture stage state 3 = 4 is not emulated"},
+        {"linear minification", ss, GPU_SAMP_MINFILTER, GPU_TEXF_LINEAR, nullptr},
+        {"mip filter of a one-level texture", ss, GPU_SAMP_MIPFILTER, GPU_TEXF_LINEAR, nullptr},
+        {"anisotropic filter", ss, GPU_SAMP_MAGFILTER, 3, "gpu: sampler state 5 = 3 is not emulated"},
+        {"sRGB reads", ss, GPU_SAMP_SRGBTEXTURE, 1, "gpu: sampler state 11 = 1 is not emulated"},
+        {"mirror once", ss, GPU_SAMP_ADDRESSU, 5, "gpu: sampler state 1 = 5 is not emulated"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const size_t before = recorded_count();
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(c.set(c.type, c.value), GPU_OK);
+        EXPECT_EQ(c.set(c.type, c.value), GPU_OK);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(recorded_count(), before + 2);
+        if (c.line == nullptr) {
+            EXPECT_EQ(err, "");
+            continue;
+        }
+        EXPECT_EQ(err.rfind(c.line, 0), 0u) << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    }
+    // Another value of a reported state is a line of its own; a new executor says it all again.
+    testing::internal::CaptureStderr();
+    gpu_set_render_state(GPU_RS_ZENABLE, 2);
+    gpu_set_sampler_state(0, GPU_SAMP_MAGFILTER, 3);  // the other sampler: the same state and value
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "gpu: render state 7 = 2 is not emulated by the gl executor\n");
+
+    ASSERT_TRUE(gpu_start_recording());
+    ASSERT_EQ(gpu_create_device(GpuPresentParams{640, 480, true, false, 0}), GPU_OK);
+    testing::internal::CaptureStderr();
+    gpu_set_render_state(GPU_RS_ZENABLE, 2);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "gpu: render state 7 = 2 is not emulated by the gl executor\n");
 }
 
 TEST(GpuStream, CallsNeedAnExecutorAndADevice) {
@@ -411,6 +555,65 @@ TEST_F(GpuRecordingTest, BrokenPicturesGiveAnEmptyRecord) {
     }
     EXPECT_TRUE(gpu_recorded_commands().empty());
     EXPECT_EQ(gpu_load_png(nullptr, 100, GPU_POOL_MANAGED).texture, nullptr);
+}
+
+// Pictures keep the values they store, whatever gamma the file declares and
+// whatever its layout: 16-bit samples give their high byte, small grey depths
+// stretch to the full range, palettes and their transparency become colours.
+TEST(GpuPictures, DecodeToTheStoredValuesWithoutGamma) {
+    struct Case {
+        const char* name;
+        PngLayout layout;
+        std::vector<uint32_t> argb;
+        bool alpha;
+    };
+    auto layout = [](int w, int h, int type, int depth, std::vector<uint8_t> rows, double gamma = 0.0) {
+        PngLayout l;
+        l.width = w;
+        l.height = h;
+        l.colour_type = type;
+        l.bit_depth = depth;
+        l.rows = std::move(rows);
+        l.file_gamma = gamma;
+        return l;
+    };
+    PngLayout palette = layout(3, 1, PNG_COLOR_TYPE_PALETTE, 8, {2, 0, 1});
+    palette.palette = {0x10, 0x20, 0x30, 0xA0, 0xB0, 0xC0, 0x01, 0x02, 0x03};
+    palette.transparency = {0x00, 0x80};  // the third entry stays opaque
+    PngLayout interlaced = layout(3, 3, PNG_COLOR_TYPE_GRAY, 8, {1, 2, 3, 4, 5, 6, 7, 8, 9});
+    interlaced.interlaced = true;
+    const Case cases[] = {
+        {"RGBA declaring gamma 1.0", layout(2, 1, PNG_COLOR_TYPE_RGBA, 8, {0x40, 0x80, 0xC0, 0x7F, 1, 2, 3, 255}, 1.0),
+         {0x7F4080C0, 0xFF010203}, true},
+        {"RGB declaring gamma 0.8", layout(1, 1, PNG_COLOR_TYPE_RGB, 8, {0x40, 0x80, 0xC0}, 0.8), {0xFF4080C0}, false},
+        {"16-bit RGBA", layout(1, 1, PNG_COLOR_TYPE_RGBA, 16, {0x12, 0xFF, 0x34, 0x00, 0xAB, 0x80, 0x80, 0x7F}),
+         {0x801234AB}, true},
+        {"16-bit RGB declaring gamma 1.0", layout(1, 1, PNG_COLOR_TYPE_RGB, 16, {0x20, 0x01, 0x60, 0xFF, 0xE0, 0x10}, 1.0),
+         {0xFF2060E0}, false},
+        {"16-bit grey", layout(1, 1, PNG_COLOR_TYPE_GRAY, 16, {0xAB, 0xCD}), {0xFFABABAB}, false},
+        {"grey and alpha", layout(1, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 8, {0x33, 0x44}), {0x44333333}, true},
+        {"2-bit grey", layout(4, 1, PNG_COLOR_TYPE_GRAY, 2, {0x1B}), {0xFF000000, 0xFF555555, 0xFFAAAAAA, 0xFFFFFFFF}, false},
+        {"palette with transparency", palette, {0xFF010203, 0x00102030, 0x80A0B0C0}, true},
+        {"interlaced", interlaced,
+         {0xFF010101, 0xFF020202, 0xFF030303, 0xFF040404, 0xFF050505, 0xFF060606, 0xFF070707, 0xFF080808, 0xFF090909},
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> file;
+        ASSERT_TRUE(png_write_layout(c.layout, file));
+        std::vector<uint32_t> px;
+        uint32_t w = 0, h = 0;
+        bool alpha = !c.alpha;
+        ASSERT_TRUE(gpu_decode_png(file.data(), file.size(), px, w, h, alpha));
+        EXPECT_EQ(w, uint32_t(c.layout.width));
+        EXPECT_EQ(h, uint32_t(c.layout.height));
+        EXPECT_EQ(alpha, c.alpha);
+        std::vector<std::string> got, want;  // hex, so a failure reads as colours
+        for (uint32_t v : px) got.push_back(testing::PrintToString(reinterpret_cast<void*>(uintptr_t(v))));
+        for (uint32_t v : c.argb) want.push_back(testing::PrintToString(reinterpret_cast<void*>(uintptr_t(v))));
+        EXPECT_EQ(got, want);
+    }
 }
 
 TEST(GpuModes, ListedInDirect3DOrder) {

@@ -5,99 +5,34 @@
 
 #include <cstdlib>
 #include <string>
-#include <vector>
+
+#include "support/virtual_pads.h"
 
 namespace {
 
-// What a virtual device's rumble callback received, last call first.
-struct RumbleLog {
-    std::vector<std::pair<uint16_t, uint16_t>> calls;
-};
-
-int SDLCALL log_rumble(void* userdata, Uint16 low, Uint16 high) {
-    static_cast<RumbleLog*>(userdata)->calls.emplace_back(low, high);
-    return 0;
-}
-
-// A virtual pad with the standard game-controller layout: SDL maps it, so it
-// is an XInput pad here.
-int attach_gamepad(RumbleLog* log, Uint16 vendor = 0x1234, Uint16 product = 0x5678) {
-    SDL_VirtualJoystickDesc d{};
-    d.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-    d.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-    d.naxes = SDL_CONTROLLER_AXIS_MAX;
-    d.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-    d.vendor_id = vendor;
-    d.product_id = product;
-    d.name = "Virtual Pad";
-    d.userdata = log;
-    d.Rumble = log ? log_rumble : nullptr;
-    return SDL_JoystickAttachVirtualEx(&d);
-}
-
-// A flight stick with an odd layout SDL has no mapping for.
-int attach_stick(RumbleLog* log, int naxes = 3, int nbuttons = 40, int nhats = 2) {
-    SDL_VirtualJoystickDesc d{};
-    d.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-    d.type = SDL_JOYSTICK_TYPE_FLIGHT_STICK;
-    d.naxes = Uint16(naxes);
-    d.nbuttons = Uint16(nbuttons);
-    d.nhats = Uint16(nhats);
-    d.vendor_id = 0x0ABC;
-    d.product_id = 0x0DEF;
-    d.name = "Virtual Stick";
-    d.userdata = log;
-    d.Rumble = log ? log_rumble : nullptr;
-    return SDL_JoystickAttachVirtualEx(&d);
-}
-
-// Runs the window pump's part: device events to the pad layer, state update.
-void pump() {
-    SDL_PumpEvents();
-    SDL_Event e;
-    while (SDL_PollEvent(&e)) pads_handle_device_event(e.type);
-    SDL_JoystickUpdate();
-}
-
 class Pads : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(pads_init());
-        SDL_InitSubSystem(SDL_INIT_EVENTS);
-    }
+    void SetUp() override { ASSERT_TRUE(pads_init()); }
     void TearDown() override {
-        for (SDL_Joystick* j : opened) SDL_JoystickClose(j);
-        // detaching shifts device indexes: always take the last virtual one
-        for (int i = SDL_NumJoysticks() - 1; i >= 0; --i)
-            if (SDL_JoystickIsVirtual(i)) SDL_JoystickDetachVirtual(i);
+        vpad_detach_all();
         pads_shutdown();
-        SDL_QuitSubSystem(SDL_INIT_EVENTS);
     }
 
-    // Attaches through `attach`, lets the pump see it, and opens a handle
-    // the test drives the device with.
+    // Lets the pad layer see a device attached with `index` and opens a
+    // handle the test drives it with.
     SDL_Joystick* add(int index) {
         EXPECT_GE(index, 0) << SDL_GetError();
-        pump();
-        SDL_Joystick* j = SDL_JoystickOpen(index);
+        pads_update();
+        SDL_Joystick* j = vpad_open(index);
         EXPECT_NE(j, nullptr) << SDL_GetError();
-        opened.push_back(j);
         return j;
     }
-
-    // Triggers rest at the low end of a virtual axis.
-    static void rest_triggers(SDL_Joystick* j) {
-        SDL_JoystickSetVirtualAxis(j, SDL_CONTROLLER_AXIS_TRIGGERLEFT, SDL_JOYSTICK_AXIS_MIN);
-        SDL_JoystickSetVirtualAxis(j, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, SDL_JOYSTICK_AXIS_MIN);
-    }
-
-    std::vector<SDL_Joystick*> opened;
 };
 
 TEST_F(Pads, DeviceListTellsXInputPadsFromPlainJoysticks) {
-    add(attach_gamepad(nullptr, 0x045E, 0x028E));
+    add(vpad_attach_gamepad(nullptr, 0x045E, 0x028E));
     RumbleLog log;
-    add(attach_stick(&log));
+    add(vpad_attach_stick(&log));
 
     ASSERT_EQ(pads_device_count(), 2);
     PadDeviceInfo pad, stick;
@@ -121,8 +56,8 @@ TEST_F(Pads, DeviceListTellsXInputPadsFromPlainJoysticks) {
 }
 
 TEST_F(Pads, XInputButtonsMapToXInputBits) {
-    SDL_Joystick* j = add(attach_gamepad(nullptr));
-    rest_triggers(j);
+    SDL_Joystick* j = add(vpad_attach_gamepad(nullptr));
+    vpad_rest_triggers(j);
     struct { SDL_GameControllerButton button; uint16_t bit; } const cases[] = {
         {SDL_CONTROLLER_BUTTON_DPAD_UP, 0x0001}, {SDL_CONTROLLER_BUTTON_DPAD_DOWN, 0x0002},
         {SDL_CONTROLLER_BUTTON_DPAD_LEFT, 0x0004}, {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, 0x0008},
@@ -135,7 +70,7 @@ TEST_F(Pads, XInputButtonsMapToXInputBits) {
     };
     for (const auto& c : cases) {
         SDL_JoystickSetVirtualButton(j, c.button, SDL_PRESSED);
-        SDL_JoystickUpdate();
+        pads_update();
         PadXInputState st;
         ASSERT_TRUE(pads_xinput_get_state(0, &st));
         EXPECT_EQ(st.wButtons, c.bit) << "button " << c.button;
@@ -144,7 +79,7 @@ TEST_F(Pads, XInputButtonsMapToXInputBits) {
 }
 
 TEST_F(Pads, XInputAxesAndTriggers) {
-    SDL_Joystick* j = add(attach_gamepad(nullptr));
+    SDL_Joystick* j = add(vpad_attach_gamepad(nullptr));
     struct {
         Sint16 lx, ly, rx, ry, lt, rt;
         int16_t want_lx, want_ly, want_rx, want_ry;
@@ -162,7 +97,7 @@ TEST_F(Pads, XInputAxesAndTriggers) {
         SDL_JoystickSetVirtualAxis(j, SDL_CONTROLLER_AXIS_RIGHTY, c.ry);
         SDL_JoystickSetVirtualAxis(j, SDL_CONTROLLER_AXIS_TRIGGERLEFT, c.lt);
         SDL_JoystickSetVirtualAxis(j, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, c.rt);
-        SDL_JoystickUpdate();
+        pads_update();
         PadXInputState st;
         ASSERT_TRUE(pads_xinput_get_state(0, &st));
         EXPECT_EQ(st.sThumbLX, c.want_lx);
@@ -175,15 +110,15 @@ TEST_F(Pads, XInputAxesAndTriggers) {
 }
 
 TEST_F(Pads, PacketNumberChangesOnlyWithTheState) {
-    SDL_Joystick* j = add(attach_gamepad(nullptr));
-    rest_triggers(j);
-    SDL_JoystickUpdate();
+    SDL_Joystick* j = add(vpad_attach_gamepad(nullptr));
+    vpad_rest_triggers(j);
+    pads_update();
     PadXInputState a, b, c;
     ASSERT_TRUE(pads_xinput_get_state(0, &a));
     ASSERT_TRUE(pads_xinput_get_state(0, &b));
     EXPECT_EQ(a.dwPacketNumber, b.dwPacketNumber);
     SDL_JoystickSetVirtualButton(j, SDL_CONTROLLER_BUTTON_A, SDL_PRESSED);
-    SDL_JoystickUpdate();
+    pads_update();
     ASSERT_TRUE(pads_xinput_get_state(0, &c));
     EXPECT_NE(c.dwPacketNumber, b.dwPacketNumber);
     EXPECT_EQ(c.wButtons, XINPUT_GAMEPAD_A);
@@ -191,11 +126,11 @@ TEST_F(Pads, PacketNumberChangesOnlyWithTheState) {
 
 TEST_F(Pads, XInputRumbleAndEnable) {
     RumbleLog log;
-    SDL_Joystick* j = add(attach_gamepad(&log));
-    rest_triggers(j);
+    SDL_Joystick* j = add(vpad_attach_gamepad(&log));
+    vpad_rest_triggers(j);
     SDL_JoystickSetVirtualButton(j, SDL_CONTROLLER_BUTTON_B, SDL_PRESSED);
     SDL_JoystickSetVirtualAxis(j, SDL_CONTROLLER_AXIS_LEFTX, 20000);
-    SDL_JoystickUpdate();
+    pads_update();
 
     ASSERT_TRUE(pads_xinput_set_state(0, 32000, 19500));
     ASSERT_FALSE(log.calls.empty());
@@ -228,14 +163,14 @@ TEST_F(Pads, EmptySlotsAnswerNotConnected) {
         EXPECT_FALSE(pads_xinput_get_state(slot, &st)) << slot;
         EXPECT_FALSE(pads_xinput_set_state(slot, 1, 1)) << slot;
     }
-    add(attach_stick(nullptr));  // a plain joystick takes no XInput slot
+    add(vpad_attach_stick(nullptr));  // a plain joystick takes no XInput slot
     EXPECT_FALSE(pads_xinput_get_state(0, &st));
 }
 
 TEST_F(Pads, HotPlugKeepsSlotsLikeXInput) {
-    int first = attach_gamepad(nullptr, 1, 1);
-    pump();
-    int second = attach_gamepad(nullptr, 2, 2);
+    int first = vpad_attach_gamepad(nullptr, 1, 1);
+    pads_update();
+    int second = vpad_attach_gamepad(nullptr, 2, 2);
     SDL_Joystick* j2 = add(second);
     PadXInputState st;
     ASSERT_TRUE(pads_xinput_get_state(0, &st));
@@ -243,23 +178,23 @@ TEST_F(Pads, HotPlugKeepsSlotsLikeXInput) {
 
     // unplugging the first pad empties slot 0 only
     ASSERT_EQ(SDL_JoystickDetachVirtual(first), 0);
-    pump();
+    pads_update();
     EXPECT_FALSE(pads_xinput_get_state(0, &st));
     SDL_JoystickSetVirtualButton(j2, SDL_CONTROLLER_BUTTON_Y, SDL_PRESSED);
-    SDL_JoystickUpdate();
+    pads_update();
     ASSERT_TRUE(pads_xinput_get_state(1, &st));
     EXPECT_EQ(st.wButtons & XINPUT_GAMEPAD_Y, XINPUT_GAMEPAD_Y);
 
     // a new pad fills the free slot
-    SDL_Joystick* j3 = add(attach_gamepad(nullptr, 3, 3));
+    SDL_Joystick* j3 = add(vpad_attach_gamepad(nullptr, 3, 3));
     SDL_JoystickSetVirtualButton(j3, SDL_CONTROLLER_BUTTON_X, SDL_PRESSED);
-    SDL_JoystickUpdate();
+    pads_update();
     ASSERT_TRUE(pads_xinput_get_state(0, &st));
     EXPECT_EQ(st.wButtons & XINPUT_GAMEPAD_X, XINPUT_GAMEPAD_X);
 }
 
 TEST_F(Pads, DInputStickReadsAxesButtonsAndHats) {
-    SDL_Joystick* j = add(attach_stick(nullptr));
+    SDL_Joystick* j = add(vpad_attach_stick(nullptr));
     ASSERT_TRUE(pads_dinput_open(0));
     ASSERT_TRUE(pads_dinput_set_axis_range(-1000, 1000));
 
@@ -270,7 +205,7 @@ TEST_F(Pads, DInputStickReadsAxesButtonsAndHats) {
     SDL_JoystickSetVirtualButton(j, 39, SDL_PRESSED);
     SDL_JoystickSetVirtualHat(j, 0, SDL_HAT_RIGHTUP);
     SDL_JoystickSetVirtualHat(j, 1, SDL_HAT_CENTERED);
-    SDL_JoystickUpdate();
+    pads_update();
 
     // like DirectInput, a fresh device must be acquired before it reads
     PadDInputState st;
@@ -295,7 +230,7 @@ TEST_F(Pads, DInputStickReadsAxesButtonsAndHats) {
 }
 
 TEST_F(Pads, DInputHatDirections) {
-    SDL_Joystick* j = add(attach_stick(nullptr, 2, 4, 1));
+    SDL_Joystick* j = add(vpad_attach_stick(nullptr, 2, 4, 1));
     ASSERT_TRUE(pads_dinput_open(0));
     ASSERT_TRUE(pads_dinput_acquire());
     struct { Uint8 hat; uint32_t pov; } const cases[] = {
@@ -306,7 +241,7 @@ TEST_F(Pads, DInputHatDirections) {
     };
     for (const auto& c : cases) {
         SDL_JoystickSetVirtualHat(j, 0, c.hat);
-        SDL_JoystickUpdate();
+        pads_update();
         PadDInputState st;
         ASSERT_TRUE(pads_dinput_poll(&st));
         EXPECT_EQ(st.rgdwPOV[0], c.pov) << "hat " << int(c.hat);
@@ -314,7 +249,7 @@ TEST_F(Pads, DInputHatDirections) {
 }
 
 TEST_F(Pads, DInputAxisRange) {
-    SDL_Joystick* j = add(attach_stick(nullptr, 1, 1, 0));
+    SDL_Joystick* j = add(vpad_attach_stick(nullptr, 1, 1, 0));
     ASSERT_TRUE(pads_dinput_open(0));
     ASSERT_TRUE(pads_dinput_acquire());
     struct { int32_t lo, hi; Sint16 raw; int32_t want; } const cases[] = {
@@ -332,7 +267,7 @@ TEST_F(Pads, DInputAxisRange) {
     for (const auto& c : cases) {
         ASSERT_TRUE(pads_dinput_set_axis_range(c.lo, c.hi));
         SDL_JoystickSetVirtualAxis(j, 0, c.raw);
-        SDL_JoystickUpdate();
+        pads_update();
         PadDInputState st;
         ASSERT_TRUE(pads_dinput_poll(&st));
         EXPECT_EQ(st.lX, c.want) << c.lo << ".." << c.hi << " raw " << c.raw;
@@ -341,30 +276,77 @@ TEST_F(Pads, DInputAxisRange) {
     EXPECT_FALSE(pads_dinput_set_axis_range(5, 5));
     EXPECT_FALSE(pads_dinput_set_axis_range(1000, -1000));
     SDL_JoystickSetVirtualAxis(j, 0, 32767);
-    SDL_JoystickUpdate();
+    pads_update();
     PadDInputState st;
     ASSERT_TRUE(pads_dinput_poll(&st));
     EXPECT_EQ(st.lX, INT32_MAX);
 }
 
-TEST_F(Pads, DInputUnpluggedDeviceFailsWithoutLooping) {
-    int index = attach_stick(nullptr);
-    pump();
+TEST_F(Pads, DInputUnpluggedDeviceIsClosedAndFailsWithoutLooping) {
+    int index = vpad_attach_stick(nullptr);
+    pads_update();
     ASSERT_TRUE(pads_dinput_open(0));
     ASSERT_TRUE(pads_dinput_acquire());
     ASSERT_EQ(SDL_JoystickDetachVirtual(index), 0);
-    pump();
     PadDInputState st;
+    // before the poller has seen the removal: the read fails, the device is gone
     EXPECT_FALSE(pads_dinput_poll(&st));
     // a re-acquire loop ends: the answer is "gone", not "input lost"
     EXPECT_FALSE(pads_dinput_acquire());
-    pads_dinput_close();
+    EXPECT_TRUE(pads_update());
     EXPECT_FALSE(pads_dinput_is_open());
+    EXPECT_FALSE(pads_dinput_poll(&st));
+}
+
+// Devices coming and going are reported once each, by the poller's update.
+TEST_F(Pads, UpdateReportsHotPlugOnce) {
+    EXPECT_FALSE(pads_update());
+    int index = vpad_attach_gamepad(nullptr);
+    ASSERT_GE(index, 0);
+    EXPECT_TRUE(pads_update());
+    EXPECT_FALSE(pads_update());
+    PadXInputState st;
+    EXPECT_TRUE(pads_xinput_get_state(0, &st));
+
+    // two changes between polls: one report, and the slots show the end state
+    int stick = vpad_attach_stick(nullptr);
+    ASSERT_GE(stick, 0);
+    vpad_detach(index);
+    EXPECT_TRUE(pads_update());
+    EXPECT_FALSE(pads_update());
+    EXPECT_FALSE(pads_xinput_get_state(0, &st));
+    EXPECT_EQ(pads_device_count(), 1);
+}
+
+// Only the poller touches SDL's joysticks: the window thread's event pump
+// neither refreshes their state nor queues an event per axis or button.
+TEST_F(Pads, EventPumpLeavesJoysticksToThePoller) {
+    SDL_Joystick* j = add(vpad_attach_gamepad(nullptr));
+    vpad_rest_triggers(j);
+    pads_update();
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+
+    SDL_JoystickSetVirtualButton(j, SDL_CONTROLLER_BUTTON_A, SDL_PRESSED);
+    SDL_PumpEvents();
+    PadXInputState st;
+    ASSERT_TRUE(pads_xinput_get_state(0, &st));
+    EXPECT_EQ(st.wButtons, 0);
+    EXPECT_FALSE(pads_update());
+    ASSERT_TRUE(pads_xinput_get_state(0, &st));
+    EXPECT_EQ(st.wButtons, XINPUT_GAMEPAD_A);
+    SDL_PumpEvents();
+    EXPECT_EQ(SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_JOYAXISMOTION, SDL_CONTROLLERSENSORUPDATE), 0);
+
+    // a device event still reaches the queue (the window thread drops it)
+    vpad_attach_stick(nullptr);
+    EXPECT_TRUE(pads_update());
+    SDL_PumpEvents();
+    EXPECT_EQ(SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_JOYDEVICEADDED, SDL_JOYDEVICEADDED), 1);
 }
 
 TEST_F(Pads, DInputForceFeedback) {
     RumbleLog log;
-    add(attach_stick(&log));
+    add(vpad_attach_stick(&log));
     ASSERT_TRUE(pads_dinput_open(0));
     ASSERT_TRUE(pads_dinput_effect_start(10000));
     ASSERT_FALSE(log.calls.empty());
@@ -374,6 +356,12 @@ TEST_F(Pads, DInputForceFeedback) {
     pads_dinput_effect_stop();
     EXPECT_EQ(log.calls.back(), std::make_pair(uint16_t(0), uint16_t(0)));
 
+    // unacquiring (the window loses the focus) stops the effect, as DirectInput does
+    ASSERT_TRUE(pads_dinput_acquire());
+    ASSERT_TRUE(pads_dinput_effect_start(10000));
+    pads_dinput_unacquire();
+    EXPECT_EQ(log.calls.back(), std::make_pair(uint16_t(0), uint16_t(0)));
+
     // closing a device stops an effect still running
     ASSERT_TRUE(pads_dinput_effect_start(10000));
     pads_dinput_close();
@@ -381,7 +369,7 @@ TEST_F(Pads, DInputForceFeedback) {
 }
 
 TEST_F(Pads, DInputWithoutForceFeedbackRefusesEffects) {
-    add(attach_stick(nullptr));
+    add(vpad_attach_stick(nullptr));
     ASSERT_TRUE(pads_dinput_open(0));
     EXPECT_FALSE(pads_dinput_effect_start(10000));
 }
@@ -401,7 +389,7 @@ TEST(PadsNotStarted, CallsAreHarmless) {
     pads_dinput_effect_stop();
     pads_xinput_enable(false);
     pads_xinput_enable(true);
-    pads_refresh();
+    pads_update();
 }
 
 // SDL reads SDL_GAMECONTROLLERCONFIG when pads_init starts its joystick
@@ -413,9 +401,9 @@ TEST(PadsMapping, EnvironmentMappingMakesAJoystickAnXInputPad) {
 
     // unmapped: a plain joystick; its GUID names it in the mapping
     ASSERT_TRUE(pads_init());
-    int index = attach_stick(nullptr, 2, 4, 0);
+    int index = vpad_attach_stick(nullptr, 2, 4, 0);
     ASSERT_GE(index, 0);
-    pads_refresh();
+    pads_update();
     PadDeviceInfo info;
     ASSERT_TRUE(pads_device_info(index, &info));
     EXPECT_FALSE(info.is_xinput);
@@ -427,25 +415,24 @@ TEST(PadsMapping, EnvironmentMappingMakesAJoystickAnXInputPad) {
     std::string mapping = std::string(guid) + ",Mapped Stick,a:b2,b:b3,start:b0,leftx:a0,lefty:a1,";
     setenv("SDL_GAMECONTROLLERCONFIG", mapping.c_str(), 1);
     ASSERT_TRUE(pads_init());
-    index = attach_stick(nullptr, 2, 4, 0);
+    index = vpad_attach_stick(nullptr, 2, 4, 0);
     ASSERT_GE(index, 0);
-    pads_refresh();
+    pads_update();
     ASSERT_TRUE(pads_device_info(index, &info));
     EXPECT_TRUE(info.is_xinput);
 
-    SDL_Joystick* j = SDL_JoystickOpen(index);
+    SDL_Joystick* j = vpad_open(index);
     ASSERT_NE(j, nullptr);
     SDL_JoystickSetVirtualButton(j, 2, SDL_PRESSED);
     SDL_JoystickSetVirtualButton(j, 0, SDL_PRESSED);
     SDL_JoystickSetVirtualAxis(j, 1, -32768);
-    SDL_JoystickUpdate();
+    pads_update();
     PadXInputState st;
     EXPECT_TRUE(pads_xinput_get_state(0, &st));
     EXPECT_EQ(st.wButtons, XINPUT_GAMEPAD_A | XINPUT_GAMEPAD_START);
     EXPECT_EQ(st.sThumbLY, 32767);
 
-    SDL_JoystickClose(j);
-    SDL_JoystickDetachVirtual(index);
+    vpad_detach_all();
     pads_shutdown();
     if (old) setenv("SDL_GAMECONTROLLERCONFIG", saved.c_str(), 1);
     else unsetenv("SDL_GAMECONTROLLERCONFIG");

@@ -253,6 +253,38 @@ TEST_F(DeviceTest, FullScreenPresentsSynchronisedOnlyAtMultiplesOfSixtyHertz)
     }
 }
 
+// The options page changes the index after the table was built: the device
+// work checks it again and takes the entry a fresh start-up would.
+TEST_F(DeviceTest, AModeIndexPastTheTableIsCheckedWhereItIsUsed)
+{
+    ASSERT_EQ(gx_init_device(), GPU_OK);
+    const DisplayMode modes[] = {{800, 600, 60, 22}, {1024, 768, 60, 22}, {1280, 720, 60, 22}};
+    gx_build_mode_table(modes, 3);
+    const struct {
+        uint16_t index;
+        uint8_t full;
+        uint16_t expected;
+    } cases[] = {{3, 1, 2}, {3, 0, 0}, {0xFFFF, 1, 2}, {0xFFFF, 0, 0}, {1, 1, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "index " << c.index << " full screen " << int(c.full));
+        fullscreen.store(c.full);
+        gx_mode_index = c.index;
+        gx_release_device_resources();
+        ASSERT_EQ(gx_create_or_reset_device(), GPU_OK);
+        EXPECT_EQ(gx_mode_index, c.expected);
+        EXPECT_EQ(gpu_present_params().back_buffer_width, modes[c.expected].mode_width);
+        gx_create_targets();
+    }
+}
+
+TEST_F(DeviceTest, ADeviceMadeBeforeAnyModeTableTakesTheGameSize)
+{
+    gx_mode_index = 5;
+    ASSERT_EQ(gx_create_or_reset_device(), GPU_OK);
+    EXPECT_EQ(gpu_present_params().back_buffer_width, 640u);
+    EXPECT_EQ(gpu_present_params().back_buffer_height, 480u);
+}
+
 TEST_F(DeviceTest, NoResetWhileTheTargetsStillExist)
 {
     ASSERT_EQ(gx_init_device(), GPU_OK);

@@ -3,6 +3,9 @@
 // missing font or character draws. One small pixel check on the gl device.
 #include <cmath>
 #include <cstdlib>
+#include <map>
+#include <string>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -117,8 +120,6 @@ TEST_F(SysfontTest, GlyphIsOneTexelExactQuadInItsCell)
             break;
     }
     EXPECT_EQ(stage0, atlas);
-    EXPECT_EQ(gx_bound_texture, atlas);
-    EXPECT_EQ(gx_blend_preset, 2);
 
     Quad a = quad_of(d[0]);
     for (const GpuVertex& v : d[0].vertices)
@@ -144,6 +145,124 @@ TEST_F(SysfontTest, GlyphIsOneTexelExactQuadInItsCell)
     EXPECT_EQ(a2.tx, a.tx);
     EXPECT_EQ(a2.left - a.left, -107.0f);
     EXPECT_EQ(a2.top - a.top, 250.0f);
+}
+
+// The device's render states, texture-stage states and bound textures, keyed
+// by command kind, stage and state number.
+using DeviceStates = std::map<std::tuple<GpuOp, uint32_t, uint32_t>, uintptr_t>;
+
+DeviceStates device_states()
+{
+    DeviceStates out;
+    uint32_t v = 0;
+    for (uint32_t state = 0; gpu_get_render_state(state, &v) == GPU_OK; state++)
+        out[{GpuOp::set_render_state, 0, state}] = v;
+    for (uint32_t stage = 0; stage < 2; stage++) {
+        for (uint32_t type = 0; gpu_get_texture_stage_state(stage, type, &v) == GPU_OK; type++)
+            out[{GpuOp::set_texture_stage_state, stage, type}] = v;
+        GpuTexture* t = nullptr;
+        gpu_get_texture(stage, &t);
+        out[{GpuOp::set_texture, stage, 0}] = reinterpret_cast<uintptr_t>(t);
+    }
+    return out;
+}
+
+// The states that differ, one "kind stage state: a b" per line.
+std::string differences(const DeviceStates& a, const DeviceStates& b)
+{
+    std::string out;
+    for (const auto& [key, value] : a) {
+        auto it = b.find(key);
+        if (it != b.end() && it->second == value)
+            continue;
+        out += std::to_string(int(std::get<0>(key))) + " " + std::to_string(std::get<1>(key)) + " " +
+               std::to_string(std::get<2>(key)) + ": " + std::to_string(value) + " " +
+               (it == b.end() ? std::string("none") : std::to_string(it->second)) + "\n";
+    }
+    return out;
+}
+
+// What the recorded commands set, on top of states.
+void replay(DeviceStates& states, const GpuRecordedCommand& c)
+{
+    if (c.op == GpuOp::set_render_state)
+        states[{c.op, 0, c.a}] = c.b;
+    else if (c.op == GpuOp::set_texture_stage_state)
+        states[{c.op, c.a, c.b}] = c.c;
+    else if (c.op == GpuOp::set_texture)
+        states[{c.op, c.a, 0}] = reinterpret_cast<uintptr_t>(c.texture);
+}
+
+// The font draws like a sprite batch of its own: its states while its quad is
+// drawn, the caller's again afterwards, so the preset caches and the bound
+// texture the caller relies on still tell the truth.
+TEST_F(SysfontTest, AGlyphLeavesTheCallersStatesAsTheyWere)
+{
+    GpuTexture* picture = gpu_create_texture(8, 8, 0, GPU_FMT_A8R8G8B8, GPU_POOL_MANAGED);
+    struct Case {
+        const char* name;
+        void (*set_up)(GpuTexture* picture);
+    } cases[] = {
+        {"additive blend, subtracting stage, a picture bound",
+         [](GpuTexture* p) {
+             gx_set_blend_preset(4);
+             gx_set_texture_stage_preset(4);
+             gpu_set_texture(0, p);
+             gx_bound_texture = p;
+         }},
+        {"untextured, stage 1 fading toward the texture factor",
+         [](GpuTexture* p) {
+             gpu_set_texture(0, p);
+             gx_bound_texture = p;
+             gx_set_texture_stage_preset(3);
+             gx_set_blend_preset(9);
+             gx_set_texture_factor(0x11223344u);
+         }},
+        {"a custom blend set behind the caches",
+         [](GpuTexture*) {
+             gx_set_blend_factors(1, 7, 3);
+             gx_blend_preset = 10;
+             gx_set_texture_stage_preset(2);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        gx_reset();
+        gx_in_scene = 1;
+        gx_set_default_states();
+        gx_set_sampler_states(false);
+        c.set_up(picture);
+        const DeviceStates before = device_states();
+        const int32_t blend = gx_blend_preset, stage = gx_stage_preset;
+        GpuTexture* bound = gx_bound_texture;
+        const uint8_t untextured = gx_untextured;
+        take();
+
+        gx_draw_font_glyph(40, 40, u"Q");
+        const auto cmds = take();
+
+        DeviceStates at_draw = before;
+        bool drawn = false;
+        for (const GpuRecordedCommand& cmd : cmds) {
+            if (cmd.op == GpuOp::draw_primitive && !drawn) {
+                drawn = true;
+                EXPECT_EQ((at_draw[{GpuOp::set_texture, 0, 0}]), reinterpret_cast<uintptr_t>(atlas));
+                EXPECT_EQ((at_draw[{GpuOp::set_render_state, 0, GPU_RS_ALPHABLENDENABLE}]), 1u);
+                EXPECT_EQ((at_draw[{GpuOp::set_render_state, 0, GPU_RS_SRCBLEND}]), uint32_t(GPU_BLEND_SRCALPHA));
+                EXPECT_EQ((at_draw[{GpuOp::set_render_state, 0, GPU_RS_DESTBLEND}]), uint32_t(GPU_BLEND_INVSRCALPHA));
+                EXPECT_EQ((at_draw[{GpuOp::set_texture_stage_state, 0, GPU_TSS_COLOROP}]), uint32_t(GPU_TOP_ADD));
+                EXPECT_EQ((at_draw[{GpuOp::set_texture_stage_state, 1, GPU_TSS_COLOROP}]), uint32_t(GPU_TOP_DISABLE));
+            }
+            replay(at_draw, cmd);
+        }
+        EXPECT_TRUE(drawn);
+        EXPECT_EQ(differences(before, at_draw), "") << "the commands put every state back";
+        EXPECT_EQ(differences(before, device_states()), "");
+        EXPECT_EQ(gx_blend_preset, blend);
+        EXPECT_EQ(gx_stage_preset, stage);
+        EXPECT_EQ(gx_bound_texture, bound);
+        EXPECT_EQ(gx_untextured, untextured);
+    }
 }
 
 TEST_F(SysfontTest, OtherCharactersAreRasterisedOnFirstUse)

@@ -3,12 +3,17 @@
 // set, titles, slates, banners, capture targets and their saved pixels, side
 // panels, the loading picture kept inside the program, and what a picture that
 // cannot be loaded leaves behind.
+#include <algorithm>
 #include <cstdlib>
 #include <set>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "audio/bgm.h"
 #include "core/heap.h"
@@ -452,6 +457,68 @@ TEST_F(TextureTest, SidePanelsCountStopsAtTheFirstMissingFile)
     picture("data/mask01.png", 320, 540);
     tex_count_masks();
     EXPECT_EQ(gx_mask_count, 0);
+}
+
+// Only pictures count: a folder or a pipe named like the next one ends the
+// count, and a pipe is never opened in a way that could wait for a writer.
+TEST_F(TextureTest, SidePanelsCountOnlyReadableFiles)
+{
+    picture("data/mask00.png", 320, 540);
+    picture("data/mask02.png", 322, 540);
+    const struct {
+        const char* name;
+        bool fifo;
+    } cases[] = {{"a folder", false}, {"a pipe", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string odd = data.data + "/data/mask01.png";
+        int held = -1;
+        if (c.fifo) {
+            ASSERT_EQ(mkfifo(odd.c_str(), 0600), 0);
+            // Held open for writing too, so that no open of it can wait here.
+            held = open(odd.c_str(), O_RDWR | O_NONBLOCK);
+            ASSERT_GE(held, 0);
+        } else {
+            ASSERT_EQ(mkdir(odd.c_str(), 0700), 0);
+        }
+        tex_count_masks();
+        EXPECT_EQ(gx_mask_count, 1);
+        if (held >= 0)
+            close(held);
+        c.fifo ? unlink(odd.c_str()) : rmdir(odd.c_str());
+    }
+}
+
+// One line on stderr names the file a picture came from, whatever went wrong.
+TEST_F(TextureTest, PicturesThatCannotBeLoadedAreNamed)
+{
+    data.write("data/mask00.png", "not a picture");
+    tex_count_masks();
+    ASSERT_EQ(gx_mask_count, 1);
+    testing::internal::CaptureStderr();
+    gx_set_screen_mask(1);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(gx_mask_texture.d3d_texture, nullptr);
+    EXPECT_NE(err.find("data/mask00.png: unreadable picture"), std::string::npos) << err;
+
+    use_sets(0);
+    data.write("graphics/a/00prof.png", "\x89PNG\r\n\x1a\n cut short");
+    const struct {
+        const char* name;
+        const char* file;
+        const char* says;
+    } cases[] = {{"a broken picture", "00prof.png", "graphics/a/00prof.png: unreadable picture"},
+                 {"a missing picture", "01effect.png", "graphics/a/01effect.png: cannot be read"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TextureRecord record{};
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(tex_load_data_file(&record, c.file));
+        err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(record.d3d_texture, nullptr);
+        EXPECT_NE(err.find(c.says), std::string::npos) << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    }
 }
 
 TEST_F(TextureTest, LoadingPictureComesFromInsideTheProgram)

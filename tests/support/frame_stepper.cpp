@@ -11,6 +11,7 @@
 #include "input/bindings.h"
 #include "input/keyboard.h"
 #include "input/pad.h"
+#include "input/rumble.h"
 #include "platform/gpu.h"
 #include "player/equip.h"
 #include "player/player.h"
@@ -56,6 +57,7 @@ void runtime_fresh(uint32_t heap_size)
     gx_reset();
     key_reset();
     pad_reset();
+    rumble_reset();
     overlay_reset();
     frame_reset();
     game_reset();

@@ -14,24 +14,46 @@ static void png_writer_append(png_structp png, png_bytep data, png_size_t len) {
 
 static void png_writer_flush(png_structp) {}
 
-bool png_write_memory(int w, int h, const uint8_t* rgba, std::vector<uint8_t>& out) {
+// Bytes of one packed row of the layout.
+static size_t png_writer_row_bytes(const PngLayout& l) {
+    int channels = 1;
+    if (l.colour_type == PNG_COLOR_TYPE_RGB)
+        channels = 3;
+    else if (l.colour_type == PNG_COLOR_TYPE_GRAY_ALPHA)
+        channels = 2;
+    else if (l.colour_type == PNG_COLOR_TYPE_RGBA)
+        channels = 4;
+    return (static_cast<size_t>(l.width) * static_cast<size_t>(channels * l.bit_depth) + 7) / 8;
+}
+
+bool png_write_layout(const PngLayout& l, std::vector<uint8_t>& out) {
     out.clear();
-    if (w <= 0 || h <= 0 || !rgba)
+    const size_t row_bytes = l.width > 0 ? png_writer_row_bytes(l) : 0;
+    if (l.width <= 0 || l.height <= 0 || l.rows.size() != row_bytes * static_cast<size_t>(l.height))
         return false;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     if (!png)
         return false;
     png_infop info = png_create_info_struct(png);
-    std::vector<png_bytep> rows(static_cast<size_t>(h));
+    std::vector<png_bytep> rows(static_cast<size_t>(l.height));
+    std::vector<png_color> palette(l.palette.size() / 3);
+    for (size_t i = 0; i < palette.size(); i++)
+        palette[i] = png_color{l.palette[3 * i], l.palette[3 * i + 1], l.palette[3 * i + 2]};
     // volatile: read after a longjmp out of libpng.
     volatile bool ok = false;
     if (info && setjmp(png_jmpbuf(png)) == 0) {
         png_set_write_fn(png, &out, png_writer_append, png_writer_flush);
-        png_set_IHDR(png, info, static_cast<png_uint_32>(w), static_cast<png_uint_32>(h), 8,
-                     PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                     PNG_FILTER_TYPE_DEFAULT);
-        for (int y = 0; y < h; y++)
-            rows[static_cast<size_t>(y)] = const_cast<png_bytep>(rgba + static_cast<size_t>(y) * static_cast<size_t>(w) * 4);
+        png_set_IHDR(png, info, static_cast<png_uint_32>(l.width), static_cast<png_uint_32>(l.height), l.bit_depth,
+                     l.colour_type, l.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+                     PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+        if (!palette.empty())
+            png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
+        if (!l.transparency.empty())
+            png_set_tRNS(png, info, l.transparency.data(), static_cast<int>(l.transparency.size()), nullptr);
+        if (l.file_gamma > 0.0)
+            png_set_gAMA(png, info, l.file_gamma);
+        for (int y = 0; y < l.height; y++)
+            rows[static_cast<size_t>(y)] = const_cast<png_bytep>(l.rows.data() + static_cast<size_t>(y) * row_bytes);
         png_set_rows(png, info, rows.data());
         png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
         ok = true;
@@ -40,6 +62,17 @@ bool png_write_memory(int w, int h, const uint8_t* rgba, std::vector<uint8_t>& o
     if (!ok)
         out.clear();
     return ok;
+}
+
+bool png_write_memory(int w, int h, const uint8_t* rgba, std::vector<uint8_t>& out) {
+    out.clear();
+    if (w <= 0 || h <= 0 || !rgba)
+        return false;
+    PngLayout layout;
+    layout.width = w;
+    layout.height = h;
+    layout.rows.assign(rgba, rgba + static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+    return png_write_layout(layout, out);
 }
 
 bool png_write_file(const std::string& path, int w, int h, const uint8_t* rgba) {

@@ -133,6 +133,9 @@ static const DemoPicture demo_pictures[] = {
 // The sound bank and the music pack (audio.cpp).
 bool demo_write_audio(const std::string& data);
 
+bool demo_write_maps(const std::string& data);  // maps.cpp
+bool demo_write_anim(const std::string& data);  // anim.cpp
+
 int main(int argc, char** argv) {
     if (argc != 2 || !argv[1][0]) {
         std::fprintf(stderr, "usage: make-demo-data FOLDER\n");
@@ -153,6 +156,14 @@ int main(int argc, char** argv) {
     }
     if (!demo_write_audio(data)) {
         std::fprintf(stderr, "make-demo-data: cannot write the sounds and music under %s\n", data.c_str());
+        return 1;
+    }
+    if (!demo_write_maps(data)) {
+        std::fprintf(stderr, "make-demo-data: cannot write the maps under %s\n", data.c_str());
+        return 1;
+    }
+    if (!demo_write_anim(data)) {
+        std::fprintf(stderr, "make-demo-data: cannot write the animations under %s\n", data.c_str());
         return 1;
     }
     std::printf("make-demo-data: wrote %s\n", data.c_str());

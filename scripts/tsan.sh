@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# scripts/tsan.sh [SECONDS]: builds the tests and the game with ThreadSanitizer,
+# runs every test, then runs the game on the demo tree for SECONDS (default 10)
+# and closes its window. Any race report fails the run. Not part of ./test.sh.
+set -euo pipefail
+here="$(cd "$(dirname "$0")/.." && pwd)"
+secs="${1:-10}"
+"$here/scripts/setup.sh"
+build="$here/build-tsan"
+cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVT_TSAN=ON -DVT_BENCH=OFF >/dev/null
+cmake --build "$build" -j "$(nproc)"
+export SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-offscreen}"
+export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
+# Mesa's and SDL's own threads are not ours to judge; see tests/tsan.supp.
+export TSAN_OPTIONS="halt_on_error=0:exitcode=66:second_deadlock_stack=1:suppressions=$here/tests/tsan.supp"
+ctest --test-dir "$build" --output-on-failure -j "$(( $(nproc) / 2 > 0 ? $(nproc) / 2 : 1 ))"
+
+demo="$build/demo"
+rm -rf "$demo"
+"$build/make-demo-data" "$demo"
+home="$(mktemp -d)"
+trap 'rm -rf "$home"' EXIT
+log="$build/game.tsan.log"
+echo "tsan: running the game for ${secs}s"
+(cd "$demo" && XDG_DATA_HOME="$home" timeout -s INT --kill-after=20 "$secs" "$build/ve-torisa") >"$log" 2>&1 || status=$?
+status="${status:-0}"
+if grep -q "WARNING: ThreadSanitizer" "$log"; then
+  grep -A30 "WARNING: ThreadSanitizer" "$log" | head -n 120
+  echo "tsan: the game reported a race (log: $log)"
+  exit 1
+fi
+# SIGINT ends the game like closing its window; 124 is timeout's own status after it.
+if [ "$status" -ne 0 ] && [ "$status" -ne 124 ] && [ "$status" -ne 130 ]; then
+  tail -n 40 "$log"
+  echo "tsan: the game ended with status $status"
+  exit 1
+fi
+echo "tsan: no race reported"

@@ -1,0 +1,50 @@
+#include "support/scripted_input.h"
+
+#include <cstdint>
+
+#include "input/bindings.h"
+#include "input/keyboard.h"
+#include "input/pad.h"
+#include "platform/keys.h"
+#include "support/frame_stepper.h"
+
+void input_script_start()
+{
+    key_init();
+    key_input_enabled.store(1);
+    key_bank_enabled[0].store(1);
+    world_set_default_action_map();
+    action_bindings_init();
+    input_device_kind.store(INPUT_KIND_KEYBOARD);
+}
+
+template <typename Actions>
+static void input_script_run(const Actions& actions, int frames)
+{
+    uint8_t keys[256] = {};
+    for (int action : actions) {
+        int key = ACTION_UNBOUND;
+        // The menu cursor actions answer to the arrow keys, not to their set entries.
+        if (action == ACTION_MENU_DOWN)
+            key = VK_DOWN;
+        else if (action == ACTION_MENU_UP)
+            key = VK_UP;
+        else if (action >= 0 && action < ACTION_KEY_SET_SIZE)
+            key = action_bindings.key_set[action];
+        if (key != ACTION_UNBOUND)
+            keys[key] = 0x80;
+    }
+    keys_inject_snapshot(keys);
+    frame_step(frames);
+}
+
+void input_script_play(std::initializer_list<InputStep> script)
+{
+    for (const InputStep& step : script)
+        input_script_run(step.actions, step.frames);
+}
+
+void input_script_hold(std::initializer_list<int> actions, int frames)
+{
+    input_script_run(actions, frames);
+}

@@ -1,0 +1,19 @@
+// Scripted input: frames of held game actions, fed to the action layer through
+// the keyboard set as key presses, each step run through the frame stepper.
+#pragma once
+
+#include <initializer_list>
+#include <vector>
+
+struct InputStep {
+    int frames;
+    std::vector<int> actions;  // the game actions held during these frames
+};
+
+// The keyboard as after start-up and activation, the default bindings, and the
+// keyboard the current device.
+void input_script_start();
+// Holds the keys of each step's actions, every other key up, for its frames.
+void input_script_play(std::initializer_list<InputStep> script);
+// The same for one step.
+void input_script_hold(std::initializer_list<int> actions, int frames = 1);
