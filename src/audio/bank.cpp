@@ -135,10 +135,12 @@ int se_load_bank(const char* folder, SoundBankEntry** bank, bool loop_points)
         return 0;
     std::memset(entries, 0, SE_BANK_SIZE * sizeof(SoundBankEntry));
     *bank = entries;
+    size_t length = std::strlen(folder);
+    const char* slash = length && folder[length - 1] == '/' ? "" : "/";
     int loaded = 0;
     for (int id = 0; id < SE_BANK_SIZE; id++) {
         char name[512];
-        std::snprintf(name, sizeof name, "%s/se%02x.wav", folder, id);
+        std::snprintf(name, sizeof name, "%s%sse%02x.wav", folder, slash, id);
         void* file = nullptr;
         uint32_t size = file_read_data(&file, name);
         if (size == 0)
