@@ -3,14 +3,12 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include "audio/bgm.h"
 #include "audio/bgm_stream.h"
 #include "core/heap.h"
 #include "data/datafile.h"
 #include "platform/clock.h"
-#include "platform/files.h"
 #include "world/flags.h"
 
 char* bgm_pack_names[BGM_PACK_MAX] = {};
@@ -25,26 +23,7 @@ void bgm_scan_packs()
         heap_free(bgm_pack_names[i]);
         bgm_pack_names[i] = nullptr;
     }
-    bgm_pack_count = 0;
-    std::string folder;
-    std::vector<FileEntry> entries;
-    if (!files_data_path("music", folder) || !files_list(folder.c_str(), "*", entries))
-        return;
-    for (const FileEntry& e : entries) {
-        if (bgm_pack_count >= BGM_PACK_MAX)
-            break;
-        if (!e.is_folder)
-            continue;
-        std::string name = "music/" + e.name;
-        std::string pack_dat;
-        if (!files_data_path(name + "/pack.dat", pack_dat) || !files_exists(pack_dat.c_str()))
-            continue;
-        auto* kept = main_heap ? static_cast<char*>(heap_alloc(main_heap, uint32_t(name.size() + 1))) : nullptr;
-        if (!kept)
-            break;
-        std::memcpy(kept, name.c_str(), name.size() + 1);
-        bgm_pack_names[bgm_pack_count++] = kept;
-    }
+    bgm_pack_count = data_scan_folders("music", "pack.dat", bgm_pack_names, BGM_PACK_MAX);
 }
 
 static char* bgm_sound_string(const char* begin, size_t length)
