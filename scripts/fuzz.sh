@@ -15,6 +15,6 @@ for bin in "$here"/build-fuzz/fuzz_*; do
   args=("$corpus")
   [ -d "$seeds" ] && args+=("$seeds")
   echo "fuzz: $name for ${secs}s"
-  "$bin" -max_total_time="$secs" -print_final_stats=0 "${args[@]}" >"$here/build-fuzz/$name.log" 2>&1 \
+  "$bin" -max_total_time="$secs" -print_final_stats=0 -close_fd_mask=2 "${args[@]}" >"$here/build-fuzz/$name.log" 2>&1 \
     || { tail -n 40 "$here/build-fuzz/$name.log"; echo "fuzz: $name failed"; exit 1; }
 done

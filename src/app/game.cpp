@@ -119,7 +119,7 @@ void game_load_resident_data()
     bgm_requested_track = -1;
     bgm_state = 0;
     bgm_load_pack(bgm_pack_index);
-    se_load_bank("sound/", &se_base_bank, true);
+    se_load_bank("sound/", &se_bank, true);
     lang_init();
     text_load_font02();
     tex_create_capture_target();

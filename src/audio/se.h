@@ -1,16 +1,71 @@
-// Sound effects on the 16 prioritised voices, and the sound banks they play from.
+// Sound effects on the 16 prioritised voices. Game thread only.
 #pragma once
+#include <FAudio.h>
+
 #include <cstdint>
 
-// One loaded sound of a bank.
-struct SoundBankEntry;
+#include "audio/bank.h"
 
-// The base bank ("sound/"), loaded at start-up; null until then.
-extern SoundBankEntry* se_base_bank;
+enum : int { SE_VOICE_COUNT = 16 };
 
-// PENDING: the sound-effect voices are not built yet.
+enum : uint8_t {
+    SE_VOICE_FREE = 1,
+    SE_VOICE_PLAYING = 2,
+    SE_VOICE_STARTING = 4,  // starts at the next sound step
+};
+
+// One voice: a source voice with its own reverb, feeding a two-channel submix that
+// carries the voice's volume and pan.
+struct SeVoice {
+    FAudioSourceVoice* source;  // null when not built
+    FAudioSubmixVoice* submix;
+    FAudioBuffer buffer;
+    int32_t key;       // the sound id playing, -1 when free
+    int32_t priority;  // -1 when free
+    uint32_t sequence; // the start counter's value when it started
+    uint8_t state;     // SE_VOICE_*
+    bool reverb;       // the source has its reverb effect
+};
+
+extern SeVoice se_voices[SE_VOICE_COUNT];
+extern bool se_voices_ready;  // allocated with the engine
+extern float se_volume;       // 0..1, every source voice
+extern uint32_t se_next_sequence;
+
+// Sound id at volume 100/127, pitch 0 and centre pan; the voice index or -1.
 int se_play(int id, int priority);
+// pan code 0 left, 0x40 centre, 0x7F right, else code / 127; volume 0..127; pitch
+// in quarter units (16-bit).
+int se_play_ex(int id, int pan_code, int priority, int volume, int pitch);
+// Priority 15, centre pan and a random pitch of 0 or +-100, 200, 300 or 400.
+int se_play_random_pitch(int id, int volume);
+// Plays entry under key on a voice chosen by priority (volume 0..1, pitch offset in
+// cents around 1200, pan 0..1); the voice index or -1.
+int se_play_entry(const SoundBankEntry* entry, int key, int priority, float volume, float pitch, float pan);
+bool se_voice_start(const SoundBankEntry* entry, int key, int voice, int priority, float volume, float pitch,
+                    float pan);
+// Once per frame from the sound step.
+void se_voices_update();
+
+// Frees the voice; a looping sound also stops at once, a one-shot plays out. 0 when
+// a looping sound was stopped, -1 otherwise.
+int se_voice_stop(int voice);
 void se_stop_all();
 
-// PENDING: the sound banks are not built yet.
-int se_load_bank(const char* folder, SoundBankEntry** bank, bool loop_points);
+void se_voice_apply_volume(int voice, float volume);
+void se_voice_apply_pan(int voice, float pan);
+void se_voice_apply_pitch(int voice, float pitch);
+void se_voice_set_volume(int voice, int volume);
+void se_voice_set_pan(int voice, int pan_code);
+void se_voice_set_pitch(int pitch, int voice);
+int se_voice_get_volume(int voice);
+void se_set_master_volume(float volume);
+void se_set_volume_percent(int percent);
+int se_get_volume_percent();
+
+float se_pan_from_code(int code);
+
+// The records back to free and unbuilt (voices are forgotten, not destroyed), for tests.
+void se_reset();
+// Destroys every voice's source and submix (engine shutdown).
+void se_destroy_voices();

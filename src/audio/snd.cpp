@@ -1,27 +1,151 @@
 #include "audio/snd.h"
 
+#include <cstdio>
+
+#include "audio/bank.h"
+#include "audio/bgm.h"
+#include "audio/bgm_stream.h"
+#include "audio/se.h"
+#include "core/heap.h"
+
+FAudio* xaudio2 = nullptr;
+FAudioMasteringVoice* snd_mastering_voice = nullptr;
+FAudioFXReverbParameters reverb_params = {};
+float reverb_base_wet = 0.0f;
+float reverb_base_density = 0.0f;
+float reverb_base_room_size = 0.0f;
 std::atomic<int32_t> snd_quit_fade_level{100};
 
-// PENDING: once per frame: start pending voices and retire finished ones
-// (se_voices_update), then step the music requests and fades.
-void snd_frame_update() {}
-
-// PENDING: music gain, fade volume and music volume 1; the quit fade level 100;
-// track counts 0, pack index 0; create the 16 MB sound arena; start the engine
-// (snd_engine_init: engine, mastering voice, 16 voice records, the music thread,
-// se_volume 1, the reverb parameters); keep the reverb base values. Until then
-// there is no sound and start-up goes on without it.
-bool snd_init()
+void snd_default_reverb(FAudioFXReverbParameters* params)
 {
-    snd_quit_fade_level.store(100);
-    return false;
+    FAudioFXReverbI3DL2Parameters corridor = FAUDIOFX_I3DL2_PRESET_STONECORRIDOR;
+    ReverbConvertI3DL2ToNative(&corridor, params);
+    params->WetDryMix = 0.0f;
+    params->RoomFilterMain = 0.0f;
+    params->ReflectionsGain = 10.0f;
+    params->ReverbGain = 10.0f;
 }
 
-// PENDING: snd_engine_shutdown (the music thread asked to quit and waited for,
-// the music voice and file closed, the engine released, the voice records freed),
-// then destroy the sound arena.
-void snd_shutdown() {}
+uint32_t snd_create_engine()
+{
+    return FAudioCreate(&xaudio2, 0, FAUDIO_DEFAULT_PROCESSOR);
+}
 
-// PENDING: se_stop_all, current music track -1, and a stop request to a
-// streaming music thread.
-void snd_stop_all() {}
+static void snd_release_engine()
+{
+    if (snd_mastering_voice)
+        FAudioVoice_DestroyVoice(snd_mastering_voice);
+    snd_mastering_voice = nullptr;
+    if (xaudio2)
+        FAudio_Release(xaudio2);
+    xaudio2 = nullptr;
+}
+
+bool snd_engine_init()
+{
+    uint32_t r = snd_create_engine();
+    if (r != 0) {
+        std::fprintf(stderr, "Failed to init XAudio2 engine: %#X\n", r);
+        xaudio2 = nullptr;
+        return false;
+    }
+    r = FAudio_CreateMasteringVoice(xaudio2, &snd_mastering_voice, FAUDIO_DEFAULT_CHANNELS,
+                                    FAUDIO_DEFAULT_SAMPLERATE, 0, 0, nullptr);
+    if (r != 0) {
+        std::fprintf(stderr, "Failed creating mastering voice: %#X\n", r);
+        snd_mastering_voice = nullptr;
+        snd_release_engine();
+        return false;
+    }
+    se_reset();
+    se_voices_ready = true;
+    if (!bgm_stream_start()) {
+        se_voices_ready = false;
+        snd_release_engine();
+        return false;
+    }
+    se_volume = 1.0f;
+    snd_default_reverb(&reverb_params);
+    return true;
+}
+
+void snd_engine_shutdown()
+{
+    bgm_stream_quit();
+    bgm_close_voice();
+    se_destroy_voices();
+    se_reset();
+    snd_release_engine();
+}
+
+bool snd_init()
+{
+    bgm_gain = 1.0f;
+    bgm_fade_volume = 1.0f;
+    bgm_volume = 1.0f;
+    snd_quit_fade_level.store(100);
+    bgm_tracks.count = 0;
+    bgm_extra_tracks.count = 0;
+    bgm_pack_index = 0;
+    sound_heap = heap_create(HEAP_SOUND_SIZE);
+    bool ok = snd_engine_init();
+    reverb_base_wet = reverb_params.WetDryMix;
+    reverb_base_density = reverb_params.Density;
+    reverb_base_room_size = reverb_params.RoomSize;
+    return ok;
+}
+
+void snd_shutdown()
+{
+    snd_engine_shutdown();
+    // The banks and track lists live in the arena.
+    heap_destroy(sound_heap);
+    se_bank_reset();
+    bgm_tracks = MusicTrackList{};
+    bgm_extra_tracks = MusicTrackList{};
+    bgm_stream.current.store(nullptr);
+    bgm_stream.queued.store(nullptr);
+}
+
+void snd_stop_all()
+{
+    se_stop_all();
+    bgm_current_track = -1;
+    bgm_request_stop();
+}
+
+static float snd_clamp(float v, float lo, float hi)
+{
+    return v < lo ? lo : v > hi ? hi : v;
+}
+
+void snd_set_reverb(float wet, float density, float room_size)
+{
+    reverb_params.WetDryMix = snd_clamp(wet, 0.0f, 100.0f);
+    reverb_params.Density = snd_clamp(density, 0.0f, 100.0f);
+    reverb_params.RoomSize = snd_clamp(room_size, 1.0f, 100.0f);
+    for (const SeVoice& v : se_voices)
+        if (v.source && v.reverb)
+            FAudioVoice_SetEffectParameters(v.source, 0, &reverb_params, sizeof reverb_params, FAUDIO_COMMIT_NOW);
+}
+
+void snd_set_reverb_scaled(int32_t a, int32_t b, int32_t c)
+{
+    float wet = (float(a) / 904.0f + 1.0f) * 100.0f;
+    float density = float(b) * -100.0f / 904.0f;
+    float room = reverb_base_room_size + (100.0f - reverb_base_room_size) * (float(c) / 904.0f + 1.0f);
+    snd_set_reverb(wet, density, room);
+}
+
+void snd_reset()
+{
+    if (xaudio2 || bgm_thread_state.load() != BGM_THREAD_ENDED)
+        snd_engine_shutdown();
+    heap_destroy(sound_heap);
+    se_bank_reset();
+    se_reset();
+    bgm_reset();
+    reverb_params = FAudioFXReverbParameters{};
+    reverb_base_wet = reverb_base_density = reverb_base_room_size = 0.0f;
+    snd_quit_fade_level.store(100);
+}

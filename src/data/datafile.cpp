@@ -129,25 +129,31 @@ static void data_list_folder_entries(const std::string& folder, const char* patt
         files_list(path.c_str(), pattern, out);
 }
 
-void data_scan_graphics_sets()
+uint16_t data_scan_folders(const char* folder, const char* marker, char** names, uint16_t max)
 {
-    data_graphics_set_count = 0;
+    uint16_t count = 0;
     std::vector<FileEntry> entries;
-    data_list_folder_entries("graphics", "*", entries);
+    data_list_folder_entries(folder, "*", entries);
     for (const FileEntry& entry : entries) {
+        if (count == max)
+            break;
         if (!entry.is_folder)
             continue;
-        std::string name = "graphics/" + entry.name;
-        std::string banner;
-        if (!files_data_path(name + "/_banner.png", banner) || !files_exists(banner.c_str()))
+        std::string name = std::string(folder) + "/" + entry.name;
+        std::string path;
+        if (!files_data_path(name + "/" + marker, path) || !files_exists(path.c_str()))
             continue;
         char* copy = data_strdup(name);
         if (!copy)
-            return;
-        data_graphics_set_names[data_graphics_set_count++] = copy;
-        if (data_graphics_set_count == GRAPHICS_SET_MAX)
-            return;
+            break;
+        names[count++] = copy;
     }
+    return count;
+}
+
+void data_scan_graphics_sets()
+{
+    data_graphics_set_count = data_scan_folders("graphics", "_banner.png", data_graphics_set_names, GRAPHICS_SET_MAX);
 }
 
 void data_select_graphics_set(int32_t n)

@@ -46,6 +46,9 @@ extern char* data_list_folder;
 // Lists "graphics/<folder>" for every folder of the data tree's "graphics" (folder
 // order) that holds a "_banner.png", at most 16.
 void data_scan_graphics_sets();
+// The folders of a data-tree folder that hold the file marker, in folder order, as
+// "<folder>/<name>" main-heap strings into names (at most max); returns how many.
+uint16_t data_scan_folders(const char* folder, const char* marker, char** names, uint16_t max);
 // The current set becomes n, or 0 when n is not below the set count; a loaded
 // "list.dat" is read again so that its paths follow the new set.
 void data_select_graphics_set(int32_t n);

@@ -7,6 +7,8 @@
 // The running game's frame counter: advanced by the controller, reset with the
 // world. Effects that want a cheap varying value (the screen shake) read it.
 extern uint32_t play_frame_counter;
+// Play time in milliseconds, 0 to 359999000, kept by the controller.
+extern int32_t play_time_ms;
 
 // Start-up state, for tests.
 void fieldctl_reset();

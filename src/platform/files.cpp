@@ -299,6 +299,18 @@ bool files_read_into(const char* path, void* buf, size_t cap, size_t& got) {
     return files_read_into_status(path, buf, cap, got) == FILES_DONE;
 }
 
+// A stream for a reader that takes its file in pieces (the music decoder).
+std::FILE* files_open_read(const char* path) {
+    struct stat st;
+    int fd = files_open_regular(path, st);
+    if (fd < 0)
+        return nullptr;
+    std::FILE* f = fdopen(fd, "rb");
+    if (!f)
+        close(fd);
+    return f;
+}
+
 // ---- writing ----
 
 static std::atomic<uint32_t> files_temp_counter{0};

@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -90,6 +91,10 @@ bool files_read(const char* path, std::vector<uint8_t>& out, size_t max_size = F
 // the count read (less than cap for a shorter file). False when it cannot be
 // opened or a read fails.
 bool files_read_into(const char* path, void* buf, size_t cap, size_t& got);
+
+// Opens a regular file for binary reading; null when it cannot be opened or is
+// not a regular file. The caller closes it (fclose).
+std::FILE* files_open_read(const char* path);
 
 // How a read or a write ended, for callers that report a file that cannot be
 // opened apart from one that failed afterwards.

@@ -96,7 +96,6 @@ static void gx_recreate_target(GpuTexture*& texture, uint32_t height)
 
 void gx_create_targets()
 {
-    gx_stereo_release_targets();
     if (!(device_state.load() & GX_DEVICE_USABLE))
         return;
     gx_stereo_prepare_targets();
@@ -170,48 +169,63 @@ void gx_update_screen_layout()
     const uint32_t h = gx_present_current.back_buffer_height;
     gx_layout_width = w;
     gx_layout_height = h;
-    if (gx_two_eye_output() && gx_stereo_update_screen_layout())
-        return;
+    const bool two_eye = gx_two_eye_output();
+    const uint32_t target_height = two_eye ? GX_TWO_EYE_HEIGHT : GX_SCREEN_HEIGHT;
 
     if (gx_effect) {
         gpu_effect_set_float(gx_effect, gpu_effect_parameter(gx_effect, "WIDTH"), 640.0f);
-        gpu_effect_set_float(gx_effect, gpu_effect_parameter(gx_effect, "HEIGHT"), 480.0f);
+        gpu_effect_set_float(gx_effect, gpu_effect_parameter(gx_effect, "HEIGHT"), static_cast<float>(target_height));
     }
-    gx_full_viewport = GpuViewport{0, 0, GX_SCREEN_WIDTH, GX_SCREEN_HEIGHT, 0.0f, 1.0f};
+    gx_full_viewport = GpuViewport{0, 0, GX_SCREEN_WIDTH, target_height, 0.0f, 1.0f};
+
+    // Side by side, each eye gets half the back buffer's width and height, and
+    // the display stretches the half back to full width: the picture is laid out
+    // in the half at twice its height, placed vertically in the whole height.
+    const bool halves = two_eye && stereo_method == 1;
+    const uint32_t lw = halves ? w / 2 : w;
+    const uint32_t lh = halves ? h / 2 : h;
+    const uint32_t stretch = halves ? 2 : 1;
+    // A half too small for a whole-number scale fits by aspect from now on.
+    if (halves && gx_fit_mode == GX_FIT_INTEGER && (lw < 640 || lh < 480))
+        gx_fit_mode = GX_FIT_ASPECT;
 
     float p;
     switch (gx_fit_mode) {
     case GX_FIT_INTEGER: {
-        p = static_cast<float>(h) / 540.0f;
-        const uint32_t ky = h / 480, kx = w / 640;
+        p = static_cast<float>(lh) / 540.0f;
+        const uint32_t ky = lh / 480, kx = lw / 640;
         const uint32_t k = ky < kx ? ky : kx;
-        gx_scale_x = gx_scale_y = static_cast<float>(k);
-        gx_offset_x = static_cast<float>(static_cast<int32_t>(w - 640 * k) / 2);
-        gx_offset_y = static_cast<float>(static_cast<int32_t>(h - 480 * k) / 2);
+        gx_scale_x = static_cast<float>(k);
+        gx_scale_y = static_cast<float>(k * stretch);
+        gx_offset_x = static_cast<float>(static_cast<int32_t>(lw - 640 * k) / 2);
+        gx_offset_y = static_cast<float>(static_cast<int32_t>(h - 480 * k * stretch) / 2);
         break;
     }
     case GX_FIT_ASPECT: {
-        p = static_cast<float>(h) / 540.0f;
-        const float sx = static_cast<float>(w) / 640.0f, sy = static_cast<float>(h) / 480.0f;
+        p = static_cast<float>(lh) / 540.0f;
+        const float sx = static_cast<float>(lw) / 640.0f, sy = static_cast<float>(lh) / 480.0f;
         const float s = sx < sy ? sx : sy;
-        gx_scale_x = gx_scale_y = s;
-        gx_offset_x = (static_cast<float>(w) - 640.0f * s) * 0.5f;
-        gx_offset_y = (static_cast<float>(h) - 480.0f * s) * 0.5f;
+        gx_scale_x = s;
+        gx_scale_y = s * static_cast<float>(stretch);
+        gx_offset_x = (static_cast<float>(lw) - 640.0f * s) * 0.5f;
+        gx_offset_y = (static_cast<float>(h) - 480.0f * gx_scale_y) * 0.5f;
         break;
     }
     default:
         p = 0.0f;
-        gx_scale_x = static_cast<float>(w) / 640.0f;
-        gx_scale_y = static_cast<float>(h) / 480.0f;
+        gx_scale_x = static_cast<float>(lw) / 640.0f;
+        gx_scale_y = static_cast<float>(lh) / 480.0f;
         gx_offset_x = gx_offset_y = 0.0f;
         break;
     }
 
     // Side panels fill the bars left and right of the picture: 160 picture
     // pixels per side at the height's scale, cut to the bar when it is narrower.
+    // Side by side they are worked out within the left half, over the whole
+    // height, and drawn again in the right half.
     gx_panels_on = 0;
     const int32_t pw = static_cast<int32_t>(160.0f * p);
-    const int32_t wi = static_cast<int32_t>(w), hi = static_cast<int32_t>(h);
+    const int32_t wi = static_cast<int32_t>(lw), hi = static_cast<int32_t>(h);
     if (pw > 0) {
         if (static_cast<float>(pw) <= gx_offset_x) {
             gx_panel_dest_left = GpuRect{0, 0, pw, hi};
@@ -223,7 +237,7 @@ void gx_update_screen_layout()
             gx_panels_on = 1;
         } else if (gx_offset_x > 0.0f) {
             gx_panel_dest_left = GpuRect{0, 0, static_cast<int32_t>(gx_offset_x), hi};
-            gx_panel_dest_right = GpuRect{static_cast<int32_t>(static_cast<float>(w) - gx_offset_x), 0, wi, hi};
+            gx_panel_dest_right = GpuRect{static_cast<int32_t>(static_cast<float>(lw) - gx_offset_x), 0, wi, hi};
             const int32_t d = static_cast<int32_t>(gx_offset_x / p);
             gx_panel_src_left.left = 160 - d;
             gx_panel_src_left.right = 160;
@@ -311,12 +325,8 @@ uint8_t gx_present_frame()
         gx_emitters.compose();
         gpu_end_scene();
     }
-    if (gpu_present() == GPU_ERR_DEVICELOST) {
+    if (gpu_present() == GPU_ERR_DEVICELOST)
         gx_note_lost_device(true);
-        gx_qb_output = 0;
-    } else if (gx_qb_output) {
-        gx_stereo_copy_quad_buffer();
-    }
     return device_state.load();
 }
 
@@ -354,7 +364,7 @@ static void gx_comp_vertex(float x, float y, float u, float v)
     gx_vertex_uv(u, v);
 }
 
-void gx_compose_mono()
+void gx_compose_begin()
 {
     gx_untextured = 0;
     if (gx_bound_texture != gx_main_target) {
@@ -370,43 +380,67 @@ void gx_compose_mono()
     // Alpha-blended over black: the colour's alpha darkens the picture.
     gx_set_blend_preset(2);
     gx_set_texture_stage_preset(gx_comp_stage);
-    const float x = gx_comp_offset.x, y = gx_comp_offset.y;
+}
+
+void gx_compose_quad(float x, float y, float height)
+{
     gx_begin(GX_QUADS, 4);
     gx_comp_vertex(x, y, 0.0f, 0.0f);
     gx_comp_vertex(x + 640.0f, y, 1.0f, 0.0f);
-    gx_comp_vertex(x + 640.0f, y + 480.0f, 1.0f, 1.0f);
-    gx_comp_vertex(x, y + 480.0f, 0.0f, 1.0f);
+    gx_comp_vertex(x + 640.0f, y + height, 1.0f, 1.0f);
+    gx_comp_vertex(x, y + height, 0.0f, 1.0f);
     gx_end();
+}
 
-    GpuTexture* source = gx_filter_target_a;
-    if (gx_filter_technique) {
-        gpu_effect_set_technique(gx_effect, gx_filter_technique);
-        gpu_effect_begin(gx_effect, nullptr, 0);
-        gpu_effect_begin_pass(gx_effect, 0);
-        gpu_effect_set_texture(gx_effect, gx_filter_source, gx_filter_target_a);
-        gpu_set_render_target(gx_filter_target_b);
-        gpu_clear(GPU_CLEAR_TARGET, GX_OPAQUE_BLACK);
-        gpu_effect_draw_primitive_up(gx_effect, GPU_PT_TRIANGLEFAN, 2, gx_filter_quad, sizeof(GpuEffectVertex));
-        gpu_effect_end(gx_effect);
-        source = gx_filter_target_b;
-    }
+GpuTexture* gx_compose_filter_pass()
+{
+    if (!gx_filter_technique)
+        return gx_filter_target_a;
+    gpu_effect_set_technique(gx_effect, gx_filter_technique);
+    gpu_effect_begin(gx_effect, nullptr, 0);
+    gpu_effect_begin_pass(gx_effect, 0);
+    gpu_effect_set_texture(gx_effect, gx_filter_source, gx_filter_target_a);
+    gpu_set_render_target(gx_filter_target_b);
+    gpu_clear(GPU_CLEAR_TARGET, GX_OPAQUE_BLACK);
+    gpu_effect_draw_primitive_up(gx_effect, GPU_PT_TRIANGLEFAN, 2, gx_filter_quad, sizeof(GpuEffectVertex));
+    gpu_effect_end(gx_effect);
+    return gx_filter_target_b;
+}
 
+GpuRect gx_picture_rect()
+{
     const int32_t dx = static_cast<int32_t>(gx_offset_x);
     const int32_t dy = static_cast<int32_t>(gx_offset_y);
     const int32_t dw = static_cast<int32_t>(gx_scale_x * gx_comp_size.width);
     const int32_t dh = static_cast<int32_t>(gx_scale_y * gx_comp_size.height);
+    return GpuRect{dx, dy, dx + dw, dy + dh};
+}
+
+void gx_copy_side_panels(int32_t shift)
+{
+    if (!gx_mask_present || !gx_panels_on)
+        return;
+    GpuRect left = gx_panel_dest_left, right = gx_panel_dest_right;
+    left.left += shift;
+    left.right += shift;
+    right.left += shift;
+    right.right += shift;
+    gpu_stretch_rect(gx_mask_texture.d3d_texture, &gx_panel_src_left, nullptr, &left, GPU_TEXF_LINEAR);
+    gpu_stretch_rect(gx_mask_texture.d3d_texture, &gx_panel_src_right, nullptr, &right, GPU_TEXF_LINEAR);
+}
+
+void gx_compose_mono()
+{
+    gx_compose_begin();
+    gx_compose_quad(gx_comp_offset.x, gx_comp_offset.y, float(GX_SCREEN_HEIGHT));
+    GpuTexture* source = gx_compose_filter_pass();
+
     const GpuRect src{0, 0, 640, 480};
-    const GpuRect dst{dx, dy, dx + dw, dy + dh};
+    const GpuRect dst = gx_picture_rect();
     gpu_set_render_target(nullptr);
     gpu_clear(GPU_CLEAR_TARGET, GX_OPAQUE_BLACK);
     gpu_stretch_rect(source, &src, nullptr, &dst, GPU_TEXF_LINEAR);
-
-    if (gx_mask_present && gx_panels_on) {
-        gpu_stretch_rect(gx_mask_texture.d3d_texture, &gx_panel_src_left, nullptr, &gx_panel_dest_left,
-                         GPU_TEXF_LINEAR);
-        gpu_stretch_rect(gx_mask_texture.d3d_texture, &gx_panel_src_right, nullptr, &gx_panel_dest_right,
-                         GPU_TEXF_LINEAR);
-    }
+    gx_copy_side_panels(0);
 
     // Texture-stage preset 2 behind the cache's back: the cache may hold 2 already.
     gpu_set_render_state(GPU_RS_TEXTUREFACTOR, 0);

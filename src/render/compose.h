@@ -96,6 +96,17 @@ void gx_present();
 uint8_t gx_present_frame();
 // The composition entry of the mono emitters.
 void gx_compose_mono();
+// Steps both compositions share (the two-eye one is in stereo.h): the game
+// target as texture and filter target A, cleared, as render target, with the
+// composition's blend and stage; the 640-wide composition quad at (x, y) with the
+// composition colour; the filter pass, which returns what the composition
+// ended in (A, or B after a filter); the picture's place in the back buffer in
+// fit modes 0 and 1; the side panels, when shown, moved right by shift.
+void gx_compose_begin();
+void gx_compose_quad(float x, float y, float height);
+GpuTexture* gx_compose_filter_pass();
+GpuRect gx_picture_rect();
+void gx_copy_side_panels(int32_t shift);
 // Copies the overlay state and the shake offset into the composition parameters.
 void gx_hand_over_overlay();
 

@@ -178,7 +178,6 @@ int32_t gx_init_device()
     gx_fixed_depth_on = 0;
     gx_fixed_depth = 0;
     gx_group_kept = 0;
-    gx_qb_output = 0;
     gx_eye_shift = 0;
     gx_visible_width = 640;
     gx_full_viewport = GpuViewport{0, 0, GX_SCREEN_WIDTH, GX_SCREEN_HEIGHT, 0.0f, 1.0f};
@@ -205,7 +204,7 @@ int32_t gx_init_device()
     gx_display_format = mode.mode_format;
     gx_present_current = gx_present_windowed;
 
-    gx_stereo_probe(gx_present_fullscreen);
+    gx_stereo_probe();
     gx_set_stereo_depth(cfg_depth);
     gx_fit_window_rect();
     const int32_t created = gx_create_or_reset_device();
@@ -347,7 +346,6 @@ void gx_release_device_resources()
     gx_release_target(gx_filter_target_b);
     gx_back_buffer_surface = 0;
     gx_main_surface = nullptr;
-    gx_stereo_release_targets();
     gx_release_target(gx_main_target);
     gx_bound_target = nullptr;
     tex_release(&gx_mask_texture);
@@ -368,7 +366,6 @@ void gx_release_all()
     tex_release(&gx_mask_texture);
     gx_release_target(gx_filter_target_a);
     gx_release_target(gx_filter_target_b);
-    gx_stereo_release_targets();
     gx_release_font();
     if (gx_effect) {
         gpu_release_effect(gx_effect);

@@ -4,12 +4,12 @@
 
 #include "core/maths.h"
 #include "render/compose.h"
+#include "render/stereo.h"
 #include "render/texture.h"
 
 GxVertexEmitters gx_emitters = {gx_count_mono, gx_position_mono, gx_colour_mono, gx_texcoord_mono, gx_compose_mono};
 const GxVertexEmitters gx_mono_emitters = {gx_count_mono, gx_position_mono, gx_colour_mono, gx_texcoord_mono,
                                            gx_compose_mono};
-const GxVertexEmitters* gx_two_eye_emitters = nullptr;
 
 GxVertex gx_vertex_buffer[GX_VERTEX_SLOTS];
 uint32_t gx_index_buffer[GX_INDEX_SLOTS];
@@ -58,7 +58,6 @@ float gx_screen_depth = 0.0f;
 void gx_reset()
 {
     gx_emitters = gx_mono_emitters;
-    gx_two_eye_emitters = nullptr;
     gx_prim_kind = 0;
     gx_vertex_count = 0;
     gx_vertex_capacity = 0;
@@ -105,7 +104,7 @@ bool gx_two_eye_output()
 
 void gx_install_emitters()
 {
-    gx_emitters = gx_two_eye_output() && gx_two_eye_emitters != nullptr ? *gx_two_eye_emitters : gx_mono_emitters;
+    gx_emitters = gx_two_eye_output() ? gx_two_eye_emitters : gx_mono_emitters;
 }
 
 void gx_count_mono(uint32_t n)
@@ -179,31 +178,34 @@ void gx_begin(int32_t kind, uint32_t n)
     gx_group_max_y = 0.0f;
 }
 
-// Non-quad kinds always draw inside the first eye's viewport, which in mono is
-// the whole screen, so a clip viewport only affects quads.
-static void gx_set_first_eye_viewport()
+// The primitive was emitted with both copies of every vertex (two-eye output).
+// Texture targets and the composition draw with the mono set even then.
+static bool gx_batch_two_eye()
+{
+    return gx_emitters.count == gx_two_eye_emitters.count;
+}
+
+// Non-quad kinds always draw inside the eyes' viewports, which in mono is the
+// whole screen, so a clip viewport only affects quads. With two eyes the second
+// copies follow the first n vertices and draw in the second eye's viewport.
+static void gx_draw_list(uint32_t type, int64_t prims, bool two_eye)
 {
     gpu_set_viewport(gx_eye_viewport_first);
-}
-
-static void gx_draw_list(uint32_t type, int64_t prims)
-{
     if (prims < 1) return;
     gpu_draw_primitive_up(type, uint32_t(prims), gx_vertex_buffer, sizeof(GxVertex));
+    if (!two_eye) return;
+    gpu_set_viewport(gx_eye_viewport_second);
+    gpu_draw_primitive_up(type, uint32_t(prims), &gx_vertex_buffer[gx_vertex_count], sizeof(GxVertex));
 }
 
-static void gx_draw_quads()
+// One indexed triangle list of prims triangles, two per quad, over quads whose
+// first vertices are first, first + stride, ...
+static void gx_draw_quad_list(uint32_t prims, uint32_t first, uint32_t stride)
 {
-    if (gx_vertex_capacity <= 4) {
-        gpu_draw_primitive_up(GPU_PT_TRIANGLEFAN, 2, gx_vertex_buffer, sizeof(GxVertex));
-        return;
-    }
-    if (gx_emitted < 1) return;
-    const uint32_t prims = gx_emitted / 2;
     if (prims == 0) return;
     const uint32_t quads = (prims + 1) / 2;
     for (uint32_t q = 0; q < quads; ++q) {
-        const uint32_t v = q * 4;
+        const uint32_t v = first + q * stride;
         uint32_t* i = &gx_index_buffer[q * 6];
         i[0] = v;
         i[1] = v + 1;
@@ -212,8 +214,35 @@ static void gx_draw_quads()
         i[4] = v + 2;
         i[5] = v + 3;
     }
-    gpu_draw_indexed_primitive_up(GPU_PT_TRIANGLELIST, quads * 4, prims, gx_index_buffer, gx_vertex_buffer,
+    const uint32_t vertices = first + (quads - 1) * stride + 4;
+    gpu_draw_indexed_primitive_up(GPU_PT_TRIANGLELIST, vertices, prims, gx_index_buffer, gx_vertex_buffer,
                                   sizeof(GxVertex));
+}
+
+static void gx_draw_quads(bool two_eye)
+{
+    if (two_eye) gx_stereo_count_group();
+    if (gx_vertex_capacity <= 4) {
+        gpu_draw_primitive_up(GPU_PT_TRIANGLEFAN, 2, gx_vertex_buffer, sizeof(GxVertex));
+        return;
+    }
+    if (gx_emitted < 1) return;
+    if (!two_eye || gx_clip_active == 0) {
+        // Both copies of each kept quad lie side by side: all in one list, over
+        // the whole target.
+        gx_draw_quad_list(gx_emitted / 2, 0, 4);
+        return;
+    }
+    // A clip viewport holds for one eye: the first copies inside it, then the
+    // second copies inside it moved down to the second view.
+    const uint32_t prims = gx_emitted / 4;
+    gx_draw_quad_list(prims, 0, 8);
+    GpuViewport second = gx_clip_viewport;
+    second.y += uint32_t(GX_SECOND_VIEW_Y);
+    const uint32_t end = std::min(second.y + second.height, GX_TWO_EYE_HEIGHT);
+    second.height = end > second.y ? end - second.y : 0;
+    gpu_set_viewport(second);
+    gx_draw_quad_list(prims, 4, 8);
 }
 
 void gx_end()
@@ -222,25 +251,23 @@ void gx_end()
     gx_current_vertex2 = nullptr;
     if (gx_in_scene != 0) {
         const int64_t n = gx_vertex_count;
+        const bool two_eye = gx_batch_two_eye();
         switch (gx_prim_kind) {
         case GX_TRIANGLES:
-            gx_set_first_eye_viewport();
-            gx_draw_list(GPU_PT_TRIANGLELIST, n / 3);
+            gx_draw_list(GPU_PT_TRIANGLELIST, n / 3, two_eye);
             break;
         case GX_TRIANGLE_FAN:
-            gx_set_first_eye_viewport();
-            gx_draw_list(GPU_PT_TRIANGLEFAN, n - 2);
+            gx_draw_list(GPU_PT_TRIANGLEFAN, n - 2, two_eye);
             break;
         case GX_LINE_STRIP:
-            gx_set_first_eye_viewport();
-            gx_draw_list(GPU_PT_LINESTRIP, n - 1);
+            gx_draw_list(GPU_PT_LINESTRIP, n - 1, two_eye);
             break;
         case GX_TRIANGLE_STRIP:
         case GX_LINES:
         case GX_POINTS:
             break;
         default:
-            gx_draw_quads();
+            gx_draw_quads(two_eye);
             break;
         }
     }

@@ -50,9 +50,9 @@ struct GxVertexEmitters {
 
 extern GxVertexEmitters gx_emitters;             // the set in use
 extern const GxVertexEmitters gx_mono_emitters;  // gx_count_mono ... gx_compose_mono
-// The two-eye set, installed instead of the mono one while two-eye output is
-// active; null until the two-eye output provides it.
-extern const GxVertexEmitters* gx_two_eye_emitters;
+// gx_count_stereo ... gx_compose_stereo (stereo.h), installed instead of the
+// mono set while two-eye output is active.
+extern const GxVertexEmitters gx_two_eye_emitters;
 
 // Batch state; valid between gx_begin and gx_end.
 extern GxVertex gx_vertex_buffer[GX_VERTEX_SLOTS];

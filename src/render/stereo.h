@@ -1,7 +1,14 @@
-// Two-eye output: both views of every primitive in one 640 x 1080 game target,
-// put out side by side or through the quad-buffer interface. The device and the
-// composition branch here while it is active (stereo_requested and
-// gx_stereo_active, in gx.h).
+// Two-eye output: every primitive drawn twice into one 640 x 1080 game target,
+// a first view at lines 0 to 479 moved right by a parallax that grows with the
+// vertex's distance from the screen depth, a second view at lines 600 to 1079
+// moved left by as much; at the end of the frame both views go side by side into
+// the back buffer. It is on while stereo_requested and gx_stereo_active (gx.h)
+// are both set; the device, the targets and the layout branch on it.
+//
+// "Stereo" 2 asks for the display driver's quad-buffer interface. No such
+// interface exists under the graphics layer here, so the probe never finds it and
+// the target creation turns method 2 into side by side, as it does for a driver
+// without it.
 #pragma once
 #include <cstdint>
 
@@ -13,7 +20,12 @@ extern int32_t gx_eye_shift;       // floor(gx_depth_scale x 30 + 0.5) pixels
 extern int32_t gx_visible_width;   // 640 - 2 x gx_eye_shift
 extern float gx_visible_min_y;     // a quad is drawn within this y extent
 extern float gx_visible_max_y;
-extern uint8_t gx_qb_output;       // the per-frame quad-buffer copy is on
+// The full-screen back buffer the views are put into.
+extern uint16_t gx_back_width;
+extern uint16_t gx_back_height;
+
+// Where the second view starts in the game target.
+constexpr float GX_SECOND_VIEW_Y = 600.0f;
 
 // The depth step from the "Depth" setting: any value, negative ones too, picks one
 // of the six steps; the scale in use becomes the configured one.
@@ -22,45 +34,46 @@ void gx_set_stereo_depth(int32_t value);
 // Start-up state of the storage above, for tests.
 void gx_stereo_reset();
 
-// ---- device and target steps of two-eye output, called by the device and the composition ----
+// ---- the two-eye emitter set (GxVertexEmitters in gx.h) ----
 
-// PENDING: probe the quad-buffer interface with a temporary 2 x 2 device from the
-// full-screen template (set gx_stereo_active; skip when the probe already
-// succeeded; command 1 and command 6 on the "AQBS" surface; keep the driver's
-// stereo modes; set gx_qb_status bit 0 on success, clear it and device_state bit 0
-// on failure).
-void gx_stereo_probe(const GpuPresentParams& fullscreen_template);
+// Count n, room for 2n vertices: both copies of each.
+void gx_count_stereo(uint32_t n);
+// Opens both copies of a vertex, moved apart by its parallax; keeps a quad only
+// when it reaches near the screen and its y extent stays inside the visible band.
+void gx_position_stereo(float x, float y, float z);
+void gx_colour_stereo(uint8_t alpha, uint8_t red, uint8_t green, uint8_t blue);
+void gx_texcoord_stereo(float u, float v);
+// Both views into filter target A with the eyes' outer columns cut off, the
+// filter pass over the whole target, then the views side by side.
+void gx_compose_stereo();
 
-// PENDING: pick the quad-buffer display mode after a creation or before a reset:
-// clear gx_qb_output; in a window clear gx_stereo_active, stereo_requested and
-// stereo_method; in full screen set gx_stereo_active and, with method 2 requested,
-// find the stereo mode of the back buffer's size, send command 1 and reset the
-// device into it (gx_qb_present, copied to gx_present_current). was_reset tells
-// whether the device was reset; the result is the error, if any. Until it is
-// built, two-eye output falls back to mono the way every failure of it does:
-// stereo_requested and stereo_method are cleared and nothing is reset.
+// Counts the current group's two copies for drawing (gx_emitted) when it was
+// marked kept and either the clip viewport is set or its y extent lies inside the
+// visible band. Every group ends here: at the next group's first vertex, the last
+// one at gx_end.
+void gx_stereo_count_group();
+
+// ---- device and target steps, called by the device and the composition ----
+
+// At device start-up: two-eye output becomes possible; the quad-buffer
+// interface is looked for and not found.
+void gx_stereo_probe();
+
+// After a creation, or before a reset with method 2: in a window two-eye output
+// ends until "Stereo" is chosen anew; in full screen it is possible again.
+// Without the quad-buffer interface there is no stereo display mode to reset
+// into: the device is left as it was made (was_reset false) and the result is
+// GPU_OK.
 int32_t gx_stereo_select_mode(const GpuPresentParams& params, bool& was_reset);
 
-// PENDING: settle the method for new targets: query the right view's line offset
-// (gx_stereo_query_line_offset); with method 2, a failed probe or fewer than two
-// simultaneous render targets release the command surface and fall back to
-// method 1, else create gx_qb_target at the back buffer's size. Until it is built
-// nothing is created.
+// At target creation: in a window two-eye output is off (false); in full screen
+// it notes the back buffer's size and returns true.
+bool gx_stereo_query_line_offset();
+
+// Settles the method for new targets: method 2, without the quad-buffer
+// interface, becomes side by side.
 void gx_stereo_prepare_targets();
 
-// PENDING: release gx_qb_target and the "AQBS" command surface when they exist.
-// Until it is built there is nothing to release.
-void gx_stereo_release_targets();
-
-// PENDING: the two-eye layout: the effect's "HEIGHT" 1080, full viewport 640 x 1080;
-// with method 1 work on half the back buffer (fit mode 0 falls to 1 when the half
-// is below 640 x 480; fit modes 0 and 1 double the vertical scale and take the
-// vertical offset from the full height; side panels within the half). Returns true
-// when it worked the layout out; until it is built it returns false and the mono
-// layout is used.
-bool gx_stereo_update_screen_layout();
-
-// PENDING: after a present while gx_qb_output is set, copy the second view and then
-// the first into gx_qb_target and on into the back buffer, each after command 8
-// selecting its eye. Until it is built nothing is copied (gx_qb_output is never set).
-void gx_stereo_copy_quad_buffer();
+// The composed picture (filter target A or B) into the back buffer: the second
+// view in the left half, the first in the right half, the side panels in both.
+void gx_stereo_pack_side_by_side(GpuTexture* source);

@@ -21,17 +21,6 @@ void flag_clear_range(int first, int end)
     std::memset(game_flags + first, 0, size_t(end - first));
 }
 
-// A flag holding 1 (a tablet text, a hint) logs its message as soon as anything
-// sets or merely reads it, unless a saved game is being restored.
-static void flag_log_if_set(uint16_t flag)
-{
-    if ((flag_words[1] & FW1_RESTORING) || game_flags[flag] != 1)
-        return;
-    int32_t message = scriptdata_message_for_flag(flag);
-    if (message != 0)
-        scriptdata_log_message(message);
-}
-
 uint8_t flag_op(uint8_t value, int32_t code, uint16_t flag)
 {
     if (flag >= FLAG_COUNT)
@@ -76,7 +65,9 @@ uint8_t flag_op(uint8_t value, int32_t code, uint16_t flag)
     case FLAG_OP_NONZERO: result = f != 0; break;
     default: break;
     }
-    flag_log_if_set(flag);
+    // A flag that holds a message (a tablet text, a hint) is logged as soon as
+    // anything sets or merely reads it while it holds 1.
+    scriptdata_log_flag(flag);
     return result;
 }
 

@@ -14,6 +14,7 @@
 #include "data/extra_pack.h"
 #include "data/mapfile.h"
 #include "data/options.h"
+#include "data/scriptdata.h"
 #include "data/text.h"
 #include "data/userfiles.h"
 #include "input/bindings.h"
@@ -132,6 +133,8 @@ void world_init_data()
     drawq_init();
     hitbox_alloc_arrays();
     inv_counts = static_cast<int16_t*>(world_alloc_zeroed(sizeof(int16_t) * INV_ITEM_COUNT));
+    equipment_table = static_cast<uint8_t*>(world_alloc_zeroed(EQUIPMENT_TABLE_SIZE));
+    scriptdata_log_alloc();
     options_buffer = static_cast<uint8_t*>(world_alloc_zeroed(WORLD_OPTIONS_SIZE));
     rumble_reset();
     capture_keep_bits = 0;
@@ -211,6 +214,7 @@ void world_new_game()
     if (inv_counts)
         std::memset(inv_counts, 0, sizeof(int16_t) * INV_ITEM_COUNT);
     inv_reset_equipment();
+    scriptdata_log_clear();
     if (!inactive_overlay_task)
         inactive_overlay_task = task_create(WORLD_OVERLAY_LIST, fade_inactive_overlay_create);
     tracked_task = nullptr;

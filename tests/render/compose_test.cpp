@@ -22,19 +22,6 @@
 
 namespace {
 
-bool same_rect(const GpuRect& a, const GpuRect& b)
-{
-    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
-}
-
-std::vector<GpuRecordedCommand> only(const std::vector<GpuRecordedCommand>& all, GpuOp op)
-{
-    std::vector<GpuRecordedCommand> out;
-    for (const GpuRecordedCommand& c : all)
-        if (c.op == op) out.push_back(c);
-    return out;
-}
-
 struct ComposeTest : ::testing::Test {
     void SetUp() override { render_reset_all(); }
     void TearDown() override { render_reset_all(); }
@@ -46,29 +33,6 @@ struct ComposeTest : ::testing::Test {
         gpu_shutdown();
         gpu_start_recording();
         render_ready_device(width, height, true);
-    }
-
-    // The commands of one drawn frame: scene begin, the game target, present.
-    static std::vector<GpuRecordedCommand> frame()
-    {
-        gpu_recording_clear();
-        if (gx_begin_scene()) {
-            gx_in_scene = 1;
-            gx_reset_transform();
-            gx_bind_main_target();
-        }
-        EXPECT_EQ(gx_present_frame(), GX_DEVICE_READY);
-        return gpu_recorded_commands();
-    }
-
-    // A 320 x 540 side-panel picture, selected.
-    static void mask()
-    {
-        GpuTexture* t = gpu_create_texture(320, 540, 0, GPU_FMT_X8R8G8B8, GPU_POOL_DEFAULT);
-        ASSERT_NE(t, nullptr);
-        gx_mask_texture = TextureRecord{t, 320, 540};
-        gx_mask_index = 1;
-        gx_mask_present = 1;
     }
 };
 
@@ -101,7 +65,7 @@ TEST_F(ComposeTest, FitModesPlaceThePictureAndTheSidePanels)
         SCOPED_TRACE(c.name);
         render_reset_all();
         device(c.width, c.height);
-        mask();
+        render_select_mask();
         gx_set_fit_mode(c.fit);
         EXPECT_EQ(gx_fit_mode, c.fit);
         EXPECT_EQ(gx_scale_x, c.scale_x);
@@ -117,7 +81,7 @@ TEST_F(ComposeTest, FitModesPlaceThePictureAndTheSidePanels)
         }
 
         // The frame's copies into the back buffer: the picture, then the panels.
-        std::vector<GpuRecordedCommand> copies = only(frame(), GpuOp::stretch_rect);
+        std::vector<GpuRecordedCommand> copies = only(render_frame(), GpuOp::stretch_rect);
         ASSERT_EQ(copies.size(), c.panels ? 3u : 1u);
         EXPECT_EQ(copies[0].texture, gx_filter_target_a);
         EXPECT_EQ(copies[0].texture2, nullptr);
@@ -137,10 +101,10 @@ TEST_F(ComposeTest, FitModesPlaceThePictureAndTheSidePanels)
 TEST_F(ComposeTest, PanelsAreCopiedOnlyWhileAPictureIsSelected)
 {
     device(1920, 1080);
-    mask();
+    render_select_mask();
     gx_mask_present = 0;
     EXPECT_EQ(gx_panels_on, 1);
-    EXPECT_EQ(only(frame(), GpuOp::stretch_rect).size(), 1u);
+    EXPECT_EQ(only(render_frame(), GpuOp::stretch_rect).size(), 1u);
     // The boot loading screen shows none even with one selected.
     gx_mask_present = 1;
     gpu_recording_clear();
@@ -165,7 +129,7 @@ TEST_F(ComposeTest, TheOverlaySizeScalesThePicturesCopy)
     device(1920, 1080);
     gx_set_fit_mode(GX_FIT_INTEGER);
     gx_comp_size = GxCompSize{320.0f, 240.0f};
-    std::vector<GpuRecordedCommand> copies = only(frame(), GpuOp::stretch_rect);
+    std::vector<GpuRecordedCommand> copies = only(render_frame(), GpuOp::stretch_rect);
     ASSERT_EQ(copies.size(), 1u);
     EXPECT_TRUE(same_rect(copies[0].rect2, GpuRect{320, 60, 960, 540}));
 }
@@ -182,7 +146,7 @@ TEST_F(ComposeTest, TheOverlayMovesAndTintsTheGameTargetIntoFilterTargetA)
     EXPECT_EQ(gx_comp_offset.x, 7.0f);
     EXPECT_EQ(gx_comp_offset.y, 1.0f);
 
-    const std::vector<GpuRecordedCommand> all = frame();
+    const std::vector<GpuRecordedCommand> all = render_frame();
     // Into A, cleared to black, from the game target, subtracting the colour.
     size_t at = 0;
     while (at < all.size() && !(all[at].op == GpuOp::set_render_target && all[at].texture == gx_filter_target_a))
@@ -286,14 +250,14 @@ TEST_F(ComposeTest, WithoutTheEffectFileNoFilterRuns)
     EXPECT_EQ(gx_effect, nullptr);
     EXPECT_EQ(gx_filter, 2);
     EXPECT_EQ(gx_filter_technique, 0u);
-    EXPECT_TRUE(only(frame(), GpuOp::effect_draw).empty());
+    EXPECT_TRUE(only(render_frame(), GpuOp::effect_draw).empty());
 }
 
 TEST_F(ComposeFilterTest, AFilterPassRunsFromAIntoBWhichIsCopied)
 {
     gx_filter = 2;
     device(640, 480);
-    const std::vector<GpuRecordedCommand> all = frame();
+    const std::vector<GpuRecordedCommand> all = render_frame();
     const std::vector<GpuRecordedCommand> passes = only(all, GpuOp::effect_draw);
     ASSERT_EQ(passes.size(), 1u);
     const GpuRecordedCommand& pass = passes[0];
@@ -369,7 +333,7 @@ TEST_F(ComposeTest, TheFirstBindingOfAFrameClearsTheGameTarget)
 TEST_F(ComposeTest, AfterTheCompositionRestoringTheGameTargetNeverPicksTheBackBuffer)
 {
     device(640, 480);
-    frame();
+    render_frame();
     EXPECT_EQ(gx_main_surface, nullptr);
     GpuTexture* picture = gpu_create_texture(640, 480, GPU_USAGE_RENDERTARGET, GPU_FMT_X8R8G8B8, GPU_POOL_DEFAULT);
     ASSERT_NE(picture, nullptr);

@@ -171,6 +171,8 @@ TEST_F(DeviceTest, DepthStepsGiveTheirScaleEyeShiftAndVisibleWidth)
     }
     gx_set_stereo_depth(7);
     EXPECT_EQ(gx_depth_step, 1);
+    EXPECT_EQ(gx_depth_scale, 0.025f);
+    EXPECT_EQ(gx_eye_shift, 1);
     EXPECT_EQ(gx_visible_width, 638);
 }
 

@@ -21,6 +21,7 @@
 #include "data/extra_pack.h"
 #include "data/mapfile.h"
 #include "data/options.h"
+#include "data/scriptdata.h"
 #include "data/userfiles.h"
 #include "player/inventory.h"
 #include "render/wipe.h"
@@ -53,6 +54,7 @@ void world_state_modules_reset()
     options_reset();
     userfiles_reset();
     wipe_reset();
+    scriptdata_reset();
 }
 
 void runtime_fresh(uint32_t heap_size)

@@ -17,11 +17,11 @@ void put16(std::vector<uint8_t>& out, unsigned v)
 
 }  // namespace
 
-std::vector<uint8_t> mdd_write(const MddFileSpec& spec)
+std::vector<uint8_t> mdd_write(const MddFileSpec& desc)
 {
     std::vector<uint8_t> out;
-    put8(out, unsigned(spec.cells.size()));
-    for (const MddCellSpec& c : spec.cells) {
+    put8(out, unsigned(desc.cells.size()));
+    for (const MddCellSpec& c : desc.cells) {
         put16(out, uint16_t(c.x));
         put16(out, uint16_t(c.y));
         put16(out, uint16_t(c.width));
@@ -32,8 +32,8 @@ std::vector<uint8_t> mdd_write(const MddFileSpec& spec)
             put16(out, uint16_t(p.y));
         }
     }
-    put8(out, unsigned(spec.sequences.size()));
-    for (const MddSequenceSpec& s : spec.sequences) {
+    put8(out, unsigned(desc.sequences.size()));
+    for (const MddSequenceSpec& s : desc.sequences) {
         put8(out, unsigned(s.keys.size() & 0x7F) | (s.long_form ? 0x80u : 0u));
         for (const MddKeySpec& k : s.keys) {
             put8(out, unsigned(k.parts.size()));
@@ -56,8 +56,8 @@ std::vector<uint8_t> mdd_write(const MddFileSpec& spec)
     return out;
 }
 
-bool mdd_write_file(const std::string& path, const MddFileSpec& spec)
+bool mdd_write_file(const std::string& path, const MddFileSpec& desc)
 {
-    const std::vector<uint8_t> bytes = mdd_write(spec);
+    const std::vector<uint8_t> bytes = mdd_write(desc);
     return temp_write_file(path, bytes.data(), bytes.size());
 }

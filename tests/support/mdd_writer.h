@@ -42,6 +42,6 @@ struct MddFileSpec {
     std::vector<MddSequenceSpec> sequences;
 };
 
-std::vector<uint8_t> mdd_write(const MddFileSpec& spec);
+std::vector<uint8_t> mdd_write(const MddFileSpec& desc);
 // Writes the file, making its folders.
-bool mdd_write_file(const std::string& path, const MddFileSpec& spec);
+bool mdd_write_file(const std::string& path, const MddFileSpec& desc);

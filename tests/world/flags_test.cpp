@@ -5,7 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "data/mapfile.h"
+#include "data/scriptdata.h"
+#include "data/text.h"
+#include "support/frame_stepper.h"
+#include "support/text_writer.h"
 #include "world/flags.h"
 #include "world/slot.h"
 
@@ -178,6 +184,54 @@ TEST_F(FlagsTest, ConditionsStopAtTheFirstThatFails)
     slot.placement = &p;
     EXPECT_TRUE(flag_run_conditions(&t)) << "no conditions";
     EXPECT_TRUE(flag_conditions_hold(0, nullptr));
+}
+
+// Text 6 names the messages of flags 300 and 301 (its last line is not searched).
+struct FlagMessagesTest : ::testing::Test {
+    std::vector<uint16_t> image;
+
+    void SetUp() override
+    {
+        runtime_fresh();
+        flags_reset();
+        std::vector<TextCodes> texts(7);
+        texts[6] = text_join_lines({text_number_list({300, 41}), text_number_list({301, 42}), text_number_list({0})});
+        std::vector<uint8_t> bytes = text_table_bytes(texts);
+        for (size_t i = 0; i + 1 < bytes.size(); i += 2)
+            image.push_back(uint16_t(bytes[i] << 8 | bytes[i + 1]));
+        TextTable t{};
+        ASSERT_TRUE(text_index_entries(image.data(), uint32_t(image.size() * 2), &t.count, &t.entries, "test"));
+        text_base_table = t;
+        scriptdata_log_alloc();
+    }
+    void TearDown() override
+    {
+        text_reset();
+        scriptdata_reset();
+        flags_reset();
+        runtime_teardown();
+    }
+};
+
+TEST_F(FlagMessagesTest, AFlagThatComesToHoldOneLogsItsMessageOnce)
+{
+    flag_op(2, FLAG_OP_SET, 300);
+    EXPECT_EQ(message_log_count, 0) << "2 is not 1";
+    flag_op(1, FLAG_OP_SUB, 300);
+    ASSERT_EQ(message_log_count, 1);
+    EXPECT_EQ(message_log_ids[0], 41);
+    flag_op(0, FLAG_OP_READ, 300);
+    flag_op(1, FLAG_OP_EQ, 300);
+    flag_op(9, 30, 300);
+    EXPECT_EQ(message_log_count, 1) << "reading it again adds nothing";
+
+    flag_words[1] = FW1_RESTORING;
+    flag_op(1, FLAG_OP_SET, 301);
+    EXPECT_EQ(message_log_count, 1) << "a saved game being restored logs nothing";
+    flag_words[1] = 0;
+    flag_op(0, FLAG_OP_TRUE, 301);
+    ASSERT_EQ(message_log_count, 2) << "even a test that always passes reads the flag";
+    EXPECT_EQ(message_log_ids[1], 42);
 }
 
 }  // namespace

@@ -83,7 +83,7 @@ bool demo_write_anim(const std::string& data)
 {
     const struct {
         const char* name;
-        MddFileSpec spec;
+        MddFileSpec desc;
     } files[] = {
         {"anime/player_body.mdd", demo_player_body()},
         {"anime/player_handB.mdd", demo_player_hand(-6, 20, 340)},
@@ -92,7 +92,7 @@ bool demo_write_anim(const std::string& data)
         {"anime/01effect.mdd", demo_effects()},
     };
     for (const auto& f : files) {
-        if (!mdd_write_file(data + "/" + f.name, f.spec)) {
+        if (!mdd_write_file(data + "/" + f.name, f.desc)) {
             std::fprintf(stderr, "make-demo-data: cannot write %s/%s\n", data.c_str(), f.name);
             return false;
         }

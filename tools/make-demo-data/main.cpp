@@ -130,18 +130,12 @@ static const DemoPicture demo_pictures[] = {
     {"data/mask01.png", [] { return demo_plate(320, 540, Rgba{70, 40, 50, 255}); }},
 };
 
-// Plain text files: a music pack that lists no tracks yet (its banner shows in
-// the configuration page).
-struct DemoText {
-    const char* name;
-    const char* text;
-};
-static const DemoText demo_texts[] = {
-    {"music/standard/pack.dat", "Standard\nmusic/standard/bgm\n"},
-};
+// The sound bank and the music pack (audio.cpp).
+bool demo_write_audio(const std::string& data);
 
 bool demo_write_maps(const std::string& data);  // maps.cpp
 bool demo_write_anim(const std::string& data);  // anim.cpp
+bool demo_write_text(const std::string& data);  // text.cpp
 
 int main(int argc, char** argv) {
     if (argc != 2 || !argv[1][0]) {
@@ -161,12 +155,9 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    for (const DemoText& t : demo_texts) {
-        std::string text = t.text;
-        if (!temp_write_file(data + "/" + t.name, text.data(), text.size())) {
-            std::fprintf(stderr, "make-demo-data: cannot write %s/%s\n", data.c_str(), t.name);
-            return 1;
-        }
+    if (!demo_write_audio(data)) {
+        std::fprintf(stderr, "make-demo-data: cannot write the sounds and music under %s\n", data.c_str());
+        return 1;
     }
     if (!demo_write_maps(data)) {
         std::fprintf(stderr, "make-demo-data: cannot write the maps under %s\n", data.c_str());
@@ -174,6 +165,10 @@ int main(int argc, char** argv) {
     }
     if (!demo_write_anim(data)) {
         std::fprintf(stderr, "make-demo-data: cannot write the animations under %s\n", data.c_str());
+        return 1;
+    }
+    if (!demo_write_text(data)) {
+        std::fprintf(stderr, "make-demo-data: cannot write the texts under %s\n", data.c_str());
         return 1;
     }
     std::printf("make-demo-data: wrote %s\n", data.c_str());

@@ -1,0 +1,16 @@
+#include "effects/banner.h"
+
+#include "core/task.h"
+
+static bool fx_notice_blink_end(Task*)
+{
+    return false;
+}
+
+// PENDING: depth -8, sound 34 once; the update blinks the transparency up and
+// down by 20 a frame eight times and then ends the object. Until then the notice
+// ends in its first update without showing.
+void fx_notice_blink_create(Task* task)
+{
+    task->update_fn = fx_notice_blink_end;
+}

@@ -1,0 +1,9 @@
+// The guardian name banner and the blinking message-log notice.
+// Game thread only.
+#pragma once
+
+struct Task;
+
+// PENDING: the effect objects are not built yet.
+// Creation callback of the blinking notice (task list 3, no arguments).
+void fx_notice_blink_create(Task* task);

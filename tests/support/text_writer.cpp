@@ -1,0 +1,162 @@
+#include "support/text_writer.h"
+
+#include "platform/font.h"
+#include "support/png_writer.h"
+#include "support/temp_dirs.h"
+
+namespace {
+
+constexpr int CELL = 21;
+constexpr int CELLS_PER_ROW = 48;
+constexpr int ASCII_GLYPHS = 128;
+
+void put_be16(std::vector<uint8_t>& out, uint16_t v)
+{
+    out.push_back(uint8_t(v >> 8));
+    out.push_back(uint8_t(v));
+}
+
+}  // namespace
+
+std::vector<uint8_t> text_table_bytes(const std::vector<TextCodes>& entries)
+{
+    std::vector<uint8_t> out;
+    put_be16(out, uint16_t(entries.size()));
+    for (const TextCodes& e : entries) {
+        put_be16(out, uint16_t(e.size() * 2));
+        for (uint16_t c : e)
+            put_be16(out, c);
+    }
+    return out;
+}
+
+TextCodes text_join_lines(const std::vector<TextCodes>& lines)
+{
+    TextCodes out;
+    for (size_t i = 0; i < lines.size(); i++) {
+        if (i > 0)
+            out.push_back(10);
+        out.insert(out.end(), lines[i].begin(), lines[i].end());
+    }
+    return out;
+}
+
+TextCodes text_ascii_codes(std::string_view text)
+{
+    TextCodes out;
+    for (char c : text)
+        out.push_back(c == ' ' ? 32 : c == '\n' ? 10 : uint16_t(256 + uint8_t(c)));
+    return out;
+}
+
+TextCodes text_number_list(const std::vector<uint16_t>& values)
+{
+    TextCodes out{78, uint16_t(values.size())};
+    out.insert(out.end(), values.begin(), values.end());
+    return out;
+}
+
+TextCodes operator+(TextCodes a, const TextCodes& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+std::vector<uint8_t> text_grif_bytes(const std::vector<GlyphBox>& glyphs)
+{
+    std::vector<uint8_t> out{0, 0};
+    for (const GlyphBox& g : glyphs) {
+        out.push_back(g.left);
+        out.push_back(g.width);
+    }
+    return out;
+}
+
+bool text_make_ascii_atlas(GlyphAtlas& atlas, uint32_t pixels)
+{
+    FontFace* face = font_open(font_system_path(), pixels);
+    if (!face)
+        return false;
+    const int rows = (ASCII_GLYPHS + CELLS_PER_ROW - 1) / CELLS_PER_ROW;
+    atlas.width = CELLS_PER_ROW * CELL;
+    atlas.height = rows * CELL;
+    atlas.rgba.assign(size_t(atlas.width) * atlas.height * 4, 0);
+    atlas.boxes.assign(ASCII_GLYPHS, GlyphBox{});
+    // The baseline sits so that the em fills the cell less a pixel at the top.
+    const int baseline = 1 + font_ascent(face);
+    std::vector<uint8_t> coverage(CELL * CELL);
+    for (int c = 33; c < 127; c++) {
+        FontGlyph g;
+        coverage.assign(coverage.size(), 0);
+        if (!font_render_glyph(face, uint32_t(c), g, coverage.data(), CELL, coverage.size()))
+            continue;
+        const int cell_x = (c % CELLS_PER_ROW) * CELL, cell_y = (c / CELLS_PER_ROW) * CELL;
+        const int ink_x = 1 + (g.left > 0 ? g.left : 0);
+        for (uint32_t y = 0; y < g.height; y++) {
+            for (uint32_t x = 0; x < g.width; x++) {
+                const int px = ink_x + int(x), py = baseline - g.top + int(y);
+                if (px < 0 || px >= CELL || py < 0 || py >= CELL)
+                    continue;
+                uint8_t* p = &atlas.rgba[(size_t(cell_y + py) * atlas.width + cell_x + px) * 4];
+                p[0] = p[1] = p[2] = 255;
+                p[3] = coverage[y * CELL + x];
+            }
+        }
+        int width = g.advance + 1;
+        if (width < ink_x + int(g.width) + 1)
+            width = ink_x + int(g.width) + 1;
+        atlas.boxes[size_t(c)] = GlyphBox{0, uint8_t(width < CELL ? width : CELL)};
+    }
+    font_close(face);
+    return true;
+}
+
+bool text_write_language(const std::string& data_folder, const std::string& lang, const std::vector<TextCodes>& entries,
+                         const GlyphAtlas& atlas)
+{
+    const std::string folder = data_folder + "/language/" + lang + "/";
+    const std::vector<uint8_t> table = text_table_bytes(entries);
+    const std::vector<uint8_t> grif = text_grif_bytes(atlas.boxes);
+    return temp_write_file(folder + "script_code.dat", table.data(), table.size()) &&
+           temp_write_file(folder + "grif.dat", grif.data(), grif.size()) &&
+           png_write_file(folder + "font00.png", atlas.width, atlas.height, atlas.rgba.data()) &&
+           png_write_file(folder + "font01.png", atlas.width, atlas.height, atlas.rgba.data());
+}
+
+std::vector<TextCodes> text_demo_entries(bool japanese)
+{
+    auto t = [japanese](const char* en, const char* jp) { return text_ascii_codes(japanese ? jp : en); };
+    std::vector<TextCodes> e(15);
+    e[0] = text_number_list({7});
+    e[1] = text_join_lines({t("Torisa", "Torisa"), t("the Old Gate", "Furui Mon")});
+    e[2] = text_join_lines({
+        t("Welcome to ", "Yokoso ") + TextCodes{77, 1} + t(", ", ", ") + TextCodes{77, 0} + t(".", ".") +
+            TextCodes{69} + t("Words wrap at the edge of the window, page after page.",
+                              "Moji wa mado no hashi de orikaesu.") +
+            TextCodes{68} + t("Colours: ", "Iro: ") + TextCodes{74, 200, 40, 40} + t("red ", "aka ") +
+            TextCodes{74, 40, 160, 40} + t("green ", "midori ") + TextCodes{74, 0, 0, 0} + t("and back.", "modoru."),
+        TextCodes{64, 300, 1} + t("A note was written in the log.", "Kiroku ni kakikomareta.") + TextCodes{71, 0},
+        t("Thank you. ", "Arigato. ") + TextCodes{66, 20, 70, 1} + t("Here it is.", "Dozo."),
+    });
+    e[3] = text_join_lines({t("Continue the game", "Tsuzuki kara"), t("Start a new game", "Hajime kara"),
+                            t("Options", "Settei"), t("Quit", "Owaru")});
+    std::vector<TextCodes> system(52);
+    system[0] = t("Yes", "Hai");
+    system[1] = t("No", "Iie");
+    for (int d = 0; d < 10; d++)
+        system[size_t(20 + d)] = TextCodes{uint16_t(256 + '0' + d)};
+    system[38] = t(":", ":");
+    system[48] = t("Yes", "Hai");
+    system[49] = t("No", "Iie");
+    system[50] = text_number_list({0, 0, 0});
+    system[51] = text_number_list({20});
+    e[4] = text_join_lines(system);
+    e[5] = text_number_list({11, 12, 13, 14});
+    e[6] = text_join_lines({text_number_list({300, 1}), text_number_list({301, 2}), {}});
+    e[7] = text_number_list({300, 1, 0});
+    e[11] = text_join_lines({text_number_list({301, 1, 3, 0})});
+    e[12] = text_join_lines({text_number_list({20, 302, 4, 0})});
+    e[13] = text_join_lines({text_number_list({0, 99, 5, 0})});
+    e[14] = text_join_lines({text_number_list({2, 0}), text_number_list({3, 0})});
+    return e;
+}

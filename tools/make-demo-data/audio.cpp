@@ -1,0 +1,87 @@
+// The demo's sound: a bank of short generated tones (the five looping sounds long
+// enough for their loop points) and one music pack of two short looping tracks.
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "support/music_pack_writer.h"
+#include "support/ogg_writer.h"
+#include "support/temp_dirs.h"
+#include "support/wav_writer.h"
+
+static constexpr uint32_t DEMO_RATE = 22050;
+
+// A decaying blip, higher for higher ids, 8-bit so the bank stays small.
+static WavSpec demo_blip(int id)
+{
+    WavSpec w;
+    w.rate = DEMO_RATE;
+    w.bits = 8;
+    const uint32_t frames = DEMO_RATE / 16;
+    double freq = 220.0 * std::pow(2.0, (id % 36) / 12.0);
+    for (uint32_t i = 0; i < frames; i++) {
+        double env = 1.0 - double(i) / frames;
+        w.pcm.push_back(uint8_t(128 + std::lround(90.0 * env * std::sin(2.0 * M_PI * freq * i / DEMO_RATE))));
+    }
+    return w;
+}
+
+// A steady hum with a soft start, as long as its loop end needs.
+static WavSpec demo_hum(int id, uint32_t frames)
+{
+    WavSpec w;
+    w.rate = DEMO_RATE;
+    w.bits = 8;
+    double freq = 110.0 + id;
+    for (uint32_t i = 0; i < frames; i++) {
+        double env = i < 2000 ? i / 2000.0 : 1.0;
+        w.pcm.push_back(uint8_t(128 + std::lround(50.0 * env * std::sin(2.0 * M_PI * freq * i / DEMO_RATE))));
+    }
+    return w;
+}
+
+// notes (semitones above A3, -1 a rest), each a quarter second, as 16-bit mono.
+static std::vector<int16_t> demo_tune(const std::vector<int>& notes)
+{
+    const uint32_t note_frames = DEMO_RATE / 4;
+    std::vector<int16_t> out;
+    for (int n : notes) {
+        double freq = 220.0 * std::pow(2.0, n / 12.0);
+        for (uint32_t i = 0; i < note_frames; i++) {
+            double env = n < 0 ? 0.0 : std::exp(-3.0 * i / note_frames);
+            out.push_back(int16_t(std::lround(9000.0 * env * std::sin(2.0 * M_PI * freq * i / DEMO_RATE))));
+        }
+    }
+    return out;
+}
+
+bool demo_write_audio(const std::string& data)
+{
+    struct Loop {
+        int id;
+        uint32_t end;
+    };
+    const Loop loops[] = {{0x0A, 36479}, {0x37, 38662}, {0x38, 31402}, {0x5C, 15744}, {0x9B, 26487}};
+    for (int id = 0; id < 167; id++) {
+        WavSpec w = demo_blip(id);
+        for (const Loop& l : loops)
+            if (l.id == id)
+                w = demo_hum(id, l.end + 1);
+        char name[32];
+        std::snprintf(name, sizeof name, "/sound/se%02x.wav", id);
+        if (!wav_write_file(data + name, w))
+            return false;
+    }
+
+    // Two tracks of a few seconds, each looping back past its first bar.
+    const std::vector<int> first = {0, 4, 7, 12, 7, 4, 0, -1, 2, 5, 9, 14, 9, 5, 2, -1};
+    const std::vector<int> second = {12, 11, 9, 7, 9, 11, 12, -1, 7, 5, 4, 2};
+    const std::string dir = data + "/music/standard";
+    if (!ogg_write_file(dir + "/bgm00.ogg", 1, DEMO_RATE, demo_tune(first)) ||
+        !ogg_write_file(dir + "/bgm01.ogg", 1, DEMO_RATE, demo_tune(second)))
+        return false;
+    std::string pack = pack_dat_text("Standard", "data/music/standard/bgm",
+                                     {"44100,88200", "22050,66150"});
+    return temp_write_file(dir + "/pack.dat", pack.data(), pack.size());
+}

@@ -1,0 +1,64 @@
+// The demo texts: both languages' text tables (menu lines, names, a message with
+// inserted names, a line break, a page end and colour changes, a flag with its
+// logged message, the digits and the default colour, a switch and a shopkeeper's
+// rules), glyph atlases rasterised from the system font, and a picture sheet with
+// the frame strip, the date digits and their separators.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "support/png_writer.h"
+#include "support/text_writer.h"
+
+namespace {
+
+constexpr int SHEET_W = 1024, SHEET_H = 256;
+
+// Copies the ink of glyph c of a small atlas into the sheet at (x, y), w x h.
+void sheet_glyph(std::vector<uint8_t>& sheet, const GlyphAtlas& small, char c, int x, int y, int w, int h)
+{
+    const int cell_x = (c % 48) * 21, cell_y = (c / 48) * 21;
+    for (int dy = 0; dy < h; dy++)
+        for (int dx = 0; dx < w; dx++) {
+            const uint8_t* s = &small.rgba[(size_t(cell_y + dy + 1) * small.width + cell_x + dx) * 4];
+            std::copy(s, s + 4, &sheet[(size_t(y + dy) * SHEET_W + x + dx) * 4]);
+        }
+}
+
+// Frames 0 to 7 of the 16 x 16 strip at (960, 0): rings that thicken frame by frame.
+void sheet_frames(std::vector<uint8_t>& sheet)
+{
+    for (int n = 0; n < 8; n++) {
+        const int ox = 16 * (60 + n % 4), oy = 16 * (n / 4);
+        for (int y = 0; y < 16; y++)
+            for (int x = 0; x < 16; x++) {
+                const int edge = std::min(std::min(x, 15 - x), std::min(y, 15 - y));
+                if (edge <= n / 2 + 1) {
+                    uint8_t* p = &sheet[(size_t(oy + y) * SHEET_W + ox + x) * 4];
+                    p[0] = p[1] = p[2] = 255;
+                    p[3] = 255;
+                }
+            }
+    }
+}
+
+}  // namespace
+
+bool demo_write_text(const std::string& data)
+{
+    GlyphAtlas atlas, small;
+    if (!text_make_ascii_atlas(atlas, 18) || !text_make_ascii_atlas(small, 11))
+        return false;
+    std::vector<uint8_t> sheet(size_t(SHEET_W) * SHEET_H * 4, 0);
+    sheet_frames(sheet);
+    for (int d = 0; d < 10; d++)
+        sheet_glyph(sheet, small, char('0' + d), 507 + 8 * d, 237, 8, 11);
+    sheet_glyph(sheet, small, '/', 587, 237, 5, 11);
+    sheet_glyph(sheet, small, ':', 592, 237, 5, 11);
+    for (const char* lang : {"en", "jp"}) {
+        if (!text_write_language(data, lang, text_demo_entries(std::string(lang) == "jp"), atlas) ||
+            !png_write_file(data + "/language/" + lang + "/font02.png", SHEET_W, SHEET_H, sheet.data()))
+            return false;
+    }
+    return true;
+}
