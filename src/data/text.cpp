@@ -12,6 +12,7 @@
 #include "data/scriptdata.h"
 #include "platform/files.h"
 #include "render/sprite.h"
+#include "world/world.h"
 
 TextTable text_base_table = {};
 TextTable text_pack_table = {};
@@ -316,6 +317,7 @@ bool text_load_base_tables()
     glyph_widths_size = file_read_data(&widths, text_lang_file("grif.dat").c_str());
     glyph_widths = static_cast<uint8_t*>(widths);
     text_load_set_table();
+    world_copy_script_shorts();
     return true;
 }
 

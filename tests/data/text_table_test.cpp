@@ -11,6 +11,7 @@
 #include "core/objects.h"
 #include "support/png_writer.h"
 #include "text_env.h"
+#include "world/world.h"
 
 namespace {
 
@@ -163,13 +164,16 @@ struct LanguageTest : TextTest {
         ASSERT_TRUE(png_write_memory(w, h, png_solid_pixels(w, h, 0xFFFFFFFFu).data(), png));
         data.write(rel, png.data(), png.size());
     }
-    // A language whose atlases are `w` wide and whose text 0 opens with `mark`.
+    // A language whose atlases are `w` wide and whose text 0 opens with `mark`;
+    // its digit glyphs (lines 20 to 29 of text 4) are mark + 1 to mark + 10.
     void language(const std::string& lang, int w, uint16_t mark)
     {
         const std::string dir = "language/" + lang + "/";
+        std::vector<TextCodes> system(50);
+        for (int d = 0; d < 10; d++)
+            system[size_t(20 + d)] = TextCodes{uint16_t(mark + 1 + d)};
         const std::vector<uint8_t> table = text_table_bytes(
-            {{mark}, {}, {}, {}, text_join_lines(std::vector<TextCodes>(50)) + TextCodes{10} +
-                                     text_number_list({10, 20, 30})});
+            {{mark}, {}, {}, {}, text_join_lines(system) + TextCodes{10} + text_number_list({10, 20, 30})});
         data.write(dir + "script_code.dat", table.data(), table.size());
         const std::vector<uint8_t> widths = text_grif_bytes({{1, 9}, {2, 10}});
         data.write(dir + "grif.dat", widths.data(), widths.size());
@@ -270,8 +274,12 @@ TEST_F(LanguageTest, LanguageChangeReloadsTablesAndPictures)
     text_load_set_table();
     EXPECT_EQ(text_get_line(10000, 0)->first[0], C);
 
+    EXPECT_EQ(world_script_shorts[0], A + 1) << "the world takes the digit glyphs";
+    EXPECT_EQ(world_script_shorts[9], A + 10);
+
     game_set_language(1);
     EXPECT_EQ(text_get_line(0, 0)->first[0], B);
+    EXPECT_EQ(world_script_shorts[0], B + 1);
     EXPECT_EQ(text_get_line(10000, 0)->first[0], A);
     EXPECT_EQ(text_font_textures[0].tex_width, 105);
     EXPECT_EQ(text_font_textures[2].tex_width, 64);
