@@ -10,6 +10,8 @@ extern Task* player_task;
 // Maximum life in units of 32 life points, and the experience gauge.
 extern int32_t player_max_life;
 extern int32_t player_exp;
+// The effect chosen for use-item 21 (-1 none); unequipping item 93 clears it.
+extern int32_t menu_effect_choice;
 
 // Start-up state, for tests.
 void player_reset();

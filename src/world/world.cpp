@@ -14,12 +14,14 @@
 #include "data/extra_pack.h"
 #include "data/mapfile.h"
 #include "data/options.h"
+#include "data/save.h"
 #include "data/scriptdata.h"
 #include "data/text.h"
 #include "data/userfiles.h"
 #include "input/bindings.h"
 #include "input/rumble.h"
 #include "platform/files.h"
+#include "player/equip.h"
 #include "player/inventory.h"
 #include "player/player.h"
 #include "render/anim_file.h"
@@ -30,6 +32,7 @@
 #include "world/coll.h"
 #include "world/flags.h"
 #include "world/hitbox.h"
+#include "world/progress.h"
 #include "world/room.h"
 #include "world/slot.h"
 #include "world/solid.h"
@@ -135,6 +138,7 @@ void world_init_data()
     inv_counts = static_cast<int16_t*>(world_alloc_zeroed(sizeof(int16_t) * INV_ITEM_COUNT));
     equipment_table = static_cast<uint8_t*>(world_alloc_zeroed(EQUIPMENT_TABLE_SIZE));
     scriptdata_log_alloc();
+    progress_alloc();
     options_buffer = static_cast<uint8_t*>(world_alloc_zeroed(WORLD_OPTIONS_SIZE));
     rumble_reset();
     capture_keep_bits = 0;
@@ -211,10 +215,11 @@ void world_new_game()
     player_exp = 0;
     std::memset(flag_words, 0, sizeof flag_words);
     hitbox_new_game();
-    if (inv_counts)
-        std::memset(inv_counts, 0, sizeof(int16_t) * INV_ITEM_COUNT);
-    inv_reset_equipment();
+    inv_new_game();
+    equip_new_game();
     scriptdata_log_clear();
+    progress_clear();
+    save_image_ready = 0;
     if (!inactive_overlay_task)
         inactive_overlay_task = task_create(WORLD_OVERLAY_LIST, fade_inactive_overlay_create);
     tracked_task = nullptr;

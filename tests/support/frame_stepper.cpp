@@ -21,12 +21,15 @@
 #include "data/extra_pack.h"
 #include "data/mapfile.h"
 #include "data/options.h"
+#include "data/save.h"
+#include "data/save_screen.h"
 #include "data/scriptdata.h"
 #include "data/userfiles.h"
 #include "player/inventory.h"
 #include "render/wipe.h"
 #include "world/flags.h"
 #include "world/overlay.h"
+#include "world/progress.h"
 #include "world/room.h"
 #include "world/slot.h"
 #include "world/view.h"
@@ -55,6 +58,9 @@ void world_state_modules_reset()
     userfiles_reset();
     wipe_reset();
     scriptdata_reset();
+    progress_reset();
+    save_reset();
+    save_screen_reset();
 }
 
 void runtime_fresh(uint32_t heap_size)
