@@ -14,6 +14,7 @@
 
 #include "data_env.h"
 #include "platform/files.h"
+#include "support/file_limit.h"
 #include "support/temp_dirs.h"
 
 namespace {
@@ -219,27 +220,6 @@ void note_flags(int)
     flags_during_write.store(system_flags.load());
 }
 
-struct FileSizeLimit {
-    rlimit old{};
-    struct sigaction old_action{};
-
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        struct sigaction action{};
-        action.sa_handler = note_flags;
-        sigaction(SIGXFSZ, &action, &old_action);
-        getrlimit(RLIMIT_FSIZE, &old);
-        rlimit limit = old;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &old);
-        sigaction(SIGXFSZ, &old_action, nullptr);
-    }
-};
-
 TEST_F(UserFilesTest, FailedWriteReportsItKeepsTheOldFileAndHoldsTheWriteBit)
 {
     put("vq_03.sav", 16384, 0x11);
@@ -248,7 +228,7 @@ TEST_F(UserFilesTest, FailedWriteReportsItKeepsTheOldFileAndHoldsTheWriteBit)
     flags_during_write.store(0);
     int32_t slot, options;
     {
-        FileSizeLimit limit(512);
+        FileSizeLimit limit(512, note_flags);
         slot = save_write_file(image.data(), 16384, "vq_03.sav");
         ASSERT_TRUE(flags_during_write.load() & SYSF_SAVE_WRITING);
         flags_during_write.store(0);
