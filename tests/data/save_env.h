@@ -10,6 +10,7 @@
 #include "core/task.h"
 #include "data/mapfile.h"
 #include "data/save.h"
+#include "player/player.h"
 #include "data/userfiles.h"
 #include "support/demo_world.h"
 #include "text_env.h"
