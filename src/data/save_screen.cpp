@@ -122,28 +122,22 @@ uint16_t first_code(int32_t text, int32_t line)
     return l && l->first && l->code_count > 0 ? l->first[0] : 0;
 }
 
-// Animates the width (grow > 0) by one step; true once it passed 90 or reached 0.
-bool step_width(Task* t, float step)
+// One step of the window's opening (step > 0) or closing along its width or its
+// height; true once the angle passed 90 or reached 0.
+bool step_window(Task* t, int angle_slot, float step)
 {
-    float& angle = t->floats[SAVE_SCREEN_FLOAT_WIDTH_ANGLE];
+    float& angle = t->floats[angle_slot];
     angle += step;
     const bool done = step > 0 ? angle > 90.0f : angle <= 0.0f;
     if (done)
         angle = step > 0 ? 90.0f : 0.0f;
-    rect(t, 2) = sin_deg(angle) * WINDOW_SIZE;
-    rect(t, 0) = std::fmax(320.0f - rect(t, 2) / 2.0f, 40.0f);
-    return done;
-}
-
-bool step_height(Task* t, float step)
-{
-    float& angle = t->floats[SAVE_SCREEN_FLOAT_HEIGHT_ANGLE];
-    angle += step;
-    const bool done = step > 0 ? angle > 90.0f : angle <= 0.0f;
-    if (done)
-        angle = step > 0 ? 90.0f : 0.0f;
-    rect(t, 3) = sin_deg(angle) * WINDOW_SIZE;
-    rect(t, 1) = std::fmax(220.0f - rect(t, 3) / 2.0f, 30.0f);
+    const float size = sin_deg(angle) * WINDOW_SIZE;
+    if (angle_slot == SAVE_SCREEN_FLOAT_HEIGHT_ANGLE) {
+        rect(t, 3) = size;
+        rect(t, 1) = std::fmax(220.0f - size / 2.0f, 30.0f);
+    } else {
+        rect(t, 2) = size;
+    }
     rect(t, 0) = std::fmax(320.0f - rect(t, 2) / 2.0f, 40.0f);
     return done;
 }
@@ -380,11 +374,11 @@ bool save_screen_save_slot(Task* task)
     float& question = task->floats[SAVE_SCREEN_FLOAT_QUESTION_ANGLE];
     switch (screen_state(task)) {
     case SAVE_SCREEN_OPENING_HEIGHT:
-        if (step_height(task, ANGLE_STEP))
+        if (step_window(task, SAVE_SCREEN_FLOAT_HEIGHT_ANGLE, ANGLE_STEP))
             screen_state(task) = SAVE_SCREEN_OPENING_WIDTH;
         break;
     case SAVE_SCREEN_OPENING_WIDTH:
-        if (step_width(task, ANGLE_STEP)) {
+        if (step_window(task, SAVE_SCREEN_FLOAT_WIDTH_ANGLE, ANGLE_STEP)) {
             rect(task, 0) = 110.0f;
             rect(task, 1) = 30.0f;
             rect(task, 2) = WINDOW_SIZE;
@@ -484,11 +478,11 @@ bool save_screen_save_slot(Task* task)
         }
         break;
     case SAVE_SCREEN_CLOSING_WIDTH:
-        if (step_width(task, -ANGLE_STEP))
+        if (step_window(task, SAVE_SCREEN_FLOAT_WIDTH_ANGLE, -ANGLE_STEP))
             screen_state(task) = SAVE_SCREEN_CLOSING_HEIGHT;
         break;
     case SAVE_SCREEN_CLOSING_HEIGHT:
-        if (!step_height(task, -ANGLE_STEP))
+        if (!step_window(task, SAVE_SCREEN_FLOAT_HEIGHT_ANGLE, -ANGLE_STEP))
             break;
         if (task->ints[SAVE_SCREEN_INT_MODE] == 1) {
             flag_words[4] |= SAVE_SCREEN_FW4_TO_TITLE;

@@ -106,6 +106,20 @@ bool is_id_in(int id, std::initializer_list<int> ids)
     return false;
 }
 
+// One of a group sharing a slot: owning it shows it there and takes the others
+// away; losing it empties the slot.
+void exclusive(int slot, int id, std::initializer_list<int> others)
+{
+    if (!owned(id)) {
+        equipment_table[slot] = INV_EMPTY_SLOT;
+        return;
+    }
+    equipment_table[slot] = uint8_t(id);
+    for (int other : others)
+        if (other != id)
+            count_of(other) = 0;
+}
+
 void add_capped(int id, int32_t delta, int16_t cap)
 {
     int32_t sum = int32_t(count_of(id)) + delta;
@@ -247,21 +261,11 @@ void apply_rule(int id, int32_t delta, int32_t notify)
     case 25:
         flag_op(1, FLAG_OP_SET, FLAG_ITEM_25);
         add_to(id, delta);
-        if (owned(25)) {
-            eq[34] = 25;
-            count_of(80) = 0;
-        } else {
-            eq[34] = INV_EMPTY_SLOT;
-        }
+        exclusive(34, id, {80});
         return;
     case 80:
         add_to(id, delta);
-        if (owned(80)) {
-            eq[34] = 80;
-            count_of(25) = 0;
-        } else {
-            eq[34] = INV_EMPTY_SLOT;
-        }
+        exclusive(34, id, {25});
         return;
     case 29:
         add_to(id, delta);
@@ -309,23 +313,11 @@ void apply_rule(int id, int32_t delta, int32_t notify)
         return;
     case 40: case 82: case 83:
         add_to(id, delta);
-        if (owned(id)) {
-            eq[52] = uint8_t(id);
-            for (int other : {40, 82, 83})
-                if (other != id)
-                    count_of(other) = 0;
-        } else {
-            eq[52] = INV_EMPTY_SLOT;
-        }
+        exclusive(52, id, {40, 82, 83});
         return;
     case 50:
         add_to(id, delta);
-        if (owned(50)) {
-            eq[62] = 50;
-            count_of(71) = 0;
-        } else {
-            eq[62] = INV_EMPTY_SLOT;
-        }
+        exclusive(62, id, {71});
         return;
     case 71: add_to(id, delta); slot_rule(62, id); return;
     case 57:
