@@ -229,7 +229,7 @@ TEST_F(SaveTest, DamagedImagesChangeNothing)
     }
     // The largest log that fits is no damage.
     std::vector<uint8_t> image = good;
-    be16_put(image.data() + SAVE_LOG_CAPACITY, (SAVE_SLOT_SIZE - SAVE_LOG - SAVE_TAIL_FIXED - 6) / 8);
+    be16_put(image.data() + SAVE_LOG_CAPACITY, (uint32_t(SAVE_SLOT_SIZE) - SAVE_LOG - SAVE_TAIL_FIXED - 6) / 8);
     EXPECT_EQ(save_image_check(image.data(), nullptr), SAVE_IMAGE_VALID);
 }
 
@@ -285,6 +285,37 @@ TEST_F(SaveTest, AKeyListOver32KeepsThreeKeysBothWays)
     EXPECT_EQ(seen_keys[2], 33);
     EXPECT_EQ(seen_keys[3], 0);
     EXPECT_EQ(marker_records[0].id, MARKER_FREE);
+}
+
+TEST_F(SaveTest, ASavePointBuildsAtItsOwnPlace)
+{
+    player->x = 5.0f;
+    player->y = 6.0f;
+    save_build_image_at(300.9f, 40.0f);
+    EXPECT_EQ(be16_get(save_build_buffer + SAVE_X), 300);
+    EXPECT_EQ(be16_get(save_build_buffer + SAVE_Y), 40);
+    EXPECT_EQ(player->x, 5.0f);
+    EXPECT_EQ(player->y, 6.0f);
+    EXPECT_EQ(save_image_ready, 1);
+    world_new_game();
+    EXPECT_EQ(save_image_ready, 0);
+}
+
+TEST_F(SaveTest, ALogTooLongForTheImageKeepsWhatFits)
+{
+    std::vector<uint16_t> ids(3000, 7);
+    std::vector<int32_t> times(3000, 1), lines(3000, 2);
+    message_log_ids = ids.data();
+    message_log_times = times.data();
+    message_log_lines = lines.data();
+    message_log_capacity = 3000;
+    message_log_count = 2000;
+    save_build_image();
+    const uint32_t fit = (uint32_t(SAVE_SLOT_SIZE) - SAVE_LOG - SAVE_TAIL_FIXED - 6) / 8;
+    EXPECT_EQ(be16_get(save_build_buffer + SAVE_LOG_CAPACITY), fit);
+    EXPECT_EQ(be16_get(save_build_buffer + SAVE_LOG_COUNT), fit);
+    EXPECT_EQ(save_image_check(save_build_buffer, nullptr), SAVE_IMAGE_VALID);
+    message_log_capacity = 0;
 }
 
 TEST_F(SaveTest, RestoringBringsBackAKeptRandomState)
