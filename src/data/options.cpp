@@ -5,6 +5,7 @@
 #include "audio/bgm.h"
 #include "audio/se.h"
 #include "core/system.h"
+#include "data/extra_pack.h"
 #include "data/image_bytes.h"
 #include "data/save.h"
 #include "data/userfiles.h"
@@ -78,6 +79,7 @@ void options_unpack()
     bgm_set_volume_percent(percent(b[OPTIONS_MUSIC_VOLUME]));
     se_set_volume_percent(percent(b[OPTIONS_SOUND_VOLUME]));
     options_status_word = int16_t(be16_get(b + OPTIONS_STATUS_WORD));
+    exstage_best_frames = 0;
     options_fw0_bit15 = b[OPTIONS_FW0_BIT15];
 }
 

@@ -26,7 +26,6 @@
 #include "world/world.h"
 
 int16_t save_last_slot = 0;
-uint8_t save_image_ready = 0;
 
 namespace {
 
@@ -181,7 +180,6 @@ void create_or_drop(int16_t list, TaskFn creator)
 void save_reset()
 {
     save_last_slot = 0;
-    save_image_ready = 0;
     read_name[0] = 0;
 }
 

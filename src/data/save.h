@@ -56,9 +56,6 @@ enum SaveImageStatus : int {
 
 // The slot last saved or loaded.
 extern int16_t save_last_slot;
-// Set when a save point built the image; cleared by a new game and by entering
-// or leaving an extra pack.
-extern uint8_t save_image_ready;
 
 // Start-up state, for tests.
 void save_reset();
@@ -68,7 +65,8 @@ void save_slot_name(char (&out)[SAVE_SLOT_NAME_SIZE], int32_t slot);
 
 // Fills save_build_buffer from the running game.
 void save_build_image();
-// The same with the player placed at (x, y) for the moment; sets save_image_ready.
+// The same with the player placed at (x, y) for the moment; sets save_image_ready
+// (data/userfiles.h).
 void save_build_image_at(float x, float y);
 // Checks the whole image before anything of it is used. A damaged image prints
 // one line on stderr naming `name` (nothing when name is null).

@@ -12,6 +12,7 @@
 
 #include "audio/bgm.h"
 #include "audio/se.h"
+#include "data/extra_pack.h"
 #include "data/image_bytes.h"
 #include "data/options.h"
 #include "input/bindings.h"
@@ -234,7 +235,9 @@ TEST_F(SaveTaskTest, OptionsPackAndApply)
     action_bindings = ActionBinding{};
     bgm_volume = se_volume = 0.0f;
     options_status_word = 0;
+    exstage_best_frames = 900;
     options_unpack();
+    EXPECT_EQ(exstage_best_frames, 0) << "the pack's best-record copy is cleared";
     EXPECT_FLOAT_EQ(bgm_volume, 0.56f);
     EXPECT_FLOAT_EQ(se_volume, 1.0f) << "above 100 is 100";
     EXPECT_EQ(fade_state.overlay_x, -3.0f);

@@ -25,6 +25,7 @@
 #include "data/save_screen.h"
 #include "data/scriptdata.h"
 #include "data/userfiles.h"
+#include "gimmicks/caption.h"
 #include "player/inventory.h"
 #include "render/wipe.h"
 #include "world/flags.h"
@@ -58,6 +59,7 @@ void world_state_modules_reset()
     userfiles_reset();
     wipe_reset();
     scriptdata_reset();
+    caption_reset();
     progress_reset();
     save_reset();
     save_screen_reset();
