@@ -288,11 +288,15 @@ std::vector<uint8_t> demo_tile_sheet(int graphics)
     return demo_sheet_pixels(p.r, p.g, p.b);
 }
 
+bool demo_write_tile_sheet(const std::string& path, uint8_t r, uint8_t g, uint8_t b)
+{
+    return png_write_file(path, DEMO_SHEET_WIDTH, DEMO_SHEET_HEIGHT, demo_sheet_pixels(r, g, b).data());
+}
+
 bool demo_write_area_pictures(const std::string& folder)
 {
     for (const DemoAreaPicture& p : demo_area_pictures)
-        if (!png_write_file(folder + "/" + p.name, DEMO_SHEET_WIDTH, DEMO_SHEET_HEIGHT,
-                            demo_sheet_pixels(p.r, p.g, p.b).data()))
+        if (!demo_write_tile_sheet(folder + "/" + p.name, p.r, p.g, p.b))
             return false;
     return true;
 }

@@ -28,6 +28,8 @@ MapWorldDesc demo_world();
 bool demo_write_world(const std::string& data_folder);
 // The tile sheet (first area picture) of graphics number 0 or 1: RGBA rows.
 std::vector<uint8_t> demo_tile_sheet(int graphics);
+// A tile sheet of the demo's kind in one hue, as a PNG file.
+bool demo_write_tile_sheet(const std::string& path, uint8_t r, uint8_t g, uint8_t b);
 // Both area pictures of graphics numbers 0 and 1 ("map00_1.png", "eveg00.png",
 // "map01_1.png", "eveg01.png") into folder; false when one cannot be written.
 bool demo_write_area_pictures(const std::string& folder);
