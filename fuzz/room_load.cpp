@@ -2,7 +2,8 @@
 // exits, object types, flag numbers and codes all come from outside. Parse
 // arbitrary bytes as one map file (used for two fields) and a placement file,
 // then enter every place the records name and a few they do not, follow every
-// exit, swap and reload screens, and run the spawn gates for a few frames.
+// exit, swap and reload screens, and run the spawn gates and the rooms' tile
+// layers for a few frames, each layer working out and drawing its window.
 // Input: two big-endian bytes giving the map image's length, the map image, then
 // the placement image.
 #include <cstddef>
@@ -10,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "core/drawq.h"
 #include "core/heap.h"
 #include "core/system.h"
 #include "core/task.h"
@@ -24,7 +26,7 @@ static FieldMap fuzz_fields[2];
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     main_heap = heap_create(96u << 20);
-    if (!task_system_init() || !slot_alloc_arrays())
+    if (!task_system_init() || !slot_alloc_arrays() || !drawq_init())
         std::abort();
     return 0;
 }
@@ -40,6 +42,8 @@ static void fuzz_frames(int n)
 {
     for (int i = 0; i < n; i++) {
         task_pass_update();
+        task_pass_queue_draw();
+        drawq_render_frame();
         slot_sweep();
     }
 }

@@ -14,6 +14,22 @@ void overlay_reset()
 // destroy obj_destroy_release_slot, life 0, pause mask 0. Until then it is inert.
 void room_tile_animator_create(Task*) {}
 
+// PENDING: replace the tile number of *word by the current frame's of the
+// field's animated-tile list whose animated tile it is, keeping bits 11..15, and
+// return that list's class bit. Until the animator steps frames every tile shows
+// itself.
+int room_tile_anim_frame(uint8_t, uint16_t*)
+{
+    return 0;
+}
+
+// PENDING: as room_tile_anim_frame over guardian map `map`'s lists of class
+// anim_class only. Until then every tile shows itself.
+int room_boss_tile_anim_frame(int, uint16_t*, int)
+{
+    return 0;
+}
+
 // PENDING: creator of object type 146: the fog pattern spawner, which flips
 // room_overlay_counter for its layer, marks its view's fog layer and spawns its
 // overlay object with room_spawn_overlay. Until then it is inert.

@@ -14,6 +14,7 @@
 #include "render/stereo.h"
 #include "render/sysfont.h"
 #include "render/texture.h"
+#include "support/gl_frames.h"
 
 inline void render_reset_all()
 {
@@ -33,13 +34,7 @@ inline void render_reset_all()
 // and the composition's targets made on it.
 inline void render_ready_device(uint32_t width, uint32_t height, bool vsync)
 {
-    gx_present_current = GpuPresentParams{width, height, true, vsync, 0};
-    ASSERT_EQ(gpu_create_device(gx_present_current), GPU_OK);
-    gx_device = 1;
-    gx_shaders_ok = 1;
-    device_state.store(GX_DEVICE_USABLE | GX_DEVICE_STYLED);
-    gx_create_targets();
-    ASSERT_EQ(device_state.load(), GX_DEVICE_READY);
+    ASSERT_TRUE(gl_device_make_ready(width, height, vsync));
 }
 
 // The same in full screen with two-eye output ("Stereo" method) on: the targets

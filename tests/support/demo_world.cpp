@@ -4,6 +4,7 @@
 #include <string>
 
 #include "support/map_writer.h"
+#include "support/png_writer.h"
 #include "support/temp_dirs.h"
 
 namespace {
@@ -12,11 +13,21 @@ enum : uint8_t {
     CELL_SOLID = 0x80,
     CELL_SLOPE_FIRST = 0x81,  // ten floor slopes, rising to the right
     CELL_CEILING_SLOPE_FIRST = 0xB5,
+};
+
+// Tile words: the tile number, its blend kind and orientation.
+enum : uint16_t {
     TILE_FLOOR = 51,
     TILE_WALL = 52,
     TILE_SLOPE_FIRST = 53,  // one tile per two slope cells
     TILE_WATER = 60,
     TILE_TORCH = 70,
+    TILE_BACKDROP_FIRST = 100,
+    TILE_STAR = 160,
+    TILE_ALPHA = 1 << 11,     // drawn alpha-blended
+    TILE_ADDITIVE = 2 << 11,  // drawn added to what lies behind
+    TILE_MIRROR = 0x2000,
+    TILE_QUARTER_TURN = 0x4000,
 };
 
 // Solid cells and the tiles over them, kept together.
@@ -27,37 +38,49 @@ void demo_solid(MapRoomDesc& room, int x0, int y0, int x1, int y1, uint16_t tile
 }
 
 // Every screen of the room gets a floor along its bottom, the room's outer
-// columns are walls, and each screen has a ramp of the ten floor slopes and a
-// ledge with a sloped ceiling underneath.
+// columns are walls, and each screen has a ramp of the ten floor slopes, a ledge
+// with a sloped ceiling underneath and a glowing torch.
 MapRoomDesc demo_room(uint8_t across, uint8_t down, uint8_t background_depth)
 {
     MapRoomDesc room = map_room(across, down);
+    MapLayerDesc& main = room.layers[0];
     for (int row = 0; row < down; row++) {
         int bottom = 48 * (row + 1);
-        demo_solid(room, 0, bottom - 4, 64 * across, bottom, TILE_FLOOR);
+        demo_solid(room, 0, bottom - 4, 64 * across, bottom, TILE_FLOOR | TILE_ALPHA);
         for (int col = 0; col < across; col++) {
             int left = 64 * col;
             for (int k = 0; k < 10; k++)
                 map_fill_cells(room, left + 20 + k, bottom - 5, left + 21 + k, bottom - 4, uint8_t(CELL_SLOPE_FIRST + k));
             for (int t = 0; t < 5; t++) {
                 int x = (left + 20) / 2 + t, y = (bottom - 5) / 2;
-                map_fill_tiles(room.layers[0], 0, x, y, x + 1, y + 1, uint16_t(TILE_SLOPE_FIRST + t));
+                map_fill_tiles(main, 0, x, y, x + 1, y + 1, uint16_t((TILE_SLOPE_FIRST + t) | TILE_ALPHA));
             }
-            demo_solid(room, left + 40, bottom - 20, left + 56, bottom - 18, TILE_FLOOR);
+            demo_solid(room, left + 40, bottom - 20, left + 56, bottom - 18, TILE_FLOOR | TILE_ALPHA);
+            // The ledge's end stone lies turned.
+            map_fill_tiles(main, 0, (left + 54) / 2, (bottom - 20) / 2, (left + 56) / 2, (bottom - 18) / 2,
+                           TILE_FLOOR | TILE_ALPHA | TILE_QUARTER_TURN);
             for (int k = 0; k < 10; k++)
                 map_fill_cells(room, left + 42 + k, bottom - 18, left + 43 + k, bottom - 17,
                                uint8_t(CELL_CEILING_SLOPE_FIRST + k));
+            map_fill_tiles(main, 0, left / 2 + 4, bottom / 2 - 16, left / 2 + 5, bottom / 2 - 15,
+                           TILE_TORCH | TILE_ADDITIVE);
         }
     }
-    demo_solid(room, 0, 0, 2, 48 * down, TILE_WALL);
-    demo_solid(room, 64 * across - 2, 0, 64 * across, 48 * down, TILE_WALL);
-    // A water strip that the field's animated tile runs.
-    map_fill_tiles(room.layers[0], 0, 4, 24 * down - 3, 8, 24 * down - 2, TILE_WATER);
+    demo_solid(room, 0, 0, 2, 48 * down, TILE_WALL | TILE_ALPHA);
+    demo_solid(room, 64 * across - 2, 0, 64 * across, 48 * down, TILE_WALL | TILE_ALPHA | TILE_MIRROR);
+    // A water strip that the field's animated tile runs; the backdrop shows through it.
+    map_fill_tiles(main, 0, 4, 24 * down - 3, 8, 24 * down - 2, TILE_WATER | TILE_ALPHA);
     if (background_depth) {
-        // A wider, taller backdrop, scrolled slower than the main layer.
-        MapLayerDesc back = map_layer(uint16_t(32 * across + 8), uint16_t(24 * down + 6), background_depth);
+        // A backdrop between one screen and the room's size: it scrolls at half
+        // the main layer's speed. Plane 1, behind plane 0, holds additive stars.
+        MapLayerDesc back = map_layer(uint16_t(32 + 16 * (across - 1)), uint16_t(24 + 12 * (down - 1)),
+                                      background_depth);
         for (int y = 0; y < back.height; y += 3)
-            map_fill_tiles(back, 0, 0, y, back.width, y + 1, uint16_t(100 + y % 50));
+            map_fill_tiles(back, 0, 0, y, back.width, y + 1, uint16_t((TILE_BACKDROP_FIRST + y % 50) | TILE_ALPHA));
+        for (int y = 0; background_depth > 1 && y < back.height; y++)
+            for (int x = 0; x < back.width; x++)
+                if ((x * 7 + y * 3) % 11 == 0)
+                    map_fill_tiles(back, 1, x, y, x + 1, y + 1, TILE_STAR | TILE_ADDITIVE);
         room.layers.push_back(back);
     }
     return room;
@@ -221,7 +244,62 @@ bool demo_write_field(const std::string& data, const char* name, const MapFieldD
     return temp_write_file(data + "/" + name, bytes.data(), bytes.size());
 }
 
+// The area picture colours of graphics numbers 0 and 1: the tile sheet, then
+// the second picture.
+struct DemoAreaPicture {
+    const char* name;
+    uint8_t r, g, b;
+};
+const DemoAreaPicture demo_area_pictures[] = {
+    {"map00_1.png", 120, 200, 120},
+    {"eveg00.png", 200, 160, 120},
+    {"map01_1.png", 160, 160, 210},
+    {"eveg01.png", 210, 140, 160},
+};
+
+// 1000 x 200 tiles of 20 pixels, each tile shaded by its number with light top
+// and left edges, dark right and bottom edges and a fine grain that differs
+// from texel to texel, so a wrong tile, a turned one, a stretched one or a seam
+// shows. Tile 0 is empty; the water tiles have holes.
+std::vector<uint8_t> demo_sheet_pixels(uint8_t r, uint8_t g, uint8_t b)
+{
+    const int w = DEMO_SHEET_WIDTH, h = DEMO_SHEET_HEIGHT;
+    std::vector<uint8_t> px(size_t(w) * h * 4);
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++) {
+            int tile = (y / 20) * 50 + x / 20;
+            int tx = x % 20, ty = y % 20;
+            int k = tx == 0 || ty == 0 ? 255 : tx == 19 || ty == 19 ? 40 : 96 + tile % 7 * 20 + (tx * 3 + ty) % 8 * 4;
+            bool hole = tile == 0 || (tile >= TILE_WATER && tile < TILE_WATER + 4 && (x / 4 + y / 4) % 2 == 0);
+            uint8_t* p = &px[(size_t(y) * w + x) * 4];
+            p[0] = uint8_t(r * k / 255);
+            p[1] = uint8_t(g * k / 255);
+            p[2] = uint8_t(b * k / 255);
+            p[3] = hole ? 0 : 255;
+        }
+    return px;
+}
+
 }  // namespace
+
+std::vector<uint8_t> demo_tile_sheet(int graphics)
+{
+    const DemoAreaPicture& p = demo_area_pictures[graphics % 2 * 2];
+    return demo_sheet_pixels(p.r, p.g, p.b);
+}
+
+bool demo_write_tile_sheet(const std::string& path, uint8_t r, uint8_t g, uint8_t b)
+{
+    return png_write_file(path, DEMO_SHEET_WIDTH, DEMO_SHEET_HEIGHT, demo_sheet_pixels(r, g, b).data());
+}
+
+bool demo_write_area_pictures(const std::string& folder)
+{
+    for (const DemoAreaPicture& p : demo_area_pictures)
+        if (!demo_write_tile_sheet(folder + "/" + p.name, p.r, p.g, p.b))
+            return false;
+    return true;
+}
 
 MapWorldDesc demo_world()
 {

@@ -5,19 +5,31 @@
 // and 2 x 2 screens with tile layers, floors, walls and slopes, objects of
 // several types with flag conditions and actions, screen names and exits; the
 // other fields are one screen each. Field 1, room 2, screen 1 is where a new
-// game starts.
+// game starts. Tiles are alpha-blended (torches and stars additive); rooms of
+// several screens have a backdrop scrolling at half speed.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "support/map_writer.h"
 
 enum : int {
     DEMO_FIELD_COUNT = 26,
     DEMO_GUARDIAN_MAP_COUNT = 9,
+    DEMO_SHEET_WIDTH = 1000,  // the area pictures: sheets of 50 x 10 tiles
+    DEMO_SHEET_HEIGHT = 200,
 };
 
 MapWorldDesc demo_world();
 // Every map file and fog pattern of the demo world under data_folder; false when
 // one cannot be written.
 bool demo_write_world(const std::string& data_folder);
+// The tile sheet (first area picture) of graphics number 0 or 1: RGBA rows.
+std::vector<uint8_t> demo_tile_sheet(int graphics);
+// A tile sheet of the demo's kind in one hue, as a PNG file.
+bool demo_write_tile_sheet(const std::string& path, uint8_t r, uint8_t g, uint8_t b);
+// Both area pictures of graphics numbers 0 and 1 ("map00_1.png", "eveg00.png",
+// "map01_1.png", "eveg01.png") into folder; false when one cannot be written.
+bool demo_write_area_pictures(const std::string& folder);

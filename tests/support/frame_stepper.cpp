@@ -67,6 +67,8 @@ void world_state_modules_reset()
 
 void runtime_fresh(uint32_t heap_size)
 {
+    // Render targets a test made belong to the device that goes now.
+    gx_compose_reset();
     gpu_shutdown();
     gpu_start_recording();
 
@@ -108,5 +110,6 @@ void runtime_teardown()
     heap_reset_all();
     system_flags.store(0);
     game_reset();
+    gx_compose_reset();
     gpu_shutdown();
 }

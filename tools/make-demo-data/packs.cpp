@@ -2,10 +2,9 @@
 #include <string>
 
 #include "support/demo_pack.h"
-
-bool demo_tile_sheet(const std::string& path, uint8_t r, uint8_t g, uint8_t b);  // maps.cpp
+#include "support/demo_world.h"
 
 bool demo_write_packs(const std::string& data)
 {
-    return extra_pack_write(data, demo_pack()) && demo_tile_sheet(data + "/ex/demo/graphics/map00_1.png", 220, 170, 90);
+    return extra_pack_write(data, demo_pack()) && demo_write_tile_sheet(data + "/ex/demo/graphics/map00_1.png", 220, 170, 90);
 }
