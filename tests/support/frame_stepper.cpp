@@ -25,10 +25,13 @@
 #include "data/userfiles.h"
 #include "player/inventory.h"
 #include "render/wipe.h"
+#include "world/coll.h"
 #include "world/flags.h"
+#include "world/hitbox.h"
 #include "world/overlay.h"
 #include "world/room.h"
 #include "world/slot.h"
+#include "world/solid.h"
 #include "world/view.h"
 #include "world/world.h"
 
@@ -47,6 +50,9 @@ void world_state_modules_reset()
 {
     slot_reset();
     room_reset();
+    coll_reset();
+    solid_reset();
+    hitbox_reset();
     world_data_reset();
     msd_reset();
     extra_pack_reset();
