@@ -327,6 +327,11 @@ TEST_F(CellTest, RectSolidScansColumnByColumnThenTheRightEdgeThenTheCorner)
     EXPECT_EQ(coll_rect_solid(630, 470, 20, 20), 0x00);
     room.draw("6", {{'6', 0x86}}, 63, 47);
     EXPECT_EQ(coll_rect_solid(630, 470, 20, 20), 0x86);
+
+    // The bottom is cut when the fractional y plus the height passes 479: then the
+    // rows run from the whole y and reach row 47.
+    room.draw("#", {}, 10, 47);
+    EXPECT_EQ(coll_rect_solid(100, 469.5f, 10, 10), 0x80);
 }
 
 // The cells a rectangle scan covers: each cell in turn made the only solid one.

@@ -154,6 +154,12 @@ TEST_F(ObjMoveTest, WallDistanceMeasuresFromTheLeadingEdge)
          135, 180, 20, true, 10},
         {"the same cell solid: a wall", [](ObjMoveTest& t) { t.fill(0, 20, 64, 21); t.fill(15, 19, 16, 20); }, 135,
          180, 20, true, -5},
+        {"a tall box on a rising slope: the slope's cell is left to the floor",
+         [](ObjMoveTest& t) {
+             t.fill(0, 20, 64, 21);
+             t.room.draw("/", {{'/', 0x81}}, 15, 19);
+         },
+         135, 160, 40, true, 5},
         {"a low box on a slope rising to the left",
          [](ObjMoveTest& t) {
              t.fill(0, 20, 64, 21);
