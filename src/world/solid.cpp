@@ -55,6 +55,17 @@ bool solid_cross(Vec3 a, Vec3 b, float x0, float y0, float x1, float y1, Vec3* h
     return hit->z != 0.0f;
 }
 
+// The point and flag that the topmost-crossing and kind-11 probes publish.
+void solid_publish_point(bool found, Vec3 point)
+{
+    CollQueryResult* r = coll_result();
+    if (found) {
+        r->slot[CQ_HIT_X].f = point.x;
+        r->slot[CQ_HIT_Y].f = point.y;
+    }
+    r->word[CQ_FLAG_WORD] = found ? 1 : 0;
+}
+
 bool solid_is_player(const Task* t)
 {
     return t && t->create_fn == player_create;
@@ -205,7 +216,6 @@ bool coll_solidbox_hit_point(float x, float y, Task* skip)
 
 void coll_player_solidbox_side_probe(float x, float y, float dx, float dy, Task* skip)
 {
-    CollQueryResult* r = coll_result();
     SolidView list = solid_read_list();
     float best_y = 10000.0f;
     bool found = false;
@@ -225,11 +235,7 @@ void coll_player_solidbox_side_probe(float x, float y, float dx, float dy, Task*
             }
         }
     }
-    if (found) {
-        r->slot[CQ_HIT_X].f = best.x;
-        r->slot[CQ_HIT_Y].f = best.y;
-    }
-    r->word[CQ_FLAG_WORD] = found ? 1 : 0;
+    solid_publish_point(found, best);
 }
 
 int coll_player_solidbox_probe(int list, int box, float x, float y, float dx, float dy)
@@ -261,7 +267,6 @@ int coll_player_solidbox_probe(int list, int box, float x, float y, float dx, fl
 
 void coll_player_probe_special_boxes(float x, float y, float dx, float dy, Task* skip, bool right_side)
 {
-    CollQueryResult* r = coll_result();
     SolidView list = solid_read_list();
     bool found = false;
     Vec3 last = {0, 0, 0};
@@ -276,11 +281,7 @@ void coll_player_probe_special_boxes(float x, float y, float dx, float dy, Task*
             found = true;
         }
     }
-    if (found) {
-        r->slot[CQ_HIT_X].f = last.x;
-        r->slot[CQ_HIT_Y].f = last.y;
-    }
-    r->word[CQ_FLAG_WORD] = found ? 1 : 0;
+    solid_publish_point(found, last);
 }
 
 bool coll_player_on_span(float x, float y, float width)

@@ -13,27 +13,7 @@
 
 namespace {
 
-struct ObjMoveTest : TerrainTest {
-    Task* other = nullptr;
-    void SetUp() override
-    {
-        TerrainTest::SetUp();
-        other = object_at(0, 0);
-    }
-    void fill(int c0, int r0, int c1, int r1, uint8_t code = 0x80)  // cells [c0, c1) x [r0, r1)
-    {
-        for (int r = r0; r < r1; r++)
-            for (int c = c0; c < c1; c++)
-                room.cells[size_t(r) * 64 + size_t(c)] = code;
-    }
-    void clear() { fill(0, 0, 64, 48, 0); }
-    // A box of another object, seen by the queries from now on.
-    void box(float x, float y, float w, float h, float carry_x = 0, float carry_y = 0)
-    {
-        coll_solidbox_add(x, y, w, h, 0, 0, 0, other, carry_x, carry_y, 0);
-        turn_over();
-    }
-};
+struct ObjMoveTest : TerrainTest {};
 
 struct DistanceCase {
     const char* what;
@@ -70,18 +50,16 @@ TEST_F(ObjMoveTest, FloorDistanceMeasuresFromTheBottomToTheNearerOfGroundAndBoxe
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        clear();
+        next_case();
         c.setup(*this);
         Task* o = object_at(c.x, c.y);
         EXPECT_EQ(coll_floor_distance(nullptr, o, 0, 0, 20, 40), c.expected);
         EXPECT_EQ(coll_floor_distance_at(40, 20, o, 0, 0), c.expected);
-        turn_over();
-        turn_over();
     }
 
     // The corner of a falling slope under the centre of a wide box: the surface of
     // the neighbours' edges, here a shallow slope's 5.
-    clear();
+    next_case();
     room.draw(R"(3\)", {{'3', 0x83}, {'\\', 0x82}}, 9, 20);
     EXPECT_EQ(coll_floor_distance(nullptr, object_at(80, 160), 0, 0, 40, 40), 5.0f);
 }
@@ -114,17 +92,15 @@ TEST_F(ObjMoveTest, CeilingDistanceMeasuresFromTheTopAndMovingBoxesPushDown)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        clear();
+        next_case();
         c.setup(*this);
         Task* o = object_at(c.x, c.y);
         EXPECT_EQ(coll_ceiling_distance(o, 0, 0, 20), c.expected);
         EXPECT_EQ(o->y, c.y);
-        turn_over();
-        turn_over();
     }
 
     // The same box moving down 2 a frame takes the object down with it.
-    clear();
+    next_case();
     box(95, 90, 30, 12, 0, 2);
     Task* o = object_at(100, 100);
     EXPECT_EQ(coll_ceiling_distance_at(20, o, 0, 0), 0.0f);
@@ -177,12 +153,10 @@ TEST_F(ObjMoveTest, WallDistanceMeasuresFromTheLeadingEdge)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        clear();
+        next_case();
         c.setup(*this);
         Task* o = object_at(c.x, c.y);
         EXPECT_EQ(coll_wall_distance(nullptr, o, 0, 0, c.right ? 1 : 0, 20, c.height), c.expected);
-        turn_over();
-        turn_over();
     }
 }
 
@@ -324,7 +298,7 @@ TEST_F(ObjMoveTest, BoxesAreTrimmedToTheirMarginsAgainstTheCellsBeside)
         {105, true, true, -5, 10},  {100, true, true, 0, 0},      {100, false, true, -10, 10},
     };
     for (const auto& c : cases) {
-        clear();
+        next_case();
         if (c.left_solid)
             fill((c.x - 10) / 10, 10, (c.x - 10) / 10 + 1, 11);
         if (c.right_solid)

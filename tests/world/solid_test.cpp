@@ -19,12 +19,6 @@
 namespace {
 
 struct SolidBoxTest : TerrainTest {
-    Task* owner = nullptr;
-    void SetUp() override
-    {
-        TerrainTest::SetUp();
-        owner = object_at(0, 0);
-    }
     static void add(float x, float y, float w, float h, Task* by, int32_t kind = 0, float carry_x = 0,
                     float carry_y = 0, float angle = 0)
     {
@@ -43,11 +37,11 @@ struct SolidBoxTest : TerrainTest {
 
 TEST_F(SolidBoxTest, BoxesAreSeenFromTheNextTurnoverUntilTheOneAfter)
 {
-    add(100, 100, 20, 20, owner);
+    add(100, 100, 20, 20, other);
     EXPECT_FALSE(coll_solidbox_hit_point(110, 110, nullptr)) << "not before the turnover";
     turn_over();
     EXPECT_TRUE(coll_solidbox_hit_point(110, 110, nullptr));
-    add(300, 100, 20, 20, owner);
+    add(300, 100, 20, 20, other);
     EXPECT_TRUE(coll_solidbox_hit_point(110, 110, nullptr)) << "a whole frame long";
     EXPECT_FALSE(coll_solidbox_hit_point(310, 110, nullptr));
     turn_over();
@@ -60,7 +54,7 @@ TEST_F(SolidBoxTest, BoxesAreSeenFromTheNextTurnoverUntilTheOneAfter)
 TEST_F(SolidBoxTest, TheFiftyFirstBoxOfAFrameIsDropped)
 {
     for (int i = 0; i < 51; i++)
-        add(float(i * 12), 200, 10, 10, owner, SOLIDBOX_KIND_SPECIAL);
+        add(float(i * 12), 200, 10, 10, other, SOLIDBOX_KIND_SPECIAL);
     turn_over();
     for (int i = 0; i < 50; i++)
         ASSERT_TRUE(coll_solidbox_hit_point(float(i * 12) + 5, 205, nullptr)) << i;
@@ -76,7 +70,7 @@ TEST_F(SolidBoxTest, TheFiftyFirstBoxOfAFrameIsDropped)
 TEST_F(SolidBoxTest, TheSegmentQueryReportsTheFirstBoxInListOrderAndItsFirstEdgeCrossed)
 {
     Task* near_owner = object_at(0, 0);
-    add(200, 80, 20, 40, owner, 7, 1.5f, -2.0f);  // registered first, further along the segment
+    add(200, 80, 20, 40, other, 7, 1.5f, -2.0f);  // registered first, further along the segment
     add(100, 80, 20, 40, near_owner, 8);
     add(300, 300, 50, 50, near_owner);
     turn_over();
@@ -91,7 +85,7 @@ TEST_F(SolidBoxTest, TheSegmentQueryReportsTheFirstBoxInListOrderAndItsFirstEdge
     for (int k = 0; k < 8; k++)
         EXPECT_EQ(r().slot[CQ_HIT_CORNERS + k].f, corners[k]) << k;
     EXPECT_EQ(r().slot[CQ_HIT_KIND].i, 7);
-    EXPECT_EQ(r().ref[CQ_OWNER_REF], owner);
+    EXPECT_EQ(r().ref[CQ_OWNER_REF], other);
     EXPECT_EQ(r().word[CQ_FLAG_WORD], 1);
 
     // Entering through the left edge near the start and the top edge further on: the top wins.
@@ -105,36 +99,36 @@ TEST_F(SolidBoxTest, TheSegmentQueryReportsTheFirstBoxInListOrderAndItsFirstEdge
 
 TEST_F(SolidBoxTest, AnObjectNeverFindsItsOwnBoxes)
 {
-    add(100, 100, 40, 40, owner, SOLIDBOX_KIND_SPECIAL);
+    add(100, 100, 40, 40, other, SOLIDBOX_KIND_SPECIAL);
     turn_over();
-    EXPECT_FALSE(coll_solidbox_hit_point(120, 120, owner));
-    EXPECT_FALSE(coll_solidbox_hit_rect_any(120, 50, 0, 100, owner));
-    coll_player_solidbox_side_probe(120, 50, 0, 100, owner);
+    EXPECT_FALSE(coll_solidbox_hit_point(120, 120, other));
+    EXPECT_FALSE(coll_solidbox_hit_rect_any(120, 50, 0, 100, other));
+    coll_player_solidbox_side_probe(120, 50, 0, 100, other);
     EXPECT_EQ(r().word[CQ_FLAG_WORD], 0);
-    coll_player_probe_special_boxes(50, 120, 100, 0, owner, false);
+    coll_player_probe_special_boxes(50, 120, 100, 0, other, false);
     EXPECT_EQ(r().word[CQ_FLAG_WORD], 0);
-    Task* other = object_at(0, 0);
-    EXPECT_TRUE(coll_solidbox_hit_point(120, 120, other));
-    EXPECT_TRUE(coll_solidbox_hit_rect_any(120, 50, 0, 100, other));
+    Task* someone = object_at(0, 0);
+    EXPECT_TRUE(coll_solidbox_hit_point(120, 120, someone));
+    EXPECT_TRUE(coll_solidbox_hit_rect_any(120, 50, 0, 100, someone));
 }
 
 TEST_F(SolidBoxTest, OnlyThePlayersQueriesLeaveTheirContactValueWithTheBoxOwner)
 {
     Task* player = make_player(0, 0);
-    add(100, 100, 40, 40, owner);
+    add(100, 100, 40, 40, other);
     turn_over();
     Task* walker = object_at(0, 0);
     coll_solidbox_hit_rect(120, 90, 0, 20, walker, 2);
-    EXPECT_EQ(owner->box_contact, 0);
+    EXPECT_EQ(other->box_contact, 0);
     coll_solidbox_hit_rect(120, 90, 0, 20, player, 2);
-    EXPECT_EQ(owner->box_contact, 2);
+    EXPECT_EQ(other->box_contact, 2);
     coll_solidbox_hit_rect(300, 90, 0, 20, player, 5);
-    EXPECT_EQ(owner->box_contact, 2) << "a miss leaves it";
+    EXPECT_EQ(other->box_contact, 2) << "a miss leaves it";
 }
 
 TEST_F(SolidBoxTest, PointsOnEdgesAndCornersAreInsideAndRotationTurnsTheBox)
 {
-    add(100, 100, 40, 20, owner, 9);
+    add(100, 100, 40, 20, other, 9);
     turn_over();
     const struct {
         float x, y;
@@ -154,7 +148,7 @@ TEST_F(SolidBoxTest, PointsOnEdgesAndCornersAreInsideAndRotationTurnsTheBox)
     EXPECT_EQ(r().slot[CQ_POINT_KIND].i, 9);
 
     // A quarter turn clockwise about the top-left corner: the box hangs down from it.
-    add(300, 100, 40, 20, owner, 0, 0, 0, 90);
+    add(300, 100, 40, 20, other, 0, 0, 0, 90);
     turn_over();
     EXPECT_TRUE(coll_solidbox_hit_point(290, 130, nullptr));
     EXPECT_FALSE(coll_solidbox_hit_point(320, 110, nullptr));
@@ -165,9 +159,9 @@ TEST_F(SolidBoxTest, PointsOnEdgesAndCornersAreInsideAndRotationTurnsTheBox)
 
 TEST_F(SolidBoxTest, TheSideProbeFindsTheTopmostCrossingOfAnyBox)
 {
-    add(100, 300, 40, 20, owner);
-    add(100, 200, 40, 20, owner);
-    add(300, 100, 40, 20, owner);
+    add(100, 300, 40, 20, other);
+    add(100, 200, 40, 20, other);
+    add(300, 100, 40, 20, other);
     turn_over();
     r().slot[2].f = 77.0f;
     coll_player_solidbox_side_probe(120, 400, 0, -300, nullptr);
@@ -181,8 +175,8 @@ TEST_F(SolidBoxTest, TheSideProbeFindsTheTopmostCrossingOfAnyBox)
 
 TEST_F(SolidBoxTest, TheRayLeavesByTheFirstEdgeCrossedInTestOrder)
 {
-    add(100, 100, 40, 40, owner, 0, 0, 0);
-    add(300, 100, 40, 40, owner, 0, 0, 2);  // moving down 2 a frame
+    add(100, 100, 40, 40, other, 0, 0, 0);
+    add(300, 100, 40, 40, other, 0, 0, 2);  // moving down 2 a frame
     turn_over();
     const int list = solidbox_index ^ 1;
     const struct {
@@ -206,7 +200,7 @@ TEST_F(SolidBoxTest, TheRayLeavesByTheFirstEdgeCrossedInTestOrder)
     coll_player_solidbox_probe(list, 1, 320, 120, 0, -1);
     EXPECT_EQ(r().slot[CQ_HIT_Y].f, 140.0f);
     EXPECT_EQ(r().slot[CQ_CARRY_Y].f, 2.0f);
-    EXPECT_EQ(r().ref[CQ_OWNER_REF], owner);
+    EXPECT_EQ(r().ref[CQ_OWNER_REF], other);
     EXPECT_EQ(coll_player_solidbox_probe(2, 0, 120, 120, 0, -1), SOLIDBOX_EDGE_NONE);
     EXPECT_EQ(coll_player_solidbox_probe(list, 50, 120, 120, 0, -1), SOLIDBOX_EDGE_NONE);
     EXPECT_EQ(coll_player_solidbox_probe(list, -1, 120, 120, 0, -1), SOLIDBOX_EDGE_NONE);
@@ -215,9 +209,9 @@ TEST_F(SolidBoxTest, TheRayLeavesByTheFirstEdgeCrossedInTestOrder)
 TEST_F(SolidBoxTest, SpecialProbesTestOneUnrotatedEdgeOfKindElevenBoxesAndTheLastCrossingWins)
 {
     Task* mine = object_at(0, 0);
-    add(100, 100, 20, 40, owner, SOLIDBOX_KIND_SPECIAL);
-    add(150, 100, 20, 40, owner, 0);
-    add(200, 100, 20, 40, owner, SOLIDBOX_KIND_SPECIAL, 0, 0, 90);  // taken unrotated
+    add(100, 100, 20, 40, other, SOLIDBOX_KIND_SPECIAL);
+    add(150, 100, 20, 40, other, 0);
+    add(200, 100, 20, 40, other, SOLIDBOX_KIND_SPECIAL, 0, 0, 90);  // taken unrotated
     add(250, 100, 20, 40, mine, SOLIDBOX_KIND_SPECIAL);
     turn_over();
     coll_player_probe_special_boxes(50, 120, 230, 0, mine, false);
@@ -263,8 +257,8 @@ TEST_F(SolidBoxTest, ABodyIsOnALineWithinAPixelOfItsBottomAndItsCentreInside)
     };
     for (const auto& c : cases) {
         hitbox_new_game();
-        hitbox_register(HITBOX_CREATURE_BODY, 0, 300, 100, 10, 10, owner, 0, 0, 0);
-        hitbox_register(c.category, 0, c.x, c.y, c.w, c.h, owner, 0, 0, 0);
+        hitbox_register(HITBOX_CREATURE_BODY, 0, 300, 100, 10, 10, other, 0, 0, 0);
+        hitbox_register(c.category, 0, c.x, c.y, c.w, c.h, other, 0, 0, 0);
         EXPECT_EQ(hitbox_body_on_line(100, 200, 40), c.on)
             << "box (" << c.x << ", " << c.y << ") category " << c.category;
     }
@@ -280,7 +274,7 @@ TEST_F(SolidBoxTest, AWeighingSpanAddsThePlayerAndTheBodiesOfKnownWeights)
     Task* lizardman = object_at(0, 0, lizardman_create);
     Task* mudman = object_at(0, 0, mudman_spawner_create);
     Task* block = object_at(0, 0, gim_tumbling_block_create);
-    Task* other = object_at(0, 0);
+    Task* unknown = object_at(0, 0);
     auto body = [](Task* t, float y = 160) { hitbox_register(HITBOX_CREATURE_BODY, 0, 110, y, 30, 40, t, 0, 0, 0); };
     const struct {
         const char* what;
@@ -296,7 +290,7 @@ TEST_F(SolidBoxTest, AWeighingSpanAddsThePlayerAndTheBodiesOfKnownWeights)
         {"the span's own body", [&] { body(span); }, 10},
         {"a body that only touches", [&] { body(behemoth, 159); }, 10},
         {"a mask man, a lizard man and a mud man", [&] { body(maskman); body(lizardman); body(mudman); }, 36},
-        {"a body of another creator", [&] { body(other); }, 10},
+        {"a body of another creator", [&] { body(unknown); }, 10},
         {"a tumbling block", [&] { body(block); block->floats[5] = 30; block->floats[3] = 1; }, 470},
         {"a tumbling block lighter than nothing", [&] { body(block); block->floats[5] = -250; }, 10},
         {"the player off the span", [&] { player->x = 40; }, 0},

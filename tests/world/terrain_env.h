@@ -3,6 +3,9 @@
 // the current room for a test to draw on.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+
 #include <gtest/gtest.h>
 
 #include "core/maths.h"
@@ -15,6 +18,7 @@
 
 struct TerrainTest : ::testing::Test {
     PictureRoom room;
+    Task* other = nullptr;  // the owner of the boxes box() adds
 
     void SetUp() override
     {
@@ -23,6 +27,7 @@ struct TerrainTest : ::testing::Test {
         solid_alloc_lists();
         hitbox_alloc_arrays();
         room.show();
+        other = object_at(0, 0);
     }
     void TearDown() override
     {
@@ -46,4 +51,25 @@ struct TerrainTest : ::testing::Test {
 
     // Boxes added now are what the queries see after this turnover.
     static void turn_over() { coll_solidbox_begin_frame(); }
+
+    // Sets the map cells [c0, c1) x [r0, r1).
+    void fill(int c0, int r0, int c1, int r1, uint8_t code = 0x80)
+    {
+        for (int r = r0; r < r1; r++)
+            for (int c = c0; c < c1; c++)
+                room.cells[size_t(r) * size_t(room.columns) + size_t(c)] = code;
+    }
+    // A box of another object, seen by the queries from now on.
+    void box(float x, float y, float w, float h, float carry_x = 0, float carry_y = 0)
+    {
+        coll_solidbox_add(x, y, w, h, 0, 0, 0, other, carry_x, carry_y, 0);
+        turn_over();
+    }
+    // The next case of a table: open cells and no boxes.
+    void next_case()
+    {
+        fill(0, 0, room.columns, room.rows, 0);
+        turn_over();
+        turn_over();
+    }
 };

@@ -11,25 +11,7 @@
 
 namespace {
 
-struct WalkerTest : TerrainTest {
-    Task* other = nullptr;
-    void SetUp() override
-    {
-        TerrainTest::SetUp();
-        other = object_at(0, 0);
-    }
-    void fill(int c0, int r0, int c1, int r1, uint8_t code = 0x80)  // cells [c0, c1) x [r0, r1)
-    {
-        for (int r = r0; r < r1; r++)
-            for (int c = c0; c < c1; c++)
-                room.cells[size_t(r) * 64 + size_t(c)] = code;
-    }
-    void box(float x, float y, float w, float h)
-    {
-        coll_solidbox_add(x, y, w, h, 0, 0, 0, other, 0, 0, 0);
-        turn_over();
-    }
-};
+struct WalkerTest : TerrainTest {};
 
 struct LookCase {
     const char* what;
@@ -56,13 +38,11 @@ TEST_F(WalkerTest, AStepAheadIsWorthJumpingOntoOnlyWithNothingInTheWayAbove)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        fill(0, 0, 64, 48, 0);
+        next_case();
         fill(0, 20, 64, 21);
         c.setup(*this);
         Task* o = object_at(c.x, 199);
         EXPECT_EQ(coll_lookahead_step(o, c.rightward, 0, 0, 20), c.expected);
-        turn_over();
-        turn_over();
     }
 }
 
@@ -83,17 +63,15 @@ TEST_F(WalkerTest, ADropAheadNeedsGroundToLandOnAboveTheScreensFoot)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        fill(0, 0, 64, 48, 0);
+        next_case();
         fill(0, 20, 12, 21);
         c.setup(*this);
         Task* o = object_at(c.x, 160);
         EXPECT_EQ(coll_lookahead_drop(o, c.rightward, 0, 0, 20, 40), c.expected);
-        turn_over();
-        turn_over();
     }
 
     // Feet below y 400: never, whatever lies ahead.
-    fill(0, 0, 64, 48, 0);
+    next_case();
     fill(0, 40, 12, 41);
     fill(12, 44, 40, 45);
     EXPECT_FALSE(coll_lookahead_drop(object_at(100, 361), true, 0, 0, 20, 40));
@@ -138,7 +116,7 @@ TEST_F(WalkerTest, TheVerticalProbeLandsHoldsStopsOrFalls)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        fill(0, 0, 64, 48, 0);
+        next_case();
         c.setup(*this);
         Task* o = object_at(100, c.y);
         EXPECT_EQ(coll_vertical_probe(o, c.downward, 5, 0, 0, 20, 40), c.result);
