@@ -14,6 +14,7 @@
 #include "platform/gpu.h"
 #include "render/gx.h"
 #include "render/sprite.h"
+#include "host_words.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
@@ -43,13 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const uint8_t o0 = data[0], o1 = data[1], o2 = data[2], o3 = data[3];
     data += 4;
     size -= 4;
-    uint8_t* image = static_cast<uint8_t*>(std::malloc(size));
-    std::memcpy(image, data, size);
-    for (size_t i = 0; i + 1 < size; i += 2) {
-        uint8_t b = image[i];
-        image[i] = image[i + 1];
-        image[i + 1] = b;
-    }
+    uint8_t* image = fuzz_host_words(data, size);
     TextTable table{};
     if (text_index_entries(reinterpret_cast<uint16_t*>(image), uint32_t(size), &table.count, &table.entries, "fuzz")) {
         text_base_table = table;

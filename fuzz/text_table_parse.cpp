@@ -11,6 +11,7 @@
 #include "data/scriptdata.h"
 #include "data/text.h"
 #include "data/text_draw.h"
+#include "host_words.h"
 
 static volatile uint32_t fuzz_sink;
 
@@ -35,14 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > (1u << 20))
         return 0;
-    // An allocation of exactly the file's size, in host order as the reader gets it.
-    uint8_t* image = static_cast<uint8_t*>(std::malloc(size ? size : 1));
-    std::memcpy(image, data, size);
-    for (size_t i = 0; i + 1 < size; i += 2) {
-        uint8_t b = image[i];
-        image[i] = image[i + 1];
-        image[i + 1] = b;
-    }
+    uint8_t* image = fuzz_host_words(data, size);
     const uint16_t* words = reinterpret_cast<const uint16_t*>(image);
     const uint16_t* file_end = words + size / 2;
     int32_t count = 0;

@@ -104,6 +104,8 @@ int32_t bgm_parse_pack_list(MusicTrackList* list, const char* path);
 int32_t bgm_pack_parse(const char* text, MusicTrackList* list);
 // Frees a track list (paths, title and array) into the sound arena.
 void bgm_free_track_list(MusicTrackList* list);
+// Frees the extra pack's list; a track of it that plays or is asked for is
+// stopped first (waiting until the music thread rests) and forgotten.
 void bgm_free_extra_tracks();
 // Changes the current pack while the game runs and restarts the current track
 // number from it.

@@ -55,8 +55,29 @@ void bgm_free_track_list(MusicTrackList* list)
     *list = MusicTrackList{};
 }
 
+// Stops what the music thread plays and waits until it rests; a stream that a
+// pending start or resume opens meanwhile is asked to stop too.
+static void bgm_stop_and_wait()
+{
+    bgm_request_stop();
+    bgm_state = BGM_IDLE;
+    for (uint8_t t = bgm_thread_state.load(); t != BGM_THREAD_IDLE && t != BGM_THREAD_ENDED;
+         t = bgm_thread_state.load()) {
+        clock_sleep_ms(16);
+        bgm_request_stop();
+    }
+}
+
 void bgm_free_extra_tracks()
 {
+    // A pack's music ends with the pack, or it would play on in the base game
+    // (and in the next pack, which may number its tracks alike).
+    if (bgm_current_track >= BGM_TRACK_MAX) {
+        bgm_stop_and_wait();
+        bgm_current_track = -1;
+    }
+    if (bgm_requested_track >= BGM_TRACK_MAX)
+        bgm_requested_track = -1;
     bgm_free_track_list(&bgm_extra_tracks);
 }
 
@@ -222,14 +243,7 @@ void bgm_switch_pack(int32_t index)
         index = 0;
     if (index == bgm_pack_index)
         return;
-    bgm_request_stop();
-    bgm_state = BGM_IDLE;
-    // A stream that a pending start or resume opens meanwhile is asked to stop too.
-    for (uint8_t t = bgm_thread_state.load(); t != BGM_THREAD_IDLE && t != BGM_THREAD_ENDED;
-         t = bgm_thread_state.load()) {
-        clock_sleep_ms(16);
-        bgm_request_stop();
-    }
+    bgm_stop_and_wait();
     bgm_load_pack(index);
     if (bgm_current_track >= 0 && !(flag_words[4] & BGM_FW4_HOLD)) {
         bgm_requested_track = -1;

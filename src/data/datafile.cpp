@@ -108,8 +108,7 @@ void file_concat_path(char** out, const char* a, const char* b)
 
 // ---- the data lists ----
 
-// A main-heap copy of s; null when the heap is full.
-static char* data_strdup(std::string_view s)
+char* data_strdup(std::string_view s)
 {
     char* p = static_cast<char*>(heap_alloc(main_heap, uint32_t(s.size() + 1)));
     if (p) {
@@ -192,11 +191,16 @@ static uint16_t data_count_entries(const std::vector<FileEntry>& entries)
     return entries.size() > 0xFFFF ? 0xFFFF : uint16_t(entries.size());
 }
 
-bool data_list_maps(const char* pack_folder)
+void data_free_map_list()
 {
     data_free_strings(data_map_names, data_map_count);
     data_map_names = nullptr;
     data_map_count = 0;
+}
+
+bool data_list_maps(const char* pack_folder)
+{
+    data_free_map_list();
     std::vector<FileEntry> entries;
     data_list_folder_entries(std::string(pack_folder) + "/mapdata", "map*.msd", entries);
     // The search itself counts one, so a pack without map files still names map00.

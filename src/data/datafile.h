@@ -2,6 +2,7 @@
 // Game thread only.
 #pragma once
 #include <cstdint>
+#include <string_view>
 
 enum : int { GRAPHICS_SET_MAX = 16 };
 
@@ -29,6 +30,9 @@ uint32_t file_read_data_text(void** out, const char* name);
 void file_data_path(char** out, const char* name);
 void file_concat_path(char** out, const char* a, const char* b);
 
+// A main-heap copy of s; null when the heap is full.
+char* data_strdup(std::string_view s);
+
 // Start-up state of this module (the names are forgotten, not freed), for tests.
 void datafile_reset();
 
@@ -55,6 +59,7 @@ void data_select_graphics_set(int32_t n);
 // Frees the previous map list and names one map file per "map*.msd" of the pack's
 // "mapdata" (one name when there is none). False only when the heap is full.
 bool data_list_maps(const char* pack_folder);
+void data_free_map_list();
 // Frees the previous list and reads "<pack>/data/list.dat"; false when the file is
 // missing or holds no row.
 bool data_load_list(const char* pack_folder);

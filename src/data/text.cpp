@@ -43,42 +43,6 @@ const TextLine text_empty_line = {};
 const uint16_t text_missing_entry = 0;
 TextLine text_missing_lines[2] = {};
 
-const char* text_lang_name()
-{
-    return language_index < lang_count ? lang_names[language_index] : "en";
-}
-
-// "language/<current>/<file>" in the data tree.
-std::string text_lang_file(const char* file)
-{
-    return std::string("language/") + text_lang_name() + "/" + file;
-}
-
-void text_table_clear(TextTable& table)
-{
-    text_table_free(table.count, table.entries);
-    heap_free(table.image);
-    table = TextTable{};
-}
-
-// Reads and indexes one table file; the table stays empty when the file is
-// missing or cannot be indexed.
-bool text_table_load(TextTable& table, const std::string& name)
-{
-    void* image = nullptr;
-    uint32_t bytes = file_read_data_be16(name.c_str(), &image);
-    if (!bytes)
-        return false;
-    int32_t count = 0;
-    TextEntry* entries = nullptr;
-    if (!text_index_entries(static_cast<uint16_t*>(image), bytes, &count, &entries, name.c_str())) {
-        heap_free(image);
-        return false;
-    }
-    table = TextTable{count, entries, static_cast<uint16_t*>(image), bytes};
-    return true;
-}
-
 void text_font_sprite_setup(int n)
 {
     sprite_init_on_texture(&text_font_sprites[n], &text_font_textures[n]);
@@ -97,6 +61,39 @@ void text_load_data_picture(TextureRecord* record, const std::string& name)
 }
 
 }  // namespace
+
+const char* text_lang_name()
+{
+    return language_index < lang_count ? lang_names[language_index] : "en";
+}
+
+std::string text_lang_file(const char* file)
+{
+    return std::string("language/") + text_lang_name() + "/" + file;
+}
+
+void text_table_clear(TextTable& table)
+{
+    text_table_free(table.count, table.entries);
+    heap_free(table.image);
+    table = TextTable{};
+}
+
+bool text_table_load(TextTable& table, const std::string& name)
+{
+    void* image = nullptr;
+    uint32_t bytes = file_read_data_be16(name.c_str(), &image);
+    if (!bytes)
+        return false;
+    int32_t count = 0;
+    TextEntry* entries = nullptr;
+    if (!text_index_entries(static_cast<uint16_t*>(image), bytes, &count, &entries, name.c_str())) {
+        heap_free(image);
+        return false;
+    }
+    table = TextTable{count, entries, static_cast<uint16_t*>(image), bytes};
+    return true;
+}
 
 void text_reset()
 {
@@ -276,21 +273,35 @@ void text_table_free(int32_t count, TextEntry* entries)
 
 // ---- lookup ----
 
-static const TextEntry* text_find_entry(int32_t text_id)
+static const TextEntry* text_table_entry(const TextTable& table, int32_t index)
 {
-    const TextTable& table = text_id >= TEXT_PACK_ID_FIRST ? text_pack_table : text_base_table;
-    int32_t index = text_id >= TEXT_PACK_ID_FIRST ? text_id - TEXT_PACK_ID_FIRST : text_id;
     if (index < 0 || index >= table.count || !table.entries)
         return nullptr;
     return &table.entries[index];
 }
 
-const TextLine* text_get_line(int32_t text_id, int32_t line)
+static const TextEntry* text_find_entry(int32_t text_id)
 {
-    const TextEntry* e = text_find_entry(text_id);
+    if (text_id >= TEXT_PACK_ID_FIRST)
+        return text_table_entry(text_pack_table, text_id - TEXT_PACK_ID_FIRST);
+    return text_table_entry(text_base_table, text_id);
+}
+
+static const TextLine* text_entry_line(const TextEntry* e, int32_t line)
+{
     if (!e || !e->lines || line < 0 || line >= e->line_count)
         return &text_empty_line;
     return &e->lines[line];
+}
+
+const TextLine* text_get_line(int32_t text_id, int32_t line)
+{
+    return text_entry_line(text_find_entry(text_id), line);
+}
+
+const TextLine* text_table_line(const TextTable& table, int32_t index, int32_t line)
+{
+    return text_entry_line(text_table_entry(table, index), line);
 }
 
 int32_t text_get_line_count(int32_t text_id)

@@ -5,6 +5,7 @@
 // Game thread only.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "core/sprite_record.h"
 #include "render/texture.h"
@@ -88,6 +89,16 @@ void text_load_font02();
 void text_load_font02_from(const char* path);
 void text_release_textures();
 
+// The current language's name ("en" while there is no language list), and
+// "language/<that name>/<file>" in the data tree.
+const char* text_lang_name();
+std::string text_lang_file(const char* file);
+// Reads a table file of the data tree (big-endian words) and indexes it; false,
+// with the table left empty, when the file is missing, empty or cannot be indexed.
+bool text_table_load(TextTable& table, const std::string& name);
+// Frees the entries and the image and empties the table.
+void text_table_clear(TextTable& table);
+
 // Indexes a table image of `bytes` bytes (host-order words). Entries that claim
 // more bytes than the file holds are cut at its end and the file is named on
 // stderr. False, with nothing built, when the system is stopping or the heap is full.
@@ -99,6 +110,8 @@ void text_table_free(int32_t count, TextEntry* entries);
 
 // The line, or an empty line for an unknown text or line number.
 const TextLine* text_get_line(int32_t text_id, int32_t line);
+// The same in a table of its own (an extra pack's title or start settings), by entry index.
+const TextLine* text_table_line(const TextTable& table, int32_t index, int32_t line);
 // 0 for an unknown text.
 int32_t text_get_line_count(int32_t text_id);
 

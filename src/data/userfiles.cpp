@@ -13,6 +13,7 @@ int32_t file_result = 0;
 uint32_t file_expected_size = 0;
 uint8_t* save_read_buffer = nullptr;
 uint8_t* save_build_buffer = nullptr;
+uint8_t save_image_ready = 0;
 std::string file_user_folder;
 
 static const char OPTIONS_FILE[] = "save/tovi.dat";
@@ -24,6 +25,7 @@ void userfiles_reset()
     file_expected_size = 0;
     save_read_buffer = nullptr;
     save_build_buffer = nullptr;
+    save_image_ready = 0;
     file_user_folder.clear();
 }
 
@@ -136,25 +138,27 @@ int32_t options_create_file(const uint8_t* buffer)
     return result;
 }
 
+int32_t file_write_user_start(const char* rel, const void* bytes, uint32_t size)
+{
+    // Bytes of a longer old file beyond size stay.
+    std::vector<uint8_t> longer;
+    std::string path;
+    uint64_t old_size = 0;
+    if (file_user_path(path, rel) && files_size(path.c_str(), old_size) && old_size > size &&
+        files_read(path.c_str(), longer) && longer.size() > size)
+        std::memcpy(longer.data(), bytes, size);
+    else
+        longer.clear();
+    return longer.empty() ? file_write_user(rel, bytes, size) : file_write_user(rel, longer.data(), longer.size());
+}
+
 int32_t save_write_file(const uint8_t* buffer, uint32_t size, const char* name)
 {
     if (!file_layer_ready)
         return FILE_RESULT_BUSY;
     system_flag_set(SYSF_SAVE_WRITING);
     file_phase = FILE_PHASE_OPENING;
-    std::string rel = std::string("save/") + name;
-    // The file is written over from its start and never shortened: bytes of a
-    // longer old file beyond size stay.
-    std::vector<uint8_t> longer;
-    std::string path;
-    uint64_t old_size = 0;
-    if (file_user_path(path, rel) && files_size(path.c_str(), old_size) && old_size > size &&
-        files_read(path.c_str(), longer) && longer.size() > size)
-        std::memcpy(longer.data(), buffer, size);
-    else
-        longer.clear();
-    int32_t result = longer.empty() ? file_write_user(rel.c_str(), buffer, size)
-                                    : file_write_user(rel.c_str(), longer.data(), longer.size());
+    int32_t result = file_write_user_start((std::string("save/") + name).c_str(), buffer, size);
     if (result == FILE_RESULT_NOT_OPENED) {
         file_result = result;
         system_flag_clear(SYSF_SAVE_WRITING);

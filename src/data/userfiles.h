@@ -39,6 +39,9 @@ extern uint32_t file_expected_size;  // the byte count the running read must rea
 extern uint8_t* save_read_buffer;
 // Where a save image is built before it is written, the same size.
 extern uint8_t* save_build_buffer;
+// Set when a save point built the image there; entering or leaving an extra
+// pack clears it.
+extern uint8_t save_image_ready;
 // The user folder, kept from start-up; empty when it could not be made, and
 // then no file of it is read or written.
 extern std::string file_user_folder;
@@ -65,6 +68,10 @@ int32_t options_delete_file();
 // Recreates "save/tovi.dat" from the 1024-byte buffer, only when file_result is
 // 0 (otherwise returns it). Returns 0, or -12 / -64 as file_result says.
 int32_t options_create_file(const uint8_t* buffer);
+// Writes size bytes at the start of the user folder's file rel, atomically: it is
+// created when missing and never shortened. Returns 0, -12 when it cannot be
+// opened or -64 when the write failed.
+int32_t file_write_user_start(const char* rel, const void* bytes, uint32_t size);
 // Writes size bytes at the start of "save/" + name (created when missing, never
 // shortened). Returns 0, -12 when it cannot be opened or -64 when the write failed.
 int32_t save_write_file(const uint8_t* buffer, uint32_t size, const char* name);

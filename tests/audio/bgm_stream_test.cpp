@@ -192,6 +192,34 @@ TEST_F(BgmStreamTest, SwitchingPacksRestartsTheSameTrackNumber)
     EXPECT_EQ(thread(), BGM_THREAD_STREAMING);
 }
 
+TEST_F(BgmStreamTest, FreeingAnExtraPacksTracksStopsOnlyItsOwnMusic)
+{
+    std::vector<MusicPackTrack> tracks(1);
+    tracks[0] = {RATE / 2, 1, RATE, 660.0, "2205,8820"};
+    ASSERT_TRUE(music_pack_write_in(data.data, "ex/p/music", "P", tracks));
+    ASSERT_EQ(bgm_parse_pack_list(&bgm_extra_tracks, "ex/p/music/pack.dat"), 1);
+
+    bgm_request(BGM_TRACK_MAX, BGM_MODE_PLAY, 1);
+    ASSERT_TRUE(frames_until([] { return thread() == BGM_THREAD_STREAMING && bgm_state == BGM_PLAYING; }, 2000));
+    EXPECT_EQ(bgm_current_track, BGM_TRACK_MAX);
+    bgm_free_extra_tracks();
+    EXPECT_EQ(thread(), BGM_THREAD_IDLE);
+    EXPECT_EQ(bgm_state, BGM_IDLE);
+    EXPECT_EQ(bgm_current_track, -1);
+    EXPECT_EQ(bgm_stream.current.load(), nullptr);
+    frames(5);
+    EXPECT_EQ(thread(), BGM_THREAD_IDLE) << "nothing starts again";
+
+    // The base game's music plays on through it.
+    ASSERT_EQ(bgm_parse_pack_list(&bgm_extra_tracks, "ex/p/music/pack.dat"), 1);
+    bgm_request(0, BGM_MODE_PLAY, 1);
+    ASSERT_TRUE(frames_until([] { return thread() == BGM_THREAD_STREAMING && bgm_state == BGM_PLAYING; }, 2000));
+    bgm_free_extra_tracks();
+    EXPECT_EQ(thread(), BGM_THREAD_STREAMING);
+    EXPECT_EQ(bgm_current_track, 0);
+    EXPECT_EQ(bgm_extra_tracks.count, 0);
+}
+
 TEST_F(BgmStreamTest, QuittingEndsAndJoinsTheThreadWhileItStreams)
 {
     start_track(0);

@@ -23,6 +23,7 @@
 #include "data/options.h"
 #include "data/scriptdata.h"
 #include "data/userfiles.h"
+#include "gimmicks/caption.h"
 #include "player/inventory.h"
 #include "render/wipe.h"
 #include "world/coll.h"
@@ -61,6 +62,7 @@ void world_state_modules_reset()
     userfiles_reset();
     wipe_reset();
     scriptdata_reset();
+    caption_reset();
 }
 
 void runtime_fresh(uint32_t heap_size)

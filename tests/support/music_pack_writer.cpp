@@ -17,7 +17,13 @@ std::string pack_dat_text(const std::string& title, const std::string& prefix, c
 bool music_pack_write(const std::string& data_root, const std::string& folder, const std::string& title,
                       const std::vector<MusicPackTrack>& tracks)
 {
-    std::string dir = data_root + "/music/" + folder;
+    return music_pack_write_in(data_root, "music/" + folder, title, tracks);
+}
+
+bool music_pack_write_in(const std::string& data_root, const std::string& folder, const std::string& title,
+                         const std::vector<MusicPackTrack>& tracks)
+{
+    std::string dir = data_root + "/" + folder;
     std::vector<std::string> lines;
     for (size_t k = 0; k < tracks.size(); k++) {
         const MusicPackTrack& t = tracks[k];
@@ -27,6 +33,6 @@ bool music_pack_write(const std::string& data_root, const std::string& folder, c
         if (t.write_file && !ogg_write_file(dir + name, t.channels, t.rate, ogg_sine(t.frames, t.channels, t.freq, t.rate, 0.5)))
             return false;
     }
-    std::string text = pack_dat_text(title, "data/music/" + folder + "/bgm", lines);
+    std::string text = pack_dat_text(title, "data/" + folder + "/bgm", lines);
     return temp_write_file(dir + "/pack.dat", text.data(), text.size());
 }

@@ -22,3 +22,6 @@ std::string pack_dat_text(const std::string& title, const std::string& prefix, c
 // named from the working folder as the game names them ("data/music/<folder>/bgm").
 bool music_pack_write(const std::string& data_root, const std::string& folder, const std::string& title,
                       const std::vector<MusicPackTrack>& tracks);
+// The same in any folder of the data tree (an extra pack's "ex/<pack>/music").
+bool music_pack_write_in(const std::string& data_root, const std::string& folder, const std::string& title,
+                         const std::vector<MusicPackTrack>& tracks);

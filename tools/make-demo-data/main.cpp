@@ -136,6 +136,7 @@ bool demo_write_audio(const std::string& data);
 bool demo_write_maps(const std::string& data);  // maps.cpp
 bool demo_write_anim(const std::string& data);  // anim.cpp
 bool demo_write_text(const std::string& data);  // text.cpp
+bool demo_write_packs(const std::string& data); // packs.cpp
 
 int main(int argc, char** argv) {
     if (argc != 2 || !argv[1][0]) {
@@ -169,6 +170,10 @@ int main(int argc, char** argv) {
     }
     if (!demo_write_text(data)) {
         std::fprintf(stderr, "make-demo-data: cannot write the texts under %s\n", data.c_str());
+        return 1;
+    }
+    if (!demo_write_packs(data)) {
+        std::fprintf(stderr, "make-demo-data: cannot write the extra pack under %s\n", data.c_str());
         return 1;
     }
     std::printf("make-demo-data: wrote %s\n", data.c_str());

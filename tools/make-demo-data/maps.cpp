@@ -7,8 +7,6 @@
 #include "support/demo_world.h"
 #include "support/png_writer.h"
 
-namespace {
-
 // 1000 x 200 tiles of 20 pixels, each tile shaded by its number, so a wrong tile
 // shows.
 bool demo_tile_sheet(const std::string& path, uint8_t r, uint8_t g, uint8_t b)
@@ -28,6 +26,8 @@ bool demo_tile_sheet(const std::string& path, uint8_t r, uint8_t g, uint8_t b)
         }
     return png_write_file(path, w, h, px.data());
 }
+
+namespace {
 
 // 12 x 2 cells of 80 pixels: soft blobs of white with varying alpha.
 bool demo_fog_picture(const std::string& path, int seed)
