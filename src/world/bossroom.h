@@ -1,6 +1,13 @@
-// Guardian rooms: the curtain that opens over a guardian map.
+// Guardian rooms: the guardian map fought on and the curtain that opens over it.
 #pragma once
 #include <cstdint>
+
+struct FieldMap;
+
+// The guardian map of the current fight, set by the guardian-room entry; null
+// when none. Its room 0 is one screen, and while flag word 1 bit 0x400 is set its
+// collision cells stand in for the room's.
+extern FieldMap* boss_map;
 
 // While the curtain is active, the room's tile layers leave screen columns
 // first..last undrawn and the guardian map's layers draw only them.

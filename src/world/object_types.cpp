@@ -1,5 +1,10 @@
 #include "world/object_types.h"
 
+#include "creatures/a/behemoth.h"
+#include "creatures/b/maskman.h"
+#include "creatures/b/mudman_spawner.h"
+#include "creatures/c/lizardman.h"
+#include "gimmicks/tumbling_block.h"
 #include "world/overlay.h"
 
 // Each entry names the creator its object type will have; an entry whose module
@@ -33,7 +38,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     obj_type_pending_create,  //  25 people1_create
     obj_type_pending_create,  //  26 creature26_create
     obj_type_pending_create,  //  27 gim_twin_hazard_create
-    obj_type_pending_create,  //  28 maskman_create
+    maskman_create,  //  28 maskman_create
     obj_type_pending_create,  //  29 noduchi_create
     obj_type_pending_create,  //  30 rockhand_create
     obj_type_pending_create,  //  31 ghost_spawner_create
@@ -97,7 +102,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     obj_type_pending_create,  //  89 leucrocota_create
     obj_type_pending_create,  //  90 peruyon_create
     obj_type_pending_create,  //  91 zu_create
-    obj_type_pending_create,  //  92 lizardman_create
+    lizardman_create,  //  92 lizardman_create
     obj_type_pending_create,  //  93 aspic_create
     obj_type_pending_create,  //  94 kui_create
     obj_type_pending_create,  //  95 sister_walker_spawner_create
@@ -129,9 +134,9 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     obj_type_pending_create,  // 121 yaksi_create
     obj_type_pending_create,  // 122 dakini_create
     obj_type_pending_create,  // 123 jyoka_create
-    obj_type_pending_create,  // 124 mudman_spawner_create
+    mudman_spawner_create,  // 124 mudman_spawner_create
     obj_type_pending_create,  // 125 halpas_create
-    obj_type_pending_create,  // 126 behemoth_create
+    behemoth_create,  // 126 behemoth_create
     obj_type_pending_create,  // 127 skanda_create
     obj_type_pending_create,  // 128 gim_shooter_create
     obj_type_pending_create,  // 129 amon_create
@@ -177,7 +182,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     obj_type_pending_create,  // 169 gim_push_block_create
     obj_type_pending_create,  // 170 gim_push_block_switch_create
     obj_type_pending_create,  // 171 creature171_create
-    obj_type_pending_create,  // 172 gim_tumbling_block_create
+    gim_tumbling_block_create,  // 172 gim_tumbling_block_create
     obj_type_pending_create,  // 173 gim_message_trigger_create
     obj_type_pending_create,  // 174 gim_ambient_particles_create
     obj_type_pending_create,  // 175 gim_falling_sprite_create

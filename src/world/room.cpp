@@ -544,13 +544,6 @@ uint16_t world_screen_base_index(uint8_t field, uint8_t room, uint8_t screen)
     return uint16_t(n);
 }
 
-uint8_t room_map_cell(const RoomMap* room, int column, int row)
-{
-    if (!room || !room->cells || column < 0 || row < 0 || column >= room->coll_width || row >= room->coll_height)
-        return 0;
-    return room->cells[size_t(row) * room->coll_width + size_t(column)];
-}
-
 void room_init_tile_sprite(SpriteRecord* sprite, int field_buffer)
 {
     sprite_init_on_texture(sprite, &field_buffers[field_buffer & 1].first_picture);

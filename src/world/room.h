@@ -5,11 +5,11 @@
 #pragma once
 #include <cstdint>
 
+#include "data/mapfile.h"
 #include "render/texture.h"
 
 struct FieldMap;
 struct Placement;
-struct RoomMap;
 struct Task;
 struct WorldMap;
 
@@ -81,8 +81,13 @@ uint16_t world_screen_base_index(uint8_t field, uint8_t room, uint8_t screen);
 
 // The animated-tile lists of a field back to their first frame.
 void room_reset_anim_lists(FieldMap* field);
-// A cell of a room's collision map; 0 outside it.
-uint8_t room_map_cell(const RoomMap* room, int column, int row);
+// A cell of a room's collision map; 0 outside it. Inline: every terrain lookup reads one.
+inline uint8_t room_map_cell(const RoomMap* room, int column, int row)
+{
+    if (!room || !room->cells || column < 0 || row < 0 || column >= room->coll_width || row >= room->coll_height)
+        return 0;
+    return room->cells[size_t(row) * room->coll_width + size_t(column)];
+}
 
 void room_init_tile_sprite(SpriteRecord* sprite, int field_buffer);
 void room_init_tile_sprite2(SpriteRecord* sprite, int field_buffer);

@@ -1,8 +1,317 @@
 #include "world/solid.h"
 
-// PENDING: allocate the two solid-box lists of 50 boxes each. Until then no box
-// can be registered.
-void solid_alloc_lists() {}
+#include "core/heap.h"
+#include "core/maths.h"
+#include "core/task.h"
+#include "creatures/a/behemoth.h"
+#include "creatures/b/maskman.h"
+#include "creatures/b/mudman_spawner.h"
+#include "creatures/c/lizardman.h"
+#include "gimmicks/tumbling_block.h"
+#include "player/player.h"
+#include "world/hitbox.h"
 
-// PENDING: set both list counts to 0.
-void solid_clear_lists() {}
+SolidBox* solidbox_lists[2] = {};
+int32_t solidbox_counts[2] = {};
+uint8_t solidbox_index = 0;
+SolidBox* solidbox_current = nullptr;
+
+namespace {
+
+// Corner pairs of the edges in the order they are tested: top, left, right, bottom.
+constexpr int solid_edges[4][2] = {{0, 1}, {0, 2}, {1, 3}, {2, 3}};
+// The edge codes of the ray test, in that order.
+constexpr int solid_edge_codes[4] = {SOLIDBOX_EDGE_TOP, SOLIDBOX_EDGE_LEFT, SOLIDBOX_EDGE_RIGHT,
+                                     SOLIDBOX_EDGE_BOTTOM};
+
+// The list the queries read: the one completed at the last turnover.
+struct SolidView {
+    const SolidBox* boxes;
+    int count;
+};
+
+SolidView solid_read_list()
+{
+    int list = solidbox_index ^ 1;
+    const SolidBox* boxes = solidbox_lists[list];
+    return {boxes, boxes ? solidbox_counts[list] : 0};
+}
+
+// The box's corners C0..C3 through its rotation about the pivot.
+void solid_corners(const SolidBox& b, Vec3 corners[4])
+{
+    math_set_rotation_about(b.angle, b.x + b.pivot_x, b.y + b.pivot_y);
+    Vec3 points[4] = {{b.x, b.y, 1}, {b.x + b.width, b.y, 1}, {b.x, b.y + b.height, 1},
+                      {b.x + b.width, b.y + b.height, 1}};
+    for (int i = 0; i < 4; i++)
+        math_transform_point(&points[i], &corners[i]);
+}
+
+// Where the segment (x0, y0)-(x1, y1) crosses the edge a-b.
+bool solid_cross(Vec3 a, Vec3 b, float x0, float y0, float x1, float y1, Vec3* hit)
+{
+    *hit = {0, 0, 0};
+    math_segment_intersect(hit, a.x, a.y, b.x, b.y, x0, y0, x1, y1);
+    return hit->z != 0.0f;
+}
+
+// The point and flag that the topmost-crossing and kind-11 probes publish.
+void solid_publish_point(bool found, Vec3 point)
+{
+    CollQueryResult* r = coll_result();
+    if (found) {
+        r->slot[CQ_HIT_X].f = point.x;
+        r->slot[CQ_HIT_Y].f = point.y;
+    }
+    r->word[CQ_FLAG_WORD] = found ? 1 : 0;
+}
+
+bool solid_is_player(const Task* t)
+{
+    return t && t->create_fn == player_create;
+}
+
+// The player's vertical movement in its last update: its position now against
+// the one its update started from.
+float solid_player_last_dy()
+{
+    return player_task->y - player_task->aux[1];
+}
+
+// What a creature body of the given owner weighs on a span; 0 for owners that
+// weigh nothing.
+float solid_body_weight(const Task* owner)
+{
+    TaskFn fn = owner->create_fn;
+    if (fn == maskman_create)
+        return 8.0f;
+    if (fn == lizardman_create)
+        return 12.0f;
+    if (fn == behemoth_create)
+        return 50.0f;
+    if (fn == mudman_spawner_create)
+        return 6.0f;
+    if (fn == gim_tumbling_block_create) {
+        float w = 200.0f + owner->floats[5];
+        return w > 0.0f ? w : 0.0f;
+    }
+    return 0.0f;
+}
+
+}  // namespace
+
+CollQueryResult* coll_result()
+{
+    return static_cast<CollQueryResult*>(math_scratch);
+}
+
+void solid_alloc_lists()
+{
+    for (int i = 0; i < 2; i++)
+        solidbox_lists[i] = static_cast<SolidBox*>(heap_alloc(main_heap, sizeof(SolidBox) * SOLIDBOX_CAPACITY));
+    solidbox_current = solidbox_lists[solidbox_index];
+    solid_clear_lists();
+}
+
+void solid_clear_lists()
+{
+    solidbox_counts[0] = solidbox_counts[1] = 0;
+}
+
+void solid_reset()
+{
+    solidbox_lists[0] = solidbox_lists[1] = nullptr;
+    solidbox_counts[0] = solidbox_counts[1] = 0;
+    solidbox_index = 0;
+    solidbox_current = nullptr;
+}
+
+void coll_solidbox_begin_frame()
+{
+    solidbox_index ^= 1;
+    solidbox_counts[solidbox_index] = 0;
+    solidbox_current = solidbox_lists[solidbox_index];
+}
+
+void coll_solidbox_add(float x, float y, float width, float height, float angle, float pivot_x, float pivot_y,
+                       Task* owner, float carry_x, float carry_y, int32_t kind)
+{
+    int32_t& count = solidbox_counts[solidbox_index];
+    if (!solidbox_current || count >= SOLIDBOX_CAPACITY)
+        return;
+    solidbox_current[count++] = {x, y, width, height, angle, pivot_x, pivot_y, carry_x, carry_y, kind, owner};
+}
+
+bool coll_solidbox_hit_rect(float x, float y, float dx, float dy, Task* skip, int32_t contact)
+{
+    CollQueryResult* r = coll_result();
+    SolidView list = solid_read_list();
+    for (int i = 0; i < list.count; i++) {
+        const SolidBox& b = list.boxes[i];
+        if (b.owner == skip)
+            continue;
+        r->slot[CQ_CARRY_X].f = b.angle;
+        Vec3 c[4];
+        solid_corners(b, c);
+        for (const auto& edge : solid_edges) {
+            Vec3 hit;
+            if (!solid_cross(c[edge[0]], c[edge[1]], x, y, x + dx, y + dy, &hit))
+                continue;
+            r->slot[CQ_HIT_X].f = hit.x;
+            r->slot[CQ_HIT_Y].f = hit.y;
+            r->slot[CQ_CARRY_X].f = b.carry_x;
+            r->slot[CQ_CARRY_Y].f = b.carry_y;
+            r->slot[CQ_ANGLE].f = b.angle;
+            for (int k = 0; k < 4; k++) {
+                r->slot[CQ_HIT_CORNERS + 2 * k].f = c[k].x;
+                r->slot[CQ_HIT_CORNERS + 2 * k + 1].f = c[k].y;
+            }
+            r->slot[CQ_HIT_KIND].i = b.kind;
+            r->ref[CQ_OWNER_REF] = b.owner;
+            r->word[CQ_FLAG_WORD] = 1;
+            if (solid_is_player(skip) && b.owner)
+                b.owner->box_contact = contact;
+            return true;
+        }
+    }
+    r->word[CQ_FLAG_WORD] = 0;
+    return false;
+}
+
+bool coll_solidbox_hit_rect_any(float x, float y, float dx, float dy, Task* skip)
+{
+    return coll_solidbox_hit_rect(x, y, dx, dy, skip, 0);
+}
+
+bool coll_solidbox_hit_point(float x, float y, Task* skip)
+{
+    CollQueryResult* r = coll_result();
+    r->word[CQ_FLAG_WORD] = 0;
+    SolidView list = solid_read_list();
+    Vec3 point = {x, y, 0};
+    for (int i = 0; i < list.count; i++) {
+        const SolidBox& b = list.boxes[i];
+        if (b.owner == skip)
+            continue;
+        r->ref[CQ_OWNER_REF] = b.owner;
+        Vec3 c[4];
+        solid_corners(b, c);
+        // Each corner pair is compared in the plane, as points.
+        for (Vec3& v : c)
+            v.z = 0;
+        if (!math_point_between(c[0], c[1], c[2], c[3], point))
+            continue;
+        for (int k = 0; k < 4; k++) {
+            r->slot[CQ_POINT_CORNERS + 2 * k].f = c[k].x;
+            r->slot[CQ_POINT_CORNERS + 2 * k + 1].f = c[k].y;
+        }
+        r->slot[CQ_POINT_LIST].i = solidbox_index ^ 1;
+        r->slot[CQ_POINT_BOX].i = i;
+        r->slot[CQ_POINT_KIND].i = b.kind;
+        r->word[CQ_FLAG_WORD] = 1;
+        return true;
+    }
+    return false;
+}
+
+void coll_player_solidbox_side_probe(float x, float y, float dx, float dy, Task* skip)
+{
+    SolidView list = solid_read_list();
+    float best_y = 10000.0f;
+    bool found = false;
+    Vec3 best = {0, 0, 0};
+    for (int i = 0; i < list.count; i++) {
+        const SolidBox& b = list.boxes[i];
+        if (b.owner == skip)
+            continue;
+        Vec3 c[4];
+        solid_corners(b, c);
+        for (const auto& edge : solid_edges) {
+            Vec3 hit;
+            if (solid_cross(c[edge[0]], c[edge[1]], x, y, x + dx, y + dy, &hit) && hit.y < best_y) {
+                best_y = hit.y;
+                best = hit;
+                found = true;
+            }
+        }
+    }
+    solid_publish_point(found, best);
+}
+
+int coll_player_solidbox_probe(int list, int box, float x, float y, float dx, float dy)
+{
+    CollQueryResult* r = coll_result();
+    r->word[CQ_FLAG_WORD] = 0;
+    // The indices come from a point query's results; anything else names no box.
+    if (list < 0 || list > 1 || box < 0 || box >= SOLIDBOX_CAPACITY || !solidbox_lists[list])
+        return SOLIDBOX_EDGE_NONE;
+    const SolidBox& b = solidbox_lists[list][box];
+    float x1 = x + (dx + b.carry_x) * 10000.0f;
+    float y1 = y + (dy + b.carry_y) * 10000.0f;
+    Vec3 c[4];
+    solid_corners(b, c);
+    for (int e = 0; e < 4; e++) {
+        Vec3 hit;
+        if (!solid_cross(c[solid_edges[e][0]], c[solid_edges[e][1]], x, y, x1, y1, &hit))
+            continue;
+        r->slot[CQ_HIT_X].f = hit.x;
+        r->slot[CQ_HIT_Y].f = hit.y;
+        r->slot[CQ_CARRY_X].f = b.carry_x;
+        r->slot[CQ_CARRY_Y].f = b.carry_y;
+        r->ref[CQ_OWNER_REF] = b.owner;
+        r->word[CQ_FLAG_WORD] = 1;
+        return solid_edge_codes[e];
+    }
+    return SOLIDBOX_EDGE_NONE;
+}
+
+void coll_player_probe_special_boxes(float x, float y, float dx, float dy, Task* skip, bool right_side)
+{
+    SolidView list = solid_read_list();
+    bool found = false;
+    Vec3 last = {0, 0, 0};
+    for (int i = 0; i < list.count; i++) {
+        const SolidBox& b = list.boxes[i];
+        if (b.kind != SOLIDBOX_KIND_SPECIAL || b.owner == skip)
+            continue;
+        float ex = right_side ? b.x + b.width : b.x;
+        Vec3 hit;
+        if (solid_cross({ex, b.y, 1}, {ex, b.y + b.height, 1}, x, y, x + dx, y + dy, &hit)) {
+            last = hit;
+            found = true;
+        }
+    }
+    solid_publish_point(found, last);
+}
+
+bool coll_player_on_span(float x, float y, float width)
+{
+    if (!player_task)
+        return false;
+    float below = y - player_task->y;
+    float inside = player_task->x + 20.0f - x;
+    return below > 47.0f && below <= 48.0f && inside > 0.0f && inside < width;
+}
+
+float coll_player_on_object(Task* object, float x, float y, float width)
+{
+    float span_x = x - 10.0f, span_y = y - 1.0f, span_w = width + 29.0f, span_h = 2.0f;
+    float load = 0.0f;
+    if (player_task && (coll_player_on_span(x - 10.0f, y, width + 29.0f) || object->box_contact >= 2)) {
+        float v = solid_player_last_dy();
+        load += 10.0f * (1.0f + (v > 0.0f ? v : 0.0f));
+    }
+    const HitBox* bodies = hitbox_arrays[HITBOX_CREATURE_BODY];
+    for (int i = 0; bodies && i < hitbox_counts[HITBOX_CREATURE_BODY]; i++) {
+        const HitBox& box = bodies[i];
+        if (box.owner == object || !box.owner)
+            continue;
+        float w = solid_body_weight(box.owner);
+        if (w == 0.0f)
+            continue;
+        float s = box.owner->floats[3] > 0.0f ? box.owner->floats[3] : 0.0f;
+        if (math_rects_overlap(box.x, box.y, box.width, box.height, span_x, span_y, span_w, span_h))
+            load += w * (1.0f + s);
+    }
+    return load;
+}

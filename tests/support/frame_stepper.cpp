@@ -28,11 +28,14 @@
 #include "gimmicks/caption.h"
 #include "player/inventory.h"
 #include "render/wipe.h"
+#include "world/coll.h"
 #include "world/flags.h"
+#include "world/hitbox.h"
 #include "world/overlay.h"
 #include "world/progress.h"
 #include "world/room.h"
 #include "world/slot.h"
+#include "world/solid.h"
 #include "world/view.h"
 #include "world/world.h"
 
@@ -51,6 +54,9 @@ void world_state_modules_reset()
 {
     slot_reset();
     room_reset();
+    coll_reset();
+    solid_reset();
+    hitbox_reset();
     world_data_reset();
     msd_reset();
     extra_pack_reset();
