@@ -284,8 +284,9 @@ TEST_F(RoomLayerTest, GuardianMapPlanesLiveWhileTheirFlagBitsSaySo)
         t->work[ROOM_LAYER_WORK_COUNT_FIRST + 1] = 5;
         flag_words[2] = c.bits;
         EXPECT_EQ(bossroom_layer_update(t), c.kept);
-        if (c.kept)
+        if (c.kept) {
             EXPECT_EQ(t->work[ROOM_LAYER_WORK_COUNT_FIRST + 1], 0);
+        }
         EXPECT_EQ(t->depth, -99);
         task_kill(t);
     }

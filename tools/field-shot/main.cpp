@@ -82,7 +82,7 @@ int main(int argc, char** argv)
         frame_step();
         if (frame % every != 0)
             continue;
-        char name[16];
+        char name[32];
         std::snprintf(name, sizeof name, "_%04ld.png", frame);
         const std::string path = prefix + name;
         if (!gl_read_back_rgba(picture) || !png_write_file(path, 640, 480, picture.data())) {
