@@ -1,6 +1,7 @@
 #include "world/tileblock.h"
 
 #include <algorithm>
+#include <climits>
 
 #include "audio/bank.h"
 #include "audio/se.h"
@@ -157,11 +158,11 @@ void shatter(Task* t)
     play_bank_sound(SOUND_SHATTER, SOUND_SHATTER_PITCH);
 }
 
-void spawn_at(int16_t list, TaskFn creator, float x, float y)
+Task* spawn_at(int16_t list, TaskFn creator, float x, float y)
 {
     task_spawn_pos.x = x;
     task_spawn_pos.y = y;
-    slot_spawn(list, creator);
+    return slot_spawn(list, creator);
 }
 
 void spawn_motes(Task* t, int32_t variant)
@@ -193,7 +194,10 @@ void spawn_debris(Task* t)
             const float x = t->x + CELL * float(c) + cell_jitter();
             const float y = t->y + CELL * float(r) + cell_jitter();
             task_push_int(rng_below(4));
-            spawn_at(RISING_LIST, fx_rising_sprite_create, x, y);
+            // A full screen list takes no more: a huge block from outside data
+            // must not spin through millions of cells.
+            if (spawn_at(RISING_LIST, fx_rising_sprite_create, x, y) == game_root_task)
+                return;
         }
     }
 }
@@ -795,12 +799,13 @@ void room_tileblock_motes_create(Task* t)
     t->draw_fn = additive ? room_tileblock_motes_draw_additive : room_tileblock_motes_draw_blended;
     t->destroy_fn = obj_destroy_pool_and_slot;
 
-    const int32_t rows = int32_t(height) / TILE_PIXELS, columns = int32_t(width) / TILE_PIXELS;
-    const int32_t count = std::max(rows * columns / 4, 1);
+    const int64_t rows = int64_t(height) / TILE_PIXELS, columns = int64_t(width) / TILE_PIXELS;
+    // A block of outside data may be huge: a count the arena cannot hold gives no pool.
+    const int32_t count = int32_t(std::clamp<int64_t>(rows * columns / 4, 1, INT32_MAX));
     SubSlotPool* pool = task_subslot_pool_create(count);
     t->ptrs[MOTES_PTR_POOL] = pool;
     const TaskSpawnPos spawn = task_spawn_pos;
-    for (int32_t i = 0; i < count; i++) {
+    for (int32_t i = 0; pool && i < count; i++) {
         const float g = float(rng_below(1000)) / 1000.0f;
         const float k = float(rng_below(33));
         const float dx = (k / 32.0f - 0.5f) * width, dy = -height * g * g;
