@@ -42,13 +42,21 @@ std::vector<Task*> created_by(TaskFn creator)
 
 // ---------------------------------------------------------------- animated tiles
 
+// Field 0: one screen with tile 40 (alpha-blended) in its top-left corner, and
+// three animated-tile lists; the tile sheet on the recording device.
 struct AnimatorTest : WorldTest {
     void SetUp() override
     {
         WorldTest::SetUp();
+        ASSERT_EQ(gpu_create_device(GpuPresentParams{640, 480, true, false, 0}), GPU_OK);
+        // The buffer the field enters into already holds field 0: no pictures are loaded over the sheet.
+        field_buffers[1].field = 0;
+        field_buffers[1].first_picture =
+            TextureRecord{gpu_create_texture(1000, 200, 0, GPU_FMT_A8R8G8B8, GPU_POOL_MANAGED), 1000, 200};
         MapWorldDesc w;
         w.fields.resize(1);
         w.fields[0].rooms = {map_room(1, 1)};
+        map_fill_tiles(w.fields[0].rooms[0].layers[0], 0, 0, 0, 1, 1, uint16_t(40 | 1 << 11));
         w.fields[0].anim_tiles = {
             {false, {frame_word(40, 3), frame_word(41, 2), frame_word(42, 5)}},
             {false, {frame_word(50, 1), frame_word(51, 1), frame_word(52, 1), frame_word(53, 1)}},
@@ -92,6 +100,22 @@ TEST_F(AnimatorTest, TheFirstFrameShowsTwiceItsDurationThenEachFrameForTwiceItsO
     frame_step(20);
     EXPECT_EQ(animators[0]->work[ANIMATOR_WORK_COUNTER], counter) << "time stopped: nothing counts";
     EXPECT_EQ(shown(40), 40);
+}
+
+TEST_F(AnimatorTest, TheRoomsPlanesDrawTheFrameTheAnimatorShows)
+{
+    // The sheet's u of a tile's left edge: column n mod 50 of 20 texels, inset 0.4.
+    auto drawn_u = [] {
+        gpu_recording_clear();
+        frame_step();
+        for (const GpuRecordedCommand& c : gpu_recorded_commands())
+            if ((c.op == GpuOp::draw_primitive || c.op == GpuOp::draw_indexed_primitive) && c.vertices.size() == 4)
+                return c.vertices[0].u;
+        return -1.0f;
+    };
+    frame_step(10);
+    EXPECT_EQ(drawn_u(), (800.0f + 0.4f) * (1.0f / 1000.0f)) << "tile 40 at counter 11";
+    EXPECT_EQ(drawn_u(), (820.0f + 0.4f) * (1.0f / 1000.0f)) << "tile 41 from counter 12";
 }
 
 TEST_F(AnimatorTest, AnAnimatedTileKeepsItsAttributeBitsAndGivesBitFifteenOfItsFirstFrame)
