@@ -31,15 +31,6 @@ constexpr uint16_t frame_word(int tile, int duration)
     return uint16_t(tile | duration << 11);
 }
 
-std::vector<Task*> created_by(TaskFn creator)
-{
-    std::vector<Task*> out;
-    for (int i = 0; i < task_capacity; i++)
-        if (task_pool[i].active && task_pool[i].create_fn == creator)
-            out.push_back(&task_pool[i]);
-    return out;
-}
-
 // ---------------------------------------------------------------- animated tiles
 
 // Field 0: one screen with tile 40 (alpha-blended) in its top-left corner, and
@@ -75,7 +66,7 @@ struct AnimatorTest : WorldTest {
 
 TEST_F(AnimatorTest, TheFirstFrameShowsTwiceItsDurationThenEachFrameForTwiceItsOwn)
 {
-    const std::vector<Task*> animators = created_by(room_tile_animator_create);
+    const std::vector<Task*> animators = tasks_created_by(room_tile_animator_create);
     ASSERT_EQ(animators.size(), 1u);
     EXPECT_EQ(animators[0]->list, ROOM_TILE_ANIMATOR_LIST);
     EXPECT_EQ(animators[0]->slot->state, SLOT_FIELD);
@@ -315,8 +306,8 @@ struct OverlayTest : WorldTest {
             task_push_int(v);
         return task_create(2, room_overlay_spawner_create);
     }
-    static Task* spawner(size_t i = 0) { return created_by(room_overlay_spawner_create).at(i); }
-    static Task* overlay(size_t i = 0) { return created_by(room_overlay_create).at(i); }
+    static Task* spawner(size_t i = 0) { return tasks_created_by(room_overlay_spawner_create).at(i); }
+    static Task* overlay(size_t i = 0) { return tasks_created_by(room_overlay_create).at(i); }
     static GpuTexture* target_of(const Task* spawner)
     {
         return fog_targets[2 * spawner->work[SPAWNER_WORK_LAYER] + spawner->view].d3d_texture;
@@ -365,7 +356,7 @@ TEST_F(OverlayTest, ASpawnerTakesTheNextLayerMarksItsViewAndMakesItsOverlay)
     std::vector<int16_t> second = drifting_down;
     second[17] = 9;
     load({drifting_down, second});
-    ASSERT_EQ(created_by(room_overlay_spawner_create).size(), 2u);
+    ASSERT_EQ(tasks_created_by(room_overlay_spawner_create).size(), 2u);
     const Task* first = spawner(0)->work[SPAWNER_WORK_LAYER] == 1 ? spawner(0) : spawner(1);
     EXPECT_EQ(first->ints[SPAWNER_INT_MARKER], 7) << "the first spawner flips the counter to layer 1";
     EXPECT_EQ(view_records[view_index].fog_markers[1], 7u);

@@ -17,6 +17,7 @@
 #include "world/progress.h"
 #include "world/slot.h"
 #include "world/world.h"
+#include "world_env.h"
 
 namespace {
 
@@ -35,15 +36,6 @@ struct ProgressTest : TextTest {
     static std::vector<int32_t> names(const WarpList& w)
     {
         return std::vector<int32_t>(w.name_id, w.name_id + w.count);
-    }
-    // Tasks on a list made by a creator.
-    static std::vector<Task*> created_by(TaskFn creator)
-    {
-        std::vector<Task*> out;
-        for (int i = 0; i < task_capacity; i++)
-            if (task_pool[i].active && task_pool[i].create_fn == creator)
-                out.push_back(&task_pool[i]);
-        return out;
     }
 };
 
@@ -313,10 +305,10 @@ TEST_F(ProgressTest, ASlotFlashesWithItsEquippedPartnersOnly)
     EXPECT_TRUE(world_queue_notices(17));
     for (int k = 0; k < MENU_SLOT_COUNT; k++)
         EXPECT_EQ(menu_slot_flash_tasks[k] != nullptr, k == 13 || k == 17) << "slot " << k;
-    EXPECT_EQ(created_by(world_slot_flash_create).size(), 2u);
+    EXPECT_EQ(tasks_created_by(world_slot_flash_create).size(), 2u);
 
     EXPECT_TRUE(world_queue_notices(13)) << "pairs work both ways";
-    EXPECT_EQ(created_by(world_slot_flash_create).size(), 2u) << "a running flash is replaced";
+    EXPECT_EQ(tasks_created_by(world_slot_flash_create).size(), 2u) << "a running flash is replaced";
     equip_flags[17] = 0;
     EXPECT_FALSE(world_queue_notices(12)) << "partners 14, 15 and 17, none equipped";
     EXPECT_FALSE(world_queue_notices(0)) << "a slot without partners";
@@ -388,11 +380,11 @@ TEST_F(ProgressTest, TheRestartAfterGuardianFiveKeepsOneBitAndOpensTheGameOverSc
     ASSERT_NE(task_create(16, inert_create), nullptr);
     world_restart_game();
 
-    EXPECT_TRUE(created_by(inert_create).empty()) << "every task was cleared";
+    EXPECT_TRUE(tasks_created_by(inert_create).empty()) << "every task was cleared";
     EXPECT_EQ(game_flags[700], 0);
     EXPECT_EQ(flag_words[4], uint32_t(FW4_RESTART_KEPT));
     EXPECT_EQ(flag_words[0], 0u);
-    const std::vector<Task*> gameover = created_by(menu_gameover_create);
+    const std::vector<Task*> gameover = tasks_created_by(menu_gameover_create);
     ASSERT_EQ(gameover.size(), 1u);
     EXPECT_EQ(gameover[0]->list, 1);
     EXPECT_EQ(gameover[0]->ints[0], 1);

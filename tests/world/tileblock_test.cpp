@@ -33,15 +33,6 @@ std::vector<int16_t> block_params(int16_t mode, int16_t solid = 1, int16_t fade_
     return {1, 0, solid, fade_in, mode, 0, 0, 0, 0, 0, 0, 0, 0, 0};
 }
 
-std::vector<Task*> created_by(TaskFn creator)
-{
-    std::vector<Task*> out;
-    for (int i = 0; i < task_capacity; i++)
-        if (task_pool[i].active && task_pool[i].create_fn == creator)
-            out.push_back(&task_pool[i]);
-    return out;
-}
-
 // Field 0: room 0 of 2 x 2 screens where the blocks stand; room 1 the block's
 // source: 3 x 2 tiles in 3 planes, its collision cells solid but for the top
 // left one.
@@ -64,7 +55,7 @@ struct TileBlockTest : WorldTest {
         MapRoomDesc source;
         source.layers = {map_layer(3, 2, 3)};
         for (int plane = 0; plane < 3; plane++)
-            map_fill_tiles(source.layers[0], plane, 0, 0, 3, 2, uint16_t(60 + plane | 1 << 11));
+            map_fill_tiles(source.layers[0], plane, 0, 0, 3, 2, uint16_t((60 + plane) | 1 << 11));
         source.coll_width = 6;
         source.coll_height = 4;
         source.cells.assign(24, 0x80);
@@ -73,7 +64,7 @@ struct TileBlockTest : WorldTest {
         load_world(w);
         room_load_field(0, 0, 0, 0.0f, 0.0f);
     }
-    static Task* block(size_t i = 0) { return created_by(room_tileblock_create).at(i); }
+    static Task* block(size_t i = 0) { return tasks_created_by(room_tileblock_create).at(i); }
     // A block made by hand at (x, y) of view 0, without placement: its conditions always hold.
     static Task* block_at(float x, float y, const std::vector<int16_t>& params)
     {
@@ -255,9 +246,9 @@ TEST_F(TileBlockTest, GlowingAwayLeavesMotesThatRiseFadeAndEnd)
     Task* t = block();
     game_flags[FLAG_STANDS] = 1;
     frame_step(15);  // the entry and 14 steps: alpha 225
-    EXPECT_TRUE(created_by(room_tileblock_motes_create).empty());
+    EXPECT_TRUE(tasks_created_by(room_tileblock_motes_create).empty());
     frame_step();
-    const std::vector<Task*> motes = created_by(room_tileblock_motes_create);
+    const std::vector<Task*> motes = tasks_created_by(room_tileblock_motes_create);
     ASSERT_EQ(motes.size(), 1u) << "spawned as the alpha reaches 210";
     Task* m = motes[0];
     EXPECT_EQ(m->list, 15);
@@ -284,9 +275,9 @@ TEST_F(TileBlockTest, MeltingIntoLightLeavesGlintsOverTheFirstChunkUntilTheBlock
     Task* t = block();
     game_flags[FLAG_STANDS] = 1;
     frame_step(10);
-    EXPECT_TRUE(created_by(room_tileblock_glints_create).empty());
+    EXPECT_TRUE(tasks_created_by(room_tileblock_glints_create).empty());
     frame_step();
-    const std::vector<Task*> glints = created_by(room_tileblock_glints_create);
+    const std::vector<Task*> glints = tasks_created_by(room_tileblock_glints_create);
     ASSERT_EQ(glints.size(), 1u) << "spawned as the level reaches 150";
     Task* g = glints[0];
     EXPECT_EQ(g->depth, t->depth + 1);
