@@ -781,8 +781,9 @@ bool wall_cling(Task* p, bool right)
 }
 
 // Horizontal movement out of water; true when the move was a full-speed one
-// toward a held side (or the wall kick's), which may end in a cling.
-bool air_move(Task* p, bool left, bool right, bool* toward_right)
+// toward a held side (or the wall kick's), which may end in a cling. *drift is
+// the side a straight jump moved toward.
+bool air_move(Task* p, bool left, bool right, bool* toward_right, uint8_t* drift)
 {
     float full = p->floats[6] * p->floats[5] * env(p);
     bool descending = p->floats[1] > 0.0f;
@@ -817,6 +818,7 @@ bool air_move(Task* p, bool left, bool right, bool* toward_right)
         if (!descending || (!left && !right))
             return false;
         *toward_right = right;
+        *drift = right ? PLAYER_RIGHT : PLAYER_LEFT;
         p->x += right ? full : -full;
         ps.facing = right ? PLAYER_RIGHT : PLAYER_LEFT;
         ps.walk_vel = right ? 0.6f : -0.6f;
@@ -824,23 +826,27 @@ bool air_move(Task* p, bool left, bool right, bool* toward_right)
     }
 }
 
-// Walls beside the body while in the air.
-void air_walls(Task* p)
+// Walls beside the body while in the air. drift is the side a straight jump
+// moved toward while descending (PLAYER_NO_DIR when it did not move).
+void air_walls(Task* p, uint8_t drift)
 {
     if (in_water(p)) {
         float dx = p->floats[9] + ps.push_x;
         ps.move_dir = dx > 0.0f ? PLAYER_RIGHT : dx < 0.0f ? PLAYER_LEFT : PLAYER_NO_DIR;
     }
-    if (ps.move_dir == PLAYER_NO_DIR)
+    // A straight jump drifting while it descends meets walls too: untested, it
+    // would step into the wall every frame and stand on the wall's face.
+    uint8_t side = ps.move_dir != PLAYER_NO_DIR ? ps.move_dir : drift;
+    if (side == PLAYER_NO_DIR)
         return;
-    bool right = ps.move_dir == PLAYER_RIGHT;
-    float side = p->x + (right ? 29.0f : 10.0f);
+    bool right = side == PLAYER_RIGHT;
+    float column = p->x + (right ? 29.0f : 10.0f);
     bool descending = p->floats[1] > 0.0f;
     bool slope = coll_is_slope_kind(coll_cell_at(p->x + 19.0f, p->y + 48.0f)) ||
-                 coll_is_slope_kind(coll_cell_at(side, p->y + 38.0f));
+                 coll_is_slope_kind(coll_cell_at(column, p->y + 38.0f));
     float top = p->y + (descending ? 12.0f : 22.0f);
     int32_t extent = slope ? (descending ? 7 : -3) : (descending ? 27 : 17);
-    if (coll_solid_kind_class(coll_rect_hits_terrain(side, top, right ? -1 : 1, extent))) {
+    if (coll_solid_kind_class(coll_rect_hits_terrain(column, top, right ? -1 : 1, extent))) {
         ps.move_dir = PLAYER_NO_DIR;
         math_snap10_add(p->x, right ? 0 : 11);
     }
@@ -908,6 +914,7 @@ PlayerStep state_air(Task* p)
     else
         ps.fall_dist += g * p->floats[1];
 
+    uint8_t drift = PLAYER_NO_DIR;
     if (in_water(p)) {
         float limit = p->floats[6] * p->floats[5] * g;
         float& vx = p->floats[9];
@@ -931,11 +938,11 @@ PlayerStep state_air(Task* p)
             p->ints[15] |= 1;
     } else {
         bool toward_right = false;
-        if (air_move(p, left, right, &toward_right) && inv_count(ITEM_CLING) > 0 && held_up() &&
+        if (air_move(p, left, right, &toward_right, &drift) && inv_count(ITEM_CLING) > 0 && held_up() &&
             wall_cling(p, toward_right))
             return PLAYER_STEP_END;
     }
-    air_walls(p);
+    air_walls(p, drift);
 
     uint8_t landed = 0;
     player_push_out_of_boxes(p, &landed);

@@ -416,3 +416,25 @@ TEST_F(PlayerMoveFrameTest, SwingsLastTheirWeaponsLength)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PlayerMoveFrameTest, FallingWhileHoldingIntoAWallSlidesDownItsFace)
+{
+    for (int r = 10; r < 40; r++)
+        room.draw("##", {}, 30, r);
+    Task* p = stand_at(250);
+    input_script_play({{2, {ACTION_JUMP, ACTION_RIGHT}}});
+    for (int f = 0; f < 100 && p->state == PLAYER_AIR; f++) {
+        input_script_hold({ACTION_JUMP, ACTION_RIGHT});
+        ASSERT_LE(p->x, 270.0f) << f;
+        if (p->state != PLAYER_AIR)
+            break;
+        EXPECT_LE(p->x + 29, 300.0f) << "never inside the wall";
+    }
+    EXPECT_EQ(p->state, PLAYER_GROUND);
+    EXPECT_EQ(p->y, 352.0f) << "landed on the floor, not on the wall's face";
+    EXPECT_EQ(p->x, 270.0f);
+}
+
+}  // namespace

@@ -254,3 +254,23 @@ TEST_F(PlayerTerrainTest, HeldFramesDrawThePlayerInPlaceAndReseatItOnItsCarrierA
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PlayerTerrainTest, AStandingPlayerSunkUnderASlopeStandsOnItsSurface)
+{
+    room.draw(R"(
+..s..
+#####)", {{'s', 0x81}}, 10, 39);
+    Task* p = spawn(103, 352);  // the centre column 122 over the slope's third pixel
+    p->state = PLAYER_GROUND;
+    p->anim_seq = POSE_STAND;
+    frame_step();
+    EXPECT_EQ(p->state, PLAYER_GROUND);
+    EXPECT_EQ(p->y + 48, 397.0f) << "the feet on the slope, the body above them";
+    frame_step(3);
+    EXPECT_EQ(p->y + 48, 397.0f);
+    EXPECT_EQ(p->x, 103.0f);
+}
+
+}  // namespace

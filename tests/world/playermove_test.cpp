@@ -306,3 +306,20 @@ TEST_F(PlayerMoveTest, GroundUnderAStripTakesTheHighestOfItsProbesFromTheMapAlon
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PlayerMoveTest, FeetRowOnASlopeWithoutASurfaceRuleKeepsTheFeetWhereTheyAre)
+{
+    for (uint8_t code : {uint8_t(0xA0), uint8_t(0x93), uint8_t(0xB1)}) {
+        next_case();
+        room.draw("sssss", {{'s', code}}, 8, 30);
+        p->x = 81;
+        p->y = 304 - 48;
+        EXPECT_EQ(coll_player_feet_row_test(p, 19, 48, 90, 2.4f, 1.0f, 10, 29), 0.0f) << int(code);
+        EXPECT_EQ(p->x, 81.0f) << "these codes do not tilt a move: it does not happen";
+        EXPECT_EQ(p->y, 304.0f - 48) << int(code);
+    }
+}
+
+}  // namespace
