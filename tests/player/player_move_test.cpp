@@ -37,15 +37,7 @@ struct PlayerMoveFrameTest : PlayerRoomTest {
         EXPECT_EQ(p->state, PLAYER_GROUND);
         EXPECT_EQ(p->y, 352.0f);
         return p;
-    }
-    static int count_tasks(TaskFn creator)
-    {
-        int n = 0;
-        for (int i = 0; i < task_capacity; i++)
-            n += task_pool[i].active && task_pool[i].create_fn == creator;
-        return n;
-    }
-};
+    }};
 
 TEST_F(PlayerMoveFrameTest, AHeldJumpRisesThirtyEightFramesFromMinus5Point8)
 {
@@ -367,18 +359,18 @@ TEST_F(PlayerMoveFrameTest, WaterAreasPushAndStartTheirHazards)
         frame_step(3);
         ASSERT_EQ(p->state, PLAYER_AIR);
         const float x = p->x, v = p->floats[1];
-        const int before = count_tasks(player_hazard_create);
+        const int before = tasks_made_by(player_hazard_create);
         player_update(p);  // the hazard's first update would end it
         EXPECT_NEAR(p->x - x, c.dx, 1e-4);
         EXPECT_NEAR(p->floats[1] - v, c.dv, 1e-4);
-        EXPECT_EQ(count_tasks(player_hazard_create) - before, c.hazards);
+        EXPECT_EQ(tasks_made_by(player_hazard_create) - before, c.hazards);
         EXPECT_EQ(p->ints[15], c.pose_bits);
         EXPECT_EQ(p->ints[9], c.code == 14 || c.code == 25 ? 0 : 1);
     }
     flag_words[0] |= FW0_HAZARD_RUNS;
-    const int before = count_tasks(player_hazard_create);
+    const int before = tasks_made_by(player_hazard_create);
     player_update(player_task);
-    EXPECT_EQ(count_tasks(player_hazard_create), before) << "one hazard at a time";
+    EXPECT_EQ(tasks_made_by(player_hazard_create), before) << "one hazard at a time";
 }
 
 TEST_F(PlayerMoveFrameTest, SwingsLastTheirWeaponsLength)

@@ -55,14 +55,6 @@ struct PlayerObjectTest : PlayerRoomTest {
         message_log_lines = log_lines;
         message_log_capacity = 8;
     }
-
-    static Task* made_by(TaskFn creator)
-    {
-        for (int i = 0; i < task_capacity; i++)
-            if (task_pool[i].active && task_pool[i].create_fn == creator)
-                return &task_pool[i];
-        return nullptr;
-    }
 };
 
 TEST_F(PlayerObjectTest, CreationSetsItsFlagsTasksTintsAndFields)
@@ -109,18 +101,18 @@ TEST_F(PlayerObjectTest, CreationSetsItsFlagsTasksTintsAndFields)
         EXPECT_EQ(player_state.tint_special[i], special[i]);
     }
 
-    Task* watcher = made_by(popup_watcher_create);
+    Task* watcher = task_made_by(popup_watcher_create);
     ASSERT_NE(watcher, nullptr);
     EXPECT_EQ(watcher->list, 15);
-    Task* end = made_by(exstage_end_watcher_create);
+    Task* end = task_made_by(exstage_end_watcher_create);
     ASSERT_NE(end, nullptr);
     EXPECT_EQ(end->list, 0);
-    Task* hud = made_by(hud_create);
+    Task* hud = task_made_by(hud_create);
     ASSERT_NE(hud, nullptr);
     EXPECT_EQ(hud->list, 59);
     EXPECT_EQ(hud->ptrs[0], p);
     EXPECT_EQ(hud->ints[0], 32);
-    Task* overlay = made_by(fx_child_overlay_create);
+    Task* overlay = task_made_by(fx_child_overlay_create);
     ASSERT_NE(overlay, nullptr);
     EXPECT_EQ(p->ptrs[1], overlay);
     EXPECT_EQ(overlay->list, PLAYER_LIST + 1);
@@ -204,7 +196,7 @@ TEST_F(PlayerObjectTest, ConversationsOpenUnlessThePlayerIsHeld)
         EXPECT_FALSE(player_start_talk(1, 2, 3, 1, 2, 3, 4, 5, 6));
         EXPECT_EQ(talk_result, 0);
         EXPECT_EQ(task_pending_flag, 0) << "the run window stays";
-        EXPECT_EQ(made_by(talk_create), nullptr);
+        EXPECT_EQ(task_made_by(talk_create), nullptr);
     }
     flag_words[0] = 0;
     EXPECT_TRUE(player_start_talk(41, 2, 3, 1.5f, 2, 3, 4, 5, 6.5f));
@@ -212,7 +204,7 @@ TEST_F(PlayerObjectTest, ConversationsOpenUnlessThePlayerIsHeld)
     EXPECT_EQ(task_pending_flag, 1);
     EXPECT_EQ(task_pending_first, 26);
     EXPECT_EQ(task_pending_end, 51);
-    Task* talk = made_by(talk_create);
+    Task* talk = task_made_by(talk_create);
     ASSERT_NE(talk, nullptr);
     EXPECT_EQ(talk->list, 26);
     EXPECT_EQ(talk->ints[0], 41);

@@ -79,3 +79,19 @@ bool PlayerRoomTest::sound_on(int id)
             return true;
     return false;
 }
+
+int PlayerRoomTest::tasks_made_by(void (*creator)(Task*))
+{
+    int n = 0;
+    for (int i = 0; i < task_capacity; i++)
+        n += task_pool[i].active && task_pool[i].create_fn == creator;
+    return n;
+}
+
+Task* PlayerRoomTest::task_made_by(void (*creator)(Task*))
+{
+    for (int i = 0; i < task_capacity; i++)
+        if (task_pool[i].active && task_pool[i].create_fn == creator)
+            return &task_pool[i];
+    return nullptr;
+}
