@@ -54,3 +54,8 @@ int32_t world_remember_key(int32_t key)
     }
     return 0;
 }
+
+// PENDING: with a listener running, restart its position after more than 180
+// idle frames, store the code and advance the position when value 1 of its text's
+// line there equals the code, else return to 0. Until then no code is heard.
+void world_code_listener_feed(int32_t) {}

@@ -30,6 +30,8 @@ void progress_clear();
 // Adds a conversation key to the seen-key list; its 1-based place, or 0 when the
 // list has no room, the key is there already or the list is full.
 int32_t world_remember_key(int32_t key);
+// Feeds the code listener with the player's input code.
+void world_code_listener_feed(int32_t code);
 
 // Start-up state (the list forgotten, not freed), for tests.
 void progress_reset();

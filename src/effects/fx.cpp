@@ -1,0 +1,29 @@
+#include "effects/fx.h"
+
+// PENDING: spawn the dust burst (6, 16, 20, 8 or 8 particles by kind, kinds 3 and
+// 4 to one side only) through slot_spawn on list 15. Until then no dust shows.
+Task* fx_spawn_dust_burst(Task*, uint8_t, float, float, float)
+{
+    return nullptr;
+}
+
+// PENDING: spawn the splash pieces on list 16 in the form chosen by dy. Until
+// then no splash shows.
+void fx_spawn_debris_burst(float, float, float, float, float, float, float, float) {}
+
+// PENDING: spawn the fading sprite object on list 16 with depth + 1. Until then
+// nothing shows.
+void fx_spawn_fading_sprite(uint16_t, int32_t, int32_t, float, float) {}
+
+// PENDING: spawn an air bubble on list 16 at the player's room position (+27 or
+// +13 by its orientation, +20). Until then no bubble shows.
+void fx_spawn_player_bubble() {}
+
+// PENDING: spawn the three-particle burst on list 14 at the player's room
+// position + (20, 45). Until then nothing shows.
+void fx_spawn_player_burst3() {}
+
+// PENDING: follow the parent at the given offset with its frames, scales and
+// alphas for the lifetime given (0: as long as the parent lives). Until then the
+// effect stays, unseen.
+void fx_child_overlay_create(Task*) {}
