@@ -173,8 +173,9 @@ TEST_F(PlayerMoveTest, CeilingCountsOnlyFlatSolidsAtTheCentreButAnyFullSolidAtTh
         room.draw(c.picture, {{'L', 0x8C}, {'C', 0xC0}, {'F', 0xF4}, {'s', 0xB5}}, 9, 20);
         CollPoint h = coll_player_ceiling_probe(105, 203, 95, 115);
         EXPECT_EQ(h.found, c.found ? 1.0f : 0.0f) << c.picture;
-        if (c.found)
+        if (c.found) {
             EXPECT_EQ(h.y, 210.0f) << c.picture;
+        }
     }
 }
 

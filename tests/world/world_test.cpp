@@ -365,6 +365,7 @@ TEST(WorldFramesTest, RunningFramesAllocateNothing)
     TempDataDir data;
     ASSERT_TRUE(demo_write_world(data.data));
     runtime_fresh(64u << 20);
+    math_init(1);
     world_state_modules_reset();
     file_layer_ready = 1;
     world_init_data();
