@@ -19,7 +19,8 @@ std::atomic<SvcLoopFn> svc_loop_fn{nullptr};
 std::atomic<void*> svc_loop_arg{nullptr};
 
 // Joined by svc_join (game thread) or svc_reset.
-static std::thread svc_thread;
+// Never destroyed: an exit() while it runs (the X server went away) must not abort.
+static std::thread& svc_thread = *new std::thread;
 
 bool svc_start(SvcPeriodicFn periodic, uint32_t period_ms, SvcLoopFn loop, void* arg)
 {

@@ -38,8 +38,9 @@ const char* const app_caption = "Ve-Torisa / ver 1.6.6.1";
 // The longest the idle message loop sleeps without an event.
 static constexpr int APP_IDLE_WAIT_MS = 250;
 
-// The game thread, held by the window thread.
-static std::thread app_game_thread;
+// The game thread, held by the window thread. Never destroyed: an exit() while it
+// runs (the X server went away) must not abort.
+static std::thread& app_game_thread = *new std::thread;
 
 void app_sleep_ms(uint32_t ms)
 {

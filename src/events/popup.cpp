@@ -10,3 +10,8 @@ void popup_item_get_create(Task* task)
 {
     task->update_fn = [](Task*) { return false; };
 }
+
+// PENDING: each frame take the pending pop-up request (-1 none), open the item
+// pop-up window on list 15 with sound 39 and set pause bit 2. Until then the
+// watcher stays, inert.
+void popup_watcher_create(Task*) {}

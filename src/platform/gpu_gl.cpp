@@ -48,7 +48,8 @@ struct GlExec {
 }  // namespace
 
 static GlExec gl{};
-static std::thread gl_thread;
+// Never destroyed: an exit() while it runs (the X server went away) must not abort.
+static std::thread& gl_thread = *new std::thread;
 static std::atomic<uint32_t> gl_max_texture_size{0};
 
 // ---------------------------------------------------------------- shaders

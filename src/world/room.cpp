@@ -136,6 +136,8 @@ void room_load_into_view(uint8_t field, uint8_t room, uint8_t screen, float x_of
         flag_clear_range(FLAG_ROOM_FIRST, FLAG_ROOM_END);
     }
     view_index ^= 1;
+    // The player stands in the room just loaded.
+    player_state.view = view_index;
     ViewRecord& v = view_records[view_index];
     const MapLayer& main = r.layers[r.main_layer];
     v.fog_markers[0] = v.fog_markers[1] = 0;

@@ -71,13 +71,6 @@ bool solid_is_player(const Task* t)
     return t && t->create_fn == player_create;
 }
 
-// The player's vertical movement in its last update: its position now against
-// the one its update started from.
-float solid_player_last_dy()
-{
-    return player_task->y - player_task->aux[1];
-}
-
 // What a creature body of the given owner weighs on a span; 0 for owners that
 // weigh nothing.
 float solid_body_weight(const Task* owner)
@@ -298,7 +291,7 @@ float coll_player_on_object(Task* object, float x, float y, float width)
     float span_x = x - 10.0f, span_y = y - 1.0f, span_w = width + 29.0f, span_h = 2.0f;
     float load = 0.0f;
     if (player_task && (coll_player_on_span(x - 10.0f, y, width + 29.0f) || object->box_contact >= 2)) {
-        float v = solid_player_last_dy();
+        float v = player_state.last_dy;
         load += 10.0f * (1.0f + (v > 0.0f ? v : 0.0f));
     }
     const HitBox* bodies = hitbox_arrays[HITBOX_CREATURE_BODY];

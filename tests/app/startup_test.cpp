@@ -9,6 +9,9 @@
 #include <thread>
 #include <vector>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "app/boot_loading.h"
 #include "app/config.h"
 #include "app/frame.h"
@@ -555,6 +558,25 @@ TEST_F(BootLoadingTest, TickStepsOnlyWhileLoadingAndNotStopped)
 }
 
 // ---- the threads ----
+
+// The window system ends the process with exit() when its display goes away, while
+// the game's threads still run: the process must end with that status, not abort.
+TEST(ThreadExitTest, ExitWhileTheServiceThreadRunsEndsNormally)
+{
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        svc_start(nullptr, SVC_DEFAULT_PERIOD_MS, [](void*) { return 1; }, nullptr);
+        clock_sleep_ms(20);
+        std::exit(3);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status)) << "signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    if (WIFEXITED(status)) {
+        EXPECT_EQ(WEXITSTATUS(status), 3);
+    }
+}
 
 // Records every value game_state takes, as seen by a fast poll.
 struct StateWatcher {

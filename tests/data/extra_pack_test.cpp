@@ -555,6 +555,7 @@ TEST(ExtraPackDemoTest, TheDemoPackStartsAtItsStartPlaceAndRunsFrames)
     runtime_fresh(64u << 20);
     anim_file_reset();
     math_reset();
+    math_init(0);  // the players' probes publish into the shared block
     file_layer_ready = 1;
     world_init_data();
     world_init();

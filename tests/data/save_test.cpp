@@ -112,10 +112,11 @@ TEST_F(SaveTest, RestoredGameRebuildsTheSameImage)
     Task* started = last_task_on(WORLD_PLAYER_LIST);
     ASSERT_NE(started, nullptr);
     EXPECT_EQ(started->create_fn, player_create);
-    EXPECT_EQ(started->ints[0], 258) << "life 0x0102";
-    EXPECT_EQ(started->ints[1], 9);
-    EXPECT_EQ(started->floats[0], 100.0f);
-    EXPECT_EQ(started->floats[1], -20.0f);
+    EXPECT_EQ(player_task, started);
+    EXPECT_EQ(started->life, 258) << "life 0x0102";
+    EXPECT_EQ(player_max_life, 9);
+    EXPECT_EQ(started->x, 100.0f);
+    EXPECT_EQ(started->y, -20.0f);
     EXPECT_EQ(player_exp, 77);
     EXPECT_EQ(cur_field, 1);
     EXPECT_EQ(cur_room, 2);
@@ -137,10 +138,7 @@ TEST_F(SaveTest, RestoredGameRebuildsTheSameImage)
     EXPECT_EQ(equip_list[0], 102);
     EXPECT_EQ(equip_list[1], 103);
 
-    // Everything but the flags of the screen and the room comes back (the
-    // player's creation takes life and maximum life from its arguments).
-    player->life = started->ints[0];
-    player_max_life = started->ints[1];
+    // Everything but the flags of the screen and the room comes back.
     play_time_ms = 123456;
     save_build_image();
     std::vector<uint8_t> again = built();

@@ -19,6 +19,7 @@
 #include "render/sprite.h"
 #include "render/texture.h"
 #include "data/extra_pack.h"
+#include "events/talk.h"
 #include "data/mapfile.h"
 #include "data/options.h"
 #include "data/save.h"
@@ -90,6 +91,7 @@ void runtime_fresh(uint32_t heap_size)
     flags_reset();
     view_reset();
     player_reset();
+    talk_reset();
     equip_reset();
     bindings_reset();
     text_reset();

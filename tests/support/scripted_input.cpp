@@ -10,6 +10,9 @@
 
 void input_script_start()
 {
+    // No key left down by an earlier test.
+    const uint8_t none[256] = {};
+    keys_inject_snapshot(none);
     key_init();
     key_input_enabled.store(1);
     key_bank_enabled[0].store(1);

@@ -28,8 +28,7 @@ struct SolidBoxTest : TerrainTest {
     Task* make_player(float x, float y)
     {
         Task* p = object_at(x, y, player_create);
-        p->aux[1] = y;
-        player_task = p;
+        player_state.last_dy = 0;
         return p;
     }
     CollQueryResult& r() { return *coll_result(); }
@@ -282,8 +281,8 @@ TEST_F(SolidBoxTest, AWeighingSpanAddsThePlayerAndTheBodiesOfKnownWeights)
         float load;
     } cases[] = {
         {"the player standing", [] {}, 10},
-        {"the player landing at 3 a frame", [&] { player->aux[1] = player->y - 3; }, 40},
-        {"the player rising", [&] { player->aux[1] = player->y + 2; }, 10},
+        {"the player landing at 3 a frame", [] { player_state.last_dy = 3; }, 40},
+        {"the player rising", [] { player_state.last_dy = -2; }, 10},
         {"with a behemoth resting on it", [&] { body(behemoth); }, 60},
         {"the behemoth loaded by its float 3", [&] { body(behemoth); behemoth->floats[3] = 0.5f; }, 85},
         {"a negative float 3 counts as 0", [&] { body(behemoth); behemoth->floats[3] = -4; }, 60},
@@ -301,7 +300,7 @@ TEST_F(SolidBoxTest, AWeighingSpanAddsThePlayerAndTheBodiesOfKnownWeights)
         hitbox_new_game();
         player->x = 100;
         player->y = 152;
-        player->aux[1] = 152;
+        player_state.last_dy = 0;
         span->box_contact = 0;
         for (Task* t : {behemoth, block})
             t->floats[3] = t->floats[5] = 0;

@@ -26,6 +26,7 @@
 #include "player/inventory.h"
 #include "player/player.h"
 #include "render/wipe.h"
+#include "support/alloc_count.h"
 #include "support/demo_world.h"
 #include "support/png_writer.h"
 #include "world/object_types.h"
@@ -178,10 +179,10 @@ TEST_F(WorldDataTest, ANewGameCreatesThePlayerAndShowsTheFirstRoom)
         if (t->create_fn == player_create)
             players.push_back(t);
     ASSERT_EQ(players.size(), 1u);
-    EXPECT_EQ(players[0]->ints[0], 32) << "life";
-    EXPECT_EQ(players[0]->ints[1], 1) << "maximum life";
-    EXPECT_EQ(players[0]->floats[0], 120.0f);
-    EXPECT_EQ(players[0]->floats[1], 300.0f);
+    EXPECT_EQ(players[0]->life, 32);
+    EXPECT_EQ(player_max_life, 1);
+    EXPECT_EQ(players[0]->x, 120.0f);
+    EXPECT_EQ(players[0]->y, 300.0f);
     EXPECT_EQ(cur_field, 1);
     EXPECT_EQ(cur_room, 2);
     EXPECT_EQ(cur_screen, 1);
@@ -192,8 +193,8 @@ TEST_F(WorldDataTest, ANewGameCreatesThePlayerAndShowsTheFirstRoom)
     world_start_at(50, 64, 1, 1, 0, 30.0f, 40.0f, 2);
     EXPECT_EQ(player_exp, 50);
     Task* again = tasks_on_list(WORLD_PLAYER_LIST).back();
-    EXPECT_EQ(again->ints[0], 64);
-    EXPECT_EQ(again->ints[1], 2);
+    EXPECT_EQ(again->life, 64);
+    EXPECT_EQ(player_max_life, 2);
     EXPECT_EQ(cur_field, 1);
     EXPECT_EQ(cur_room, 1);
     EXPECT_EQ(cur_screen, 0);
@@ -324,6 +325,7 @@ TEST(WorldFramesTest, ANewGameRunsThreeHundredFramesOnTheDemoWorld)
     ASSERT_TRUE(demo_write_world(data.data));
     runtime_fresh(64u << 20);
     world_state_modules_reset();
+    math_init(1);
     file_layer_ready = 1;
     world_init_data();
     world_init();
@@ -352,6 +354,27 @@ TEST(WorldFramesTest, ANewGameRunsThreeHundredFramesOnTheDemoWorld)
     EXPECT_EQ(task_int_args.count, 0);
     EXPECT_EQ(task_ptr_args.count, 0);
 
+    datafile_reset();
+    runtime_teardown();
+}
+
+// The running game draws its rooms, runs its gates and objects and sweeps its
+// slots without the C library's allocator.
+TEST(WorldFramesTest, RunningFramesAllocateNothing)
+{
+    TempDataDir data;
+    ASSERT_TRUE(demo_write_world(data.data));
+    runtime_fresh(64u << 20);
+    math_init(1);
+    world_state_modules_reset();
+    file_layer_ready = 1;
+    world_init_data();
+    world_init();
+    world_start_new_game(320.0f, 380.0f);
+    frame_step(30);
+    alloc_count_start();
+    frame_step(60);
+    EXPECT_EQ(alloc_count_stop(), 0u);
     datafile_reset();
     runtime_teardown();
 }

@@ -1,4 +1,4 @@
-// field-shot FOLDER FIELD ROOM SCREEN FRAMES EVERY OUT_PREFIX
+// field-shot FOLDER FIELD ROOM SCREEN FRAMES EVERY OUT_PREFIX [SCRIPT]
 //
 // A developer tool that shows what the engine draws in one place of a world.
 // It starts the engine headless on the OpenGL executor (SDL's offscreen video
@@ -9,22 +9,39 @@
 // writes the composed picture of every EVERY-th frame to OUT_PREFIX_NNNN.png,
 // NNNN being the frame's number counted from 1.
 //
+// SCRIPT, when given, is what the player holds: steps N:KEYS separated by
+// commas, each holding KEYS (left, right, up, down, jump, attack joined by '+',
+// or nothing) for N frames; after the last step nothing is held. "run" among the
+// keys walks at the speed item's pace for that step. With a script each picture
+// line also prints the player's screen position, state and pose, and the
+// player's 40 x 48 box is outlined in magenta on the pictures while its own
+// drawing is not built.
+//
 // On the demo data tree:
 //   build-test/make-demo-data /tmp/demo
 //   SDL_AUDIODRIVER=dummy build-test/field-shot /tmp/demo 0 0 0 60 30 /tmp/shot
-// writes /tmp/shot_0030.png and /tmp/shot_0060.png.
+// writes /tmp/shot_0030.png and /tmp/shot_0060.png, and
+//   ... field-shot /tmp/demo 0 0 0 120 10 /tmp/walk 20:,40:right,30:right+run,20:jump+right
+// stands, walks right, runs and jumps.
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "app/game.h"
 #include "core/heap.h"
+#include "core/maths.h"
+#include "core/task.h"
 #include "data/datafile.h"
+#include "input/bindings.h"
 #include "platform/files.h"
+#include "player/inventory.h"
+#include "player/player.h"
 #include "support/frame_stepper.h"
 #include "support/gl_frames.h"
 #include "support/png_writer.h"
+#include "support/scripted_input.h"
 #include "world/world.h"
 
 namespace {
@@ -42,10 +59,88 @@ bool shot_number(const char* text, long low, long high, long& out)
 
 int shot_usage()
 {
-    std::fprintf(stderr, "usage: field-shot FOLDER FIELD ROOM SCREEN FRAMES EVERY OUT_PREFIX\n"
+    std::fprintf(stderr, "usage: field-shot FOLDER FIELD ROOM SCREEN FRAMES EVERY OUT_PREFIX [SCRIPT]\n"
                          "  FOLDER holds the data tree data/; FIELD, ROOM and SCREEN 0..254;\n"
-                         "  FRAMES 1 or more; every EVERY-th frame is written to OUT_PREFIX_NNNN.png\n");
+                         "  FRAMES 1 or more; every EVERY-th frame is written to OUT_PREFIX_NNNN.png;\n"
+                         "  SCRIPT: N:KEYS,... with KEYS of left right up down jump attack run joined by +\n");
     return 2;
+}
+
+// One step of the script.
+struct ShotStep {
+    long frames;
+    std::vector<int> actions;
+    bool run;
+};
+
+bool shot_parse_script(const char* text, std::vector<ShotStep>& steps)
+{
+    static const struct {
+        const char* name;
+        int action;
+    } keys[] = {{"left", ACTION_LEFT}, {"right", ACTION_RIGHT}, {"up", ACTION_UP},
+                {"down", ACTION_DOWN}, {"jump", ACTION_JUMP}, {"attack", ACTION_MAIN_WEAPON}};
+    std::string all = text;
+    size_t at = 0;
+    while (at <= all.size()) {
+        size_t end = all.find(',', at);
+        std::string step = all.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        size_t colon = step.find(':');
+        long frames;
+        if (colon == std::string::npos || !shot_number(step.substr(0, colon).c_str(), 1, 1000000, frames))
+            return false;
+        ShotStep s{frames, {}, false};
+        std::string names = step.substr(colon + 1);
+        size_t k = 0;
+        while (k < names.size()) {
+            size_t plus = names.find('+', k);
+            std::string name = names.substr(k, plus == std::string::npos ? std::string::npos : plus - k);
+            bool known = name == "run";
+            s.run = s.run || known;
+            for (const auto& key : keys)
+                if (name == key.name) {
+                    s.actions.push_back(key.action);
+                    known = true;
+                }
+            if (!known)
+                return false;
+            k = plus == std::string::npos ? names.size() : plus + 1;
+        }
+        steps.push_back(s);
+        if (end == std::string::npos)
+            break;
+        at = end + 1;
+    }
+    return !steps.empty();
+}
+
+// The actions the script holds in a frame (counted from 1), and whether it runs.
+const ShotStep* shot_step_at(const std::vector<ShotStep>& steps, long frame)
+{
+    for (const ShotStep& s : steps) {
+        if (frame <= s.frames)
+            return &s;
+        frame -= s.frames;
+    }
+    return nullptr;
+}
+
+// The player's box, outlined where its drawing would be.
+void shot_outline_player(std::vector<uint8_t>& rgba)
+{
+    if (!player_task)
+        return;
+    int x0 = int(player_task->x), y0 = int(player_task->y);
+    for (int y = y0; y < y0 + PLAYER_HEIGHT; y++)
+        for (int x = x0; x < x0 + PLAYER_WIDTH; x++) {
+            bool edge = y == y0 || y == y0 + PLAYER_HEIGHT - 1 || x == x0 || x == x0 + PLAYER_WIDTH - 1;
+            if (!edge || x < 0 || x >= 640 || y < 0 || y >= 480)
+                continue;
+            uint8_t* px = &rgba[(size_t(y) * 640 + size_t(x)) * 4];
+            px[0] = 255;
+            px[1] = 0;
+            px[2] = 255;
+        }
 }
 
 }  // namespace
@@ -53,7 +148,10 @@ int shot_usage()
 int main(int argc, char** argv)
 {
     long place[3], frames, every;
-    if (argc != 8 || !argv[1][0] || !argv[7][0])
+    if ((argc != 8 && argc != 9) || !argv[1][0] || !argv[7][0])
+        return shot_usage();
+    std::vector<ShotStep> script;
+    if (argc == 9 && !shot_parse_script(argv[8], script))
         return shot_usage();
     for (int i = 0; i < 3; i++)
         if (!shot_number(argv[2 + i], 0, WORLD_NONE - 1, place[i]))
@@ -63,6 +161,8 @@ int main(int argc, char** argv)
     const std::string prefix = argv[7];
 
     runtime_fresh(HEAP_MAIN_SIZE);
+    // As the game thread's set-up: the random seed and the query result block.
+    math_init(1);
     if (!gl_frames_start())
         return 1;
     // Sound banks and music packs load into the sound arena; nothing plays them.
@@ -76,18 +176,36 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "field-shot: no field %ld, room %ld, screen %ld: showing field %d, room %d, screen %d\n",
                      place[0], place[1], place[2], cur_field, cur_room, cur_screen);
 
+    if (!script.empty())
+        input_script_start();
     std::vector<uint8_t> picture;
     int status = 0;
     for (long frame = 1; frame <= frames && status == 0; frame++) {
-        frame_step();
+        if (script.empty()) {
+            frame_step();
+        } else {
+            const ShotStep* step = shot_step_at(script, frame);
+            if (inv_counts)
+                player_set_speed_boost(step && step->run ? 1 : 0);
+            static const std::vector<int> none;
+            const std::vector<int>& held = step ? step->actions : none;
+            input_script_play({{1, held}});
+        }
         if (frame % every != 0)
             continue;
         char name[32];
         std::snprintf(name, sizeof name, "_%04ld.png", frame);
         const std::string path = prefix + name;
-        if (!gl_read_back_rgba(picture) || !png_write_file(path, 640, 480, picture.data())) {
+        bool read = gl_read_back_rgba(picture);
+        if (read && !script.empty())
+            shot_outline_player(picture);
+        if (!read || !png_write_file(path, 640, 480, picture.data())) {
             std::fprintf(stderr, "field-shot: cannot write %s\n", path.c_str());
             status = 1;
+        } else if (!script.empty() && player_task) {
+            std::printf("field-shot: %s player (%.2f, %.2f) state %d pose %d key %d\n", path.c_str(),
+                        double(player_task->x), double(player_task->y), player_task->state,
+                        player_task->anim_seq, player_state.pose_key);
         } else {
             std::printf("field-shot: %s\n", path.c_str());
         }

@@ -1,0 +1,12 @@
+// Being hit: the player's boxes in the hit-box registry, the damage the
+// resolution leaves in its hit fields, invulnerability and the deadly cells.
+#pragma once
+
+struct Task;
+
+// Post-update callback: registers the body box and the item action's weapon box.
+void player_post_update(Task* task);
+// After-hit callback: deadly cells, damage, knock-back and the hurt effect.
+bool player_after_hit(Task* task);
+// Queue-for-draw callback: counts invulnerability down and queues the draw.
+void player_queue_draw(Task* task);

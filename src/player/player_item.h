@@ -1,0 +1,7 @@
+// Sub-weapon fire and item use, run by the player's update every frame.
+#pragma once
+
+struct Task;
+
+void player_fire_subweapon(Task* task);
+void player_use_item(Task* task);

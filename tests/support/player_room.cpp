@@ -1,0 +1,97 @@
+#include "support/player_room.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "audio/bank.h"
+#include "audio/se.h"
+#include "audio/snd.h"
+#include "core/maths.h"
+#include "core/task.h"
+#include "data/datafile.h"
+#include "player/player.h"
+#include "support/frame_stepper.h"
+#include "support/temp_dirs.h"
+#include "support/wav_writer.h"
+#include "world/hitbox.h"
+#include "world/solid.h"
+
+PlayerRoomTest::PlayerRoomTest() = default;
+PlayerRoomTest::~PlayerRoomTest() = default;
+
+void PlayerRoomTest::SetUp()
+{
+    runtime_fresh();
+    math_init(1);
+    solid_alloc_lists();
+    hitbox_alloc_arrays();
+    inv_counts = counts;
+    equipment_table = equipment;
+    inv_new_game();
+    room.show();
+    input_script_start();
+}
+
+void PlayerRoomTest::TearDown()
+{
+    snd_reset();
+    runtime_teardown();
+    math_reset();
+    sound_data.reset();
+}
+
+Task* PlayerRoomTest::spawn(float x, float y)
+{
+    task_push_int(32);
+    task_push_int(1);
+    task_push_float(x);
+    task_push_float(y);
+    Task* p = task_create(PLAYER_LIST, player_create);
+    EXPECT_NE(p, nullptr);
+    return p;
+}
+
+void PlayerRoomTest::start_sounds(std::initializer_list<int> ids)
+{
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    file_layer_ready = 1;
+    sound_data = std::make_unique<TempDataDir>();
+    // Two seconds, so a sound still holds its voice when a test looks.
+    WavSpec wav;
+    wav.rate = 20000;
+    wav.bits = 8;
+    wav.pcm = std::vector<uint8_t>(40000, 0x80);
+    const std::vector<uint8_t> bytes = wav_bytes(wav);
+    for (int id : ids) {
+        char name[32];
+        std::snprintf(name, sizeof name, "sound/se%02x.wav", id);
+        sound_data->write(name, bytes.data(), bytes.size());
+    }
+    ASSERT_TRUE(snd_init());
+    ASSERT_EQ(se_load_bank("sound/", &se_bank, true), int(ids.size()));
+}
+
+bool PlayerRoomTest::sound_on(int id)
+{
+    for (const SeVoice& v : se_voices)
+        if (v.key == id && v.priority >= 0)
+            return true;
+    return false;
+}
+
+int PlayerRoomTest::tasks_made_by(void (*creator)(Task*))
+{
+    int n = 0;
+    for (int i = 0; i < task_capacity; i++)
+        n += task_pool[i].active && task_pool[i].create_fn == creator;
+    return n;
+}
+
+Task* PlayerRoomTest::task_made_by(void (*creator)(Task*))
+{
+    for (int i = 0; i < task_capacity; i++)
+        if (task_pool[i].active && task_pool[i].create_fn == creator)
+            return &task_pool[i];
+    return nullptr;
+}
