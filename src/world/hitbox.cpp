@@ -270,7 +270,8 @@ int32_t hitbox_register(int32_t category, int32_t value, float x, float y, float
 
 int32_t hitbox_next_id()
 {
-    hitbox_id_counter = (hitbox_id_counter + 1) & 0x7FFFFFFF;
+    // Counted unsigned: the step past 0x7FFFFFFF wraps to 0, then to 1.
+    hitbox_id_counter = int32_t((uint32_t(hitbox_id_counter) + 1u) & 0x7FFFFFFFu);
     if (hitbox_id_counter == 0)
         hitbox_id_counter = 1;
     return hitbox_id_counter;
