@@ -122,21 +122,25 @@ constexpr AttackRect low_rows[] = {
     {40, 24, 28, 14}, {40, 24, 28, 14}, {40, 24, 28, 14}, {40, 24, 28, 14}, {40, 24, 28, 14}, {40, 24, 28, 14},
 };
 
-struct RectTable {
-    const AttackRect* rows;
+// A table of rows and how many there are.
+template <typename T>
+struct Rows {
+    const T* rows;
     int32_t count;
 };
 
-template <int N>
-constexpr RectTable table_of(const AttackRect (&rows)[N])
+template <typename T, int N>
+constexpr Rows<T> rows_of(const T (&rows)[N])
 {
     return {rows, N};
 }
 
+using RectTable = Rows<AttackRect>;
+
 constexpr RectTable attack_tables[ATTACK_KIND_COUNT + 1] = {
-    {nullptr, 0},           table_of(blade_rows),    table_of(blade_rows), table_of(blade_rows),
-    table_of(stab_rows),    table_of(thrust_rows),   table_of(overhead_rows), table_of(low_rows),
-    table_of(thrust_rows),
+    {nullptr, 0},           rows_of(blade_rows),    rows_of(blade_rows), rows_of(blade_rows),
+    rows_of(stab_rows),    rows_of(thrust_rows),   rows_of(overhead_rows), rows_of(low_rows),
+    rows_of(thrust_rows),
 };
 
 float mirror_x(const AttackRect& r)
@@ -192,21 +196,12 @@ constexpr SecondPhase low_phases[] = {
     {10, 14, 1, {{68, 24, 20, 14}}, {{-48, 24, 20, 14}}},
 };
 
-struct PhaseTable {
-    const SecondPhase* phases;
-    int32_t count;
-};
-
-template <int N>
-constexpr PhaseTable phases_of(const SecondPhase (&phases)[N])
-{
-    return {phases, N};
-}
+using PhaseTable = Rows<SecondPhase>;
 
 constexpr PhaseTable second_tables[ATTACK_KIND_COUNT + 1] = {
-    {nullptr, 0},           phases_of(blade_phases),  phases_of(blade_phases),    phases_of(blade_phases),
-    phases_of(stab_phases), phases_of(thrust_phases), phases_of(overhead_phases), phases_of(low_phases),
-    phases_of(thrust_phases),
+    {nullptr, 0},           rows_of(blade_phases),  rows_of(blade_phases),    rows_of(blade_phases),
+    rows_of(stab_phases), rows_of(thrust_phases), rows_of(overhead_phases), rows_of(low_phases),
+    rows_of(thrust_phases),
 };
 
 // Afterimage sequences by kind, facing left then right; fast swings add 10.
@@ -245,8 +240,8 @@ int32_t player_attack2_rects(int32_t kind, bool fast, int32_t facing, int32_t fr
     const PhaseTable& t = second_tables[kind];
     const SecondPhase* phase = nullptr;
     for (int32_t i = 0; i < t.count; i++)
-        if (frame >= (fast ? t.phases[i].fast_from : t.phases[i].normal_from))
-            phase = &t.phases[i];
+        if (frame >= (fast ? t.rows[i].fast_from : t.rows[i].normal_from))
+            phase = &t.rows[i];
     if (!phase)
         return 0;
     const AttackRect* src = facing == PLAYER_LEFT ? phase->left : phase->right;

@@ -158,24 +158,32 @@ void hitbox_pass_player_damage()
     }
 }
 
+// Every player attack on a box of the category whose owner has not yet
+// remembered the attack's id: one strike per contact.
+template <typename Fn>
+void hitbox_each_new_contact(int category, Fn strike)
+{
+    for (const HitBox& attack : hitbox_list(HITBOX_PLAYER_ATTACK))
+        for (const HitBox& target : hitbox_list(category))
+            if (hitbox_overlap(attack, target) &&
+                hitbox_note_contact(attack.attack_id, target.owner) == HITBOX_CONTACT_NEW)
+                strike(attack, target);
+}
+
 void hitbox_pass_weapon_targets()
 {
-    for (const HitBox& attack : hitbox_list(HITBOX_PLAYER_ATTACK)) {
-        for (const HitBox& target : hitbox_list(HITBOX_WEAPON_TARGET)) {
-            if (!hitbox_overlap(attack, target) || hitbox_note_contact(attack.attack_id, target.owner) != HITBOX_CONTACT_NEW)
-                continue;
-            Task* t = target.owner;
-            t->damage += attack.value;
-            t->attack_hit = 1;
-            t->hit_angle = hitbox_angle(attack, target);
-            t->hit_kind = uint32_t(attack.attribute);
-            attack.owner->damage = HITBOX_STRUCK_TARGET;
-            attack.owner->attack_hit = 1;
-            float scroll_x, scroll_y;
-            room_get_scroll(view_index, &scroll_x, &scroll_y);
-            fx_spawn_hit_spark(t, target.x + scroll_x, target.y + scroll_y, target.width, target.height, 0);
-        }
-    }
+    hitbox_each_new_contact(HITBOX_WEAPON_TARGET, [](const HitBox& attack, const HitBox& target) {
+        Task* t = target.owner;
+        t->damage += attack.value;
+        t->attack_hit = 1;
+        t->hit_angle = hitbox_angle(attack, target);
+        t->hit_kind = uint32_t(attack.attribute);
+        attack.owner->damage = HITBOX_STRUCK_TARGET;
+        attack.owner->attack_hit = 1;
+        float scroll_x, scroll_y;
+        room_get_scroll(view_index, &scroll_x, &scroll_y);
+        fx_spawn_hit_spark(t, target.x + scroll_x, target.y + scroll_y, target.width, target.height, 0);
+    });
 }
 
 void hitbox_pass_zones_on_creatures()
@@ -200,32 +208,24 @@ void hitbox_pass_zones_on_creatures()
 
 void hitbox_pass_creature_bodies()
 {
-    for (const HitBox& attack : hitbox_list(HITBOX_PLAYER_ATTACK)) {
-        for (const HitBox& body : hitbox_list(HITBOX_CREATURE_BODY)) {
-            if (!hitbox_overlap(attack, body) || hitbox_note_contact(attack.attack_id, body.owner) != HITBOX_CONTACT_NEW)
-                continue;
-            Task* c = body.owner;
-            c->damage += attack.value;
-            c->hit_flags |= 8;
-            c->hit_kind = uint32_t(attack.attribute);
-            c->hit_angle = hitbox_angle(attack, body);
-            attack.owner->damage = HITBOX_STRUCK_BODY;
-        }
-    }
+    hitbox_each_new_contact(HITBOX_CREATURE_BODY, [](const HitBox& attack, const HitBox& body) {
+        Task* c = body.owner;
+        c->damage += attack.value;
+        c->hit_flags |= 8;
+        c->hit_kind = uint32_t(attack.attribute);
+        c->hit_angle = hitbox_angle(attack, body);
+        attack.owner->damage = HITBOX_STRUCK_BODY;
+    });
 }
 
 // Second-kind targets keep their contacts in their owners' own memory, like the
 // other struck objects.
 void hitbox_pass_second_targets()
 {
-    for (const HitBox& attack : hitbox_list(HITBOX_PLAYER_ATTACK)) {
-        for (const HitBox& target : hitbox_list(HITBOX_WEAPON_TARGET_B)) {
-            if (!hitbox_overlap(attack, target) || hitbox_note_contact(attack.attack_id, target.owner) != HITBOX_CONTACT_NEW)
-                continue;
-            target.owner->damage += attack.value;
-            attack.owner->damage = HITBOX_STRUCK_TARGET_B;
-        }
-    }
+    hitbox_each_new_contact(HITBOX_WEAPON_TARGET_B, [](const HitBox& attack, const HitBox& target) {
+        target.owner->damage += attack.value;
+        attack.owner->damage = HITBOX_STRUCK_TARGET_B;
+    });
 }
 
 }  // namespace

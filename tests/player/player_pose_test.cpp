@@ -410,3 +410,42 @@ TEST_F(PlayerPoseTest, TheSecondSwingDrawsItsAfterimageAtTheCopiedPlace)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PlayerPoseTest, TheCutScenePoseStepsThroughItsSequences)
+{
+    int32_t* w = p->work;
+    EXPECT_TRUE(player_event_pose_update(p));
+    EXPECT_EQ(w[2], 1);
+    EXPECT_EQ(ps.anim_body->sequence, 73);
+    EXPECT_EQ(p->draw_fn, player_draw_body);
+
+    // Held: the counter stays at 0 and the step with it.
+    flag_words[1] |= 0x400000;
+    for (int f = 0; f < 300; f++)
+        player_event_pose_update(p);
+    EXPECT_EQ(w[2], 1);
+    flag_words[1] &= ~0x400000u;
+
+    for (int f = 0; f < 180; f++)
+        player_event_pose_update(p);
+    EXPECT_EQ(w[2], 1) << "180 frames are not yet more than 180";
+    EXPECT_LT(ps.anim_body->key, 4);
+    player_event_pose_update(p);
+    EXPECT_EQ(w[2], 2);
+    EXPECT_EQ(ps.anim_body->sequence, 74);
+
+    // A restart request goes back to the first step.
+    flag_words[0] |= 0x80000;
+    player_event_pose_update(p);
+    EXPECT_EQ(flag_words[0] & 0x80000, 0u);
+    EXPECT_EQ(w[2], 1);
+
+    flag_words[2] |= 0x100000;
+    player_event_pose_update(p);
+    EXPECT_EQ(ps.anim_body->sequence, 53) << "the still pose wins while its bit is set";
+    EXPECT_EQ(w[2], 1);
+}
+
+}  // namespace
