@@ -449,3 +449,41 @@ TEST_F(PlayerPoseTest, TheCutScenePoseStepsThroughItsSequences)
 }
 
 }  // namespace
+
+namespace {
+
+// During a door passage every batch is cut to the opening, and the full screen
+// comes back after the draw.
+TEST_F(PlayerPoseTest, ADoorPassageClipsEveryBatch)
+{
+    start_device();
+    p->anim_seq = POSE_STAND;
+    player_set_pose_frame(p, 0);
+    flag_words[2] |= FW2_DOOR_PASSAGE;
+    ps.clip_rect[0] = 10.0f;
+    ps.clip_rect[1] = 20.0f;
+    ps.clip_rect[2] = 30.0f;
+    ps.clip_rect[3] = 40.0f;
+    p->draw_fn(p);
+    const std::vector<GpuRecordedCommand> all = gpu_recorded_commands();
+    int draws = 0;
+    const GpuViewport* last = nullptr;
+    for (const GpuRecordedCommand& c : all) {
+        if (c.op == GpuOp::set_viewport)
+            last = &c.viewport;
+        if (c.op != GpuOp::draw_indexed_primitive && c.op != GpuOp::draw_primitive)
+            continue;
+        draws++;
+        ASSERT_NE(last, nullptr);
+        EXPECT_EQ(last->x, 10u);
+        EXPECT_EQ(last->y, 20u);
+        EXPECT_EQ(last->width, 30u);
+        EXPECT_EQ(last->height, 40u);
+    }
+    EXPECT_EQ(draws, 2);
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->width, 640u) << "the full clip after the draw";
+    EXPECT_EQ(gx_clip_enabled, 0);
+}
+
+}  // namespace
