@@ -31,6 +31,14 @@ void fx_spawn_player_burst3() {}
 // effect stays, unseen.
 void fx_child_overlay_create(Task*) {}
 
+// PENDING: spawn the hit spark (fx_hit_spark_create, list 16, kind and struck
+// object as arguments) at the box centre less the inset of its kind, toward the
+// player or along the struck object's hit angle. Until then no spark shows.
+void fx_spawn_hit_spark(Task*, float, float, float, float, int32_t) {}
+
+// PENDING: start the hurt-effect task on list 15 at the point, bound to the
+// player. Until then nothing shows.
+void fx_start_player_hurt_effect(float, float, Task*) {}
 // PENDING: spawn the particles through slot_spawn, each at a random point of the
 // rectangle moving outward, with the room object pool's root task standing in when
 // the pool is full. Until then a block breaks without debris.

@@ -20,6 +20,11 @@ void fx_spawn_player_bubble();
 void fx_spawn_player_burst3();
 // Creation callback of an effect bound to a parent task (pointer argument 0).
 void fx_child_overlay_create(Task* task);
+// A hit spark of the kind on the side of the struck box (room pixels) that faces
+// the striker.
+void fx_spawn_hit_spark(Task* struck, float x, float y, float width, float height, int32_t kind);
+// The hurt effect bound to the player at the screen point.
+void fx_start_player_hurt_effect(float x, float y, Task* parent);
 
 // width x height / 1800 burst particles (at least 1) at random points of the
 // rectangle (room pixels), moving out from its centre, as screen objects on the

@@ -53,10 +53,13 @@ enum : int32_t {
     PLAYER_JUMP_START = 5,
     PLAYER_AIR = 6,
     PLAYER_STUN = 7,
+    PLAYER_LADDER_SIDE = 8,
     PLAYER_KNOCKBACK = 9,
     PLAYER_CLING_LEFT = 10,
     PLAYER_CLING_RIGHT = 11,
     PLAYER_LOCK_ITEM = 12,
+    PLAYER_FLYING = 15,
+    PLAYER_FLYING_HURT = 16,
     PLAYER_DYING = 1000,
 };
 
@@ -64,9 +67,12 @@ enum : int32_t {
 enum : uint16_t {
     POSE_WALK = 0,
     POSE_STAND = 1,
+    POSE_DYING = 2,
     POSE_AIR = 3,
     POSE_CLIMB = 4,
     POSE_SWING = 5,
+    POSE_HURT = 6,
+    POSE_LADDER_SIDE = 7,
     POSE_SLOPE_PUSH = 8,
     POSE_SLIDE = 9,
     POSE_SLOPE_UP = 10,
@@ -74,6 +80,7 @@ enum : uint16_t {
     POSE_SLOPE_STAND = 12,
     POSE_CLING = 13,
     POSE_KEY_ITEM = 14,
+    POSE_KEEP = 19,  // shows what was shown before
 };
 
 enum : uint8_t {

@@ -8,5 +8,7 @@ struct Task;
 void player_post_update(Task* task);
 // After-hit callback: deadly cells, damage, knock-back and the hurt effect.
 bool player_after_hit(Task* task);
+// Applies the frame's damage: life, invulnerability or dying, and the knock-back.
+void player_take_damage(Task* task);
 // Queue-for-draw callback: counts invulnerability down and queues the draw.
 void player_queue_draw(Task* task);

@@ -10,3 +10,12 @@ void player_hazard_create(Task* task)
 {
     task->update_fn = [](Task*) { return false; };
 }
+
+// PENDING: draw the 72 x 36 prompt cell of the field texture at (x - 18, y + 26),
+// the cell chosen by the held system action in state 15. Until then no prompt
+// shows.
+void player_draw_button_prompt(Task*) {}
+
+// PENDING: spawn the sparkle object near the screen point. Until then nothing
+// shows.
+void player_sparkle_spawn(float, float) {}

@@ -51,6 +51,12 @@ void hitbox_reset();
 // 11 and categories past 12 store nothing.
 int32_t hitbox_register(int32_t category, int32_t value, float x, float y, float width, float height, Task* owner,
                         int32_t attack_id, int32_t attribute, uint8_t direction);
+// hitbox_register with attribute 0 and direction 0.
+int32_t hitbox_add(int32_t attack_id, Task* owner, float x, float y, float width, float height, int32_t value,
+                   int32_t category);
+// hitbox_register with direction 0.
+int32_t hitbox_add_with_attr(int32_t attribute, int32_t attack_id, float x, float y, float width, float height,
+                             Task* owner, int32_t value, int32_t category);
 // A new attack id, never 0.
 int32_t hitbox_next_id();
 // Each category's count into slots 64 on and its array into slots 96 on of the
@@ -60,5 +66,29 @@ void hitbox_publish_lists();
 // its centre strictly inside x .. x + width.
 bool hitbox_body_on_line(float x, float y, float width);
 
-// PENDING: the frame's resolution is not built yet.
+// Contact-memory words: an attack id in bits 0..30, bit 31 touched this frame.
+enum : uint32_t {
+    HITBOX_CONTACT_TOUCHED = 0x80000000u,
+    HITBOX_CONTACT_ID = 0x7FFFFFFFu,
+};
+// What hitbox_note_contact found.
+enum : int32_t {
+    HITBOX_CONTACT_FULL = 0,  // four other ids remembered: no room for this one
+    HITBOX_CONTACT_NEW = 1,
+    HITBOX_CONTACT_KNOWN = 2,
+};
+
+// The player's damage value of the touch sensors.
+constexpr int32_t HITBOX_TOUCH_VALUE = 12345;
+
+// Direction in degrees from the centre of one box to the centre of another: 0
+// right, 90 down, 180 left, 270 up.
+float hitbox_angle(const HitBox& from, const HitBox& to);
+// Remembers the attack id in the owner's contact memory. An id of 0 matches an
+// empty word, so it is never new.
+int32_t hitbox_note_contact(int32_t attack_id, Task* owner);
+// Once per frame per owner: ids touched this frame stay, the others are forgotten.
+void hitbox_age_contacts(Task* owner);
+// Tests the frame's boxes category pair by category pair, writes the owners'
+// per-frame contact fields and empties every category.
 void hitbox_resolve_frame();

@@ -13,9 +13,7 @@
 // commas, each holding KEYS (left, right, up, down, jump, attack joined by '+',
 // or nothing) for N frames; after the last step nothing is held. "run" among the
 // keys walks at the speed item's pace for that step. With a script each picture
-// line also prints the player's screen position, state and pose, and the
-// player's 40 x 48 box is outlined in magenta on the pictures while its own
-// drawing is not built.
+// line also prints the player's screen position, state and pose.
 //
 // On the demo data tree:
 //   build-test/make-demo-data /tmp/demo
@@ -125,24 +123,6 @@ const ShotStep* shot_step_at(const std::vector<ShotStep>& steps, long frame)
     return nullptr;
 }
 
-// The player's box, outlined where its drawing would be.
-void shot_outline_player(std::vector<uint8_t>& rgba)
-{
-    if (!player_task)
-        return;
-    int x0 = int(player_task->x), y0 = int(player_task->y);
-    for (int y = y0; y < y0 + PLAYER_HEIGHT; y++)
-        for (int x = x0; x < x0 + PLAYER_WIDTH; x++) {
-            bool edge = y == y0 || y == y0 + PLAYER_HEIGHT - 1 || x == x0 || x == x0 + PLAYER_WIDTH - 1;
-            if (!edge || x < 0 || x >= 640 || y < 0 || y >= 480)
-                continue;
-            uint8_t* px = &rgba[(size_t(y) * 640 + size_t(x)) * 4];
-            px[0] = 255;
-            px[1] = 0;
-            px[2] = 255;
-        }
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -197,8 +177,6 @@ int main(int argc, char** argv)
         std::snprintf(name, sizeof name, "_%04ld.png", frame);
         const std::string path = prefix + name;
         bool read = gl_read_back_rgba(picture);
-        if (read && !script.empty())
-            shot_outline_player(picture);
         if (!read || !png_write_file(path, 640, 480, picture.data())) {
             std::fprintf(stderr, "field-shot: cannot write %s\n", path.c_str());
             status = 1;

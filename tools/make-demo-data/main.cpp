@@ -96,7 +96,6 @@ struct DemoPicture {
 
 static const DemoPicture demo_pictures[] = {
     // System pictures of the graphics set.
-    {"graphics/standard/00prof.png", [] { return demo_sheet(1024, 1024, Rgba{200, 120, 120, 255}); }},
     {"graphics/standard/01effect.png", [] { return demo_sheet(1024, 1024, Rgba{230, 200, 110, 255}); }},
     {"graphics/standard/02comenemy.png", [] { return demo_sheet(1024, 1024, Rgba{130, 200, 120, 255}); }},
     {"graphics/standard/00item.png",
@@ -137,6 +136,7 @@ bool demo_write_maps(const std::string& data);  // maps.cpp
 bool demo_write_anim(const std::string& data);  // anim.cpp
 bool demo_write_text(const std::string& data);  // text.cpp
 bool demo_write_packs(const std::string& data); // packs.cpp
+bool demo_write_player(const std::string& data); // player.cpp
 
 int main(int argc, char** argv) {
     if (argc != 2 || !argv[1][0]) {
@@ -166,6 +166,10 @@ int main(int argc, char** argv) {
     }
     if (!demo_write_anim(data)) {
         std::fprintf(stderr, "make-demo-data: cannot write the animations under %s\n", data.c_str());
+        return 1;
+    }
+    if (!demo_write_player(data)) {
+        std::fprintf(stderr, "make-demo-data: cannot write the player under %s\n", data.c_str());
         return 1;
     }
     if (!demo_write_text(data)) {

@@ -1,0 +1,277 @@
+// The main weapon's attack objects: their rectangles per frame and facing, their
+// damage with the equipment bonuses, their lengths, the second object of item 62,
+// and a whole swing striking a registry-built creature once per contact.
+#include <cstdint>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "core/task.h"
+#include "input/bindings.h"
+#include "player/equip.h"
+#include "player/player.h"
+#include "player/player_attack.h"
+#include "support/frame_stepper.h"
+#include "support/player_room.h"
+#include "world/flags.h"
+#include "world/hitbox.h"
+
+namespace {
+
+PlayerState& ps = player_state;
+
+struct PlayerAttackTest : PlayerRoomTest {
+    Task* player = nullptr;
+
+    void SetUp() override
+    {
+        PlayerRoomTest::SetUp();
+        player = spawn(100, 200);
+    }
+    static Task* make(void (*creator)(Task*), int32_t kind, bool fast, int32_t id = 7)
+    {
+        task_push_int(fast ? 1 : 0);
+        task_push_int(kind);
+        task_push_int(id);
+        Task* t = task_create(PLAYER_LIST, creator);
+        EXPECT_NE(t, nullptr);
+        return t;
+    }
+    void equip(std::initializer_list<int> items)
+    {
+        for (int item : items) {
+            own(item);
+            ASSERT_TRUE(inv_equip(item));
+        }
+    }
+    // The boxes the object registers at a frame, relative to the player.
+    std::vector<AttackRect> boxes_at(Task* t, int32_t frame, uint8_t facing)
+    {
+        hitbox_counts[HITBOX_PLAYER_ATTACK] = 0;
+        ps.facing = facing;
+        t->work[0] = frame;
+        t->post_update_fn(t);
+        std::vector<AttackRect> out;
+        for (int i = 0; i < hitbox_counts[HITBOX_PLAYER_ATTACK]; i++) {
+            const HitBox& b = hitbox_arrays[HITBOX_PLAYER_ATTACK][i];
+            EXPECT_EQ(b.owner, t);
+            EXPECT_EQ(b.attack_id, 7);
+            out.push_back({b.x - player->x, b.y - player->y, b.width, b.height});
+        }
+        return out;
+    }
+};
+
+void expect_rect(const AttackRect& got, const AttackRect& want)
+{
+    EXPECT_EQ(got.x, want.x);
+    EXPECT_EQ(got.y, want.y);
+    EXPECT_EQ(got.width, want.width);
+    EXPECT_EQ(got.height, want.height);
+}
+
+TEST_F(PlayerAttackTest, RectanglesFollowTheFrameAndTheFacing)
+{
+    struct Case {
+        int32_t kind;
+        bool fast;
+        int32_t frames[2];  // first and last frame of the case
+        uint8_t facing;
+        AttackRect rect;
+    };
+    const Case cases[] = {
+        {1, false, {0, 7}, 1, {-6, -12, 36, 16}},
+        {1, false, {0, 7}, 0, {10, -12, 36, 16}},
+        {1, false, {8, 14}, 1, {40, 22, 40, 12}},
+        {1, false, {8, 14}, 0, {-40, 22, 40, 12}},
+        {3, true, {4, 7}, 0, {-40, 22, 40, 12}},
+        {4, true, {0, 0}, 1, {26, 30, 14, 22}},
+        {4, false, {2, 4}, 0, {-16, 26, 20, 22}},
+        {5, false, {0, 1}, 0, {-12, 32, 28, 14}},
+        {8, true, {1, 7}, 1, {40, 24, 40, 10}},
+        {6, false, {16, 17}, 1, {52, 22, 24, 20}},
+        {6, true, {9, 18}, 0, {-36, 30, 24, 20}},
+        {7, true, {0, 0}, 0, {6, 36, 24, 18}},  // placed by hand, not mirrored
+        {7, true, {0, 0}, 1, {30, 36, 24, 18}},
+        {7, false, {2, 3}, 0, {0, 38, 18, 22}},
+        {7, false, {6, 34}, 1, {40, 24, 28, 14}},
+    };
+    for (const Case& k : cases) {
+        Task* t = make(player_attack_create, k.kind, k.fast);
+        ps.attack_kind = uint8_t(k.kind);
+        for (int32_t f = k.frames[0]; f <= k.frames[1]; f++) {
+            SCOPED_TRACE(::testing::Message() << "kind " << k.kind << (k.fast ? " fast" : "") << " frame " << f
+                                              << " facing " << int(k.facing));
+            const std::vector<AttackRect> got = boxes_at(t, f, k.facing);
+            ASSERT_EQ(got.size(), 1u);
+            expect_rect(got[0], k.rect);
+            EXPECT_EQ(hitbox_arrays[HITBOX_PLAYER_ATTACK][0].attribute, 1 << (k.kind - 1));
+        }
+        task_kill(t);
+    }
+}
+
+TEST_F(PlayerAttackTest, DamageTakesTheEquipmentBonus)
+{
+    struct Case {
+        int32_t kind;
+        std::initializer_list<int> items;
+        int32_t damage, second;
+    };
+    const Case cases[] = {
+        {1, {}, 2, 1},         {3, {}, 8, 4},          {3, {104, 99}, 10, 5}, {3, {97, 100}, 8, 4},
+        {6, {97, 100}, 7, 3},  {4, {104, 99}, 3, 1},   {8, {97, 100}, 10, 5},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(::testing::Message() << "kind " << k.kind);
+        if (&k != cases) {
+            TearDown();
+            SetUp();
+        }
+        equip(k.items);
+        ps.attack_kind = uint8_t(k.kind);
+        Task* a = make(player_attack_create, k.kind, false);
+        Task* b = make(player_attack2_create, k.kind, false);
+        b->work[0] = 20;  // a frame that registers a box for every kind
+        a->post_update_fn(a);
+        b->post_update_fn(b);
+        ASSERT_GE(hitbox_counts[HITBOX_PLAYER_ATTACK], 2);
+        EXPECT_EQ(hitbox_arrays[HITBOX_PLAYER_ATTACK][0].value, k.damage);
+        EXPECT_EQ(hitbox_arrays[HITBOX_PLAYER_ATTACK][1].value, k.second);
+    }
+}
+
+TEST_F(PlayerAttackTest, AFullWeaponListTakesNoMoreBoxes)
+{
+    Task* other = task_create(20, [](Task*) {});
+    for (int i = 0; i < 5; i++)
+        hitbox_add(1, other, 0, 0, 1, 1, 1, HITBOX_PLAYER_ATTACK);
+    ps.attack_kind = 1;
+    Task* t = make(player_attack_create, 1, false);
+    t->post_update_fn(t);
+    EXPECT_EQ(hitbox_counts[HITBOX_PLAYER_ATTACK], 5);
+    for (int i = 0; i < 5; i++)
+        EXPECT_EQ(hitbox_arrays[HITBOX_PLAYER_ATTACK][i].owner, other);
+}
+
+TEST_F(PlayerAttackTest, TheAttackObjectLastsToItsClampAndEndsWithTheSwing)
+{
+    struct Case {
+        int32_t kind;
+        bool fast;
+        int32_t clamp;
+    };
+    const Case cases[] = {{6, true, 18}, {6, false, 36}, {4, true, 2}, {7, false, 34}, {1, true, 7}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(::testing::Message() << "kind " << k.kind << (k.fast ? " fast" : ""));
+        ps.attack_kind = uint8_t(k.kind);
+        Task* t = make(player_attack_create, k.kind, k.fast);
+        for (int f = 0; f <= k.clamp; f++) {
+            ASSERT_TRUE(t->update_fn(t)) << f;
+            ASSERT_TRUE(t->after_hit_fn(t));
+        }
+        EXPECT_EQ(t->work[0], k.clamp + 1);
+        player->ints[22] = 1;
+        EXPECT_TRUE(t->update_fn(t)) << "a held swing keeps its last frame";
+        EXPECT_EQ(t->work[0], k.clamp);
+        player->ints[22] = 0;
+        t->work[0] = k.clamp + 1;
+        EXPECT_FALSE(t->update_fn(t));
+        task_kill(t);
+    }
+    ps.attack_kind = 1;
+    Task* t = make(player_attack_create, 1, false);
+    ps.attack_kind = 0;
+    EXPECT_FALSE(t->after_hit_fn(t)) << "a cut swing ends its object";
+}
+
+TEST_F(PlayerAttackTest, TheSecondObjectPlacesItsHandRectanglesAndOutlivesTheSwing)
+{
+    ps.attack_kind = 2;
+    Task* t = make(player_attack2_create, 2, false);
+    EXPECT_EQ(t->ints[3], 7);
+    // Normal frames 8 and 9 of the blades: three boxes each way.
+    std::vector<AttackRect> got = boxes_at(t, 8, PLAYER_RIGHT);
+    ASSERT_EQ(got.size(), 3u);
+    expect_rect(got[0], {-6, -12, 36, 16});
+    expect_rect(got[2], {38, 5, 38, 12});
+    got = boxes_at(t, 9, PLAYER_LEFT);
+    ASSERT_EQ(got.size(), 3u);
+    expect_rect(got[0], {8, -12, 36, 16});
+    expect_rect(got[2], {-36, 5, 38, 12});
+    EXPECT_EQ(hitbox_arrays[HITBOX_PLAYER_ATTACK][0].attribute, 2);
+    EXPECT_TRUE(boxes_at(t, 1, PLAYER_LEFT).empty());
+    got = boxes_at(t, 30, PLAYER_RIGHT);
+    ASSERT_EQ(got.size(), 1u);
+    expect_rect(got[0], {58, 18, 20, 16});
+
+    // Released when the swing ends: the facing it kept stays.
+    t->work[0] = 0;
+    ps.facing = PLAYER_RIGHT;
+    t->post_update_fn(t);
+    ps.attack_kind = 0;
+    EXPECT_TRUE(t->after_hit_fn(t));
+    EXPECT_EQ(t->work[1], 1);
+    ps.facing = PLAYER_LEFT;
+    hitbox_counts[HITBOX_PLAYER_ATTACK] = 0;
+    t->work[0] = 14;
+    t->post_update_fn(t);
+    ASSERT_EQ(hitbox_counts[HITBOX_PLAYER_ATTACK], 1);
+    EXPECT_EQ(hitbox_arrays[HITBOX_PLAYER_ATTACK][0].x - player->x, 58.0f);
+
+    for (t->work[0] = 0; t->work[0] <= 18; t->work[0]++)
+        ASSERT_TRUE(t->update_fn(t)) << t->work[0];
+    EXPECT_FALSE(t->update_fn(t)) << "normal blades end after frame 18";
+}
+
+// A creature made of the registry's own calls: a body box before the player each
+// frame, and the damage it took counted in its after-hit.
+struct Creature {
+    static inline int hits = 0;
+    static inline int32_t last_damage = 0;
+    static void create(Task* t)
+    {
+        t->update_fn = [](Task*) { return true; };
+        t->post_update_fn = [](Task* self) {
+            hitbox_add(0, self, self->x, self->y, 20, 20, 0, HITBOX_CREATURE_BODY);
+        };
+        t->after_hit_fn = [](Task* self) {
+            if (self->damage) {
+                hits++;
+                last_damage = self->damage;
+            }
+            return true;
+        };
+    }
+};
+
+TEST_F(PlayerAttackTest, ASwingStrikesACreatureOncePerContact)
+{
+    TearDown();
+    PlayerRoomTest::SetUp();
+    room.draw(std::string(64, '#').c_str(), {}, 0, 40);
+    player = spawn(100, 352);
+    frame_step(2);
+    ASSERT_EQ(player->state, PLAYER_GROUND);
+    ps.facing = PLAYER_RIGHT;
+    Creature::hits = 0;
+    Task* c = task_create(20, Creature::create);
+    // In reach of the second half of a blade's swing only: (40, 22, 40, 12) ahead.
+    c->x = player->x + 50;
+    c->y = player->y + 18;
+
+    input_script_hold({ACTION_MAIN_WEAPON});
+    ASSERT_EQ(ps.attack_kind, 1);
+    for (int f = 0; f < 15 && ps.attack_kind; f++)
+        input_script_hold({});
+    EXPECT_EQ(Creature::hits, 1) << "one hit for the whole contact";
+    EXPECT_EQ(Creature::last_damage, 2);
+    input_script_hold({}, 4);
+    EXPECT_EQ(tasks_made_by(player_attack_create), 0) << "the object ends with the swing";
+
+    input_script_hold({ACTION_MAIN_WEAPON});
+    input_script_hold({}, 20);
+    EXPECT_EQ(Creature::hits, 2) << "a new swing is a new contact";
+}
+
+}  // namespace

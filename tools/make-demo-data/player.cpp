@@ -1,0 +1,191 @@
+// The demo tree's player: the sheet "graphics/standard/00prof.png" with the
+// figure's cells painted on it (the costume's copies 360 texels lower, the fixed
+// cell at 520, 96), and the animation files of the body, the two hands and the
+// weapon, with their sequences numbered as the player's pose table asks for them.
+// Only a few poses move; every other sequence shows the figure standing.
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "support/mdd_writer.h"
+#include "support/png_writer.h"
+
+namespace {
+
+constexpr int SHEET = 1024;
+constexpr int COSTUME_ROWS = 360;
+
+// Cells: texel rectangles of the sheet.
+enum : uint16_t { CELL_TORSO, CELL_HEAD, CELL_LEG };
+const MddCellSpec body_cells[] = {{0, 0, 20, 22, {}}, {32, 0, 16, 14, {}}, {64, 0, 8, 14, {}}};
+const MddCellSpec arm_cell = {96, 0, 6, 18, {}};
+const MddCellSpec blade_cell = {128, 0, 6, 36, {}};
+
+struct Sheet {
+    std::vector<uint8_t> px = std::vector<uint8_t>(size_t(SHEET) * SHEET * 4, 0);
+    void fill(int x0, int y0, int x1, int y1, uint32_t rgb)
+    {
+        for (int y = y0; y < y1; y++)
+            for (int x = x0; x < x1; x++) {
+                uint8_t* p = &px[(size_t(y) * SHEET + x) * 4];
+                p[0] = uint8_t(rgb >> 16);
+                p[1] = uint8_t(rgb >> 8);
+                p[2] = uint8_t(rgb);
+                p[3] = 255;
+            }
+    }
+    void cell(const MddCellSpec& c, uint32_t rgb, int dy = 0)
+    {
+        fill(c.x, c.y + dy, c.x + c.width, c.y + c.height + dy, rgb);
+    }
+};
+
+bool write_sheet(const std::string& data)
+{
+    Sheet s;
+    for (int row : {0, COSTUME_ROWS}) {
+        const bool costume = row != 0;
+        s.cell(body_cells[CELL_TORSO], costume ? 0x2E8B57 : 0x3050C0, row);
+        s.cell(body_cells[CELL_HEAD], 0xF0C8A0, row);
+        s.fill(42, 4 + row, 46, 8 + row, 0x202020);  // the eye, on the facing side
+        s.fill(32, 0 + row, 48, 3 + row, 0x603010);  // hair
+        s.cell(body_cells[CELL_LEG], costume ? 0x204020 : 0x303040, row);
+        s.cell(arm_cell, 0xF0C8A0, row);
+        s.fill(96, 14 + row, 102, 18 + row, costume ? 0x2E8B57 : 0x3050C0);  // the cuff
+    }
+    s.cell(blade_cell, 0xD8D8E0);
+    s.fill(128, 28, 134, 36, 0x8B5A2B);  // the grip
+    s.fill(125, 27, 137, 29, 0xC0A040);  // the guard
+    for (int row : {96, 96 + COSTUME_ROWS})
+        s.fill(530, row + 4, 550, row + 44, 0x808080);  // the fixed cell: a plain silhouette
+    return png_write_file(data + "/graphics/standard/00prof.png", SHEET, SHEET, s.px.data());
+}
+
+uint16_t deg(int a)
+{
+    return uint16_t((a % 360 + 360) % 360);
+}
+
+// Part positions are the centres of the cells from the player's top-left corner;
+// figure parts turn about their top-left corner, so legs swing from the hip and
+// arms from the shoulder. Facing left mirrors the figure.
+MddPartSpec part(uint16_t cell, uint8_t id, int16_t x, int16_t y, int angle, bool left)
+{
+    MddPartSpec p{cell, id, left ? int16_t(40 - x) : x, y, deg(left ? -angle : angle)};
+    p.mirrored = left;
+    return p;
+}
+
+MddKeySpec body_key(bool left, int legs, int dy = 0)
+{
+    return {4,
+            0,
+            {part(CELL_TORSO, 0, 20, int16_t(24 + dy), 0, left), part(CELL_HEAD, 1, 20, int16_t(7 + dy), 0, left),
+             part(CELL_LEG, 2, 15, 41, legs, left), part(CELL_LEG, 3, 25, 41, -legs, left)}};
+}
+
+// Sequences 2n (facing left) and 2n + 1 (facing right) of count keys each.
+template <typename KeyFn>
+void both_facings(std::vector<MddSequenceSpec>& seqs, size_t n, int count, KeyFn key)
+{
+    for (bool left : {true, false}) {
+        MddSequenceSpec s{false, {}};
+        for (int k = 0; k < count; k++)
+            s.keys.push_back(key(left, k));
+        seqs[2 * n + (left ? 0 : 1)] = s;
+    }
+}
+
+constexpr int walk_swing[6] = {20, 10, 0, -20, -10, 0};
+constexpr int SWING_KEYS = 17;  // a normal blade swing counts 16 frames in its key
+
+// The arm of a swing by its frame: raised, over the head, forward, low.
+int swing_arm(int k)
+{
+    return k < 6 ? 180 : k < 8 ? 225 : k < 14 ? 270 : 300;
+}
+
+MddFileSpec body_file()
+{
+    MddFileSpec f;
+    f.cells.assign(std::begin(body_cells), std::end(body_cells));
+    MddSequenceSpec stand{false, {body_key(false, 0)}};
+    f.sequences.assign(90, stand);
+    auto standing = [](bool left, int) { return body_key(left, 0); };
+    for (size_t n = 0; n < 45; n++)
+        both_facings(f.sequences, n, 1, standing);
+    both_facings(f.sequences, 0, 6, [](bool left, int k) { return body_key(left, walk_swing[k]); });  // 0, 1
+    both_facings(f.sequences, 3, 10, [](bool left, int) { return body_key(left, 35, -2); });        // 6, 7 air
+    // 9 / 10: the blade swing leans into the stroke (pair 4 is 8 / 9, so set them one by one).
+    for (bool left : {true, false}) {
+        MddSequenceSpec s{false, {}};
+        for (int k = 0; k < SWING_KEYS; k++)
+            s.keys.push_back(body_key(left, k < 8 ? 0 : 15, k < 8 ? 0 : 1));
+        f.sequences[left ? 9 : 10] = s;
+    }
+    return f;
+}
+
+MddFileSpec hand_file(bool front)
+{
+    MddFileSpec f;
+    f.cells = {arm_cell};
+    const int16_t x = front ? 28 : 12;
+    auto arm = [x](bool left, int angle) { return MddKeySpec{4, 0, {part(0, 0, x, 24, angle, left)}}; };
+    f.sequences.assign(40, MddSequenceSpec{false, {arm(false, 0)}});
+    for (size_t n = 0; n < 20; n++)
+        both_facings(f.sequences, n, 1, [&](bool left, int) { return arm(left, 0); });
+    const int sign = front ? 1 : -1;
+    both_facings(f.sequences, 0, 6, [&](bool left, int k) { return arm(left, sign * walk_swing[k]); });   // walk
+    both_facings(f.sequences, 2, 10, [&](bool left, int) { return arm(left, front ? 200 : 160); });       // 4, 5 air
+    both_facings(f.sequences, 3, SWING_KEYS, [&](bool left, int k) {                                      // 6, 7 swing
+        return arm(left, front ? swing_arm(k) : 20);
+    });
+    return f;
+}
+
+// Weapon parts are drawn 40 pixels left and 32 up of their position (2 left when
+// mirrored), turned about their centre: the blade follows the front arm.
+MddFileSpec weapon_file()
+{
+    MddFileSpec f;
+    f.cells = {blade_cell};
+    auto blade = [](bool left, int k) {
+        struct At {
+            int cx, cy, angle;
+        };
+        const int a = swing_arm(k);
+        const At at = a == 180 ? At{28, -14, 0} : a == 225 ? At{42, -2, 45} : a == 270 ? At{56, 17, 90}
+                                                                                   : At{52, 34, 120};
+        MddPartSpec p{0, 0, int16_t(left ? 40 - at.cx + 2 : at.cx + 40), int16_t(at.cy + 32), deg(left ? -at.angle : at.angle)};
+        p.mirrored = left;
+        return MddKeySpec{1, 0, {p}};
+    };
+    f.sequences.assign(30, MddSequenceSpec{false, {blade(false, 0)}});
+    for (size_t n = 0; n < 15; n++)
+        both_facings(f.sequences, n, SWING_KEYS, blade);
+    return f;
+}
+
+}  // namespace
+
+bool demo_write_player(const std::string& data)
+{
+    const struct {
+        const char* name;
+        MddFileSpec desc;
+    } files[] = {
+        {"anime/player_body.mdd", body_file()},
+        {"anime/player_handB.mdd", hand_file(false)},
+        {"anime/player_handF.mdd", hand_file(true)},
+        {"anime/weapon.mdd", weapon_file()},
+    };
+    for (const auto& f : files) {
+        if (!mdd_write_file(data + "/" + f.name, f.desc)) {
+            std::fprintf(stderr, "make-demo-data: cannot write %s/%s\n", data.c_str(), f.name);
+            return false;
+        }
+    }
+    return write_sheet(data);
+}
