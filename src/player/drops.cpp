@@ -349,15 +349,21 @@ float floor_distance(Task* t)
     return coll_floor_distance(nullptr, t, float(width_of(t) / 2), 0.0f, 1, height_of(t));
 }
 
-// The first frames of a pickup born inside a wall: it waits until the wall opens.
-bool held_stuck(Task* t)
+enum class FrameStart { ends, held, moves };
+
+// The common start of a falling pickup's frame: its lifetime runs out, or, born
+// inside a wall, it waits until the wall opens.
+FrameStart begin_frame(Task* t)
 {
-    if (!t->work[DROP_WORK_STUCK])
-        return false;
-    if (point_blocked(t))
-        return true;
-    t->work[DROP_WORK_STUCK] = 0;
-    return false;
+    take_scroll(t);
+    if (--t->work[DROP_WORK_LIFETIME] < 0)
+        return FrameStart::ends;
+    if (t->work[DROP_WORK_STUCK]) {
+        if (point_blocked(t))
+            return FrameStart::held;
+        t->work[DROP_WORK_STUCK] = 0;
+    }
+    return FrameStart::moves;
 }
 
 void bounce_sound(int32_t water)
@@ -514,11 +520,8 @@ void drop_pickup_create(Task* t)
 bool drop_coin_update(Task* t)
 {
     static const Fall gravity[3] = {{0.61f, 8.0f}, {0.3f, 5.0f}, {0.15f, 3.0f}};
-    take_scroll(t);
-    if (--t->work[DROP_WORK_LIFETIME] < 0)
-        return false;
-    if (held_stuck(t))
-        return true;
+    if (const FrameStart start = begin_frame(t); start != FrameStart::moves)
+        return start == FrameStart::held;
     float& vx = t->floats[DROP_FLOAT_VX];
     float& vy = t->floats[DROP_FLOAT_VY];
     const int32_t w = width_of(t), h = height_of(t);
@@ -576,11 +579,8 @@ bool drop_coin_update(Task* t)
 bool drop_item_update(Task* t)
 {
     static const Fall gravity[3] = {{0.75f, 8.0f}, {0.375f, 5.0f}, {0.27f, 3.0f}};
-    take_scroll(t);
-    if (--t->work[DROP_WORK_LIFETIME] < 0)
-        return false;
-    if (held_stuck(t))
-        return true;
+    if (const FrameStart start = begin_frame(t); start != FrameStart::moves)
+        return start == FrameStart::held;
     const float sy = t->y - t->draw_y;
     if (sy < 0.0f || sy > SCREEN_HEIGHT)
         return false;

@@ -13,12 +13,16 @@
 #include "core/objects.h"
 #include "core/task.h"
 #include "input/bindings.h"
+#include "input/keyboard.h"
+#include "platform/gpu.h"
 #include "player/equip.h"
 #include "player/player.h"
 #include "player/player_damage.h"
 #include "player/player_end.h"
 #include "player/player_hazard.h"
 #include "player/player_pose.h"
+#include "render/gx.h"
+#include "render/texture.h"
 #include "screens/gameover.h"
 #include "support/frame_stepper.h"
 #include "support/player_room.h"
@@ -405,6 +409,46 @@ TEST_F(PlayerEndTest, ASparkleSpinsAndFadesNearItsPoint)
         }
         EXPECT_GE(frames, 9) << "at most 29 per frame from 255";
         EXPECT_LE(frames, 17) << "at least 15 per frame";
+    }
+}
+
+TEST_F(PlayerEndTest, TheButtonPromptShowsTheHeldSystemActionWhileFlying)
+{
+    ASSERT_EQ(gpu_create_device(GpuPresentParams{640, 480, true, false, 0}), GPU_OK);
+    gx_in_scene = 1;
+    field_texture = TextureRecord{gpu_create_texture(512, 512, 0, GPU_FMT_A8R8G8B8, GPU_POOL_MANAGED), 512, 512};
+    still_player(300, 200);
+    const int up = int(action_key_table[SYSTEM_UP]), down = int(action_key_table[SYSTEM_DOWN]);
+    const struct {
+        const char* what;
+        int32_t state;
+        bool up, down;
+        uint32_t word0;
+        float row;
+    } cases[] = {
+        {"up held", PLAYER_FLYING, true, false, 0, 212},   {"down held", PLAYER_FLYING, false, true, 0, 176},
+        {"both held", PLAYER_FLYING, true, true, 0, 212},  {"nothing held", PLAYER_FLYING, false, false, 0, 140},
+        {"not flying", PLAYER_GROUND, true, false, 0, 140}, {"actions off", PLAYER_FLYING, true, false, 0x4000, 140},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        player->state = c.state;
+        flag_words[0] = c.word0;
+        key_state_table.keys[0][up][KEY_HISTORY] = c.up ? 3 : 0;
+        key_state_table.keys[0][down][KEY_HISTORY] = c.down ? 3 : 0;
+        gpu_recording_clear();
+        player_draw_button_prompt(player);
+        std::vector<GpuVertex> quad;
+        for (const GpuRecordedCommand& cmd : gpu_recorded_commands())
+            if (cmd.op == GpuOp::draw_primitive || cmd.op == GpuOp::draw_indexed_primitive)
+                quad = cmd.vertices;
+        ASSERT_EQ(quad.size(), 4u);
+        EXPECT_FLOAT_EQ(quad[0].v, (c.row + 0.4f) / 512.0f);
+        EXPECT_FLOAT_EQ(quad[0].u, (246.0f + 0.4f) / 512.0f);
+        EXPECT_FLOAT_EQ(quad[0].x + 0.5f, player->x - 18.0f);
+        EXPECT_FLOAT_EQ(quad[0].y + 0.5f, player->y + 26.0f);
+        EXPECT_FLOAT_EQ(quad[2].x - quad[0].x, 72.0f);
+        EXPECT_FLOAT_EQ(quad[2].y - quad[0].y, 36.0f);
     }
 }
 
