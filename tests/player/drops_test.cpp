@@ -24,7 +24,9 @@
 #include "support/player_room.h"
 #include "world/flags.h"
 #include "world/hitbox.h"
+#include "world/bossroom.h"
 #include "world/slot.h"
+#include "world/solid.h"
 
 namespace {
 
@@ -350,6 +352,51 @@ TEST_F(DropsTest, TouchingThePlayerCollectsWithAPopupAndTheOrbGivesExperience)
         experience_popups += task_pool[i].active && task_pool[i].create_fn == inv_gain_popup_create &&
                              task_pool[i].ints[GAIN_POPUP_INT_ID] == ITEM_EXPERIENCE;
     EXPECT_EQ(experience_popups, 1);
+}
+
+TEST_F(DropsTest, APickupBornInAWallWaitsUntilTheWallOpens)
+{
+    room.draw(full_row.c_str(), {}, 0, 40);
+    room.draw("####\n####\n####", {}, 28, 17);
+    Task* item = pickup(ITEM_LIFE, 1, 0, 0, 300, 200);
+    ASSERT_EQ(item->work[DROP_WORK_STUCK], 1);
+    frame_step(10);
+    EXPECT_EQ(item->y, 180.0f) << "held in the wall";
+    room.draw("....\n....\n....", {}, 28, 17);
+    frame_step(10);
+    EXPECT_EQ(item->work[DROP_WORK_STUCK], 0);
+    EXPECT_GT(item->y, 180.0f) << "falls once free";
+}
+
+TEST_F(DropsTest, AnItemRidesAMovingBoxAndTheArenaDrift)
+{
+    // A box 100 wide with its top at y 300, moving 3 pixels right every frame.
+    static float box_x;
+    box_x = 250.0f;
+    task_create(1, [](Task* t) {
+        t->update_fn = [](Task*) {
+            coll_solidbox_begin_frame();
+            coll_solidbox_add(box_x, 300.0f, 100.0f, 20.0f, 0.0f, 0.0f, 0.0f, nullptr, 3.0f, 0.0f, 0);
+            box_x += 3.0f;
+            return true;
+        };
+    });
+    frame_step(1);
+    Task* item = pickup(ITEM_LIFE, 1, 0, 0, 300, 300);
+    frame_step(2);
+    const float x = item->x;
+    frame_step(10);
+    EXPECT_FLOAT_EQ(item->x - x, 30.0f);
+    EXPECT_FLOAT_EQ(item->y, 280.0f) << "still on the box";
+
+    room.draw(full_row.c_str(), {}, 0, 40);
+    Task* still = pickup(ITEM_LIFE, 1, 0, 0, 100, 400);
+    frame_step(2);
+    arena_drift = {1.5f, 0.0f};
+    const float x2 = still->x;
+    frame_step(4);
+    EXPECT_FLOAT_EQ(still->x - x2, 6.0f);
+    arena_drift = {};
 }
 
 // ---- item-gain pop-ups ----
