@@ -44,6 +44,13 @@ struct PlayerEndTest : PlayerRoomTest {
         ASSERT_TRUE(slot_alloc_arrays());
     }
 
+    // A clean room for the next case of a table.
+    void restart()
+    {
+        PlayerRoomTest::TearDown();
+        SetUp();
+    }
+
     // A still stand-in for the player, its body centre at the screen point.
     Task* still_player(float cx, float cy)
     {
@@ -98,10 +105,8 @@ TEST_F(PlayerEndTest, DrownHazardsDrainByTheirWaterAndItems)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        if (&c != cases) {
-            PlayerRoomTest::TearDown();
-            SetUp();
-        }
+        if (&c != cases)
+            restart();
         flood(c.cell);
         if (c.item)
             own(c.item);
@@ -139,10 +144,8 @@ TEST_F(PlayerEndTest, AWaterHazardEndsWhenThePlayerLeavesTheWaterOrOwnsItsWard)
     } cases[] = {{4, 0, true}, {32, 0, true}, {0, 0, true}, {5, 48, true}, {5, 0, false}, {31, 0, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << "cell " << int(c.cell) << " item " << c.item);
-        if (&c != cases) {
-            PlayerRoomTest::TearDown();
-            SetUp();
-        }
+        if (&c != cases)
+            restart();
         flood(c.cell);
         if (c.item)
             own(c.item);
@@ -196,10 +199,8 @@ TEST_F(PlayerEndTest, DeathsStartTheSequenceOfTheirHazard)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.kind);
-        if (&c != cases) {
-            PlayerRoomTest::TearDown();
-            SetUp();
-        }
+        if (&c != cases)
+            restart();
         flood(c.cell);
         still_player(300, 200);
         player->life = 1;
@@ -273,10 +274,8 @@ TEST_F(PlayerEndTest, DrowningSequencesStepThroughTheirPoseFramesThenWait)
     } cases[] = {{SEQUENCE_DROWN, 15, 5 * 7 + 25 + 30}, {SEQUENCE_DROWN_DEEP, 16, 5 * 8 + 45}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.kind);
-        if (&c != cases) {
-            PlayerRoomTest::TearDown();
-            SetUp();
-        }
+        if (&c != cases)
+            restart();
         still_player(300, 200);
         Task* s = sequence(c.kind);
         EXPECT_EQ(player->anim_seq, c.pose);
@@ -305,10 +304,8 @@ TEST_F(PlayerEndTest, SinkingSequencesPauseAtSixtyAndEndPast240)
                  {SEQUENCE_SINK_ASIDE, FW4_SINKING, 38.0f, 0.0f}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.kind);
-        if (&c != cases) {
-            PlayerRoomTest::TearDown();
-            SetUp();
-        }
+        if (&c != cases)
+            restart();
         still_player(300, 200);
         input_lock_mask = -1;
         player_state.sink_y = 5.0f;
