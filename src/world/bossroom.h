@@ -14,3 +14,10 @@ extern FieldMap* boss_map;
 extern uint8_t bossroom_curtain_active;
 extern uint8_t bossroom_curtain_first;
 extern uint8_t bossroom_curtain_last;
+
+// The displacement per frame that a guardian arena gives the objects standing in
+// it; 0 outside such arenas.
+struct ArenaDrift {
+    float x, y;
+};
+extern ArenaDrift arena_drift;

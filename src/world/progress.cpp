@@ -394,7 +394,7 @@ void world_code_listener_feed(int32_t code)
 
 // ---- restart and completion ----
 
-void world_restart_game()
+void world_restart_keeping_bit()
 {
     const uint32_t kept = flag_words[4] & FW4_RESTART_KEPT;
     task_clear_all();
@@ -403,6 +403,11 @@ void world_restart_game()
     world_reset();
     world_new_game();
     flag_words[4] |= kept;
+}
+
+void world_restart_game()
+{
+    world_restart_keeping_bit();
     gx_reset_clip_rect();
     task_push_int(GAMEOVER_AFTER_RESTART);
     task_create(GAMEOVER_LIST, menu_gameover_create);

@@ -205,6 +205,7 @@ void world_reset()
     solid_clear_lists();
     boss_map = nullptr;
     bossroom_curtain_active = bossroom_curtain_first = bossroom_curtain_last = 0;
+    arena_drift = {};
 }
 
 void world_new_game()
@@ -405,6 +406,7 @@ void world_data_reset()
     field_buffer_index = view_index = screen_list_index = 0;
     shop_map = guardian_maps = scene_maps = nullptr;
     boss_map = nullptr;
+    arena_drift = {};
     pack_shop_map = FieldMap{};
     for (int i = 0; i < FOG_DATA_COUNT; i++) {
         fog_data[i] = nullptr;

@@ -359,8 +359,11 @@ TEST_F(PlayerMoveFrameTest, WaterAreasPushAndStartTheirHazards)
         frame_step(3);
         ASSERT_EQ(p->state, PLAYER_AIR);
         const float x = p->x, v = p->floats[1];
+        // The hazard of the first frames ends, so that this update may start its own.
+        while (Task* h = task_made_by(player_hazard_create))
+            task_kill_with_destroy(h);
         const int before = tasks_made_by(player_hazard_create);
-        player_update(p);  // the hazard's first update would end it
+        player_update(p);
         EXPECT_NEAR(p->x - x, c.dx, 1e-4);
         EXPECT_NEAR(p->floats[1] - v, c.dv, 1e-4);
         EXPECT_EQ(tasks_made_by(player_hazard_create) - before, c.hazards);
