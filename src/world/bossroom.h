@@ -14,3 +14,9 @@ extern FieldMap* boss_map;
 extern uint8_t bossroom_curtain_active;
 extern uint8_t bossroom_curtain_first;
 extern uint8_t bossroom_curtain_last;
+
+struct Task;
+
+// Creation callback of the item-conversion task that turns one item 114 into
+// six of item 116.
+void world_item_use_create(Task* task);
