@@ -104,6 +104,17 @@ void over_the_top(Task* p)
 
 // ---- ladders ----
 
+// Turns toward a held side (right wins); says which are held.
+void face_held_side(Task* p, bool* left, bool* right)
+{
+    *left = player_held_left(p);
+    *right = player_held_right(p);
+    if (*left)
+        ps.facing = PLAYER_LEFT;
+    if (*right)
+        ps.facing = PLAYER_RIGHT;
+}
+
 PlayerStep state_ladder(Task* p)
 {
     uint8_t centre = coll_cell_at(p->x + 19.0f, p->y + 28.0f);
@@ -146,11 +157,8 @@ PlayerStep state_ladder(Task* p)
         }
         return PLAYER_STEP_ITEM_USE;
     }
-    bool left = player_held_left(p), right = player_held_right(p);
-    if (left)
-        ps.facing = PLAYER_LEFT;
-    if (right)
-        ps.facing = PLAYER_RIGHT;
+    bool left, right;
+    face_held_side(p, &left, &right);
     if (!left && !right)
         return PLAYER_STEP_ITEM_USE;
     player_set_pose(POSE_LADDER_SIDE, p);
@@ -188,11 +196,8 @@ PlayerStep state_ladder_side(Task* p)
         }
         return PLAYER_STEP_TAIL;
     }
-    bool left = player_held_left(p), right = player_held_right(p);
-    if (left)
-        ps.facing = PLAYER_LEFT;
-    if (right)
-        ps.facing = PLAYER_RIGHT;
+    bool left, right;
+    face_held_side(p, &left, &right);
     if (left || right) {
         // Ground just under the feet: the player steps off the ladder.
         if (solid_at(p->x + 19.0f, p->y + 58.0f)) {

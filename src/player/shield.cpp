@@ -14,6 +14,7 @@
 #include "render/anim.h"
 #include "render/anim_file.h"
 #include "render/gx.h"
+#include "render/sprite.h"
 #include "world/flags.h"
 #include "world/hitbox.h"
 #include "world/view.h"
@@ -225,6 +226,7 @@ void item_use_create(Task* t)
     t->depth = object_depth_base + SHIELD_DEPTH_OFFSET;
     t->state = 0;
     t->view = 2;  // drawn at the player's screen position
+    sprite_init_on_system_texture0(&t->sprite);  // the player's own texture
     t->update_fn = shield_update;
     t->queue_draw_fn = drawq_enqueue_self;
     t->after_hit_fn = shield_after_hit;

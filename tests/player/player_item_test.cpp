@@ -19,8 +19,6 @@
 
 namespace {
 
-const std::string full_row(64, '#');
-
 struct PlayerItemTest : PlayerRoomTest {
     Task* p = nullptr;
 
@@ -29,10 +27,7 @@ struct PlayerItemTest : PlayerRoomTest {
         PlayerRoomTest::SetUp();
         ASSERT_TRUE(slot_alloc_arrays());
         system_textures[0] = TextureRecord{nullptr, 1024, 512};
-        room.draw(full_row.c_str(), {}, 0, 40);
-        p = spawn(200, 352);
-        frame_step(2);
-        ASSERT_EQ(p->state, PLAYER_GROUND);
+        p = stand_at(200);
     }
     // A frame with the actions pressed in which the player itself does nothing,
     // so that a test can run one routine on the press.

@@ -17,16 +17,6 @@ namespace {
 const std::string full_row(64, '#');
 
 struct PlayerStatesTest : PlayerRoomTest {
-    // A floor from row 40 down; the player stands on it at y 352 after two frames.
-    Task* stand_at(float x)
-    {
-        room.draw(full_row.c_str(), {}, 0, 40);
-        Task* p = spawn(x, 352);
-        frame_step(2);
-        EXPECT_EQ(p->state, PLAYER_GROUND);
-        EXPECT_EQ(p->y, 352.0f);
-        return p;
-    }
     // A ladder strip of four columns from column 20 over the rows, its codes
     // first .. first + 3 from left to right.
     void ladder(uint8_t first, int top, int bottom)
