@@ -34,18 +34,25 @@ struct PlayerStatesTest : PlayerRoomTest {
         EXPECT_EQ(p->state, PLAYER_LADDER);
         return p;
     }
-    // Clinging to a wall on the left: columns 8 and 9 from row 10 to 39.
-    Task* cling_left()
+    // Clinging to a wall on the left (columns 8 and 9) or on the right (columns
+    // 30 and 31), from row 10 to 39.
+    Task* cling(bool right)
     {
         for (int r = 10; r < 40; r++)
-            room.draw("##", {}, 8, r);
+            room.draw("##", {}, right ? 30 : 8, r);
         own(44);
-        Task* p = stand_at(150);
-        input_script_play({{1, {ACTION_JUMP, ACTION_LEFT}}, {1, {ACTION_JUMP, ACTION_LEFT}}});
+        Task* p = stand_at(right ? 230 : 150);
+        const int side = right ? ACTION_RIGHT : ACTION_LEFT;
+        input_script_play({{1, {ACTION_JUMP, side}}, {1, {ACTION_JUMP, side}}});
         for (int f = 0; f < 30 && p->state == PLAYER_AIR; f++)
-            input_script_hold({ACTION_JUMP, ACTION_LEFT, ACTION_UP});
-        EXPECT_EQ(p->state, PLAYER_CLING_LEFT);
+            input_script_hold({ACTION_JUMP, side, ACTION_UP});
+        EXPECT_EQ(p->state, right ? PLAYER_CLING_RIGHT : PLAYER_CLING_LEFT);
         return p;
+    }
+    void fresh()
+    {
+        PlayerRoomTest::TearDown();
+        PlayerRoomTest::SetUp();
     }
 };
 
@@ -212,55 +219,147 @@ TEST_F(PlayerStatesTest, AKnockBackOnTheGroundFliesAwayFromTheHitAndLands)
 
 TEST_F(PlayerStatesTest, WithoutUpTheClingLetsGoOnTheNinthFrame)
 {
-    Task* p = cling_left();
-    const float x = p->x, y = p->y;
-    for (int f = 1; f <= 8; f++) {
-        input_script_hold({ACTION_RIGHT});
-        ASSERT_EQ(p->state, PLAYER_CLING_LEFT) << f;
-        EXPECT_EQ(p->y, y);
-        EXPECT_EQ(p->ints[11], f);
+    for (bool right : {false, true}) {
+        SCOPED_TRACE(right ? "right wall, left held" : "left wall, right held");
+        if (right)
+            fresh();
+        Task* p = cling(right);
+        const float x = p->x, y = p->y;
+        const int away = right ? ACTION_LEFT : ACTION_RIGHT;
+        for (int f = 1; f <= 8; f++) {
+            input_script_hold({away});
+            ASSERT_EQ(p->state, right ? PLAYER_CLING_RIGHT : PLAYER_CLING_LEFT) << f;
+            EXPECT_EQ(p->y, y);
+            EXPECT_EQ(p->x, x);
+            EXPECT_EQ(p->ints[11], f);
+            EXPECT_EQ(player_state.pose_key, right ? 4 : 0) << "the right-hand cling shows its slip";
+        }
+        input_script_hold({away});
+        EXPECT_EQ(p->state, PLAYER_AIR);
+        EXPECT_EQ(p->x, x + (right ? -2.0f : 2.0f)) << "a step off the wall";
+        EXPECT_EQ(p->floats[1], 0.0f);
+        EXPECT_EQ(player_state.move_dir, PLAYER_NO_DIR);
     }
-    input_script_hold({ACTION_RIGHT});
+}
+
+TEST_F(PlayerStatesTest, UpHeldKeepsTheClingAndTheFloorEndsIt)
+{
+    Task* p = cling(false);
+    input_script_hold({ACTION_UP}, 30);
+    EXPECT_EQ(p->state, PLAYER_CLING_LEFT);
+    EXPECT_EQ(p->ints[11], 0);
+    // The wall taken away: the player falls off at once.
+    for (int r = 10; r < 40; r++)
+        room.draw("..", {}, 8, r);
+    const float x = p->x;
+    input_script_hold({ACTION_UP});
     EXPECT_EQ(p->state, PLAYER_AIR);
     EXPECT_EQ(p->x, x + 2.0f);
-    EXPECT_EQ(p->floats[1], 0.0f);
-    EXPECT_EQ(player_state.move_dir, PLAYER_NO_DIR);
-
-    // Up held keeps the hold for good.
-    Task* q = cling_left();
-    input_script_hold({ACTION_UP}, 30);
-    EXPECT_EQ(q->state, PLAYER_CLING_LEFT);
-    EXPECT_EQ(q->ints[11], 0);
 }
 
 TEST_F(PlayerStatesTest, TheWallKickFallsAtOnceAndMovesAtOnePointEightFor21Frames)
 {
-    Task* p = cling_left();
-    input_script_hold({ACTION_UP});
-    float x = p->x, y = p->y;
-    input_script_hold({ACTION_JUMP, ACTION_UP});
-    EXPECT_EQ(p->state, PLAYER_AIR);
-    EXPECT_EQ(p->floats[1], 0.0f) << "no upward speed";
-    EXPECT_EQ(p->floats[5], 1.8f);
-    EXPECT_EQ(player_state.move_dir, PLAYER_RIGHT);
-    EXPECT_EQ(player_state.facing, PLAYER_RIGHT);
-    EXPECT_EQ(player_state.pose_key, 9);
-    EXPECT_EQ(p->x, x);
-    int kick_frames = 1;
-    float vy = 0.0f;
-    for (int f = 0; f < 30; f++) {
-        input_script_hold({});
-        vy += 0.15f;
-        y += vy;
-        x += 2.4f * 1.8f;
-        if (player_state.pose_key != 9)
-            break;
-        kick_frames++;
-        ASSERT_EQ(p->x, x) << f;
-        ASSERT_EQ(p->y, y) << "falling from the first frame " << f;
+    for (bool right : {false, true}) {
+        SCOPED_TRACE(right ? "off a right wall" : "off a left wall");
+        if (right)
+            fresh();
+        Task* p = cling(right);
+        input_script_hold({ACTION_UP});
+        float x = p->x, y = p->y;
+        input_script_hold({ACTION_JUMP, ACTION_UP});
+        EXPECT_EQ(p->state, PLAYER_AIR);
+        EXPECT_EQ(p->floats[1], 0.0f) << "no upward speed";
+        EXPECT_EQ(p->floats[5], 1.8f);
+        EXPECT_EQ(player_state.move_dir, right ? PLAYER_LEFT : PLAYER_RIGHT);
+        EXPECT_EQ(player_state.facing, right ? PLAYER_LEFT : PLAYER_RIGHT);
+        EXPECT_EQ(player_state.pose_key, 9);
+        EXPECT_EQ(p->x, x);
+        int kick_frames = 1;
+        float vy = 0.0f;
+        for (int f = 0; f < 30; f++) {
+            input_script_hold({});
+            vy += 0.15f;
+            y += vy;
+            x += (right ? -2.4f : 2.4f) * 1.8f;
+            if (player_state.pose_key != 9)
+                break;
+            kick_frames++;
+            ASSERT_EQ(p->x, x) << f;
+            ASSERT_EQ(p->y, y) << "falling from the first frame " << f;
+        }
+        EXPECT_EQ(kick_frames, 21);
+        EXPECT_EQ(player_state.pose_key, 4);
     }
-    EXPECT_EQ(kick_frames, 21);
+}
+
+TEST_F(PlayerStatesTest, AHardLandingStunsForNinetyTwoFrames)
+{
+    room.draw(full_row.c_str(), {}, 0, 47);
+    Task* p = spawn(100, 0);
+    for (int f = 0; f < 200 && p->state != PLAYER_STUN; f++)
+        frame_step();
+    ASSERT_EQ(p->state, PLAYER_STUN);
+    int frames = 0;
+    for (; frames < 200 && p->state == PLAYER_STUN; frames++) {
+        input_script_hold({ACTION_RIGHT, ACTION_JUMP});
+        if (p->work[10] == 2 || p->work[10] == 89)
+            EXPECT_EQ(player_state.pose_key, 8) << p->work[10];
+        if (p->work[10] == 90 || p->work[10] == 91)
+            EXPECT_EQ(player_state.pose_key, 5) << p->work[10];
+        EXPECT_EQ(p->x, 100.0f) << "held keys do nothing";
+    }
+    EXPECT_EQ(frames, 92);
+    EXPECT_EQ(p->state, PLAYER_GROUND);
+    EXPECT_EQ(p->anim_seq, POSE_WALK);
+}
+
+TEST_F(PlayerStatesTest, DyingKnockBackEndsInTheDeathStartOnLanding)
+{
+    Task* p = stand_at(300);
+    p->damage = 100;
+    p->hit_angle = 0.0f;
+    player_take_damage(p);
+    ASSERT_EQ(p->ints[25], 1);
+    for (int f = 0; f < 60 && p->state == PLAYER_KNOCKBACK; f++)
+        input_script_hold({});
+    EXPECT_EQ(p->state, PLAYER_DYING);
+    EXPECT_EQ(p->anim_seq, POSE_DYING);
+    EXPECT_NE(task_pause_bits & TASK_PAUSE_TRANSITION, 0u);
+    task_pause_bits = 0;
+}
+
+TEST_F(PlayerStatesTest, AHitInFlightShakesBackUntilItsSpeedIsSpent)
+{
+    Task* p = stand_at(300);
+    p->state = PLAYER_FLYING_HURT;
+    p->floats[1] = -0.5f;
+    p->y = 200.0f;
+    float x = p->x, v = -0.5f;
+    int frames = 0;
+    for (; frames < 10 && p->state == PLAYER_FLYING_HURT; frames++) {
+        input_script_hold({ACTION_RIGHT});
+        x += v;
+        v += 0.1f;
+        EXPECT_FLOAT_EQ(p->x, x) << "held keys do nothing " << frames;
+        EXPECT_NEAR(p->y, 200.0f, 2.0f) << "a small shake " << frames;
+    }
+    EXPECT_EQ(v >= 0.0f, true);
+    EXPECT_EQ(p->state, PLAYER_FLYING);
+    EXPECT_EQ(p->anim_seq, POSE_AIR);
     EXPECT_EQ(player_state.pose_key, 4);
+}
+
+TEST_F(PlayerStatesTest, SinkingMovesByThePushDownToAFloorOr430)
+{
+    Task* p = stand_at(300);
+    room.draw(std::string(64, '.').c_str(), {}, 0, 40);
+    p->state = 1001;
+    p->y = 420.0f;
+    for (int f = 0; f < 5; f++) {
+        player_add_push(0.0f, 4.0f);
+        input_script_hold({});
+    }
+    EXPECT_EQ(p->y, 430.0f);
 }
 
 TEST_F(PlayerStatesTest, TheLockPoseTakesOneLifeItemOnItsFifthUpdate)
