@@ -126,13 +126,7 @@ bool attack_pressed() { return action_test(KEY_PRESSED, ACTION_MAIN_WEAPON) != 0
 // The attack of a falling player: the raw binding of the current device.
 bool attack_pressed_raw()
 {
-    int32_t kind = pad_device_kind();
-    if (kind == INPUT_KIND_KEYBOARD) {
-        uint8_t key = action_bindings.key_set[ACTION_MAIN_WEAPON];
-        return key != ACTION_UNBOUND && key_test_unlocked(key, KEY_PRESSED) != 0;
-    }
-    const uint8_t* set = action_bindings.pad_sets[kind == INPUT_KIND_XINPUT ? INPUT_KIND_XINPUT : INPUT_KIND_DINPUT];
-    return action_test_code_unlocked(set[ACTION_MAIN_WEAPON], KEY_PRESSED) != 0;
+    return player_device_action_pressed(ACTION_MAIN_WEAPON);
 }
 
 // ---- sounds and effects ----
@@ -1086,3 +1080,13 @@ bool player_update(Task* p)
     common_end(p);
     return true;
 }
+
+// ---- routines the other states share (player_states.h) ----
+
+bool player_held_left(Task* p) { return held_left(p); }
+bool player_held_right(Task* p) { return held_right(p); }
+void player_swing_start(Task* p) { swing_start(p); }
+int32_t player_swing_length(Task* p) { return swing_length(p); }
+void player_dust(Task* p, uint8_t kind, float ox, float oy, float width) { dust(p, kind, ox, oy, width); }
+void player_pose_cycle(Task* p, uint16_t pose, int32_t period) { pose_cycle(p, pose, period); }
+bool player_ground_wall(Task* p, bool right) { return ground_wall(p, right); }

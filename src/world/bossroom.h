@@ -21,3 +21,9 @@ struct ArenaDrift {
     float x, y;
 };
 extern ArenaDrift arena_drift;
+
+struct Task;
+
+// Creation callback of the item-conversion task that turns one item 114 into
+// six of item 116.
+void world_item_use_create(Task* task);

@@ -18,6 +18,7 @@
 #include "data/scriptdata.h"
 #include "data/text.h"
 #include "data/userfiles.h"
+#include "effects/subweapon.h"
 #include "input/bindings.h"
 #include "input/rumble.h"
 #include "platform/files.h"
@@ -217,6 +218,7 @@ void world_new_game()
     player_exp = 0;
     std::memset(flag_words, 0, sizeof flag_words);
     hitbox_new_game();
+    subweapon_reset();
     inv_new_game();
     equip_new_game();
     scriptdata_log_clear();

@@ -27,17 +27,7 @@ namespace {
 
 const std::string full_row(64, '#');
 
-struct PlayerMoveFrameTest : PlayerRoomTest {
-    // A floor from row 40 down; the player stands on it at y 352 after two frames.
-    Task* stand_at(float x)
-    {
-        room.draw(full_row.c_str(), {}, 0, 40);
-        Task* p = spawn(x, 352);
-        frame_step(2);
-        EXPECT_EQ(p->state, PLAYER_GROUND);
-        EXPECT_EQ(p->y, 352.0f);
-        return p;
-    }};
+struct PlayerMoveFrameTest : PlayerRoomTest {};
 
 TEST_F(PlayerMoveFrameTest, AHeldJumpRisesThirtyEightFramesFromMinus5Point8)
 {

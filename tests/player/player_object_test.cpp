@@ -29,7 +29,6 @@
 namespace {
 
 struct PlayerObjectTest : PlayerRoomTest {
-    std::vector<uint16_t> image;
     uint16_t log_ids[8] = {};
     int32_t log_times[8] = {};
     int32_t log_lines[8] = {};
@@ -43,13 +42,7 @@ struct PlayerObjectTest : PlayerRoomTest {
         std::vector<TextCodes> texts(7);
         texts[4] = text_join_lines(menu);
         texts[6] = text_join_lines({text_number_list({842, 7001}), text_number_list({824, 7002}), {}});
-        const std::vector<uint8_t> bytes = text_table_bytes(texts);
-        image.resize(bytes.size() / 2);
-        for (size_t i = 0; i < image.size(); i++)
-            image[i] = uint16_t(bytes[2 * i] << 8 | bytes[2 * i + 1]);
-        TextTable t{};
-        ASSERT_TRUE(text_index_entries(image.data(), uint32_t(bytes.size()), &t.count, &t.entries, "test"));
-        text_base_table = t;
+        use_base_texts(texts);
         message_log_ids = log_ids;
         message_log_times = log_times;
         message_log_lines = log_lines;

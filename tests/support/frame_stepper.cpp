@@ -19,6 +19,7 @@
 #include "render/sprite.h"
 #include "render/texture.h"
 #include "data/extra_pack.h"
+#include "effects/subweapon.h"
 #include "events/talk.h"
 #include "data/mapfile.h"
 #include "data/options.h"
@@ -70,6 +71,7 @@ void world_state_modules_reset()
     progress_reset();
     save_reset();
     save_screen_reset();
+    subweapon_reset();
 }
 
 void runtime_fresh(uint32_t heap_size)

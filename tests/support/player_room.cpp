@@ -10,6 +10,7 @@
 #include "core/maths.h"
 #include "core/task.h"
 #include "data/datafile.h"
+#include "data/text.h"
 #include "player/player.h"
 #include "support/frame_stepper.h"
 #include "support/temp_dirs.h"
@@ -50,6 +51,27 @@ Task* PlayerRoomTest::spawn(float x, float y)
     Task* p = task_create(PLAYER_LIST, player_create);
     EXPECT_NE(p, nullptr);
     return p;
+}
+
+Task* PlayerRoomTest::stand_at(float x)
+{
+    room.draw(std::string(64, '#').c_str(), {}, 0, 40);
+    Task* p = spawn(x, 352);
+    frame_step(2);
+    EXPECT_EQ(p->state, PLAYER_GROUND);
+    EXPECT_EQ(p->y, 352.0f);
+    return p;
+}
+
+void PlayerRoomTest::use_base_texts(const std::vector<TextCodes>& entries)
+{
+    const std::vector<uint8_t> bytes = text_table_bytes(entries);
+    text_image.resize(bytes.size() / 2);
+    for (size_t i = 0; i < text_image.size(); i++)
+        text_image[i] = uint16_t(bytes[2 * i] << 8 | bytes[2 * i + 1]);
+    TextTable t{};
+    ASSERT_TRUE(text_index_entries(text_image.data(), uint32_t(bytes.size()), &t.count, &t.entries, "test"));
+    text_base_table = t;  // the image stays with the test, so it is not the heap's to free
 }
 
 void PlayerRoomTest::start_sounds(std::initializer_list<int> ids)

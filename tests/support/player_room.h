@@ -14,12 +14,14 @@
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "player/inventory.h"
 #include "support/cell_picture.h"
 #include "support/scripted_input.h"
+#include "support/text_writer.h"
 
 struct Task;
 struct TempDataDir;
@@ -29,6 +31,7 @@ struct PlayerRoomTest : ::testing::Test {
     int16_t counts[INV_ITEM_COUNT] = {};
     uint8_t equipment[EQUIPMENT_TABLE_SIZE] = {};
     std::unique_ptr<TempDataDir> sound_data;
+    std::vector<uint16_t> text_image;
 
     PlayerRoomTest();
     ~PlayerRoomTest() override;
@@ -38,6 +41,11 @@ struct PlayerRoomTest : ::testing::Test {
     // The player as a new game creates it (life 32, maximum life 1) at the
     // screen point (x, y).
     Task* spawn(float x, float y);
+    // A floor from row 40 down and the player standing on it at (x, 352) after
+    // two frames.
+    Task* stand_at(float x);
+    // The base text table made of the entries, its image kept by the test.
+    void use_base_texts(const std::vector<TextCodes>& entries);
     // Gives an item a count.
     void own(int32_t item, int16_t count = 1) { counts[item] = count; }
     // Loads one short sound effect under each id and starts the audio engine.
