@@ -80,6 +80,10 @@ enum : uint16_t {
     POSE_SLOPE_STAND = 12,
     POSE_CLING = 13,
     POSE_KEY_ITEM = 14,
+    POSE_DROWN = 15,  // the end sequences' poses
+    POSE_DROWN_DEEP = 16,
+    POSE_SINK_DOWN = 17,
+    POSE_SINK = 18,
     POSE_KEEP = 19,  // shows what was shown before
 };
 

@@ -21,13 +21,9 @@ constexpr int32_t FINAL_WAIT = 200;
 constexpr int32_t SINK_PAUSE_AT = 60;
 constexpr int32_t SINK_END_AFTER = 240;
 constexpr float SINK_PUSH = 0.35f;
-
-enum : uint16_t {
-    POSE_DROWN = 15,
-    POSE_DROWN_DEEP = 16,
-    POSE_SINK_DOWN = 17,
-    POSE_SINK = 18,
-};
+// The pose frames the two sinking deaths hold.
+constexpr uint16_t SINK_DOWN_FRAME = 17;
+constexpr uint16_t SINK_RIGHT_FRAME = 18;
 
 Task* live_player()
 {
@@ -96,11 +92,11 @@ void sink_step(Task* t, bool down)
     if (down) {
         if (player_state.sink_y < 44.0f)
             player_state.sink_y += 1.0f;
-        show_pose_frame(POSE_SINK_DOWN);
+        show_pose_frame(SINK_DOWN_FRAME);
     } else {
         if (player_state.sink_x < 38.0f)
             player_state.sink_x += 1.0f;
-        show_pose_frame(POSE_SINK);
+        show_pose_frame(SINK_RIGHT_FRAME);
     }
     if (frames == SINK_PAUSE_AT)
         task_pause_bits |= TASK_PAUSE_TRANSITION;

@@ -248,7 +248,8 @@ TEST_F(PlayerDamageTest, DeadlyCellsEndThePlayerAtOnce)
         }
         EXPECT_EQ(p->life, 0);
         EXPECT_EQ(p->state, PLAYER_DYING);
-        EXPECT_EQ(p->anim_seq, POSE_DYING);
+        // The sinking sequence takes over the dying pose at once.
+        EXPECT_EQ(p->anim_seq, POSE_SINK);
         EXPECT_EQ(p->ints[25], 1);
         EXPECT_NE(flag_words[0] & FW0_DYING, 0u);
         EXPECT_EQ(ps.item_action, 0);
