@@ -1,5 +1,6 @@
-// The effect objects that other code spawns: dust, splashes, bubbles, bursts and
-// the effect bound to a parent object.
+// The effect objects that other code spawns: dust, splashes, bubbles, bursts,
+// debris thrown out of a rectangle, single effect sprites and the effect bound
+// to a parent object.
 #pragma once
 #include <cstdint>
 
@@ -19,3 +20,23 @@ void fx_spawn_player_bubble();
 void fx_spawn_player_burst3();
 // Creation callback of an effect bound to a parent task (pointer argument 0).
 void fx_child_overlay_create(Task* task);
+
+// width x height / 1800 burst particles (at least 1) at random points of the
+// rectangle (room pixels), moving out from its centre, as screen objects on the
+// task list with the camera layer; depth is handed to every particle.
+void fx_spawn_burst_particles(int16_t list, uint8_t layer, int32_t depth, float x, float y, float width,
+                              float height);
+// One shatter piece per 20 x 20 cell of the rectangle, thrown out from its centre.
+void fx_spawn_shatter_pieces(int16_t list, uint8_t layer, int32_t depth, float x, float y, float width,
+                             float height);
+// The same grid of pieces as sprite pieces on task list 16, drawn at depth with
+// the layer plus a random 0..255.
+void fx_spawn_shatter_sprites(int16_t depth, int16_t layer, float x, float y, float width, float height);
+// Creation callback of the general effect sprite (object type 34), made through
+// slot_spawn at the pushed spawn position. Ints: kind (0: cell 34 of animation
+// set 26), draw class (10000 and above: the room's top-layer depth), width and
+// height, fade-in and fade-out frames, start, peak and end alpha.
+void fx_effect_sprite_create(Task* task);
+// Creation callback of the rising sprite (cell 71 of animation set 26), made
+// through slot_spawn; int 0 the variant 0..3 (mirror and half turn).
+void fx_rising_sprite_create(Task* task);

@@ -88,21 +88,7 @@ static void tilegfx_set_word(SubSlotWord& word, int32_t value)
     word.i = int16_t(value);
 }
 
-// The chunk's window in cells: column c reads layer column (x0 + 20c) / 20.
-struct ChunkWindow {
-    const uint16_t* plane;
-    int32_t width, height;  // of the chunk's layer
-    int32_t x0, y0;
-    int32_t columns, rows;
-
-    uint16_t operator()(int32_t c, int32_t r) const
-    {
-        return tilegfx_plane_cell(plane, width, height, (x0 + TILE_PIXELS * c) / TILE_PIXELS,
-                                  (y0 + TILE_PIXELS * r) / TILE_PIXELS);
-    }
-};
-
-static ChunkWindow tilegfx_chunk_window(const SubSlot* chunk)
+ChunkWindow tilegfx_chunk_window(const SubSlot* chunk)
 {
     const MapLayer* layer = static_cast<const MapLayer*>(chunk->ptrs[CHUNK_PTR_LAYER]);
     ChunkWindow w{};

@@ -143,6 +143,21 @@ void room_tilelayer_subslot_release(SubSlot* subslot);
 void room_tilelayer_chunk_init(SubSlot* chunk);
 bool room_tilelayer_chunk_update(SubSlot* chunk);
 
+// A chunk's window in cells: column c reads layer column (x0 + 20c) / 20.
+struct ChunkWindow {
+    const uint16_t* plane;
+    int32_t width, height;  // of the chunk's layer
+    int32_t x0, y0;
+    int32_t columns, rows;
+
+    uint16_t operator()(int32_t c, int32_t r) const
+    {
+        return tilegfx_plane_cell(plane, width, height, (x0 + TILE_PIXELS * c) / TILE_PIXELS,
+                                  (y0 + TILE_PIXELS * r) / TILE_PIXELS);
+    }
+};
+ChunkWindow tilegfx_chunk_window(const SubSlot* chunk);
+
 // ---- chunk drawing ----
 // Every chunk of the sub-slot whose alpha is above 0, at the object's position
 // less its view's scroll + offset, through a rotation (degrees) and scale about

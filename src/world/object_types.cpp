@@ -6,6 +6,7 @@
 #include "creatures/c/lizardman.h"
 #include "gimmicks/tumbling_block.h"
 #include "world/overlay.h"
+#include "world/tileblock.h"
 
 // Each entry names the creator its object type will have; an entry whose module
 // is not built yet holds the pending creator.
@@ -24,7 +25,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     obj_type_pending_create,  //  11 gim_timed_trigger_create
     obj_type_pending_create,  //  12 gim_moving_panel_create
     obj_type_pending_create,  //  13 gim_flag_timer_create
-    obj_type_pending_create,  //  14 room_tileblock_create
+    room_tileblock_create,  //  14 room_tileblock_create
     obj_type_pending_create,  //  15 gim_proximity_door_create
     obj_type_pending_create,  //  16 gim_damage_zone_create
     obj_type_pending_create,  //  17 gim_moving_block_create

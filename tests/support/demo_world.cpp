@@ -145,7 +145,9 @@ MapFieldDesc demo_field0()
     demo_link_room(gate, 0, 0, 1, gate_out);
 
     MapRoomDesc hall = demo_room(2, 2, 2);
-    hall.placements = {demo_object(146, {90, 150, 200, 100, 0, 4, 0, 0, 2, 0, 0, 0, 0, 0, 255, 255, 255, 1}, 0, 0)};
+    // Fog drifting down 1.5 px a frame, added to the room at an alpha cycling
+    // between 200 and 100.
+    hall.placements = {demo_object(146, {90, 150, 200, 100, 0, 0, 4, 1, 2, 0, 0, 0, 0, 0, 0, 0, 0, 1}, 0, 0)};
     const char* names[] = {"North Hall", "Bell Tower", "Cellar", "Deep Cellar"};
     for (int s = 0; s < 4; s++) {
         hall.screens[s].name = map_name_codes(names[s]);
@@ -155,7 +157,20 @@ MapFieldDesc demo_field0()
     }
     const uint8_t hall_out[4][3] = {{0, 1, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 0}};
     demo_link_room(hall, 0, 1, 2, hall_out);
-    field.rooms = {gate, hall};
+    // A stone door in the cellar, made of room 2's tiles: solid, pulsing blue,
+    // and crumbling plane by plane once flag 105 is set.
+    MapPlacementDesc stone_door = demo_object(14, {2, 1, 1, 0, 4, 1, 0, 255, 4, 120, 0, 0, 0, 0}, 12, 34);
+    stone_door.conds = {demo_if(105, 0)};
+    stone_door.actions = {demo_if(106, 1)};
+    hall.screens[2].placements.push_back(stone_door);
+    MapRoomDesc stones;
+    stones.layers = {map_layer(4, 3, 2)};
+    map_fill_tiles(stones.layers[0], 0, 0, 0, 4, 3, TILE_WALL | TILE_ALPHA);
+    map_fill_tiles(stones.layers[0], 1, 1, 1, 3, 2, TILE_STAR | TILE_ADDITIVE);
+    stones.coll_width = 8;
+    stones.coll_height = 6;
+    stones.cells.assign(48, CELL_SOLID);
+    field.rooms = {gate, hall, stones};
     return field;
 }
 
@@ -187,7 +202,10 @@ MapFieldDesc demo_field1()
     field.placements = {demo_object(193, {2, 0}, 0, 0), trigger};
 
     MapRoomDesc court = demo_room(2, 2, 1);
-    court.placements = {demo_object(146, {0, 0, 160, 120, 0, 4, 0, 0, 2, 0, 0, 0, 1, 2, 200, 220, 255, 1}, 0, 0)};
+    // Still light, tinted blue, while the stair's switch is off.
+    MapPlacementDesc light = demo_object(146, {0, 0, 160, 120, 0, 0, 4, 1, 2, 0, 0, 0, 1, 2, 90, 30, 0, 1}, 0, 0);
+    light.conds = {demo_if(102, 0)};
+    court.placements = {light};
     const char* names[] = {"Courtyard", "Old Well", "Crypt", "Crypt Gate"};
     for (int s = 0; s < 4; s++) {
         court.screens[s].name = map_name_codes(names[s]);

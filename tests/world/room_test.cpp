@@ -413,9 +413,10 @@ TEST_F(RoomTest, AWrappedReloadSpawnsOnlyTheRoomOverlaysAgain)
     room_reload_wrapped(1, 2, 2, 0.0f, 480.0f);
     EXPECT_NE(view_index, old_view);
     std::vector<ObjectSlot*> fresh = slots_of(room_slots, view_index);
-    ASSERT_EQ(fresh.size(), 1u);
-    EXPECT_EQ(fresh[0]->placement->type, OBJECT_TYPE_ROOM_OVERLAY);
-    EXPECT_EQ(slots_of(room_slots, old_view).size(), 3u) << "the old room's objects run on";
+    ASSERT_EQ(fresh.size(), 2u) << "the spawner and the overlay object it made";
+    EXPECT_EQ(fresh[0]->task->create_fn, room_overlay_create);
+    EXPECT_EQ(fresh[1]->placement->type, OBJECT_TYPE_ROOM_OVERLAY);
+    EXPECT_EQ(slots_of(room_slots, old_view).size(), 4u) << "the old room's objects run on";
     EXPECT_TRUE(flag_words[4] & FW4_ROOM_RELOADED);
     EXPECT_FALSE(flag_words[0] & FW0_ROOM_LOADED);
     EXPECT_EQ(cur_room, 2);

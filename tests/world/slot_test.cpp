@@ -349,8 +349,11 @@ TEST_F(SlotTest, RoomOverlaysAreDestroyedAndReleasedTheRestStays)
     fog.type = OBJECT_TYPE_ROOM_OVERLAY;
     push_gate_args(fog, object_type_table[OBJECT_TYPE_ROOM_OVERLAY]);
     slot_spawn_room_placement(0, 2, 1, 2, 3, &fog);
-    Task* spawner = room_slots.heads[0]->task;
-    Task* overlay = room_spawn_overlay();
+    // The spawner is created at once and takes the next slot for its overlay object.
+    ASSERT_EQ(slots_of(room_slots, 0).size(), 2u);
+    Task* overlay = room_slots.heads[0]->task;
+    Task* spawner = room_slots.heads[0]->next->task;
+    EXPECT_EQ(overlay->create_fn, room_overlay_create);
     push_gate_args(placement, child_create);
     slot_spawn_room_placement(0, 16, 1, 2, 3, &placement);
     Task* creature = room_slots.heads[0]->task;

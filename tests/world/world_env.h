@@ -55,6 +55,16 @@ inline std::vector<Task*> tasks_on_list(int16_t list)
     return out;
 }
 
+// The live tasks made by a creator, in pool order.
+inline std::vector<Task*> tasks_created_by(TaskFn creator)
+{
+    std::vector<Task*> out;
+    for (int i = 0; i < task_capacity; i++)
+        if (task_pool[i].active && task_pool[i].create_fn == creator)
+            out.push_back(&task_pool[i]);
+    return out;
+}
+
 // The slots of one list, head (newest) first.
 inline std::vector<ObjectSlot*> slots_of(const SlotFamily& family, int buffer)
 {
