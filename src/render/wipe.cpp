@@ -178,14 +178,14 @@ void wipe_covered(Task* t)
     warp_to(uint8_t(t->ints[WIPE_INT_FIELD]), uint8_t(t->ints[WIPE_INT_ROOM]), uint8_t(t->ints[WIPE_INT_SCREEN]),
             float(t->ints[WIPE_INT_X]), float(t->ints[WIPE_INT_Y]));
     Task* p = player_task;
-    if (!p)
-        return;
-    room_get_scroll(view_index, &p->base_x, &p->base_y);
-    p->base_x += p->x;
-    p->base_y += p->y;
+    if (p) {
+        room_get_scroll(view_index, &p->base_x, &p->base_y);
+        p->base_x += p->x;
+        p->base_y += p->y;
+    }
     if (t->ints[WIPE_INT_DIRECTION] == 0) {
         wipe_clear_wait_bits();
-    } else if (t->ints[WIPE_INT_DIRECTION] == 2) {
+    } else if (t->ints[WIPE_INT_DIRECTION] == 2 && p) {
         // Coming down from above: the player arrives on the ladder.
         p->anim_seq = POSE_CLIMB;
         p->state = PLAYER_LADDER;
