@@ -10,3 +10,8 @@ void player_hazard_create(Task* task)
 {
     task->update_fn = [](Task*) { return false; };
 }
+
+// PENDING: only in player states 10 and 11: x += 2 (state 10) or -= 2 (state
+// 11), vertical speed (floats[1]) 0, pose 3, pose_key and pose_timer 0,
+// move_dir 2 (none), state 6. Until then the hold stays.
+void player_release_hold() {}
