@@ -166,6 +166,31 @@ TEST_F(ScrollTest, LeavingTheFirstScreenUpwardWrapsIntoTheSameRoom)
     EXPECT_EQ(view_records[view_index].scroll_y, 480.0f);
 }
 
+TEST_F(ScrollTest, ScrollingIntoAnotherFieldEndsTheOldFieldsObjects)
+{
+    start(1, 2, 0, -1.0f, 300.0f);
+    const uint8_t old_buffer = field_buffer_index;
+    ASSERT_GT(live_objects(field_slots, old_buffer), 0u);
+    Task* b = nullptr;
+    scroll_start_at_edge(SCROLL_LEFT, &b);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(cur_field, 0);
+    ASSERT_NE(field_buffer_index, old_buffer);
+    EXPECT_EQ(b->ints[SCROLL_INT_FIELD_BUFFER], field_buffer_index);
+    EXPECT_EQ(view_records[view_index].scroll_x, 640.0f);
+    const size_t entered = live_objects(field_slots, field_buffer_index);
+    ASSERT_GT(entered, 0u);
+
+    frame_step(64);
+    EXPECT_EQ(view_records[view_index].scroll_x, 0.0f);
+    EXPECT_EQ(player_task->x, 599.0f);
+    EXPECT_GT(live_objects(field_slots, old_buffer), 0u);
+    frame_step();
+    EXPECT_EQ(live_objects(field_slots, old_buffer), 0u) << "the field left behind ends with the scroll";
+    EXPECT_EQ(live_objects(field_slots, field_buffer_index), entered);
+    EXPECT_EQ(flag_words[0] & LOADING_BITS, 0u);
+}
+
 // The second task holds the new room's lists: it may never end before the
 // first, or it would destroy the room just entered.
 TEST_F(ScrollTest, InstantModeJumpsAWholeScreenAndEndsBothTasksTogether)
