@@ -260,7 +260,8 @@ bool player_passage_portal_update(Task* t)
 void player_passage_portal_draw(Task* t)
 {
     const PassageKind* k = passage_kind(t->ints[PORTAL_INT_KIND]);
-    if (!k)
+    // No system picture (it failed to load): no glow, and no empty quad either.
+    if (!k || !t->sprite.valid)
         return;
     sprite_set_uv_keep_size(&t->sprite, k->cell_u + k->cell_w * float(t->work[PORTAL_WORK_FRAME]), k->cell_v,
                             k->cell_w, k->cell_h);

@@ -1,13 +1,18 @@
 // The door passage on the demo world: where each kind puts its portal and clip
 // window, the slide on both sides of the warp, waiting for another fade, and
 // what its end gives back.
+#include <algorithm>
 #include <cstdint>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "core/task.h"
 #include "player/player.h"
+#include "platform/gpu.h"
 #include "player/player_passage.h"
+#include "render/gx.h"
+#include "render/texture.h"
 #include "render/fade.h"
 #include "support/demo_game.h"
 #include "support/frame_stepper.h"
@@ -175,6 +180,66 @@ TEST_F(PassageTest, WhileAnotherFadeRunsThePassageWaitsForItsEnd)
     }
     EXPECT_EQ(passage->state, PASSAGE_SLIDE_OUT);
     EXPECT_EQ(cur_screen, 0);
+}
+
+// The portal glows additively, its three frames turning every four frames; the
+// doors of kinds 0 and 2 lie turned across the player.
+TEST_F(PassageTest, ThePortalCyclesItsFramesAndLiesAcrossVerticalDoors)
+{
+    start(1, 2, 1, 300.0f, 300.0f);
+    ASSERT_EQ(gpu_create_device(GpuPresentParams{640, 480, true, false, 0}), GPU_OK);
+    // The system picture the portal's cells come from, as start-up loads it.
+    system_textures[4].tex_width = 1024;
+    system_textures[4].tex_height = 512;
+    for (int kind : {0, 1}) {
+        SCOPED_TRACE(kind);
+        player_passage_start(kind, 1, 2, 0, 100, 200, 0);
+        Task* passage = task_made_by(player_passage_create);
+        Task* portal = task_made_by(player_passage_portal_create);
+        ASSERT_NE(portal, nullptr);
+        std::vector<int32_t> frames;
+        for (int i = 0; i < 12; i++) {
+            frames.push_back(portal->work[PORTAL_WORK_FRAME]);
+            player_passage_portal_update(portal);
+        }
+        EXPECT_EQ(frames, (std::vector<int32_t>{0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2}));
+
+        gx_in_scene = 1;
+        gpu_recording_clear();
+        player_passage_portal_draw(portal);
+        EXPECT_EQ(gx_blend_preset.load(), 2) << "back to plain blending";
+        std::vector<GpuVertex> v;
+        bool additive = false;
+        for (const GpuRecordedCommand& c : gpu_recorded_commands()) {
+            if (c.op == GpuOp::set_render_state && c.a == GPU_RS_DESTBLEND && c.b == GPU_BLEND_ONE)
+                additive = true;
+            if (c.op == GpuOp::draw_primitive)
+                v.insert(v.end(), c.vertices.begin(), c.vertices.end());
+        }
+        gx_in_scene = 0;
+        EXPECT_TRUE(additive);
+        ASSERT_EQ(v.size(), 4u);
+        float x0 = v[0].x, x1 = v[0].x, y0 = v[0].y, y1 = v[0].y;
+        for (const GpuVertex& p : v) {
+            x0 = std::min(x0, p.x), x1 = std::max(x1, p.x);
+            y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+        }
+        const float long_side = 80.0f - 0.4f, short_side = 32.0f - 0.4f;
+        EXPECT_NEAR(x1 - x0, kind == 0 ? long_side : short_side, 0.01f);
+        EXPECT_NEAR(y1 - y0, kind == 0 ? short_side : long_side, 0.01f);
+        EXPECT_NEAR((x0 + x1) / 2.0f + 0.5f, portal->x + 16.0f, 0.25f) << "about the cell's centre (less the inset)";
+        task_kill_with_destroy(passage);
+    }
+
+    // Without its picture the portal draws nothing at all.
+    system_textures[4] = TextureRecord{};
+    player_passage_start(0, 1, 2, 0, 100, 200, 0);
+    gx_in_scene = 1;
+    gpu_recording_clear();
+    player_passage_portal_draw(task_made_by(player_passage_portal_create));
+    gx_in_scene = 0;
+    for (const GpuRecordedCommand& c : gpu_recorded_commands())
+        EXPECT_NE(c.op, GpuOp::draw_primitive);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "core/task.h"
 #include "data/scriptdata.h"
 #include "player/player.h"
+#include "support/alloc_count.h"
 #include "support/demo_game.h"
 #include "support/frame_stepper.h"
 #include "world/flags.h"
@@ -122,7 +123,9 @@ TEST_F(ScrollTest, LeavingRightWithinARoomSwapsTheScreensUnderOneTask)
     ASSERT_NE(screen_list_index, old_screens);
     ASSERT_EQ(tasks_created_by(probe_create).size(), 1u) << "screen 1's creature spawned as the slide began";
 
+    alloc_count_start();
     frame_step(63);
+    EXPECT_EQ(alloc_count_stop(), 0u) << "the slide allocates nothing";
     EXPECT_EQ(view_records[view].scroll_x, 630.0f);
     EXPECT_EQ(player_task->x, 601.0f - 63 * 9.375f);
     frame_step();
