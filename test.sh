@@ -12,5 +12,5 @@ export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 # The fuzz targets are built with clang and run briefly over their seeds, so they keep compiling and running.
-"$here/scripts/fuzz.sh" 5
+FUZZ_SEED=1 "$here/scripts/fuzz.sh" 5
 ctest --test-dir "$here/build-test" --output-on-failure -j "$jobs"

@@ -23,6 +23,14 @@
 
 static FieldMap fuzz_field;
 
+// Distances can be negative; fold their bits into the sink instead of converting.
+static uint32_t float_bits(float f)
+{
+    uint32_t u;
+    std::memcpy(&u, &f, sizeof u);
+    return u;
+}
+
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     main_heap = heap_create(64u << 20);
@@ -52,9 +60,9 @@ static void fuzz_queries(uint32_t salt)
     object.x = float(salt % 660);
     object.y = float(salt % 500);
     for (uint8_t right = 0; right < 2; right++) {
-        sink = sink + uint32_t(coll_floor_distance(nullptr, &object, 0, 0, 40, 48)) +
-               uint32_t(coll_ceiling_distance(&object, 0, 0, 40)) +
-               uint32_t(coll_wall_distance(nullptr, &object, 0, 0, right, 40, 48));
+        sink = sink + float_bits(coll_floor_distance(nullptr, &object, 0, 0, 40, 48)) +
+               float_bits(coll_ceiling_distance(&object, 0, 0, 40)) +
+               float_bits(coll_wall_distance(nullptr, &object, 0, 0, right, 40, 48));
         coll_move(&object, right, 3.5f, 0, 0, 40, 48, 1, right);
     }
     (void)sink;

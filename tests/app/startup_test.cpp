@@ -77,9 +77,13 @@ struct Watchdog {
     }
 };
 
+// The bound only stops a hung test: a loaded machine (sanitizers, tests in
+// parallel) can take many seconds to boot.
+constexpr int PATIENCE_MS = 120000;
+
 // Waits in real time for pred, up to ms milliseconds.
 template <typename Pred>
-bool wait_until(Pred pred, int ms)
+bool wait_until(Pred pred, int ms = PATIENCE_MS)
 {
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     while (!pred()) {
@@ -656,7 +660,7 @@ TEST_F(StartupTest, AltF4EndsTheProgramThroughTheWindowProcedure)
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     std::atomic<int> status{-1};
     std::thread window_thread([&] { status.store(app_win_main()); });
-    ASSERT_TRUE(wait_until([] { return game_state.load() >= GAME_STATE_LOADING; }, 20000));
+    ASSERT_TRUE(wait_until([] { return game_state.load() >= GAME_STATE_LOADING; }));
     window_push_key(61, true, true);  // SDL's scancode of F4, with Alt held
     window_thread.join();
 
@@ -671,7 +675,7 @@ TEST_F(StartupTest, ClosingDuringARestartStillEnds)
     Watchdog dog(60);
     ASSERT_TRUE(app_init_settings_and_device());
     ASSERT_TRUE(app_start_game_thread());
-    ASSERT_TRUE(wait_until([] { return game_state.load() == GAME_STATE_LOADED; }, 20000));
+    ASSERT_TRUE(wait_until([] { return game_state.load() == GAME_STATE_LOADED; }));
     StateWatcher watcher;
     game_request_restart();
     app_shutdown();  // must not wait for ever behind the restart
@@ -696,8 +700,7 @@ TEST_F(StartupTest, BootsRunsRestartsAndQuits)
         [] {
             app_message_loop_turn();
             return game_state.load() == GAME_STATE_RUNNING && game_running.load() == 1;
-        },
-        30000));
+        }));
     EXPECT_TRUE(system_flag(SYSF_DATA_LOADED));
 
     // Back to the title with a fresh game; the restart leaves the title screen
@@ -707,15 +710,14 @@ TEST_F(StartupTest, BootsRunsRestartsAndQuits)
         [] {
             app_message_loop_turn();
             return game_state.load() == GAME_STATE_RUNNING && !system_flag(SYSF_STOPPING);
-        },
-        10000));
+        }));
 
     app_quit_posted.store(1);
     EXPECT_FALSE(app_message_loop_turn());
     // The task lists are read once the game thread is done with them and before
     // the shutdown gives the main heap back.
     game_request_quit();
-    ASSERT_TRUE(wait_until([] { return game_running.load() == 0; }, 10000));
+    ASSERT_TRUE(wait_until([] { return game_running.load() == 0; }));
     ASSERT_GE(task_list_heads[0], 0);
     bool title = false;
     for (int16_t i = task_list_heads[0]; i >= 0; i = task_pool[i].next ? task_pool[i].next->index : -1)

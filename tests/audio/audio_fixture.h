@@ -45,11 +45,11 @@ struct AudioTest : ::testing::Test {
         heap_reset_all();
     }
 
-    void write_wav(const std::string& folder, int id, const WavSpec& spec)
+    void write_wav(const std::string& folder, int id, const WavSpec& shape)
     {
         char name[16];
         std::snprintf(name, sizeof name, "/se%02x.wav", id);
-        std::vector<uint8_t> bytes = wav_bytes(spec);
+        std::vector<uint8_t> bytes = wav_bytes(shape);
         data.write(folder + name, bytes.data(), bytes.size());
     }
 

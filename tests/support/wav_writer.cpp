@@ -31,24 +31,24 @@ std::vector<uint8_t> riff_bytes(const char form[4], const std::vector<WavChunk>&
     return out;
 }
 
-std::vector<uint8_t> wav_bytes(const WavSpec& spec)
+std::vector<uint8_t> wav_bytes(const WavSpec& shape)
 {
     std::vector<uint8_t> fmt;
-    uint16_t block = uint16_t(spec.channels * spec.bits / 8);
-    wav_put_u16(fmt, spec.format_tag);
-    wav_put_u16(fmt, spec.channels);
-    wav_put_u32(fmt, spec.rate);
-    wav_put_u32(fmt, spec.rate * block);
+    uint16_t block = uint16_t(shape.channels * shape.bits / 8);
+    wav_put_u16(fmt, shape.format_tag);
+    wav_put_u16(fmt, shape.channels);
+    wav_put_u32(fmt, shape.rate);
+    wav_put_u32(fmt, shape.rate * block);
     wav_put_u16(fmt, block);
-    wav_put_u16(fmt, spec.bits);
-    fmt.resize(spec.fmt_size, 0);  // shorter cuts the record, longer pads it
-    if (spec.fmt_size >= 18)
-        fmt[16] = uint8_t(spec.fmt_size - 18);
-    std::vector<WavChunk> chunks = spec.before_fmt;
+    wav_put_u16(fmt, shape.bits);
+    fmt.resize(shape.fmt_size, 0);  // shorter cuts the record, longer pads it
+    if (shape.fmt_size >= 18)
+        fmt[16] = uint8_t(shape.fmt_size - 18);
+    std::vector<WavChunk> chunks = shape.before_fmt;
     chunks.push_back({"fmt ", fmt});
-    chunks.insert(chunks.end(), spec.before_data.begin(), spec.before_data.end());
-    chunks.push_back({"data", spec.pcm});
-    chunks.insert(chunks.end(), spec.after_data.begin(), spec.after_data.end());
+    chunks.insert(chunks.end(), shape.before_data.begin(), shape.before_data.end());
+    chunks.push_back({"data", shape.pcm});
+    chunks.insert(chunks.end(), shape.after_data.begin(), shape.after_data.end());
     return riff_bytes("WAVE", chunks);
 }
 
@@ -101,8 +101,8 @@ std::vector<uint8_t> wav_level_pcm16(uint32_t frames, uint16_t channels, int16_t
     return out;
 }
 
-bool wav_write_file(const std::string& path, const WavSpec& spec)
+bool wav_write_file(const std::string& path, const WavSpec& shape)
 {
-    std::vector<uint8_t> bytes = wav_bytes(spec);
+    std::vector<uint8_t> bytes = wav_bytes(shape);
     return temp_write_file(path, bytes.data(), bytes.size());
 }

@@ -25,7 +25,7 @@ struct WavSpec {
 
 // The whole file. Chunk sizes are the true ones; tests that need a lying size
 // patch the bytes afterwards (wav_patch_u32).
-std::vector<uint8_t> wav_bytes(const WavSpec& spec);
+std::vector<uint8_t> wav_bytes(const WavSpec& shape);
 // A RIFF file of the form type with the chunks in order.
 std::vector<uint8_t> riff_bytes(const char form[4], const std::vector<WavChunk>& chunks);
 // Offset of a chunk's 8-byte header in a file written above, or -1.
@@ -39,4 +39,4 @@ std::vector<uint8_t> wav_sine_pcm8(uint32_t frames, double freq, uint32_t rate, 
 // frames of one 16-bit value on every channel (a constant level is easy to measure).
 std::vector<uint8_t> wav_level_pcm16(uint32_t frames, uint16_t channels, int16_t value);
 
-bool wav_write_file(const std::string& path, const WavSpec& spec);
+bool wav_write_file(const std::string& path, const WavSpec& shape);
