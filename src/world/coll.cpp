@@ -179,7 +179,7 @@ void coll_hit_span(float v, int32_t extent, int32_t limit, int& first, int& end)
 
 void coll_reset()
 {
-    std::memset(dyn_collision_grid, 0, sizeof dyn_collision_grid);
+    coll_dyngrid_clear();
     coll_player_cell_column = 0;
     coll_player_cell_row = 0;
 }
@@ -241,6 +241,11 @@ uint8_t coll_dyngrid_cell(int32_t column, int32_t row)
     if (uint32_t(column) >= COLL_GRID_COLUMNS || uint32_t(row) >= COLL_GRID_ROWS)
         return 0;
     return dyn_collision_grid[column * COLL_GRID_ROWS + row];
+}
+
+void coll_dyngrid_clear()
+{
+    std::memset(dyn_collision_grid, 0, sizeof dyn_collision_grid);
 }
 
 void coll_dyngrid_fill(float x, float y, int32_t columns, int32_t rows, uint8_t value)

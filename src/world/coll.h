@@ -54,6 +54,8 @@ uint8_t coll_cell_at_room_point(float x, float y);
 
 // ---- the dynamic grid ----
 uint8_t coll_dyngrid_cell(int32_t column, int32_t row);
+// Every cell back to 0: the map's own cells show again.
+void coll_dyngrid_clear();
 // Fills columns x 10 by rows x 10 pixels from the cell holding (x, y), cut to the grid.
 void coll_dyngrid_fill(float x, float y, int32_t columns, int32_t rows, uint8_t value);
 // A ladder strip: the values 1, 2, 3, 4 in the four columns from x, or 0 to clear it.

@@ -57,7 +57,6 @@ constexpr int EQUIPMENT_SWAP_SLOT = 34;
 constexpr int EQUIPMENT_SWAP_SELECTION = 44;
 
 constexpr int16_t SAVE_SCREEN_LIST = 0;
-constexpr int16_t INACTIVE_OVERLAY_LIST = 0;
 constexpr int16_t GAMEOVER_LIST = 1;
 constexpr int32_t GAMEOVER_AFTER_RESTART = 1;
 

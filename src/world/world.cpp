@@ -202,7 +202,7 @@ void world_reset()
     field_buffers[0].field = field_buffers[1].field = WORLD_NONE;
     field_buffer_index = view_index = screen_list_index = 0;
     object_depth_base = -100;
-    std::memset(dyn_collision_grid, 0, sizeof dyn_collision_grid);
+    coll_dyngrid_clear();
     solid_clear_lists();
     boss_map = nullptr;
     bossroom_curtain_active = bossroom_curtain_first = bossroom_curtain_last = 0;

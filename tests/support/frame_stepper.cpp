@@ -7,6 +7,7 @@
 #include "core/objects.h"
 #include "core/system.h"
 #include "core/task.h"
+#include "core/window_words.h"
 #include "data/text.h"
 #include "input/bindings.h"
 #include "input/keyboard.h"
@@ -106,7 +107,11 @@ void runtime_fresh(uint32_t heap_size)
     world_state_modules_reset();
     frame_reset();
     game_reset();
-    // The passes run in the running state.
+    // The passes run in the running state, in a window that has the focus (the
+    // window thread gives it before the first frame; without it the inactive
+    // overlay would freeze every task).
+    window_words_reset();
+    window_active.store(1);
     game_running.store(1);
     device_state.store(GX_DEVICE_READY);
 }

@@ -13,7 +13,8 @@ void frame_step(int n = 1);
 // A clean runtime: the recording gpu executor, a fresh main heap of heap_size
 // bytes, the task system and the draw queue set up, system_flags 0, the state of
 // the modules the scheduler and the object helpers touch back to start-up, and
-// the device reported ready (frames only run once the device gate lets them).
+// the device reported ready (frames only run once the device gate lets them),
+// the window words back to start-up with the window holding the focus.
 void runtime_fresh(uint32_t heap_size = 8u * 1024 * 1024);
 // The world's modules (slots, field buffers, world state, maps, inventory and the
 // per-game buffers) back to start-up, their heap blocks forgotten.

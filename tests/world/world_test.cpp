@@ -27,6 +27,7 @@
 #include "player/player.h"
 #include "render/wipe.h"
 #include "support/alloc_count.h"
+#include "support/demo_game.h"
 #include "support/demo_world.h"
 #include "support/png_writer.h"
 #include "world/object_types.h"
@@ -319,16 +320,10 @@ TEST_F(WorldDataTest, ShutdownLeavesAUsersTempdataAlone)
 
 // ---- a new game on the demo world ----
 
-TEST(WorldFramesTest, ANewGameRunsThreeHundredFramesOnTheDemoWorld)
+struct WorldFramesTest : DemoGameTest {};
+
+TEST_F(WorldFramesTest, ANewGameRunsThreeHundredFramesOnTheDemoWorld)
 {
-    TempDataDir data;
-    ASSERT_TRUE(demo_write_world(data.data));
-    runtime_fresh(64u << 20);
-    world_state_modules_reset();
-    math_init(1);
-    file_layer_ready = 1;
-    world_init_data();
-    world_init();
     world_start_new_game(320.0f, 380.0f);
     ASSERT_EQ(cur_field, 1);
     ASSERT_EQ(cur_room, 2);
@@ -353,30 +348,17 @@ TEST(WorldFramesTest, ANewGameRunsThreeHundredFramesOnTheDemoWorld)
     EXPECT_EQ(ghost->list, 16);
     EXPECT_EQ(task_int_args.count, 0);
     EXPECT_EQ(task_ptr_args.count, 0);
-
-    datafile_reset();
-    runtime_teardown();
 }
 
 // The running game draws its rooms, runs its gates and objects and sweeps its
 // slots without the C library's allocator.
-TEST(WorldFramesTest, RunningFramesAllocateNothing)
+TEST_F(WorldFramesTest, RunningFramesAllocateNothing)
 {
-    TempDataDir data;
-    ASSERT_TRUE(demo_write_world(data.data));
-    runtime_fresh(64u << 20);
-    math_init(1);
-    world_state_modules_reset();
-    file_layer_ready = 1;
-    world_init_data();
-    world_init();
     world_start_new_game(320.0f, 380.0f);
     frame_step(30);
     alloc_count_start();
     frame_step(60);
     EXPECT_EQ(alloc_count_stop(), 0u);
-    datafile_reset();
-    runtime_teardown();
 }
 
 }  // namespace

@@ -13,14 +13,20 @@
 // commas, each holding KEYS (left, right, up, down, jump, attack joined by '+',
 // or nothing) for N frames; after the last step nothing is held. "run" among the
 // keys walks at the speed item's pace for that step. With a script each picture
-// line also prints the player's screen position, state and pose.
+// line also prints the player's screen position, state and pose. A step holding
+// scroll-up, scroll-right, scroll-down or scroll-left starts, in its first frame,
+// the slide across that edge of the screen as the field-mode controller's edge
+// check does when the player walks off it (the player is carried to the opposite
+// edge whatever its place).
 //
 // On the demo data tree:
 //   build-test/make-demo-data /tmp/demo
 //   SDL_AUDIODRIVER=dummy build-test/field-shot /tmp/demo 0 0 0 60 30 /tmp/shot
 // writes /tmp/shot_0030.png and /tmp/shot_0060.png, and
 //   ... field-shot /tmp/demo 0 0 0 120 10 /tmp/walk 20:,40:right,30:right+run,20:jump+right
-// stands, walks right, runs and jumps.
+// stands, walks right, runs and jumps, and
+//   ... field-shot /tmp/demo 1 2 0 70 8 /tmp/slide 2:,68:scroll-right
+// slides from the courtyard's screen 0 to its screen 1 in 64 frames.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -36,6 +42,7 @@
 #include "platform/files.h"
 #include "player/inventory.h"
 #include "player/player.h"
+#include "support/demo_game.h"
 #include "support/frame_stepper.h"
 #include "support/gl_frames.h"
 #include "support/png_writer.h"
@@ -60,7 +67,8 @@ int shot_usage()
     std::fprintf(stderr, "usage: field-shot FOLDER FIELD ROOM SCREEN FRAMES EVERY OUT_PREFIX [SCRIPT]\n"
                          "  FOLDER holds the data tree data/; FIELD, ROOM and SCREEN 0..254;\n"
                          "  FRAMES 1 or more; every EVERY-th frame is written to OUT_PREFIX_NNNN.png;\n"
-                         "  SCRIPT: N:KEYS,... with KEYS of left right up down jump attack run joined by +\n");
+                         "  SCRIPT: N:KEYS,... with KEYS of left right up down jump attack run joined by +,\n"
+                         "  or scroll-up scroll-right scroll-down scroll-left to slide across that edge\n");
     return 2;
 }
 
@@ -69,6 +77,7 @@ struct ShotStep {
     long frames;
     std::vector<int> actions;
     bool run;
+    int scroll;  // the edge to slide across in the step's first frame, or -1
 };
 
 bool shot_parse_script(const char* text, std::vector<ShotStep>& steps)
@@ -78,6 +87,7 @@ bool shot_parse_script(const char* text, std::vector<ShotStep>& steps)
         int action;
     } keys[] = {{"left", ACTION_LEFT}, {"right", ACTION_RIGHT}, {"up", ACTION_UP},
                 {"down", ACTION_DOWN}, {"jump", ACTION_JUMP}, {"attack", ACTION_MAIN_WEAPON}};
+    static const char* const edges[] = {"scroll-up", "scroll-right", "scroll-down", "scroll-left"};
     std::string all = text;
     size_t at = 0;
     while (at <= all.size()) {
@@ -87,7 +97,7 @@ bool shot_parse_script(const char* text, std::vector<ShotStep>& steps)
         long frames;
         if (colon == std::string::npos || !shot_number(step.substr(0, colon).c_str(), 1, 1000000, frames))
             return false;
-        ShotStep s{frames, {}, false};
+        ShotStep s{frames, {}, false, -1};
         std::string names = step.substr(colon + 1);
         size_t k = 0;
         while (k < names.size()) {
@@ -95,6 +105,11 @@ bool shot_parse_script(const char* text, std::vector<ShotStep>& steps)
             std::string name = names.substr(k, plus == std::string::npos ? std::string::npos : plus - k);
             bool known = name == "run";
             s.run = s.run || known;
+            for (int edge = 0; edge < 4; edge++)
+                if (name == edges[edge]) {
+                    s.scroll = edge;
+                    known = true;
+                }
             for (const auto& key : keys)
                 if (name == key.name) {
                     s.actions.push_back(key.action);
@@ -112,12 +127,15 @@ bool shot_parse_script(const char* text, std::vector<ShotStep>& steps)
     return !steps.empty();
 }
 
-// The actions the script holds in a frame (counted from 1), and whether it runs.
-const ShotStep* shot_step_at(const std::vector<ShotStep>& steps, long frame)
+// The actions the script holds in a frame (counted from 1), and whether it runs;
+// first tells whether the frame is the step's first.
+const ShotStep* shot_step_at(const std::vector<ShotStep>& steps, long frame, bool* first)
 {
     for (const ShotStep& s : steps) {
-        if (frame <= s.frames)
+        if (frame <= s.frames) {
+            *first = frame == 1;
             return &s;
+        }
         frame -= s.frames;
     }
     return nullptr;
@@ -164,7 +182,10 @@ int main(int argc, char** argv)
         if (script.empty()) {
             frame_step();
         } else {
-            const ShotStep* step = shot_step_at(script, frame);
+            bool first = false;
+            const ShotStep* step = shot_step_at(script, frame, &first);
+            if (step && first && step->scroll >= 0)
+                scroll_start_at_edge(step->scroll);
             if (inv_counts)
                 player_set_speed_boost(step && step->run ? 1 : 0);
             static const std::vector<int> none;

@@ -1,0 +1,26 @@
+// A game running on the demo world: the world's data loaded as start-up loads
+// it, the player placed where a test wants it, and the screen scroll started
+// across an edge as the field-mode controller's edge check starts it.
+#pragma once
+
+#include <cstdint>
+
+#include <gtest/gtest.h>
+
+#include "support/temp_dirs.h"
+
+struct Task;
+
+struct DemoGameTest : ::testing::Test {
+    TempDataDir data;
+
+    void SetUp() override;
+    void TearDown() override;
+    // A game with the player at (x, y) of the screen.
+    void start(uint8_t field, uint8_t room, uint8_t screen, float x, float y);
+};
+
+// The first scroll task (list 3, the current buffers, kill flag 1) with play
+// held, then the neighbour followed; second is the task that scrolls the new
+// view (null when only the screen lists were swapped).
+Task* scroll_start_at_edge(int direction, Task** second = nullptr);
