@@ -19,3 +19,8 @@ void player_draw_button_prompt(Task*) {}
 // PENDING: spawn the sparkle object near the screen point. Until then nothing
 // shows.
 void player_sparkle_spawn(float, float) {}
+
+// PENDING: install the frozen update, after-hit and idle draw slots in the
+// player's task, set flag word 1 bit 0x800000 and clear bit 0x8000. Until then
+// the player keeps its own callbacks while an action runs.
+void player_freeze() {}
