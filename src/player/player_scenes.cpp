@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "audio/bank.h"
+#include "audio/se.h"
 #include "core/drawq.h"
 #include "core/maths.h"
 #include "core/subslot.h"
@@ -11,12 +13,17 @@
 #include "core/task.h"
 #include "effects/fx.h"
 #include "input/bindings.h"
+#include "input/rumble.h"
+#include "player/inventory.h"
 #include "player/player.h"
 #include "player/player_action.h"
 #include "player/player_hazard.h"
+#include "player/player_pose.h"
 #include "render/anim.h"
 #include "render/anim_file.h"
 #include "render/gx.h"
+#include "render/sprite.h"
+#include "world/hitbox.h"
 #include "world/flags.h"
 #include "world/objmove.h"
 #include "world/slot.h"
@@ -35,6 +42,8 @@ struct DanceKind {
     bool dust;
     float ceiling[3];  // x offset, y offset, width
     float floor[4];    // x offset, y offset, width, height
+    bool probes = true;   // ceiling push and floor probe; else a landing line
+    float land_y = 0.0f;  // the landing line on screen
 };
 constexpr DanceKind dance_plain = {DANCE_DROP_Y, true, {11.0f, 12.0f, 17.0f}, {12.0f, 12.0f, 15.0f, 36.0f}};
 constexpr DanceKind dance_fallout = {FALLOUT_DROP_Y, false, {10.0f, 12.0f, 20.0f}, {10.0f, 12.0f, 20.0f, 36.0f}};
@@ -44,8 +53,158 @@ AnimInstance* instance(Task* t)
     return static_cast<AnimInstance*>(t->ptrs[0]);
 }
 
+// Carried: the hops without probes, landing on the screen line 300.
+constexpr DanceKind dance_carried = {0.0f, false, {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f, 0.0f}, false, 300.0f};
+constexpr float CARRIED_POINT = 300.0f;
+constexpr float WALK_OFF_COLUMN = 314.0f;
+constexpr float PI_F = 3.14159265358979f;
+
+enum : int {
+    SOUND_STRUCK = 44,
+    SOUND_RIDE = 139,
+    SOUND_JUMP_OFF = 15,
+    SOUND_PUSH = 147,
+    SOUND_PRIORITY = 15,
+    ITEM_RIDE_JUMP = 26,
+    WALK_OFF_SEQUENCE = 2,  // 3 with the costume
+};
+
+// Moves one coordinate of the player by 2 a frame toward the carried point,
+// its room coordinate with it while it moves.
+void steer_to(float& v, float& room, float scroll)
+{
+    if (v == CARRIED_POINT)
+        return;
+    v = v < CARRIED_POINT ? std::min(v + 2.0f, CARRIED_POINT) : std::max(v - 2.0f, CARRIED_POINT);
+    room = v + scroll;
+}
+
+void start_rumble(Task* t, int32_t frames)
+{
+    task_push_int(0);
+    task_push_int(frames);
+    slot_spawn(t->list, rumble_create);
+}
+
+// Pose p at key k through the player's drawing.
+void set_pose(Task* t, uint16_t pose, uint16_t key)
+{
+    t->anim_seq = pose;
+    player_state.pose_key = 0;
+    player_state.pose_timer = 0;
+    player_set_pose_frame(t, key);
+}
+
+// The six walking frames of pose 0, one step after more than `hold` frames.
+void walk_frames(Task* t, int32_t hold)
+{
+    if (++t->work[0] > hold) {
+        t->work[0] = 0;
+        t->work[2] = (t->work[2] + 1) % 6;
+        set_pose(t, 0, uint16_t(t->work[2]));
+    }
+}
+
+void show_walk_off_sequence(Task* t, bool key_one)
+{
+    if (AnimInstance* a = instance(t))
+        anim_set_sequence(player_action_costume() ? WALK_OFF_SEQUENCE + 1 : WALK_OFF_SEQUENCE, a, key_one ? 1 : 0);
+    t->draw_fn = player_action_draw_alpha;
+}
+
+// State 6 of the walk off: a look to the left and to the right before leaving.
+void look_about(Task* t)
+{
+    const int32_t n = ++t->work[0];
+    switch (t->work[2]) {
+    case 0:
+        if (n >= 6) {
+            set_pose(t, 1, 0);
+            t->work[0] = 0;
+            t->work[2]++;
+        }
+        break;
+    case 1:
+        if (n >= 16) {
+            set_pose(t, 0, 7);
+            t->work[0] = 0;
+            t->work[2]++;
+        }
+        break;
+    case 2:
+        if (n >= 6) {
+            player_state.facing = PLAYER_RIGHT;
+            t->work[2] = 3;
+            t->work[0] = 0;
+        }
+        break;
+    case 3:
+        if (n >= 6) {
+            set_pose(t, 1, 0);
+            t->work[0] = 0;
+            t->work[2]++;
+        }
+        break;
+    default:
+        if (n >= 16) {
+            set_pose(t, 0, 0);
+            t->work[0] = 0;
+            t->state = 7;
+            t->work[2] = 0;
+        }
+        break;
+    }
+}
+
+// The ride's figure flaps between cells 111 and 112 every `every` frames.
+void ride_flap(Task* t, int32_t every)
+{
+    if (++t->work[0] >= every) {
+        t->work[0] = 0;
+        t->anim_seq = t->anim_seq == 111 ? 112 : 111;
+    }
+}
+
+// What the carrier, the mount and the pusher share at creation; the parent is
+// their pointer argument.
+void child_create(Task* t, float draw_offset, int32_t layer)
+{
+    Task* parent = static_cast<Task*>(t->ptrs[0]);
+    t->work[0] = 0;
+    t->work[1] = parent ? int32_t(parent->serial) : 0;
+    t->orient = 0;
+    t->life = 1;
+    t->pause_mask = TASK_PAUSE_TRANSITION;
+    if (parent) {
+        t->x = parent->x;
+        t->y = parent->y;
+        t->depth = parent->depth;
+    }
+    t->z = float(int16_t(t->depth));
+    t->floats[0] = draw_offset;
+    sprite_init_on_field_texture(&t->sprite);
+    t->layer = layer;
+    t->queue_draw_fn = drawq_enqueue_layered;
+    t->destroy_fn = obj_destroy_release_slot;
+}
+
+// The parent while it lives as the same task, else null.
+Task* child_parent(Task* t)
+{
+    Task* parent = static_cast<Task*>(t->ptrs[0]);
+    return parent && parent->active && int32_t(parent->serial) == t->work[1] ? parent : nullptr;
+}
+
+void mount_drift_left(Task* t, Task* parent)
+{
+    t->x = std::max(t->x - 0.75f, 80.0f);
+    parent->x = t->x;
+}
+
 void ceiling_push(Task* t, const DanceKind& k)
 {
+    if (!k.probes)
+        return;
     const float c = coll_ceiling_distance(t, k.ceiling[0], k.ceiling[1], int32_t(k.ceiling[2]));
     if (c > 0.0f)
         t->y += c;
@@ -108,6 +267,14 @@ void dance_step(Task* t, const DanceKind& k)
             t->floats[0] = std::min(t->floats[0] + GRAVITY, FALL_CAP);
             ceiling_push(t, k);
             t->y += t->floats[0];
+            if (!k.probes) {
+                if (t->y - t->draw_y > k.land_y) {
+                    t->floats[0] = 0.0f;
+                    t->y = t->draw_y + k.land_y;
+                    next_key(a);
+                }
+                break;
+            }
             const float d = coll_floor_distance(nullptr, t, k.floor[0], k.floor[1], int32_t(k.floor[2]),
                                                 int32_t(k.floor[3]));
             if (d < 0.0f) {
@@ -339,82 +506,544 @@ bool player_action_dance_sink_update(Task* t)
     return true;
 }
 
-// PENDING: steer the player to (300, 300), then on state 1 hop with the carrier,
-// fall off when struck (state 3) and drift out of the screen (states 4, 5). Until
-// then the figure stays parked.
-bool player_action_carried_update(Task*)
+// ---- carried ----
+
+bool player_action_carried_update(Task* t)
 {
-    return true;
+    player_action_refresh_scroll(t);
+    Task* p = player_task;
+    Task* carrier = static_cast<Task*>(t->ptrs[1]);
+    switch (t->state) {
+    case 0:
+        if (p) {
+            steer_to(p->x, p->base_x, t->draw_x);
+            steer_to(p->y, p->base_y, t->draw_y);
+            t->x = p->x;
+            t->y = p->y;
+        }
+        return true;
+    case 1:
+        t->queue_draw_fn = player_action_carried_queue_draw;
+        t->draw_fn = player_action_draw_alpha;
+        player_freeze();
+        if (AnimInstance* a = instance(t))
+            anim_set_sequence(0, a, 9);
+        t->floats[0] = 0.0f;
+        t->work[0] = 0;
+        t->state = 2;
+        if (carrier)
+            carrier->state = 1;
+        if (p) {
+            t->x = p->base_x;
+            t->y = p->base_y;
+        }
+        return true;
+    case 2:
+        dance_step(t, dance_carried);
+        return true;
+    case 3:
+        t->floats[0] = -2.0f;
+        t->anim_seq = 10;
+        t->floats[3] = 345.0f;
+        t->draw_fn = player_action_draw_cell;
+        t->orient = 0;
+        t->work[3] = 0;
+        t->state = 4;
+        if (carrier)
+            carrier->state = 2;
+        return true;
+    case 4:
+        t->y += t->floats[0];
+        t->floats[0] = std::min(t->floats[0] + GRAVITY, FALL_CAP);
+        t->floats[3] = std::max(t->floats[3] - 1.35f, 180.0f);
+        t->work[3] = int32_t(t->floats[3]);
+        t->x += arena_drift[0];
+        set_player_screen(t);
+        if (t->x - t->draw_x < -60.0f) {
+            t->queue_draw_fn = nullptr;
+            t->draw_fn = nullptr;
+            t->state = 5;
+        }
+        return true;
+    case 5: return true;
+    default: return false;
+    }
 }
 
-// PENDING: test the creature bodies registered this frame against the figure's
-// body (state 3, sound 44 and a rumble for each) and queue for layered drawing.
-// Until then the figure is queued without being struck.
 void player_action_carried_queue_draw(Task* t)
 {
+    player_action_refresh_scroll(t);
+    const float bx = t->x - t->draw_x + 10.0f, by = t->y - t->draw_y;
+    hitbox_publish_lists();
+    const HitBox* bodies = hitbox_arrays[HITBOX_CREATURE_BODY];
+    for (int32_t i = 0; bodies && i < hitbox_counts[HITBOX_CREATURE_BODY]; i++) {
+        const HitBox& b = bodies[i];
+        if (!math_rects_overlap(bx, by, 29.0f, 48.0f, b.x, b.y, b.width, b.height))
+            continue;
+        t->state = 3;
+        t->queue_draw_fn = drawq_enqueue_layered;
+        se_play_entry(se_entry_for_id(SOUND_STRUCK), SOUND_STRUCK, SOUND_PRIORITY, 1.0f, -300.0f, 0.5f);
+        start_rumble(t, 10);
+    }
     drawq_request_layer(t->layer, t->depth, t->list, t);
 }
 
-// PENDING: the carrier follows the figure, then flies off to the right once
-// struck. Until then it ends in its first update.
 void player_action_carrier_create(Task* t)
 {
-    t->update_fn = [](Task*) { return false; };
-    t->destroy_fn = obj_destroy_release_slot;
+    child_create(t, 26.0f, 2);
+    Task* parent = static_cast<Task*>(t->ptrs[0]);
+    t->state = 0;
+    t->anim_seq = 55;
+    t->floats[1] = 0.0f;
+    t->floats[2] = parent ? parent->y : t->y;
+    t->update_fn = player_action_carrier_update;
+    t->draw_fn = player_action_mount_draw;
 }
 
-bool player_action_carrier_update(Task*)
+bool player_action_carrier_update(Task* t)
 {
-    return false;
+    Task* parent = child_parent(t);
+    if (!parent)
+        return false;
+    switch (t->state) {
+    case 0:
+        player_action_refresh_scroll(t);
+        t->x = parent->x;
+        t->y = parent->y;
+        t->anim_seq = t->y > t->floats[2] ? 56 : t->y < t->floats[2] ? 57 : 55;
+        t->floats[2] = t->y;
+        t->x += t->draw_x;
+        t->y += t->draw_y;
+        return true;
+    case 1:
+        t->anim_seq = 55;
+        return true;
+    default:
+        t->anim_seq = 55;
+        player_action_refresh_scroll(t);
+        t->x += 4.0f;
+        return t->x - t->draw_x <= 700.0f;
+    }
 }
 
-// PENDING: take over once the player stood 120 frames, walk to screen column 314,
-// show the set-274 sequence, look about on state 5 and walk off to the right.
-// Until then the player keeps its own control.
-bool player_action_walk_off_update(Task*)
+// ---- walk off ----
+
+bool player_action_walk_off_update(Task* t)
 {
+    player_action_refresh_scroll(t);
+    Task* p = player_task;
+    PlayerState& ps = player_state;
+    if (!p)
+        return t->state >= 0 && t->state <= 8;
+    switch (t->state) {
+    case 0:
+        if (p->state != PLAYER_GROUND)
+            return true;
+        if (t->work[0] <= 119) {
+            t->work[0]++;
+            return true;
+        }
+        t->work[2] = 0;
+        t->queue_draw_fn = drawq_enqueue_self;
+        t->x = p->x;
+        t->y = p->y;
+        player_freeze();
+        if (t->x == WALK_OFF_COLUMN) {
+            t->state = 3;
+            show_walk_off_sequence(t, ps.facing == PLAYER_RIGHT);
+            t->x = p->base_x;
+            t->y = p->base_y;
+            return true;
+        }
+        {
+            const bool toward = (t->x < WALK_OFF_COLUMN) == (ps.facing == PLAYER_RIGHT);
+            set_pose(t, 0, toward ? 0 : 7);
+            t->state = toward ? 2 : 1;
+        }
+        t->work[0] = t->work[2] = 0;
+        t->draw_fn = player_draw;
+        return true;
+    case 1:
+        t->work[0]++;
+        if (t->work[2] == 0 && t->work[0] > 5) {
+            ps.facing = t->x < WALK_OFF_COLUMN ? PLAYER_RIGHT : PLAYER_LEFT;
+            t->work[2] = 1;
+            t->work[0] = 0;
+        } else if (t->work[2] != 0 && t->work[0] > 5) {
+            set_pose(t, 0, 0);
+            t->work[0] = t->work[2] = 0;
+            t->state = 2;
+        }
+        return true;
+    case 2: {
+        const bool from_left = t->x < WALK_OFF_COLUMN;
+        t->x += from_left ? 2.5f : -2.5f;
+        if (from_left ? t->x >= WALK_OFF_COLUMN : t->x <= WALK_OFF_COLUMN) {
+            // Room coordinates from here, both of them.
+            t->x = t->draw_x + WALK_OFF_COLUMN;
+            t->y += t->draw_y;
+            p->x = WALK_OFF_COLUMN;
+            p->base_x = t->x;
+            t->work[2] = 0;
+            t->state = 3;
+            show_walk_off_sequence(t, from_left);
+            return true;
+        }
+        p->x = t->x;
+        p->y = t->y;
+        p->base_x = t->x + t->draw_x;
+        p->base_y = t->y + t->draw_y;
+        walk_frames(t, 5);
+        return true;
+    }
+    case 3: {
+        AnimInstance* a = instance(t);
+        t->work[0]++;
+        if (a && a->key == 2) {
+            if (t->work[0] > 10) {
+                anim_set_key(3, a);
+                t->state = 4;
+                t->work[0] = 0;
+            }
+        } else if (a && t->work[0] > 5) {
+            anim_set_key(2, a);
+            t->work[0] = 0;
+        }
+        return true;
+    }
+    case 4: return true;
+    case 5:
+        t->x = p->x;
+        t->y = p->y;
+        set_pose(t, 0, 7);
+        t->work[0] = t->work[2] = 0;
+        t->draw_fn = player_draw;
+        t->state = 6;
+        ps.facing = PLAYER_LEFT;
+        return true;
+    case 6: look_about(t);
+        return true;
+    case 7:
+        t->x += 4.0f;
+        if (t->x < 600.0f)
+            p->x = t->x;
+        else
+            t->state = 8;
+        walk_frames(t, 3);
+        return true;
+    case 8:
+        if (t->x < 670.0f) {
+            t->x += 4.0f;
+            walk_frames(t, 3);
+        }
+        return true;
+    default: return false;
+    }
+}
+
+// ---- the ride ----
+
+bool player_action_ride_update(Task* t)
+{
+    player_action_refresh_scroll(t);
+    Task* pusher = static_cast<Task*>(t->ptrs[2]);
+    PlayerState& ps = player_state;
+    switch (t->state) {
+    case 0: t->work[0] = 0; break;
+    case 1:
+        t->work[0] = 0;
+        if (pusher && pusher->state > 2) {
+            sprite_init_on_field_texture(&t->sprite);
+            t->draw_fn = player_action_draw_screen_cell;
+            t->state = 2;
+            t->orient = 0;
+            t->anim_seq = 111;
+            se_play_entry(se_entry_for_id(SOUND_RIDE), SOUND_RIDE, SOUND_PRIORITY, 123.0f / 127.0f, 197.5f, 0.5f);
+            start_rumble(t, 15);
+        }
+        break;
+    case 2:
+        if (t->work[1] < 1) {
+            ride_flap(t, 4);
+        } else {
+            t->state = 3;
+            t->work[0] = t->work[2] = 0;
+        }
+        t->work[1] = 0;
+        break;
+    case 3:
+        if (t->work[1] > 0) {
+            ride_flap(t, 3);
+        } else {
+            t->floats[0] = 30.0f;
+            t->x += 30.0f;
+            t->state = 4;
+            sprite_init_on_system_texture0(&t->sprite);
+            set_pose(t, 20, 0);
+            ps.facing = PLAYER_RIGHT;
+            t->draw_fn = player_draw;
+            t->work[0] = t->work[2] = 0;
+        }
+        t->work[1] = 0;
+        t->x += arena_drift_alt;
+        break;
+    case 4:
+        t->floats[0] = std::max(t->floats[0] - 0.02f, 26.0f);
+        if (++t->work[0] >= 4) {
+            t->work[0] = 0;
+            t->work[2] = (t->work[2] + 1) % 4;
+            player_set_pose_frame(t, uint16_t(t->work[2]));
+        }
+        t->x += t->floats[0] + arena_drift_alt;
+        if (t->x < 320.0f) {
+            t->state = 5;
+            set_pose(t, 3, 5);
+            flag_words[2] &= ~ACTION_FW2_SCENE;
+            flag_words[1] &= ~ACTION_FW1_NO_MENU;
+        }
+        break;
+    case 5:
+        t->floats[0] = std::max(t->floats[0] - 0.02f, 28.0f);
+        t->x += t->floats[0] + arena_drift_alt;
+        if (t->x < 90.0f) {
+            flag_words[2] |= ACTION_FW2_SCENE;
+            flag_words[1] |= ACTION_FW1_NO_MENU;
+            t->ints[26] = 1;
+            set_pose(t, 1, 0);
+            t->state = 6;
+        } else if ((flag_words[0] & FW0_ACTIONS_OFF) == 0 && action_bound_pressed(ACTION_ITEM) && equipment_table &&
+                   equipment_table[EQUIP_SLOT_USE_ITEM] == ITEM_RIDE_JUMP) {
+            t->state = 7;
+            se_play(SOUND_JUMP_OFF, SOUND_PRIORITY);
+            set_pose(t, 9, 0);
+        }
+        break;
+    case 6:
+        t->floats[0] -= 0.05f;
+        t->x += t->floats[0] + arena_drift[0];
+        if (t->x < -80.0f)
+            t->state = 9;
+        break;
+    case 10: t->state = 11; break;
+    case 11: return false;
+    default: break;  // 7..9 parked; the mount and the guardian move them on
+    }
+    if (Task* p = player_task) {
+        p->x = t->x;
+        p->y = t->y;
+        p->base_x = t->x + t->draw_x;
+        p->base_y = t->y + t->draw_y;
+    }
     return true;
 }
 
-// PENDING: the ride on the mount, pushed along by the pusher, with the jump off
-// on item 26 (states 0..11). Until then the figure stays parked.
-bool player_action_ride_update(Task*)
-{
-    return true;
-}
-
-// PENDING: the mount that lifts the figure and carries it on state 7. Until then
-// it ends in its first update.
 void player_action_mount_create(Task* t)
 {
-    t->update_fn = [](Task*) { return false; };
-    t->destroy_fn = obj_destroy_release_slot;
+    child_create(t, 48.0f, 2);
+    t->state = 0;
+    t->anim_seq = 55;
+    t->floats[1] = 0.0f;
+    t->update_fn = player_action_mount_update;
+    t->draw_fn = player_action_mount_draw;
 }
 
-bool player_action_mount_update(Task*)
+bool player_action_mount_update(Task* t)
 {
-    return false;
+    Task* parent = child_parent(t);
+    if (!parent)
+        return false;
+    player_action_refresh_scroll(t);
+    t->x = parent->x;
+    t->y = parent->y;
+    switch (t->state) {
+    case 0:
+        if (parent->state != 0)
+            t->state = 1;
+        break;
+    case 1:
+        t->floats[0] -= 0.25f;
+        if (t->floats[0] < 28.0f) {
+            t->floats[0] = 28.0f;
+            t->state = 2;
+        }
+        break;
+    case 2:
+        if (parent->state >= 2)
+            t->state = 3;
+        break;
+    case 3:
+        if (parent->state == 7) {
+            sprite_set_colours(&t->sprite, 255, 255, 255, 255);
+            t->state = 4;
+        }
+        break;
+    case 4:
+        if (t->sprite.corner_colours[0][0] > 0)
+            for (auto& corner : t->sprite.corner_colours)
+                for (int c = 0; c < 3; c++)
+                    corner[c] = uint8_t(std::max(0, corner[c] - 15));
+        t->floats[1] = std::max(t->floats[1] - 0.025f, -1.0f);
+        t->y += t->floats[1];
+        parent->y = t->y;
+        mount_drift_left(t, parent);
+        if (t->y < 280.0f) {
+            t->y = parent->y = 280.0f;
+            t->state = 5;
+        }
+        break;
+    case 5:
+        t->floats[1] += 0.15f;
+        if (t->floats[1] > 0.0f) {
+            t->floats[1] = 0.0f;
+            parent->work[1] = 2;
+            t->state = 6;
+        } else {
+            t->y += t->floats[1];
+            parent->y = t->y;
+        }
+        mount_drift_left(t, parent);
+        break;
+    case 6:
+        parent->state = 8;
+        t->state = 7;
+        break;
+    default: break;
+    }
+    t->x += t->draw_x;
+    t->y += t->draw_y;
+    return true;
 }
 
-// PENDING: the pusher that rises from below and pushes the figure right. Until
-// then it ends in its first update.
 void player_action_pusher_create(Task* t)
 {
-    t->update_fn = [](Task*) { return false; };
-    t->destroy_fn = obj_destroy_release_slot;
+    child_create(t, 0.0f, 1);
+    Task* parent = static_cast<Task*>(t->ptrs[0]);
+    t->anim_seq = 0;
+    player_action_refresh_scroll(t);
+    t->x = (parent ? parent->x : 0.0f) - 80.0f + t->draw_x;
+    t->y = t->draw_y + 440.0f;
+    t->update_fn = player_action_pusher_update;
+    t->draw_fn = player_action_pusher_draw;
 }
 
-bool player_action_pusher_update(Task*)
+bool player_action_pusher_update(Task* t)
 {
-    return false;
+    player_action_refresh_scroll(t);
+    Task* parent = child_parent(t);
+    if (!parent)
+        return false;
+    switch (t->state) {
+    case 0:
+        if (parent->state != 0)
+            t->state = 1;
+        return true;
+    case 1:
+        t->y -= 0.45f;
+        if (t->y - t->draw_y < 400.0f) {
+            t->y = t->draw_y + 400.0f;
+            t->state = 2;
+        }
+        return true;
+    case 2:
+        if (parent->state != 0 && ++t->work[0] > 10) {
+            t->work[0] = 0;
+            t->state = 3;
+            se_play(SOUND_PUSH, SOUND_PRIORITY);
+        }
+        return true;
+    case 3: {
+        t->x += arena_drift[0];
+        t->floats[0] += 15.0f;
+        t->x += 30.0f;
+        const float a = t->x - t->draw_x + 60.0f;
+        if (parent->x < a) {
+            parent->x = a;
+            parent->work[1] = 1;
+        }
+        if (t->floats[0] > 240.0f)
+            t->state = 4;
+        return true;
+    }
+    default:
+        t->x += arena_drift[0];
+        return t->x - t->draw_x >= -50.0f;
+    }
 }
 
-// PENDING: once the player stands, turn toward the screen's centre, ease there
-// for 60 frames and then glide toward (320, 287) spinning (state 2). Until then
-// the player keeps its own control.
-bool player_action_glide_update(Task*)
+// ---- the glide ----
+
+bool player_action_glide_update(Task* t)
 {
-    return true;
+    player_action_refresh_scroll(t);
+    Task* p = player_task;
+    PlayerState& ps = player_state;
+    if (!p)
+        return t->state == 100 || (t->state >= 0 && t->state <= 2);
+    switch (t->state) {
+    case 100: {
+        if (p->state != PLAYER_GROUND)
+            return true;
+        flag_words[2] |= ACTION_FW2_ITEMS_IDLE;
+        player_freeze();
+        // Room coordinates, as the easing below reads them.
+        t->x = p->base_x;
+        t->y = p->base_y;
+        ps.pose_timer = 0;
+        t->queue_draw_fn = drawq_enqueue_layered;
+        t->draw_fn = player_draw;
+        const float cx = t->x - t->draw_x + 20.0f;
+        const bool facing_centre = (cx < 320.0f && ps.facing == PLAYER_RIGHT) || (cx >= 320.0f && ps.facing == PLAYER_LEFT);
+        t->anim_seq = facing_centre ? 20 : 8;
+        t->state = facing_centre ? 0 : 1;
+        ps.pose_key = 0;
+        player_set_pose_frame(t, 0);
+        return true;
+    }
+    case 0:
+    case 1: {
+        if (++t->work[0] > 4) {
+            t->work[0] = 0;
+            t->work[1] = (t->work[1] + 1) % (t->state == 0 ? 4 : 6);
+            player_set_pose_frame(t, uint16_t(t->work[1]));
+        }
+        t->work[2]++;
+        const float e = t->x - t->draw_x;
+        if (t->work[2] < 61) {
+            t->x = t->draw_x + (e + 20.0f) + (320.0f - (e + 20.0f)) * 0.0025f - 20.0f;
+            p->x = t->x - t->draw_x;
+            p->y = t->y - t->draw_y;
+            t->floats[0] = t->x;
+        } else {
+            t->state = 2;
+            t->work[2] = 0;
+            t->draw_fn = player_action_draw_cell;
+            p->x = e;
+            p->y = t->y - t->draw_y;
+            t->anim_seq = 10;
+            t->floats[0] = 0.0f;
+            t->orient = ps.facing == PLAYER_RIGHT ? 0x2000 : 0;
+        }
+        return true;
+    }
+    case 2: {
+        const float cx = t->x - t->draw_x + 20.0f, cy = t->y - t->draw_y + 24.0f;
+        float a = std::atan2(287.0f - cy, 320.0f - cx);
+        if (a < 0.0f)
+            a += 2.0f * PI_F;
+        t->floats[0] = std::min(t->floats[0] + 0.035f, 8.0f);
+        t->x += std::cos(a) * t->floats[0];
+        t->y += std::sin(a) * t->floats[0];
+        float target = a * 180.0f / PI_F + 90.0f;
+        if (target >= 360.0f)
+            target -= 360.0f;
+        t->floats[3] = math_turn_angle_toward(t->floats[3], target, 0.65f);
+        t->work[3] = int32_t(t->floats[3]);
+        p->x = t->x - 20.0f - t->draw_x;
+        p->y = t->y - 24.0f - t->draw_y;
+        return true;
+    }
+    default: return false;
+    }
 }
 
 // ---- the flash ----

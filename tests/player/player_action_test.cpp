@@ -5,9 +5,13 @@
 #include "core/subslot.h"
 #include "core/task.h"
 #include "events/shop.h"
+#include "audio/se.h"
 #include "input/bindings.h"
+#include "input/rumble.h"
+#include "world/hitbox.h"
 #include "player/player.h"
 #include "player/player_action.h"
+#include "player/player_pose.h"
 #include "support/frame_stepper.h"
 #include "support/player_room.h"
 #include "support/scripted_input.h"
@@ -267,6 +271,115 @@ TEST_F(ActionTest, TheFlashFadesAndEndsKeepingTheSceneBits)
     EXPECT_EQ(flag_words[3] & ACTION_FW3_NO_BODY_BOX, 0u);
     EXPECT_EQ(flag_words[2] & ACTION_FW2_SCENE, ACTION_FW2_SCENE);
     EXPECT_EQ(flag_words[1] & ACTION_FW1_SHOWN, ACTION_FW1_SHOWN);
+}
+
+// A creature body box at a screen rectangle, registered in every update.
+float body_box[4];
+bool register_body(Task* t)
+{
+    hitbox_add(0, t, body_box[0], body_box[1], body_box[2], body_box[3], 0, HITBOX_CREATURE_BODY);
+    return true;
+}
+
+TEST_F(ActionTest, EachCreatureBodyOverTheCarriedFigureStrikesIt)
+{
+    start_sounds({44});
+    place(300, 300);
+    Task* a = player_action_start(ACTION_MODE_CARRIED);
+    Task* carrier = static_cast<Task*>(a->ptrs[1]);
+    ASSERT_NE(carrier, nullptr);
+    EXPECT_EQ(carrier->create_fn, player_action_carrier_create);
+    EXPECT_EQ(carrier->list, a->list + 1);
+    frame_step(1);
+    a->state = 1;
+    frame_step(1);
+    ASSERT_EQ(a->state, 2);
+    EXPECT_EQ(carrier->state, 1);
+    // Two bodies over the figure's body (x + 10, y, 29 x 48 on screen), one only touching it.
+    body_box[0] = 300.0f + 10.0f + 29.0f;
+    body_box[1] = 300.0f;
+    body_box[2] = body_box[3] = 20.0f;
+    Task* touching = task_create(10, [](Task* t) { t->update_fn = register_body; });
+    frame_step(1);
+    EXPECT_EQ(a->state, 2);
+    task_kill(touching);
+    body_box[0] = 305.0f;
+    task_create(10, [](Task* t) { t->update_fn = register_body; });
+    task_create(10, [](Task* t) { t->update_fn = register_body; });
+    frame_step(1);
+    EXPECT_EQ(a->state, 3);
+    EXPECT_TRUE(sound_on(44));
+    EXPECT_EQ(tasks_made_by(rumble_create), 2);
+    frame_step(1);
+    EXPECT_EQ(a->state, 4);
+    EXPECT_EQ(carrier->state, 2);
+    EXPECT_EQ(a->draw_fn, player_action_draw_cell);
+}
+
+TEST_F(ActionTest, TheCarriedPlayerIsSteeredToTheMiddlePoint)
+{
+    place(290, 305);
+    Task* a = player_action_start(ACTION_MODE_CARRIED);
+    frame_step(1);
+    EXPECT_FLOAT_EQ(player->x, 292.0f);
+    EXPECT_FLOAT_EQ(player->y, 303.0f);
+    frame_step(5);
+    EXPECT_FLOAT_EQ(player->x, 300.0f);
+    EXPECT_FLOAT_EQ(player->y, 300.0f);
+    EXPECT_FLOAT_EQ(a->x, 300.0f);
+    EXPECT_FLOAT_EQ(player->base_y, 300.0f);
+}
+
+TEST_F(ActionTest, AWalkOffFromColumn314ShowsTheSequenceAtOnce)
+{
+    place(314, 300);
+    player->state = PLAYER_GROUND;
+    Task* a = player_action_start(ACTION_MODE_WALK_OFF);
+    frame_step(120);
+    EXPECT_EQ(a->state, 0);
+    frame_step(1);
+    EXPECT_EQ(a->state, 3);
+    EXPECT_EQ(a->draw_fn, player_action_draw_alpha);
+    EXPECT_FLOAT_EQ(a->x, 314.0f);
+
+    // From the left, facing right: the walk at 2.5 a frame, then the sequence.
+    Task* b = player_action_start(ACTION_MODE_WALK_OFF);
+    a->state = 99;
+    place(304, 300);
+    player_state.facing = PLAYER_RIGHT;
+    frame_step(121);
+    EXPECT_EQ(b->state, 2);
+    EXPECT_EQ(b->draw_fn, player_draw);
+    frame_step(3);
+    EXPECT_FLOAT_EQ(player->x, 311.5f);
+    frame_step(1);
+    EXPECT_EQ(b->state, 3);
+    EXPECT_FLOAT_EQ(player->x, 314.0f);
+    EXPECT_FLOAT_EQ(b->x, 314.0f);
+}
+
+TEST_F(ActionTest, TheGlideEasesTowardTheMiddleThenSpins)
+{
+    place(100, 300);
+    player->state = PLAYER_GROUND;
+    player_state.facing = PLAYER_RIGHT;
+    Task* a = player_action_start(ACTION_MODE_GLIDE);
+    EXPECT_EQ(a->state, 100);
+    frame_step(1);
+    EXPECT_EQ(a->state, 0);  // facing the middle
+    EXPECT_EQ(a->anim_seq, 20);
+    frame_step(1);
+    EXPECT_FLOAT_EQ(a->x, 120.0f + 200.0f * 0.0025f - 20.0f);
+    frame_step(59);
+    EXPECT_EQ(a->state, 0);
+    frame_step(1);
+    EXPECT_EQ(a->state, 2);
+    EXPECT_EQ(a->draw_fn, player_action_draw_cell);
+    EXPECT_EQ(a->orient, 0x2000);
+    const float x = a->x;
+    frame_step(1);
+    EXPECT_GT(a->x, x);  // toward (320, 287)
+    EXPECT_FLOAT_EQ(a->floats[0], 0.035f);
 }
 
 }  // namespace
