@@ -382,4 +382,39 @@ TEST_F(ActionTest, TheGlideEasesTowardTheMiddleThenSpins)
     EXPECT_FLOAT_EQ(a->floats[0], 0.035f);
 }
 
+TEST_F(ActionTest, ThePusherRisesAndPushesTheRidingFigure)
+{
+    place(200, 300);
+    Task* a = player_action_start(ACTION_MODE_RIDE);
+    Task* mount = static_cast<Task*>(a->ptrs[1]);
+    Task* pusher = static_cast<Task*>(a->ptrs[2]);
+    ASSERT_EQ(mount->create_fn, player_action_mount_create);
+    ASSERT_EQ(pusher->create_fn, player_action_pusher_create);
+    EXPECT_EQ(pusher->list, a->list - 1);
+    EXPECT_FLOAT_EQ(pusher->x, 120.0f);
+    EXPECT_FLOAT_EQ(pusher->y, 440.0f);
+    frame_step(3);
+    EXPECT_EQ(pusher->state, 0);
+    a->state = 1;
+    int frames = 0;
+    while (pusher->state < 3 && frames < 200) {
+        frame_step(1);
+        frames++;
+    }
+    // It starts one frame after the state was written (it runs before the
+    // figure), rises 89 frames to y 400 at 0.45 a frame and waits 11.
+    EXPECT_EQ(frames, 1 + 89 + 11);
+    EXPECT_FLOAT_EQ(pusher->y, 400.0f);
+    EXPECT_FLOAT_EQ(mount->floats[0], 28.0f);  // lifted to 28 below the figure's top
+    // The figure sees the pusher ready in the same frame, the mount after it.
+    EXPECT_EQ(a->state, 2);
+    EXPECT_EQ(a->anim_seq, 111);
+    EXPECT_EQ(mount->state, 3);
+    // The pusher's first push reaches the figure in the frame it moves.
+    frame_step(1);
+    EXPECT_EQ(a->state, 3);
+    EXPECT_GE(a->x, pusher->x + 60.0f);
+    EXPECT_FLOAT_EQ(player->x, a->x);
+}
+
 }  // namespace

@@ -8,6 +8,8 @@
 #include "core/task.h"
 #include "data/mapfile.h"
 #include "guardians/guardians.h"
+#include "effects/banner.h"
+#include "player/inventory.h"
 #include "player/player.h"
 #include "player/player_action.h"
 #include "support/frame_stepper.h"
@@ -219,6 +221,50 @@ TEST_F(BossroomTest, TheTileAnimatorEndsWithTheExit)
     bossroom_exit();
     frame_step(1);
     EXPECT_EQ(made_by(bossroom_tile_animator_create), 0);
+}
+
+TEST_F(BossroomTest, TheItemConversionTurnsOneRefillIntoSixOnItsTenthUpdate)
+{
+    int16_t counts[INV_ITEM_COUNT] = {};
+    uint8_t table[EQUIPMENT_TABLE_SIZE] = {};
+    inv_counts = counts;
+    equipment_table = table;
+    counts[114] = 2;
+    Task* t = task_create(16, world_item_use_create);
+    const uint32_t serial = t->serial;
+    EXPECT_NE(flag_words[1] & BOSSROOM_FW1_ITEM_USE, 0u);
+    frame_step(9);
+    EXPECT_EQ(counts[114], 2);
+    frame_step(1);
+    EXPECT_EQ(counts[114], 1);
+    EXPECT_EQ(counts[116], 6);
+    EXPECT_FALSE(t->active && t->serial == serial);
+    EXPECT_EQ(flag_words[1] & BOSSROOM_FW1_ITEM_USE, 0u);
+    inv_counts = nullptr;
+    equipment_table = nullptr;
+}
+
+TEST_F(BossroomTest, TheBannerIsRemovedOnlyWhileItIsStillTheSameTask)
+{
+    bossroom_banner_show(7);
+    Task* b = bossroom_banner;
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->create_fn, fx_guardian_banner_create);
+    EXPECT_EQ(b->ints[0], -13);
+    EXPECT_EQ(b->ints[1], 7);
+    bossroom_banner_remove();
+    EXPECT_FALSE(b->active);
+    EXPECT_EQ(bossroom_banner, nullptr);
+
+    // A banner that ended by itself: its record may already hold another task.
+    bossroom_banner_show(8);
+    Task* old = bossroom_banner;
+    task_kill(old);
+    Task* other = task_create(0, [](Task*) {});
+    ASSERT_EQ(other, old);
+    bossroom_banner_remove();
+    EXPECT_TRUE(other->active);
+    EXPECT_EQ(bossroom_banner, nullptr);
 }
 
 }  // namespace
