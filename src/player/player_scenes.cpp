@@ -429,7 +429,7 @@ void spark_ring_particle_init(SubSlot* s)
 
 bool player_action_dance_update(Task* t)
 {
-    if (t->state > 2)
+    if (t->state < 0 || t->state > 2)
         return dance_end(t);
     return dance_update(t, dance_plain, drawq_enqueue_self);
 }
@@ -992,7 +992,8 @@ bool player_action_glide_update(Task* t)
         t->queue_draw_fn = drawq_enqueue_layered;
         t->draw_fn = player_draw;
         const float cx = t->x - t->draw_x + 20.0f;
-        const bool facing_centre = (cx < 320.0f && ps.facing == PLAYER_RIGHT) || (cx >= 320.0f && ps.facing == PLAYER_LEFT);
+        const bool facing_centre =
+            (cx < 320.0f && ps.facing == PLAYER_RIGHT) || (cx >= 320.0f && ps.facing == PLAYER_LEFT);
         t->anim_seq = facing_centre ? 20 : 8;
         t->state = facing_centre ? 0 : 1;
         ps.pose_key = 0;

@@ -98,36 +98,7 @@ void play_music(int32_t track, int32_t mode)
         bgm_request(track, mode, 1);
 }
 
-// Where one outcome's four words lead.
-struct ExitPlace {
-    uint8_t field, room, screen;
-    float x, y;
-    int32_t mode;
-};
-ExitPlace exit_place(int first)
-{
-    const int32_t* w = &bossroom_exit_table[first];
-    ExitPlace e;
-    e.field = w[BOSSROOM_EXIT_FIELD] == -1 ? cur_field : uint8_t(w[BOSSROOM_EXIT_FIELD]);
-    if (w[BOSSROOM_EXIT_PLACE] == -1) {
-        e.room = cur_room;
-        e.screen = cur_screen;
-    } else {
-        e.room = uint8_t(w[BOSSROOM_EXIT_PLACE] / 100);
-        e.screen = uint8_t(w[BOSSROOM_EXIT_PLACE] % 100);
-    }
-    if (w[BOSSROOM_EXIT_POSITION] == -1) {
-        e.x = player_task ? player_task->x : 0.0f;
-        e.y = player_task ? player_task->y : 0.0f;
-    } else {
-        e.x = float(w[BOSSROOM_EXIT_POSITION] / 100) * TILE;
-        e.y = float(w[BOSSROOM_EXIT_POSITION] % 100) * TILE - 8.0f;
-    }
-    e.mode = w[BOSSROOM_EXIT_MODE];
-    return e;
-}
-
-void warp_out(const ExitPlace& e)
+void warp_out(const BossroomExitPlace& e)
 {
     warp_to_reload(e.field, e.room, e.screen, e.x, e.y);
 }
@@ -157,6 +128,29 @@ void bossroom_reset()
     bossroom_entry_x = bossroom_entry_y = 0.0f;
     bossroom_banner = nullptr;
     bossroom_banner_serial = 0;
+}
+
+BossroomExitPlace bossroom_exit_place(int32_t first)
+{
+    const int32_t* w = &bossroom_exit_table[first];
+    BossroomExitPlace e;
+    e.field = w[BOSSROOM_EXIT_FIELD] == -1 ? cur_field : uint8_t(w[BOSSROOM_EXIT_FIELD]);
+    if (w[BOSSROOM_EXIT_PLACE] == -1) {
+        e.room = cur_room;
+        e.screen = cur_screen;
+    } else {
+        e.room = uint8_t(w[BOSSROOM_EXIT_PLACE] / 100);
+        e.screen = uint8_t(w[BOSSROOM_EXIT_PLACE] % 100);
+    }
+    if (w[BOSSROOM_EXIT_POSITION] == -1) {
+        e.x = player_task ? player_task->x : 0.0f;
+        e.y = player_task ? player_task->y : 0.0f;
+    } else {
+        e.x = float(w[BOSSROOM_EXIT_POSITION] / 100) * TILE;
+        e.y = float(w[BOSSROOM_EXIT_POSITION] % 100) * TILE - 8.0f;
+    }
+    e.mode = w[BOSSROOM_EXIT_MODE];
+    return e;
 }
 
 void bossroom_enter(int32_t n, int32_t music, Task* gate)
@@ -213,7 +207,7 @@ void bossroom_create_layers(int32_t n)
 
 void bossroom_exit()
 {
-    const ExitPlace won = exit_place(0), other = exit_place(BOSSROOM_EXIT_OTHER);
+    const BossroomExitPlace won = bossroom_exit_place(0), other = bossroom_exit_place(BOSSROOM_EXIT_OTHER);
     guardian_active = 0;
     flag_words[2] &= ~FW2_BOSS_LAYERS_ENDED;
     flag_words[1] &= ~(BOSSROOM_FW1_EXIT_CLEAR | BOSSROOM_FW1_ANIMATOR);

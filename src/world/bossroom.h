@@ -71,6 +71,14 @@ void bossroom_reset();
 void bossroom_enter(int32_t slot, int32_t music, Task* gate);
 void bossroom_create_layers(int32_t slot);
 void bossroom_exit();
+// Where the four exit words from `first` (0 won, 4 the other outcome) lead: -1
+// words keep the current field, room and screen or the player's position.
+struct BossroomExitPlace {
+    uint8_t field, room, screen;
+    float x, y;
+    int32_t mode;
+};
+BossroomExitPlace bossroom_exit_place(int32_t first);
 void bossroom_banner_show(int32_t name);
 void bossroom_banner_remove();
 

@@ -1,5 +1,7 @@
 // Guardian rooms: the curtain, the controller that creates the guardian, the
 // exits by outcome and the gate's actions.
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "audio/bgm.h"
@@ -144,7 +146,7 @@ TEST_F(BossroomTest, WithTheMusicSwitchOffTheMusicIsLeftAlone)
     EXPECT_EQ(bgm_requested_track, 77);
 }
 
-TEST_F(BossroomTest, ExitWordsDecodeToRoomScreenAndTilePosition)
+TEST_F(BossroomTest, AWonExitHealsAndStartsTheEntryOfItsMode)
 {
     bossroom_enter(0, 0, gate);
     // Won: field 4, room 3 screen 5, column 12 row 15, mode 2 (walk in leftward).
@@ -265,6 +267,39 @@ TEST_F(BossroomTest, TheBannerIsRemovedOnlyWhileItIsStillTheSameTask)
     bossroom_banner_remove();
     EXPECT_TRUE(other->active);
     EXPECT_EQ(bossroom_banner, nullptr);
+}
+
+struct ExitCase {
+    int32_t words[4];
+    BossroomExitPlace expected;
+};
+
+TEST_F(BossroomTest, ExitWordsDecodeByTheirOwnRules)
+{
+    cur_field = 7;
+    cur_room = 2;
+    cur_screen = 1;
+    player->x = 123.0f;
+    player->y = 45.0f;
+    const ExitCase cases[] = {
+        {{4, 305, 1215, 3}, {4, 3, 5, 240.0f, 292.0f, 3}},
+        {{-1, -1, -1, 0}, {7, 2, 1, 123.0f, 45.0f, 0}},
+        {{0, 1200, 0, 9}, {0, 12, 0, 0.0f, -8.0f, 9}},
+    };
+    for (const ExitCase& c : cases) {
+        for (int outcome : {0, int(BOSSROOM_EXIT_OTHER)}) {
+            SCOPED_TRACE(c.words[1] * 10 + outcome);
+            std::fill(std::begin(bossroom_exit_table), std::end(bossroom_exit_table), 99);
+            std::copy(std::begin(c.words), std::end(c.words), bossroom_exit_table + outcome);
+            const BossroomExitPlace e = bossroom_exit_place(outcome);
+            EXPECT_EQ(e.field, c.expected.field);
+            EXPECT_EQ(e.room, c.expected.room);
+            EXPECT_EQ(e.screen, c.expected.screen);
+            EXPECT_FLOAT_EQ(e.x, c.expected.x);
+            EXPECT_FLOAT_EQ(e.y, c.expected.y);
+            EXPECT_EQ(e.mode, c.expected.mode);
+        }
+    }
 }
 
 }  // namespace
