@@ -218,7 +218,8 @@ void player_action_create(Task* t)
     t->destroy_fn = player_action_destroy;
     if (mode >= ACTION_MODE_FALL_IN && mode <= ACTION_MODE_WALK_IN_RIGHT) {
         create_entry(t, mode);
-        t->ints[POSE_VARIANT_INT] = 0;
+        if (mode <= ACTION_MODE_DROP_IN)
+            t->ints[POSE_VARIANT_INT] = 0;
         t->z = float(int16_t(t->depth));
         return;
     }

@@ -2,6 +2,7 @@
 // request, free flight, and the dance and flash scenes.
 #include <gtest/gtest.h>
 
+#include "core/drawq.h"
 #include "core/subslot.h"
 #include "core/task.h"
 #include "events/shop.h"
@@ -415,6 +416,70 @@ TEST_F(ActionTest, ThePusherRisesAndPushesTheRidingFigure)
     EXPECT_EQ(a->state, 3);
     EXPECT_GE(a->x, pusher->x + 60.0f);
     EXPECT_FLOAT_EQ(player->x, a->x);
+}
+
+TEST_F(ActionTest, TheSpinningFallOutDropsOffTheScreenAndWaits)
+{
+    place(200, 300);
+    player->state = PLAYER_AIR;
+    Task* a = player_action_start(ACTION_MODE_DANCE_SPIN);
+    EXPECT_EQ(input_lock_mask, -1);
+    a->state = 2;
+    frame_step(1);
+    EXPECT_EQ(a->state, 3);
+    EXPECT_EQ(a->draw_fn, player_action_draw_cell);
+    EXPECT_EQ(a->anim_seq, 10);
+    frame_step(1);
+    EXPECT_FLOAT_EQ(a->y, 292.0f);  // thrown up at 8
+    EXPECT_FLOAT_EQ(a->floats[3], 17.7f);
+    EXPECT_EQ(a->work[3], 17);
+    int frames = 0;
+    while (a->state == 3 && frames < 200) {
+        frame_step(1);
+        frames++;
+    }
+    EXPECT_EQ(a->state, 4);
+    EXPECT_GT(a->y, 500.0f);
+    EXPECT_EQ(a->draw_fn, nullptr);
+    EXPECT_LE(a->floats[3], 180.0f);
+    EXPECT_FLOAT_EQ(player->y, a->y);
+    const uint32_t serial = a->serial;
+    frame_step(5);
+    EXPECT_TRUE(alive(a, serial));
+    a->state = 5;
+    frame_step(1);
+    EXPECT_FALSE(alive(a, serial));
+}
+
+TEST_F(ActionTest, TheSinkingFallOutGoesBehindAt372AndNeverEnds)
+{
+    place(200, 300);
+    player->state = PLAYER_AIR;
+    player->y = 501.0f;
+    Task* a = player_action_start(ACTION_MODE_DANCE_SINK);
+    a->y = 300.0f;
+    frame_step(1);
+    ASSERT_EQ(a->state, 2);  // dropped below 500 before standing
+    frame_step(1);
+    EXPECT_EQ(a->state, 3);
+    const int32_t depth = a->depth;
+    int frames = 0;
+    while (a->queue_draw_fn != drawq_enqueue_self_behind && frames < 200) {
+        frame_step(1);
+        frames++;
+    }
+    EXPECT_GT(a->y, 372.0f);
+    EXPECT_LT(a->depth, depth);
+    while (a->state == 3 && frames < 400) {
+        frame_step(1);
+        frames++;
+    }
+    EXPECT_EQ(a->state, 4);
+    EXPECT_GE(a->y, 520.0f);
+    const uint32_t serial = a->serial;
+    a->state = 9;
+    frame_step(3);
+    EXPECT_TRUE(alive(a, serial));
 }
 
 }  // namespace
