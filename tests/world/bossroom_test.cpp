@@ -1,6 +1,7 @@
 // Guardian rooms: the curtain, the controller that creates the guardian, the
 // exits by outcome and the gate's actions.
 #include <algorithm>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include "core/task.h"
 #include "data/mapfile.h"
 #include "guardians/guardians.h"
+#include "platform/gpu.h"
 #include "effects/banner.h"
 #include "player/inventory.h"
 #include "player/player.h"
@@ -300,6 +302,35 @@ TEST_F(BossroomTest, ExitWordsDecodeByTheirOwnRules)
             EXPECT_EQ(e.mode, c.expected.mode);
         }
     }
+}
+
+TEST_F(BossroomTest, EachCurtainHalfDrawsItsFiveBandsInOneBatch)
+{
+    ASSERT_EQ(gpu_create_device(GpuPresentParams{640, 480, true, false, 0}), GPU_OK);
+    bossroom_enter(0, 0, gate);
+    gpu_recording_clear();
+    frame_step(1);
+    std::vector<GpuVertex> right;
+    int batches = 0;
+    for (const GpuRecordedCommand& c : gpu_recorded_commands()) {
+        if ((c.op != GpuOp::draw_primitive && c.op != GpuOp::draw_indexed_primitive) || c.vertices.size() != 20)
+            continue;
+        batches++;
+        if (c.vertices[0].x > 300.0f)
+            right = c.vertices;
+    }
+    EXPECT_EQ(batches, 2);
+    ASSERT_EQ(right.size(), 20u);
+    // The right half stands at x 324 after its first step: the outer band from 304
+    // (faint blue) to 334 (grey), the core from 324 to 344 in white, full height.
+    EXPECT_FLOAT_EQ(right[0].x, 304.0f - 0.5f);
+    EXPECT_EQ(right[0].colour, 0xB4000050u);
+    EXPECT_EQ(right[1].colour, 0xB4B4B4B4u);
+    EXPECT_FLOAT_EQ(right[2].y, 480.0f - 0.5f);
+    EXPECT_FLOAT_EQ(right[16].x, 324.0f - 0.5f);
+    EXPECT_FLOAT_EQ(right[17].x, 344.0f - 0.5f);
+    for (int v = 16; v < 20; v++)
+        EXPECT_EQ(right[v].colour, 0xB4B4B4FFu);
 }
 
 }  // namespace
