@@ -14,3 +14,7 @@ void fx_notice_blink_create(Task* task)
 {
     task->update_fn = fx_notice_blink_end;
 }
+
+// PENDING: show the guardian's name banner that its ints name until it is
+// removed. Until then no banner shows and the object stays inert.
+void fx_guardian_banner_create(Task*) {}

@@ -293,6 +293,19 @@ bool action_code_pressed_on(uint32_t code, int kind)
     return pad_test(code, KEY_PRESSED) != 0;
 }
 
+bool action_bound_pressed(int action)
+{
+    if (action < 0 || action >= ACTION_PAD_SET_SIZE)
+        return false;
+    int32_t kind = pad_device_kind();
+    if (kind == INPUT_KIND_KEYBOARD) {
+        uint8_t key = action_bindings.key_set[action];
+        return key != U && key_input_enabled.load() && key_test(0, key, KEY_PRESSED) != 0;
+    }
+    const uint8_t* set = action_bindings.pad_sets[kind == INPUT_KIND_XINPUT ? INPUT_KIND_XINPUT : INPUT_KIND_DINPUT];
+    return action_test_code(KEY_PRESSED, set[action], 0) != 0;
+}
+
 bool action_any_pressed()
 {
     static constexpr uint8_t actions[] = {2, 0, 3, 1, 9, 8, 10, 12, 11, 13, 18, 20, 21, 19};

@@ -89,6 +89,10 @@ int action_test_code(int mode, uint32_t code, int bank);
 int action_test_code_unlocked(uint32_t code, int mode);
 bool action_code_pressed_on(uint32_t code, int kind);
 bool action_any_pressed();
+// A game action just pressed through the current device's own binding, without
+// the input lock: the XInput pad its set, other pads the first set, the keyboard
+// its bound key (an unbound key never counts).
+bool action_bound_pressed(int action);
 
 // Key configuration.
 void action_edit_begin(int kind);

@@ -16,7 +16,8 @@ enum : uint32_t {
 void player_fire_subweapon(Task* task);
 void player_use_item(Task* task);
 // Whether the action was just pressed on the current input device's own binding,
-// past the input lock.
+// held back by the input lock and the codes-off bit (action_bound_pressed is the
+// test that ignores the lock).
 bool player_device_action_pressed(int action);
 // Pushes the display kind and creates the raised-item display on the list.
 void player_item_display_start(int32_t kind, int16_t list);

@@ -88,40 +88,6 @@ bool room_fallback_place(uint8_t& field, uint8_t& room, uint8_t& screen)
     return false;
 }
 
-void room_create_layers(const RoomMap& r, uint8_t field)
-{
-    const MapLayer& main = r.layers[r.main_layer];
-    const uint32_t main_area = uint32_t(main.width) * main.height;
-    int32_t d = ROOM_FIRST_LAYER_DEPTH;
-    bool main_passed = false, foreground_set = false;
-    for (int l = r.layer_count - 1; l >= 0; l--) {
-        const MapLayer& layer = r.layers[l];
-        const uint32_t area = uint32_t(layer.width) * layer.height;
-        // A later (further forward) differing layer overwrites it: the frontmost wins.
-        if (main_passed && area != main_area) {
-            foreground_depth = d - 1;
-            foreground_set = true;
-        }
-        for (int j = 0; j < layer.depth; j++) {
-            task_push_ptr(layer.tiles ? layer.tiles + size_t(layer.depth - 1 - j) * area : nullptr);
-            const int32_t ints[] = {r.header,     d + 2 * j,   layer.width,        layer.height, main.width,
-                                    main.height, view_index, field_buffer_index, field};
-            for (int32_t v : ints)
-                task_push_int(v);
-            if (!task_create(ROOM_LAYER_LIST, room_layer_create))
-                slot_clear_args();  // a full pool must not hand these to the next plane
-        }
-        d += 2 * layer.depth;
-        if (l == r.main_layer) {
-            object_depth_base = d;
-            d += 10;
-            main_passed = true;
-        }
-    }
-    if (!foreground_set)
-        foreground_depth = d - 1;
-}
-
 // room_load and room_reload_wrapped: the room into the other view buffer, then
 // its objects and the screen's.
 void room_load_into_view(uint8_t field, uint8_t room, uint8_t screen, float x_offset, float y_offset, bool wrapped)
@@ -156,7 +122,7 @@ void room_load_into_view(uint8_t field, uint8_t room, uint8_t screen, float x_of
     else
         v.scroll_y += y_offset;
 
-    room_create_layers(r, field);
+    room_create_plane_objects(r, room_layer_create, r.header, field, true);
 
     if (wrapped) {
         flag_words[4] |= FW4_ROOM_RELOADED;
@@ -560,4 +526,38 @@ void room_reset()
 {
     for (FieldBuffer& b : field_buffers)
         b = FieldBuffer{WORLD_NONE, {}, {}};
+}
+
+void room_create_plane_objects(const RoomMap& r, TaskFn creator, int32_t header, int32_t number, bool set_foreground)
+{
+    const MapLayer& main = r.layers[r.main_layer];
+    const uint32_t main_area = uint32_t(main.width) * main.height;
+    int32_t d = ROOM_FIRST_LAYER_DEPTH;
+    bool main_passed = false, foreground_set = false;
+    for (int l = r.layer_count - 1; l >= 0; l--) {
+        const MapLayer& layer = r.layers[l];
+        const uint32_t area = uint32_t(layer.width) * layer.height;
+        // A later (further forward) differing layer overwrites it: the frontmost wins.
+        if (set_foreground && main_passed && area != main_area) {
+            foreground_depth = d - 1;
+            foreground_set = true;
+        }
+        for (int j = 0; j < layer.depth; j++) {
+            task_push_ptr(layer.tiles ? layer.tiles + size_t(layer.depth - 1 - j) * area : nullptr);
+            const int32_t ints[] = {header,      d + 2 * j,   layer.width,        layer.height, main.width,
+                                    main.height, view_index, field_buffer_index, number};
+            for (int32_t v : ints)
+                task_push_int(v);
+            if (!task_create(ROOM_LAYER_LIST, creator))
+                slot_clear_args();  // a full pool must not hand these to the next plane
+        }
+        d += 2 * layer.depth;
+        if (l == r.main_layer) {
+            object_depth_base = d;
+            d += 10;
+            main_passed = true;
+        }
+    }
+    if (set_foreground && !foreground_set)
+        foreground_depth = d - 1;
 }

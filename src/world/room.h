@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "data/mapfile.h"
+#include "core/task.h"
 #include "render/texture.h"
 
 struct FieldMap;
@@ -78,6 +79,13 @@ void room_get_scroll(int view, float* x, float* y);
 void room_set_view_to_screen(uint8_t field, uint8_t room, uint8_t screen);
 void room_layer_parallax(int view, int layer_width, int layer_height, float* fx, float* fy);
 uint16_t world_screen_base_index(uint8_t field, uint8_t room, uint8_t screen);
+
+// One tile-layer object per plane of the room's layers on list 6, from the back,
+// depths from -99 in steps of 2, the object depth base after the main layer's
+// planes and 10 depths kept for objects; ints (header, depth, layer size, main
+// layer size, view, field buffer, number). The foreground depth is set only
+// when asked.
+void room_create_plane_objects(const RoomMap& r, TaskFn creator, int32_t header, int32_t number, bool set_foreground);
 
 // The animated-tile lists of a field back to their first frame.
 void room_reset_anim_lists(FieldMap* field);

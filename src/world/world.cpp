@@ -30,6 +30,7 @@
 #include "render/sprite.h"
 #include "render/wipe.h"
 #include "world/bossroom.h"
+#include "guardians/guardians.h"
 #include "world/coll.h"
 #include "world/flags.h"
 #include "world/hitbox.h"
@@ -204,9 +205,9 @@ void world_reset()
     object_depth_base = -100;
     coll_dyngrid_clear();
     solid_clear_lists();
-    boss_map = nullptr;
-    bossroom_curtain_active = bossroom_curtain_first = bossroom_curtain_last = 0;
-    arena_drift = {};
+    tex_release(&bossroom_picture);
+    bossroom_reset();
+    guardians_reset();
 }
 
 void world_new_game()
@@ -407,8 +408,7 @@ void world_data_reset()
     cur_field = cur_room = cur_screen = WORLD_NONE;
     field_buffer_index = view_index = screen_list_index = 0;
     shop_map = guardian_maps = scene_maps = nullptr;
-    boss_map = nullptr;
-    arena_drift = {};
+    bossroom_reset();
     pack_shop_map = FieldMap{};
     for (int i = 0; i < FOG_DATA_COUNT; i++) {
         fog_data[i] = nullptr;

@@ -40,6 +40,8 @@
 #include "world/slot.h"
 #include "world/solid.h"
 #include "world/view.h"
+#include "player/player_action.h"
+#include "guardians/guardians.h"
 #include "world/world.h"
 
 void frame_step(int n)
@@ -94,6 +96,8 @@ void runtime_fresh(uint32_t heap_size)
     flags_reset();
     view_reset();
     player_reset();
+    player_action_reset();
+    guardians_reset();
     talk_reset();
     equip_reset();
     bindings_reset();

@@ -1,0 +1,11 @@
+#include "events/shop.h"
+
+#include "core/task.h"
+
+// PENDING: open the shop window of the goods the four ints name, with its
+// purchase rule and the run window the opener requested. Until then the shop
+// closes in its first update.
+void shop_create(Task* task)
+{
+    task->update_fn = [](Task*) { return false; };
+}

@@ -1,0 +1,30 @@
+// The guardians of the guardian rooms, one creator per controller slot, and the
+// state they share. The guardian-room controller creates each on list 15 with
+// the entering gate's ints 1..31 as its ints 0..30; the guardian calls
+// bossroom_exit when its fight ends. Game thread only.
+#pragma once
+#include <cstdint>
+
+struct Task;
+
+// Cleared when a guardian room is entered.
+extern int32_t guardian_state_words[3];
+// 1 while a guardian created by the controller fights.
+extern uint8_t guardian_active;
+extern int32_t guardian_counter;
+
+// Start-up state, for tests.
+void guardians_reset();
+
+void guardian0_create(Task* task);
+void guardian1_create(Task* task);
+void guardian2_create(Task* task);
+void guardian3_create(Task* task);
+void guardian4_create(Task* task);
+void guardian5_create(Task* task);
+void guardian6_create(Task* task);
+void guardian7_create(Task* task);
+void guardian8_create(Task* task);
+void guardian9_create(Task* task);
+// Slots 12, 13 and 14, told apart by the gate's parameters.
+void guardian12_create(Task* task);
