@@ -153,6 +153,10 @@ TEST_F(PlayerItemTest, KindFifteenWithoutAmmunitionStartsTheRefillOnce)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        if (&c != cases) {  // the last case's refill task still runs: start afresh
+            TearDown();
+            SetUp();
+        }
         own(116, 0);
         own(114, c.refills);
         if (c.running)
@@ -164,7 +168,6 @@ TEST_F(PlayerItemTest, KindFifteenWithoutAmmunitionStartsTheRefillOnce)
         EXPECT_EQ(tasks_made_by(subweapon_k15_create), 0);
         EXPECT_EQ(player_state.item_pose, 0);
         EXPECT_EQ(counts[114], c.refills);
-        frame_step();  // the refill task's frame
     }
 }
 
