@@ -104,6 +104,20 @@ void hitbox_strike_player(const HitBox& body, const HitBox& box)
     p->hit_kind = uint32_t(box.attribute);
 }
 
+// A damage zone adds its value to the body's owner, with the angles both ways,
+// its attribute and the side it hurts from.
+void hitbox_strike_with_zone(const HitBox& body, const HitBox& zone)
+{
+    Task* t = body.owner;
+    t->damage += zone.value;
+    t->damage_sum += zone.value;
+    t->hit_angle = hitbox_angle(body, zone);
+    t->hit_flags |= 1;
+    t->hit_kind = uint32_t(zone.attribute);
+    t->hit_dir = zone.direction;
+    zone.owner->hit_angle = hitbox_angle(zone, body);
+}
+
 void hitbox_pass_player_damage()
 {
     if (player_state.invuln != 0)
@@ -137,13 +151,7 @@ void hitbox_pass_player_damage()
         for (const HitBox& zone : hitbox_list(HITBOX_DAMAGE_ZONE)) {
             if (!hitbox_hurts(body, zone))
                 continue;
-            p->damage += zone.value;
-            p->damage_sum += zone.value;
-            p->hit_angle = hitbox_angle(body, zone);
-            p->hit_flags |= 1;
-            p->hit_kind = uint32_t(zone.attribute);
-            p->hit_dir = zone.direction;
-            zone.owner->hit_angle = hitbox_angle(zone, body);
+            hitbox_strike_with_zone(body, zone);
             return;
         }
         for (const HitBox& box : hitbox_list(HITBOX_BLOCKABLE_SHOT_B)) {
@@ -195,13 +203,7 @@ void hitbox_pass_zones_on_creatures()
             Task* c = body.owner;
             if (!hitbox_overlap(body, zone) || c->damage != 0 || zone.value <= 0)
                 continue;
-            c->damage += zone.value;
-            c->damage_sum += zone.value;
-            c->hit_angle = hitbox_angle(body, zone);
-            c->hit_flags |= 1;
-            c->hit_kind = uint32_t(zone.attribute);
-            c->hit_dir = zone.direction;
-            zone.owner->hit_angle = hitbox_angle(zone, body);
+            hitbox_strike_with_zone(body, zone);
         }
     }
 }
