@@ -84,8 +84,8 @@ void game_request_restart()
     int32_t current = game_state.load();
     while (current < GAME_STATE_QUIT && !game_state.compare_exchange_weak(current, GAME_STATE_RESTART)) {
     }
-    data_leave_pack();
-    scriptdata_notice_byte = 0;
+    // Leaving the extra pack and clearing the notice touch data the game thread
+    // owns: its restart turn does both, so a request from any thread is safe.
     if (!system_flag(SYSF_DATA_LOADED))
         svc_set_loop_callback(svc_fade_and_stop, nullptr);
 }
@@ -196,6 +196,8 @@ static bool game_turn_quitting()
 static void game_turn_restart()
 {
     if (system_flag(SYSF_DATA_LOADED)) {
+        data_leave_pack();
+        scriptdata_notice_byte = 0;
         world_kill_tracked_tasks();
         bgm_request(-1, 0, 6);
     }

@@ -28,6 +28,8 @@
 #include "core/system.h"
 #include "core/task.h"
 #include "data/datafile.h"
+#include "data/extra_pack.h"
+#include "data/scriptdata.h"
 #include "data/text.h"
 #include "input/keyboard.h"
 #include "input/pad.h"
@@ -685,6 +687,28 @@ TEST_F(StartupTest, ClosingDuringARestartStillEnds)
     EXPECT_EQ(seen.back(), GAME_STATE_QUITTING);
     EXPECT_EQ(game_running.load(), 0);
     EXPECT_NE(temp_user_file_text("config.ini"), "<missing>");
+}
+
+// Menus ask for the restart from the game thread, a test from its own: either
+// way the pack's data are left on the game thread, in its restart turn.
+TEST_F(StartupTest, ARestartLeavesTheExtraPackInTheGameThreadsTurn)
+{
+    system_flag_set(SYSF_DATA_LOADED);
+    game_state.store(GAME_STATE_RUNNING);
+    extra_pack_active = 1;
+    extra_pack_area_switch = 0;
+    scriptdata_notice_byte = 1;
+
+    game_request_restart();
+    EXPECT_EQ(game_state.load(), GAME_STATE_RESTART);
+    EXPECT_EQ(extra_pack_active, 1) << "the requesting thread leaves the game's data alone";
+    EXPECT_EQ(scriptdata_notice_byte, 1);
+
+    EXPECT_TRUE(game_loop_turn());
+    EXPECT_EQ(game_state.load(), GAME_STATE_RESTARTING);
+    EXPECT_EQ(extra_pack_active, 0);
+    EXPECT_EQ(extra_pack_area_switch, 1);
+    EXPECT_EQ(scriptdata_notice_byte, 0);
 }
 
 TEST_F(StartupTest, BootsRunsRestartsAndQuits)
