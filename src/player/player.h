@@ -37,6 +37,12 @@
 struct AnimInstance;
 struct Task;
 
+// The player's falling, shared by its update and its special states.
+constexpr float PLAYER_GRAVITY = 0.15f;
+constexpr float PLAYER_HEAVY_GRAVITY = 0.45f;  // the heavy fall
+constexpr float PLAYER_FALL_CAP = 9.0f;
+constexpr float PLAYER_WATER_G = 0.5f;  // the speed factor in water
+
 enum : int {
     PLAYER_LIST = 5,
     PLAYER_WIDTH = 40,

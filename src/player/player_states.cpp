@@ -55,10 +55,6 @@ enum : int32_t {
     ITEM_TIME_STOP_SPENT = 80,
 };
 
-constexpr float GRAVITY = 0.15f;
-constexpr float HEAVY_GRAVITY = 0.45f;
-constexpr float FALL_CAP = 9.0f;
-constexpr float WATER_G = 0.5f;
 constexpr float RISE_CAP = -1.5f;
 constexpr float KNOCKBACK_SPEED = 0.8f;
 constexpr float WALL_KICK_SPEED = 1.8f;
@@ -71,7 +67,7 @@ PlayerState& ps = player_state;
 bool up() { return action_held_unlocked(SYSTEM_UP) != 0; }
 bool down() { return action_held_unlocked(SYSTEM_DOWN) != 0; }
 bool solid_at(float x, float y) { return coll_solid_kind_class(coll_cell_at(x, y)); }
-bool in_water(Task* p) { return p->floats[8] == WATER_G; }
+bool in_water(Task* p) { return p->floats[8] == PLAYER_WATER_G; }
 bool swinging() { return ps.attack_kind != 0; }
 
 bool ladder_code(uint8_t c)
@@ -284,8 +280,8 @@ PlayerStep state_knockback(Task* p)
     if (water)
         p->ints[8]++;
     bool heavy = p->ints[12] != 0;
-    p->floats[1] += heavy ? HEAVY_GRAVITY : GRAVITY * g;
-    float cap = water ? FALL_CAP * g : FALL_CAP;
+    p->floats[1] += heavy ? PLAYER_HEAVY_GRAVITY : PLAYER_GRAVITY * g;
+    float cap = water ? PLAYER_FALL_CAP * g : PLAYER_FALL_CAP;
     if (p->floats[1] > cap)
         p->floats[1] = cap;
     p->y += heavy ? p->floats[1] : g * p->floats[1];

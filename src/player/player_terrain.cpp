@@ -23,7 +23,6 @@ enum : int {
 
 constexpr float SCREEN_TOP = -8.0f;
 constexpr float SCREEN_BOTTOM = 480.0f;
-constexpr float WATER_G = 0.5f;
 constexpr float BUMP_SPEED = -1.5f;
 
 // Upward speed no faster than the bump's.
@@ -94,7 +93,7 @@ void player_take_box_top(Task* p)
 
 void player_settle_in_air(Task* p)
 {
-    if (p->y < SCREEN_TOP && p->floats[8] != WATER_G && p->ints[27] == 0) {
+    if (p->y < SCREEN_TOP && p->floats[8] != PLAYER_WATER_G && p->ints[27] == 0) {
         player_bump(p);
         p->y = SCREEN_TOP;
         return;

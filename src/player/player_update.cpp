@@ -34,11 +34,7 @@ namespace {
 constexpr float JUMP_SPEED = -5.8f;
 constexpr float STROKE_SPEED = -4.3f;  // a jump in water, a swim stroke, the double jump
 constexpr float JUMP_CUT_SPEED = -1.5f;
-constexpr float GRAVITY = 0.15f;
-constexpr float HEAVY_GRAVITY = 0.45f;
-constexpr float FALL_CAP = 9.0f;
 constexpr float HARD_FALL = 360.0f;
-constexpr float WATER_G = 0.5f;
 constexpr float LOW_GRIP = 0.01f;
 constexpr float WATER_ACCEL = 0.03f;
 constexpr float WATER_DRAG = 0.01f;
@@ -103,7 +99,7 @@ constexpr int32_t swing_lengths[2][9] = {
 PlayerState& ps = player_state;
 
 float& env(Task* p) { return p->floats[8]; }
-bool in_water(Task* p) { return p->floats[8] == WATER_G; }
+bool in_water(Task* p) { return p->floats[8] == PLAYER_WATER_G; }
 bool swinging() { return ps.attack_kind != 0; }
 bool item_action_flag() { return (flag_words[3] & FW3_ITEM_ACTION) != 0; }
 bool water_code(int32_t code) { return code >= 5 && code <= 31; }
@@ -256,7 +252,7 @@ void area_reactions(Task* p)
             play_water(code < 15 ? 300 : -300);
         }
         if (!(flag_words[0] & FW0_DYING)) {
-            env(p) = WATER_G;
+            env(p) = PLAYER_WATER_G;
             water_reaction(p, code);
         }
         return;
@@ -410,14 +406,14 @@ PlayerStep state_falling(Task* p)
     }
     float g = env(p);
     if (p->ints[12]) {
-        p->floats[0] += HEAVY_GRAVITY;
-        if (p->floats[0] > FALL_CAP * g)
-            p->floats[0] = FALL_CAP;
+        p->floats[0] += PLAYER_HEAVY_GRAVITY;
+        if (p->floats[0] > PLAYER_FALL_CAP * g)
+            p->floats[0] = PLAYER_FALL_CAP;
         p->y += p->floats[0];
     } else {
-        p->floats[0] += GRAVITY * g;
-        if (p->floats[0] > FALL_CAP * g)
-            p->floats[0] = FALL_CAP * g;
+        p->floats[0] += PLAYER_GRAVITY * g;
+        if (p->floats[0] > PLAYER_FALL_CAP * g)
+            p->floats[0] = PLAYER_FALL_CAP * g;
         p->y += g * p->floats[0];
     }
     ps.fall_dist += p->floats[0];
@@ -895,11 +891,11 @@ PlayerStep state_air(Task* p)
 
     float g = env(p);
     if (p->ints[12]) {
-        p->floats[1] += ps.push_y + HEAVY_GRAVITY;
+        p->floats[1] += ps.push_y + PLAYER_HEAVY_GRAVITY;
     } else {
-        p->floats[1] += ps.push_y + GRAVITY * g;
+        p->floats[1] += ps.push_y + PLAYER_GRAVITY * g;
     }
-    float cap = in_water(p) ? FALL_CAP * g : FALL_CAP;
+    float cap = in_water(p) ? PLAYER_FALL_CAP * g : PLAYER_FALL_CAP;
     if (p->floats[1] > cap)
         p->floats[1] = cap;
     p->y += p->ints[12] ? p->floats[1] : g * p->floats[1];
