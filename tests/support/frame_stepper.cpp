@@ -4,32 +4,41 @@
 #include "app/game.h"
 #include "core/drawq.h"
 #include "core/heap.h"
+#include "core/maths.h"
 #include "core/objects.h"
+#include "core/pacing.h"
 #include "core/system.h"
 #include "core/task.h"
 #include "core/window_words.h"
+#include "data/datafile.h"
+#include "data/extra_pack.h"
+#include "data/mapfile.h"
+#include "data/options.h"
+#include "data/save.h"
+#include "data/save_screen.h"
+#include "data/scriptdata.h"
 #include "data/text.h"
+#include "data/text_draw.h"
+#include "data/userfiles.h"
+#include "effects/subweapon.h"
+#include "events/fieldctl.h"
+#include "events/talk.h"
+#include "gimmicks/caption.h"
+#include "guardians/guardians.h"
 #include "input/bindings.h"
 #include "input/keyboard.h"
 #include "input/pad.h"
 #include "input/rumble.h"
 #include "platform/gpu.h"
 #include "player/equip.h"
+#include "player/inventory.h"
 #include "player/player.h"
+#include "player/player_action.h"
+#include "render/anim_file.h"
+#include "render/fade.h"
 #include "render/gx.h"
 #include "render/sprite.h"
 #include "render/texture.h"
-#include "data/extra_pack.h"
-#include "effects/subweapon.h"
-#include "events/talk.h"
-#include "data/mapfile.h"
-#include "data/options.h"
-#include "data/save.h"
-#include "data/save_screen.h"
-#include "data/scriptdata.h"
-#include "data/userfiles.h"
-#include "gimmicks/caption.h"
-#include "player/inventory.h"
 #include "render/wipe.h"
 #include "world/coll.h"
 #include "world/flags.h"
@@ -40,8 +49,6 @@
 #include "world/slot.h"
 #include "world/solid.h"
 #include "world/view.h"
-#include "player/player_action.h"
-#include "guardians/guardians.h"
 #include "world/world.h"
 
 void frame_step(int n)
@@ -77,21 +84,17 @@ void world_state_modules_reset()
     subweapon_reset();
 }
 
-void runtime_fresh(uint32_t heap_size)
+void runtime_modules_reset()
 {
-    // Render targets a test made belong to the device that goes now.
-    gx_compose_reset();
-    gpu_shutdown();
-    gpu_start_recording();
-
-    system_flags.store(0);
-    tex_reset();
-    heap_reset_all();
-    main_heap = heap_create(heap_size);
-    task_reset_for_tests();
-    ASSERT_TRUE(task_system_init());
-    ASSERT_TRUE(drawq_init());
-
+    // Every module that keeps a block of the main heap forgets it here: a case
+    // that leaves one behind would hand the next case a block of a freed heap.
+    math_reset();
+    anim_file_reset();
+    datafile_reset();
+    text_draw_reset();
+    fade_reset();
+    fieldctl_reset();
+    pacing_reset();
     objects_reset();
     flags_reset();
     view_reset();
@@ -111,6 +114,24 @@ void runtime_fresh(uint32_t heap_size)
     world_state_modules_reset();
     frame_reset();
     game_reset();
+}
+
+void runtime_fresh(uint32_t heap_size)
+{
+    // Render targets a test made belong to the device that goes now.
+    gx_compose_reset();
+    gpu_shutdown();
+    gpu_start_recording();
+
+    system_flags.store(0);
+    tex_reset();
+    heap_reset_all();
+    main_heap = heap_create(heap_size);
+    task_reset_for_tests();
+    ASSERT_TRUE(task_system_init());
+    ASSERT_TRUE(drawq_init());
+
+    runtime_modules_reset();
     // The passes run in the running state, in a window that has the focus (the
     // window thread gives it before the first frame; without it the inactive
     // overlay would freeze every task).
@@ -125,10 +146,9 @@ void runtime_teardown()
     tex_reset();
     drawq_reset();
     task_reset_for_tests();
-    world_state_modules_reset();
     heap_reset_all();
+    runtime_modules_reset();
     system_flags.store(0);
-    game_reset();
     gx_compose_reset();
     gpu_shutdown();
 }

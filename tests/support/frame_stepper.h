@@ -19,7 +19,10 @@ void runtime_fresh(uint32_t heap_size = 8u * 1024 * 1024);
 // The world's modules (slots, field buffers, world state, maps, inventory and the
 // per-game buffers) back to start-up, their heap blocks forgotten.
 void world_state_modules_reset();
-// Frees what runtime_fresh made.
+// Every module's state back to start-up, heap blocks forgotten (runtime_fresh
+// and runtime_teardown both run it).
+void runtime_modules_reset();
+// Frees what runtime_fresh made, and forgets it.
 void runtime_teardown();
 
 struct RuntimeTest : ::testing::Test {
