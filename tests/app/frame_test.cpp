@@ -145,7 +145,7 @@ void scribbling_sleep(int32_t ms)
 {
     sleep_args.push_back(ms);
     idle_sleeps++;
-    key_state_table.keys[0]['A'][1] = uint8_t(idle_sleeps);
+    key_state_table.keys[0][uint8_t('A')][1] = uint8_t(idle_sleeps);
     key_state_table.keys[0][0x25][2] = uint8_t(100 + idle_sleeps);
     pad_state.button_history[6] = uint8_t(idle_sleeps);
     pad_state.direction_counter[2] = uint8_t(200 + idle_sleeps);
@@ -166,7 +166,7 @@ TEST_F(FrameTest, SlowMotionRestoresTheKeyboardAndPadStateExactly)
     EXPECT_EQ(sleep_args, (std::vector<int32_t>{16, 16, 16, 16}));
     // The state after the game frame's sleep came back; the idle frames left nothing.
     KeyStateTable expected_keys = {};
-    expected_keys.keys[0]['A'][1] = 1;
+    expected_keys.keys[0][uint8_t('A')][1] = 1;
     expected_keys.keys[0][0x25][2] = 101;
     EXPECT_EQ(std::memcmp(&key_state_table, &expected_keys, sizeof expected_keys), 0);
     EXPECT_EQ(pad_state.button_history[6], 1);

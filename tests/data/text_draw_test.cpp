@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr uint16_t A = 256 + 'A', B = 256 + 'B', C = 256 + 'C', D = 256 + 'D', E = 256 + 'E', F = 256 + 'F';
+constexpr uint16_t A = 256 + 'A', B = 256 + 'B', C = 256 + 'C';
 constexpr int32_t PAGE = int32_t(TEXT_PAGE_END);
 constexpr int32_t FULL = int32_t(TEXT_BOX_FULL);
 constexpr uint32_t OPAQUE_BLACK = 0xFF000000u;
