@@ -2,13 +2,13 @@
 
 #include <cstdlib>
 
+#include "core/game_flags.h"
 #include "core/heap.h"
 #include "core/system.h"
 #include "core/task.h"
 #include "render/gx.h"
 #include "render/sprite.h"
 #include "render/texture.h"
-#include "world/flags.h"
 #include "world/resources.h"
 #include "world/view.h"
 

@@ -1,6 +1,7 @@
 #include "core/objects.h"
 
 #include "audio/se.h"
+#include "core/game_flags.h"
 #include "core/subslot.h"
 #include "core/task.h"
 #include "data/extra_pack.h"
@@ -11,7 +12,6 @@
 #include "render/anim.h"
 #include "render/gx.h"
 #include "render/sprite.h"
-#include "world/flags.h"
 #include "world/slot.h"
 #include "world/view.h"
 

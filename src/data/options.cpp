@@ -4,6 +4,7 @@
 
 #include "audio/bgm.h"
 #include "audio/se.h"
+#include "core/game_flags.h"
 #include "core/system.h"
 #include "data/extra_pack.h"
 #include "data/image_bytes.h"
@@ -12,7 +13,6 @@
 #include "input/bindings.h"
 #include "render/compose.h"
 #include "render/fade.h"
-#include "world/flags.h"
 
 uint8_t* options_buffer = nullptr;
 int16_t options_status_word = 0;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/game_flags.h"
 #include "core/heap.h"
 #include "core/maths.h"
 #include "core/task.h"
@@ -10,7 +11,6 @@
 #include "events/fieldctl.h"
 #include "player/equip.h"
 #include "player/inventory.h"
-#include "world/flags.h"
 
 uint8_t scriptdata_notice_byte = 0;
 uint16_t* message_log_ids = nullptr;

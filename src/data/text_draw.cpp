@@ -3,12 +3,12 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/game_flags.h"
 #include "data/scriptdata.h"
 #include "player/inventory.h"
 #include "render/gx.h"
 #include "render/sprite.h"
 #include "render/sysfont.h"
-#include "world/flags.h"
 
 float text_pen_x = 0.0f;
 float text_pen_y = 0.0f;

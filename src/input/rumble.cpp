@@ -1,10 +1,10 @@
 #include "input/rumble.h"
 
+#include "core/game_flags.h"
 #include "core/task.h"
 #include "input/bindings.h"
 #include "input/pad.h"
 #include "platform/pads.h"
-#include "world/flags.h"
 
 Task* rumble_slots[RUMBLE_SLOT_COUNT] = {};
 int32_t rumble_count = 0;
