@@ -5,10 +5,10 @@
 #include "core/game_flags.h"
 #include "core/heap.h"
 #include "core/maths.h"
+#include "core/pacing.h"
 #include "core/task.h"
 #include "data/text.h"
 #include "effects/banner.h"
-#include "events/fieldctl.h"
 #include "player/equip.h"
 #include "player/inventory.h"
 

@@ -2,8 +2,8 @@
 
 #include "core/drawq.h"
 #include "core/game_flags.h"
+#include "core/pacing.h"
 #include "core/task.h"
-#include "events/fieldctl.h"
 #include "render/compose.h"
 #include "render/texture.h"
 
