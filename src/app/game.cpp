@@ -9,7 +9,7 @@
 #include "audio/snd.h"
 #include "core/heap.h"
 #include "core/maths.h"
-#include "core/objects.h"
+#include "world/objects.h"
 #include "core/system.h"
 #include "core/task.h"
 #include "data/datafile.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "core/maths.h"
-#include "core/objects.h"
+#include "world/objects.h"
 #include "core/system.h"
 #include "core/task.h"
 #include "data/image_bytes.h"

@@ -1,6 +1,6 @@
 #include "effects/fx.h"
 
-#include "core/objects.h"
+#include "world/objects.h"
 #include "core/task.h"
 
 // PENDING: spawn the dust burst (6, 16, 20, 8 or 8 particles by kind, kinds 3 and

@@ -1,7 +1,7 @@
 #include "player/player_attack.h"
 
 #include "audio/se.h"
-#include "core/objects.h"
+#include "world/objects.h"
 #include "core/drawq.h"
 #include "core/task.h"
 #include "player/equip.h"

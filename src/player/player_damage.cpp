@@ -3,7 +3,7 @@
 #include "audio/bgm.h"
 #include "audio/se.h"
 #include "core/drawq.h"
-#include "core/objects.h"
+#include "world/objects.h"
 #include "core/task.h"
 #include "effects/fx.h"
 #include "input/bindings.h"

@@ -1,7 +1,7 @@
 #include "player/player_end.h"
 
 #include "core/drawq.h"
-#include "core/objects.h"
+#include "world/objects.h"
 #include "core/task.h"
 #include "input/bindings.h"
 #include "player/player.h"

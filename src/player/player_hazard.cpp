@@ -4,7 +4,7 @@
 #include "audio/se.h"
 #include "core/drawq.h"
 #include "core/maths.h"
-#include "core/objects.h"
+#include "world/objects.h"
 #include "core/task.h"
 #include "input/bindings.h"
 #include "input/keyboard.h"

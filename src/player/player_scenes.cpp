@@ -9,7 +9,7 @@
 #include "core/drawq.h"
 #include "core/maths.h"
 #include "core/subslot.h"
-#include "core/objects.h"
+#include "world/objects.h"
 #include "core/task.h"
 #include "effects/fx.h"
 #include "input/bindings.h"

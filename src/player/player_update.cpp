@@ -6,7 +6,7 @@
 #include "audio/se.h"
 #include "core/drawq.h"
 #include "core/maths.h"
-#include "core/objects.h"
+#include "world/objects.h"
 #include "core/task.h"
 #include "effects/fx.h"
 #include "input/bindings.h"

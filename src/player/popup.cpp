@@ -1,7 +1,7 @@
 #include "player/popup.h"
 
 #include "core/drawq.h"
-#include "core/objects.h"
+#include "world/objects.h"
 #include "core/task.h"
 #include "player/inventory.h"
 #include "player/player.h"

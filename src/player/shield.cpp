@@ -2,7 +2,7 @@
 
 #include "audio/se.h"
 #include "core/drawq.h"
-#include "core/objects.h"
+#include "world/objects.h"
 #include "core/task.h"
 #include "data/scriptdata.h"
 #include "data/text.h"

@@ -5,7 +5,7 @@
 
 #include "core/heap.h"
 #include "core/maths.h"
-#include "core/objects.h"
+#include "world/objects.h"
 #include "core/task.h"
 #include "render/gx.h"
 #include "render/sprite.h"

@@ -6,7 +6,7 @@
 #include "audio/bgm.h"
 #include "audio/se.h"
 #include "core/drawq.h"
-#include "core/objects.h"
+#include "world/objects.h"
 #include "core/system.h"
 #include "core/task.h"
 #include "data/mapfile.h"

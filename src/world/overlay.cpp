@@ -3,7 +3,7 @@
 #include "audio/bgm.h"
 #include "core/drawq.h"
 #include "core/maths.h"
-#include "core/objects.h"
+#include "world/objects.h"
 #include "core/task.h"
 #include "data/extra_pack.h"
 #include "data/mapfile.h"

@@ -1,7 +1,7 @@
 #include "world/room_layer.h"
 
 #include "core/drawq.h"
-#include "core/objects.h"
+#include "world/objects.h"
 #include "core/task.h"
 #include "render/gx.h"
 #include "render/sprite.h"

@@ -7,7 +7,7 @@
 #include "audio/se.h"
 #include "core/drawq.h"
 #include "core/maths.h"
-#include "core/objects.h"
+#include "world/objects.h"
 #include "core/pacing.h"
 #include "core/subslot.h"
 #include "core/task.h"

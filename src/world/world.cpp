@@ -6,7 +6,7 @@
 #include "core/drawq.h"
 #include "core/heap.h"
 #include "core/maths.h"
-#include "core/objects.h"
+#include "world/objects.h"
 #include "core/pacing.h"
 #include "core/system.h"
 #include "core/task.h"

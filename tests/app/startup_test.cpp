@@ -22,7 +22,7 @@
 #include "core/drawq.h"
 #include "core/heap.h"
 #include "core/maths.h"
-#include "core/objects.h"
+#include "world/objects.h"
 #include "core/settings.h"
 #include "core/subslot.h"
 #include "core/system.h"

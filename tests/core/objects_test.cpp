@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/objects.h"
+#include "world/objects.h"
 #include "core/subslot.h"
 #include "core/task.h"
 #include "input/bindings.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/objects.h"
+#include "world/objects.h"
 #include "data/image_bytes.h"
 #include "data/save_screen.h"
 #include "input/bindings.h"

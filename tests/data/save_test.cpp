@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/objects.h"
+#include "world/objects.h"
 #include "core/maths.h"
 #include "data/image_bytes.h"
 #include "data/text_draw.h"

@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "core/maths.h"
-#include "core/objects.h"
+#include "world/objects.h"
 #include "core/task.h"
 #include "input/bindings.h"
 #include "input/keyboard.h"

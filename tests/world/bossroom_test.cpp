@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "audio/bgm.h"
-#include "core/objects.h"
+#include "world/objects.h"
 #include "core/system.h"
 #include "core/task.h"
 #include "data/mapfile.h"

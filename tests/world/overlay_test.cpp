@@ -11,7 +11,7 @@
 
 #include "audio/bgm.h"
 #include "core/drawq.h"
-#include "core/objects.h"
+#include "world/objects.h"
 #include "data/extra_pack.h"
 #include "data/text_env.h"
 #include "platform/gpu.h"

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/objects.h"
+#include "world/objects.h"
 #include "platform/gpu.h"
 #include "player/player.h"
 #include "render/texture.h"

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/objects.h"
+#include "world/objects.h"
 #include "world/object_types.h"
 #include "world/overlay.h"
 #include "world/room.h"

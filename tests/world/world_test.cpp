@@ -15,7 +15,7 @@
 
 #include "core/heap.h"
 #include "core/maths.h"
-#include "core/objects.h"
+#include "world/objects.h"
 #include "core/system.h"
 #include "data/extra_pack.h"
 #include "data/options.h"

@@ -1,4 +1,4 @@
-#include "core/objects.h"
+#include "world/objects.h"
 
 #include "audio/se.h"
 #include "core/game_flags.h"
