@@ -18,7 +18,7 @@
 #include "data/mapfile.h"
 #include "world/room.h"
 #include "world/slot.h"
-#include "world/view.h"
+#include "render/view.h"
 #include "world/world.h"
 
 static FieldMap fuzz_fields[2];

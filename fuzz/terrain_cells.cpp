@@ -18,7 +18,7 @@
 #include "world/flags.h"
 #include "world/objmove.h"
 #include "world/solid.h"
-#include "world/view.h"
+#include "render/view.h"
 #include "world/world.h"
 
 static FieldMap fuzz_field;

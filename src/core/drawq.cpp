@@ -10,7 +10,7 @@
 #include "render/sprite.h"
 #include "render/texture.h"
 #include "world/resources.h"
-#include "world/view.h"
+#include "render/view.h"
 
 DrawQueue draw_queue = {};
 LayerDrawRequest* layer_draw_requests = nullptr;

@@ -21,7 +21,7 @@
 #include "world/objmove.h"
 #include "world/room.h"
 #include "world/slot.h"
-#include "world/view.h"
+#include "render/view.h"
 #include "world/world.h"
 
 int32_t shop_request[4] = {};

@@ -11,7 +11,7 @@
 #include "render/sprite.h"
 #include "world/flags.h"
 #include "world/hitbox.h"
-#include "world/view.h"
+#include "render/view.h"
 
 namespace {
 

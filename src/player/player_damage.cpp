@@ -15,7 +15,7 @@
 #include "world/coll.h"
 #include "world/flags.h"
 #include "world/hitbox.h"
-#include "world/view.h"
+#include "render/view.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "world/flags.h"
 #include "world/hitbox.h"
 #include "world/slot.h"
-#include "world/view.h"
+#include "render/view.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "world/flags.h"
 #include "world/progress.h"
 #include "world/scroll.h"
-#include "world/view.h"
+#include "render/view.h"
 
 namespace {
 

@@ -27,7 +27,7 @@
 #include "world/progress.h"
 #include "world/room.h"
 #include "world/solid.h"
-#include "world/view.h"
+#include "render/view.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "render/sprite.h"
 #include "world/flags.h"
 #include "world/slot.h"
-#include "world/view.h"
+#include "render/view.h"
 #include "world/world.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "world/bossroom.h"
 #include "world/flags.h"
 #include "world/room.h"
-#include "world/view.h"
+#include "render/view.h"
 #include "world/world.h"
 
 uint8_t dyn_collision_grid[COLL_GRID_COLUMNS * COLL_GRID_ROWS] = {};

@@ -13,7 +13,7 @@
 #include "render/gx.h"
 #include "render/sprite.h"
 #include "world/slot.h"
-#include "world/view.h"
+#include "render/view.h"
 
 Task* tracked_task = nullptr;
 Task* input_lock_task = nullptr;

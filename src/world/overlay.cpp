@@ -18,7 +18,7 @@
 #include "world/flags.h"
 #include "world/room.h"
 #include "world/slot.h"
-#include "world/view.h"
+#include "render/view.h"
 #include "world/world.h"
 
 Task* room_overlay_lights[ROOM_OVERLAY_LIGHT_MAX] = {};

@@ -17,7 +17,7 @@
 #include "world/overlay.h"
 #include "world/room_layer.h"
 #include "world/slot.h"
-#include "world/view.h"
+#include "render/view.h"
 #include "world/world.h"
 
 FieldBuffer field_buffers[2] = {{WORLD_NONE, {}, {}}, {WORLD_NONE, {}, {}}};

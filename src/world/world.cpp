@@ -38,7 +38,7 @@
 #include "world/room.h"
 #include "world/slot.h"
 #include "world/solid.h"
-#include "world/view.h"
+#include "render/view.h"
 
 uint8_t cur_field = WORLD_NONE, cur_room = WORLD_NONE, cur_screen = WORLD_NONE;
 uint8_t field_buffer_index = 0, view_index = 0, screen_list_index = 0;

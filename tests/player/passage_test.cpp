@@ -18,7 +18,7 @@
 #include "support/frame_stepper.h"
 #include "world/flags.h"
 #include "world/progress.h"
-#include "world/view.h"
+#include "render/view.h"
 #include "world/world.h"
 
 namespace {

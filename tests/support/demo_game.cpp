@@ -7,7 +7,7 @@
 #include "support/frame_stepper.h"
 #include "world/flags.h"
 #include "world/scroll.h"
-#include "world/view.h"
+#include "render/view.h"
 #include "world/world.h"
 
 void DemoGameTest::SetUp()

@@ -48,7 +48,7 @@
 #include "world/room.h"
 #include "world/slot.h"
 #include "world/solid.h"
-#include "world/view.h"
+#include "render/view.h"
 #include "world/world.h"
 
 void frame_step(int n)

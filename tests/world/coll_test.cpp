@@ -16,7 +16,7 @@
 #include "world/bossroom.h"
 #include "world/coll.h"
 #include "world/flags.h"
-#include "world/view.h"
+#include "render/view.h"
 #include "world/world.h"
 
 namespace {

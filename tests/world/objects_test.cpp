@@ -10,7 +10,7 @@
 #include "player/player.h"
 #include "support/frame_stepper.h"
 #include "world/flags.h"
-#include "world/view.h"
+#include "render/view.h"
 
 namespace {
 

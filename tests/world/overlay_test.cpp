@@ -21,7 +21,7 @@
 #include "world/object_types.h"
 #include "world/overlay.h"
 #include "world/room.h"
-#include "world/view.h"
+#include "render/view.h"
 #include "world_env.h"
 
 namespace {

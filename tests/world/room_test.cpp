@@ -16,7 +16,7 @@
 #include "world/overlay.h"
 #include "world/room.h"
 #include "world/room_layer.h"
-#include "world/view.h"
+#include "render/view.h"
 #include "world_env.h"
 
 namespace {

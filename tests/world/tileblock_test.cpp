@@ -17,7 +17,7 @@
 #include "world/object_types.h"
 #include "world/room.h"
 #include "world/tileblock.h"
-#include "world/view.h"
+#include "render/view.h"
 #include "world_env.h"
 
 namespace {

@@ -32,7 +32,7 @@
 #include "support/png_writer.h"
 #include "world/object_types.h"
 #include "world/room.h"
-#include "world/view.h"
+#include "render/view.h"
 #include "world_env.h"
 
 namespace {

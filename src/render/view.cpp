@@ -1,4 +1,4 @@
-#include "world/view.h"
+#include "render/view.h"
 
 ViewRecord view_records[2] = {};
 int32_t object_depth_base = -100;
