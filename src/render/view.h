@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 
+struct Task;
+
 struct ViewRecord {
     uint16_t screens_across;  // main layer width / 32
     uint16_t screens_down;    // main layer height / 24
@@ -20,6 +22,9 @@ extern ViewRecord view_records[2];
 // layer whose size differs from it.
 extern int32_t object_depth_base;
 extern int32_t foreground_depth;
+
+// draw_x, draw_y = the position minus the scroll of the task's view (none for views 2 and above).
+void obj_screen_position(Task* task);
 
 // Start-up state, for tests.
 void view_reset();

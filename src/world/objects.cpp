@@ -93,18 +93,6 @@ void obj_nop_callback(Task*) {}
 
 // ---- shared routines ----
 
-void obj_screen_position(Task* task)
-{
-    if (task->view < 2) {
-        const ViewRecord& v = view_records[task->view];
-        task->draw_x = task->x - v.scroll_x;
-        task->draw_y = task->y - v.scroll_y;
-    } else {
-        task->draw_x = task->x;
-        task->draw_y = task->y;
-    }
-}
-
 void obj_prepare_draw(Task* task)
 {
     sprite_bind_texture(&task->sprite);

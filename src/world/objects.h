@@ -27,8 +27,6 @@ bool obj_callback_true(Task* task);
 void obj_nop_callback(Task* task);
 
 // ---- shared routines ----
-// draw_x, draw_y = the position minus the scroll of the task's view (none for views 2 and above).
-void obj_screen_position(Task* task);
 void obj_prepare_draw(Task* task);
 Task* obj_attach_follower(Task* task);
 int obj_hit_side(Task* task, float dx);
