@@ -23,12 +23,14 @@
 #include "platform/window.h"
 #include "render/compose.h"
 #include "render/device.h"
+#include "render/drawq_walk.h"
 #include "render/gx.h"
 #include "render/sysfont.h"
 #include "render/texture.h"
 #include "render/wipe.h"
 #include "screens/title.h"
 #include "world/flags.h"
+#include "world/resources.h"
 #include "world/world.h"
 
 std::atomic<int32_t> game_state{GAME_STATE_START};
@@ -90,6 +92,11 @@ void game_request_restart()
         svc_set_loop_callback(svc_fade_and_stop, nullptr);
 }
 
+void game_install_callbacks()
+{
+    drawq_release_game_resources = game_release_device_resources;
+}
+
 void app_system_init()
 {
     system_flags.store(0);
@@ -129,6 +136,7 @@ void game_load_resident_data()
 
 void game_thread_main()
 {
+    game_install_callbacks();
     app_system_init();
     text_alloc_work_block();
     gx_create_font();

@@ -131,6 +131,7 @@ void runtime_fresh(uint32_t heap_size)
     ASSERT_TRUE(task_system_init());
     ASSERT_TRUE(drawq_init());
 
+    game_install_callbacks();
     runtime_modules_reset();
     // The passes run in the running state, in a window that has the focus (the
     // window thread gives it before the first frame; without it the inactive

@@ -11,10 +11,11 @@
 void frame_step(int n = 1);
 
 // A clean runtime: the recording gpu executor, a fresh main heap of heap_size
-// bytes, the task system and the draw queue set up, system_flags 0, the state of
-// the modules the scheduler and the object helpers touch back to start-up, and
-// the device reported ready (frames only run once the device gate lets them),
-// the window words back to start-up with the window holding the focus.
+// bytes, the task system and the draw queue set up, system_flags 0, the game's
+// callbacks installed (game_install_callbacks), every module's state back to
+// start-up, the device reported ready (frames only run once the device gate
+// lets them), and the window words back to start-up with the window holding the
+// focus.
 void runtime_fresh(uint32_t heap_size = 8u * 1024 * 1024);
 // The world's modules (slots, field buffers, world state, maps, inventory and the
 // per-game buffers) back to start-up, their heap blocks forgotten.
