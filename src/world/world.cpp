@@ -329,15 +329,6 @@ void world_reload_area_textures()
 // file (tex_load_data_file).
 void world_reload_field_texture() {}
 
-void world_clear_texture_slots()
-{
-    // Released rather than only forgotten: on every path the game takes they were
-    // released already and this changes nothing, and on any other a texture
-    // reference is not lost.
-    tex_release_system_textures();
-    tex_release(&field_texture);
-}
-
 void world_shutdown()
 {
     world_clear_texture_slots();

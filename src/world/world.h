@@ -84,7 +84,6 @@ void world_reload_field_texture();
 void world_shop_map_reset_anim();
 void world_release_all();
 void world_shutdown();
-void world_clear_texture_slots();
 void world_init_graphics_banner_sprite(SpriteRecord* sprite, uint16_t set);
 void world_init_music_banner_sprite(SpriteRecord* sprite, uint16_t pack);
 void world_init_fog_sprite(SpriteRecord* sprite, int which);
