@@ -10,7 +10,7 @@
 #include "render/gx.h"
 #include "render/sprite.h"
 #include "render/texture.h"
-#include "render/tilegfx.h"
+#include "world/tilegfx.h"
 #include "world/room.h"
 #include "world/world.h"
 

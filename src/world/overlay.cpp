@@ -13,7 +13,7 @@
 #include "render/compose.h"
 #include "render/gx.h"
 #include "render/sprite.h"
-#include "render/tilegfx.h"
+#include "world/tilegfx.h"
 #include "render/texture.h"
 #include "world/flags.h"
 #include "world/room.h"

@@ -5,7 +5,7 @@
 #include "core/task.h"
 #include "render/gx.h"
 #include "render/sprite.h"
-#include "render/tilegfx.h"
+#include "world/tilegfx.h"
 #include "world/bossroom.h"
 #include "world/flags.h"
 #include "world/overlay.h"

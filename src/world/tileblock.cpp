@@ -17,7 +17,7 @@
 #include "render/anim_file.h"
 #include "render/gx.h"
 #include "render/sprite.h"
-#include "render/tilegfx.h"
+#include "world/tilegfx.h"
 #include "world/coll.h"
 #include "world/flags.h"
 #include "world/room.h"

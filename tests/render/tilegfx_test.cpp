@@ -12,7 +12,7 @@
 #include "core/subslot.h"
 #include "core/task.h"
 #include "render/sprite.h"
-#include "render/tilegfx.h"
+#include "world/tilegfx.h"
 #include "tile_fixture.h"
 
 namespace {

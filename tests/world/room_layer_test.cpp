@@ -10,7 +10,7 @@
 #include "platform/gpu.h"
 #include "render/gx.h"
 #include "render/texture.h"
-#include "render/tilegfx.h"
+#include "world/tilegfx.h"
 #include "world/bossroom.h"
 #include "world/room.h"
 #include "world/room_layer.h"

@@ -12,7 +12,7 @@
 #include "events/fieldctl.h"
 #include "platform/gpu.h"
 #include "render/gx.h"
-#include "render/tilegfx.h"
+#include "world/tilegfx.h"
 #include "world/coll.h"
 #include "world/object_types.h"
 #include "world/room.h"

@@ -1,4 +1,4 @@
-#include "render/tilegfx.h"
+#include "world/tilegfx.h"
 
 #include "core/maths.h"
 #include "core/subslot.h"
