@@ -7,7 +7,7 @@
 
 #include "core/subslot.h"
 #include "core/task.h"
-#include "render/bg.h"
+#include "world/bg.h"
 #include "world/tilegfx.h"
 #include "tile_fixture.h"
 #include "world/room.h"

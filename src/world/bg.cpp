@@ -1,4 +1,4 @@
-#include "render/bg.h"
+#include "world/bg.h"
 
 #include <algorithm>
 
