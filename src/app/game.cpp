@@ -27,7 +27,7 @@
 #include "render/gx.h"
 #include "render/sysfont.h"
 #include "render/texture.h"
-#include "render/wipe.h"
+#include "world/wipe.h"
 #include "screens/title.h"
 #include "world/flags.h"
 #include "world/resources.h"

@@ -18,7 +18,7 @@
 #include "render/gx.h"
 #include "render/sprite.h"
 #include "render/texture.h"
-#include "render/wipe.h"
+#include "world/wipe.h"
 #include "screens/gameover.h"
 #include "world/flags.h"
 #include "world/world.h"

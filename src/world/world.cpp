@@ -30,7 +30,7 @@
 #include "render/drawq_walk.h"
 #include "render/sprite.h"
 #include "render/view.h"
-#include "render/wipe.h"
+#include "world/wipe.h"
 #include "world/bossroom.h"
 #include "world/coll.h"
 #include "world/flags.h"

@@ -44,7 +44,7 @@
 #include "render/stereo.h"
 #include "render/sysfont.h"
 #include "render/texture.h"
-#include "render/wipe.h"
+#include "world/wipe.h"
 #include "screens/title.h"
 #include "support/temp_dirs.h"
 

@@ -12,7 +12,7 @@
 #include "platform/window.h"
 #include "player/player.h"
 #include "recording_device.h"
-#include "render/wipe.h"
+#include "world/wipe.h"
 #include "support/demo_game.h"
 #include "support/frame_stepper.h"
 #include "world/flags.h"

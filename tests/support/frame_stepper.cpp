@@ -39,7 +39,7 @@
 #include "render/gx.h"
 #include "render/sprite.h"
 #include "render/texture.h"
-#include "render/wipe.h"
+#include "world/wipe.h"
 #include "world/coll.h"
 #include "world/flags.h"
 #include "world/hitbox.h"

@@ -25,7 +25,7 @@
 #include "platform/gpu.h"
 #include "player/inventory.h"
 #include "player/player.h"
-#include "render/wipe.h"
+#include "world/wipe.h"
 #include "support/alloc_count.h"
 #include "support/demo_game.h"
 #include "support/demo_world.h"

@@ -1,4 +1,4 @@
-#include "render/wipe.h"
+#include "world/wipe.h"
 
 #include "core/drawq.h"
 #include "core/game_flags.h"
