@@ -11,7 +11,7 @@
 #include "platform/clock.h"
 #include "platform/window.h"
 #include "player/player.h"
-#include "recording_device.h"
+#include "render/recording_device.h"
 #include "world/wipe.h"
 #include "support/demo_game.h"
 #include "support/frame_stepper.h"
