@@ -14,6 +14,7 @@
 #include "core/task.h"
 #include "data/datafile.h"
 #include "data/extra_pack.h"
+#include "data/options.h"
 #include "data/scriptdata.h"
 #include "data/text.h"
 #include "input/bindings.h"
@@ -95,6 +96,7 @@ void game_request_restart()
 void game_install_callbacks()
 {
     drawq_release_game_resources = game_release_device_resources;
+    gx_fit_mode_keeper = options_store_fit_mode;
 }
 
 void app_system_init()

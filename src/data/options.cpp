@@ -11,12 +11,11 @@
 #include "data/save.h"
 #include "data/userfiles.h"
 #include "input/bindings.h"
+#include "player/player.h"
 #include "render/compose.h"
 #include "render/fade.h"
 
-uint8_t* options_buffer = nullptr;
 int16_t options_status_word = 0;
-uint8_t options_fw0_bit15 = 0;
 
 namespace {
 

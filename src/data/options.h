@@ -19,13 +19,11 @@ enum : uint32_t {
     OPTIONS_PACKED_END = 141,     // bytes from here are left as they were
 };
 
-// The 1024-byte options image, from the main heap with the other per-game
-// buffers (zeroed there); null before.
-extern uint8_t* options_buffer;
+// The 1024-byte options image is options_buffer (data/userfiles.h).
 // The status overlay option word (set on the configuration page).
 extern int16_t options_status_word;
-// Byte 132 as last applied: the next player sets flag word 0 bit 15 from it.
-extern uint8_t options_fw0_bit15;
+// Byte 132 as last applied is options_fw0_bit15 (player/player.h): the next
+// player sets flag word 0 bit 15 from it.
 
 // Start-up state (the image forgotten, not freed), for tests.
 void options_reset();

@@ -13,6 +13,7 @@ int32_t file_result = 0;
 uint32_t file_expected_size = 0;
 uint8_t* save_read_buffer = nullptr;
 uint8_t* save_build_buffer = nullptr;
+uint8_t* options_buffer = nullptr;
 uint8_t save_image_ready = 0;
 std::string file_user_folder;
 
@@ -25,6 +26,7 @@ void userfiles_reset()
     file_expected_size = 0;
     save_read_buffer = nullptr;
     save_build_buffer = nullptr;
+    options_buffer = nullptr;
     save_image_ready = 0;
     file_user_folder.clear();
 }

@@ -4,7 +4,6 @@
 
 #include "core/maths.h"
 #include "core/task.h"
-#include "data/options.h"
 #include "data/scriptdata.h"
 #include "data/text.h"
 #include "effects/fx.h"
@@ -27,6 +26,7 @@ uint8_t player_ref_valid = 0;
 int32_t player_max_life = 1;
 int32_t player_exp = 0;
 int32_t menu_effect_choice = -1;
+uint8_t options_fw0_bit15 = 0;
 
 namespace {
 

@@ -162,6 +162,9 @@ extern int32_t player_max_life;
 extern int32_t player_exp;
 // The effect chosen for use-item 21 (-1 none); unequipping item 93 clears it.
 extern int32_t menu_effect_choice;
+// Byte 132 of the options image as last applied (written by the options block):
+// the next player sets flag word 0 bit 15 from it.
+extern uint8_t options_fw0_bit15;
 
 // Start-up state, for tests.
 void player_reset();

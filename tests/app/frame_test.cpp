@@ -18,6 +18,7 @@
 #include "render/sysfont.h"
 #include "render/texture.h"
 #include "support/frame_stepper.h"
+#include "world/world.h"
 
 namespace {
 
@@ -198,12 +199,16 @@ TEST_F(FrameTest, GateFollowsALostDeviceBackWithARecoveryRequest)
     frame_sleep_fn = game_frame_sleep_fine;
     window_active.store(0);
 
-    // The present fails: the frame's draw step releases everything.
+    // The present fails: the frame's draw step releases everything, the game's
+    // own pictures too (through the callback the game installs).
+    tex_create_screen_target(&fog_targets[0]);
+    ASSERT_NE(fog_targets[0].d3d_texture, nullptr);
     gpu_recording_set_lost(true);
     game_frame_turn();
     ASSERT_EQ(update_times.size(), 1u);
     EXPECT_EQ(device_state.load(), 4);
     EXPECT_EQ(device_lost.load(), 1);
+    EXPECT_EQ(fog_targets[0].d3d_texture, nullptr);
 
     // Gated turns: no frame runs, each idles 16 ms; without the focus nothing is asked for.
     uint32_t before = clock_ms();

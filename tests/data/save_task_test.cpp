@@ -10,12 +10,15 @@
 #include <string>
 #include <vector>
 
+#include "app/game.h"
 #include "audio/bgm.h"
 #include "audio/se.h"
 #include "data/extra_pack.h"
 #include "data/image_bytes.h"
 #include "data/options.h"
+#include "data/userfiles.h"
 #include "input/bindings.h"
+#include "player/player.h"
 #include "render/compose.h"
 #include "render/fade.h"
 #include "save_env.h"
@@ -255,10 +258,13 @@ TEST_F(SaveTaskTest, OptionsPackAndApply)
     struct Fit {
         uint8_t stored, applied;
     };
+    // The image keeps the mode as applied, through the keeper the game installs.
+    game_install_callbacks();
     for (Fit f : {Fit{0, 0}, Fit{2, 2}, Fit{3, 2}, Fit{7, 0}, Fit{255, 0}}) {
         options_buffer[127] = f.stored;
         options_unpack();
         EXPECT_EQ(gx_fit_mode, f.applied) << int(f.stored);
+        EXPECT_EQ(options_buffer[127], f.applied) << int(f.stored);
     }
 }
 
