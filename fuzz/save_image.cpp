@@ -15,7 +15,7 @@
 #include "core/task.h"
 #include "data/mapfile.h"
 #include "data/options.h"
-#include "data/save.h"
+#include "save/save.h"
 #include "data/scriptdata.h"
 #include "data/userfiles.h"
 #include "input/bindings.h"

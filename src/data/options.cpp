@@ -8,7 +8,7 @@
 #include "core/system.h"
 #include "data/extra_pack.h"
 #include "data/image_bytes.h"
-#include "data/save.h"
+#include "save/save.h"
 #include "data/userfiles.h"
 #include "input/bindings.h"
 #include "player/player.h"

@@ -8,7 +8,7 @@
 #include "core/drawq.h"
 #include "world/objects.h"
 #include "core/task.h"
-#include "data/save.h"
+#include "save/save.h"
 #include "data/scriptdata.h"
 #include "data/text.h"
 #include "data/text_draw.h"

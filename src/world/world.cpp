@@ -12,7 +12,6 @@
 #include "data/datafile.h"
 #include "data/extra_pack.h"
 #include "data/mapfile.h"
-#include "data/save.h"
 #include "data/scriptdata.h"
 #include "data/text.h"
 #include "data/userfiles.h"

@@ -9,7 +9,7 @@
 
 #include "core/task.h"
 #include "data/mapfile.h"
-#include "data/save.h"
+#include "save/save.h"
 #include "player/player.h"
 #include "data/userfiles.h"
 #include "support/demo_world.h"

@@ -14,7 +14,7 @@
 #include "data/extra_pack.h"
 #include "data/mapfile.h"
 #include "data/options.h"
-#include "data/save.h"
+#include "save/save.h"
 #include "data/save_screen.h"
 #include "data/scriptdata.h"
 #include "data/text.h"

@@ -1,4 +1,4 @@
-#include "data/save.h"
+#include "save/save.h"
 
 #include <cstdio>
 #include <cstring>
