@@ -8,7 +8,7 @@
 #include "core/system.h"
 #include "core/task.h"
 #include "data/extra_pack.h"
-#include "data/save_screen.h"
+#include "save/save_screen.h"
 #include "data/scriptdata.h"
 #include "data/text.h"
 #include "data/text_draw.h"

@@ -7,7 +7,7 @@
 
 #include "world/objects.h"
 #include "data/image_bytes.h"
-#include "data/save_screen.h"
+#include "save/save_screen.h"
 #include "input/bindings.h"
 #include "render/fade.h"
 #include "save_env.h"

@@ -13,7 +13,7 @@
 #include "player/equip.h"
 #include "player/inventory.h"
 #include "player/player.h"
-#include "data/save_screen.h"
+#include "save/save_screen.h"
 #include "save_env.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "data/mapfile.h"
 #include "data/options.h"
 #include "save/save.h"
-#include "data/save_screen.h"
+#include "save/save_screen.h"
 #include "data/scriptdata.h"
 #include "data/text.h"
 #include "data/text_draw.h"

@@ -1,4 +1,4 @@
-#include "data/save_screen.h"
+#include "save/save_screen.h"
 
 #include <cmath>
 #include <cstring>
