@@ -14,7 +14,7 @@
 #include "core/system.h"
 #include "core/task.h"
 #include "data/mapfile.h"
-#include "data/options.h"
+#include "save/options.h"
 #include "save/save.h"
 #include "data/scriptdata.h"
 #include "data/userfiles.h"

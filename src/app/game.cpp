@@ -14,7 +14,7 @@
 #include "core/task.h"
 #include "data/datafile.h"
 #include "data/extra_pack.h"
-#include "data/options.h"
+#include "save/options.h"
 #include "data/scriptdata.h"
 #include "data/text.h"
 #include "input/bindings.h"

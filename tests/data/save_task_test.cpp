@@ -15,7 +15,7 @@
 #include "audio/se.h"
 #include "data/extra_pack.h"
 #include "data/image_bytes.h"
-#include "data/options.h"
+#include "save/options.h"
 #include "data/userfiles.h"
 #include "input/bindings.h"
 #include "player/player.h"

@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "core/task.h"
-#include "data/options.h"
+#include "save/options.h"
 #include "data/scriptdata.h"
 #include "data/text.h"
 #include "effects/fx.h"

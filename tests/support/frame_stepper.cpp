@@ -13,7 +13,7 @@
 #include "data/datafile.h"
 #include "data/extra_pack.h"
 #include "data/mapfile.h"
-#include "data/options.h"
+#include "save/options.h"
 #include "save/save.h"
 #include "save/save_screen.h"
 #include "data/scriptdata.h"

@@ -18,7 +18,7 @@
 #include "world/objects.h"
 #include "core/system.h"
 #include "data/extra_pack.h"
-#include "data/options.h"
+#include "save/options.h"
 #include "data/userfiles.h"
 #include "input/rumble.h"
 #include "platform/files.h"

@@ -1,4 +1,4 @@
-#include "data/options.h"
+#include "save/options.h"
 
 #include <cstring>
 
