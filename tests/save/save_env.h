@@ -13,7 +13,7 @@
 #include "player/player.h"
 #include "data/userfiles.h"
 #include "support/demo_world.h"
-#include "text_env.h"
+#include "data/text_env.h"
 #include "world/progress.h"
 #include "world/slot.h"
 #include "world/world.h"
