@@ -12,7 +12,7 @@
 #include "data/datafile.h"
 #include "data/scriptdata.h"
 #include "data/userfiles.h"
-#include "gimmicks/caption.h"
+#include "data/caption.h"
 #include "platform/files.h"
 #include "render/anim_file.h"
 #include "world/world.h"

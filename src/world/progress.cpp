@@ -12,7 +12,7 @@
 #include "data/scriptdata.h"
 #include "data/text.h"
 #include "data/text_draw.h"
-#include "gimmicks/caption.h"
+#include "data/caption.h"
 #include "player/equip.h"
 #include "player/inventory.h"
 #include "render/gx.h"

@@ -18,7 +18,7 @@
 #include "data/scriptdata.h"
 #include "data/text.h"
 #include "data/userfiles.h"
-#include "gimmicks/caption.h"
+#include "data/caption.h"
 #include "platform/gpu.h"
 #include "render/anim_file.h"
 #include "core/task.h"

@@ -23,7 +23,7 @@
 #include "effects/subweapon.h"
 #include "events/fieldctl.h"
 #include "events/talk.h"
-#include "gimmicks/caption.h"
+#include "data/caption.h"
 #include "guardians/guardians.h"
 #include "input/bindings.h"
 #include "input/keyboard.h"

@@ -11,7 +11,7 @@
 #include "core/task.h"
 #include "data/extra_pack.h"
 #include "data/text_env.h"
-#include "gimmicks/caption.h"
+#include "data/caption.h"
 #include "render/texture.h"
 #include "screens/gameover.h"
 #include "world/progress.h"

@@ -1,4 +1,4 @@
-#include "gimmicks/caption.h"
+#include "data/caption.h"
 
 uint8_t caption_override_active = 0;
 uint16_t caption_override_text = 0;
