@@ -12,7 +12,6 @@
 #include "data/scriptdata.h"
 #include "platform/files.h"
 #include "render/sprite.h"
-#include "world/world.h"
 
 TextTable text_base_table = {};
 TextTable text_pack_table = {};
@@ -330,6 +329,16 @@ bool text_load_base_tables()
     text_load_set_table();
     world_copy_script_shorts();
     return true;
+}
+
+uint16_t world_script_shorts[10] = {};
+
+void world_copy_script_shorts()
+{
+    for (int i = 0; i < 10; i++) {
+        const TextLine* line = text_get_line(4, 20 + i);
+        world_script_shorts[i] = line && line->first && line->code_count > 0 ? line->first[0] : 0;
+    }
 }
 
 void text_load_set_table()

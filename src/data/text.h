@@ -73,6 +73,11 @@ extern uint8_t text_colour[4];           // red, green, blue, alpha
 extern uint16_t text_default_colour[3];  // red, green, blue
 extern uint8_t text_ready;
 
+// The first code of lines 20 to 29 of text 4 (the digit glyphs), taken whenever
+// the base texts load; the world's data reset clears them.
+extern uint16_t world_script_shorts[10];
+void world_copy_script_shorts();
+
 // Start-up state (tables and textures are forgotten, not freed), for tests.
 void text_reset();
 

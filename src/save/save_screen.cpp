@@ -6,6 +6,7 @@
 
 #include "audio/se.h"
 #include "core/drawq.h"
+#include "core/system.h"
 #include "world/objects.h"
 #include "core/task.h"
 #include "save/save.h"
@@ -294,6 +295,21 @@ bool save_any_slot_exists()
             return true;
     }
     return false;
+}
+
+// The save point's slot screen runs on list 0.
+static constexpr int16_t SAVE_SCREEN_LIST = 0;
+
+void world_open_save_screen(float x)
+{
+    if (!system_flag(SYSF_SAVE_ENABLED))
+        return;
+    task_push_int(0);
+    task_push_int(1);
+    task_push_float(x);
+    task_create(SAVE_SCREEN_LIST, save_screen_create);
+    task_pause_bits |= TASK_PAUSE_TRANSITION;
+    flag_words[0] |= FW0_SCROLL_HELD;
 }
 
 void save_screen_create(Task* task)

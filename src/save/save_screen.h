@@ -66,6 +66,9 @@ extern int16_t save_cursor_slot;
 // Start-up state (the slot summaries forgotten), for tests.
 void save_screen_reset();
 
+// Opens the save-slot screen (save point at screen x) once saving is possible.
+void world_open_save_screen(float x);
+
 void save_screen_create(Task* task);
 bool save_screen_update(Task* task);
 bool save_screen_save_slot(Task* task);

@@ -8,7 +8,6 @@
 #include "core/system.h"
 #include "core/task.h"
 #include "data/extra_pack.h"
-#include "save/save_screen.h"
 #include "data/scriptdata.h"
 #include "data/text.h"
 #include "data/text_draw.h"
@@ -56,7 +55,6 @@ constexpr int ITEM_SWAPPED_IN = 25;
 constexpr int EQUIPMENT_SWAP_SLOT = 34;
 constexpr int EQUIPMENT_SWAP_SELECTION = 44;
 
-constexpr int16_t SAVE_SCREEN_LIST = 0;
 constexpr int16_t GAMEOVER_LIST = 1;
 constexpr int32_t GAMEOVER_AFTER_RESTART = 1;
 
@@ -236,18 +234,6 @@ const TextLine* world_script_entry_text(int32_t n)
 int32_t world_script_value(int32_t n)
 {
     return text_value(SCRIPT_TEXT_SWITCHES, n, 1);
-}
-
-void world_open_save_screen(float x)
-{
-    if (!system_flag(SYSF_SAVE_ENABLED))
-        return;
-    task_push_int(0);
-    task_push_int(1);
-    task_push_float(x);
-    task_create(SAVE_SCREEN_LIST, save_screen_create);
-    task_pause_bits |= TASK_PAUSE_TRANSITION;
-    flag_words[0] |= FW0_SCROLL_HELD;
 }
 
 // ---- seen keys and markers ----

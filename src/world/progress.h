@@ -94,8 +94,6 @@ void warp_build_destination_list(int32_t list);
 const TextLine* world_script_entry_text(int32_t n);
 // Value 1 of line n of text 0 of the base table; 0 when it has none.
 int32_t world_script_value(int32_t n);
-// Opens the save-slot screen (save point at screen x) once saving is possible.
-void world_open_save_screen(float x);
 
 // Adds a conversation key to the seen-key list; its 1-based place, or 0 when the
 // list has no room, the key is there already or the list is full.

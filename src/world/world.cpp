@@ -381,16 +381,6 @@ void world_init_fog_target_sprite(SpriteRecord* sprite, int a, int b)
     }
 }
 
-uint16_t world_script_shorts[10] = {};
-
-void world_copy_script_shorts()
-{
-    for (int i = 0; i < 10; i++) {
-        const TextLine* line = text_get_line(4, 20 + i);
-        world_script_shorts[i] = line && line->first && line->code_count > 0 ? line->first[0] : 0;
-    }
-}
-
 void world_data_reset()
 {
     for (uint16_t& code : world_script_shorts)

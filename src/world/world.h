@@ -53,11 +53,6 @@ extern TextureRecord fog_targets[FOG_TARGET_COUNT];
 // out when the screen list is full.
 extern Task* game_root_task;
 
-// The first code of lines 20 to 29 of text 4 (the digit glyphs), taken whenever
-// the base texts load.
-extern uint16_t world_script_shorts[10];
-void world_copy_script_shorts();
-
 // Set only when this program itself made "_tempdata" in this run.
 extern bool world_tempdata_created;
 
