@@ -91,19 +91,6 @@ void scriptdata_reset()
     message_log_capacity = 0;
 }
 
-bool scriptdata_get_number(const TextLine* line, int32_t v, uint16_t* value)
-{
-    *value = 0;
-    if (!line || !line->first || v < 1)
-        return false;
-    const uint16_t* codes = line->first;
-    const int32_t count = line->code_count;
-    if (count < 2 || codes[0] != TEXT_CODE_NUMBERS || codes[1] < v || v + 1 >= count)
-        return false;
-    *value = codes[1 + v];
-    return true;
-}
-
 // ---- flag messages and the log ----
 
 // The first of the first n lines of text 6 whose value v is `value`; -1 when none.

@@ -25,10 +25,7 @@ extern int32_t* message_log_lines;  // line of text 6 of each message, -1 when n
 extern int32_t message_log_count;
 extern int32_t message_log_capacity;
 
-// Value v (from 1) of the number list that opens the line (code 78, a count,
-// the values); false with 0 when there is none.
-bool scriptdata_get_number(const TextLine* line, int32_t v, uint16_t* value);
-
+// The number lists of text lines are read with scriptdata_get_number (data/text.h).
 // The message of a game flag (0: none) and the flag of a message (0xFFFF: none),
 // from text 6 of the active table.
 int32_t scriptdata_message_for_flag(int32_t flag);

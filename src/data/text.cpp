@@ -9,7 +9,6 @@
 #include "core/heap.h"
 #include "core/system.h"
 #include "data/datafile.h"
-#include "data/scriptdata.h"
 #include "platform/files.h"
 #include "render/sprite.h"
 
@@ -328,6 +327,19 @@ bool text_load_base_tables()
     glyph_widths = static_cast<uint8_t*>(widths);
     text_load_set_table();
     world_copy_script_shorts();
+    return true;
+}
+
+bool scriptdata_get_number(const TextLine* line, int32_t v, uint16_t* value)
+{
+    *value = 0;
+    if (!line || !line->first || v < 1)
+        return false;
+    const uint16_t* codes = line->first;
+    const int32_t count = line->code_count;
+    if (count < 2 || codes[0] != TEXT_CODE_NUMBERS || codes[1] < v || v + 1 >= count)
+        return false;
+    *value = codes[1 + v];
     return true;
 }
 

@@ -4,7 +4,6 @@
 #include "core/drawq.h"
 #include "world/objects.h"
 #include "core/task.h"
-#include "data/scriptdata.h"
 #include "data/text.h"
 #include "effects/subweapon.h"
 #include "input/bindings.h"
