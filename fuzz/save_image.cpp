@@ -16,7 +16,7 @@
 #include "data/mapfile.h"
 #include "save/options.h"
 #include "save/save.h"
-#include "data/scriptdata.h"
+#include "world/scriptdata.h"
 #include "data/userfiles.h"
 #include "input/bindings.h"
 #include "player/equip.h"

@@ -15,7 +15,7 @@
 #include "data/datafile.h"
 #include "data/extra_pack.h"
 #include "save/options.h"
-#include "data/scriptdata.h"
+#include "world/scriptdata.h"
 #include "data/text.h"
 #include "input/bindings.h"
 #include "input/keyboard.h"

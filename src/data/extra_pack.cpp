@@ -10,7 +10,7 @@
 #include "core/heap.h"
 #include "core/maths.h"
 #include "data/datafile.h"
-#include "data/scriptdata.h"
+#include "world/scriptdata.h"
 #include "data/userfiles.h"
 #include "data/caption.h"
 #include "platform/files.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "core/game_flags.h"
-#include "data/scriptdata.h"
+#include "world/scriptdata.h"
 #include "player/inventory.h"
 #include "render/gx.h"
 #include "render/sprite.h"

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "data/scriptdata.h"
+#include "world/scriptdata.h"
 #include "data/text.h"
 #include "player/inventory.h"
 #include "player/player.h"

@@ -6,7 +6,7 @@
 #include "audio/se.h"
 #include "core/task.h"
 #include "data/text.h"
-#include "data/scriptdata.h"
+#include "world/scriptdata.h"
 #include "events/popup.h"
 #include "player/equip.h"
 #include "player/player.h"

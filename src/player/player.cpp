@@ -4,7 +4,7 @@
 
 #include "core/maths.h"
 #include "core/task.h"
-#include "data/scriptdata.h"
+#include "world/scriptdata.h"
 #include "data/text.h"
 #include "effects/fx.h"
 #include "events/popup.h"

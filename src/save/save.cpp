@@ -11,7 +11,7 @@
 #include "core/task.h"
 #include "data/image_bytes.h"
 #include "data/mapfile.h"
-#include "data/scriptdata.h"
+#include "world/scriptdata.h"
 #include "data/text_draw.h"
 #include "data/userfiles.h"
 #include "events/fieldctl.h"

@@ -10,7 +10,7 @@
 #include "world/objects.h"
 #include "core/task.h"
 #include "save/save.h"
-#include "data/scriptdata.h"
+#include "world/scriptdata.h"
 #include "data/text.h"
 #include "data/text_draw.h"
 #include "data/userfiles.h"

@@ -4,7 +4,7 @@
 
 #include "core/task.h"
 #include "data/mapfile.h"
-#include "data/scriptdata.h"
+#include "world/scriptdata.h"
 #include "world/slot.h"
 
 void flags_reset()

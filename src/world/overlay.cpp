@@ -7,7 +7,7 @@
 #include "core/task.h"
 #include "data/extra_pack.h"
 #include "data/mapfile.h"
-#include "data/scriptdata.h"
+#include "world/scriptdata.h"
 #include "data/text.h"
 #include "player/player.h"
 #include "render/compose.h"

@@ -8,7 +8,7 @@
 #include "core/system.h"
 #include "core/task.h"
 #include "data/extra_pack.h"
-#include "data/scriptdata.h"
+#include "world/scriptdata.h"
 #include "data/text.h"
 #include "data/text_draw.h"
 #include "data/caption.h"

@@ -2,7 +2,7 @@
 
 #include "audio/bgm.h"
 #include "core/task.h"
-#include "data/scriptdata.h"
+#include "world/scriptdata.h"
 #include "player/player.h"
 #include "world/coll.h"
 #include "world/flags.h"

@@ -12,7 +12,7 @@
 #include "data/datafile.h"
 #include "data/extra_pack.h"
 #include "data/mapfile.h"
-#include "data/scriptdata.h"
+#include "world/scriptdata.h"
 #include "data/text.h"
 #include "data/userfiles.h"
 #include "effects/subweapon.h"

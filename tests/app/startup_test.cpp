@@ -29,7 +29,7 @@
 #include "core/task.h"
 #include "data/datafile.h"
 #include "data/extra_pack.h"
-#include "data/scriptdata.h"
+#include "world/scriptdata.h"
 #include "data/text.h"
 #include "input/keyboard.h"
 #include "input/pad.h"

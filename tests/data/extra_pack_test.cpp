@@ -15,7 +15,7 @@
 #include "data/datafile.h"
 #include "data/extra_pack.h"
 #include "data/mapfile.h"
-#include "data/scriptdata.h"
+#include "world/scriptdata.h"
 #include "data/text.h"
 #include "data/userfiles.h"
 #include "data/caption.h"

@@ -12,7 +12,7 @@
 
 #include "core/task.h"
 #include "save/options.h"
-#include "data/scriptdata.h"
+#include "world/scriptdata.h"
 #include "data/text.h"
 #include "effects/fx.h"
 #include "events/popup.h"

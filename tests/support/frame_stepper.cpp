@@ -16,7 +16,7 @@
 #include "save/options.h"
 #include "save/save.h"
 #include "save/save_screen.h"
-#include "data/scriptdata.h"
+#include "world/scriptdata.h"
 #include "data/text.h"
 #include "data/text_draw.h"
 #include "data/userfiles.h"

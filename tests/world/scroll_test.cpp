@@ -8,7 +8,7 @@
 #include "audio/bgm.h"
 #include "world/objects.h"
 #include "core/task.h"
-#include "data/scriptdata.h"
+#include "world/scriptdata.h"
 #include "player/player.h"
 #include "support/alloc_count.h"
 #include "support/demo_game.h"

@@ -1,4 +1,4 @@
-#include "data/scriptdata.h"
+#include "world/scriptdata.h"
 
 #include <cstring>
 
