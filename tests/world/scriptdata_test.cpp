@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "core/task.h"
-#include "text_env.h"
+#include "data/text_env.h"
 
 namespace {
 
