@@ -14,8 +14,6 @@
 #include "world/flags.h"
 #include "world/world.h"
 
-int16_t* inv_counts = nullptr;
-uint8_t* equipment_table = nullptr;
 uint8_t popup_index = 0;
 uint32_t field_map_bits = 0;
 

@@ -7,13 +7,12 @@
 #include "data/extra_pack.h"
 #include "data/text.h"
 #include "input/bindings.h"
-#include "player/equip.h"
-#include "player/player.h"
 #include "render/anim.h"
 #include "render/gx.h"
 #include "render/sprite.h"
-#include "world/slot.h"
 #include "render/view.h"
+#include "world/player_record.h"
+#include "world/slot.h"
 
 Task* tracked_task = nullptr;
 Task* input_lock_task = nullptr;

@@ -9,8 +9,7 @@
 #include "core/task.h"
 #include "data/text.h"
 #include "effects/banner.h"
-#include "player/equip.h"
-#include "player/inventory.h"
+#include "world/player_record.h"
 
 uint8_t scriptdata_notice_byte = 0;
 uint16_t* message_log_ids = nullptr;
