@@ -6,10 +6,10 @@
 #pragma once
 #include <cstdint>
 
-#include "render/texture.h"
+// The state of the fight that the world's rooms read too.
+#include "world/bossroom_state.h"
 
 struct FieldMap;
-struct PlacementFlagOp;
 struct Task;
 
 enum : int {
@@ -39,42 +39,6 @@ enum : uint32_t {
     BOSSROOM_FW4_NO_HEAL = 0x800,        // word 4: the exit does not heal
 };
 
-// The guardian map of the current fight, set by the guardian-room entry; null
-// when none. Its room 0 is one screen, and while flag word 1 bit 0x400 is set its
-// collision cells stand in for the room's.
-extern FieldMap* boss_map;
-
-// While the curtain is active, the room's tile layers leave screen columns
-// first..last undrawn and the guardian map's layers draw only them.
-extern uint8_t bossroom_curtain_active;
-extern uint8_t bossroom_curtain_first;
-extern uint8_t bossroom_curtain_last;
-
-// The displacement per frame that a guardian arena gives the objects standing in
-// it; 0 outside such arenas.
-struct ArenaDrift {
-    float x, y;
-};
-extern ArenaDrift arena_drift;
-
-extern Task* bossroom_curtain_parent;
-
-// Controller slot of the current fight, -1 when none.
-extern int32_t bossroom_slot;
-// The task the controller created; bossroom_exit reads its life.
-extern Task* bossroom_guardian;
-extern int32_t bossroom_exit_table[8];
-// The entering gate's flag actions, the first two already applied by the gate.
-extern PlacementFlagOp* bossroom_gate_actions;
-extern int32_t bossroom_gate_action_count;
-extern TextureRecord bossroom_picture;
-// The gate's position on screen (y 8 higher), for the guardians.
-extern float bossroom_entry_x, bossroom_entry_y;
-extern Task* bossroom_banner;
-extern uint32_t bossroom_banner_serial;
-
-// Start-up state (the picture forgotten, not released), for tests.
-void bossroom_reset();
 
 void bossroom_enter(int32_t slot, int32_t music, Task* gate);
 void bossroom_create_layers(int32_t slot);

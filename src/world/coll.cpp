@@ -3,10 +3,10 @@
 #include <cstring>
 
 #include "data/mapfile.h"
-#include "world/bossroom.h"
+#include "render/view.h"
+#include "world/bossroom_state.h"
 #include "world/flags.h"
 #include "world/room.h"
-#include "render/view.h"
 #include "world/world.h"
 
 uint8_t dyn_collision_grid[COLL_GRID_COLUMNS * COLL_GRID_ROWS] = {};
