@@ -13,7 +13,7 @@
 #include "core/maths.h"
 #include "core/task.h"
 #include "data/mapfile.h"
-#include "world/bossroom.h"
+#include "guardians/bossroom.h"
 #include "world/coll.h"
 #include "world/flags.h"
 #include "world/objmove.h"

@@ -12,7 +12,7 @@
 #include "player/shield.h"
 #include "render/gx.h"
 #include "render/sprite.h"
-#include "world/bossroom.h"
+#include "guardians/bossroom.h"
 #include "world/flags.h"
 #include "world/hitbox.h"
 #include "world/slot.h"

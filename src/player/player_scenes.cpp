@@ -23,7 +23,7 @@
 #include "render/anim_file.h"
 #include "render/gx.h"
 #include "render/sprite.h"
-#include "world/bossroom.h"
+#include "guardians/bossroom.h"
 #include "world/hitbox.h"
 #include "world/flags.h"
 #include "world/objmove.h"

@@ -24,7 +24,7 @@
 #include "support/player_room.h"
 #include "world/flags.h"
 #include "world/hitbox.h"
-#include "world/bossroom.h"
+#include "guardians/bossroom.h"
 #include "world/slot.h"
 #include "world/solid.h"
 

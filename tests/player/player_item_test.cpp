@@ -11,7 +11,7 @@
 #include "player/shield.h"
 #include "support/frame_stepper.h"
 #include "support/player_room.h"
-#include "world/bossroom.h"
+#include "guardians/bossroom.h"
 #include "world/flags.h"
 #include "world/hitbox.h"
 #include "world/slot.h"

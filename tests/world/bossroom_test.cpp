@@ -17,7 +17,7 @@
 #include "player/player.h"
 #include "player/player_action.h"
 #include "support/frame_stepper.h"
-#include "world/bossroom.h"
+#include "guardians/bossroom.h"
 #include "world/flags.h"
 #include "world/slot.h"
 #include "world/world.h"

@@ -13,7 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "terrain_env.h"
-#include "world/bossroom.h"
+#include "guardians/bossroom.h"
 #include "world/coll.h"
 #include "world/flags.h"
 #include "render/view.h"

@@ -11,7 +11,7 @@
 #include "render/gx.h"
 #include "render/texture.h"
 #include "world/tilegfx.h"
-#include "world/bossroom.h"
+#include "guardians/bossroom.h"
 #include "world/room.h"
 #include "world/room_layer.h"
 #include "render/view.h"

@@ -1,4 +1,4 @@
-#include "world/bossroom.h"
+#include "guardians/bossroom.h"
 
 #include <algorithm>
 #include <cstdio>
