@@ -21,7 +21,7 @@
 #include "player/inventory.h"
 #include "save/options.h"
 #include "save/save.h"
-#include "world/progress.h"
+#include "player/progress.h"
 #include "world/room.h"
 #include "world/scriptdata.h"
 #include "world/slot.h"

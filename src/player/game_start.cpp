@@ -20,7 +20,7 @@
 #include "world/flags.h"
 #include "world/hitbox.h"
 #include "world/objects.h"
-#include "world/progress.h"
+#include "player/progress.h"
 #include "world/room.h"
 #include "world/scriptdata.h"
 #include "world/slot.h"

@@ -8,7 +8,7 @@
 #include "player/player_pose.h"
 #include "screens/gameover.h"
 #include "world/flags.h"
-#include "world/progress.h"
+#include "player/progress.h"
 
 namespace {
 

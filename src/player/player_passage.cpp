@@ -11,7 +11,7 @@
 #include "render/gx.h"
 #include "render/sprite.h"
 #include "world/flags.h"
-#include "world/progress.h"
+#include "player/progress.h"
 #include "world/scroll.h"
 #include "render/view.h"
 

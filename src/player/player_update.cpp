@@ -24,7 +24,7 @@
 #include "world/flags.h"
 #include "world/hitbox.h"
 #include "world/playermove.h"
-#include "world/progress.h"
+#include "player/progress.h"
 #include "world/room.h"
 #include "world/solid.h"
 #include "render/view.h"

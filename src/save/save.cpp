@@ -21,7 +21,7 @@
 #include "screens/title.h"
 #include "world/flags.h"
 #include "world/objects.h"
-#include "world/progress.h"
+#include "player/progress.h"
 #include "world/scriptdata.h"
 #include "world/slot.h"
 #include "world/world.h"

@@ -17,7 +17,7 @@
 #include "support/demo_game.h"
 #include "support/frame_stepper.h"
 #include "world/flags.h"
-#include "world/progress.h"
+#include "player/progress.h"
 #include "render/view.h"
 #include "world/world.h"
 

@@ -27,7 +27,7 @@
 #include "support/frame_stepper.h"
 #include "support/player_room.h"
 #include "world/flags.h"
-#include "world/progress.h"
+#include "player/progress.h"
 #include "world/slot.h"
 #include "world/world.h"
 

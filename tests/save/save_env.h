@@ -15,7 +15,7 @@
 #include "player/player.h"
 #include "save/save.h"
 #include "support/demo_world.h"
-#include "world/progress.h"
+#include "player/progress.h"
 #include "world/slot.h"
 #include "world/world.h"
 

@@ -44,7 +44,7 @@
 #include "world/flags.h"
 #include "world/hitbox.h"
 #include "world/overlay.h"
-#include "world/progress.h"
+#include "player/progress.h"
 #include "world/room.h"
 #include "world/slot.h"
 #include "world/solid.h"

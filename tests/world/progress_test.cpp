@@ -14,7 +14,7 @@
 #include "data/caption.h"
 #include "render/texture.h"
 #include "screens/gameover.h"
-#include "world/progress.h"
+#include "player/progress.h"
 #include "world/slot.h"
 #include "world/world.h"
 #include "world_env.h"

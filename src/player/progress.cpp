@@ -1,4 +1,4 @@
-#include "world/progress.h"
+#include "player/progress.h"
 
 #include <cstring>
 #include <initializer_list>
