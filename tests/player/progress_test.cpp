@@ -17,7 +17,7 @@
 #include "player/progress.h"
 #include "world/slot.h"
 #include "world/world.h"
-#include "world_env.h"
+#include "world/world_env.h"
 
 namespace {
 
