@@ -13,7 +13,7 @@
 #include "render/sprite.h"
 #include "render/view.h"
 #include "world/flags.h"
-#include "world/object_types.h"
+#include "objects/object_types.h"
 #include "world/overlay.h"
 #include "world/player_record.h"
 #include "world/room_layer.h"

@@ -5,7 +5,7 @@
 #include "core/heap.h"
 #include "data/mapfile.h"
 #include "world/flags.h"
-#include "world/object_types.h"
+#include "objects/object_types.h"
 #include "world/overlay.h"
 #include "world/room.h"
 #include "world/world.h"

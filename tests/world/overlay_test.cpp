@@ -18,7 +18,7 @@
 #include "render/compose.h"
 #include "render/gx.h"
 #include "render/texture.h"
-#include "world/object_types.h"
+#include "objects/object_types.h"
 #include "world/overlay.h"
 #include "world/room.h"
 #include "render/view.h"

@@ -12,7 +12,7 @@
 #include "player/player.h"
 #include "render/texture.h"
 #include "support/png_writer.h"
-#include "world/object_types.h"
+#include "objects/object_types.h"
 #include "world/overlay.h"
 #include "world/room.h"
 #include "world/room_layer.h"

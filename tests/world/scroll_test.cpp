@@ -14,7 +14,7 @@
 #include "support/demo_game.h"
 #include "support/frame_stepper.h"
 #include "world/flags.h"
-#include "world/object_types.h"
+#include "objects/object_types.h"
 #include "world/overlay.h"
 #include "world/scroll.h"
 #include "render/view.h"

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "world/objects.h"
-#include "world/object_types.h"
+#include "objects/object_types.h"
 #include "world/overlay.h"
 #include "world/room.h"
 #include "world_env.h"

@@ -14,7 +14,7 @@
 #include "render/gx.h"
 #include "world/tilegfx.h"
 #include "world/coll.h"
-#include "world/object_types.h"
+#include "objects/object_types.h"
 #include "world/room.h"
 #include "world/tileblock.h"
 #include "render/view.h"

@@ -30,7 +30,7 @@
 #include "support/demo_game.h"
 #include "support/demo_world.h"
 #include "support/png_writer.h"
-#include "world/object_types.h"
+#include "objects/object_types.h"
 #include "world/objects.h"
 #include "world/room.h"
 #include "world/wipe.h"

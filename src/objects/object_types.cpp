@@ -1,4 +1,4 @@
-#include "world/object_types.h"
+#include "objects/object_types.h"
 
 #include "creatures/a/behemoth.h"
 #include "creatures/b/maskman.h"
