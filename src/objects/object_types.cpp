@@ -5,6 +5,7 @@
 #include "creatures/b/mudman_spawner.h"
 #include "creatures/c/lizardman.h"
 #include "gimmicks/tumbling_block.h"
+#include "player/player.h"
 #include "world/overlay.h"
 #include "world/tileblock.h"
 
@@ -221,3 +222,28 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
 // placed object is inert: no callbacks, so it lives, unseen and unmoving, until
 // its list is destroyed.
 void obj_type_pending_create(Task*) {}
+
+bool solid_is_player(const Task* t)
+{
+    return t && t->create_fn == player_create;
+}
+
+// What a creature body of the given owner weighs on a span; 0 for owners that
+// weigh nothing.
+float solid_body_weight(const Task* owner)
+{
+    TaskFn fn = owner->create_fn;
+    if (fn == maskman_create)
+        return 8.0f;
+    if (fn == lizardman_create)
+        return 12.0f;
+    if (fn == behemoth_create)
+        return 50.0f;
+    if (fn == mudman_spawner_create)
+        return 6.0f;
+    if (fn == gim_tumbling_block_create) {
+        float w = 200.0f + owner->floats[5];
+        return w > 0.0f ? w : 0.0f;
+    }
+    return 0.0f;
+}
