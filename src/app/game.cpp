@@ -14,12 +14,14 @@
 #include "data/datafile.h"
 #include "data/extra_pack.h"
 #include "data/text.h"
+#include "data/text_draw.h"
 #include "input/bindings.h"
 #include "input/keyboard.h"
 #include "input/pad.h"
 #include "platform/clock.h"
 #include "platform/window.h"
 #include "player/game_start.h"
+#include "player/inventory.h"
 #include "render/compose.h"
 #include "render/device.h"
 #include "render/drawq_walk.h"
@@ -98,6 +100,8 @@ void game_install_callbacks()
 {
     drawq_release_game_resources = game_release_device_resources;
     gx_fit_mode_keeper = options_store_fit_mode;
+    text_flag_logger = scriptdata_log_flag;
+    text_item_giver = inv_add;
 }
 
 void app_system_init()

@@ -214,6 +214,19 @@ TEST_F(DrawTest, FlagsSetToOneByATextLogTheirMessages)
     EXPECT_EQ(message_log_count, 1);
 }
 
+TEST_F(DrawTest, ItemCodeGivesItsItemThroughTheInventory)
+{
+    int16_t counts[INV_ITEM_COUNT] = {};
+    uint8_t equipment[EQUIPMENT_TABLE_SIZE] = {};
+    inv_counts = counts;
+    equipment_table = equipment;
+    int32_t progress = 0;
+    draw(line_of({66, 60, 66, 60}), &progress);
+    EXPECT_EQ(counts[60], 2);
+    inv_counts = nullptr;
+    equipment_table = nullptr;
+}
+
 TEST_F(DrawTest, PopupsAreAskedForOncePerGame)
 {
     const TextLine* line = line_of({71, 3, A, 71, 40, 71, 0xFFFF});
