@@ -68,7 +68,7 @@ enum : uint32_t {
 extern int32_t shop_request[4];
 
 // The horizontal displacement the ride reads beside the arena's drift
-// (world/bossroom.h); 0 outside arenas.
+// (world/bossroom_state.h); 0 outside arenas.
 extern float arena_drift_alt;
 
 // Start-up state, for tests.
