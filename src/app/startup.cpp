@@ -24,6 +24,7 @@
 #include "platform/gpu.h"
 #include "platform/locale.h"
 #include "platform/pads.h"
+#include "platform/thread_name.h"
 #include "platform/window.h"
 #include "render/compose.h"
 #include "render/device.h"
@@ -200,6 +201,7 @@ bool app_start_game_thread()
     language_index = uint8_t(cfg_get("Language"));
     try {
         app_game_thread = std::thread(game_thread_main);
+        thread_name(app_game_thread, "game");
     } catch (const std::system_error& e) {
         std::fprintf(stderr, "ve-torisa: the game thread could not be started (%s)\n", e.what());
         return false;

@@ -10,6 +10,7 @@
 
 #include "audio/snd.h"
 #include "platform/files.h"
+#include "platform/thread_name.h"
 
 static void FAUDIOCALL bgm_on_buffer_end(FAudioVoiceCallback* callbacks, void*)
 {
@@ -381,6 +382,7 @@ bool bgm_stream_start()
     bgm_thread_state.store(BGM_THREAD_IDLE);
     try {
         bgm_thread = new std::thread(bgm_stream_thread);
+        thread_name(*bgm_thread, "music");
     } catch (const std::system_error&) {
         bgm_thread = nullptr;
         bgm_thread_state.store(BGM_THREAD_ENDED);

@@ -22,14 +22,12 @@
 #include "core/drawq.h"
 #include "core/heap.h"
 #include "core/maths.h"
-#include "world/objects.h"
 #include "core/settings.h"
 #include "core/subslot.h"
 #include "core/system.h"
 #include "core/task.h"
 #include "data/datafile.h"
 #include "data/extra_pack.h"
-#include "world/scriptdata.h"
 #include "data/text.h"
 #include "input/keyboard.h"
 #include "input/pad.h"
@@ -44,9 +42,12 @@
 #include "render/stereo.h"
 #include "render/sysfont.h"
 #include "render/texture.h"
-#include "world/wipe.h"
 #include "screens/title.h"
 #include "support/temp_dirs.h"
+#include "support/thread_names.h"
+#include "world/objects.h"
+#include "world/scriptdata.h"
+#include "world/wipe.h"
 
 namespace {
 
@@ -726,6 +727,9 @@ TEST_F(StartupTest, BootsRunsRestartsAndQuits)
             return game_state.load() == GAME_STATE_RUNNING && game_running.load() == 1;
         }));
     EXPECT_TRUE(system_flag(SYSF_DATA_LOADED));
+    // Debuggers and profilers show the game's threads by name.
+    for (const char* name : {"game", "service", "music"})
+        EXPECT_TRUE(thread_named(name)) << name << " among " << ::testing::PrintToString(thread_names());
 
     // Back to the title with a fresh game; the restart leaves the title screen
     // and the frame clearer (checked below).
