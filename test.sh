@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# ./test.sh: set up, build once with clang-14 and the
+# ./test.sh: set up, check the include layering, build once with clang-14 and the
 # sanitizers (the same objects serve the tests and the fuzz targets), run each
 # fuzz target briefly over its seeds, then every test program whole, in a
 # shuffled order.
@@ -7,6 +7,7 @@ set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 "$here/scripts/setup.sh"
 jobs="$(nproc)"
+"$here/scripts/layers.sh" -q
 "$here/scripts/build-test.sh"
 # Headless unless the caller chose a driver.
 export SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-offscreen}"
