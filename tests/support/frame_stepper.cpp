@@ -86,8 +86,8 @@ void world_state_modules_reset()
 
 void runtime_modules_reset()
 {
-    // Every module that keeps a block of the main heap forgets it here: a case
-    // that leaves one behind would hand the next case a block of a freed heap.
+    // Every module back to start-up, every block of the main heap forgotten: a
+    // case that left one behind would hand the next case a block of a freed heap.
     math_reset();
     anim_file_reset();
     datafile_reset();
