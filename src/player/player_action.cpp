@@ -192,7 +192,7 @@ bool player_action_costume()
 Task* player_action_start(int32_t mode)
 {
     if (!player_task)
-        return game_root_task;
+        return task_inert();
     task_spawn_pos.x = player_task->base_x;
     task_spawn_pos.y = player_task->base_y;
     task_push_int(mode);

@@ -195,7 +195,7 @@ void spawn_debris(Task* t)
             task_push_int(rng_below(4));
             // A full screen list takes no more: a huge block from outside data
             // must not spin through millions of cells.
-            if (spawn_at(RISING_LIST, fx_rising_sprite_create, x, y) == game_root_task)
+            if (task_is_inert(spawn_at(RISING_LIST, fx_rising_sprite_create, x, y)))
                 return;
         }
     }

@@ -58,7 +58,7 @@ TEST_F(ActionTest, DropInFallsFromAboveAt8PixelsAFrameAndLandsWithItsSound)
     room.draw("################################################################", {}, 0, 40);  // floor at y 400
     place(200, 100);
     Task* a = player_action_start(ACTION_MODE_DROP_IN);
-    ASSERT_NE(a, game_root_task);
+    ASSERT_FALSE(task_is_inert(a));
     EXPECT_FLOAT_EQ(a->y, -120.0f);
     EXPECT_EQ(a->anim_seq, 12);
     EXPECT_EQ(flag_words[1] & ENTRY_BITS_1, ENTRY_BITS_1);
@@ -141,13 +141,27 @@ TEST_F(ActionTest, WalkingInOverAGapEndsTheActionWhereTheFigureIs)
     EXPECT_FLOAT_EQ(player->y, 352.0f);
 }
 
-TEST_F(ActionTest, AFullScreenListStartsNothing)
+TEST_F(ActionTest, AFullScreenListOrNoPlayerStartsNothing)
 {
-    for (int i = 0; i < SLOT_SCREEN_CAPACITY; i++)
-        slot_spawn(16, [](Task*) {});
-    EXPECT_EQ(player_action_start(ACTION_MODE_FALL_IN), game_root_task);
-    EXPECT_EQ(flag_words[1] & ENTRY_BITS_1, 0u);
-    EXPECT_EQ(flag_words[3] & ENTRY_BITS_3, 0u);
+    for (bool full : {true, false}) {
+        SCOPED_TRACE(full ? "screen list full" : "no player");
+        if (full) {
+            for (int i = 0; i < SLOT_SCREEN_CAPACITY; i++)
+                slot_spawn(16, [](Task*) {});
+        } else {
+            player_task = nullptr;
+        }
+        Task* a = player_action_start(ACTION_MODE_FALL_IN);
+        EXPECT_TRUE(task_is_inert(a));
+        EXPECT_EQ(flag_words[1] & ENTRY_BITS_1, 0u);
+        EXPECT_EQ(flag_words[3] & ENTRY_BITS_3, 0u);
+        // Guardian code keeps what it got, moves it on and later ends it.
+        a->state = PLAYER_ACTION_DONE;
+        task_kill_with_destroy(a);
+        EXPECT_TRUE(game_root_task->active);
+        EXPECT_TRUE(player->active);
+        slot_kill_screen_list(screen_list_index);
+    }
 }
 
 TEST_F(ActionTest, ThePendingShopRequestOpensTheShopOnce)
