@@ -35,7 +35,6 @@ Task* bossroom_guardian = nullptr;
 int32_t bossroom_exit_table[8] = {};
 PlacementFlagOp* bossroom_gate_actions = nullptr;
 int32_t bossroom_gate_action_count = 0;
-TextureRecord bossroom_picture = {};
 float bossroom_entry_x = 0.0f, bossroom_entry_y = 0.0f;
 Task* bossroom_banner = nullptr;
 uint32_t bossroom_banner_serial = 0;
@@ -126,7 +125,6 @@ void bossroom_reset()
     std::fill(std::begin(bossroom_exit_table), std::end(bossroom_exit_table), 0);
     bossroom_gate_actions = nullptr;
     bossroom_gate_action_count = 0;
-    bossroom_picture = TextureRecord{};
     bossroom_entry_x = bossroom_entry_y = 0.0f;
     bossroom_banner = nullptr;
     bossroom_banner_serial = 0;
@@ -178,11 +176,7 @@ void bossroom_enter(int32_t n, int32_t music, Task* gate)
         play_music(-1, BGM_MODE_STOP);
     arena_drift = {};
     bossroom_slot = n;
-    if (n >= 0) {
-        char name[16];
-        std::snprintf(name, sizeof name, "b%02d.png", int(n % 100));
-        tex_load_data_file(&bossroom_picture, name);
-    }
+    bossroom_load_picture();
     flag_words[2] |= BOSSROOM_FW2_SHOWN;
     bossroom_create_layers(n);
 
@@ -192,6 +186,15 @@ void bossroom_enter(int32_t n, int32_t music, Task* gate)
     bossroom_entry_y = gate->y - sy - 8.0f;
     task_push_int(int32_t((gate->x - sx) / TILE));
     bossroom_curtain_parent = task_create(BOSSROOM_CURTAIN_LIST, bossroom_curtain_create);
+}
+
+void bossroom_load_picture()
+{
+    if (bossroom_slot < 0)
+        return;
+    char name[16];
+    std::snprintf(name, sizeof name, "b%02d.png", int(bossroom_slot % 100));
+    tex_load_data_file(&field_texture, name);
 }
 
 void bossroom_create_layers(int32_t n)
@@ -213,7 +216,7 @@ void bossroom_exit()
     guardian_active = 0;
     flag_words[2] &= ~FW2_BOSS_LAYERS_ENDED;
     flag_words[1] &= ~(BOSSROOM_FW1_EXIT_CLEAR | BOSSROOM_FW1_ANIMATOR);
-    tex_release(&bossroom_picture);
+    tex_release(&field_texture);
     bossroom_slot = -1;
     arena_drift = {};
     if (player_life() < 1)

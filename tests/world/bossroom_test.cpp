@@ -16,8 +16,13 @@
 #include "player/inventory.h"
 #include "player/player.h"
 #include "player/player_action.h"
+#include "render/sprite.h"
+#include "render/texture.h"
 #include "support/frame_stepper.h"
+#include "support/png_writer.h"
+#include "support/temp_dirs.h"
 #include "world/bossroom.h"
+#include "world/resources.h"
 #include "world/flags.h"
 #include "world/slot.h"
 #include "world/world.h"
@@ -95,6 +100,44 @@ TEST_F(BossroomTest, TheCurtainOpensFromTheGateIn85Updates)
     ASSERT_NE(bossroom_guardian, nullptr);
     EXPECT_EQ(bossroom_guardian->create_fn, guardian0_create);
     EXPECT_EQ(guardian_active, 1);
+}
+
+// The guardian's picture is the field texture every guardian sprite and guardian-map
+// plane binds; a device loss in the room takes it away and the reload brings back
+// the current guardian's picture.
+TEST_F(BossroomTest, TheGuardianPictureIsTheFieldTextureAcrossADeviceLoss)
+{
+    TempDataDir data;
+    ASSERT_EQ(gpu_create_device(GpuPresentParams{640, 480, true, false, 0}), GPU_OK);
+    std::vector<uint8_t> png;
+    ASSERT_TRUE(png_write_memory(64, 32, png_solid_pixels(64, 32, 0x336699FFu).data(), png));
+    data.write("b03.png", png.data(), png.size());
+
+    SpriteRecord s = {};
+    EXPECT_FALSE(sprite_init_on_field_texture(&s)) << "no guardian room yet";
+    bossroom_enter(3, 0, gate);
+    ASSERT_TRUE(sprite_init_on_field_texture(&s));
+    EXPECT_EQ(s.texture, &field_texture);
+    EXPECT_EQ(field_texture.tex_width, 64);
+    EXPECT_EQ(field_texture.tex_height, 32);
+
+    // The present fails: the draw step releases the device's pictures.
+    gpu_recording_set_lost(true);
+    frame_step(1);
+    gpu_recording_set_lost(false);
+    EXPECT_EQ(field_texture.d3d_texture, nullptr);
+    EXPECT_FALSE(sprite_init_on_field_texture(&s));
+    game_reload_device_resources();
+    s = {};
+    ASSERT_TRUE(sprite_init_on_field_texture(&s));
+    EXPECT_EQ(field_texture.tex_width, 64);
+
+    // Out of the room the picture goes, and a reset brings nothing back.
+    bossroom_exit();
+    EXPECT_EQ(field_texture.d3d_texture, nullptr);
+    game_release_device_resources();
+    game_reload_device_resources();
+    EXPECT_EQ(field_texture.d3d_texture, nullptr);
 }
 
 TEST_F(BossroomTest, TheGuardianGetsTheGatesIntsOnItsList)
