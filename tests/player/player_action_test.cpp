@@ -13,7 +13,10 @@
 #include "player/player.h"
 #include "player/player_action.h"
 #include "player/player_pose.h"
+#include "render/anim.h"
+#include "render/anim_file.h"
 #include "support/frame_stepper.h"
+#include "support/mdd_writer.h"
 #include "support/player_room.h"
 #include "support/scripted_input.h"
 #include "world/flags.h"
@@ -343,6 +346,51 @@ TEST_F(ActionTest, TheCarriedPlayerIsSteeredToTheMiddlePoint)
     EXPECT_FLOAT_EQ(player->y, 300.0f);
     EXPECT_FLOAT_EQ(a->x, 300.0f);
     EXPECT_FLOAT_EQ(player->base_y, 300.0f);
+}
+
+// The carried figure and the rider are drawn with the player's own drawing from
+// the first frame: the pose they show must not come from pose variants that the
+// action's record held for its last task.
+TEST_F(ActionTest, CarriedAndRiderPosesIgnoreWhatTheRecordHeld)
+{
+    // A body set of 80 sequences of ten one-part keys: only the numbers tell poses apart.
+    MddFileSpec body;
+    body.cells = {{0, 0, 8, 8, {}}};
+    MddSequenceSpec seq{false, {}};
+    for (int k = 0; k < 10; k++)
+        seq.keys.push_back({4, 0, {MddPartSpec{0, 0, 0, 0, 0}}});
+    body.sequences.assign(80, seq);
+    AnimSet set = {};
+    const std::vector<uint8_t> bytes = mdd_write(body);
+    mdd_parse_bytes(&set, bytes.data(), uint32_t(bytes.size()), "body.mdd");
+    ASSERT_EQ(set.sequence_count, 80);
+    anim_sets = AnimSetTable{1, &set};
+    player_state.anim_body = anim_create(0);
+    ASSERT_NE(player_state.anim_body, nullptr);
+
+    struct Case {
+        int32_t mode;
+        uint16_t sequence;  // facing right
+    };
+    // Carried: pose 3 at key 4, the standing swing row; the rider: pose 1, standing.
+    for (Case c : {Case{ACTION_MODE_CARRIED, 7}, Case{ACTION_MODE_RIDE, 3}}) {
+        SCOPED_TRACE(c.mode);
+        place(300, 300);
+        player_state.facing = PLAYER_RIGHT;
+        // The record the action gets: a water pose and an input-lock countdown.
+        Task& next = task_pool[task_free_head];
+        next.ints[15] = 1;
+        next.ints[16] = 2;
+        next.ints[26] = 5;
+        Task* a = player_action_start(c.mode);
+        ASSERT_EQ(a, &next);
+        EXPECT_EQ(player_state.anim_body->sequence, c.sequence);
+        EXPECT_EQ(a->ints[15], 0);
+        EXPECT_EQ(a->ints[26], 0);
+        slot_kill_screen_list(screen_list_index);
+    }
+    player_state.anim_body = nullptr;
+    anim_file_reset();
 }
 
 TEST_F(ActionTest, AWalkOffFromColumn314ShowsTheSequenceAtOnce)
