@@ -527,6 +527,8 @@ bool save_screen_load_slot(Task* task)
 void save_screen_draw(Task* task)
 {
     const float z = float(task->depth + 20);
+    // Black, not the colour the last text drawn (this screen's own, a frame ago) left.
+    text_set_colour(0, 0, 0, 0);
     winframe_draw(rect(task, 0), rect(task, 1), z, rect(task, 2), rect(task, 3));
     const int32_t state = screen_state(task);
     if (state >= SAVE_SCREEN_OPENING_HEIGHT)

@@ -217,6 +217,34 @@ TEST_F(SaveScreenTest, ClosingLetsPlayGoOnOrReturnsToTheTitle)
     EXPECT_EQ(title->create_fn, title_create);
 }
 
+// Whatever text colour the frame before left behind, the arrows, the title label
+// and the dividers of the picture sheet come out black.
+TEST_F(SaveScreenTest, ItsPiecesAreDrawnInBlackWhateverColourWasLeft)
+{
+    use_textures(1024, 512);
+    open(0);
+    text_default_colour[0] = 200;
+    text_default_colour[1] = 100;
+    text_default_colour[2] = 50;
+    text_reset_colour();  // what the last frame's own drawing ends with
+    gpu_recording_clear();
+    frame_step(1);
+    const auto at = [](float texel_x, float texel_y) {
+        return [=](const DrawnQuad& q) { return q.u0 == (texel_x + 0.4f) / 1024.0f && q.v0 == (texel_y + 0.4f) / 512.0f; };
+    };
+    const std::vector<DrawnQuad> drawn = quads();
+    int dividers = 0, arrows = 0;
+    for (const DrawnQuad& q : drawn) {
+        const bool divider = at(246, 224)(q), arrow = at(1008, 32)(q) || at(1008, 16)(q);
+        dividers += divider;
+        arrows += arrow;
+        if (divider || arrow || at(116, 136)(q))
+            EXPECT_EQ(q.colour, 0xFF000000u) << "piece at " << q.x << ", " << q.y;
+    }
+    EXPECT_EQ(dividers, 5);
+    EXPECT_EQ(arrows, 2);
+}
+
 TEST_F(SaveScreenTest, DamagedSlotShowsEmptyAndIsReportedOnce)
 {
     put_game(2, 4, 0);
