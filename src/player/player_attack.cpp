@@ -324,6 +324,8 @@ void player_attack2_create(Task* t)
     t->pause_mask = SWING_PAUSE_MASK;
     t->work[W2_FRAME] = 0;
     t->work[W2_RELEASED] = 0;
+    // Queued for drawing even in a frame whose update a transition holds.
+    t->depth = object_depth_base + SECOND_DEPTH_OFFSET;
     if (valid_kind(kind))
         t->work[W2_DAMAGE] = damage_bonus(kind) ? second_damage_bonus[kind] : second_damage[kind];
     sprite_init_on_system_texture0(&t->sprite);

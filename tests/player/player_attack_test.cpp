@@ -16,6 +16,7 @@
 #include "support/player_room.h"
 #include "world/flags.h"
 #include "world/hitbox.h"
+#include "world/view.h"
 
 namespace {
 
@@ -189,6 +190,17 @@ TEST_F(PlayerAttackTest, AFullWeaponListTakesNoMoreBoxes)
     EXPECT_EQ(hitbox_counts[HITBOX_PLAYER_ATTACK], 5);
     for (int i = 0; i < 5; i++)
         EXPECT_EQ(hitbox_arrays[HITBOX_PLAYER_ATTACK][i].owner, other);
+}
+
+// The second object is drawn in front of the player from its first frame, even
+// when a transition holds its update then.
+TEST_F(PlayerAttackTest, TheSecondObjectInAReusedRecordTakesItsDepthAtOnce)
+{
+    task_stale_next_record(5000);
+    task_pause_bits = TASK_PAUSE_TRANSITION;
+    Task* t = make(player_attack2_create, 1, false);
+    EXPECT_EQ(t->depth, object_depth_base + 6);
+    task_pause_bits = 0;
 }
 
 TEST_F(PlayerAttackTest, TheAttackObjectLastsToItsClampAndEndsWithTheSwing)

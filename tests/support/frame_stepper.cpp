@@ -16,6 +16,7 @@
 #include "platform/gpu.h"
 #include "player/equip.h"
 #include "player/player.h"
+#include "render/anim_file.h"
 #include "render/gx.h"
 #include "render/sprite.h"
 #include "render/texture.h"
@@ -53,6 +54,20 @@ void frame_step(int n)
         game_frame_passes();
         task_apply_pending_window();
     }
+}
+
+Task* task_stale_next_record(int32_t value, float fvalue, uint16_t orient)
+{
+    Task* t = &task_pool[task_free_head];
+    for (int32_t& v : t->ints)
+        v = value;
+    for (int32_t& v : t->work)
+        v = value;
+    for (float& v : t->floats)
+        v = fvalue;
+    t->depth = value;
+    t->orient = orient;
+    return t;
 }
 
 void world_state_modules_reset()
@@ -102,6 +117,7 @@ void runtime_fresh(uint32_t heap_size)
     equip_reset();
     bindings_reset();
     text_reset();
+    anim_file_reset();  // the sets of an earlier test lived in its main heap
     sprite_reset();
     gx_reset();
     key_reset();
@@ -126,6 +142,7 @@ void runtime_teardown()
     drawq_reset();
     task_reset_for_tests();
     world_state_modules_reset();
+    anim_file_reset();
     heap_reset_all();
     system_flags.store(0);
     game_reset();
