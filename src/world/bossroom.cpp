@@ -318,6 +318,7 @@ bool bossroom_controller_spawn(Task* t)
 void bossroom_tile_animator_create(Task* t)
 {
     flag_words[1] |= BOSSROOM_FW1_ANIMATOR;
+    t->work[0] = 0;  // its frame counter
     t->update_fn = bossroom_tile_animator_update;
 }
 
@@ -428,6 +429,7 @@ void world_item_use_create(Task* t)
     flag_words[1] |= BOSSROOM_FW1_ITEM_USE;
     se_play(SOUND_ITEM_USE, SOUND_PRIORITY);
     t->pause_mask = TASK_PAUSE_TRANSITION;
+    t->work[0] = 0;  // its updates so far
     t->update_fn = world_item_use_update;
     t->destroy_fn = world_item_use_destroy;
 }

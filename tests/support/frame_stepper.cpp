@@ -4,6 +4,7 @@
 #include "app/game.h"
 #include "core/drawq.h"
 #include "core/heap.h"
+#include "core/maths.h"
 #include "core/objects.h"
 #include "core/system.h"
 #include "core/task.h"
@@ -56,18 +57,20 @@ void frame_step(int n)
     }
 }
 
-Task* task_stale_next_record(int32_t value, float fvalue, uint16_t orient)
+Task* task_stale_next_record(int32_t value, float fvalue, uint16_t orient, int count)
 {
     Task* t = &task_pool[task_free_head];
-    for (int32_t& v : t->ints)
-        v = value;
-    for (int32_t& v : t->work)
-        v = value;
-    for (float& v : t->floats)
-        v = fvalue;
-    t->depth = value;
-    t->orient = orient;
-    return t;
+    for (int n = 0; n < count; n++, t = &task_pool[t->free_next]) {
+        for (int32_t& v : t->ints)
+            v = value;
+        for (int32_t& v : t->work)
+            v = value;
+        for (float& v : t->floats)
+            v = fvalue;
+        t->depth = value;
+        t->orient = orient;
+    }
+    return &task_pool[task_free_head];
 }
 
 void world_state_modules_reset()
@@ -117,7 +120,9 @@ void runtime_fresh(uint32_t heap_size)
     equip_reset();
     bindings_reset();
     text_reset();
-    anim_file_reset();  // the sets of an earlier test lived in its main heap
+    // The sets and the shared result block of an earlier test lived in its main heap.
+    anim_file_reset();
+    math_reset();
     sprite_reset();
     gx_reset();
     key_reset();
@@ -143,6 +148,7 @@ void runtime_teardown()
     task_reset_for_tests();
     world_state_modules_reset();
     anim_file_reset();
+    math_reset();
     heap_reset_all();
     system_flags.store(0);
     game_reset();

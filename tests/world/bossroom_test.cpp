@@ -258,11 +258,16 @@ TEST_F(BossroomTest, ADeadPlayerOrAClearingTaskSystemStopsTheExit)
     EXPECT_EQ(game_flags[602], 1);
 }
 
-TEST_F(BossroomTest, TheTileAnimatorEndsWithTheExit)
+TEST_F(BossroomTest, TheTileAnimatorCountsFromItsStartAndEndsWithTheExit)
 {
+    task_stale_next_record(1000, 80.0f, 0x2000, 8);  // the records the entry takes
     bossroom_enter(0, 0, gate);
     EXPECT_NE(flag_words[1] & BOSSROOM_FW1_ANIMATOR, 0u);
     EXPECT_EQ(made_by(bossroom_tile_animator_create), 1);
+    frame_step(1);
+    for (int i = 0; i < task_capacity; i++)
+        if (task_pool[i].active && task_pool[i].create_fn == bossroom_tile_animator_create)
+            EXPECT_EQ(task_pool[i].work[0], 1) << "the frames it has run";
     bossroom_guardian = gate;
     gate->life = 1;
     bossroom_exit();
@@ -277,6 +282,7 @@ TEST_F(BossroomTest, TheItemConversionTurnsOneRefillIntoSixOnItsTenthUpdate)
     inv_counts = counts;
     equipment_table = table;
     counts[114] = 2;
+    task_stale_next_record(9);  // its count starts from 0 whatever the record held
     Task* t = task_create(16, world_item_use_create);
     const uint32_t serial = t->serial;
     EXPECT_NE(flag_words[1] & BOSSROOM_FW1_ITEM_USE, 0u);
