@@ -75,7 +75,8 @@ int snd_riff_find_chunk(const SndFile* file, const char id[4], uint32_t* size, u
 
 // The extensible record's sub-format GUID after its first word: the standard
 // media-subtype tail that PCM (1) and float (3) share.
-static constexpr uint8_t SND_SUBTYPE_TAIL[12] = {0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
+static constexpr uint8_t SND_SUBTYPE_TAIL[12] = {0x00, 0x00, 0x10, 0x00, 0x80, 0x00,
+                                                 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
 enum : uint32_t {
     SND_EXTENSIBLE_SIZE = 40,       // the 18-byte record and its 22 extra bytes
     SND_EXTENSIBLE_SUBFORMAT = 24,  // where the sub-format GUID starts

@@ -73,7 +73,7 @@ extern float bossroom_entry_x, bossroom_entry_y;
 extern Task* bossroom_banner;
 extern uint32_t bossroom_banner_serial;
 
-// Start-up state (the picture forgotten, not released), for tests.
+// Start-up state, for tests.
 void bossroom_reset();
 
 // Loads the current fight's guardian picture into the field texture; nothing

@@ -268,7 +268,9 @@ TEST_F(SaveScreenTest, ItsPiecesAreDrawnInBlackWhateverColourWasLeft)
     gpu_recording_clear();
     frame_step(1);
     const auto at = [](float texel_x, float texel_y) {
-        return [=](const DrawnQuad& q) { return q.u0 == (texel_x + 0.4f) / 1024.0f && q.v0 == (texel_y + 0.4f) / 512.0f; };
+        return [=](const DrawnQuad& q) {
+            return q.u0 == (texel_x + 0.4f) / 1024.0f && q.v0 == (texel_y + 0.4f) / 512.0f;
+        };
     };
     const std::vector<DrawnQuad> drawn = quads();
     int dividers = 0, arrows = 0;
