@@ -278,8 +278,9 @@ TEST_F(SaveScreenTest, ItsPiecesAreDrawnInBlackWhateverColourWasLeft)
         const bool divider = at(246, 224)(q), arrow = at(1008, 32)(q) || at(1008, 16)(q);
         dividers += divider;
         arrows += arrow;
-        if (divider || arrow || at(116, 136)(q))
+        if (divider || arrow || at(116, 136)(q)) {
             EXPECT_EQ(q.colour, 0xFF000000u) << "piece at " << q.x << ", " << q.y;
+        }
     }
     EXPECT_EQ(dividers, 5);
     EXPECT_EQ(arrows, 2);

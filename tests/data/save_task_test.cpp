@@ -130,8 +130,9 @@ TEST_F(SaveTaskTest, ASlotThatCannotBeOpenedIsTriedSixtyFrames)
         EXPECT_EQ(file_result, FILE_RESULT_NOT_OPENED);
         EXPECT_EQ(task_freeze, 0);
         EXPECT_FALSE(system_flag(SYSF_SAVE_WRITING));
-        if (c.had_slot)
+        if (c.had_slot) {
             EXPECT_EQ(slot_file(2), old_slot) << "left as it was";
+        }
 
         // A file that becomes writable in time is written.
         save_write_slot(2);

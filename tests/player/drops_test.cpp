@@ -368,12 +368,13 @@ TEST_F(DropsTest, APickupInAReusedRecordStartsFromItsOwnValues)
         task_stale_next_record(7);
         Task* t = pickup(c.id, c.amount, 0, 0, 300, 300);
         EXPECT_EQ(t->orient, 0) << "drawn unturned";
-        if (c.id == ITEM_COINS)
+        if (c.id == ITEM_COINS) {
             EXPECT_EQ(t->work[DROP_WORK_SPIN], 0) << "the first of its five frames";
-        if (c.id == DROP_ID_ORB)
+        } else if (c.id == DROP_ID_ORB) {
             EXPECT_EQ(t->work[DROP_WORK_PULSE_DOWN], 0) << "brightening first";
-        if (c.id == ITEM_LIFE)
+        } else {
             EXPECT_EQ(t->floats[DROP_FLOAT_VX], 0.0f) << "an item has no sideways speed for its splash";
+        }
         frame_step(1);
         task_kill_with_destroy(t);
     }

@@ -265,9 +265,11 @@ TEST_F(BossroomTest, TheTileAnimatorCountsFromItsStartAndEndsWithTheExit)
     EXPECT_NE(flag_words[1] & BOSSROOM_FW1_ANIMATOR, 0u);
     EXPECT_EQ(made_by(bossroom_tile_animator_create), 1);
     frame_step(1);
-    for (int i = 0; i < task_capacity; i++)
-        if (task_pool[i].active && task_pool[i].create_fn == bossroom_tile_animator_create)
+    for (int i = 0; i < task_capacity; i++) {
+        if (task_pool[i].active && task_pool[i].create_fn == bossroom_tile_animator_create) {
             EXPECT_EQ(task_pool[i].work[0], 1) << "the frames it has run";
+        }
+    }
     bossroom_guardian = gate;
     gate->life = 1;
     bossroom_exit();
