@@ -138,13 +138,20 @@ static void app_on_event(const WindowEvent& event, void*)
     app_wnd_proc(event);
 }
 
-// What an atomic write interrupted by a crash or a kill left in the user folders.
+// What an atomic write interrupted by a crash or a kill left in the user folders:
+// the top, "save", "record" and the folder of each pack's best record in "record".
 static void app_remove_stale_temps()
 {
     std::string folder;
     for (const char* sub : {"", "save", "record"})
         if (files_user_path(sub, folder))
             files_remove_stale_temps(folder.c_str());
+    std::vector<FileEntry> packs;
+    if (!files_user_path("record", folder) || !files_list(folder.c_str(), "*", packs))
+        return;
+    for (const FileEntry& e : packs)
+        if (e.is_folder)
+            files_remove_stale_temps((folder + "/" + e.name).c_str());
 }
 
 bool app_init_settings_and_device()

@@ -253,12 +253,9 @@ static uint32_t bgm_stream_fill(uint8_t* buf, bool& natural_end)
             holes = 0;
         }
         if (pos.loop_end > 0 && pos.count >= pos.loop_end) {
-            // The loop end: the buffer is cut here.
-            if (pos.loop_start_sample == 0) {
-                bgm_stream_end_request();  // the track ends, what is queued is not played out
-                break;
-            }
-            if (bgm_seek_loop_start())
+            // The loop end: the buffer is cut here. With loop start 0 the track ends
+            // there, and like any end it is heard to the last queued sample.
+            if (pos.loop_start_sample != 0 && bgm_seek_loop_start())
                 continue;
             natural_end = true;
             bgm_stream_end_request();

@@ -40,7 +40,7 @@ void fx_spawn_hit_spark(Task*, float, float, float, float, int32_t) {}
 // player. Until then nothing shows.
 void fx_start_player_hurt_effect(float, float, Task*) {}
 // PENDING: spawn the particles through slot_spawn, each at a random point of the
-// rectangle moving outward, with the room object pool's root task standing in when
+// rectangle moving outward, with the scheduler's inert record standing in when
 // the pool is full. Until then a block breaks without debris.
 void fx_spawn_burst_particles(int16_t, uint8_t, int32_t, float, float, float, float) {}
 

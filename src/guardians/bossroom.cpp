@@ -145,11 +145,7 @@ void bossroom_enter(int32_t n, int32_t music, Task* gate)
         play_music(-1, BGM_MODE_STOP);
     arena_drift = {};
     bossroom_slot = n;
-    if (n >= 0) {
-        char name[16];
-        std::snprintf(name, sizeof name, "b%02d.png", int(n % 100));
-        tex_load_data_file(&bossroom_picture, name);
-    }
+    bossroom_load_picture();
     flag_words[2] |= BOSSROOM_FW2_SHOWN;
     bossroom_create_layers(n);
 
@@ -180,7 +176,7 @@ void bossroom_exit()
     guardian_active = 0;
     flag_words[2] &= ~FW2_BOSS_LAYERS_ENDED;
     flag_words[1] &= ~(BOSSROOM_FW1_EXIT_CLEAR | BOSSROOM_FW1_ANIMATOR);
-    tex_release(&bossroom_picture);
+    tex_release(&field_texture);
     bossroom_slot = -1;
     arena_drift = {};
     if (player_life() < 1)
@@ -282,6 +278,7 @@ bool bossroom_controller_spawn(Task* t)
 void bossroom_tile_animator_create(Task* t)
 {
     flag_words[1] |= BOSSROOM_FW1_ANIMATOR;
+    t->work[0] = 0;  // its frame counter
     t->update_fn = bossroom_tile_animator_update;
 }
 
@@ -392,6 +389,7 @@ void world_item_use_create(Task* t)
     flag_words[1] |= BOSSROOM_FW1_ITEM_USE;
     se_play(SOUND_ITEM_USE, SOUND_PRIORITY);
     t->pause_mask = TASK_PAUSE_TRANSITION;
+    t->work[0] = 0;  // its updates so far
     t->update_fn = world_item_use_update;
     t->destroy_fn = world_item_use_destroy;
 }

@@ -39,7 +39,6 @@ enum : uint32_t {
     BOSSROOM_FW4_NO_HEAL = 0x800,        // word 4: the exit does not heal
 };
 
-
 void bossroom_enter(int32_t slot, int32_t music, Task* gate);
 void bossroom_create_layers(int32_t slot);
 void bossroom_exit();

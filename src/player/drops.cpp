@@ -465,6 +465,11 @@ void drop_pickup_create(Task* t)
     t->pause_mask = PICKUP_PAUSE_MASK;
     t->depth = object_depth_base + 1;
     t->work[DROP_WORK_LIFETIME] = DROP_LIFETIME;
+    // Read by the draw, the coin's spin, the orb's pulse and the water splash.
+    t->orient = 0;
+    t->work[DROP_WORK_SPIN] = 0;
+    t->work[DROP_WORK_PULSE_DOWN] = 0;
+    t->floats[DROP_FLOAT_VX] = 0.0f;
 
     const int32_t id = t->ints[DROP_INT_ID];
     if (id == DROP_ID_ORB) {

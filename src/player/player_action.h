@@ -75,7 +75,8 @@ extern float arena_drift_alt;
 void player_action_reset();
 
 // Starts an action of the mode at the player's room position; the object, or the
-// game's root task when the screen list is full (then nothing starts).
+// scheduler's inert record when there is no player or the screen list is full
+// (then nothing starts).
 Task* player_action_start(int32_t mode);
 void player_action_create(Task* task);
 

@@ -113,6 +113,8 @@ void player_sequence_create(Task* t)
     t->queue_draw_fn = drawq_enqueue_self;
     t->draw_fn = obj_nop_callback;
     t->after_hit_fn = player_sequence_end;
+    t->work[SEQUENCE_WORK_FRAMES] = 0;
+    t->work[SEQUENCE_WORK_DONE] = 0;
     Task* p = live_player();
     switch (t->ints[SEQUENCE_INT_KIND]) {
     case SEQUENCE_DEATH:

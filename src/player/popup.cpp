@@ -65,6 +65,7 @@ void inv_gain_popup_create(Task* t)
     t->floats[GAIN_POPUP_FLOAT_U] = icon_column(t->ints[GAIN_POPUP_INT_ID]);
     t->floats[GAIN_POPUP_FLOAT_VY] = RISE_SPEED;
     t->state = 0;
+    t->orient = 0;  // its quads are drawn in it
 
     int32_t amount = t->ints[GAIN_POPUP_INT_AMOUNT];
     if (amount > AMOUNT_SHOWN_MAX)

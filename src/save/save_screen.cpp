@@ -327,6 +327,15 @@ void save_screen_create(Task* task)
     task->work[SAVE_SCREEN_WORK_PAGE] = cursor / SAVE_SCREEN_COLUMNS;
     task->work[SAVE_SCREEN_WORK_START_STATE] = task->ints[SAVE_SCREEN_INT_STATE];
     task->work[SAVE_SCREEN_WORK_ANSWER] = -1;
+    // The rest of what its callbacks read: moving the highlight, "no" chosen when
+    // the question opens, the window folded, and no play hold or overlay of its own.
+    for (int32_t w : {SAVE_SCREEN_WORK_INPUT, SAVE_SCREEN_WORK_CHOICE, SAVE_SCREEN_WORK_BLINK,
+                      SAVE_SCREEN_WORK_BLINK_FRAMES, SAVE_SCREEN_WORK_NOTE_STARTED, SAVE_SCREEN_WORK_BOX_ANSWER,
+                      SAVE_SCREEN_WORK_HELD_PLAY, SAVE_SCREEN_WORK_OVERLAY_SERIAL})
+        task->work[w] = 0;
+    for (int32_t f : {SAVE_SCREEN_FLOAT_HEIGHT_ANGLE, SAVE_SCREEN_FLOAT_WIDTH_ANGLE, SAVE_SCREEN_FLOAT_QUESTION_ANGLE})
+        task->floats[f] = 0.0f;
+    task->ptrs[0] = nullptr;
     screen_state(task) = SAVE_SCREEN_OPENING_HEIGHT;
     task->state = 0;
     rect(task, 0) = 300.0f;
@@ -543,6 +552,8 @@ bool save_screen_load_slot(Task* task)
 void save_screen_draw(Task* task)
 {
     const float z = float(task->depth + 20);
+    // Black, not the colour the last text drawn (this screen's own, a frame ago) left.
+    text_set_colour(0, 0, 0, 0);
     winframe_draw(rect(task, 0), rect(task, 1), z, rect(task, 2), rect(task, 3));
     const int32_t state = screen_state(task);
     if (state >= SAVE_SCREEN_OPENING_HEIGHT)

@@ -1,7 +1,10 @@
 #include "world/bossroom_state.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <iterator>
+
+#include "render/texture.h"
 
 FieldMap* boss_map = nullptr;
 uint8_t bossroom_curtain_active = 0;
@@ -14,7 +17,6 @@ Task* bossroom_guardian = nullptr;
 int32_t bossroom_exit_table[8] = {};
 PlacementFlagOp* bossroom_gate_actions = nullptr;
 int32_t bossroom_gate_action_count = 0;
-TextureRecord bossroom_picture = {};
 float bossroom_entry_x = 0.0f, bossroom_entry_y = 0.0f;
 Task* bossroom_banner = nullptr;
 uint32_t bossroom_banner_serial = 0;
@@ -34,10 +36,18 @@ void bossroom_reset()
     std::fill(std::begin(bossroom_exit_table), std::end(bossroom_exit_table), 0);
     bossroom_gate_actions = nullptr;
     bossroom_gate_action_count = 0;
-    bossroom_picture = TextureRecord{};
     bossroom_entry_x = bossroom_entry_y = 0.0f;
     bossroom_banner = nullptr;
     bossroom_banner_serial = 0;
+}
+
+void bossroom_load_picture()
+{
+    if (bossroom_slot < 0)
+        return;
+    char name[16];
+    std::snprintf(name, sizeof name, "b%02d.png", int(bossroom_slot % 100));
+    tex_load_data_file(&field_texture, name);
 }
 
 void guardians_reset()

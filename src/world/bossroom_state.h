@@ -7,8 +7,6 @@
 #pragma once
 #include <cstdint>
 
-#include "render/texture.h"
-
 struct FieldMap;
 struct PlacementFlagOp;
 struct Task;
@@ -33,7 +31,8 @@ extern ArenaDrift arena_drift;
 
 extern Task* bossroom_curtain_parent;
 
-// Controller slot of the current fight, -1 when none.
+// Controller slot of the current fight, -1 when none. Its picture ("b00.png"
+// onward) is the field texture while the fight lasts.
 extern int32_t bossroom_slot;
 // The task the controller created; bossroom_exit reads its life.
 extern Task* bossroom_guardian;
@@ -41,7 +40,6 @@ extern int32_t bossroom_exit_table[8];
 // The entering gate's flag actions, the first two already applied by the gate.
 extern PlacementFlagOp* bossroom_gate_actions;
 extern int32_t bossroom_gate_action_count;
-extern TextureRecord bossroom_picture;
 // The gate's position on screen (y 8 higher), for the guardians.
 extern float bossroom_entry_x, bossroom_entry_y;
 extern Task* bossroom_banner;
@@ -53,7 +51,10 @@ extern int32_t guardian_state_words[3];
 extern uint8_t guardian_active;
 extern int32_t guardian_counter;
 
-// Start-up state (the picture forgotten, not released), for tests.
+// Start-up state, for tests.
 void bossroom_reset();
+// Loads the current fight's guardian picture into the field texture; nothing
+// outside a fight. Entry, and the reload after a device change.
+void bossroom_load_picture();
 // Start-up state of the guardians' words, for tests.
 void guardians_reset();

@@ -152,7 +152,7 @@ void world_reset()
     object_depth_base = -100;
     coll_dyngrid_clear();
     solid_clear_lists();
-    tex_release(&bossroom_picture);
+    tex_release(&field_texture);
     bossroom_reset();
     guardians_reset();
 }
@@ -238,9 +238,10 @@ void world_reload_area_textures()
             room_load_area_pictures(&b, &world->fields[b.field]);
 }
 
-// PENDING: when a field's area texture index is set, reload field_texture from its
-// file (tex_load_data_file).
-void world_reload_field_texture() {}
+void world_reload_field_texture()
+{
+    bossroom_load_picture();
+}
 
 void world_shutdown()
 {

@@ -72,6 +72,7 @@ void world_release_field_pictures();
 void world_release_textures();
 void world_load_fog_textures();
 void world_reload_area_textures();
+// After a device change: the field texture of the guardian room being fought.
 void world_reload_field_texture();
 void world_shop_map_reset_anim();
 void world_release_all();

@@ -216,6 +216,34 @@ INSTANTIATE_TEST_SUITE_P(Locales, FirstStartTest,
                                            LocaleCase{nullptr, nullptr, 0}, LocaleCase{"ja_JP", "en_US", 1},
                                            LocaleCase{"C", "ja_JP", 0}));
 
+// What atomic writes interrupted by a crash left anywhere in the user folder goes
+// at start-up: beside the settings, the slots and the best records of every pack;
+// a file of another copy of the game that still runs stays.
+TEST_F(StartupTest, TemporariesLeftByAnEndedWriterAreRemovedFromEveryUserFolder)
+{
+    ASSERT_TRUE(files_make_user_dirs());
+    pid_t ended = fork();
+    if (ended == 0)
+        _exit(0);
+    ASSERT_GT(ended, 0);
+    waitpid(ended, nullptr, 0);
+    const std::string stale = ".vt-tmp-" + std::to_string(ended) + "-1";
+    const std::string live = ".vt-tmp-" + std::to_string(getpid()) + "-1";
+    std::string top;
+    ASSERT_TRUE(files_user_path("", top));
+    for (const char* sub : {"", "/save", "/record", "/record/pack1", "/record/pack2"}) {
+        ASSERT_TRUE(temp_make_folders(top + sub));
+        ASSERT_TRUE(temp_write_file(top + sub + "/" + stale, "torn", 4));
+    }
+    ASSERT_TRUE(temp_write_file(top + "/record/pack1/" + live, "being written", 13));
+    ASSERT_TRUE(temp_write_file(top + "/record/pack1/record.sav", "rec", 3));
+
+    ASSERT_TRUE(app_init_settings_and_device());
+    for (const char* sub : {"", "/save", "/record", "/record/pack1", "/record/pack2"})
+        EXPECT_FALSE(files_exists((top + sub + "/" + stale).c_str())) << "in " << (*sub ? sub : "the top");
+    EXPECT_EQ(temp_list(top + "/record/pack1"), (std::vector<std::string>{live, "record.sav"}));
+}
+
 struct TakeOverCase {
     const char* file;
     int32_t stereo_setting;  // "Stereo" in the list after start-up

@@ -16,8 +16,13 @@
 #include "player/inventory.h"
 #include "player/player.h"
 #include "player/player_action.h"
+#include "render/sprite.h"
+#include "render/texture.h"
 #include "support/frame_stepper.h"
 #include "guardians/bossroom.h"
+#include "support/png_writer.h"
+#include "support/temp_dirs.h"
+#include "world/resources.h"
 #include "world/flags.h"
 #include "world/slot.h"
 #include "world/world.h"
@@ -95,6 +100,44 @@ TEST_F(BossroomTest, TheCurtainOpensFromTheGateIn85Updates)
     ASSERT_NE(bossroom_guardian, nullptr);
     EXPECT_EQ(bossroom_guardian->create_fn, guardian0_create);
     EXPECT_EQ(guardian_active, 1);
+}
+
+// The guardian's picture is the field texture every guardian sprite and guardian-map
+// plane binds; a device loss in the room takes it away and the reload brings back
+// the current guardian's picture.
+TEST_F(BossroomTest, TheGuardianPictureIsTheFieldTextureAcrossADeviceLoss)
+{
+    TempDataDir data;
+    ASSERT_EQ(gpu_create_device(GpuPresentParams{640, 480, true, false, 0}), GPU_OK);
+    std::vector<uint8_t> png;
+    ASSERT_TRUE(png_write_memory(64, 32, png_solid_pixels(64, 32, 0x336699FFu).data(), png));
+    data.write("b03.png", png.data(), png.size());
+
+    SpriteRecord s = {};
+    EXPECT_FALSE(sprite_init_on_field_texture(&s)) << "no guardian room yet";
+    bossroom_enter(3, 0, gate);
+    ASSERT_TRUE(sprite_init_on_field_texture(&s));
+    EXPECT_EQ(s.texture, &field_texture);
+    EXPECT_EQ(field_texture.tex_width, 64);
+    EXPECT_EQ(field_texture.tex_height, 32);
+
+    // The present fails: the draw step releases the device's pictures.
+    gpu_recording_set_lost(true);
+    frame_step(1);
+    gpu_recording_set_lost(false);
+    EXPECT_EQ(field_texture.d3d_texture, nullptr);
+    EXPECT_FALSE(sprite_init_on_field_texture(&s));
+    game_reload_device_resources();
+    s = {};
+    ASSERT_TRUE(sprite_init_on_field_texture(&s));
+    EXPECT_EQ(field_texture.tex_width, 64);
+
+    // Out of the room the picture goes, and a reset brings nothing back.
+    bossroom_exit();
+    EXPECT_EQ(field_texture.d3d_texture, nullptr);
+    game_release_device_resources();
+    game_reload_device_resources();
+    EXPECT_EQ(field_texture.d3d_texture, nullptr);
 }
 
 TEST_F(BossroomTest, TheGuardianGetsTheGatesIntsOnItsList)
@@ -215,11 +258,18 @@ TEST_F(BossroomTest, ADeadPlayerOrAClearingTaskSystemStopsTheExit)
     EXPECT_EQ(game_flags[602], 1);
 }
 
-TEST_F(BossroomTest, TheTileAnimatorEndsWithTheExit)
+TEST_F(BossroomTest, TheTileAnimatorCountsFromItsStartAndEndsWithTheExit)
 {
+    task_stale_next_record(1000, 80.0f, 0x2000, 8);  // the records the entry takes
     bossroom_enter(0, 0, gate);
     EXPECT_NE(flag_words[1] & BOSSROOM_FW1_ANIMATOR, 0u);
     EXPECT_EQ(made_by(bossroom_tile_animator_create), 1);
+    frame_step(1);
+    for (int i = 0; i < task_capacity; i++) {
+        if (task_pool[i].active && task_pool[i].create_fn == bossroom_tile_animator_create) {
+            EXPECT_EQ(task_pool[i].work[0], 1) << "the frames it has run";
+        }
+    }
     bossroom_guardian = gate;
     gate->life = 1;
     bossroom_exit();
@@ -234,6 +284,7 @@ TEST_F(BossroomTest, TheItemConversionTurnsOneRefillIntoSixOnItsTenthUpdate)
     inv_counts = counts;
     equipment_table = table;
     counts[114] = 2;
+    task_stale_next_record(9);  // its count starts from 0 whatever the record held
     Task* t = task_create(16, world_item_use_create);
     const uint32_t serial = t->serial;
     EXPECT_NE(flag_words[1] & BOSSROOM_FW1_ITEM_USE, 0u);

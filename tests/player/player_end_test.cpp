@@ -255,6 +255,24 @@ TEST_F(PlayerEndTest, TheDeathSequenceLasts154FramesThenOpensTheGameOverScreen)
     EXPECT_TRUE(game_root_task->active);
 }
 
+// A sequence made in a record whose last task left its done mark and frame count
+// set still plays from its first step.
+TEST_F(PlayerEndTest, ASequenceInAReusedRecordStartsFromItsFirstStep)
+{
+    still_player(300, 200);
+    for (int32_t kind : {SEQUENCE_DEATH, SEQUENCE_SINK_DOWN}) {
+        SCOPED_TRACE(kind);
+        task_stale_next_record(1000);
+        Task* s = sequence(kind);
+        frame_step(1);
+        EXPECT_EQ(gameover(), nullptr) << "not done after one frame";
+        EXPECT_EQ(s->work[SEQUENCE_WORK_FRAMES], 1) << "counted from 0";
+        task_kill(s);
+        flag_words[4] = 0;
+        task_pause_bits = 0;
+    }
+}
+
 TEST_F(PlayerEndTest, AClearKeptBitStaysClearThroughTheRestart)
 {
     Task* s = sequence(SEQUENCE_DEATH);

@@ -177,6 +177,44 @@ TEST_F(SaveScreenTest, SavingOverAUsedSlotAsksAndShowsTheNote)
     EXPECT_EQ(state(), SAVE_SCREEN_SAVE_SELECT);
 }
 
+// A screen opened in a record whose last task left other values behind opens at
+// its own pace, moves the highlight, asks with "no" chosen, and leaves the play
+// hold that another screen took.
+TEST_F(SaveScreenTest, AScreenInAReusedRecordStartsFromItsOwnValues)
+{
+    put_game(0, 5, 0);
+    const std::vector<uint8_t> old = slot_file(0);
+    flag_words[2] |= SAVE_SCREEN_FW2_HELD;  // held by another screen
+    task_stale_next_record(1, 80.0f);
+    task_push_int(0);
+    task_push_int(SAVE_SCREEN_SAVE_SELECT);
+    task_push_float(250.0f);
+    screen = task_create(0, save_screen_create);
+    int frames = 0;
+    while (state() >= SAVE_SCREEN_OPENING_HEIGHT && frames < 40) {
+        frame_step();
+        frames++;
+    }
+    EXPECT_EQ(frames, 15) << "a frame, then seven steps of the height and seven of the width";
+
+    press(ACTION_RIGHT);
+    EXPECT_EQ(slot(), 1) << "the highlight moves";
+    press(ACTION_LEFT);
+    press(ACTION_CONFIRM);
+    frame_step(8);
+    ASSERT_EQ(state(), SAVE_SCREEN_QUESTION);
+    press(ACTION_CONFIRM);  // "no", the choice it opens with
+    frame_step(8);
+    EXPECT_EQ(state(), SAVE_SCREEN_SAVE_SELECT);
+    EXPECT_EQ(slot_file(0), old) << "not overwritten";
+
+    press(ACTION_CANCEL);
+    for (int i = 0; i < 40 && alive(); i++)
+        frame_step();
+    EXPECT_FALSE(alive());
+    EXPECT_NE(flag_words[2] & SAVE_SCREEN_FW2_HELD, 0u) << "not this screen's to let go";
+}
+
 TEST_F(SaveScreenTest, AWriteThatFailsSaysSoInsteadOfTheNote)
 {
     open(0);
@@ -215,6 +253,37 @@ TEST_F(SaveScreenTest, ClosingLetsPlayGoOnOrReturnsToTheTitle)
     Task* title = last_task_on(0);
     ASSERT_NE(title, nullptr);
     EXPECT_EQ(title->create_fn, title_create);
+}
+
+// Whatever text colour the frame before left behind, the arrows, the title label
+// and the dividers of the picture sheet come out black.
+TEST_F(SaveScreenTest, ItsPiecesAreDrawnInBlackWhateverColourWasLeft)
+{
+    use_textures(1024, 512);
+    open(0);
+    text_default_colour[0] = 200;
+    text_default_colour[1] = 100;
+    text_default_colour[2] = 50;
+    text_reset_colour();  // what the last frame's own drawing ends with
+    gpu_recording_clear();
+    frame_step(1);
+    const auto at = [](float texel_x, float texel_y) {
+        return [=](const DrawnQuad& q) {
+            return q.u0 == (texel_x + 0.4f) / 1024.0f && q.v0 == (texel_y + 0.4f) / 512.0f;
+        };
+    };
+    const std::vector<DrawnQuad> drawn = quads();
+    int dividers = 0, arrows = 0;
+    for (const DrawnQuad& q : drawn) {
+        const bool divider = at(246, 224)(q), arrow = at(1008, 32)(q) || at(1008, 16)(q);
+        dividers += divider;
+        arrows += arrow;
+        if (divider || arrow || at(116, 136)(q)) {
+            EXPECT_EQ(q.colour, 0xFF000000u) << "piece at " << q.x << ", " << q.y;
+        }
+    }
+    EXPECT_EQ(dividers, 5);
+    EXPECT_EQ(arrows, 2);
 }
 
 TEST_F(SaveScreenTest, DamagedSlotShowsEmptyAndIsReportedOnce)

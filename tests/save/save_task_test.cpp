@@ -2,10 +2,12 @@
 // on a slot file that cannot be opened, reports a failed write and never leaves a
 // torn slot, even when the writer is killed; the options block packed and applied.
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -101,26 +103,49 @@ TEST_F(SaveTaskTest, SavingDisabledWritesNothing)
 
 TEST_F(SaveTaskTest, ASlotThatCannotBeOpenedIsTriedSixtyFrames)
 {
-    block_save_folder();
-    save_write_slot(2);
-    frame_step(SAVE_TASK_GIVE_UP_FRAMES - 1);
-    EXPECT_NE(save_task(), nullptr) << "still trying";
-    EXPECT_EQ(ticks, 0);
-    EXPECT_EQ(file_result, FILE_RESULT_NOT_OPENED);
-    frame_step();
-    EXPECT_EQ(save_task(), nullptr);
-    EXPECT_EQ(file_result, FILE_RESULT_NOT_OPENED);
-    EXPECT_EQ(task_freeze, 0);
-    EXPECT_FALSE(system_flag(SYSF_SAVE_WRITING));
+    const std::vector<uint8_t> old_slot(SAVE_SLOT_SIZE, 0x5A);
+    struct Case {
+        const char* what;
+        std::function<void()> block, unblock;
+        bool had_slot;
+    };
+    const Case cases[] = {
+        {"no save folder", [this] { block_save_folder(); }, [this] { unblock_save_folder(); }, false},
+        // A read-only slot is one the player does not want overwritten.
+        {"a read-only slot",
+         [&] {
+             ASSERT_TRUE(temp_write_file(slot_path(2), old_slot.data(), old_slot.size()));
+             ASSERT_EQ(chmod(slot_path(2).c_str(), 0444), 0);
+         },
+         [this] { ASSERT_EQ(chmod(slot_path(2).c_str(), 0644), 0); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ticks = 0;
+        c.block();
+        save_write_slot(2);
+        frame_step(SAVE_TASK_GIVE_UP_FRAMES - 1);
+        EXPECT_NE(save_task(), nullptr) << "still trying";
+        EXPECT_EQ(ticks, 0);
+        EXPECT_EQ(file_result, FILE_RESULT_NOT_OPENED);
+        frame_step();
+        EXPECT_EQ(save_task(), nullptr);
+        EXPECT_EQ(file_result, FILE_RESULT_NOT_OPENED);
+        EXPECT_EQ(task_freeze, 0);
+        EXPECT_FALSE(system_flag(SYSF_SAVE_WRITING));
+        if (c.had_slot) {
+            EXPECT_EQ(slot_file(2), old_slot) << "left as it was";
+        }
 
-    // A folder that comes back in time is written.
-    save_write_slot(2);
-    frame_step(10);
-    unblock_save_folder();
-    frame_step();
-    EXPECT_EQ(save_task(), nullptr);
-    EXPECT_EQ(file_result, 0);
-    EXPECT_EQ(slot_file(2), built());
+        // A file that becomes writable in time is written.
+        save_write_slot(2);
+        frame_step(10);
+        c.unblock();
+        frame_step();
+        EXPECT_EQ(save_task(), nullptr);
+        EXPECT_EQ(file_result, 0);
+        EXPECT_EQ(slot_file(2), built());
+    }
 }
 
 TEST_F(SaveTaskTest, AQuitIsNotHeldUpByAFailingSave)

@@ -62,6 +62,22 @@ void frame_step(int n)
     }
 }
 
+Task* task_stale_next_record(int32_t value, float fvalue, uint16_t orient, int count)
+{
+    Task* t = &task_pool[task_free_head];
+    for (int n = 0; n < count; n++, t = &task_pool[t->free_next]) {
+        for (int32_t& v : t->ints)
+            v = value;
+        for (int32_t& v : t->work)
+            v = value;
+        for (float& v : t->floats)
+            v = fvalue;
+        t->depth = value;
+        t->orient = orient;
+    }
+    return &task_pool[task_free_head];
+}
+
 void world_state_modules_reset()
 {
     slot_reset();

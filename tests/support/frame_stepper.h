@@ -26,6 +26,14 @@ void runtime_modules_reset();
 // Frees what runtime_fresh made, and forgets it.
 void runtime_teardown();
 
+// The record the next task creation takes (and the `count` - 1 after it in the
+// free ring), left as a task that ended there could leave it: every int, work and
+// float slot, the depth and the orientation hold the given values (the pointers
+// are left alone). A creator must set every slot its callbacks read, so what it
+// creates there behaves as in a fresh record. Returns the next record.
+struct Task;
+Task* task_stale_next_record(int32_t value = 1, float fvalue = 80.0f, uint16_t orient = 0x2000, int count = 1);
+
 struct RuntimeTest : ::testing::Test {
     void SetUp() override { runtime_fresh(); }
     void TearDown() override { runtime_teardown(); }
