@@ -80,8 +80,8 @@ struct BenchArgs {
 // that releasing the object's slot with life below 1 spends it and runs its actions.
 struct BenchPlacement {
     uint16_t type = 0;
-    std::vector<int32_t> params;  // p0..p31
-    std::vector<PlacementFlagOp> conds, actions;
+    std::vector<int32_t> params = {};  // p0..p31
+    std::vector<PlacementFlagOp> conds = {}, actions = {};
     float x = 0.0f, y = 0.0f;     // room pixels
     TaskFn creator = nullptr;     // the object type table's creator of the type when null
     int16_t list = -1;            // the type's priority list when negative
