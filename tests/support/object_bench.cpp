@@ -42,6 +42,9 @@ TextureRecord bench_load_picture(int w, int h, const std::vector<uint8_t>& rgba)
     if (!png_write_memory(w, h, rgba.data(), png))
         return {};
     const GpuImage image = gpu_load_png(png.data(), png.size(), GPU_POOL_MANAGED);
+    // Without a device the record keeps the picture's size, so that sprites on it still emit.
+    if (!image.texture && !gpu_device_exists())
+        return {nullptr, uint16_t(w), uint16_t(h)};
     return {image.texture, uint16_t(image.width), uint16_t(image.height)};
 }
 
@@ -158,7 +161,7 @@ bool ObjectBench::start(const BenchOptions& options)
     stop();
     runtime_fresh(options.heap_size);
     on_gl = options.gl;
-    if (on_gl ? !gl_frames_start() : !gl_device_make_ready(640, 480, false))
+    if (on_gl ? !gl_frames_start() : options.device && !gl_device_make_ready(640, 480, false))
         return false;
     current = this;
     running = true;

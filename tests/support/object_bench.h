@@ -61,6 +61,10 @@ struct HeapArena;
 
 struct BenchOptions {
     bool gl = false;          // the OpenGL executor (SDL offscreen) instead of the recording one
+    // false: no device at all. Draw callbacks still run and emit their vertices,
+    // but nothing reaches an executor (draws() stays empty): the game's own work,
+    // for counting what a frame allocates.
+    bool device = true;
     uint32_t seed = 1;        // the random generator's start
     uint32_t heap_size = 32u << 20;
     int room_columns = 128;   // collision cells of the room: 2 x 2 screens
