@@ -42,8 +42,9 @@
 #pragma once
 #include <cstdint>
 
+#include "core/task.h"
+
 struct SubSlot;
-struct Task;
 
 enum : int16_t {
     FX_SPARK_LIST = 16,      // hit sparks, glow particles, defeat effects
@@ -64,9 +65,12 @@ enum : int32_t {
     FX_FAN_PARTICLES = 5,
     FX_DEFEAT_MARK_SPARKS = 6,
     FX_HIT_SPARK_DEPTH = -11,
-    FX_PAUSE_MASK_SPARK = 2,   // sparks, glows and fans hold during transitions only
-    FX_PAUSE_MASK_DEFEAT = 3,  // defeat effects and the mark also hold for a time stop
 };
+
+// Sparks, glows and fans hold while play is held; defeat effects and the mark
+// also hold for a time stop.
+constexpr uint32_t FX_PAUSE_MASK_SPARK = TASK_PAUSE_TRANSITION;
+constexpr uint32_t FX_PAUSE_MASK_DEFEAT = TASK_PAUSE_TIME_STOP | TASK_PAUSE_TRANSITION;
 
 // Sounds of the defeat effect by kind (0, 1, 2; other kinds as the last), the
 // mark's and the converging spark's.

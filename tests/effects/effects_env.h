@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "core/task.h"
+#include "core/task_ref.h"
 #include "effects/sparks.h"
 #include "support/object_bench.h"
 #include "world/view.h"
@@ -43,10 +44,10 @@ struct EffectsTest : ObjectBenchTest {
     // ending it), or -1 when it still lives after `limit` frames.
     int updates_until_end(Task* t, int limit = 400)
     {
-        const uint32_t serial = t->serial;
+        const TaskRef held(t);
         for (int n = 1; n <= limit; n++) {
             bench.step();
-            if (!t->active || t->serial != serial)
+            if (!held.alive())
                 return n;
         }
         return -1;
