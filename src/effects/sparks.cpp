@@ -252,11 +252,6 @@ enum : int {
 constexpr int32_t converging_delay[10] = {40, 10, 30, 0, 10, 20, 0, 20, 40, 30};
 constexpr float CS_TURN = 6.0f * FX_DEG_TO_RAD;
 
-Task* fx_parent_of(Task* t, int ptr_index, int serial_word)
-{
-    return TaskRef(t->ptrs[ptr_index], t->work[serial_word]).get();
-}
-
 }  // namespace
 
 // ================================================================ hit spark
@@ -888,7 +883,7 @@ void fx_converging_spark_create(Task* t)
 
 bool fx_converging_spark_update(Task* t)
 {
-    Task* parent = fx_parent_of(t, CS_PTR_PARENT, CS_WORK_SERIAL);
+    Task* parent = TaskRef(t->ptrs[CS_PTR_PARENT], t->work[CS_WORK_SERIAL]).get();
     if (!parent)
         return false;
     fx_view_scroll(t, t->draw_x, t->draw_y);
