@@ -1,7 +1,7 @@
-// The object bench: one screen of a room in memory on which game objects live,
-// are struck, draw and play their sounds through the real frame passes, with
-// readers for what they did. Every object type (effects, gimmicks, creatures,
-// guardians) is tested on it.
+// The object bench: a room in memory on which game objects live, are struck,
+// draw and play their sounds through the real frame passes, with readers for
+// what they did. Every object type (effects, gimmicks, creatures, guardians)
+// is tested on it.
 //
 //     struct SparkTest : ObjectBenchTest {};
 //     TEST_F(SparkTest, ...) {
@@ -12,6 +12,9 @@
 //         )", {}, 0, 44);                               // cells from column 0, row 44
 //         bench.player(100, 352);                       // the player stand-in, base_x/base_y
 //         Task* t = bench.spawn(16, my_create, {.ints = {1, 2}, .x = 200, .y = 300});
+//         Task* c = bench.place({.type = 60, .params = {0, 1}, .actions = {{110, FLAG_OP_SET, 1}},
+//                                .x = 400, .y = 340});   // spends itself when it ends with life 0
+//         bench.player_boxes.push_back({HITBOX_PLAYER_ATTACK, 40, 10, 30, 20, 2, 77, BENCH_ATTR_MAIN_WEAPON});
 //         bench.step(3);
 //         EXPECT_EQ(bench.draws()[0].texture, "01effect.png");
 //         EXPECT_EQ(bench.sound_ids(), std::vector<int>{8});
