@@ -6,6 +6,7 @@
 FrameSleepFn frame_sleep_fn = game_frame_sleep_fine;
 uint32_t play_frame_counter = 0;
 int32_t play_time_ms = 0;
+int32_t* slow_motion_frames = nullptr;
 
 void pacing_reset()
 {

@@ -25,6 +25,11 @@ extern FrameSleepFn frame_sleep_fn;
 extern uint32_t play_frame_counter;
 extern int32_t play_time_ms;
 
+// The idle-frame count of slow motion (every game frame is followed by that many
+// frames of input and sound only), set by the game thread once it runs frames;
+// null before. Guardians raise it at a defeat and the defeat mark clears it.
+extern int32_t* slow_motion_frames;
+
 void world_calibrate_sleep();
 void game_frame_sleep_fine(int32_t ms);
 void game_frame_sleep_coarse(int32_t ms);
