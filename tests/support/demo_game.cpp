@@ -3,11 +3,9 @@
 #include "core/maths.h"
 #include "core/task.h"
 #include "data/datafile.h"
+#include "events/fieldctl.h"
 #include "support/demo_world.h"
 #include "support/frame_stepper.h"
-#include "world/flags.h"
-#include "world/scroll.h"
-#include "world/view.h"
 #include "world/world.h"
 
 void DemoGameTest::SetUp()
@@ -37,14 +35,5 @@ void DemoGameTest::start(uint8_t field, uint8_t room, uint8_t screen, float x, f
 
 Task* scroll_start_at_edge(int direction, Task** second)
 {
-    for (int32_t v : {int32_t(direction), int32_t(view_index), int32_t(field_buffer_index),
-                      int32_t(screen_list_index), 1})
-        task_push_int(v);
-    Task* first = task_create(SCROLL_TASK_A_LIST, warp_screen_scroll_create);
-    flag_words[0] |= FW0_SCROLL_HELD;
-    task_pause_bits |= TASK_PAUSE_TRANSITION;
-    Task* b = room_scroll_to_neighbour(direction);
-    if (second)
-        *second = b;
-    return first;
+    return fieldctl_start_scroll(direction, second);
 }

@@ -21,6 +21,7 @@
 #include "render/texture.h"
 #include "data/extra_pack.h"
 #include "effects/subweapon.h"
+#include "events/fieldctl.h"
 #include "events/talk.h"
 #include "data/mapfile.h"
 #include "data/options.h"
@@ -42,6 +43,8 @@
 #include "world/view.h"
 #include "player/player_action.h"
 #include "guardians/guardians.h"
+#include "screens/hud.h"
+#include "screens/menu_draw.h"
 #include "world/world.h"
 
 void frame_step(int n)
@@ -99,6 +102,9 @@ void runtime_fresh(uint32_t heap_size)
     player_action_reset();
     guardians_reset();
     talk_reset();
+    fieldctl_reset();
+    hud_reset();
+    menu_draw_reset();
     equip_reset();
     bindings_reset();
     text_reset();
