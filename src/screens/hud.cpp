@@ -289,6 +289,7 @@ void capture_with_panel()
     sprite_init_on_texture(&screen, &system_textures[SYSTEM_TEXTURE_CAPTURE_FIRST + CAPTURE_THIRD]);
     screen.width = float(TEX_SCREEN_WIDTH);
     screen.height = float(TEX_SCREEN_HEIGHT);
+    sprite_bind_texture(&screen);
     sprite_draw_quad(&screen, 0.0f, 0.0f, float(HUD_DEPTH), NO_TURN);
 }
 
