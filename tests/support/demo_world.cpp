@@ -202,6 +202,10 @@ MapFieldDesc demo_field1()
     field.placements = {demo_object(193, {2, 0}, 0, 0), trigger};
 
     MapRoomDesc court = demo_room(2, 2, 1);
+    // A doorway in the west wall of the top row: walking out of it leaves the
+    // field for the meadow.
+    map_fill_cells(court, 0, 36, 2, 44, 0);
+    map_fill_tiles(court.layers[0], 0, 0, 18, 1, 22, 0);
     // Still light, tinted blue, while the stair's switch is off.
     MapPlacementDesc light = demo_object(146, {0, 0, 160, 120, 0, 0, 4, 1, 2, 0, 0, 0, 1, 2, 90, 30, 0, 1}, 0, 0);
     light.conds = {demo_if(102, 0)};
