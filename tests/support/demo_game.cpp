@@ -8,15 +8,22 @@
 #include "support/frame_stepper.h"
 #include "world/world.h"
 
-void DemoGameTest::SetUp()
+bool demo_game_load(const TempDataDir& data)
 {
-    ASSERT_TRUE(demo_write_world(data.data));
+    if (!demo_write_world(data.data))
+        return false;
     runtime_fresh(64u << 20);
     world_state_modules_reset();
     math_init(1);
     file_layer_ready = 1;
     world_init_data();
     world_init();
+    return true;
+}
+
+void DemoGameTest::SetUp()
+{
+    ASSERT_TRUE(demo_game_load(data));
 }
 
 void DemoGameTest::TearDown()

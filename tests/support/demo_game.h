@@ -11,6 +11,10 @@
 
 struct Task;
 
+// The demo world written into the data folder and loaded as start-up loads it,
+// on a fresh runtime; false when the world could not be written.
+bool demo_game_load(const TempDataDir& data);
+
 struct DemoGameTest : ::testing::Test {
     TempDataDir data;
 
