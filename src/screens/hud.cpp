@@ -227,9 +227,11 @@ void update_exp_bar(Task* t)
     t->floats[HUD_FLOAT_EXP_EMPTY] = TRACK - e;
 }
 
-// Two-eye output draws the panel on the screen plane.
+// Two-eye output draws the panel on the screen plane; the separation in use
+// comes back afterwards.
 struct FlatInTwoEyes {
-    bool two_eye = gx_two_eye_output();
+    const bool two_eye = gx_two_eye_output();
+    const float kept = gx_parallax_scale;
     FlatInTwoEyes()
     {
         if (two_eye)
@@ -238,7 +240,7 @@ struct FlatInTwoEyes {
     ~FlatInTwoEyes()
     {
         if (two_eye)
-            gx_parallax_scale = gx_depth_scale;
+            gx_parallax_scale = kept;
     }
 };
 

@@ -47,6 +47,13 @@ Task* made_by(TaskFn creator)
     return nullptr;
 }
 
+// One flag-word bit by its word (-1 and below: a case without a bit).
+struct BitCase {
+    const char* what;
+    int word;
+    uint32_t bit;
+};
+
 struct FieldctlTest : DemoGameTest {
     Task* ctl = nullptr;
 
@@ -337,11 +344,7 @@ TEST_F(FieldctlTest, APageKeyWithoutItsItemLeavesTheFrameToWeaponCycling)
 
 TEST_F(FieldctlTest, FieldActionsWaitWhileTheirBitsHoldOrThePlayerIsGone)
 {
-    const struct {
-        const char* what;
-        int word;
-        uint32_t bit;
-    } cases[] = {
+    const BitCase cases[] = {
         {"warp screen open", 0, FIELDCTL_FW0_WARP_SCREEN}, {"menu open", 0, FIELDCTL_FW0_MENU_OPEN},
         {"player held", 1, FIELDCTL_FW1_PLAYER_HELD},       {"talk", 1, FIELDCTL_FW1_TALK},
         {"door passage", 2, FIELDCTL_FW2_PASSAGE},          {"entrance", 3, FIELDCTL_FW3_ENTRANCE},
@@ -391,11 +394,7 @@ TEST_F(FieldctlTest, TheWarpKeyOpensTheScreenHoldsPlayAndPosesThePlayer)
 
 TEST_F(FieldctlTest, TheWarpKeyIsRefusedByItsBits)
 {
-    const struct {
-        const char* what;
-        int word;
-        uint32_t bit;
-    } cases[] = {
+    const BitCase cases[] = {
         {"play held", 0, FIELDCTL_FW0_HELD},
         {"menu or item window", 1, FIELDCTL_FW1_ITEM_WINDOW},
         {"scripted action", 2, FIELDCTL_FW2_SCRIPTED},
@@ -599,11 +598,7 @@ TEST_F(FieldctlTest, EdgesAreTestedLeftRightTopBottomWithTheirLifeConditions)
 
 TEST_F(FieldctlTest, NoTransitionStartsWhileEdgesAreOffOrWithoutAPlayer)
 {
-    const struct {
-        const char* what;
-        int word;
-        uint32_t bit;
-    } cases[] = {
+    const BitCase cases[] = {
         {"edges off", 0, FIELDCTL_FW0_EDGES_OFF},
         {"door passage", 2, FIELDCTL_FW2_PASSAGE},
         {"entrance", 3, FIELDCTL_FW3_ENTRANCE},

@@ -16,9 +16,11 @@
 #include "player/inventory.h"
 #include "player/player.h"
 #include "quads.h"
+#include "screen_device.h"
 #include "render/compose.h"
 #include "render/fade.h"
 #include "render/gx.h"
+#include "render/stereo.h"
 #include "render/texture.h"
 #include "screens/hud.h"
 #include "support/frame_stepper.h"
@@ -28,36 +30,25 @@
 
 namespace {
 
-constexpr float SHEET = 1024.0f;
 constexpr uint8_t E = INV_EMPTY_SLOT;
 
 void inert(Task*) {}
 
-struct HudTest : ::testing::Test {
+struct HudTest : ScreenDeviceTest {
     TempDataDir data;
-    int16_t counts[INV_ITEM_COUNT] = {};
-    uint8_t equipment[EQUIPMENT_TABLE_SIZE] = {};
     Task* player = nullptr;
     Task* hud = nullptr;
-    GpuTexture* sheet = nullptr;
 
     void SetUp() override
     {
-        runtime_fresh();
-        ASSERT_EQ(gpu_create_device(GpuPresentParams{640, 480, true, false, 0}), GPU_OK);
-        gx_in_scene = 1;
-        sheet = gpu_create_texture(1024, 1024, 0, GPU_FMT_A8R8G8B8, GPU_POOL_MANAGED);
-        system_textures[3] = TextureRecord{sheet, 1024, 1024};
-        inv_counts = counts;
-        equipment_table = equipment;
-        inv_reset_equipment();
+        ScreenDeviceTest::SetUp();
         fade_set_overlay_state(0.0f, 0.0f, 640.0f, 480.0f, 1, 0, 0, 0, 0);
         player = task_create(5, inert);
     }
     void TearDown() override
     {
         snd_reset();
-        runtime_teardown();
+        ScreenDeviceTest::TearDown();
     }
     // The overlay made with the player at that life, maximum life and experience.
     void make(int32_t life, int32_t max_life, int32_t exp = 0)
@@ -87,15 +78,6 @@ struct HudTest : ::testing::Test {
         return all;
     }
 };
-
-std::vector<GpuRecordedCommand> draws_of(const std::vector<GpuRecordedCommand>& all)
-{
-    std::vector<GpuRecordedCommand> out;
-    for (const GpuRecordedCommand& c : all)
-        if (c.op == GpuOp::draw_indexed_primitive || c.op == GpuOp::draw_primitive)
-            out.push_back(c);
-    return out;
-}
 
 TEST_F(HudTest, CreationStartsTheBarsAtTheirTargets)
 {
@@ -319,10 +301,10 @@ TEST_F(HudTest, ThePanelDrawsItsFifteenAndFiveQuadsInItsBand)
     hud->floats[HUD_FLOAT_FLASH] = 70.0f;
     equipment[EQUIP_SLOT_MAIN_WEAPON] = E;
     auto all = draw();
-    auto drawn = draws_of(all);
-    ASSERT_EQ(drawn.size(), 2u) << "nothing selected: no equipment primitive";
-    const std::vector<Quad> first = quads_of(drawn[0], SHEET, SHEET);
-    const std::vector<Quad> second = quads_of(drawn[1], SHEET, SHEET);
+    const auto d = draws_of(all);
+    ASSERT_EQ(d.size(), 2u) << "nothing selected: no equipment primitive";
+    const std::vector<Quad> first = quads_of(d[0], SHEET, SHEET);
+    const std::vector<Quad> second = quads_of(d[1], SHEET, SHEET);
     ASSERT_EQ(first.size(), 15u);
     ASSERT_EQ(second.size(), 5u);
     const float y0 = 10.0f - 30.0f;
@@ -374,6 +356,26 @@ TEST_F(HudTest, ThePanelDrawsItsFifteenAndFiveQuadsInItsBand)
     EXPECT_EQ(gx_stage_preset, 2);
 }
 
+TEST_F(HudTest, InTwoEyeOutputThePanelKeepsClearOfTheCutEdges)
+{
+    make(352, 11);
+    equipment[EQUIP_SLOT_MAIN_WEAPON] = 2;
+    stereo_requested = 1;
+    gx_stereo_active = 1;
+    gx_eye_shift = 12;
+    gx_parallax_scale = 0.075f;
+    const auto d = draws_of(draw());
+    const float after = gx_parallax_scale;
+    stereo_requested = 0;
+    gx_stereo_active = 0;
+    gx_stereo_reset();
+    ASSERT_EQ(d.size(), 3u);
+    EXPECT_EQ(quads_of(d[0], SHEET, SHEET).at(0).x, 12.0f) << "the left frame";
+    EXPECT_EQ(quads_of(d[0], SHEET, SHEET).at(1).x, 640.0f - 12.0f - 216.0f) << "the right frame";
+    EXPECT_EQ(quads_of(d[2], SHEET, SHEET).at(0).x, 640.0f - 12.0f - 70.0f) << "the main weapon";
+    EXPECT_EQ(after, 0.075f) << "the separation in use comes back";
+}
+
 TEST_F(HudTest, AnOffsetOutsideTheOptionsRangeIsHeldToIt)
 {
     make(352, 11);
@@ -384,9 +386,9 @@ TEST_F(HudTest, AnOffsetOutsideTheOptionsRangeIsHeldToIt)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.offset);
         options_status_word = c.offset;
-        auto drawn = draws_of(draw());
-        ASSERT_FALSE(drawn.empty());
-        EXPECT_EQ(quads_of(drawn[0], SHEET, SHEET).at(0).y, c.top);
+        const auto d = draws_of(draw());
+        ASSERT_FALSE(d.empty());
+        EXPECT_EQ(quads_of(d[0], SHEET, SHEET).at(0).y, c.top);
     }
 }
 
@@ -435,9 +437,9 @@ TEST_F(HudTest, TheEquipmentPrimitiveHoldsTheIconsAndCountsDrawn)
         counts[116] = c.ammo_of_15;
         gpu_recording_clear();
         hud_draw_equipment(&s, 0.0f, 0.0f, 640.0f);
-        auto drawn = draws_of(gpu_recorded_commands());
-        ASSERT_EQ(drawn.size(), 1u);
-        const std::vector<Quad> q = quads_of(drawn[0], SHEET, SHEET);
+        const auto d = drawn();
+        ASSERT_EQ(d.size(), 1u);
+        const std::vector<Quad> q = quads_of(d[0], SHEET, SHEET);
         ASSERT_EQ(q.size(), c.quads.size());
         for (size_t i = 0; i < q.size(); i++) {
             EXPECT_EQ(q[i].x, c.quads[i][0]) << i << " " << q[i];
@@ -457,7 +459,7 @@ TEST_F(HudTest, NothingSelectedDrawsNoEquipmentAtAll)
     equipment[EQUIP_SLOT_USE_ITEM] = E;
     gpu_recording_clear();
     hud_draw_equipment(&hud->sprite, 0.0f, 0.0f, 640.0f);
-    EXPECT_TRUE(draws_of(gpu_recorded_commands()).empty());
+    EXPECT_TRUE(drawn().empty());
 }
 
 TEST_F(HudTest, NumbersAlwaysEmitThreeQuads)
@@ -481,9 +483,9 @@ TEST_F(HudTest, NumbersAlwaysEmitThreeQuads)
         gx_begin(GX_QUADS, 12);
         hud_draw_number3(0.0f, 0.0f, -9.0f, c.value, &s);
         gx_end();
-        auto drawn = draws_of(gpu_recorded_commands());
-        ASSERT_EQ(drawn.size(), 1u);
-        const std::vector<Quad> q = quads_of(drawn[0], SHEET, SHEET);
+        const auto d = drawn();
+        ASSERT_EQ(d.size(), 1u);
+        const std::vector<Quad> q = quads_of(d[0], SHEET, SHEET);
         ASSERT_EQ(q.size(), 3u);
         for (int i = 0; i < 3; i++) {
             EXPECT_EQ(q[i].x, c.x[i]) << i;
@@ -498,7 +500,7 @@ TEST_F(HudTest, NumbersAlwaysEmitThreeQuads)
     gx_begin(GX_QUADS, 12);
     hud_draw_number(100.0f, 4.0f, -9.0f, 123, 1047, &s);
     gx_end();
-    const std::vector<Quad> q = quads_of(draws_of(gpu_recorded_commands()).at(0), SHEET, SHEET);
+    const std::vector<Quad> q = quads_of(drawn().at(0), SHEET, SHEET);
     ASSERT_EQ(q.size(), 3u);
     EXPECT_EQ(q[0].x, 100.0f);
     EXPECT_EQ(q[0].tx, 30.0f);

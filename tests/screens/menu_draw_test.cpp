@@ -14,6 +14,7 @@
 #include "player/equip.h"
 #include "player/inventory.h"
 #include "quads.h"
+#include "screen_device.h"
 #include "render/gx.h"
 #include "render/sprite.h"
 #include "render/texture.h"
@@ -24,45 +25,16 @@
 
 namespace {
 
-constexpr float SHEET = 1024.0f;
-
-struct MenuDrawTest : ::testing::Test {
-    int16_t counts[INV_ITEM_COUNT] = {};
-    GpuTexture* menu_sheet = nullptr;
-    GpuTexture* item_sheet = nullptr;
-    GpuTexture* light = nullptr;
-    GpuTexture* capture = nullptr;
-
+struct MenuDrawTest : ScreenDeviceTest {
     void SetUp() override
     {
-        runtime_fresh();
-        ASSERT_EQ(gpu_create_device(GpuPresentParams{640, 480, true, false, 0}), GPU_OK);
-        gx_in_scene = 1;
-        auto sheet = [](uint32_t w, uint32_t h) { return gpu_create_texture(w, h, 0, GPU_FMT_A8R8G8B8, GPU_POOL_MANAGED); };
-        menu_sheet = sheet(1024, 1024);
-        item_sheet = sheet(1024, 1024);
-        light = sheet(1024, 1024);
-        capture = gpu_create_texture(640, 480, GPU_USAGE_RENDERTARGET, GPU_FMT_X8R8G8B8, GPU_POOL_DEFAULT);
-        system_textures[3] = TextureRecord{item_sheet, 1024, 1024};
-        system_textures[4] = TextureRecord{menu_sheet, 1024, 1024};
-        system_textures[SYSTEM_TEXTURE_MENU_LIGHT] = TextureRecord{light, 1024, 1024};
+        ScreenDeviceTest::SetUp();
+        system_textures[SYSTEM_TEXTURE_MENU_LIGHT] = TextureRecord{sheet(1024, 1024), 1024, 1024};
+        GpuTexture* capture = gpu_create_texture(640, 480, GPU_USAGE_RENDERTARGET, GPU_FMT_X8R8G8B8, GPU_POOL_DEFAULT);
         system_textures[7] = TextureRecord{capture, 640, 480};
-        inv_counts = counts;
         object_depth_base = 10;
         std::memset(equip_list, 0, sizeof equip_list);
         gpu_recording_clear();
-    }
-    void TearDown() override { runtime_teardown(); }
-
-    // The draws since the last call.
-    static std::vector<GpuRecordedCommand> drawn()
-    {
-        std::vector<GpuRecordedCommand> out;
-        for (const GpuRecordedCommand& c : gpu_recorded_commands())
-            if (c.op == GpuOp::draw_indexed_primitive || c.op == GpuOp::draw_primitive)
-                out.push_back(c);
-        gpu_recording_clear();
-        return out;
     }
     static std::vector<Quad> only_batch(float w = SHEET, float h = SHEET)
     {
