@@ -19,9 +19,10 @@ using FrameSleepFn = void (*)(int32_t ms);
 extern FrameSleepFn frame_sleep_fn;
 
 // The running game's clocks, kept by the field-mode controller and put back by
-// its reset (fieldctl_reset): the frame counter, advanced by the controller and
-// reset with the world, which effects that want a cheap varying value read (the
-// screen shake); and the play time in milliseconds, 0 to 359999000.
+// its reset (fieldctl_reset): the frame counter, advanced by the controller
+// unless the world is paused, which the world's animated gimmicks and tiles read
+// to keep their phases in step and effects that want a cheap varying value read
+// (the screen shake); and the play time in milliseconds, 0 to 359999000.
 extern uint32_t play_frame_counter;
 extern int32_t play_time_ms;
 

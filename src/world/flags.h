@@ -50,6 +50,7 @@ enum : int32_t {
 enum : uint32_t {
     FW0_SCROLL_HELD = 0x1,       // word 0: play held by a scroll or the save screen
     FW0_SCROLL_STEP_TAKEN = 0x2, // word 0: the running scroll's player step was taken
+    FW0_BACKDROP_CAPTURE = 0x200, // word 0: the status overlay captures this frame as a backdrop
     FW0_FIELD_ENTERED = 0x20,    // word 0: set by room_load_field
     FW0_ROOM_LOADED = 0x40,      // word 0: set by room_load
     FW1_RESTORING = 0x20000,     // word 1: a saved game is being restored: no messages logged

@@ -9,7 +9,8 @@
 // several screens have a backdrop scrolling at half speed, water and torches
 // that animate, and a fog overlay (drifting in field 0's hall, still and tinted
 // in field 1's courtyard); the hall's cellar has a pulsing stone door, a tile
-// block made of field 0's room 2.
+// block made of field 0's room 2; the courtyard's west wall has a doorway out
+// of the field, and fields 23 and 24 form one area.
 #pragma once
 
 #include <cstdint>
