@@ -20,6 +20,7 @@
 #include "render/sprite.h"
 #include "render/texture.h"
 #include "data/extra_pack.h"
+#include "effects/fx.h"
 #include "effects/subweapon.h"
 #include "events/talk.h"
 #include "data/mapfile.h"
@@ -75,6 +76,7 @@ void world_state_modules_reset()
     save_reset();
     save_screen_reset();
     subweapon_reset();
+    fx_reset();
 }
 
 void runtime_fresh(uint32_t heap_size)
