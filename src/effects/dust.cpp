@@ -168,69 +168,43 @@ void dust_particle_place(SubSlot* s, Task* burst, float ox, float oy)
     s->y = burst->y + oy;
 }
 
+// The launch of a particle by the burst's kind (others as the last): its angle
+// (degrees, 0 right, growing toward down) from a draw below 33, where it starts
+// along the span, its velocity times the angle's cosine and sine, and its size
+// factor from a draw below 101.
+enum class DustSide { centre, left, right };
+struct DustLaunch {
+    float angle, angle_step;
+    DustSide side;
+    float vx, vy;
+    float size, size_step;
+};
+constexpr DustLaunch dust_launches[5] = {
+    {180.0f, 5.625f, DustSide::centre, 0.3f, 0.5f, 0.25f, 0.12f * 0.01f},
+    {190.0f, 5.0f, DustSide::centre, 0.2f, 0.5f, 0.17f, 0.08f * 0.01f},
+    {180.0f, 5.625f, DustSide::centre, 0.6f, 1.0f, 0.35f, 0.15f * 0.01f},
+    {180.0f, 2.65625f, DustSide::left, 0.5f, 0.8f, 0.17f, 0.08f * 0.01f},
+    {275.0f, 2.65625f, DustSide::right, 0.5f, 0.8f, 0.17f, 0.08f * 0.01f},
+};
+
 void dust_particle_launch(SubSlot* s, Task* burst)
 {
     const int32_t kind = s->ints[DP_INT_KIND];
-    const int32_t age = s->vars[DP_VAR_AGE].i;
-    const float hw = s->floats[DP_FLOAT_HALF];
-    float angle;
-    switch (kind) {
-    case 0:
-    case 2:
-        angle = 180.0f + 5.625f * float(rng_below(33));
-        break;
-    case 1:
-        angle = 190.0f + 5.0f * float(rng_below(33));
-        break;
-    case 3:
-        angle = 180.0f + 2.65625f * float(rng_below(33));
-        break;
-    default:
-        angle = 275.0f + 2.65625f * float(rng_below(33));
-        break;
-    }
+    const DustLaunch& k = dust_launches[kind >= 0 && kind <= 3 ? kind : 4];
+    const float angle = k.angle + k.angle_step * float(rng_below(33));
     const float c = std::cos(angle * FX_DEG_TO_RAD), sn = std::sin(angle * FX_DEG_TO_RAD);
-    float& vx = s->floats[DP_FLOAT_VX];
-    float& vy = s->floats[DP_FLOAT_VY];
-    float& size = s->floats[DP_FLOAT_SIZE];
-    switch (kind) {
-    case 0:
-        dust_particle_place(s, burst, hw * c, 0.0f);
-        vx = 0.3f * c;
-        vy = 0.5f * sn;
-        size = 0.25f + 0.12f * 0.01f * float(rng_below(101));
-        break;
-    case 1:
+    const float hw = s->floats[DP_FLOAT_HALF];
+    if (kind == 1 && s->vars[DP_VAR_AGE].i > 2) {
         // Late particles of a long burst start beside the point, without a floor search.
-        if (age > 2) {
-            s->x = burst->x + 5.0f * c;
-            s->y = burst->y;
-        } else {
-            dust_particle_place(s, burst, hw * c, 0.0f);
-        }
-        vx = 0.2f * c;
-        vy = 0.5f * sn;
-        size = 0.17f + 0.08f * 0.01f * float(rng_below(101));
-        break;
-    case 2:
-        dust_particle_place(s, burst, hw * c, 0.0f);
-        vx = 0.6f * c;
-        vy = sn;
-        size = 0.35f + 0.15f * 0.01f * float(rng_below(101));
-        break;
-    case 3:
-        dust_particle_place(s, burst, -hw - hw * c, 0.0f);
-        vx = 0.5f * c;
-        vy = 0.8f * sn;
-        size = 0.17f + 0.08f * 0.01f * float(rng_below(101));
-        break;
-    default:
-        dust_particle_place(s, burst, hw - hw * c, 0.0f);
-        vx = 0.5f * c;
-        vy = 0.8f * sn;
-        size = 0.17f + 0.08f * 0.01f * float(rng_below(101));
-        break;
+        s->x = burst->x + 5.0f * c;
+        s->y = burst->y;
+    } else {
+        const float ox = k.side == DustSide::centre ? hw * c : k.side == DustSide::left ? -hw - hw * c : hw - hw * c;
+        dust_particle_place(s, burst, ox, 0.0f);
     }
+    s->floats[DP_FLOAT_VX] = k.vx * c;
+    s->floats[DP_FLOAT_VY] = k.vy * sn;
+    s->floats[DP_FLOAT_SIZE] = k.size + k.size_step * float(rng_below(101));
     s->vars[DP_VAR_ALPHA].i = s->ints[DP_INT_ALPHA];
     s->floats[DP_FLOAT_ROTATION] = 0.0f;
 }

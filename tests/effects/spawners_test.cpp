@@ -25,6 +25,18 @@ namespace {
 
 constexpr int32_t TEST_DEPTH_BASE = 20;
 
+// The distance and direction (radians, 0..2 pi) of an offset from a rectangle's middle.
+struct Outward {
+    float d, t;
+};
+Outward outward(float dx, float dy)
+{
+    float t = std::atan2(dy, dx);
+    if (t < 0.0f)
+        t += 2.0f * 3.14159265358979f;
+    return {std::sqrt(dx * dx + dy * dy), t};
+}
+
 struct SpawnerTest : EffectsTest {
     void SetUp() override
     {
@@ -124,13 +136,9 @@ TEST_F(SpawnerTest, ShatterPiecesStartAtTheCellCentresWithTheirDrawsInOrder)
         EXPECT_EQ(p->ints[14], expected[i].delay);
         EXPECT_EQ(p->ints[15], int(i % 2));
         // Out from the centre (720, 120): 2.12 d cos t and 3 d sin t, cut.
-        const float dx = at[i][0] - 720.0f, dy = at[i][1] - 120.0f;
-        const float d = std::sqrt(dx * dx + dy * dy);
-        float t = std::atan2(dy, dx);
-        if (t < 0.0f)
-            t += 2.0f * 3.14159265358979f;
-        EXPECT_EQ(p->ints[3], int(2.12f * d * std::cos(t)));
-        EXPECT_EQ(p->ints[4], int(3.0f * d * std::sin(t)));
+        const Outward o = outward(at[i][0] - 720.0f, at[i][1] - 120.0f);
+        EXPECT_EQ(p->ints[3], int(2.12f * o.d * std::cos(o.t)));
+        EXPECT_EQ(p->ints[4], int(3.0f * o.d * std::sin(o.t)));
         EXPECT_EQ(p->ints[6], 8);
     }
 }
@@ -162,13 +170,9 @@ TEST_F(SpawnerTest, BurstParticlesSpreadOverTheRectangleMovingOutFromItsMiddle)
         EXPECT_EQ(p->ints[13], 3);
         EXPECT_EQ(p->layer, 10);
         EXPECT_EQ(p->depth, TEST_DEPTH_BASE + 15);
-        const float dx = xs[i] - 160.0f, dy = ys[i] - 80.0f;
-        const float d = std::sqrt(dx * dx + dy * dy);
-        float t = std::atan2(dy, dx);
-        if (t < 0.0f)
-            t += 2.0f * 3.14159265358979f;
-        EXPECT_EQ(p->ints[3], int(0.6f * d * std::cos(t)));
-        EXPECT_EQ(p->ints[4], int(2.0f * d * std::sin(t)));
+        const Outward o = outward(xs[i] - 160.0f, ys[i] - 80.0f);
+        EXPECT_EQ(p->ints[3], int(0.6f * o.d * std::cos(o.t)));
+        EXPECT_EQ(p->ints[4], int(2.0f * o.d * std::sin(o.t)));
     }
 }
 
