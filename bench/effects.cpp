@@ -1,9 +1,10 @@
 // One frame of a busy screen of effects (support/effect_scene.h): 20 particle
 // emitters throwing 8 particles every 31 frames and a dust burst every third
 // frame, through the game's frame passes on the object bench: the CPU time of a
-// frame and the heap allocations it makes (there must be none). Without a device
-// the frame is the game's own work; with the recording device it also builds the
-// command stream (whose recording copies are the test executor's, not counted).
+// frame and the heap allocations it makes. Without a device the frame is the
+// game's own work, which allocates nothing; with the recording device it also
+// builds the command stream, and the count then holds the recording executor's
+// copies, which are the tests' and not the game's.
 #include <benchmark/benchmark.h>
 
 #include "core/task.h"
