@@ -4,6 +4,7 @@
 #include "creatures/b/maskman.h"
 #include "creatures/b/mudman_spawner.h"
 #include "creatures/c/lizardman.h"
+#include "effects/fx.h"
 #include "gimmicks/tumbling_block.h"
 #include "player/player.h"
 #include "world/overlay.h"
@@ -46,10 +47,10 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     obj_type_pending_create,  //  31 ghost_spawner_create
     obj_type_pending_create,  //  32 jumboghost_create
     obj_type_pending_create,  //  33 skeltonl_create
-    obj_type_pending_create,  //  34 fx_effect_sprite_create
-    obj_type_pending_create,  //  35 fx_particle_emitter_create
+    fx_effect_sprite_create,  //  34 fx_effect_sprite_create
+    fx_particle_emitter_create,  //  35 fx_particle_emitter_create
     obj_type_pending_create,  //  36 ghost_create
-    obj_type_pending_create,  //  37 fx_dust_cloud_create
+    fx_dust_cloud_create,  //  37 fx_dust_cloud_create
     obj_type_pending_create,  //  38 hedge_create
     obj_type_pending_create,  //  39 cait_sith_create
     obj_type_pending_create,  //  40 bennu_create

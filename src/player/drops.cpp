@@ -238,7 +238,7 @@ void spawn_orb(Task* object, int32_t param, float x, float y, float width)
 // What entering another water kind (or leaving the water) does to a pickup, by
 // the kind it comes from and the kind it goes to.
 struct WaterChange {
-    float splash;
+    uint8_t splash;
     float coin_pitch, coin_vx, coin_vy;
     float item_pitch, item_vy;
 };
@@ -273,7 +273,7 @@ void water_transitions(Task* t, bool coin)
         return;
     float& vx = t->floats[DROP_FLOAT_VX];
     float& vy = t->floats[DROP_FLOAT_VY];
-    fx_spawn_debris_burst(float(width_of(t)), float(t->depth), float(t->view), c->splash, t->x - t->draw_x,
+    fx_spawn_debris_burst(width_of(t), t->depth, t->view, c->splash, t->x - t->draw_x,
                           t->y - t->draw_y, -vy, vx);
     if (coin) {
         play(SE_SPLASH, c->coin_pitch);

@@ -150,7 +150,7 @@ void dust(Task* p, uint8_t kind, float ox = 20.0f, float oy = 48.0f, float width
 
 void splash(Task* p, int kind)
 {
-    fx_spawn_debris_burst(float(SPLASH_PIECES), float(p->depth), float(ps.view), float(kind), p->x + 19.0f,
+    fx_spawn_debris_burst(SPLASH_PIECES, p->depth, ps.view, uint8_t(kind), p->x + 19.0f,
                           p->y + 28.0f, p->x - p->aux[0], p->y - p->aux[1]);
 }
 

@@ -75,14 +75,14 @@ bool flag_conditions_hold(uint8_t count, const PlacementFlagOp* conds)
     return true;
 }
 
-static const Placement* flag_placement_of(const Task* task)
+const Placement* flag_placement(const Task* task)
 {
     return task->slot ? task->slot->placement : nullptr;
 }
 
 bool flag_run_conditions(Task* task)
 {
-    const Placement* p = flag_placement_of(task);
+    const Placement* p = flag_placement(task);
     return !p || flag_conditions_hold(p->cond_count, p->conds);
 }
 
@@ -96,7 +96,7 @@ static bool flag_action_applied(const Placement* p, int i)
 
 bool flag_action_done_first(Task* task)
 {
-    const Placement* p = flag_placement_of(task);
+    const Placement* p = flag_placement(task);
     if (!p)
         return true;
     if (p->action_count == 0 || !p->actions)
@@ -104,10 +104,17 @@ bool flag_action_done_first(Task* task)
     return flag_action_applied(p, 0);
 }
 
+void flag_run_actions(Task* task)
+{
+    const Placement* p = flag_placement(task);
+    for (uint8_t i = 0; p && p->actions && i < p->action_count; i++)
+        flag_op(p->actions[i].value, p->actions[i].op, p->actions[i].flag);
+}
+
 bool flag_actions_done(Task* task)
 {
     if (!flag_action_done_first(task))
         return false;
-    const Placement* p = flag_placement_of(task);
+    const Placement* p = flag_placement(task);
     return !p || p->action_count < 4 || flag_action_applied(p, 3);
 }

@@ -6,6 +6,7 @@
 
 #include "core/game_flags.h"
 
+struct Placement;
 struct PlacementFlagOp;
 struct Task;
 
@@ -65,10 +66,14 @@ uint8_t flag_op(uint8_t value, int32_t code, uint16_t flag);
 
 // The conditions in order through flag_op; false at the first that gives 0.
 bool flag_conditions_hold(uint8_t count, const PlacementFlagOp* conds);
+// The placement the task was spawned from, or null (no slot, or a slot without one).
+const Placement* flag_placement(const Task* task);
 // The conditions of the task's placement (true without slot, placement or conditions).
 bool flag_run_conditions(Task* task);
 // Whether the first action of the task's placement was already applied.
 bool flag_action_done_first(Task* task);
+// Every action of the task's placement through flag_op, in order (none without one).
+void flag_run_actions(Task* task);
 // As flag_action_done_first, and with 4 or more actions the fourth as well.
 bool flag_actions_done(Task* task);
 

@@ -145,14 +145,14 @@ void play_bank_sound(int id, float pitch)
 
 void spawn_burst(Task* t)
 {
-    fx_spawn_burst_particles(t->list, uint8_t(t->layer), t->ints[TILEBLOCK_INT_DEPTH] - 1, t->x, t->y,
+    fx_spawn_burst_particles(t->list, t->view, t->ints[TILEBLOCK_INT_DEPTH] - 1, t->x, t->y,
                              t->floats[TILEBLOCK_FLOAT_WIDTH], t->floats[TILEBLOCK_FLOAT_HEIGHT]);
 }
 
 void shatter(Task* t)
 {
     spawn_burst(t);
-    fx_spawn_shatter_pieces(t->list, uint8_t(t->layer), t->ints[TILEBLOCK_INT_DEPTH], t->x, t->y,
+    fx_spawn_shatter_pieces(t->list, t->view, t->ints[TILEBLOCK_INT_DEPTH], t->x, t->y,
                             t->floats[TILEBLOCK_FLOAT_WIDTH], t->floats[TILEBLOCK_FLOAT_HEIGHT]);
     play_bank_sound(SOUND_SHATTER, SOUND_SHATTER_PITCH);
 }

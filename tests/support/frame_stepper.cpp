@@ -39,6 +39,7 @@
 #include "render/gx.h"
 #include "render/sprite.h"
 #include "render/texture.h"
+#include "effects/fx.h"
 #include "world/wipe.h"
 #include "world/coll.h"
 #include "world/flags.h"
@@ -100,6 +101,7 @@ void world_state_modules_reset()
     save_reset();
     save_screen_reset();
     subweapon_reset();
+    fx_reset();
 }
 
 void runtime_modules_reset()
