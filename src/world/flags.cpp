@@ -127,3 +127,9 @@ bool flag_actions_done(Task* task)
     const Placement* p = flag_placement_of(task);
     return !p || p->action_count < 4 || flag_action_applied(p, 3);
 }
+
+void flag_apply_actions(const Placement* placement, int first)
+{
+    for (int i = first; placement && placement->actions && i < placement->action_count; i++)
+        flag_op(placement->actions[i].value, placement->actions[i].op, placement->actions[i].flag);
+}

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 
+struct Placement;
 struct PlacementFlagOp;
 struct Task;
 
@@ -84,6 +85,9 @@ bool flag_run_conditions(Task* task);
 bool flag_action_done_first(Task* task);
 // As flag_action_done_first, and with 4 or more actions the fourth as well.
 bool flag_actions_done(Task* task);
+// Applies the placement's actions from number `first` on, in list order, through
+// flag_op. The placement itself is not touched (it stays spawnable).
+void flag_apply_actions(const Placement* placement, int first);
 
 // Clears flags [first, end).
 void flag_clear_range(int first, int end);
