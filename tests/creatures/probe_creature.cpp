@@ -48,6 +48,13 @@ bool probe_update(Task* t)
         return creature_glow_fade_step(t, first, t->work[PROBE_WORK_COPY_ALPHA], t->floats[PROBE_FLOAT_COPY_SCALE]);
     }
     case ProbeEnd::long_fade: {
+        // As large creatures do: the fade starts once the hit flash has died away,
+        // and no after-hit runs during it.
+        if (t->after_hit_fn) {
+            if (t->sprite.corner_colours[0][0] != 0)
+                return true;
+            t->after_hit_fn = nullptr;
+        }
         const CreatureFade f = creature_long_fade_step(t, probe.rising, probe.late, probe.others, probe.other_count);
         if (f == CreatureFade::payout) {
             t->work[PROBE_WORK_PAYOUTS]++;
