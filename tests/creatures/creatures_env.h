@@ -24,12 +24,16 @@ constexpr int32_t TEST_DEPTH_BASE = 20;
 constexpr int32_t TEST_FRONT_DEPTH = 57;
 constexpr float FLOOR_Y = 440.0f;  // the floor's top in the first screen's rows
 
-struct CreatureTest : ObjectBenchTest {
+struct CreatureTest : ::testing::Test {
+    ObjectBench bench;
+    // Only cases that look at the draws need the recording device: it composes
+    // every frame, which is most of a frame's cost.
+    bool with_device = false;
     int32_t next_attack = 100;
 
     void SetUp() override
     {
-        ObjectBenchTest::SetUp();
+        ASSERT_TRUE(bench.start({.device = with_device}));
         bench.anim_grid(FX_EFFECT_SET, 112, 32, 32, 32);
         bench.anim_grid(FX_EFFECT2_SET, 6, 64, 64, 6, 0, 512);
         // Ten cells of 60 x 20 in a row, from texel (0, 40) of the creature sheet.
@@ -40,12 +44,22 @@ struct CreatureTest : ObjectBenchTest {
         ASSERT_NE(bench.player(40, 0), nullptr);
     }
 
+    void TearDown() override { bench.stop(); }
+
     // The room emptied, with a floor of 4 cell rows under the first screen.
     void floor_only()
     {
         std::fill(bench.room->cells.begin(), bench.room->cells.end(), 0);
         std::string rows(64, '#');
         bench.show_room(("\n" + rows + "\n" + rows + "\n" + rows + "\n" + rows + "\n").c_str(), {}, 0, 44);
+    }
+
+    // Cells [c0, c1) x [r0, r1) of the room set to the code (0x80 solid, 0 open).
+    void fill(int c0, int r0, int c1, int r1, uint8_t code = 0x80)
+    {
+        for (int r = r0; r < r1; r++)
+            for (int c = c0; c < c1; c++)
+                bench.room->cells[size_t(r) * size_t(bench.room->columns) + size_t(c)] = code;
     }
 
     // Garbage in every free record's work and float slots and past the arguments

@@ -7,7 +7,6 @@
 #include "render/sprite.h"
 #include "world/objmove.h"
 #include "world/slot.h"
-#include "world/world.h"
 
 namespace {
 
@@ -153,7 +152,7 @@ bool creature1_hit(Task* t)
         return false;
     case CreatureHit::defeated:
         // In later fields the cell of the moment stays.
-        if (cur_field < CREATURE1_DEAD_CELL_BEFORE_FIELD)
+        if (t->field_no < CREATURE1_DEAD_CELL_BEFORE_FIELD)
             t->anim_seq = CREATURE1_DEAD_CELL;
         break;
     default:
