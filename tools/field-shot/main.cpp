@@ -19,6 +19,9 @@
 // check does when the player walks off it (the player is carried to the opposite
 // edge whatever its place).
 //
+// FIELD_SHOT_PLAYER=X,Y in the environment starts the player at (X, Y) within
+// the screen instead of (320, 380), for a place the player cannot walk to.
+//
 // On the demo data tree:
 //   build-test/make-demo-data /tmp/demo
 //   SDL_AUDIODRIVER=dummy build-test/field-shot /tmp/demo 0 0 0 60 30 /tmp/shot
@@ -168,8 +171,15 @@ int main(int argc, char** argv)
     files_set_data_root(std::string(argv[1]) + "/data");
     file_layer_ready = 1;
     game_load_resident_data();
-    world_start_at(0, WORLD_START_LIFE, uint8_t(place[0]), uint8_t(place[1]), uint8_t(place[2]), SHOT_PLAYER_X,
-                   SHOT_PLAYER_Y, WORLD_START_MAX_LIFE);
+    float start_x = SHOT_PLAYER_X, start_y = SHOT_PLAYER_Y;
+    if (const char* at = std::getenv("FIELD_SHOT_PLAYER")) {
+        if (std::sscanf(at, "%f,%f", &start_x, &start_y) != 2) {
+            std::fprintf(stderr, "field-shot: FIELD_SHOT_PLAYER is X,Y within the screen\n");
+            return 2;
+        }
+    }
+    world_start_at(0, WORLD_START_LIFE, uint8_t(place[0]), uint8_t(place[1]), uint8_t(place[2]), start_x, start_y,
+                   WORLD_START_MAX_LIFE);
     if (cur_field != place[0] || cur_room != place[1] || cur_screen != place[2])
         std::fprintf(stderr, "field-shot: no field %ld, room %ld, screen %ld: showing field %d, room %d, screen %d\n",
                      place[0], place[1], place[2], cur_field, cur_room, cur_screen);

@@ -1,6 +1,7 @@
-// The demo tree's shared effect sheet animations. Their cells are rectangles of the
-// generated picture "01effect.png", so a part shows where on the sheet it was cut
-// from. The player's animations are written by player.cpp.
+// The demo tree's shared effect sheet animations and the creatures' animations.
+// Their cells are rectangles of the generated pictures ("01effect.png", a field's
+// creature sheet), so a part shows where on the sheet it was cut from. The
+// player's animations are written by player.cpp.
 #include <cstdio>
 #include <string>
 
@@ -30,6 +31,16 @@ MddFileSpec demo_effects2()
     return f;
 }
 
+// The leucrocota: ten cells of 60 x 20 in a row from texel (0, 40) of the
+// creature sheet of its field ("eveg01.png").
+MddFileSpec demo_leucrocota()
+{
+    MddFileSpec f;
+    for (int i = 0; i < 10; ++i) f.cells.push_back({int16_t(i * 60), 40, 60, 20, {}});
+    f.sequences = {{false, {{1, 0, {MddPartSpec{0, 0, 0, 0, 0}}}}}};
+    return f;
+}
+
 }  // namespace
 
 bool demo_write_anim(const std::string& data)
@@ -40,6 +51,7 @@ bool demo_write_anim(const std::string& data)
     } files[] = {
         {"anime/01effect.mdd", demo_effects()},
         {"anime/01effect2.mdd", demo_effects2()},
+        {"anime/leucrocota.mdd", demo_leucrocota()},
     };
     for (const auto& f : files) {
         if (!mdd_write_file(data + "/" + f.name, f.desc)) {
