@@ -25,21 +25,14 @@ namespace {
 
 constexpr int WALKERS = 100;
 
-int live(TaskFn creator)
-{
-    int n = 0;
-    for (int i = 0; i < task_capacity; i++)
-        n += task_pool[i].active && task_pool[i].create_fn == creator;
-    return n;
-}
-
 // Walkers spread over the floor and the two ledges, facing both ways; made as a
 // parent makes a child (the bench's own spawn takes its arguments in a vector).
 void top_up(int& made)
 {
     static const float ground[3] = {440.0f, 300.0f, 200.0f};  // floor, low ledge, high ledge
     static const float span[3][2] = {{20.0f, 600.0f}, {100.0f, 310.0f}, {340.0f, 540.0f}};
-    for (int n = live(leucrocota_create) + live(creature1_create); n < WALKERS; n++, made++) {
+    int n = ObjectBench::count_made_by(leucrocota_create) + ObjectBench::count_made_by(creature1_create);
+    for (; n < WALKERS; n++, made++) {
         const int level = made % 3;
         const float x = span[level][0] + float(made * 37 % int(span[level][1] - span[level][0] - 60.0f));
         const bool leucrocota = made % 2 != 0;

@@ -50,12 +50,7 @@ TEST_F(Creature1Test, ItWalksHalfAPixelAFrameWithEachCellForSixUpdates)
 
 TEST_F(Creature1Test, ItTurnsAtAWallALedgeAndTheViewsSidesAndItsTurnCounterRunsOn)
 {
-    const struct {
-        const char* name;
-        int c0, r0, c1, r1;  // a solid block for the case
-        float x, y;
-        int32_t facing;
-    } cases[] = {
+    const Obstacle cases[] = {
         {"placed at a wall", 20, 30, 22, 44, 215, 400, 0},
         {"the end of a ledge", 10, 30, 31, 32, 95, 260, 0},
         {"the view's left side", 0, 0, 0, 0, 0, 400, 0},
@@ -63,8 +58,7 @@ TEST_F(Creature1Test, ItTurnsAtAWallALedgeAndTheViewsSidesAndItsTurnCounterRunsO
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        floor_only();
-        fill(c.c0, c.r0, c.c1, c.r1);
+        lay(c);
         Task* t = make(c.x, c.facing, c.y);
         ASSERT_NE(t, nullptr);
         const int32_t turning = c.facing ? CREATURE1_TURN_LEFT : CREATURE1_TURN_RIGHT;

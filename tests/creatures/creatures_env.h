@@ -89,13 +89,8 @@ struct CreatureTest : ::testing::Test {
     }
     void weapons_away() { bench.player_boxes.clear(); }
 
-    static Task* only(TaskFn creator)
-    {
-        const std::vector<Task*> all = ObjectBench::made_by(creator);
-        EXPECT_EQ(all.size(), 1u);
-        return all.empty() ? nullptr : all[0];
-    }
-    static size_t count(TaskFn creator) { return ObjectBench::made_by(creator).size(); }
+    static Task* only(TaskFn creator) { return ObjectBench::only(creator); }
+    static size_t count(TaskFn creator) { return size_t(ObjectBench::count_made_by(creator)); }
     static uint8_t flag(uint16_t n) { return flag_op(0, FLAG_OP_READ, n); }
     static void time_stop(bool on)
     {
@@ -108,16 +103,19 @@ struct CreatureTest : ::testing::Test {
     // The red, green, blue and alpha of the first corner.
     static const uint8_t* colour(const Task* t) { return t->sprite.corner_colours[0]; }
 
-    // Steps until the task ends: the number of frames it lived on, the last one
-    // ending it; -1 when it still lives after `limit`.
-    int frames_until_end(Task* t, int limit = 400)
+    int frames_until_end(Task* t, int limit = 400) { return bench.frames_until_end(t, limit); }
+
+    // A case of a walker meeting an obstacle: a solid block of cells [c0, c1) x
+    // [r0, r1) laid on the floor-only room, and where the walker starts.
+    struct Obstacle {
+        const char* name;
+        int c0, r0, c1, r1;
+        float x, y;
+        int32_t facing;
+    };
+    void lay(const Obstacle& o)
     {
-        const TaskRef held(t);
-        for (int n = 1; n <= limit; n++) {
-            bench.step();
-            if (!held.alive())
-                return n;
-        }
-        return -1;
+        floor_only();
+        fill(o.c0, o.r0, o.c1, o.r1);
     }
 };

@@ -67,12 +67,7 @@ TEST_F(LeucrocotaTest, StrengthSetsTheSpeedAndTheCellPeriodWithinItsRange)
 
 TEST_F(LeucrocotaTest, ItTurnsAtAWallALedgeAndTheScreensSideShowingThreeTurningCells)
 {
-    const struct {
-        const char* name;
-        int c0, r0, c1, r1;  // a solid block drawn for the case
-        float x, y;
-        int32_t facing;
-    } cases[] = {
+    const Obstacle cases[] = {
         {"a wall to the left", 20, 30, 22, 44, 214, 420, 0},
         {"a wall to the right", 40, 30, 42, 44, 338, 420, 1},
         {"the end of a ledge", 10, 30, 31, 32, 104, 280, 0},
@@ -81,8 +76,7 @@ TEST_F(LeucrocotaTest, ItTurnsAtAWallALedgeAndTheScreensSideShowingThreeTurningC
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        floor_only();
-        fill(c.c0, c.r0, c.c1, c.r1);
+        lay(c);
         Task* t = make(c.x, c.y, c.facing);
         ASSERT_NE(t, nullptr);
         int walked = 0;

@@ -24,11 +24,15 @@
 
 namespace {
 
+// The hit proxy of the case's test creature, for the rules that read it.
+Task* proxy_of_probe = nullptr;
+
 struct PartsTest : CreatureTest {
     void SetUp() override
     {
         CreatureTest::SetUp();
         probe_reset();
+        proxy_of_probe = nullptr;
     }
     // A test creature standing at (300, 400): p1 drop kind 3, p3 life, p4 contact 4, p5 drop flag 9.
     Task* make(int32_t life = 3, std::vector<PlacementFlagOp> actions = {}, int32_t p0 = 0)
@@ -186,53 +190,25 @@ TEST_F(PartsTest, BoxesTakeTwoRectanglesABodyValueAProxyOwnerOrAShotBox)
 
 // ---------------------------------------------------------------- hit rules
 
-HitRule rule_blue(Task* t)
-{
-    HitRule r = probe_standard_rule(t);
-    r.flash = CREATURE_BLUE;
-    return r;
-}
-HitRule rule_red_blue(Task* t)
-{
-    HitRule r = probe_standard_rule(t);
-    r.flash = CREATURE_RED | CREATURE_BLUE;
-    return r;
-}
-HitRule rule_red_green(Task* t)
-{
-    HitRule r = probe_standard_rule(t);
-    r.flash = CREATURE_RED | CREATURE_GREEN;
-    return r;
-}
-HitRule rule_red_on_kill(Task* t)
-{
-    HitRule r = probe_standard_rule(t);
-    r.flash_on = CreatureFlashOn::killing_blow;
-    return r;
-}
-HitRule rule_red_on_survival(Task* t)
-{
-    HitRule r = probe_standard_rule(t);
-    r.flash_on = CreatureFlashOn::surviving_blow;
-    return r;
-}
-
 TEST_F(PartsTest, TheFlashTakesItsColoursAndTheBlowsThatSetIt)
 {
     const struct {
         const char* name;
-        HitRule (*rule)(Task*);
+        void (*adjust)(HitRule&);
         uint8_t after_hurt[3], after_kill[3];  // red, green, blue after the blow
     } cases[] = {
-        {"blue", rule_blue, {0, 0, 255}, {0, 0, 255}},
-        {"red and blue", rule_red_blue, {255, 0, 255}, {255, 0, 255}},
-        {"red and green", rule_red_green, {255, 255, 0}, {255, 255, 0}},
-        {"red on the killing blow only", rule_red_on_kill, {0, 0, 0}, {255, 0, 0}},
-        {"red on a blow survived only", rule_red_on_survival, {255, 0, 0}, {0, 0, 0}},
+        {"blue", [](HitRule& r) { r.flash = CREATURE_BLUE; }, {0, 0, 255}, {0, 0, 255}},
+        {"red and blue", [](HitRule& r) { r.flash = CREATURE_RED | CREATURE_BLUE; }, {255, 0, 255}, {255, 0, 255}},
+        {"red and green", [](HitRule& r) { r.flash = CREATURE_RED | CREATURE_GREEN; }, {255, 255, 0},
+         {255, 255, 0}},
+        {"red on the killing blow only", [](HitRule& r) { r.flash_on = CreatureFlashOn::killing_blow; }, {0, 0, 0},
+         {255, 0, 0}},
+        {"red on a blow survived only", [](HitRule& r) { r.flash_on = CreatureFlashOn::surviving_blow; },
+         {255, 0, 0}, {0, 0, 0}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        probe.rule = c.rule;
+        probe.adjust = c.adjust;
         Task* t = make(2);
         ASSERT_NE(t, nullptr);
         blow(1);
@@ -249,52 +225,29 @@ TEST_F(PartsTest, TheFlashTakesItsColoursAndTheBlowsThatSetIt)
     }
 }
 
-int32_t double_it(Task*, int32_t damage)
-{
-    return damage * 2;
-}
-int32_t refuse_it(Task*, int32_t)
-{
-    return 0;
-}
-HitRule rule_ignores_blocks(Task* t)
-{
-    HitRule r = probe_standard_rule(t);
-    r.ignore_block = true;
-    return r;
-}
-HitRule rule_doubles(Task* t)
-{
-    HitRule r = probe_standard_rule(t);
-    r.before_damage = double_it;
-    return r;
-}
-HitRule rule_refuses(Task* t)
-{
-    HitRule r = probe_standard_rule(t);
-    r.before_damage = refuse_it;
-    return r;
-}
-
 TEST_F(PartsTest, BlowsCanBeIgnoredOrChangedBeforeTheyCount)
 {
     const struct {
         const char* name;
-        HitRule (*rule)(Task*);
+        void (*adjust)(HitRule&);
         int32_t attribute;
         int32_t life_after;  // from 10, struck for 3
         size_t sparks;
         std::vector<int> sounds;
     } cases[] = {
-        {"a block counts by default", probe_standard_rule, BENCH_ATTR_BLOCK, 7, 1, {21}},
-        {"a block ignored", rule_ignores_blocks, BENCH_ATTR_BLOCK, 10, 0, {}},
-        {"a weapon counts where blocks are ignored", rule_ignores_blocks, BENCH_ATTR_MAIN_WEAPON, 7, 1, {21}},
-        {"doubled before it counts", rule_doubles, BENCH_ATTR_MAIN_WEAPON, 4, 1, {21}},
-        {"refused before it counts", rule_refuses, BENCH_ATTR_MAIN_WEAPON, 10, 0, {}},
+        {"a block counts by default", nullptr, BENCH_ATTR_BLOCK, 7, 1, {21}},
+        {"a block ignored", [](HitRule& r) { r.ignore_block = true; }, BENCH_ATTR_BLOCK, 10, 0, {}},
+        {"a weapon counts where blocks are ignored", [](HitRule& r) { r.ignore_block = true; },
+         BENCH_ATTR_MAIN_WEAPON, 7, 1, {21}},
+        {"doubled before it counts",
+         [](HitRule& r) { r.before_damage = [](Task*, int32_t d) { return d * 2; }; }, BENCH_ATTR_MAIN_WEAPON, 4, 1,
+         {21}},
+        {"refused before it counts", [](HitRule& r) { r.before_damage = [](Task*, int32_t) { return 0; }; },
+         BENCH_ATTR_MAIN_WEAPON, 10, 0, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        probe.rule = c.rule;
+        probe.adjust = c.adjust;
         Task* t = make(10);
         ASSERT_NE(t, nullptr);
         const size_t sparks = count(fx_hit_spark_create);
@@ -308,14 +261,6 @@ TEST_F(PartsTest, BlowsCanBeIgnoredOrChangedBeforeTheyCount)
     }
 }
 
-Task* proxy_of_probe = nullptr;
-HitRule rule_from_proxy(Task* t)
-{
-    HitRule r = probe_standard_rule(t);
-    r.damage_from = proxy_of_probe;
-    return r;
-}
-
 TEST_F(PartsTest, AHitProxyTakesTheBlowsAndTheCreatureReadsThem)
 {
     Task* t = make(5);
@@ -323,7 +268,7 @@ TEST_F(PartsTest, AHitProxyTakesTheBlowsAndTheCreatureReadsThem)
     proxy_of_probe = obj_attach_follower(t);
     ASSERT_NE(proxy_of_probe, nullptr);
     probe.boxes.body_owner = proxy_of_probe;
-    probe.rule = rule_from_proxy;
+    probe.adjust = [](HitRule& r) { r.damage_from = proxy_of_probe; };
     blow(2);
     EXPECT_EQ(proxy_of_probe->damage, 2) << "the proxy was struck";
     EXPECT_EQ(t->life, 3);
@@ -334,50 +279,26 @@ TEST_F(PartsTest, AHitProxyTakesTheBlowsAndTheCreatureReadsThem)
     proxy_of_probe = nullptr;
 }
 
-HitRule rule_effect_kind1(Task* t)
-{
-    HitRule r = probe_standard_rule(t);
-    r.defeat_kind = 1;
-    return r;
-}
-HitRule rule_no_effect(Task* t)
-{
-    HitRule r = probe_standard_rule(t);
-    r.defeat_kind = -1;
-    return r;
-}
-HitRule rule_quiet(Task* t)
-{
-    HitRule r = probe_standard_rule(t);
-    r.quiet_kill = true;
-    return r;
-}
-HitRule rule_item63(Task* t)
-{
-    HitRule r = probe_standard_rule(t);
-    r.item63 = true;
-    return r;
-}
-
 TEST_F(PartsTest, TheKillingBlowThrowsTheDefeatItsRuleNames)
 {
     const struct {
         const char* name;
-        HitRule (*rule)(Task*);
+        void (*adjust)(HitRule&);
         bool time_stop, own63;
         int effect_kind;  // -1 none
         std::vector<int> sounds;
         int32_t life_after;
     } cases[] = {
-        {"kind 1: no drop", rule_effect_kind1, false, false, 1, {}, -1},
-        {"none: the creature pays out itself", rule_no_effect, false, false, -1, {}, -1},
-        {"no hurt sound in a time stop", rule_quiet, true, false, 0, {}, -1},
-        {"bound to item 63, not held: life back to 1", rule_item63, false, false, 0, {}, 1},
-        {"bound to item 63, held", rule_item63, false, true, 0, {}, -1},
+        {"kind 1: no drop", [](HitRule& r) { r.defeat_kind = 1; }, false, false, 1, {}, -1},
+        {"none: the creature pays out itself", [](HitRule& r) { r.defeat_kind = -1; }, false, false, -1, {}, -1},
+        {"no hurt sound in a time stop", [](HitRule& r) { r.quiet_kill = true; }, true, false, 0, {}, -1},
+        {"bound to item 63, not held: life back to 1", [](HitRule& r) { r.item63 = true; }, false, false, 0, {},
+         1},
+        {"bound to item 63, held", [](HitRule& r) { r.item63 = true; }, false, true, 0, {}, -1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        probe.rule = c.rule;
+        probe.adjust = c.adjust;
         bench.own(CREATURE_ITEM_FULL_DEFEAT, c.own63 ? 1 : 0);
         Task* t = make(1);
         ASSERT_NE(t, nullptr);
@@ -400,20 +321,6 @@ TEST_F(PartsTest, TheKillingBlowThrowsTheDefeatItsRuleNames)
     }
 }
 
-HitRule rule_guarded(Task* t)
-{
-    HitRule r = probe_standard_rule(t);
-    r.guard_sound = true;
-    r.damage_from = proxy_of_probe;
-    return r;
-}
-HitRule rule_fade_here(Task* t)
-{
-    HitRule r = probe_standard_rule(t);
-    r.fade_ends_here = true;
-    return r;
-}
-
 TEST_F(PartsTest, AGuardBoxThatStopsAWeaponSoundsSeven)
 {
     // The guard box is the creature's own; its blows are read from its hit proxy.
@@ -421,7 +328,10 @@ TEST_F(PartsTest, AGuardBoxThatStopsAWeaponSoundsSeven)
     ASSERT_NE(t, nullptr);
     proxy_of_probe = obj_attach_follower(t);
     ASSERT_NE(proxy_of_probe, nullptr);
-    probe.rule = rule_guarded;
+    probe.adjust = [](HitRule& r) {
+        r.guard_sound = true;
+        r.damage_from = proxy_of_probe;
+    };
     t->post_update_fn = [](Task* s) {
         creature_refresh_scroll(s);
         hitbox_add(0, s, s->x - s->draw_x, s->y - s->draw_y, 40, 40, 1, HITBOX_WEAPON_TARGET);
@@ -436,7 +346,7 @@ TEST_F(PartsTest, AGuardBoxThatStopsAWeaponSoundsSeven)
 
 TEST_F(PartsTest, AFadeTheAfterHitEndsIsOverOnTheUpdateThatClearsTheAlpha)
 {
-    probe.rule = rule_fade_here;
+    probe.adjust = [](HitRule& r) { r.fade_ends_here = true; };
     Task* t = make(1);
     ASSERT_NE(t, nullptr);
     blow(1);

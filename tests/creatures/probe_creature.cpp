@@ -14,7 +14,6 @@ void probe_reset()
         .post_update = probe_post_update,
     };
     probe.boxes = CreatureBoxes{.body = PROBE_BODY, .contact = PROBE_BODY};
-    probe.rule = probe_standard_rule;
     probe.end = ProbeEnd::fade;
     probe.rising = CREATURE_GREEN | CREATURE_BLUE;
     probe.late = CREATURE_RED;
@@ -78,7 +77,10 @@ void probe_post_update(Task* t)
 
 bool probe_hit(Task* t)
 {
-    probe_last_hit = creature_after_hit(t, probe.rule(t));
+    HitRule rule = probe_standard_rule(t);
+    if (probe.adjust)
+        probe.adjust(rule);
+    probe_last_hit = creature_after_hit(t, rule);
     if (probe_last_hit == CreatureHit::defeated) {
         t->work[PROBE_WORK_COPY_ALPHA] = 255;
         t->floats[PROBE_FLOAT_COPY_SCALE] = 1.0f;

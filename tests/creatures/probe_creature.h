@@ -23,7 +23,7 @@ enum class ProbeEnd { fade, glow, long_fade };
 struct ProbeSetup {
     CreatureLook look;
     CreatureBoxes boxes;           // the contact value is p4
-    HitRule (*rule)(Task*);        // the hit rule of the moment; probe_standard_rule by default
+    void (*adjust)(HitRule&);      // changes the standard rule on every after-hit (none: as it is)
     ProbeEnd end;
     uint8_t rising, late;          // the long fade's channels
     const TaskRef* others;         // coloured with the long fade
