@@ -26,7 +26,6 @@
 enum : int {
     CREATURE_WORK_TIMER = 0,
     CREATURE_WORK_FACING = 1,
-    CREATURE_PAUSE_MASK = 3,  // held by a time stop and by every transition
     CREATURE_FADE_STEP = 15,  // alpha (and hit flash) lost per update
     CREATURE_SOUND_HURT = 21,
     CREATURE_SOUND_GUARD = 7,
@@ -37,6 +36,8 @@ enum : int {
     CREATURE_SECOND_LOOK_SET = 278,  // "hell.mdd"
 };
 
+// Creatures are held by a time stop and by every transition.
+constexpr uint32_t CREATURE_PAUSE_MASK = TASK_PAUSE_TIME_STOP | TASK_PAUSE_TRANSITION;
 // The attacker word of a pushed or falling block's blow.
 constexpr uint32_t CREATURE_BLOCK_ATTACK = 0x200000;
 // Flag word 4: creatures made while it is set take their second look.
@@ -81,7 +82,8 @@ struct CreatureLook {
     // shifted from cell 0 of anim_set toward this cell of set 278 (-1: no second look).
     uint16_t anim_set = 0;
     int32_t second_look_cell = -1;
-    // The float slot pair that keeps the texel shift (u, then v); -1 keeps none.
+    // The float slot pair that keeps the texel shift (u, then v) for the draw; -1
+    // keeps none (then neither shift above is taken).
     int8_t shift_slot = -1;
     // Start colours of the four corners: red, green, blue, alpha (a creature that
     // fades in starts with alpha 0).
