@@ -22,23 +22,15 @@ constexpr int BLADES = 3;
 constexpr int ORBS = 30;
 constexpr int RUN_FRAMES = 120;
 
-int live(TaskFn creator)
-{
-    int n = 0;
-    for (int i = 0; i < task_capacity; i++)
-        n += task_pool[i].active && task_pool[i].create_fn == creator;
-    return n;
-}
-
 void top_up(int& made)
 {
-    for (int n = live(subweapon_k8_create); n < BLADES; n++, made++) {
+    for (int n = ObjectBench::count_made_by(subweapon_k8_create); n < BLADES; n++, made++) {
         task_spawn_pos.x = float(100 + made * 47 % 300);
         task_spawn_pos.y = float(100 + made * 61 % 300);
         task_push_int(1);
         slot_spawn(SUBWEAPON_LIST, subweapon_k8_create);
     }
-    for (int n = live(shot_growing_orb_create); n < ORBS; n++, made++) {
+    for (int n = ObjectBench::count_made_by(shot_growing_orb_create); n < ORBS; n++, made++) {
         task_spawn_pos.x = float(320 + made * 13 % 40);
         task_spawn_pos.y = float(240 + made * 17 % 40);
         for (int32_t v : {made % 2, made % 2, 2, made % 3})

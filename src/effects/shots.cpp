@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "audio/bank.h"
 #include "audio/se.h"
 #include "core/drawq.h"
 #include "core/maths.h"
@@ -20,8 +19,6 @@ namespace {
 constexpr float SHOT_PI = 3.14159265358979f;
 
 constexpr int SHOT_SE_PRIORITY = 15;
-constexpr float SHOT_SE_VOLUME = 100.0f / 127.0f;
-constexpr float SHOT_SE_CENTRE = 0.5f;
 
 enum : int {
     ORB_INT_FACING = 0,
@@ -53,11 +50,6 @@ constexpr float ORB_START_SCALE = 0.25f;
 constexpr float ORB_GROWTH = 0.0066f;
 constexpr float ORB_BOX = 40.0f;
 constexpr float ORB_CELL_HALF = 30.0f;
-
-void play(int id)
-{
-    se_play_entry(se_entry_for_id(id), id, SHOT_SE_PRIORITY, SHOT_SE_VOLUME, 0.0f, SHOT_SE_CENTRE);
-}
 
 // A heading of -2 to +1.75 degrees off the given one, in quarter degrees: the
 // draw is rng_below's, masked with 15 instead of taken modulo.
@@ -116,7 +108,7 @@ void shot_growing_orb_create(Task* t)
     t->floats[ORB_FLOAT_VY] = speed * std::sin(heading);
     t->floats[ORB_FLOAT_SCALE] = ORB_START_SCALE;
     t->floats[ORB_FLOAT_GROWTH] = ORB_GROWTH * float(power + 1);
-    play(ORB_SE_START);
+    se_play(ORB_SE_START, SHOT_SE_PRIORITY);
 }
 
 bool shot_growing_orb_update(Task* t)
@@ -145,7 +137,7 @@ bool shot_growing_orb_update(Task* t)
 bool shot_growing_orb_hit(Task* t)
 {
     if (t->attack_hit == 1) {
-        play(ORB_SE_BLOCKED);
+        se_play(ORB_SE_BLOCKED, SHOT_SE_PRIORITY);
         return false;
     }
     return true;

@@ -201,7 +201,7 @@ void subweapon_bounce_off(Task* t)
     t->state = 1;
     t->post_update_fn = nullptr;
     t->after_hit_fn = nullptr;
-    play(SW_SE_BOUNCE, SW_SE_SOFT, 0.0f);
+    se_play(SW_SE_BOUNCE, SW_SE_PRIORITY);
 }
 
 bool subweapon_fade(Task* t)

@@ -525,6 +525,14 @@ int ObjectBench::live_tasks()
     return n;
 }
 
+int ObjectBench::count_made_by(TaskFn creator)
+{
+    int n = 0;
+    for (int i = 0; i < task_capacity; i++)
+        n += task_pool[i].active && task_pool[i].create_fn == creator;
+    return n;
+}
+
 std::vector<Task*> ObjectBench::made_by(TaskFn creator)
 {
     std::vector<Task*> out;

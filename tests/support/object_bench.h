@@ -239,6 +239,8 @@ struct ObjectBench {
     // ---- census ----
     static int live_tasks();
     static std::vector<Task*> made_by(TaskFn creator);
+    // How many live tasks the creator made, without allocating (for benchmarks).
+    static int count_made_by(TaskFn creator);
     static int screen_slots_in_use();
     static uint32_t heap_free_bytes(HeapArena* arena);
 
