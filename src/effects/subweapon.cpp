@@ -135,8 +135,9 @@ void subweapon_frame_start(Task* t, int32_t kind, const SubweaponValues& v, bool
     t->life = 1;
 
     const int32_t arg = t->ints[0];
-    const bool odd_rule = kind == 8 || kind == 10 || kind == 13;  // 2 throws left, like 0
-    t->work[SW_WORK_DIRECTION] = odd_rule ? (arg == 1 || arg >= 3) : arg != 0;
+    // Kinds 8, 10 and 13 read an argument of 2 (facing left with down held) as left.
+    const bool two_is_left = kind == 8 || kind == 10 || kind == 13;
+    t->work[SW_WORK_DIRECTION] = two_is_left ? (arg == 1 || arg >= 3) : arg != 0;
 
     const int up = inv_count(SUBWEAPON_ITEM_POWER) > 0 ? 1 : 0;
     t->work[SW_WORK_BLEND] = v.blend;
@@ -151,7 +152,6 @@ void subweapon_frame_start(Task* t, int32_t kind, const SubweaponValues& v, bool
     t->floats[SW_FLOAT_DRAW_X] = v.draw_x;
     t->floats[SW_FLOAT_DRAW_Y] = v.draw_y;
     t->floats[SW_FLOAT_SPEED] = t->floats[SW_FLOAT_BASE_SPEED] = v.speed[up];
-    t->work[SW_WORK_HIT] = 0;
     subweapon_copy_scroll(t);
     t->work[SW_WORK_MEDIUM] = subweapon_medium_at(t);
 
