@@ -300,12 +300,21 @@ TEST_F(LauncherTest, ABladeIsThrownFromThePlayerOnTheScreenItStandsOn)
     EXPECT_EQ(struck(aim), 1) << "it reaches a target 60 pixels ahead on the same screen";
 }
 
-TEST_F(LauncherTest, AFourthBladeIsRefusedUntilOneEnds)
+TEST_F(LauncherTest, AFourthBladeIsRefusedUntilOneHasFaded)
 {
+    // The first is thrown left at a target 40 pixels away, the others right.
+    target(HITBOX_WEAPON_TARGET, 660, 360, 10, 20);
+    TaskRef first;
     for (int n = 1; n <= 3; n++) {
+        bench.player_face(n > 1);
         press();
         EXPECT_EQ(subweapon_live_count(8, -1), n);
         EXPECT_EQ(bench.counts[107], 5 - n);
+        if (n == 1) {
+            ASSERT_EQ(ObjectBench::made_by(subweapon_k8_create).size(), 1u);
+            first = TaskRef(ObjectBench::made_by(subweapon_k8_create)[0]);
+            EXPECT_EQ(first.task->work[SW_WORK_DIRECTION], 0);
+        }
         bench.step(4);
     }
     press();
@@ -314,11 +323,12 @@ TEST_F(LauncherTest, AFourthBladeIsRefusedUntilOneEnds)
     EXPECT_EQ(player_state.item_pose, 0);
     EXPECT_EQ(flag_words[4] & FW4_ITEM_BUTTON, 0u);
 
-    // The first leaves the screen on the right, a few frames before the others.
     int frames = 0;
-    while (ObjectBench::made_by(subweapon_k8_create).size() == 3 && frames++ < 200)
+    while (first.alive() && frames++ < 60)
         bench.step();
+    EXPECT_FALSE(first.alive()) << "sprung back from the target and faded";
     EXPECT_EQ(subweapon_live_count(8, -1), 2);
+    EXPECT_EQ(ObjectBench::made_by(subweapon_k8_create).size(), 2u);
     press();
     EXPECT_EQ(subweapon_live_count(8, -1), 3);
     EXPECT_EQ(bench.counts[107], 1);
@@ -520,6 +530,10 @@ TEST_F(SubweaponTest, AWallWidensTheBoxIntoItForOneFrameThenTheBladeSpringsBack)
         bench.step();
         EXPECT_EQ(t->state, 1) << "springs back in the next frame";
         EXPECT_EQ(t->work[SW_WORK_DIRECTION], 1 - c.arg);
+        const std::vector<Task*> fans = ObjectBench::made_by(fx_particle_fan_create);
+        ASSERT_EQ(fans.size(), 1u);
+        EXPECT_EQ(fans[0]->ints[0], c.arg ? 0 : 180) << "the fan along the flight into the wall";
+        task_kill_with_destroy(fans[0]);
         bench.step(3);
         EXPECT_EQ(struck(aim), 1);
         task_kill_with_destroy(t);
