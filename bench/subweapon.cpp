@@ -4,7 +4,7 @@
 // vanish at full size. Measured over 120-frame runs: the CPU time of a frame and
 // the heap allocations it makes (there must be none). Without a device the frame
 // is the game's own work; with the recording device it also builds the command
-// stream.
+// stream, and the recording executor's copies of it count among the allocations.
 #include <benchmark/benchmark.h>
 
 #include "core/task.h"
