@@ -34,7 +34,6 @@
 std::atomic<int32_t> game_state{GAME_STATE_START};
 std::atomic<int32_t> game_running{-1};
 int32_t game_slow_motion_count = 0;
-int32_t* slow_motion_frames = nullptr;
 
 // Flag word 0 bit cleared when a new game starts from the title.
 static constexpr uint32_t GAME_FW0_NEW_GAME_CLEAR = 1u << 24;

@@ -5,6 +5,8 @@
 #include <atomic>
 #include <cstdint>
 
+#include "core/pacing.h"
+
 enum : int32_t {
     GAME_STATE_START = 0,
     GAME_STATE_LOADING = 2,     // the boot loading screen is up
@@ -27,10 +29,9 @@ extern std::atomic<int32_t> game_state;
 // the window thread leaves its message loop at 0.
 extern std::atomic<int32_t> game_running;
 
-// The idle-frame count n of slow motion (game thread), and the reference through
-// which other code sets it.
+// The idle-frame count n of slow motion (game thread); other code sets it
+// through slow_motion_frames (core/pacing.h).
 extern int32_t game_slow_motion_count;
-extern int32_t* slow_motion_frames;
 
 // The game thread.
 void game_thread_main();

@@ -18,6 +18,7 @@ float bgm_fade_volume = 1.0f;
 float bgm_volume = 1.0f;
 float bgm_gain = 1.0f;
 std::atomic<uint8_t> bgm_thread_state{BGM_THREAD_ENDED};
+BgmRequestTap bgm_request_tap = nullptr;
 
 void bgm_reset()
 {
@@ -37,6 +38,7 @@ void bgm_reset()
     bgm_volume = 1.0f;
     bgm_gain = 1.0f;
     bgm_thread_state.store(BGM_THREAD_ENDED);
+    bgm_request_tap = nullptr;
     bgm_stream_reset();
 }
 
@@ -96,6 +98,8 @@ void bgm_set_volume_percent(int32_t percent)
 
 void bgm_request(int32_t track, int32_t mode, int32_t fade_frames)
 {
+    if (bgm_request_tap)
+        bgm_request_tap(track, mode, fade_frames);
     if (track < 0 || track == bgm_current_track)
         bgm_requested_track = -1;
     else if (track < BGM_TRACK_MAX)

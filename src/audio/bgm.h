@@ -115,6 +115,11 @@ MusicTrack* bgm_track_record(int32_t track);
 
 // Asks a streaming music thread to stop; 1 when it was asked.
 int32_t bgm_request_stop();
+// Test tap: when set, sees every bgm_request before it is carried out (tests log
+// music requests without an audio engine). bgm_reset clears it.
+using BgmRequestTap = void (*)(int32_t track, int32_t mode, int32_t fade_frames);
+extern BgmRequestTap bgm_request_tap;
+
 // Play (1, 4), fade out and stop (0), fade out and pause (2) or resume (5, 6).
 void bgm_request(int32_t track, int32_t mode, int32_t fade_frames);
 // True while the music thread plays (not paused, not idle).

@@ -13,6 +13,7 @@ SeVoice se_voices[SE_VOICE_COUNT] = {};
 bool se_voices_ready = false;
 float se_volume = 1.0f;
 uint32_t se_next_sequence = 0;
+SeRequestTap se_request_tap = nullptr;
 
 static void se_voice_mark_free(SeVoice& v)
 {
@@ -30,6 +31,7 @@ void se_reset()
     se_voices_ready = false;
     se_volume = 1.0f;
     se_next_sequence = 0;
+    se_request_tap = nullptr;
 }
 
 // The source first: a submix that is still fed cannot be destroyed.
@@ -111,6 +113,8 @@ int se_play_random_pitch(int id, int volume)
 
 int se_play_entry(const SoundBankEntry* entry, int key, int priority, float volume, float pitch, float pan)
 {
+    if (se_request_tap)
+        se_request_tap(key, priority, volume, pitch, pan);
     // An id outside the banks, or a sound whose file was missing, plays nothing and
     // cuts no other sound.
     if (!se_voices_ready || !entry || !entry->data)

@@ -32,6 +32,11 @@ extern bool se_voices_ready;  // allocated with the engine
 extern float se_volume;       // 0..1, every source voice
 extern uint32_t se_next_sequence;
 
+// Test tap: when set, sees every request se_play_entry gets, before it is played
+// or refused (tests log sounds without an audio engine). se_reset clears it.
+using SeRequestTap = void (*)(int key, int priority, float volume, float pitch, float pan);
+extern SeRequestTap se_request_tap;
+
 // Sound id at volume 100/127, pitch 0 and centre pan; the voice index or -1.
 int se_play(int id, int priority);
 // pan code 0 left, 0x40 centre, 0x7F right, else code / 127; volume 0..127; pitch

@@ -4,6 +4,7 @@
 #include "render/device.h"
 
 FrameSleepFn frame_sleep_fn = game_frame_sleep_fine;
+int32_t* slow_motion_frames = nullptr;
 
 void pacing_reset()
 {

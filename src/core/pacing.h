@@ -17,6 +17,11 @@ using FrameSleepFn = void (*)(int32_t ms);
 // Chosen by world_calibrate_sleep.
 extern FrameSleepFn frame_sleep_fn;
 
+// The idle-frame count of slow motion (every game frame is followed by that many
+// frames of input and sound only), set by the game thread once it runs frames;
+// null before. Guardians raise it at a defeat and the defeat mark clears it.
+extern int32_t* slow_motion_frames;
+
 void world_calibrate_sleep();
 void game_frame_sleep_fine(int32_t ms);
 void game_frame_sleep_coarse(int32_t ms);

@@ -25,6 +25,7 @@ enum : int {
 enum : uint32_t {
     TASK_PAUSE_TIME_STOP = 1u << 0,   // the time-stop effect holds
     TASK_PAUSE_TRANSITION = 1u << 1,  // scroll, wipe, menu, talk, shop, pop-up, player sequence
+    TASK_PAUSE_ENTRANCE = 1u << 2,    // an entrance walk runs
     TASK_PAUSE_NEVER = 0x80000000u,   // mask: never paused and never frozen
 };
 

@@ -31,11 +31,6 @@ void fx_spawn_player_burst3() {}
 // effect stays, unseen.
 void fx_child_overlay_create(Task*) {}
 
-// PENDING: spawn the hit spark (fx_hit_spark_create, list 16, kind and struck
-// object as arguments) at the box centre less the inset of its kind, toward the
-// player or along the struck object's hit angle. Until then no spark shows.
-void fx_spawn_hit_spark(Task*, float, float, float, float, int32_t) {}
-
 // PENDING: start the hurt-effect task on list 15 at the point, bound to the
 // player. Until then nothing shows.
 void fx_start_player_hurt_effect(float, float, Task*) {}

@@ -1,6 +1,6 @@
-// The effect objects that other code spawns: dust, splashes, bubbles, bursts,
-// debris thrown out of a rectangle, single effect sprites and the effect bound
-// to a parent object.
+// The effect objects that other code spawns: hit sparks, glows and particle
+// fans, defeat effects, dust, splashes, bubbles, bursts, debris thrown out of a
+// rectangle, single effect sprites and the effect bound to a parent object.
 #pragma once
 #include <cstdint>
 
@@ -20,9 +20,33 @@ void fx_spawn_player_bubble();
 void fx_spawn_player_burst3();
 // Creation callback of an effect bound to a parent task (pointer argument 0).
 void fx_child_overlay_create(Task* task);
-// A hit spark of the kind on the side of the struck box (room pixels) that faces
-// the striker.
-void fx_spawn_hit_spark(Task* struck, float x, float y, float width, float height, int32_t kind);
+// A hit spark of the kind (0..4) on the edge of the struck object's box (room
+// pixels, like the object's x, y): on the player's side for a blow from the
+// player's side (hit_kind bits 0x80FF, while a player exists), else on the side
+// away from the object's hit_angle. List 16.
+void fx_spawn_hit_spark(Task* struck, float x, float y, float width, float height, uint8_t kind);
+// A hit spark of kind 4 at the point (room pixels). List 16.
+void fx_spawn_spark_k4(float x, float y);
+// A glowing particle at (x, y) moving at speed pixels a frame along angle
+// (radians, 0 right, growing toward down). List 16.
+void fx_spawn_glow_particle(float x, float y, float speed, float angle);
+// A particle fan at (x, y): a turning glow and five particles thrown about the
+// direction opposite the given one (whole degrees); colour scheme 0 orange,
+// 1 blue, other white. List 15.
+void fx_spawn_particle_fan(float x, float y, int16_t direction, uint8_t scheme);
+// The defeat effect of a beaten object, centred on (x, y), at the object's depth:
+// kind 0 (60 x 60, sound 8, rolls the drop), 1 (sound 86, no drop), 2 (30 x 30,
+// sound 84, rolls the drop), other (sound 84, no drop). The drop kind, variant and
+// flag go to drop_spawn. List 16.
+void fx_spawn_defeat_effect(int32_t kind, Task* object, uint8_t drop_kind, uint8_t drop_variant, float x, float y,
+                            int32_t drop_flag);
+// The guardians' defeat mark at the screen point (x, y) and depth, on list 15. It
+// waits for six converging sparks, then ends the slow motion, shows itself, rises
+// away and waits in state 5 until its owner sets state 6.
+Task* fx_spawn_defeat_mark(float x, float y, int32_t depth);
+// A converging spark at the screen point (x, y) that circles into the mark
+// (parent) and is counted by it. List 15.
+void fx_spawn_converging_spark(Task* parent, float x, float y);
 // The hurt effect bound to the player at the screen point.
 void fx_start_player_hurt_effect(float x, float y, Task* parent);
 

@@ -1,4 +1,4 @@
-// The demo tree's shared effect sheet animation. Its cells are rectangles of the
+// The demo tree's shared effect sheet animations. Their cells are rectangles of the
 // generated picture "01effect.png", so a part shows where on the sheet it was cut
 // from. The player's animations are written by player.cpp.
 #include <cstdio>
@@ -20,6 +20,16 @@ MddFileSpec demo_effects()
     return f;
 }
 
+// The second effect sheet: six cells of 64 x 64 in a row from texel (0, 512) of
+// "01effect.png"; the particle fan's glow is cell 5.
+MddFileSpec demo_effects2()
+{
+    MddFileSpec f;
+    for (int i = 0; i < 6; ++i) f.cells.push_back({int16_t(i * 64), 512, 64, 64, {}});
+    f.sequences = {{false, {{1, 0, {MddPartSpec{0, 0, 0, 0, 0}}}}}};
+    return f;
+}
+
 }  // namespace
 
 bool demo_write_anim(const std::string& data)
@@ -29,6 +39,7 @@ bool demo_write_anim(const std::string& data)
         MddFileSpec desc;
     } files[] = {
         {"anime/01effect.mdd", demo_effects()},
+        {"anime/01effect2.mdd", demo_effects2()},
     };
     for (const auto& f : files) {
         if (!mdd_write_file(data + "/" + f.name, f.desc)) {
