@@ -9,6 +9,7 @@
 #include "core/task.h"
 #include "core/window_words.h"
 #include "data/text.h"
+#include "data/text_draw.h"
 #include "input/bindings.h"
 #include "input/keyboard.h"
 #include "input/pad.h"
@@ -108,6 +109,7 @@ void runtime_fresh(uint32_t heap_size)
     equip_reset();
     bindings_reset();
     text_reset();
+    text_draw_reset();
     sprite_reset();
     gx_reset();
     key_reset();
