@@ -1,9 +1,10 @@
-// The demo tree's shared effect sheet animations. Their cells are rectangles of the
+// The demo tree's shared effect sheet animations, whose cells are rectangles of the
 // generated picture "01effect.png", so a part shows where on the sheet it was cut
-// from. The player's animations are written by player.cpp.
+// from, and the opening demo's two. The player's animations are written by player.cpp.
 #include <cstdio>
 #include <string>
 
+#include "support/demo_opening.h"
 #include "support/mdd_writer.h"
 
 namespace {
@@ -40,6 +41,8 @@ bool demo_write_anim(const std::string& data)
     } files[] = {
         {"anime/01effect.mdd", demo_effects()},
         {"anime/01effect2.mdd", demo_effects2()},
+        {"anime/startdemo.mdd", demo_opening_path_anim()},
+        {"anime/startdemoline.mdd", demo_opening_line_anim()},
     };
     for (const auto& f : files) {
         if (!mdd_write_file(data + "/" + f.name, f.desc)) {
