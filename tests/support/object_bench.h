@@ -177,6 +177,8 @@ struct ObjectBench {
     static const char* const system_texture_names[5];
     // Replaces system texture n (0..4) with a picture of w x h RGBA pixels.
     void set_system_texture(int n, int w, int h, const std::vector<uint8_t>& rgba);
+    // Names the texture in the draw readers (for pictures the bench did not load).
+    void name_texture(const GpuTexture* texture, const std::string& name) { texture_files[texture] = name; }
     // Parses the description into set id.
     AnimSet* anim_set(uint16_t id, const MddFileSpec& desc);
     // Set id made of count cells of w x h texels, laid out in rows of `columns`
@@ -259,7 +261,7 @@ private:
     Task* stand_in = nullptr;
     std::deque<Stored> stored;
     AnimSet* sets = nullptr;
-    std::map<GpuTexture*, std::string> texture_files;
+    std::map<const GpuTexture*, std::string> texture_files;
     DeviceState device;
     std::vector<BenchDraw> frame_draws;
 };
