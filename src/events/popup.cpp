@@ -130,6 +130,17 @@ bool popup_step_motion(Task* t, bool slide_back)
     return closed;
 }
 
+// A frame in state 1 is counted (the conversation window reads the count);
+// confirm closes the windows that close themselves.
+void popup_count_shown(Task* t, bool confirm_closes)
+{
+    if (t->state != POPUP_SHOWN)
+        return;
+    t->work[POPUP_WORK_SHOWN]++;
+    if (confirm_closes && pressed(ACTION_CONFIRM))
+        t->state = POPUP_CLOSING;
+}
+
 // The banner, faded and slid by the motion; true when the content is to be drawn.
 bool popup_draw_banner(const Task* t, float z)
 {
@@ -299,8 +310,7 @@ bool popup_item_received_update(Task* t)
 {
     if (held_by_hold_bit())
         return true;
-    if (t->state == POPUP_SHOWN)
-        t->work[POPUP_WORK_SHOWN]++;
+    popup_count_shown(t, false);
     if (popup_step_motion(t, false))
         t->state = POPUP_CLOSED;
     return true;
@@ -345,11 +355,7 @@ bool popup_pickup_update(Task* t)
 {
     if (held_by_hold_bit())
         return true;
-    if (t->state == POPUP_SHOWN) {
-        t->work[POPUP_WORK_SHOWN]++;
-        if (pressed(ACTION_CONFIRM))
-            t->state = POPUP_CLOSING;
-    }
+    popup_count_shown(t, true);
     if (!popup_step_motion(t, true))
         return true;
     t->state = POPUP_CLOSED;
@@ -389,11 +395,7 @@ bool popup_item_notice_update(Task* t)
 {
     if (held_by_hold_bit())
         return true;
-    if (t->state == POPUP_SHOWN) {
-        t->work[POPUP_WORK_SHOWN]++;
-        if (pressed(ACTION_CONFIRM))
-            t->state = POPUP_CLOSING;
-    }
+    popup_count_shown(t, true);
     return !popup_step_motion(t, false);
 }
 

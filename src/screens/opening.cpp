@@ -95,6 +95,18 @@ bool step_to_last_key(AnimInstance* a, bool* key_done)
     return true;
 }
 
+// A companion on the demo's list, held in its slots with its serial; null, the
+// pushed arguments dropped, when no record is free.
+Task* create_companion(Task* t, TaskFn creator, int ptr_slot, int serial_slot)
+{
+    Task* companion = task_create(OPENING_LIST, creator);
+    if (!companion)
+        slot_clear_args();
+    t->ptrs[ptr_slot] = companion;
+    t->work[serial_slot] = companion ? int32_t(companion->serial) : 0;
+    return companion;
+}
+
 void open_window(Task* t)
 {
     for (int32_t v : {640, 480, TEXT_OPENING, LINE_MESSAGE, demo_opening_param(t, OPENING_PARAM_SOUND), 0, 0,
@@ -107,11 +119,7 @@ void open_window(Task* t)
     task_push_ptr(&t->work[OPENING_WORK_DONE]);
     task_push_ptr(nullptr);
     // Without a record the demo goes on without its text.
-    Task* window = task_create(OPENING_LIST, msgwin_create);
-    if (!window)
-        slot_clear_args();
-    t->ptrs[OPENING_PTR_WINDOW] = window;
-    t->work[OPENING_WORK_WINDOW_SERIAL] = window ? int32_t(window->serial) : 0;
+    create_companion(t, msgwin_create, OPENING_PTR_WINDOW, OPENING_WORK_WINDOW_SERIAL);
 }
 
 // False when no record was free for the fade.
@@ -119,12 +127,7 @@ bool start_fade(Task* t)
 {
     task_push_float(t->floats[OPENING_FLOAT_FADE_STEP]);
     task_push_float(FADE_DEPTH);
-    Task* fade = task_create(OPENING_LIST, demo_opening_fade_create);
-    if (!fade)
-        slot_clear_args();
-    t->ptrs[OPENING_PTR_FADE] = fade;
-    t->work[OPENING_WORK_FADE_SERIAL] = fade ? int32_t(fade->serial) : 0;
-    return fade != nullptr;
+    return create_companion(t, demo_opening_fade_create, OPENING_PTR_FADE, OPENING_WORK_FADE_SERIAL) != nullptr;
 }
 
 void start_game()

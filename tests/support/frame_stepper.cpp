@@ -4,6 +4,7 @@
 #include "app/game.h"
 #include "core/drawq.h"
 #include "core/heap.h"
+#include "core/maths.h"
 #include "core/objects.h"
 #include "core/system.h"
 #include "core/task.h"
@@ -91,6 +92,8 @@ void runtime_fresh(uint32_t heap_size)
     system_flags.store(0);
     tex_reset();
     heap_reset_all();
+    // The shared query block lived in the old heap.
+    math_reset();
     main_heap = heap_create(heap_size);
     task_reset_for_tests();
     ASSERT_TRUE(task_system_init());
@@ -135,6 +138,7 @@ void runtime_teardown()
     task_reset_for_tests();
     world_state_modules_reset();
     heap_reset_all();
+    math_reset();
     system_flags.store(0);
     game_reset();
     gx_compose_reset();
