@@ -18,6 +18,7 @@
 #include "platform/gpu.h"
 #include "player/equip.h"
 #include "player/player.h"
+#include "render/anim_file.h"
 #include "render/gx.h"
 #include "render/sprite.h"
 #include "render/texture.h"
@@ -92,8 +93,9 @@ void runtime_fresh(uint32_t heap_size)
     system_flags.store(0);
     tex_reset();
     heap_reset_all();
-    // The shared query block lived in the old heap.
+    // The shared query block and the animation sets lived in the old heap.
     math_reset();
+    anim_file_reset();
     main_heap = heap_create(heap_size);
     task_reset_for_tests();
     ASSERT_TRUE(task_system_init());
@@ -139,6 +141,7 @@ void runtime_teardown()
     world_state_modules_reset();
     heap_reset_all();
     math_reset();
+    anim_file_reset();
     system_flags.store(0);
     game_reset();
     gx_compose_reset();

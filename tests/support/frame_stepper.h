@@ -15,7 +15,8 @@ void frame_step(int n = 1);
 // the modules the scheduler and the object helpers touch back to start-up, and
 // the device reported ready (frames only run once the device gate lets them),
 // the window words back to start-up with the window holding the focus, and the
-// random generator and the 2D transform at their start (no query block).
+// random generator and the 2D transform at their start (no query block), and no
+// animation sets.
 void runtime_fresh(uint32_t heap_size = 8u * 1024 * 1024);
 // The world's modules (slots, field buffers, world state, maps, inventory and the
 // per-game buffers) back to start-up, their heap blocks forgotten.
