@@ -56,7 +56,7 @@ inline void zones_turnover_create(Task* t)
 struct ZonesTest : ::testing::Test {
     ObjectBench bench;
     // Draws reach the recording device only for the tests that look at them.
-    BenchOptions options{.device = false};
+    BenchOptions options{.device = false, .heap_size = 8u << 20};
 
     void SetUp() override { restart(); }
     void TearDown() override { bench.stop(); }
