@@ -4,10 +4,10 @@
 #include "audio/se.h"
 #include "core/drawq.h"
 #include "core/maths.h"
-#include "core/objects.h"
+#include "world/objects.h"
 #include "core/task.h"
 #include "core/task_ref.h"
-#include "data/scriptdata.h"
+#include "world/scriptdata.h"
 #include "effects/fx.h"
 #include "input/bindings.h"
 #include "player/player.h"
@@ -17,7 +17,7 @@
 #include "world/flags.h"
 #include "world/room.h"
 #include "world/slot.h"
-#include "world/view.h"
+#include "render/view.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "audio/se.h"
 #include "core/maths.h"
-#include "core/objects.h"
+#include "world/objects.h"
 #include "core/task.h"
 #include "effects/subweapon.h"
 #include "input/bindings.h"

@@ -4,8 +4,7 @@
 
 #include "core/maths.h"
 #include "core/task.h"
-#include "data/options.h"
-#include "data/scriptdata.h"
+#include "world/scriptdata.h"
 #include "data/text.h"
 #include "effects/fx.h"
 #include "events/popup.h"
@@ -20,13 +19,8 @@
 #include "screens/hud.h"
 #include "world/flags.h"
 
-PlayerState player_state = {};
-Task* player_task = nullptr;
-Task* player_ref = nullptr;
-uint8_t player_ref_valid = 0;
-int32_t player_max_life = 1;
-int32_t player_exp = 0;
 int32_t menu_effect_choice = -1;
+uint8_t options_fw0_bit15 = 0;
 
 namespace {
 
@@ -187,13 +181,6 @@ void player_set_pose(uint16_t pose, Task* task)
     player_state.pose_timer = 0;
 }
 
-int32_t player_life()
-{
-    if (!player_task || player_task->life < 1)
-        return 0;
-    return player_task->life;
-}
-
 bool player_begin_state12()
 {
     PlayerState& ps = player_state;
@@ -212,7 +199,7 @@ bool player_start_talk(int32_t a, int32_t b, int32_t c, float f0, float f1, floa
     talk_result = 0;
     if ((flag_words[0] & FW0_TALK_REFUSED) || (flag_words[0] & FW0_SCROLL_HELD))
         return false;
-    flag_words[0] |= FW0_TALK;
+    flag_words[0] |= FW0_TALK | uint32_t(FW0_BACKDROP_CAPTURE);
     for (int32_t v : {a, b, c})
         task_push_int(v);
     for (float v : {f0, f1, f2, f3, f4, f5})

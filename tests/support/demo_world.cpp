@@ -229,6 +229,10 @@ MapFieldDesc demo_field1()
     field.placements = {demo_object(193, {2, 0}, 0, 0), trigger};
 
     MapRoomDesc court = demo_room(2, 2, 1);
+    // A doorway in the west wall of the top row: walking out of it leaves the
+    // field for the meadow.
+    map_fill_cells(court, 0, 36, 2, 44, 0);
+    map_fill_tiles(court.layers[0], 0, 0, 18, 1, 22, 0);
     // Still light, tinted blue, while the stair's switch is off.
     MapPlacementDesc light = demo_object(146, {0, 0, 160, 120, 0, 0, 4, 1, 2, 0, 0, 0, 1, 2, 90, 30, 0, 1}, 0, 0);
     light.conds = {demo_if(102, 0)};
@@ -262,7 +266,9 @@ MapFieldDesc demo_field1()
     return field;
 }
 
-// Fields 2 to 25: one screen each, leading back to the first field's gate.
+// Fields 2 to 25: one screen each, leading back to the first field's gate;
+// fields 23 and 24 lie side by side as one area, so that leaving one for the
+// other scrolls.
 MapFieldDesc demo_small_field(int index)
 {
     MapFieldDesc field;
@@ -271,7 +277,11 @@ MapFieldDesc demo_small_field(int index)
     MapRoomDesc room = demo_room(1, 1, 0);
     room.screens[0].name = map_name_codes(field.name.c_str());
     room.screens[0].placements = {demo_object(163, {0, 5}, 8, 21)};
-    const uint8_t out[4][3] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}};
+    uint8_t out[4][3] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}};
+    if (index == 23)
+        out[1][0] = 24;
+    if (index == 24)
+        out[3][0] = 23;
     demo_link_room(room, uint8_t(index), 0, 1, out);
     field.rooms = {room};
     return field;

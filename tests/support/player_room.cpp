@@ -1,10 +1,8 @@
 #include "support/player_room.h"
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
-#include "audio/bank.h"
 #include "audio/se.h"
 #include "audio/snd.h"
 #include "core/maths.h"
@@ -14,7 +12,7 @@
 #include "player/player.h"
 #include "support/frame_stepper.h"
 #include "support/temp_dirs.h"
-#include "support/wav_writer.h"
+#include "support/test_sounds.h"
 #include "world/hitbox.h"
 #include "world/solid.h"
 
@@ -76,30 +74,30 @@ void PlayerRoomTest::use_base_texts(const std::vector<TextCodes>& entries)
 
 void PlayerRoomTest::start_sounds(std::initializer_list<int> ids)
 {
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
-    file_layer_ready = 1;
     sound_data = std::make_unique<TempDataDir>();
-    // Two seconds, so a sound still holds its voice when a test looks.
-    WavSpec wav;
-    wav.rate = 20000;
-    wav.bits = 8;
-    wav.pcm = std::vector<uint8_t>(40000, 0x80);
-    const std::vector<uint8_t> bytes = wav_bytes(wav);
-    for (int id : ids) {
-        char name[32];
-        std::snprintf(name, sizeof name, "sound/se%02x.wav", id);
-        sound_data->write(name, bytes.data(), bytes.size());
-    }
-    ASSERT_TRUE(snd_init());
-    ASSERT_EQ(se_load_bank("sound/", &se_bank, true), int(ids.size()));
+    test_sounds_load(*sound_data, ids);
 }
 
 bool PlayerRoomTest::sound_on(int id)
 {
-    for (const SeVoice& v : se_voices)
-        if (v.key == id && v.priority >= 0)
-            return true;
-    return false;
+    return sound_voice(id) >= 0;
+}
+
+int PlayerRoomTest::sound_voice(int id)
+{
+    for (int v = 0; v < SE_VOICE_COUNT; v++)
+        if (se_voices[v].key == id && se_voices[v].priority >= 0)
+            return v;
+    return -1;
+}
+
+float PlayerRoomTest::sound_ratio(int id)
+{
+    float ratio = 0.0f;
+    const int v = sound_voice(id);
+    if (v >= 0 && se_voices[v].source)
+        FAudioSourceVoice_GetFrequencyRatio(se_voices[v].source, &ratio);
+    return ratio;
 }
 
 int PlayerRoomTest::tasks_made_by(void (*creator)(Task*))
