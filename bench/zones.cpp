@@ -35,14 +35,6 @@ void turnover_create(Task* t)
     t->pause_mask = 0;
 }
 
-int live(TaskFn creator)
-{
-    int n = 0;
-    for (int i = 0; i < task_capacity; i++)
-        n += task_pool[i].active && task_pool[i].create_fn == creator;
-    return n;
-}
-
 void place_room(ObjectBench& bench)
 {
     const std::string floor(64, '#');
@@ -79,7 +71,7 @@ void BM_BlocksAndZones(benchmark::State& state)
     for (auto _ : state) {
         bench.step();
         frames++;
-        blocks += live(gim_breakable_create);
+        blocks += ObjectBench::count_made_by(gim_breakable_create);
     }
     const double allocations = double(alloc_count_stop());
     state.counters["allocations/frame"] = benchmark::Counter(allocations / double(frames));

@@ -48,7 +48,6 @@ constexpr float TM_HUNDREDTHS_PER_FRAME = 1.666f;
 constexpr int32_t TM_SE_PRIORITY = 15;
 
 // Mode 2 and 3 stopwatches race the extra stage's best time and keep their result.
-constexpr int32_t TM_MODE_LIMIT = 1;
 constexpr int32_t TM_MODE_RECORD = 2;
 constexpr int32_t TM_MODE_RECORD_B = 3;
 

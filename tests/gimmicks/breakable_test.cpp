@@ -221,15 +221,15 @@ TEST_F(BreakableTest, ItsFragmentsFlyAndFadeFor32UpdatesAndThePiecesWithThem)
     EXPECT_FLOAT_EQ(b->floats[GIM_BREAKABLE_FLOAT_CENTRES + 7], BLOCK_Y + 32.0f);
     // Made on the block's list behind it, the piece had its first update in the
     // frame of the break: fragments 5 and 6 one step from their places.
-    Task* piece = only(gim_breakable_piece_create);
+    Task* piece = bench.only(gim_breakable_piece_create);
     EXPECT_FLOAT_EQ(piece->floats[GIM_BREAKABLE_FLOAT_CENTRES], BLOCK_X + 24.0f + 0.15f);
     EXPECT_FLOAT_EQ(piece->floats[GIM_BREAKABLE_FLOAT_CENTRES + 3], BLOCK_Y + 28.0f - 1.2f);
     EXPECT_EQ(piece->sprite.corner_colours[0][3], 247);
     EXPECT_EQ(piece->depth, b->depth - 3);
     const TaskRef piece_held(piece);
     bench.step();
-    EXPECT_EQ(updates_until_end(piece), 30) << "32 updates in all";
-    EXPECT_EQ(updates_until_end(b), 1) << "31 fading steps, the end at alpha 7";
+    EXPECT_EQ(bench.updates_until_end(piece), 30) << "32 updates in all";
+    EXPECT_EQ(bench.updates_until_end(b), 1) << "31 fading steps, the end at alpha 7";
     EXPECT_EQ(game_flags[ACTION_FLAG], 1) << "the spent placement's actions";
     EXPECT_EQ(bench.placement(0)->spawnable, 0);
 }

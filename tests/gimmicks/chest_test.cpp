@@ -89,7 +89,7 @@ TEST_F(ChestTest, ThePlayersDownOpensItAfterFiveFramesOfThePoseAndItSinksIn41Fra
     EXPECT_EQ(t->state, GIM_CHEST_SINKING);
     EXPECT_EQ(game_flags[CHEST_FLAG], 1);
     EXPECT_EQ(bench.sound_ids(), std::vector<int>{68});
-    Task* item = only(gim_chest_item_create);
+    Task* item = bench.only(gim_chest_item_create);
     EXPECT_FLOAT_EQ(item->x, CHEST_X + 4.0f);
     EXPECT_FLOAT_EQ(item->y, CHEST_Y - 16.0f);
     EXPECT_EQ(ObjectBench::made_by(fx_dust_cloud_create).size(), clouds + 1);
@@ -304,7 +304,7 @@ TEST_F(ChestTest, TheDustIsACloudOfTheChestsColourAndParticlesThrownRightAndLeft
         uint32_t model = rng_state;
         gim_chest_spawn_dust(t);
 
-        Task* cloud = only(fx_dust_cloud_create);
+        Task* cloud = bench.only(fx_dust_cloud_create);
         EXPECT_EQ(cloud->view, 1);
         EXPECT_FLOAT_EQ(cloud->x, CHEST_X);
         EXPECT_FLOAT_EQ(cloud->y, CHEST_Y + 20.0f);

@@ -9,6 +9,7 @@
 #include "data/extra_pack.h"
 #include "gimmicks/timers.h"
 #include "gimmicks/zones_env.h"
+#include "player/game_start.h"
 #include "render/fade.h"
 #include "world/flags.h"
 #include "world/slot.h"
@@ -37,7 +38,7 @@ struct TimerTest : ZonesTest {
         params.insert(params.begin(), {100, 50});
         params.insert(params.end(), {HOLD_FLAG, TIME_UP_FLAG, STOP_FLAG});
         bench.place({.type = 197, .params = params});
-        return only(gim_timer_task_init);
+        return bench.only(gim_timer_task_init);
     }
     static std::vector<int32_t> shown(const Task* t)
     {
@@ -81,7 +82,7 @@ TEST_F(TimerTest, RoomCountdownOfOneMinuteTicksAtOnceTurnsRedUnderTenSecondsAndR
     EXPECT_EQ(bench.sound_ids(), ticks);
 
     // It fades out from full alpha, five a frame, the actions run once.
-    EXPECT_EQ(updates_until_end(t), 51);
+    EXPECT_EQ(bench.updates_until_end(t), 51);
     EXPECT_EQ(game_flags[310], 1);
 }
 
@@ -124,7 +125,7 @@ TEST_F(TimerTest, RoomCountdownWhoseConditionsFailFadesOutWithoutItsActions)
     bench.step(10);
     EXPECT_EQ(alpha(t), 50);
     game_flags[311] = 1;
-    EXPECT_EQ(updates_until_end(t), 11) << "one update to notice, ten to fade from 50";
+    EXPECT_EQ(bench.updates_until_end(t), 11) << "one update to notice, ten to fade from 50";
     EXPECT_EQ(game_flags[310], 0);
     EXPECT_EQ(bench.placement(0)->spawnable, 1);
 }
@@ -183,7 +184,7 @@ TEST_F(TimerTest, TimerTaskOutlivesItsPlacementAndItsScreen)
     slot_kill_screen_list(screen_list_index);
     slot_kill_room_list(view_index);
     bench.step(59);
-    EXPECT_EQ(only(gim_timer_task_init), t);
+    EXPECT_EQ(bench.only(gim_timer_task_init), t);
     EXPECT_EQ(shown(t), (V{0, 4, 0}));
 }
 
@@ -211,7 +212,7 @@ TEST_F(TimerTest, TimerTaskCountdownHoldsOnItsFlagRaisesItsFlagAtTimeUpAndFadesO
     bench.step(200);
     EXPECT_EQ(alpha(t), 255) << "time up, it waits for its stop flag";
     game_flags[STOP_FLAG] = 1;
-    EXPECT_EQ(updates_until_end(t), 52);
+    EXPECT_EQ(bench.updates_until_end(t), 52);
 }
 
 TEST_F(TimerTest, TimerTasksNeitherCountNorFadeWhileTheWordBitHoldsThem)
@@ -225,7 +226,7 @@ TEST_F(TimerTest, TimerTasksNeitherCountNorFadeWhileTheWordBitHoldsThem)
     EXPECT_EQ(shown(countdown), before);
     EXPECT_EQ(alpha(countdown), 50);
     flag_words[0] &= ~0x2000u;
-    EXPECT_EQ(updates_until_end(countdown), 11);
+    EXPECT_EQ(bench.updates_until_end(countdown), 11);
 }
 
 TEST_F(TimerTest, RecordStopwatchRacesTheBestTimeOrOneHundredMinutesAndKeepsItsResult)
@@ -244,7 +245,7 @@ TEST_F(TimerTest, RecordStopwatchRacesTheBestTimeOrOneHundredMinutesAndKeepsItsR
     game_flags[STOP_FLAG] = 1;
     bench.step();
     EXPECT_EQ(exstage_clear_frames, GIM_STOPWATCH_MAX_FRAMES);
-    EXPECT_EQ(updates_until_end(t), 51);
+    EXPECT_EQ(bench.updates_until_end(t), 51);
 
     exstage_best_frames = 600;
     EXPECT_EQ(timer_task({0, 0, 3, 0, -1, -1, -1})->work[GIM_TIMER_WORK_LEFT], 600);
@@ -271,7 +272,7 @@ TEST_F(TimerTest, FlagsPastTheTableReadZeroAndTakeNothing)
     // Cut to 16 bits these would name flags 8 (hold), 7 (time up) and 9 (stop).
     game_flags[8] = game_flags[9] = 1;
     bench.place({.type = 197, .params = {100, 50, 0, 1, 0, 0, -1, -1, -1, 65544, 65543, 65545}});
-    Task* t = only(gim_timer_task_init);
+    Task* t = bench.only(gim_timer_task_init);
     bench.step(60);
     EXPECT_EQ(shown(t), (V{0, 0, 0}));
     bench.step();

@@ -103,22 +103,4 @@ struct ZonesTest : ::testing::Test {
         task_push_float(y);
         return task_create(PLAYER_LIST, player_create);
     }
-    // The one live task the creator made (a failure when there is not exactly one).
-    static Task* only(TaskFn creator)
-    {
-        const std::vector<Task*> all = ObjectBench::made_by(creator);
-        EXPECT_EQ(all.size(), 1u);
-        return all.empty() ? nullptr : all[0];
-    }
-    // Steps until the task ends; the updates it lived, or -1 after `limit` frames.
-    int updates_until_end(Task* t, int limit = 400)
-    {
-        const TaskRef held(t);
-        for (int n = 1; n <= limit; n++) {
-            bench.step();
-            if (!held.alive())
-                return n;
-        }
-        return -1;
-    }
 };
