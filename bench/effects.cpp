@@ -15,6 +15,14 @@
 
 namespace {
 
+int live(TaskFn creator)
+{
+    int n = 0;
+    for (int i = 0; i < task_capacity; i++)
+        n += task_pool[i].active && task_pool[i].create_fn == creator;
+    return n;
+}
+
 void BM_EmittersAndDust(benchmark::State& state)
 {
     ObjectBench bench;
@@ -32,7 +40,7 @@ void BM_EmittersAndDust(benchmark::State& state)
     for (auto _ : state) {
         effect_scene_step(bench, scene);
         frames++;
-        particles += ObjectBench::count_made_by(fx_burst_particle_create);
+        particles += live(fx_burst_particle_create);
     }
     state.counters["allocations/frame"] = benchmark::Counter(double(alloc_count_stop()) / double(frames));
     state.counters["particles alive"] = benchmark::Counter(double(particles) / double(frames));

@@ -138,7 +138,7 @@ void chest_run_pending_actions(Task* t)
     if (!t->work[GIM_CHEST_WORK_ACTIONS])
         return;
     t->work[GIM_CHEST_WORK_ACTIONS] = 0;
-    flag_run_actions(t);
+    flag_run_actions(flag_placement(t), 0);
 }
 
 // Whether the player stands on the chest's floor line within reach and asks to open it.

@@ -224,7 +224,7 @@ bool gim_object_zone_update(Task* t)
             t->state = GIM_OBJECT_ZONE_REARMING;
         } else if (exits > t->ints[OZ_INT_EXITS]) {
             exits = 0;
-            flag_run_actions(t);
+            flag_run_actions(flag_placement(t), 0);
             // Needing a single exit, the zone fires again after every one.
             if (t->ints[OZ_INT_EXITS] > 0)
                 t->state = GIM_OBJECT_ZONE_FIRED;
@@ -311,7 +311,7 @@ bool gim_input_zone_update(Task* t)
         if (++t->work[IZ_WORK_FRAMES] > IZ_FIRE_FRAMES) {
             t->work[IZ_WORK_FRAMES] = 0;
             t->state = GIM_INPUT_ZONE_WATCHING;
-            flag_run_actions(t);
+            flag_run_actions(flag_placement(t), 0);
             se_play(IZ_SOUND, SE_PRIORITY);
         }
         break;

@@ -59,7 +59,7 @@ TEST_F(DefeatTest, EachKindSitsPlaysAndDropsAsItsRowSays)
         SCOPED_TRACE(testing::Message() << "kind " << k.kind);
         bench.sounds.clear();
         fx_spawn_defeat_effect(k.kind, beaten(21), 3, 2, x, y, 0);
-        Task* effect = bench.only(fx_defeat_effect_create);
+        Task* effect = only(fx_defeat_effect_create);
         ASSERT_NE(effect, nullptr);
         EXPECT_EQ(effect->list, FX_SPARK_LIST);
         EXPECT_EQ(effect->x, x + k.dx);
@@ -114,7 +114,7 @@ TEST_F(DefeatTest, SoundAndDropComeOnceOnTheFirstUpdateAlsoWhenMadeWhilePlayIsHe
         bench.sounds.clear();
         task_pause_bits = pause;
         fx_spawn_defeat_effect(0, beaten(0), 3, 1, 300, 200, 0);
-        Task* effect = bench.only(fx_defeat_effect_create);
+        Task* effect = only(fx_defeat_effect_create);
         ASSERT_NE(effect, nullptr);
         bench.step(5);
         EXPECT_TRUE(bench.sounds.empty());
@@ -241,7 +241,7 @@ TEST_F(MarkTest, ASparkWaitsItsDrawnDelayThenStartsOnTheParentsFarSide)
         SCOPED_TRACE(testing::Message() << "delay " << c.delay);
         bench.seed(uint32_t(ObjectBench::rng_seed_giving(10, c.draw)));
         fx_spawn_converging_spark(mark, 120, 200);
-        Task* spark = bench.only(fx_converging_spark_create);
+        Task* spark = only(fx_converging_spark_create);
         ASSERT_NE(spark, nullptr);
         EXPECT_EQ(spark->work[3], c.delay);
         for (int n = 1; n <= c.delay; n++) {
@@ -278,7 +278,7 @@ TEST_F(MarkTest, ASparkDrawsSixShrinkingFadingSquaresAlongItsTrail)
 {
     bench.seed(uint32_t(ObjectBench::rng_seed_giving(10, 3)));  // no delay
     fx_spawn_converging_spark(mark, 120, 200);
-    Task* spark = bench.only(fx_converging_spark_create);
+    Task* spark = only(fx_converging_spark_create);
     ASSERT_NE(spark, nullptr);
     bench.step(3);
     ASSERT_EQ(spark->work[2], 102);

@@ -202,7 +202,7 @@ TEST_F(EffectSpriteTest, OneWithoutAPlacementGivesUpItsSlotAfterItsFadeOut)
                           {.ints = {0, 0, 80, 80, 2, 2, 0, 255, 0, 0, 0, 0}, .x = 100, .y = 100});
     const int in_use = ObjectBench::screen_slots_in_use();
     // In over 3 updates, held 1, out over 3: done on the 7th update, ended on the 8th.
-    EXPECT_EQ(bench.updates_until_end(t), 8);
+    EXPECT_EQ(updates_until_end(t), 8);
     bench.step();
     EXPECT_EQ(ObjectBench::screen_slots_in_use(), in_use - 1);
 }
@@ -297,7 +297,7 @@ TEST_F(RisingSpriteTest, EndsAtTheTopOfTheViewOrAtOnceWhenMadeBesideIt)
         SCOPED_TRACE(c.name);
         bench.seed(uint32_t(ObjectBench::rng_seed_giving(4, 0)));  // 0.56 a frame
         Task* t = fx_spawn_rising_sprite(1, 16, c.x, c.y);
-        EXPECT_EQ(bench.updates_until_end(t, 10), c.lives);
+        EXPECT_EQ(updates_until_end(t, 10), c.lives);
         if (t->active)
             task_kill(t);
     }

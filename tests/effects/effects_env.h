@@ -33,4 +33,6 @@ struct EffectsTest : ObjectBenchTest {
         ObjectBenchTest::SetUp();
         load_effect_sheets(bench);
     }
+    static Task* only(TaskFn creator) { return ObjectBench::only(creator); }
+    int updates_until_end(Task* t, int limit = 400) { return bench.frames_until_end(t, limit); }
 };

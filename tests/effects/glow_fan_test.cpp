@@ -38,7 +38,7 @@ TEST_F(GlowTest, AGlowHoldsItsDrawnTimeThenFadesInFiveFrames)
         ASSERT_GE(seed, 0);
         bench.seed(uint32_t(seed));
         fx_spawn_glow_particle(320, 240, 0.0f, 0.0f);
-        Task* glow = bench.only(fx_glow_particle_create);
+        Task* glow = only(fx_glow_particle_create);
         ASSERT_NE(glow, nullptr);
         EXPECT_EQ(glow->work[9], h.hold);
         for (int n = 1; n <= h.hold + 6; n++) {
@@ -71,7 +71,7 @@ TEST_F(GlowTest, AGlowEndsOnTheUpdateThatFindsItOutsideItsView)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         fx_spawn_glow_particle(c.x, c.y, c.speed, c.angle);
-        Task* glow = bench.only(fx_glow_particle_create);
+        Task* glow = only(fx_glow_particle_create);
         ASSERT_NE(glow, nullptr);
         bench.step();
         EXPECT_EQ(bool(glow->active), c.lives);
@@ -124,7 +124,7 @@ TEST_F(FanTest, FiveParticlesLeave35DegreesApartAboutTheOppositeDirection)
         const uint32_t before = rng_state;
         fx_spawn_particle_fan(300, 200, c.direction, c.scheme);
         EXPECT_EQ(ObjectBench::rng_draws_between(before, rng_state), c.draws);
-        Task* fan = bench.only(fx_particle_fan_create);
+        Task* fan = only(fx_particle_fan_create);
         ASSERT_NE(fan, nullptr);
         EXPECT_EQ(fan->list, FX_FAN_LIST);
         EXPECT_EQ(fan->floats[0], float(c.direction));
@@ -165,7 +165,7 @@ TEST_F(FanTest, FiveParticlesLeave35DegreesApartAboutTheOppositeDirection)
 TEST_F(FanTest, TheGlowFadesInFifteenFramesAndTheFanEndsOnItsSeventeenthUpdate)
 {
     fx_spawn_particle_fan(300, 200, 45, 0);
-    Task* fan = bench.only(fx_particle_fan_create);
+    Task* fan = only(fx_particle_fan_create);
     ASSERT_NE(fan, nullptr);
     for (int n = 1; n <= 16; n++) {
         bench.step();
@@ -182,7 +182,7 @@ TEST_F(FanTest, AFanKilledEarlyGivesItsPoolBack)
 {
     const uint32_t free_before = ObjectBench::heap_free_bytes(main_heap);
     fx_spawn_particle_fan(300, 200, 45, 2);
-    Task* fan = bench.only(fx_particle_fan_create);
+    Task* fan = only(fx_particle_fan_create);
     ASSERT_NE(fan, nullptr);
     EXPECT_LT(ObjectBench::heap_free_bytes(main_heap), free_before);
     bench.step(3);
@@ -195,7 +195,7 @@ TEST_F(FanTest, TheFanDrawsItsTurningGlowThenThreeDotsPerMovingParticle)
 {
     bench.scroll_to(0, 480);
     fx_spawn_particle_fan(300, 700, 30, 0);
-    Task* fan = bench.only(fx_particle_fan_create);
+    Task* fan = only(fx_particle_fan_create);
     ASSERT_NE(fan, nullptr);
     SubSlot* slots = pool_of(fan)->slots;
     // One particle still holding, one fading, one finished, two moving on.

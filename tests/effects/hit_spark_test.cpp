@@ -67,7 +67,7 @@ TEST_F(HitSparkTest, TheSparkSitsOnTheBoxEdgeTowardThePlayerOrAwayFromTheBlowsAn
         if (!c.player)
             bench.player_forget();
         fx_spawn_hit_spark(struck(c.hit_kind, c.angle), c.x, c.y, c.w, c.h, c.kind);
-        Task* spark = bench.only(fx_hit_spark_create);
+        Task* spark = only(fx_hit_spark_create);
         ASSERT_NE(spark, nullptr);
         EXPECT_NEAR(spark->x, c.want_x, 1e-4);
         EXPECT_NEAR(spark->y, c.want_y, 1e-4);
@@ -80,7 +80,7 @@ TEST_F(HitSparkTest, ASparkIsAnEffectOnList16OnTheEffectSheet)
 {
     bench.player(0, 0);
     fx_spawn_spark_k4(300, 200);
-    Task* spark = bench.only(fx_hit_spark_create);
+    Task* spark = only(fx_hit_spark_create);
     ASSERT_NE(spark, nullptr);
     EXPECT_EQ(spark->list, FX_SPARK_LIST);
     EXPECT_NE(spark->slot, nullptr);
@@ -115,7 +115,7 @@ TEST_F(HitSparkTest, EachKindShowsItsCellsForItsTimeAndLivesItsFrames)
         const uint32_t before = rng_state;
         fx_spawn_hit_spark(target, 200, 200, 40, 40, k.kind);
         EXPECT_EQ(ObjectBench::rng_draws_between(before, rng_state), k.draws);
-        Task* spark = bench.only(fx_hit_spark_create);
+        Task* spark = only(fx_hit_spark_create);
         ASSERT_NE(spark, nullptr);
         std::vector<uint16_t> shown;
         std::vector<int> runs;
@@ -153,7 +153,7 @@ TEST_F(HitSparkTest, KindFourDrawsItsTurnThenItsMirrorAndDrawsTheCellSo)
                               mirror_draw == 8;
         bench.seed(seed);
         fx_spawn_spark_k4(900, 200);
-        Task* spark = bench.only(fx_hit_spark_create);
+        Task* spark = only(fx_hit_spark_create);
         ASSERT_NE(spark, nullptr);
         EXPECT_EQ(spark->work[1], turn);
         EXPECT_EQ(spark->orient, mirrored ? SPRITE_MIRROR : 0);
@@ -208,14 +208,14 @@ TEST_F(HitSparkTest, TheCellIsDrawnAtItsOffsetFromTheScreenPosition)
 TEST_F(HitSparkTest, SparksHoldWhilePlayIsHeldButNotForATimeStop)
 {
     fx_spawn_spark_k4(300, 200);
-    Task* spark = bench.only(fx_hit_spark_create);
+    Task* spark = only(fx_hit_spark_create);
     ASSERT_NE(spark, nullptr);
     task_pause_bits = TASK_PAUSE_TRANSITION;
     bench.step(30);
     EXPECT_TRUE(spark->active);
     EXPECT_EQ(spark->anim_seq, 99);
     task_pause_bits = TASK_PAUSE_TIME_STOP;
-    EXPECT_EQ(bench.updates_until_end(spark), 16);
+    EXPECT_EQ(updates_until_end(spark), 16);
     task_pause_bits = 0;
 }
 
@@ -236,7 +236,7 @@ TEST_F(HitSparkTest, AWeaponTargetStruckByThePlayerThrowsASparkOnThePlayersSide)
     ASSERT_EQ(bench.strikes.size(), 1u);
     EXPECT_EQ(bench.strikes[0].damage, 2) << "a weapon owner learns it struck a target";
     EXPECT_EQ(bench.strikes[0].attack_hit, 1);
-    Task* spark = bench.only(fx_hit_spark_create);
+    Task* spark = only(fx_hit_spark_create);
     ASSERT_NE(spark, nullptr);
     // The box centre (980, 220) less 10 toward the player's centre (920, 224).
     const float t = std::atan2(220.0f - 224.0f, 980.0f - 920.0f) + 2.0f * 3.14159265f;

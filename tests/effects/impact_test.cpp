@@ -150,7 +150,7 @@ TEST_F(ImpactTest, TheColumnGrowsByItsKindThenSinksAtMost31Frames)
         EXPECT_FLOAT_EQ(col->floats[FX_IMPACT_FLOAT_HEIGHT], top - (c.kind == 0 ? 3.0f : 0.35f));
         EXPECT_EQ(col->sprite.corner_colours[0][3], 247);
         const int so_far = int(c.growth.size()) + 2;
-        EXPECT_EQ(bench.updates_until_end(col), c.sinks_until - so_far);
+        EXPECT_EQ(updates_until_end(col), c.sinks_until - so_far);
         kill_all();
     }
 }
@@ -251,7 +251,7 @@ TEST_F(ImpactTest, ADropletFadesIn17FramesOnceFallingAndEndsOutsideTheView)
         bench.step();
         EXPECT_EQ(t->sprite.corner_colours[0][3], 255 - 15 * n) << "falling update " << n;
     }
-    EXPECT_EQ(bench.updates_until_end(t), 1);
+    EXPECT_EQ(updates_until_end(t), 1);
 
     bench.scroll_to(640, 0);
     const struct {

@@ -150,7 +150,7 @@ TEST_F(ParticleTest, AFadedParticleEndsBeforeItsLife)
     for (float a = 60.0f; a > 0.0f; a -= fall)
         fading++;
     ASSERT_LT(fading + 1, 100);
-    EXPECT_EQ(bench.updates_until_end(t), 1 + fading + 1);
+    EXPECT_EQ(updates_until_end(t), 1 + fading + 1);
 }
 
 TEST_F(ParticleTest, LivesShorterThanThreeFramesFromDataRiseInOneStep)
@@ -167,14 +167,14 @@ TEST_F(ParticleTest, LivesShorterThanThreeFramesFromDataRiseInOneStep)
         EXPECT_TRUE(std::isfinite(t->floats[7]));
         bench.step();
         EXPECT_FLOAT_EQ(t->floats[FX_PARTICLE_FLOAT_ALPHA], 210.0f);
-        EXPECT_EQ(bench.updates_until_end(t), life == 1 ? 1 : 2);
+        EXPECT_EQ(updates_until_end(t), life == 1 ? 1 : 2);
     }
     ParticleInts none;
     none.life = 0;
     Task* t = particle(none);
     EXPECT_TRUE(std::isfinite(t->floats[9]));
     EXPECT_TRUE(std::isfinite(t->floats[11]));
-    EXPECT_EQ(bench.updates_until_end(t), 1);
+    EXPECT_EQ(updates_until_end(t), 1);
 }
 
 TEST_F(ParticleTest, StepsRunAheadMakeItAsOldAsItsTwinAfterThoseUpdates)

@@ -237,7 +237,7 @@ TEST_F(SpawnerTest, AFadingSpriteShowsItsKindFadesFromItsSecondUpdateAndEndsOnIt
         EXPECT_EQ(q[0].x, 100.0f - 20.0f);
         EXPECT_EQ(q[0].y, 200.0f - 10.0f);
         EXPECT_EQ(bench.draws()[0].blend, 4);
-        EXPECT_EQ(bench.updates_until_end(t), 1);
+        EXPECT_EQ(updates_until_end(t), 1);
     }
 }
 

@@ -228,8 +228,8 @@ TEST_F(BreakableTest, ItsFragmentsFlyAndFadeFor32UpdatesAndThePiecesWithThem)
     EXPECT_EQ(piece->depth, b->depth - 3);
     const TaskRef piece_held(piece);
     bench.step();
-    EXPECT_EQ(bench.updates_until_end(piece), 30) << "32 updates in all";
-    EXPECT_EQ(bench.updates_until_end(b), 1) << "31 fading steps, the end at alpha 7";
+    EXPECT_EQ(bench.frames_until_end(piece), 30) << "32 updates in all";
+    EXPECT_EQ(bench.frames_until_end(b), 1) << "31 fading steps, the end at alpha 7";
     EXPECT_EQ(game_flags[ACTION_FLAG], 1) << "the spent placement's actions";
     EXPECT_EQ(bench.placement(0)->spawnable, 0);
 }

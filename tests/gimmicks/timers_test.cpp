@@ -82,7 +82,7 @@ TEST_F(TimerTest, RoomCountdownOfOneMinuteTicksAtOnceTurnsRedUnderTenSecondsAndR
     EXPECT_EQ(bench.sound_ids(), ticks);
 
     // It fades out from full alpha, five a frame, the actions run once.
-    EXPECT_EQ(bench.updates_until_end(t), 51);
+    EXPECT_EQ(bench.frames_until_end(t), 51);
     EXPECT_EQ(game_flags[310], 1);
 }
 
@@ -125,7 +125,7 @@ TEST_F(TimerTest, RoomCountdownWhoseConditionsFailFadesOutWithoutItsActions)
     bench.step(10);
     EXPECT_EQ(alpha(t), 50);
     game_flags[311] = 1;
-    EXPECT_EQ(bench.updates_until_end(t), 11) << "one update to notice, ten to fade from 50";
+    EXPECT_EQ(bench.frames_until_end(t), 11) << "one update to notice, ten to fade from 50";
     EXPECT_EQ(game_flags[310], 0);
     EXPECT_EQ(bench.placement(0)->spawnable, 1);
 }
@@ -212,7 +212,7 @@ TEST_F(TimerTest, TimerTaskCountdownHoldsOnItsFlagRaisesItsFlagAtTimeUpAndFadesO
     bench.step(200);
     EXPECT_EQ(alpha(t), 255) << "time up, it waits for its stop flag";
     game_flags[STOP_FLAG] = 1;
-    EXPECT_EQ(bench.updates_until_end(t), 52);
+    EXPECT_EQ(bench.frames_until_end(t), 52);
 }
 
 TEST_F(TimerTest, TimerTasksNeitherCountNorFadeWhileTheWordBitHoldsThem)
@@ -226,7 +226,7 @@ TEST_F(TimerTest, TimerTasksNeitherCountNorFadeWhileTheWordBitHoldsThem)
     EXPECT_EQ(shown(countdown), before);
     EXPECT_EQ(alpha(countdown), 50);
     flag_words[0] &= ~0x2000u;
-    EXPECT_EQ(bench.updates_until_end(countdown), 11);
+    EXPECT_EQ(bench.frames_until_end(countdown), 11);
 }
 
 TEST_F(TimerTest, RecordStopwatchRacesTheBestTimeOrOneHundredMinutesAndKeepsItsResult)
@@ -245,7 +245,7 @@ TEST_F(TimerTest, RecordStopwatchRacesTheBestTimeOrOneHundredMinutesAndKeepsItsR
     game_flags[STOP_FLAG] = 1;
     bench.step();
     EXPECT_EQ(exstage_clear_frames, GIM_STOPWATCH_MAX_FRAMES);
-    EXPECT_EQ(bench.updates_until_end(t), 51);
+    EXPECT_EQ(bench.frames_until_end(t), 51);
 
     exstage_best_frames = 600;
     EXPECT_EQ(timer_task({0, 0, 3, 0, -1, -1, -1})->work[GIM_TIMER_WORK_LEFT], 600);

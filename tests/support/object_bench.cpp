@@ -540,7 +540,7 @@ Task* ObjectBench::only(TaskFn creator)
     return all.empty() ? nullptr : all[0];
 }
 
-int ObjectBench::updates_until_end(Task* t, int limit)
+int ObjectBench::frames_until_end(Task* t, int limit)
 {
     const TaskRef held(t);
     for (int n = 1; n <= limit; n++) {
