@@ -7,7 +7,11 @@
 #include "creatures/c/leucrocota.h"
 #include "creatures/c/lizardman.h"
 #include "effects/fx.h"
+#include "gimmicks/breakable.h"
+#include "gimmicks/chest.h"
+#include "gimmicks/timers.h"
 #include "gimmicks/tumbling_block.h"
+#include "gimmicks/zones.h"
 #include "player/player.h"
 #include "world/overlay.h"
 #include "world/tileblock.h"
@@ -15,7 +19,7 @@
 // Each entry names the creator its object type will have; an entry whose module
 // is not built yet holds the pending creator.
 TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
-    obj_type_pending_create,  //   0 gim_breakable_create
+    gim_breakable_create,  //   0 gim_breakable_create
     creature1_create,  //   1 creature1_create
     obj_type_pending_create,  //   2 creature2_create
     obj_type_pending_create,  //   3 skelton_create
@@ -23,7 +27,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     obj_type_pending_create,  //   5 tobihana_create
     obj_type_pending_create,  //   6 kodamanezumi_create
     obj_type_pending_create,  //   7 gim_wall_create
-    obj_type_pending_create,  //   8 gim_chest_create
+    gim_chest_create,  //   8 gim_chest_create
     obj_type_pending_create,  //   9 gim_tile_gate_create
     obj_type_pending_create,  //  10 gim_offset_block_create
     obj_type_pending_create,  //  11 gim_timed_trigger_create
@@ -31,10 +35,10 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     obj_type_pending_create,  //  13 gim_flag_timer_create
     room_tileblock_create,  //  14 room_tileblock_create
     obj_type_pending_create,  //  15 gim_proximity_door_create
-    obj_type_pending_create,  //  16 gim_damage_zone_create
+    gim_damage_zone_create,  //  16 gim_damage_zone_create
     obj_type_pending_create,  //  17 gim_moving_block_create
     obj_type_pending_create,  //  18 gim_weapon_switch_create
-    obj_type_pending_create,  //  19 gim_object_zone_create
+    gim_object_zone_create,  //  19 gim_object_zone_create
     obj_type_pending_create,  //  20 gim_area_trigger_create
     obj_type_pending_create,  //  21 argus_create
     obj_type_pending_create,  //  22 axehead_create
@@ -171,7 +175,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     obj_type_pending_create,  // 153 gim_effect_emitter_create
     obj_type_pending_create,  // 154 creature154_create
     obj_type_pending_create,  // 155 gim_sound_emitter_create
-    obj_type_pending_create,  // 156 gim_input_zone_create
+    gim_input_zone_create,  // 156 gim_input_zone_create
     obj_type_pending_create,  // 157 gim_shaking_panel_create
     obj_type_pending_create,  // 158 gim_talk_point_create
     obj_type_pending_create,  // 159 gim_examine_point_create
@@ -182,7 +186,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     obj_type_pending_create,  // 164 gim_pulse_trigger_create
     obj_type_pending_create,  // 165 gim_rising_gate_create
     obj_type_pending_create,  // 166 chi_you_row_create
-    obj_type_pending_create,  // 167 gim_hit_box_zone_create
+    gim_hit_box_zone_create,  // 167 gim_hit_box_zone_create
     obj_type_pending_create,  // 168 gim_pendulum_create
     obj_type_pending_create,  // 169 gim_push_block_create
     obj_type_pending_create,  // 170 gim_push_block_switch_create
@@ -192,11 +196,11 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     obj_type_pending_create,  // 174 gim_ambient_particles_create
     obj_type_pending_create,  // 175 gim_falling_sprite_create
     obj_type_pending_create,  // 176 gim_picture_create
-    obj_type_pending_create,  // 177 gim_countdown_timer_create
+    gim_countdown_timer_create,  // 177 gim_countdown_timer_create
     obj_type_pending_create,  // 178 gim_overlap_trigger_create
     obj_type_pending_create,  // 179 balance13_create
     obj_type_pending_create,  // 180 gim_blast_create
-    obj_type_pending_create,  // 181 gim_pickup_create
+    gim_pickup_create,  // 181 gim_pickup_create
     obj_type_pending_create,  // 182 gim_examine_area_create
     obj_type_pending_create,  // 183 gim_flag_switch_create
     obj_type_pending_create,  // 184 gim_event_zone_create
@@ -212,7 +216,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     obj_type_pending_create,  // 194 gim_state_wait_create
     obj_type_pending_create,  // 195 gim_map_marker_create
     obj_type_pending_create,  // 196 gim_entrance_create
-    obj_type_pending_create,  // 197 gim_timer_task_create
+    gim_timer_task_create,  // 197 gim_timer_task_create
     obj_type_pending_create,  // 198 creature198_create
     obj_type_pending_create,  // 199 gim_random_spawner_create
     obj_type_pending_create,  // 200 gim_caption_override_create

@@ -13,6 +13,7 @@
 #include "data/text_draw.h"
 #include "data/userfiles.h"
 #include "events/fieldctl.h"
+#include "gimmicks/timers.h"
 #include "platform/files.h"
 #include "player/equip.h"
 #include "player/game_start.h"
@@ -261,6 +262,9 @@ bool save_restore_image(const uint8_t* image)
     const bool from_file = image == save_read_buffer && read_name[0];
     if (save_image_check(image, from_file ? read_name : "save image") != SAVE_IMAGE_VALID)
         return false;
+
+    // A timer of the game left behind must not run on in the one restored.
+    gim_timer_task_clear();
 
     // 1. The flags, without the screen's and the room's own, kept aside.
     std::memcpy(game_flags, image + SAVE_FLAGS, FLAG_COUNT);

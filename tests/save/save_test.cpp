@@ -10,6 +10,7 @@
 #include "data/image_bytes.h"
 #include "data/text_draw.h"
 #include "events/fieldctl.h"
+#include "gimmicks/timers.h"
 #include "player/equip.h"
 #include "player/inventory.h"
 #include "player/player.h"
@@ -162,6 +163,17 @@ TEST_F(SaveTest, ANewGameSavedAtOnceRestoresItself)
     play_time_ms = 0;
     save_build_image();
     EXPECT_EQ(built(), saved);
+}
+
+TEST_F(SaveTest, ARestoredGameEndsTheTimerTaskOfTheGameBefore)
+{
+    save_build_image();
+    const std::vector<uint8_t> saved = built();
+    for (int32_t v : {100, 50, 0, 30})
+        task_push_int(v);
+    ASSERT_NE(task_create(59, gim_timer_task_init), nullptr);
+    ASSERT_TRUE(save_restore_image(saved.data()));
+    EXPECT_EQ(tasks_made_by(gim_timer_task_init), 0);
 }
 
 TEST_F(SaveTest, EmptyImageRestoresNothing)

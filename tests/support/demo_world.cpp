@@ -123,6 +123,36 @@ void demo_link_room(MapRoomDesc& room, uint8_t field, uint8_t room_index, uint8_
     }
 }
 
+// The gate room's rewards and dangers, from the player's start rightward: the
+// key that opens chests (a pickup), a chest on the floor that sinks and sets flag
+// 100 (its action sets flag 109), and a stack of two breakable blocks against the
+// east wall that record bits of flag 108 and leave coins. To the west a pit 20
+// pixels deep hurts while flag 107 is clear; a countdown of 0:30 at the top of the
+// screen sets flag 107 when it runs out, and turns red for its last ten seconds.
+std::vector<MapPlacementDesc> demo_gate_rewards(MapRoomDesc& gate)
+{
+    constexpr int pit_left = 6, pit_right = 14, floor_top = 44, pit_bottom = 46;  // cells
+    map_fill_cells(gate, pit_left, floor_top, pit_right, pit_bottom, 0);
+    map_fill_tiles(gate.layers[0], 0, pit_left / 2, floor_top / 2, pit_right / 2, pit_bottom / 2, 0);
+    map_fill_tiles(gate.layers[0], 0, 4, 21, 8, 22, 0);  // no water strip over the pit
+    MapPlacementDesc pit = demo_object(16, {1, 1, 1, 1, 4, 1, 1, 4}, 3, 22);
+    pit.conds = {demo_if(107, 0)};
+
+    MapPlacementDesc countdown = demo_object(177, {264, 20, 0, 30, 0, 10, -1, 30, 31}, 0, 0);
+    countdown.conds = {demo_if(107, 0)};
+    countdown.actions = {demo_if(107, 1)};
+
+    // Dust grey, sinking and rising in 40 frames, the narrow chest of the effect sheet.
+    MapPlacementDesc chest = demo_object(8, {2, 40, 100, 4, 0, 240, 220, 0, 0, 40}, 22, 21);
+    chest.conds = {demo_if(100, 0)};
+    chest.actions = {demo_if(109, 1)};
+
+    // Hit, break and landing sounds 7, 8 and 9; the upper block breaks lower in pitch.
+    MapPlacementDesc lower = demo_object(0, {1, 10, 108, 1, 0, 7, 8, 9, 0}, 27, 20);
+    MapPlacementDesc upper = demo_object(0, {1, 5, 108, 2, 1, 7, 8, 9, -40}, 27, 18);
+    return {pit, countdown, demo_object(181, {105, 1, 2, 15}, 18, 20), chest, lower, upper};
+}
+
 MapFieldDesc demo_field0()
 {
     MapFieldDesc field;
@@ -138,10 +168,9 @@ MapFieldDesc demo_field0()
     MapRoomDesc gate = demo_room(1, 1, 1);
     gate.screens[0].name = map_name_codes("Meadow Gate");
     gate.screens[0].unpositioned = {demo_object(188, {2, 40}, 0, 0)};
-    MapPlacementDesc chest = demo_object(8, {3, 1}, 26, 20);
-    chest.conds = {demo_if(100, 0)};
-    chest.actions = {demo_if(100, 1)};
-    gate.screens[0].placements = {chest, demo_object(163, {0, 5}, 8, 21)};
+    gate.screens[0].placements = {demo_object(163, {0, 5}, 8, 21)};
+    for (const MapPlacementDesc& p : demo_gate_rewards(gate))
+        gate.screens[0].placements.push_back(p);
     const uint8_t gate_out[4][3] = {{0, 0, 0}, {0, 1, 0}, {0, 0, 0}, {1, 0, 0}};
     demo_link_room(gate, 0, 0, 1, gate_out);
 
@@ -262,7 +291,7 @@ MapFieldDesc demo_field1()
     ghost.conds = {demo_if(111, 1)};
     court.screens[1].placements.push_back(panel);
     court.screens[1].placements.push_back(slime);
-    court.screens[1].placements.push_back(demo_object(181, {105, 1}, 12, 20));
+    court.screens[1].placements.push_back(demo_object(181, {105, 1, 2, 15}, 12, 20));
     court.screens[1].placements.push_back(ghost);
     // On the well's ledge: a leucrocota walking right, whose defeat sets flag 120
     // for good, and a walking sheet creature walking left; both turn at its ends.

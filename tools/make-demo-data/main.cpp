@@ -173,6 +173,10 @@ static DemoCanvas demo_plate(int w, int h, Rgba c) {
 
 // The effect cells drawn at sizes of their own, painted onto the effect sheet (anim.cpp).
 void demo_paint_effect_cells(std::vector<uint8_t>& rgba, int width);
+// The breakable blocks, the timers' digits and the chests on the effect sheet, and
+// the chest's item picture on the enemy sheet (zones.cpp).
+void demo_paint_zone_pictures(std::vector<uint8_t>& rgba, int width);
+void demo_paint_chest_item(std::vector<uint8_t>& rgba, int width);
 
 // The third title picture: the opening demo zooms in its 560 x 360 top-left
 // part, a dusk sky over hills with a gate, and the ground the figure walks on
@@ -203,9 +207,15 @@ static const DemoPicture demo_pictures[] = {
      [] {
          DemoCanvas cv = demo_sheet(1024, 1024, Rgba{230, 200, 110, 255});
          demo_paint_effect_cells(cv.px, cv.w);
+         demo_paint_zone_pictures(cv.px, cv.w);
          return cv;
      }},
-    {"graphics/standard/02comenemy.png", [] { return demo_sheet(1024, 1024, Rgba{130, 200, 120, 255}); }},
+    {"graphics/standard/02comenemy.png",
+     [] {
+         DemoCanvas cv = demo_sheet(1024, 1024, Rgba{130, 200, 120, 255});
+         demo_paint_chest_item(cv.px, cv.w);
+         return cv;
+     }},
     {"graphics/standard/00item.png",
      [] {
          DemoCanvas cv = demo_sheet(1024, 1024, Rgba{120, 160, 220, 255});
