@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "support/demo_world.h"
 #include "support/png_writer.h"
 #include "support/temp_dirs.h"
 
@@ -163,7 +164,12 @@ static const DemoPicture demo_pictures[] = {
          demo_paint_effect_cells(cv.px, cv.w);
          return cv;
      }},
-    {"graphics/standard/02comenemy.png", [] { return demo_sheet(1024, 1024, Rgba{130, 200, 120, 255}); }},
+    {"graphics/standard/02comenemy.png",
+     [] {
+         DemoCanvas cv = demo_sheet(1024, 1024, Rgba{130, 200, 120, 255});
+         demo_paint_flyer_cells(cv.px, cv.w);
+         return cv;
+     }},
     {"graphics/standard/00item.png",
      [] {
          DemoCanvas cv = demo_sheet(1024, 1024, Rgba{120, 160, 220, 255});
