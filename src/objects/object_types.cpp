@@ -1,7 +1,10 @@
 #include "objects/object_types.h"
 
 #include "creatures/a/behemoth.h"
+#include "creatures/a/blackdog.h"
+#include "creatures/a/creature2.h"
 #include "creatures/b/creature1.h"
+#include "creatures/b/hanuman.h"
 #include "creatures/b/maskman.h"
 #include "creatures/b/mudman_spawner.h"
 #include "creatures/c/leucrocota.h"
@@ -21,7 +24,7 @@
 TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     gim_breakable_create,  //   0 gim_breakable_create
     creature1_create,  //   1 creature1_create
-    obj_type_pending_create,  //   2 creature2_create
+    creature2_create,  //   2 creature2_create
     obj_type_pending_create,  //   3 skelton_create
     obj_type_pending_create,  //   4 tog_create
     obj_type_pending_create,  //   5 tobihana_create
@@ -100,7 +103,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     obj_type_pending_create,  //  78 tai_sui_create
     obj_type_pending_create,  //  79 hun_dun_create
     obj_type_pending_create,  //  80 pan_create
-    obj_type_pending_create,  //  81 hanuman_create
+    hanuman_create,  //  81 hanuman_create
     obj_type_pending_create,  //  82 enkidu_create
     obj_type_pending_create,  //  83 marchosias_create
     obj_type_pending_create,  //  84 beelzebub_fry_create
@@ -134,7 +137,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     obj_type_pending_create,  // 112 cyclops_create
     obj_type_pending_create,  // 113 vimana_create
     obj_type_pending_create,  // 114 gim_static_sprite_create
-    obj_type_pending_create,  // 115 blackdog_create
+    blackdog_create,  // 115 blackdog_create
     obj_type_pending_create,  // 116 salamander_create
     obj_type_pending_create,  // 117 skyfish_create
     obj_type_pending_create,  // 118 magma_create

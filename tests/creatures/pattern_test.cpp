@@ -1,5 +1,6 @@
-// The creature pattern, case by case over three creatures: a test-only creature
-// that stands where it is placed, the leucrocota and the walking sheet creature.
+// The creature pattern, case by case over five creatures: a test-only creature
+// that stands where it is placed, the leucrocota, the walking sheet creature,
+// the black dog and hanuman.
 // Each is made on a dirty record and checked for its look, its boxes at the
 // screen place of its view (and what a full box list drops), the blows that
 // flash, spark and hurt it, the killing blow (in a time stop too), the one
@@ -10,7 +11,9 @@
 #include <gtest/gtest.h>
 
 #include "core/task.h"
+#include "creatures/a/blackdog.h"
 #include "creatures/b/creature1.h"
+#include "creatures/b/hanuman.h"
 #include "creatures/c/leucrocota.h"
 #include "creatures/pattern.h"
 #include "creatures_env.h"
@@ -40,6 +43,8 @@ struct Kind {
     int32_t drop_flag;
     int dying_frames;  // from the frame after the killing blow to the frame it ends in
     std::vector<int> cleared_work, cleared_floats, cleared_ints;
+    uint16_t right_orient = 0x2000;  // the orientation of one made facing right
+    uint16_t right_cell = 0;         // and its first cell
 };
 
 const Kind kinds[] = {
@@ -51,6 +56,12 @@ const Kind kinds[] = {
     {"the walking sheet creature", 1, creature1_create, {0, 3, 0, 4}, 300, 400, 4, 1, {0, 0, 40, 40},
      {0, 0, 40, 40}, 4, CREATURE1_WALK_RIGHT, CREATURE1_DEFEATED, 20, 20, 2, 17, {}, {},
      {CREATURE1_INT_TURN_COUNT, CREATURE1_INT_CELL_COUNT}},
+    {"the black dog", 115, blackdog_create, {0, 3, 0, 3, 4, 9}, 300, 400, 6, 3, {0, 20, 40, 20}, {0, 20, 40, 20}, 4,
+     BLACKDOG_RUNNING, BLACKDOG_DYING, 20, 27, 9, 18, {BLACKDOG_WORK_COUNT, BLACKDOG_WORK_SKID_TURNED},
+     {BLACKDOG_FLOAT_VY}, {}},
+    // Its cells hold both directions: facing right shows cell 6 unmirrored.
+    {"hanuman", 81, hanuman_create, {0, 3, 0, 3, 4, 9, 6}, 300, 400, 6, 3, {10, 0, 20, 40}, {10, 0, 20, 40}, 4,
+     HANUMAN_WALKING, HANUMAN_DEFEATED, 20, 18, 9, 18, {HANUMAN_WORK_COUNT, HANUMAN_WORK_WALKED}, {}, {}, 0, 6},
 };
 
 struct PatternTest : CreatureTest {
@@ -101,8 +112,8 @@ TEST_F(PatternTest, TheCreatorSetsUpItsLookOnARecordLeftDirty)
             EXPECT_EQ(t->pause_mask, 3u);
             EXPECT_EQ(t->life, k.life);
             EXPECT_EQ(t->state, facing ? k.right_state : 0);
-            EXPECT_EQ(t->orient, facing ? 0x2000 : 0);
-            EXPECT_EQ(t->anim_seq, 0);
+            EXPECT_EQ(t->orient, facing ? k.right_orient : 0);
+            EXPECT_EQ(t->anim_seq, facing ? k.right_cell : 0);
             EXPECT_EQ(t->work[CREATURE_WORK_FACING], facing ? 1 : 0);
             for (int w : k.cleared_work)
                 EXPECT_EQ(t->work[w], 0) << "work " << w;

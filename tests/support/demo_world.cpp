@@ -1,5 +1,7 @@
 #include "support/demo_world.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -300,6 +302,27 @@ MapFieldDesc demo_field1()
     leucrocota.actions = {demo_if(120, 1)};
     court.screens[1].placements.push_back(leucrocota);
     court.screens[1].placements.push_back(demo_object(1, {0, 2, 0, 2}, 58, 12));
+    // The courtyard's first screen: a pit in the floor, 60 wide and 30 deep, that
+    // the black dog leaps; a ceiling flyer hanging under the ledge; a hanuman
+    // walking the floor. Each defeat sets a flag for good (121, 122, 123).
+    // (Clear of the ramp: its slope cells ahead would count as an obstacle.)
+    map_fill_cells(court, 8, 44, 14, 47, 0);
+    map_fill_tiles(court.layers[0], 0, 4, 22, 7, 23, 0);
+    const struct {
+        uint16_t type;
+        std::vector<int16_t> params;
+        uint16_t x, y, flag;
+    } fighters[] = {
+        {2, {0, 1, 0, 0, 2}, 22, 15, 121},
+        {115, {1, 1, 2, 3, 2, 3}, 1, 20, 122},
+        {81, {0, 1, 3, 3, 2, 3, 2}, 23, 20, 123},
+    };
+    for (const auto& f : fighters) {
+        MapPlacementDesc p = demo_object(f.type, f.params, f.x, f.y);
+        p.conds = {demo_if(f.flag, 0)};
+        p.actions = {demo_if(f.flag, 1)};
+        court.screens[0].placements.push_back(p);
+    }
     const uint8_t court_out[4][3] = {{1, 1, 0}, {1, 1, 0}, {1, 0, 0}, {0, 0, 0}};
     demo_link_room(court, 1, 2, 2, court_out);
     field.rooms = {entry, stair, court};
@@ -359,12 +382,13 @@ const DemoAreaPicture demo_area_pictures[] = {
 struct DemoPixels {
     std::vector<uint8_t>& px;
     int x0, y0, w, h;  // the cell being drawn
+    int stride = DEMO_SHEET_WIDTH;  // texels of a picture row
 
     void put(int x, int y, uint8_t r, uint8_t g, uint8_t b, uint8_t a = 255)
     {
         if (x < 0 || y < 0 || x >= w || y >= h)
             return;
-        uint8_t* p = &px[(size_t(y0 + y) * DEMO_SHEET_WIDTH + size_t(x0 + x)) * 4];
+        uint8_t* p = &px[(size_t(y0 + y) * size_t(stride) + size_t(x0 + x)) * 4];
         p[0] = r;
         p[1] = g;
         p[2] = b;
@@ -452,6 +476,96 @@ void demo_creature_cells(std::vector<uint8_t>& px)
     }
 }
 
+// The black dog's nine 48 x 26 cells in a row from (0, 60), facing left: 0..3
+// running, 4 skidding, 5 crouching, 6 rising, 7 falling, 8 dead.
+void demo_blackdog_cells(std::vector<uint8_t>& px)
+{
+    static const int stride[4] = {-4, -1, 3, 0};
+    for (int cell = 0; cell < 9; cell++) {
+        DemoPixels c{px, cell * 48, 60, 48, 26};
+        c.rect(0, 0, 48, 26, 0, 0, 0, 0);
+        const uint8_t fur = 60;
+        if (cell == 8) {
+            c.blob(26, 21, 18, 4, fur, fur, fur + 20);
+            c.blob(8, 20, 6, 4, fur, fur, fur + 20);
+            c.cross(7, 19);
+            continue;
+        }
+        const int lift = cell == 5 ? 4 : cell == 6 ? -3 : cell == 7 ? -1 : 0;  // crouch, rise, fall
+        const int k = cell < 4 ? stride[cell] : cell == 4 ? -5 : 0;
+        for (int leg = 0; leg < 4; leg++) {
+            const int x = 12 + leg * 8 + (leg % 2 ? k : -k);
+            const int len = cell == 6 || cell == 7 ? 4 : cell == 5 ? 3 : 7;
+            c.rect(x, 18 + lift, 3, len, fur - 20, fur - 20, fur);
+        }
+        c.blob(26, 13 + lift, 16, 6, fur, fur, fur + 20);
+        c.rect(40, 9 + lift, 7, 2, fur, fur, fur + 20);  // the tail
+        c.blob(9, 9 + lift, 7, 6, fur + 10, fur + 10, fur + 30);
+        c.rect(1, 10 + lift, 5, 3, fur + 10, fur + 10, fur + 30);  // the muzzle
+        c.blob(7, 7 + lift, 2, 2, 230, 40, 40);                   // a red eye
+        c.rect(11, 2 + lift, 3, 4, fur - 10, fur - 10, fur + 10); // an ear
+    }
+}
+
+// Hanuman's cells of set 63: 22 cells of 40 x 44 in a row from (0, 90) (0..5
+// walking left, 6..11 right, 12..15 turning, 16..19 throwing, 20..21
+// defeated), the burst's 60 x 60 glow at (880, 60) and a chain segment's
+// 80 x 30 streak at (880, 130).
+void demo_hanuman_cells(std::vector<uint8_t>& px)
+{
+    static const int step[6] = {0, 2, 4, 2, 0, -2};
+    for (int cell = 0; cell < 22; cell++) {
+        DemoPixels c{px, cell * 40, 90, 40, 44};
+        c.rect(0, 0, 40, 44, 0, 0, 0, 0);
+        const uint8_t r = 170, g = 120, b = 70;
+        if (cell >= 20) {
+            c.blob(20, 38, 17, 5, r, g, b);
+            c.blob(cell == 20 ? 6 : 34, 36, 6, 5, 220, 180, 140);
+            c.cross(cell == 20 ? 5 : 35, 35);
+            continue;
+        }
+        // Which way it looks: -1 left, 1 right, 0 to the front.
+        const int look = cell < 6 || cell == 16 || cell == 17 ? -1
+                         : (cell >= 6 && cell < 12) || cell == 18 || cell == 19 ? 1
+                                                                                 : 0;
+        const int k = cell < 12 ? step[cell % 6] : 0;
+        c.rect(13 + k, 34, 5, 10, r - 40, g - 40, b - 30);
+        c.rect(23 - k, 34, 5, 10, r - 40, g - 40, b - 30);
+        c.blob(20, 25, 10, 11, r, g, b);
+        c.rect(20 - 14 * look - 1, 30, 2 + 10 * (look != 0), 2, r - 30, g - 30, b - 30);  // the tail
+        c.blob(20 + 4 * look, 10, 8, 8, r, g, b);
+        c.blob(20 + 6 * look, 12, 5, 4, 230, 190, 150);  // the face
+        c.eye(17 + 6 * look, 10, 2);
+        c.eye(23 + 6 * look, 10, 2);
+        if (cell >= 16) {
+            // The throwing arm: raised to wind up, thrown forward to release.
+            const bool release = cell == 17 || cell == 19;
+            const int side = cell < 18 ? -1 : 1;
+            if (release)
+                c.rect(side < 0 ? 0 : 28, 20, 12, 4, r, g, b);
+            else
+                c.rect(side < 0 ? 8 : 28, 0, 4, 16, r, g, b);
+            c.blob(release ? (side < 0 ? 2 : 38) : (side < 0 ? 10 : 30), release ? 22 : 2, 3, 3, 255, 220, 120);
+        }
+    }
+    DemoPixels burst{px, 880, 60, 60, 60};
+    DemoPixels streak{px, 880, 130, 80, 30};
+    burst.rect(0, 0, 60, 60, 0, 0, 0, 0);
+    streak.rect(0, 0, 80, 30, 0, 0, 0, 0);
+    for (int j = 0; j < 60; j++)
+        for (int i = 0; i < 60; i++) {
+            const float u = (float(i) - 29.5f) / 30.0f, v = (float(j) - 29.5f) / 30.0f;
+            const float d = std::max(0.0f, 1.0f - std::sqrt(u * u + v * v));
+            burst.put(i, j, 255, uint8_t(160 + 90 * d), uint8_t(60 + 150 * d), uint8_t(255.0f * d * d));
+        }
+    for (int j = 0; j < 30; j++)
+        for (int i = 0; i < 80; i++) {
+            const float u = (float(i) - 39.5f) / 40.0f, v = (float(j) - 14.5f) / 15.0f;
+            const float d = std::max(0.0f, 1.0f - std::sqrt(u * u * 0.6f + v * v));
+            streak.put(i, j, 255, uint8_t(200 + 50 * d), uint8_t(120 + 120 * d), uint8_t(255.0f * std::min(1.0f, d * 1.6f)));
+        }
+}
+
 // 1000 x 200 tiles of 20 pixels, each tile shaded by its number with light top
 // and left edges, dark right and bottom edges and a fine grain that differs
 // from texel to texel, so a wrong tile, a turned one, a stretched one or a seam
@@ -478,12 +592,64 @@ std::vector<uint8_t> demo_sheet_pixels(uint8_t r, uint8_t g, uint8_t b)
 std::vector<uint8_t> demo_area_pixels(const DemoAreaPicture& p)
 {
     std::vector<uint8_t> px = demo_sheet_pixels(p.r, p.g, p.b);
-    if (p.creatures)
+    if (p.creatures) {
         demo_creature_cells(px);
+        demo_blackdog_cells(px);
+        demo_hanuman_cells(px);
+    }
     return px;
 }
 
 }  // namespace
+
+void demo_paint_flyer_cells(std::vector<uint8_t>& rgba, int width)
+{
+    // Two rows of eight 40 x 40 cells: the normal flyer at v 0, the fast one at 380.
+    static const int wing[3] = {-8, 0, 8};  // wing tips up, level, down
+    for (int row : {0, 380}) {
+        const bool fast = row != 0;
+        const uint8_t r = fast ? 170 : 110, g = fast ? 60 : 80, b = fast ? 70 : 150;
+        for (int cell = 0; cell < 8; cell++) {
+            DemoPixels c{rgba, cell * 40, row, 40, 40, width};
+            c.rect(0, 0, 40, 40, 0, 0, 0, 0);
+            if (cell < 3) {
+                // Front view: both wings.
+                for (int i = 0; i < 14; i++) {
+                    const int y = 18 + wing[cell] * (14 - i) / 14;
+                    c.rect(5 + i - 5, y, 1, 6, r - 40, g - 30, b - 40);
+                    c.rect(34 - i + 5, y, 1, 6, r - 40, g - 30, b - 40);
+                }
+                c.blob(20, 20, 8, 10, r, g, b);
+                c.eye(17, 16, 2);
+                c.eye(23, 16, 2);
+            } else if (cell < 6) {
+                // Side view, facing left: one wing beating over the back.
+                const int w = wing[cell - 3];
+                c.blob(22, 22, 12, 7, r, g, b);
+                for (int i = 0; i < 14; i++)
+                    c.rect(22 + i / 2, 14 + w * (14 - i) / 14 - 4, 1, 6, r - 40, g - 30, b - 40);
+                c.blob(10, 19, 6, 6, r, g, b);
+                c.eye(8, 18, 2);
+            } else if (cell == 6) {
+                // The hanging pieces: claws on the ceiling over 10 rows, then the
+                // folded body hanging head down over 26.
+                c.rect(15, 2, 3, 8, 60, 50, 40);
+                c.rect(22, 2, 3, 8, 60, 50, 40);
+                c.blob(20, 22, 9, 11, r, g, b);
+                c.rect(12, 12, 2, 18, r - 40, g - 30, b - 40);
+                c.rect(26, 12, 2, 18, r - 40, g - 30, b - 40);
+                c.eye(17, 30, 2);
+                c.eye(23, 30, 2);
+            } else {
+                // The falling pose: wings limp, eyes crossed.
+                c.blob(20, 22, 14, 6, r, g, b);
+                c.blob(20, 20, 8, 8, r, g, b);
+                c.cross(17, 18);
+                c.cross(24, 18);
+            }
+        }
+    }
+}
 
 std::vector<uint8_t> demo_tile_sheet(int graphics)
 {

@@ -43,6 +43,13 @@ bool demo_write_tile_sheet(const std::string& path, uint8_t r, uint8_t g, uint8_
 // Both area pictures of graphics numbers 0 and 1 ("map00_1.png", "eveg00.png",
 // "map01_1.png", "eveg01.png") into folder; false when one cannot be written.
 // "eveg01.png", field 1's creature sheet, carries creature cells over its top
-// 60 rows: the walking sheet creature's row of nine 40 x 40 cells, and under it
-// the leucrocota's ten 60 x 20 cells (its animation set cuts them there).
+// rows: the walking sheet creature's row of nine 40 x 40 cells, under it the
+// leucrocota's ten 60 x 20 cells, then the black dog's nine 48 x 26 cells from
+// (0, 60) and hanuman's 40 x 44 cells from (0, 90) with its burst at (880, 60)
+// and chain segment at (880, 130) (their animation sets cut them there).
 bool demo_write_area_pictures(const std::string& folder);
+// The ceiling flyer's cells onto "02comenemy.png" (RGBA rows, width texels
+// wide): rows of eight 40 x 40 cells at v 0 (normal) and v 380 (fast): wing
+// frames 0..2 from the front, 0..2 from the side, the hanging pieces at u 240
+// (10 rows of claws over 26 of body), the falling pose at 280.
+void demo_paint_flyer_cells(std::vector<uint8_t>& rgba, int width);

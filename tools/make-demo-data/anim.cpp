@@ -172,6 +172,35 @@ MddFileSpec demo_leucrocota()
     return one_key(cells);
 }
 
+// The black dog (set 73): nine cells of 48 x 26 in a row from texel (0, 60) of
+// "eveg01.png".
+MddFileSpec demo_blackdog()
+{
+    std::vector<MddCellSpec> cells;
+    for (int i = 0; i < 9; ++i) cells.push_back({int16_t(i * 48), 60, 48, 26, {}});
+    return one_key(cells);
+}
+
+// Hanuman (set 63): 22 cells of 40 x 44 from texel (0, 90) of "eveg01.png", then
+// the burst (60 x 60) and a chain segment (80 x 30) at the sheet's right end.
+MddFileSpec demo_hanuman()
+{
+    std::vector<MddCellSpec> cells;
+    for (int i = 0; i < 22; ++i) cells.push_back({int16_t(i * 40), 90, 40, 44, {}});
+    cells.push_back({880, 60, 60, 60, {}});
+    cells.push_back({880, 130, 80, 30, {}});
+    return one_key(cells);
+}
+
+// Set 278, "hell": the second look's anchors. Only cell 26, hanuman's, is read;
+// it lies on hanuman's own cell 0, so the second look draws the first.
+MddFileSpec demo_hell()
+{
+    std::vector<MddCellSpec> cells(27, MddCellSpec{0, 0, 20, 20, {}});
+    cells[26] = {0, 90, 40, 44, {}};
+    return one_key(cells);
+}
+
 }  // namespace
 
 void demo_paint_effect_cells(std::vector<uint8_t>& rgba, int width)
@@ -195,6 +224,9 @@ bool demo_write_anim(const std::string& data)
         {"anime/leucrocota.mdd", demo_leucrocota()},
         {"anime/startdemo.mdd", demo_opening_path_anim()},
         {"anime/startdemoline.mdd", demo_opening_line_anim()},
+        {"anime/blackdog.mdd", demo_blackdog()},
+        {"anime/hanuman.mdd", demo_hanuman()},
+        {"anime/hell.mdd", demo_hell()},
     };
     for (const auto& f : files) {
         if (!mdd_write_file(data + "/" + f.name, f.desc)) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "support/demo_world.h"
 #include "support/png_writer.h"
 #include "support/temp_dirs.h"
 
@@ -214,6 +215,7 @@ static const DemoPicture demo_pictures[] = {
      [] {
          DemoCanvas cv = demo_sheet(1024, 1024, Rgba{130, 200, 120, 255});
          demo_paint_chest_item(cv.px, cv.w);
+         demo_paint_flyer_cells(cv.px, cv.w);
          return cv;
      }},
     {"graphics/standard/00item.png",
