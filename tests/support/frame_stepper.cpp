@@ -4,6 +4,7 @@
 #include "app/game.h"
 #include "core/drawq.h"
 #include "core/heap.h"
+#include "core/maths.h"
 #include "core/objects.h"
 #include "core/system.h"
 #include "core/task.h"
@@ -16,6 +17,7 @@
 #include "platform/gpu.h"
 #include "player/equip.h"
 #include "player/player.h"
+#include "render/anim_file.h"
 #include "render/gx.h"
 #include "render/sprite.h"
 #include "render/texture.h"
@@ -89,6 +91,9 @@ void runtime_fresh(uint32_t heap_size)
     system_flags.store(0);
     tex_reset();
     heap_reset_all();
+    // The animation sets and the query block lived in the heap that has just gone.
+    anim_file_reset();
+    math_scratch = nullptr;
     main_heap = heap_create(heap_size);
     task_reset_for_tests();
     ASSERT_TRUE(task_system_init());
@@ -129,6 +134,8 @@ void runtime_teardown()
     task_reset_for_tests();
     world_state_modules_reset();
     heap_reset_all();
+    anim_file_reset();
+    math_scratch = nullptr;
     system_flags.store(0);
     game_reset();
     gx_compose_reset();
