@@ -6,7 +6,7 @@
 #include "core/task.h"
 #include "data/scriptdata.h"
 #include "data/text.h"
-#include "effects/subweapon.h"
+#include "effects/fx.h"
 #include "input/bindings.h"
 #include "player/inventory.h"
 #include "player/player.h"
