@@ -186,8 +186,13 @@ void fx_child_overlay_create(Task* t)
 
 bool fx_child_overlay_update(Task* t)
 {
-    if (!light_parent(t))
+    const Task* parent = light_parent(t);
+    if (!parent)
         return false;
+    // The parent's view as it is now: the player makes its light before it sets
+    // its own view (2, fixed to the screen), so the view seen at creation can be
+    // a stale one that would put the light where the player is not.
+    t->work[LIGHT_WORK_VIEW] = parent->view;
     const int32_t lifetime = t->ints[FX_LIGHT_INT_LIFETIME];
     if (lifetime != 0 && ++t->work[FX_LIGHT_WORK_FRAMES] >= lifetime)
         return false;

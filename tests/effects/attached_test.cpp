@@ -243,6 +243,16 @@ TEST_F(LightTest, ItTakesItsParentsViewAndTheStandardSpotOrTheGivenSize)
     EXPECT_EQ(whole->sprite.u_right, 1.0f);
 }
 
+TEST_F(LightTest, ItKeepsItsParentsViewAsTheParentChangesIt)
+{
+    // The player sets its view (2, fixed to the screen) only after making its light.
+    parent->view = 0;
+    Task* t = light({0, 5, 60, 2, 2, 0}, {19, 28, 1, 1, 255, 255});
+    parent->view = 2;
+    bench.step();
+    EXPECT_EQ(t->work[LIGHT_WORK_VIEW], 2);
+}
+
 TEST_F(LightTest, ALifetimeOfThirtyEndsOnUpdateThirtyAndCountsOnWhileTheMenuHoldsTheRamps)
 {
     for (bool menu : {false, true}) {

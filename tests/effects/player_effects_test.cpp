@@ -119,6 +119,8 @@ TEST_F(PlayerEffectsTest, ThePlayersLightSitsOnItsBodyInTheFog)
     ASSERT_EQ(room_overlay_light_count, 1);
     EXPECT_EQ(room_overlay_lights[0], light);
 
+    EXPECT_EQ(light->work[LIGHT_WORK_VIEW], 2) << "the player's view: fixed to the screen";
+
     // Punched into the one fog layer of the current view.
     view_records[view_index].fog_markers[0] = 1;
     gx_in_scene = 1;
