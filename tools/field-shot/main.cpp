@@ -17,12 +17,16 @@
 // scroll-up, scroll-right, scroll-down or scroll-left starts, in its first frame,
 // the slide across that edge of the screen as the field-mode controller's edge
 // check does when the player walks off it (the player is carried to the opposite
-// edge whatever its place).
+// edge whatever its place). "hurt" strikes the player in the step's first frame
+// with a creature's blow from its right (2 points, with the hurt flash), and
+// "own-N" gives it item N from the step's first frame on.
 //
 // On the demo data tree:
 //   build-test/make-demo-data /tmp/demo
 //   SDL_AUDIODRIVER=dummy build-test/field-shot /tmp/demo 0 0 0 60 30 /tmp/shot
-// writes /tmp/shot_0030.png and /tmp/shot_0060.png, and
+// writes /tmp/shot_0030.png and /tmp/shot_0060.png,
+//   ... field-shot /tmp/demo 1 2 0 40 4 /tmp/hurt 10:,1:hurt,29:
+// shows the player's hurt flash and its shards, and
 //   ... field-shot /tmp/demo 0 0 0 120 10 /tmp/walk 20:,40:right,30:right+run,20:jump+right
 // stands, walks right, runs and jumps, and
 //   ... field-shot /tmp/demo 1 2 0 70 8 /tmp/slide 2:,68:scroll-right
@@ -47,6 +51,7 @@
 #include "support/gl_frames.h"
 #include "support/png_writer.h"
 #include "support/scripted_input.h"
+#include "world/hitbox.h"
 #include "world/world.h"
 
 namespace {
@@ -54,6 +59,7 @@ namespace {
 // Where a game started by the tool puts the player, within the screen.
 constexpr float SHOT_PLAYER_X = 320.0f;
 constexpr float SHOT_PLAYER_Y = 380.0f;
+constexpr int16_t SHOT_BLOWER_LIST = 20;
 
 bool shot_number(const char* text, long low, long high, long& out)
 {
@@ -68,7 +74,8 @@ int shot_usage()
                          "  FOLDER holds the data tree data/; FIELD, ROOM and SCREEN 0..254;\n"
                          "  FRAMES 1 or more; every EVERY-th frame is written to OUT_PREFIX_NNNN.png;\n"
                          "  SCRIPT: N:KEYS,... with KEYS of left right up down jump attack run joined by +,\n"
-                         "  or scroll-up scroll-right scroll-down scroll-left to slide across that edge\n");
+                         "  or scroll-up scroll-right scroll-down scroll-left to slide across that edge,\n"
+                         "  hurt for a blow, own-N to own item N\n");
     return 2;
 }
 
@@ -78,7 +85,36 @@ struct ShotStep {
     std::vector<int> actions;
     bool run;
     int scroll;  // the edge to slide across in the step's first frame, or -1
+    bool hurt;   // a blow in the step's first frame
+    std::vector<long> items;  // owned from the step's first frame on
 };
+
+// The creature whose blow "hurt" deals: a box of the creature attacks on the
+// player's right half, registered in the frame it is asked for.
+constexpr int32_t SHOT_BLOW_DAMAGE = 2;
+constexpr int32_t SHOT_BLOW_HURT_FLASH = 0x2;  // the attribute that makes the flash
+bool shot_blow_due = false;
+
+void shot_blower_post_update(Task* t)
+{
+    if (!shot_blow_due || !player_task)
+        return;
+    shot_blow_due = false;
+    hitbox_register(HITBOX_CREATURE_ATTACK, SHOT_BLOW_DAMAGE, player_task->x + 24.0f, player_task->y + 16.0f, 20.0f,
+                    20.0f, t, 0, SHOT_BLOW_HURT_FLASH, 0);
+}
+
+bool shot_blower_update(Task*)
+{
+    return true;
+}
+
+// The post-update runs after the update, so the blower has one that keeps it.
+void shot_blower_create(Task* t)
+{
+    t->update_fn = shot_blower_update;
+    t->post_update_fn = shot_blower_post_update;
+}
 
 bool shot_parse_script(const char* text, std::vector<ShotStep>& steps)
 {
@@ -97,14 +133,20 @@ bool shot_parse_script(const char* text, std::vector<ShotStep>& steps)
         long frames;
         if (colon == std::string::npos || !shot_number(step.substr(0, colon).c_str(), 1, 1000000, frames))
             return false;
-        ShotStep s{frames, {}, false, -1};
+        ShotStep s{frames, {}, false, -1, false, {}};
         std::string names = step.substr(colon + 1);
         size_t k = 0;
         while (k < names.size()) {
             size_t plus = names.find('+', k);
             std::string name = names.substr(k, plus == std::string::npos ? std::string::npos : plus - k);
-            bool known = name == "run";
-            s.run = s.run || known;
+            bool known = name == "run" || name == "hurt";
+            s.run = s.run || name == "run";
+            s.hurt = s.hurt || name == "hurt";
+            long item;
+            if (name.rfind("own-", 0) == 0 && shot_number(name.c_str() + 4, 0, INV_ITEM_COUNT - 1, item)) {
+                s.items.push_back(item);
+                known = true;
+            }
             for (int edge = 0; edge < 4; edge++)
                 if (name == edges[edge]) {
                     s.scroll = edge;
@@ -174,8 +216,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "field-shot: no field %ld, room %ld, screen %ld: showing field %d, room %d, screen %d\n",
                      place[0], place[1], place[2], cur_field, cur_room, cur_screen);
 
-    if (!script.empty())
+    if (!script.empty()) {
         input_script_start();
+        task_create(SHOT_BLOWER_LIST, shot_blower_create);
+    }
     std::vector<uint8_t> picture;
     int status = 0;
     for (long frame = 1; frame <= frames && status == 0; frame++) {
@@ -186,6 +230,12 @@ int main(int argc, char** argv)
             const ShotStep* step = shot_step_at(script, frame, &first);
             if (step && first && step->scroll >= 0)
                 scroll_start_at_edge(step->scroll);
+            if (step && first) {
+                shot_blow_due = step->hurt;
+                for (long item : step->items)
+                    if (inv_counts)
+                        inv_counts[item] = 1;
+            }
             if (inv_counts)
                 player_set_speed_boost(step && step->run ? 1 : 0);
             static const std::vector<int> none;

@@ -89,8 +89,10 @@ static DemoCanvas demo_plate(int w, int h, Rgba c) {
     return cv;
 }
 
-// The effect cells drawn at sizes of their own, painted onto the effect sheet (anim.cpp).
+// The effect cells drawn at sizes of their own, painted onto the effect sheet, and
+// the flying glow onto the item sheet (anim.cpp).
 void demo_paint_effect_cells(std::vector<uint8_t>& rgba, int width);
+void demo_paint_item_cells(std::vector<uint8_t>& rgba, int width);
 
 struct DemoPicture {
     const char* name;  // under the data folder
@@ -110,6 +112,7 @@ static const DemoPicture demo_pictures[] = {
      [] {
          DemoCanvas cv = demo_sheet(1024, 1024, Rgba{120, 160, 220, 255});
          demo_window_pieces(cv);
+         demo_paint_item_cells(cv.px, cv.w);
          return cv;
      }},
     {"graphics/standard/01menu.png", [] { return demo_sheet(1024, 1024, Rgba{180, 140, 220, 255}); }},
