@@ -80,18 +80,12 @@ TEST_F(BlastTest, EachPictureShowsHoldPlusOneFramesAndOnlyTheFirstThreeHaveBoxes
     for (int32_t hold : {0, 2}) {
         SCOPED_TRACE(testing::Message() << "hold " << hold);
         Task* t = blast(100, hold);
-        const TaskRef held(t);
         // As made, then after each update until one ends it.
         std::vector<int> pictures = {t->anim_seq}, boxed = {box_now(t) != nullptr};
-        int updates = 0;
-        while (updates < 20) {
-            bench.step();
-            updates++;
-            if (!held.alive())
-                break;
+        const int updates = updates_until_end(t, 20, [&](int) {
             pictures.push_back(t->anim_seq);
             boxed.push_back(box_now(t) != nullptr);
-        }
+        });
         std::vector<int> want, want_boxed;
         for (int p = 0; p < 4; p++)
             for (int k = 0; k <= hold; k++) {

@@ -30,17 +30,6 @@ struct BubbleTest : EffectsTest {
     {
         return bench.spawn(10, fx_bubble_create, {.ints = {33, 4}, .x = x, .y = y});
     }
-    // Steps until the bubble ends: the update that ended it, or -1.
-    int end_update(Task* t, int limit)
-    {
-        const TaskRef held(t);
-        for (int n = 1; n <= limit; n++) {
-            bench.step();
-            if (!held.alive())
-                return n;
-        }
-        return -1;
-    }
 };
 
 TEST_F(BubbleTest, ItsSizeAndPhaseComeFromADrawBelowFiveAndAMaskedDraw)
@@ -108,7 +97,7 @@ TEST_F(BubbleTest, OutOfTheWaterItStopsRisingAndFadesBySeventeen)
     EXPECT_NEAR(t->floats[8], vy * std::pow(0.9975f * 0.125f, 3.0f), 1e-12);
     // Net 22 while the pulse still falls, 17 when it turns, then 12.
     EXPECT_EQ(alphas, (std::vector<int>{233, 211, 194, 182}));
-    EXPECT_EQ(end_update(t, 100), 15) << "the update that finds 14";
+    EXPECT_EQ(updates_until_end(t, 100), 15) << "the update that finds 14";
 }
 
 TEST_F(BubbleTest, ItEndsAfterTwelveHundredFramesAtACeilingAndAtTheScreenEdges)
@@ -125,7 +114,7 @@ TEST_F(BubbleTest, ItEndsAfterTwelveHundredFramesAtACeilingAndAtTheScreenEdges)
 
     bench.show_room(std::string(64, '#').c_str(), {}, 0, 20);
     Task* under = bubble(300, 212);
-    EXPECT_GT(end_update(under, 200), 0);
+    EXPECT_GT(updates_until_end(under, 200), 0);
     EXPECT_LT(under->y, 212.0f);
 
     water();

@@ -41,15 +41,22 @@ struct EffectsTest : ObjectBenchTest {
         return all.empty() ? nullptr : all[0];
     }
     // Steps until the task ends; the number of updates it lived (the last one
-    // ending it), or -1 when it still lives after `limit` frames.
-    int updates_until_end(Task* t, int limit = 400)
+    // ending it), or -1 when it still lives after `limit` frames. each(n) looks at
+    // the task after every update n that kept it.
+    template <typename EachFn>
+    int updates_until_end(Task* t, int limit, EachFn each)
     {
         const TaskRef held(t);
         for (int n = 1; n <= limit; n++) {
             bench.step();
             if (!held.alive())
                 return n;
+            each(n);
         }
         return -1;
+    }
+    int updates_until_end(Task* t, int limit = 400)
+    {
+        return updates_until_end(t, limit, [](int) {});
     }
 };

@@ -53,17 +53,11 @@ TEST_F(FlyingGlowTest, ItFadesInOverSeventeenUpdatesSpinsAndEndsOffTheScreen)
     EXPECT_EQ(bench.sounds[0].pitch, -200.0f);
     EXPECT_FLOAT_EQ(bench.sounds[0].volume, 1.0f);
     EXPECT_EQ(t->sprite.corner_colours[0][3], 0);
-    const TaskRef held(t);
-    int update = 0;
-    while (held.alive() && update < 100) {
-        bench.step();
-        update++;
-        if (!held.alive())
-            break;
+    const int end = updates_until_end(t, 100, [&](int update) {
         SCOPED_TRACE(testing::Message() << "update " << update);
         EXPECT_EQ(t->sprite.corner_colours[2][3], update < 17 ? 15 * update : 255);
         EXPECT_EQ(t->floats[3], float(12 * update % 360));
-    }
+    });
     // Up and right from (320, 470) toward (880, 60): it leaves over the right edge
     // once 0.125 k (k + 1) cos passes 320.
     const float a = std::atan2(60.0f - 470.0f, 880.0f - 320.0f);
@@ -71,7 +65,7 @@ TEST_F(FlyingGlowTest, ItFadesInOverSeventeenUpdatesSpinsAndEndsOffTheScreen)
     while (320.0f + 0.125f * float(k * (k + 1)) * std::cos(a) <= 640.0f &&
            470.0f + 0.125f * float(k * (k + 1)) * std::sin(a) >= 0.0f)
         k++;
-    EXPECT_EQ(update, k);
+    EXPECT_EQ(end, k);
 }
 
 TEST_F(FlyingGlowTest, ItDrawsTheItemSheetsGlowTurnedAboutItsPosition)
@@ -150,13 +144,8 @@ TEST_F(AuraTest, WhenItsParentEndsItFadesOutByFiveFromWhereItStands)
         bench.step();
         EXPECT_EQ(large(t), std::max(l - 5, 0));
         EXPECT_EQ(small(t), 250);
-        const TaskRef held(t);
-        int n = 1;
-        while (held.alive() && n < 100) {
-            bench.step();
-            n++;
-        }
-        EXPECT_EQ(n, (std::max(l, s) + 4) / 5) << "ends in the update that brings both to 0";
+        EXPECT_EQ(1 + updates_until_end(t, 100), (std::max(l, s) + 4) / 5)
+            << "ends in the update that brings both to 0";
         if (c.replaced)
             task_kill(parent);
     }

@@ -48,27 +48,21 @@ TEST_F(HurtTest, BlinksShedsTenShardsShinesSeventyOneFramesAndFadesInSeventeen)
     EXPECT_EQ(t->depth, player->depth + 1);
     EXPECT_EQ(t->layer, 2);
     EXPECT_EQ(t->anim_seq, 109);
-    const TaskRef held(t);
     std::set<uint32_t> seen;
     std::vector<int> shed_at, flips_at;
     uint16_t orient = t->orient;
-    int update = 0;
-    while (held.alive() && update < 200) {
-        bench.step();
-        update++;
+    const int end = updates_until_end(t, 200, [&](int update) {
         for (Task* s : shards())
             if (seen.insert(s->serial).second)
                 shed_at.push_back(update);
-        if (!held.alive())
-            break;
         if (t->orient != orient)
             flips_at.push_back(update);
         orient = t->orient;
         SCOPED_TRACE(testing::Message() << "update " << update);
         EXPECT_EQ(t->state, update >= 71 ? 1 : 0);
         EXPECT_EQ(t->sprite.corner_colours[3][3], update <= 71 ? 255 : 255 - 15 * (update - 71));
-    }
-    EXPECT_EQ(update, 89) << "71 shining, 17 fading, ended on the next";
+    });
+    EXPECT_EQ(end, 89) << "71 shining, 17 fading, ended on the next";
     EXPECT_EQ(shed_at, (std::vector<int>{1, 8, 15, 22, 29, 36, 43, 50, 57, 64}));
     ASSERT_GE(flips_at.size(), 3u);
     EXPECT_EQ(flips_at[0], 3);
@@ -213,20 +207,14 @@ TEST_F(ShardTest, DarkensInFiveHoldsElevenBrightensInFiftyOneAndEnds)
     EXPECT_EQ(t->depth, 41);
     EXPECT_EQ(t->layer, 0);
     EXPECT_EQ(t->pause_mask, 2u);
-    const TaskRef held(t);
     std::vector<int> blue;
-    int update = 0;
-    while (update < 100) {
-        bench.step();
-        update++;
-        if (!held.alive())
-            break;
+    const int end = updates_until_end(t, 100, [&](int update) {
         blue.push_back(t->sprite.corner_colours[2][2]);
         EXPECT_EQ(t->sprite.corner_colours[1][0], blue.back());
         EXPECT_NEAR(t->floats[0], 0.5f + 0.006f * float(update), 1e-4);
         EXPECT_FLOAT_EQ(t->y, 300.0f - 0.5f * float(update));
-    }
-    EXPECT_EQ(update, 69);
+    });
+    EXPECT_EQ(end, 69);
     ASSERT_EQ(blue.size(), 68u);
     EXPECT_EQ(std::vector<int>(blue.begin(), blue.begin() + 6), (std::vector<int>{204, 153, 102, 51, 0, 0}));
     EXPECT_EQ(blue[16], 0) << "held through update 17";
@@ -239,14 +227,8 @@ TEST_F(ShardTest, ItEndsWhereItRisesIntoACeiling)
     bench.show_room(R"(
 ################################################################
 )", {}, 0, 9);
-    const TaskRef held(shard(100, 110));
-    int update = 0;
-    while (held.alive() && update < 69) {
-        bench.step();
-        update++;
-    }
     // Its box's top (y - 2) reaches the ceiling's bottom at 100 on update 16.
-    EXPECT_EQ(update, 17);
+    EXPECT_EQ(updates_until_end(shard(100, 110), 69), 17);
 }
 
 }  // namespace

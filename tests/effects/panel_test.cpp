@@ -29,14 +29,9 @@ TEST_F(PanelTest, WithNSixtyItDrawsSixtyOneTimesAndItsEdgesEndAtAAndHalfAPlusB)
     EXPECT_EQ(t->layer, 102);
     EXPECT_EQ(t->depth, TEST_CREATURE_DEPTH);
     EXPECT_EQ(t->pause_mask, 3u);
-    const TaskRef held(t);
-    int draws = 0, update = 0;
+    int draws = 0;
     float left = 0, right = 0, top = 0, bottom = 0;
-    while (update < 100) {
-        bench.step();
-        update++;
-        if (!held.alive())
-            break;
+    const int end = updates_until_end(t, 100, [&](int update) {
         ASSERT_EQ(bench.draws().size(), 1u);
         const BenchDraw& d = bench.draws()[0];
         EXPECT_EQ(d.blend, 4);
@@ -52,8 +47,8 @@ TEST_F(PanelTest, WithNSixtyItDrawsSixtyOneTimesAndItsEdgesEndAtAAndHalfAPlusB)
             EXPECT_LT(left, right) << "the picture the right way round";
         }
         draws++;
-    }
-    EXPECT_EQ(update, 62);
+    });
+    EXPECT_EQ(end, 62);
     EXPECT_EQ(draws, 61);
     EXPECT_NEAR(right, 320.0f, 1e-3) << "E1 at p.x + A";
     EXPECT_NEAR(left, 360.0f, 1e-3) << "E2 at p.x + (A + B) / 2";

@@ -54,19 +54,13 @@ TEST_F(PuffTest, ItDrawsFourQuadsFiftyOneTimesThenThreeTenTimesAndEndsOnUpdateSi
     EXPECT_EQ(t->depth, 12);
     EXPECT_EQ(t->layer, 100);
     EXPECT_EQ(t->work[1], 4);
-    const TaskRef held(t);
     std::vector<size_t> quads;
-    int update = 0;
-    while (update < 100) {
-        bench.step();
-        update++;
-        if (!held.alive())
-            break;
+    const int end = updates_until_end(t, 100, [&](int) {
         ASSERT_EQ(bench.draws().size(), 1u);
         quads.push_back(bench.draws()[0].quad_count());
         EXPECT_EQ(bench.draws()[0].blend, 4);
-    }
-    EXPECT_EQ(update, 62);
+    });
+    EXPECT_EQ(end, 62);
     ASSERT_EQ(quads.size(), 61u);
     EXPECT_EQ(std::vector<size_t>(quads.begin(), quads.begin() + 51), std::vector<size_t>(51, 4));
     EXPECT_EQ(std::vector<size_t>(quads.begin() + 51, quads.end()), std::vector<size_t>(10, 3));
