@@ -1,5 +1,6 @@
-// Frame pacing: the sleep that pads a frame to 16 ms, chosen by calibration.
-// A coarse system sleep only pays where sleeping overshoots.
+// Frame pacing: the sleep that pads a frame to 16 ms, chosen by calibration
+// (a coarse system sleep only pays where sleeping overshoots), and the running
+// game's clocks.
 #pragma once
 #include <cstdint>
 
@@ -21,6 +22,12 @@ extern FrameSleepFn frame_sleep_fn;
 // frames of input and sound only), set by the game thread once it runs frames;
 // null before. Guardians raise it at a defeat and the defeat mark clears it.
 extern int32_t* slow_motion_frames;
+// The running game's clocks, kept by the field-mode controller and put back by
+// its reset (fieldctl_reset): the frame counter, advanced by the controller and
+// reset with the world, which effects that want a cheap varying value read (the
+// screen shake); and the play time in milliseconds, 0 to 359999000.
+extern uint32_t play_frame_counter;
+extern int32_t play_time_ms;
 
 void world_calibrate_sleep();
 void game_frame_sleep_fine(int32_t ms);

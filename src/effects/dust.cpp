@@ -5,7 +5,7 @@
 
 #include "core/drawq.h"
 #include "core/maths.h"
-#include "core/objects.h"
+#include "world/objects.h"
 #include "core/subslot.h"
 #include "core/task.h"
 #include "core/task_ref.h"
@@ -15,7 +15,7 @@
 #include "render/anim.h"
 #include "render/gx.h"
 #include "render/sprite.h"
-#include "world/bossroom.h"
+#include "world/bossroom_state.h"
 #include "world/flags.h"
 #include "world/objmove.h"
 #include "world/slot.h"

@@ -2,7 +2,7 @@
 
 #include "core/drawq.h"
 #include "core/maths.h"
-#include "core/objects.h"
+#include "world/objects.h"
 #include "core/task.h"
 #include "effects/fx.h"
 #include "effects/fx_internal.h"
@@ -11,7 +11,7 @@
 #include "render/gx.h"
 #include "render/sprite.h"
 #include "world/flags.h"
-#include "world/view.h"
+#include "render/view.h"
 
 namespace {
 

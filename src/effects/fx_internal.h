@@ -13,7 +13,7 @@
 #include "render/anim_file.h"
 #include "render/gx.h"
 #include "world/room.h"
-#include "world/view.h"
+#include "render/view.h"
 #include "world/world.h"
 
 constexpr float FX_PI = 3.14159265358979f;

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "core/drawq.h"
-#include "core/objects.h"
+#include "world/objects.h"
 #include "core/task.h"
 #include "core/task_ref.h"
 #include "effects/fx.h"

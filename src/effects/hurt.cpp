@@ -7,7 +7,7 @@
 #include "effects/fx_internal.h"
 #include "render/anim.h"
 #include "render/sprite.h"
-#include "world/bossroom.h"
+#include "world/bossroom_state.h"
 #include "world/flags.h"
 #include "world/objmove.h"
 

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "core/drawq.h"
-#include "core/objects.h"
+#include "world/objects.h"
 #include "core/subslot.h"
 #include "core/task.h"
 #include "effects/fx.h"

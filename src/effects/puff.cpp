@@ -1,7 +1,7 @@
 #include "effects/puff.h"
 
 #include "core/drawq.h"
-#include "core/objects.h"
+#include "world/objects.h"
 #include "core/subslot.h"
 #include "core/task.h"
 #include "core/task_ref.h"

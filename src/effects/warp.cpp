@@ -1,7 +1,7 @@
 #include "effects/warp.h"
 
 #include "core/drawq.h"
-#include "core/objects.h"
+#include "world/objects.h"
 #include "core/task.h"
 #include "effects/fx.h"
 #include "effects/fx_internal.h"

@@ -4,13 +4,11 @@
 #pragma once
 #include <cstdint>
 
-struct Task;
+// The clocks the controller keeps, play_frame_counter and play_time_ms, are
+// shared words of the runtime.
+#include "core/pacing.h"
 
-// The running game's frame counter: advanced by the controller, reset with the
-// world. Effects that want a cheap varying value (the screen shake) read it.
-extern uint32_t play_frame_counter;
-// Play time in milliseconds, 0 to 359999000, kept by the controller.
-extern int32_t play_time_ms;
+struct Task;
 
 // Start-up state, for tests.
 void fieldctl_reset();

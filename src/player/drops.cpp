@@ -4,13 +4,13 @@
 #include "audio/se.h"
 #include "core/drawq.h"
 #include "core/maths.h"
-#include "core/objects.h"
+#include "world/objects.h"
 #include "core/task.h"
 #include "effects/fx.h"
 #include "player/inventory.h"
 #include "render/gx.h"
 #include "render/sprite.h"
-#include "world/bossroom.h"
+#include "guardians/bossroom.h"
 #include "world/coll.h"
 #include "world/flags.h"
 #include "world/hitbox.h"
@@ -18,7 +18,7 @@
 #include "world/room.h"
 #include "world/slot.h"
 #include "world/solid.h"
-#include "world/view.h"
+#include "render/view.h"
 
 namespace {
 
@@ -465,6 +465,11 @@ void drop_pickup_create(Task* t)
     t->pause_mask = PICKUP_PAUSE_MASK;
     t->depth = object_depth_base + 1;
     t->work[DROP_WORK_LIFETIME] = DROP_LIFETIME;
+    // Read by the draw, the coin's spin, the orb's pulse and the water splash.
+    t->orient = 0;
+    t->work[DROP_WORK_SPIN] = 0;
+    t->work[DROP_WORK_PULSE_DOWN] = 0;
+    t->floats[DROP_FLOAT_VX] = 0.0f;
 
     const int32_t id = t->ints[DROP_INT_ID];
     if (id == DROP_ID_ORB) {

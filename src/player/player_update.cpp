@@ -6,7 +6,7 @@
 #include "audio/se.h"
 #include "core/drawq.h"
 #include "core/maths.h"
-#include "core/objects.h"
+#include "world/objects.h"
 #include "core/task.h"
 #include "effects/fx.h"
 #include "input/bindings.h"
@@ -24,10 +24,10 @@
 #include "world/flags.h"
 #include "world/hitbox.h"
 #include "world/playermove.h"
-#include "world/progress.h"
+#include "player/progress.h"
 #include "world/room.h"
 #include "world/solid.h"
-#include "world/view.h"
+#include "render/view.h"
 
 namespace {
 

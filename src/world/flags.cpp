@@ -4,16 +4,12 @@
 
 #include "core/task.h"
 #include "data/mapfile.h"
-#include "data/scriptdata.h"
+#include "world/scriptdata.h"
 #include "world/slot.h"
-
-uint8_t game_flags[FLAG_COUNT] = {};
-uint32_t flag_words[FLAG_WORD_COUNT] = {};
 
 void flags_reset()
 {
-    std::memset(game_flags, 0, sizeof game_flags);
-    std::memset(flag_words, 0, sizeof flag_words);
+    game_flags_reset();
 }
 
 void flag_clear_range(int first, int end)
@@ -69,18 +65,6 @@ uint8_t flag_op(uint8_t value, int32_t code, uint16_t flag)
     // anything sets or merely reads it while it holds 1.
     scriptdata_log_flag(flag);
     return result;
-}
-
-uint32_t flag_word_op(uint32_t mask, int32_t operation)
-{
-    uint32_t& word = flag_words[mask >> 28];
-    switch (operation) {
-    case FLAG_WORD_TEST: return word & mask & FLAG_WORD_BITS;
-    case FLAG_WORD_SET: word |= mask & FLAG_WORD_BITS; break;
-    case FLAG_WORD_CLEAR: word = word & ~mask & FLAG_WORD_BITS; break;
-    default: break;
-    }
-    return 0;
 }
 
 bool flag_conditions_hold(uint8_t count, const PlacementFlagOp* conds)

@@ -18,7 +18,7 @@
 #include "effects/fx.h"
 #include "effects_env.h"
 #include "world/flags.h"
-#include "world/view.h"
+#include "render/view.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "effects_env.h"
 #include "render/sprite.h"
 #include "world/flags.h"
-#include "world/view.h"
+#include "render/view.h"
 
 namespace {
 

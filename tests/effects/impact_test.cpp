@@ -14,7 +14,7 @@
 #include "effects/impact.h"
 #include "effects_env.h"
 #include "render/sprite.h"
-#include "world/view.h"
+#include "render/view.h"
 
 namespace {
 

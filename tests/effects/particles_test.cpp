@@ -16,9 +16,9 @@
 #include "effects/particles.h"
 #include "effects_env.h"
 #include "render/texture.h"
-#include "world/bossroom.h"
+#include "world/bossroom_state.h"
 #include "world/flags.h"
-#include "world/view.h"
+#include "render/view.h"
 
 namespace {
 

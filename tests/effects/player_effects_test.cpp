@@ -29,7 +29,7 @@
 #include "world/flags.h"
 #include "world/overlay.h"
 #include "world/slot.h"
-#include "world/view.h"
+#include "render/view.h"
 #include "world/world.h"
 
 namespace {

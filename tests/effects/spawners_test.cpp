@@ -18,7 +18,7 @@
 #include "effects/spawners.h"
 #include "effects_env.h"
 #include "render/sprite.h"
-#include "world/view.h"
+#include "render/view.h"
 #include "world/world.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/objects.h"
+#include "world/objects.h"
 #include "core/task.h"
 #include "core/task_ref.h"
 #include "effects/fx.h"
@@ -15,7 +15,7 @@
 #include "effects_env.h"
 #include "player/player_hazard.h"
 #include "world/flags.h"
-#include "world/view.h"
+#include "render/view.h"
 
 namespace {
 

@@ -3,11 +3,12 @@
 #include "core/maths.h"
 #include "core/task.h"
 #include "data/datafile.h"
+#include "player/game_start.h"
+#include "render/view.h"
 #include "support/demo_world.h"
 #include "support/frame_stepper.h"
 #include "world/flags.h"
 #include "world/scroll.h"
-#include "world/view.h"
 #include "world/world.h"
 
 void DemoGameTest::SetUp()

@@ -3,7 +3,7 @@
 #include <initializer_list>
 
 #include "effects/fx.h"
-#include "world/view.h"
+#include "render/view.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "effects/bubble.h"
 #include "effects/fx.h"
 #include "effects/hurt.h"
-#include "world/view.h"
+#include "render/view.h"
 
 namespace {
 

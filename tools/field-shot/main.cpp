@@ -44,6 +44,7 @@
 #include "data/datafile.h"
 #include "input/bindings.h"
 #include "platform/files.h"
+#include "player/game_start.h"
 #include "player/inventory.h"
 #include "player/player.h"
 #include "support/demo_game.h"
