@@ -32,7 +32,7 @@ void BM_LightsBubblesAndHurts(benchmark::State& state)
     for (auto _ : state) {
         light_scene_step(bench, scene);
         frames++;
-        shards += light_scene_count(fx_hurt_shard_create);
+        shards += ObjectBench::count_made_by(fx_hurt_shard_create);
     }
     state.counters["allocations/frame"] = benchmark::Counter(double(alloc_count_stop()) / double(frames));
     state.counters["shards alive"] = benchmark::Counter(double(shards) / double(frames));

@@ -4,9 +4,9 @@
 #include "platform/clock.h"
 
 FrameSleepFn frame_sleep_fn = game_frame_sleep_fine;
-int32_t* slow_motion_frames = nullptr;
 uint32_t play_frame_counter = 0;
 int32_t play_time_ms = 0;
+int32_t* slow_motion_frames = nullptr;
 
 void pacing_reset()
 {

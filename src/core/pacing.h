@@ -18,16 +18,18 @@ using FrameSleepFn = void (*)(int32_t ms);
 // Chosen by world_calibrate_sleep.
 extern FrameSleepFn frame_sleep_fn;
 
+// The running game's clocks, kept by the field-mode controller and put back by
+// its reset (fieldctl_reset): the frame counter, advanced by the controller
+// unless the world is paused, which the world's animated gimmicks and tiles read
+// to keep their phases in step and effects that want a cheap varying value read
+// (the screen shake); and the play time in milliseconds, 0 to 359999000.
+extern uint32_t play_frame_counter;
+extern int32_t play_time_ms;
+
 // The idle-frame count of slow motion (every game frame is followed by that many
 // frames of input and sound only), set by the game thread once it runs frames;
 // null before. Guardians raise it at a defeat and the defeat mark clears it.
 extern int32_t* slow_motion_frames;
-// The running game's clocks, kept by the field-mode controller and put back by
-// its reset (fieldctl_reset): the frame counter, advanced by the controller and
-// reset with the world, which effects that want a cheap varying value read (the
-// screen shake); and the play time in milliseconds, 0 to 359999000.
-extern uint32_t play_frame_counter;
-extern int32_t play_time_ms;
 
 void world_calibrate_sleep();
 void game_frame_sleep_fine(int32_t ms);

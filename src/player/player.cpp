@@ -199,7 +199,7 @@ bool player_start_talk(int32_t a, int32_t b, int32_t c, float f0, float f1, floa
     talk_result = 0;
     if ((flag_words[0] & FW0_TALK_REFUSED) || (flag_words[0] & FW0_SCROLL_HELD))
         return false;
-    flag_words[0] |= FW0_TALK;
+    flag_words[0] |= FW0_TALK | uint32_t(FW0_BACKDROP_CAPTURE);
     for (int32_t v : {a, b, c})
         task_push_int(v);
     for (float v : {f0, f1, f2, f3, f4, f5})

@@ -51,6 +51,7 @@ enum : int32_t {
 enum : uint32_t {
     FW0_SCROLL_HELD = 0x1,       // word 0: play held by a scroll or the save screen
     FW0_SCROLL_STEP_TAKEN = 0x2, // word 0: the running scroll's player step was taken
+    FW0_BACKDROP_CAPTURE = 0x200, // word 0: the status overlay captures this frame as a backdrop
     FW0_FIELD_ENTERED = 0x20,    // word 0: set by room_load_field
     FW0_ROOM_LOADED = 0x40,      // word 0: set by room_load
     FW1_RESTORING = 0x20000,     // word 1: a saved game is being restored: no messages logged
@@ -71,8 +72,10 @@ const Placement* flag_placement(const Task* task);
 bool flag_run_conditions(Task* task);
 // Whether the first action of the task's placement was already applied.
 bool flag_action_done_first(Task* task);
-// Every action of the task's placement through flag_op, in order (none without one).
-void flag_run_actions(Task* task);
+// The placement's actions from number `first` on, in list order, through flag_op
+// (none without a placement). The placement itself is not touched (it stays
+// spawnable).
+void flag_run_actions(const Placement* placement, int first);
 // As flag_action_done_first, and with 4 or more actions the fourth as well.
 bool flag_actions_done(Task* task);
 

@@ -64,7 +64,7 @@ enum : uint32_t {
     FW0_EVENT_HELD = 0x4,          // word 0: an event moves the player
     FW0_HAZARD_RUNS = 0x400,       // word 0
     FW0_INSTANT_SCROLL = 0x8000,   // word 0: kept in the options block
-    FW0_TALK = 0x6200,             // word 0: a conversation runs
+    FW0_TALK = 0x6000,             // word 0: a conversation runs (with the backdrop capture)
     FW0_TALK_REFUSED = 0x40000,    // word 0
     FW0_DYING = 0x1000000,         // word 0
     FW2_DOOR_PASSAGE = 0x800000,   // word 2

@@ -43,11 +43,11 @@ TEST(EffectFramesTest, LightsBubblesAndHurtEffectsAllocateNothingAfterTheFirstFr
     for (int i = 1; i < 120; i++)
         light_scene_step(bench, scene);
     EXPECT_EQ(alloc_count_stop(), 0u);
-    EXPECT_EQ(light_scene_count(fx_child_overlay_create), LIGHT_SCENE_LIGHTS);
-    EXPECT_EQ(light_scene_count(fx_bubble_create), LIGHT_SCENE_BUBBLES);
-    EXPECT_EQ(light_scene_count(fx_player_hurt_create), LIGHT_SCENE_HURTS);
+    EXPECT_EQ(ObjectBench::count_made_by(fx_child_overlay_create), LIGHT_SCENE_LIGHTS);
+    EXPECT_EQ(ObjectBench::count_made_by(fx_bubble_create), LIGHT_SCENE_BUBBLES);
+    EXPECT_EQ(ObjectBench::count_made_by(fx_player_hurt_create), LIGHT_SCENE_HURTS);
     EXPECT_GT(scene.hurts_made, LIGHT_SCENE_HURTS) << "some ended and were made again";
-    EXPECT_GT(light_scene_count(fx_hurt_shard_create), 50);
+    EXPECT_GT(ObjectBench::count_made_by(fx_hurt_shard_create), 50);
     bench.stop();
 }
 

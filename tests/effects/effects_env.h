@@ -33,30 +33,11 @@ struct EffectsTest : ObjectBenchTest {
         ObjectBenchTest::SetUp();
         load_effect_sheets(bench);
     }
-    // The one live task the creator made (a failure when there is not exactly one).
-    static Task* only(TaskFn creator)
-    {
-        const std::vector<Task*> all = ObjectBench::made_by(creator);
-        EXPECT_EQ(all.size(), 1u);
-        return all.empty() ? nullptr : all[0];
-    }
-    // Steps until the task ends; the number of updates it lived (the last one
-    // ending it), or -1 when it still lives after `limit` frames. each(n) looks at
-    // the task after every update n that kept it.
+    static Task* only(TaskFn creator) { return ObjectBench::only(creator); }
+    int updates_until_end(Task* t, int limit = 400) { return bench.frames_until_end(t, limit); }
     template <typename EachFn>
     int updates_until_end(Task* t, int limit, EachFn each)
     {
-        const TaskRef held(t);
-        for (int n = 1; n <= limit; n++) {
-            bench.step();
-            if (!held.alive())
-                return n;
-            each(n);
-        }
-        return -1;
-    }
-    int updates_until_end(Task* t, int limit = 400)
-    {
-        return updates_until_end(t, limit, [](int) {});
+        return bench.frames_until_end(t, limit, each);
     }
 };

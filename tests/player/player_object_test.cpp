@@ -193,7 +193,7 @@ TEST_F(PlayerObjectTest, ConversationsOpenUnlessThePlayerIsHeld)
     }
     flag_words[0] = 0;
     EXPECT_TRUE(player_start_talk(41, 2, 3, 1.5f, 2, 3, 4, 5, 6.5f));
-    EXPECT_EQ(flag_words[0], uint32_t(FW0_TALK));
+    EXPECT_EQ(flag_words[0], FW0_TALK | uint32_t(FW0_BACKDROP_CAPTURE));
     EXPECT_EQ(task_pending_flag, 1);
     EXPECT_EQ(task_pending_first, 26);
     EXPECT_EQ(task_pending_end, 51);

@@ -124,7 +124,7 @@ TEST_F(SaveTest, RestoredGameRebuildsTheSameImage)
     Task* controls = last_task_on(0);
     ASSERT_NE(controls, nullptr);
     EXPECT_EQ(controls->create_fn, fieldctl_create);
-    EXPECT_EQ(controls->ints[0], 123456);
+    EXPECT_EQ(play_time_ms, 123456) << "the controller took the saved time";
     EXPECT_EQ(tasks_made_by(game_frame_clear_create), 1);
     EXPECT_EQ(popup_pending, -1);
     EXPECT_FALSE(flag_words[1] & FW1_RESTORING);

@@ -3,23 +3,28 @@
 #include "core/maths.h"
 #include "core/task.h"
 #include "data/datafile.h"
+#include "events/fieldctl.h"
 #include "player/game_start.h"
-#include "render/view.h"
 #include "support/demo_world.h"
 #include "support/frame_stepper.h"
-#include "world/flags.h"
-#include "world/scroll.h"
 #include "world/world.h"
 
-void DemoGameTest::SetUp()
+bool demo_game_load(const TempDataDir& data)
 {
-    ASSERT_TRUE(demo_write_world(data.data));
+    if (!demo_write_world(data.data))
+        return false;
     runtime_fresh(64u << 20);
     world_state_modules_reset();
     math_init(1);
     file_layer_ready = 1;
     world_init_data();
     world_init();
+    return true;
+}
+
+void DemoGameTest::SetUp()
+{
+    ASSERT_TRUE(demo_game_load(data));
 }
 
 void DemoGameTest::TearDown()
@@ -38,14 +43,5 @@ void DemoGameTest::start(uint8_t field, uint8_t room, uint8_t screen, float x, f
 
 Task* scroll_start_at_edge(int direction, Task** second)
 {
-    for (int32_t v : {int32_t(direction), int32_t(view_index), int32_t(field_buffer_index),
-                      int32_t(screen_list_index), 1})
-        task_push_int(v);
-    Task* first = task_create(SCROLL_TASK_A_LIST, warp_screen_scroll_create);
-    flag_words[0] |= FW0_SCROLL_HELD;
-    task_pause_bits |= TASK_PAUSE_TRANSITION;
-    Task* b = room_scroll_to_neighbour(direction);
-    if (second)
-        *second = b;
-    return first;
+    return fieldctl_start_scroll(direction, second);
 }

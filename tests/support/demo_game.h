@@ -1,6 +1,6 @@
 // A game running on the demo world: the world's data loaded as start-up loads
 // it, the player placed where a test wants it, and the screen scroll started
-// across an edge as the field-mode controller's edge check starts it.
+// across an edge through the field-mode controller's own start.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +10,10 @@
 #include "support/temp_dirs.h"
 
 struct Task;
+
+// The demo world written into the data folder and loaded as start-up loads it,
+// on a fresh runtime; false when the world could not be written.
+bool demo_game_load(const TempDataDir& data);
 
 struct DemoGameTest : ::testing::Test {
     TempDataDir data;

@@ -50,6 +50,8 @@
 #include "world/slot.h"
 #include "world/solid.h"
 #include "render/view.h"
+#include "screens/hud.h"
+#include "screens/menu_draw.h"
 #include "world/world.h"
 
 void frame_step(int n)
@@ -120,6 +122,8 @@ void runtime_modules_reset()
     player_action_reset();
     guardians_reset();
     talk_reset();
+    hud_reset();
+    menu_draw_reset();
     equip_reset();
     bindings_reset();
     text_reset();

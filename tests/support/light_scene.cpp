@@ -26,14 +26,6 @@ void parent_create(Task* t)
 
 }  // namespace
 
-int light_scene_count(TaskFn creator)
-{
-    int n = 0;
-    for (int i = 0; i < task_capacity; i++)
-        n += task_pool[i].active && task_pool[i].create_fn == creator;
-    return n;
-}
-
 void light_scene_start(ObjectBench& bench, LightScene& scene)
 {
     bench.anim_grid(0, 112, 16, 16, 16);
@@ -66,11 +58,11 @@ void light_scene_start(ObjectBench& bench, LightScene& scene)
 void light_scene_step(ObjectBench& bench, LightScene& scene)
 {
     Task* player = bench.player_stand_in();
-    for (int n = light_scene_count(fx_bubble_create); n < LIGHT_SCENE_BUBBLES; n++, scene.bubbles_made++) {
+    for (int n = ObjectBench::count_made_by(fx_bubble_create); n < LIGHT_SCENE_BUBBLES; n++, scene.bubbles_made++) {
         const int k = scene.bubbles_made;
         fx_spawn_bubble(player, float(20 + k * 37 % 600), float(200 + k * 53 % 270));
     }
-    for (int n = light_scene_count(fx_player_hurt_create); n < LIGHT_SCENE_HURTS; n++, scene.hurts_made++)
+    for (int n = ObjectBench::count_made_by(fx_player_hurt_create); n < LIGHT_SCENE_HURTS; n++, scene.hurts_made++)
         fx_start_player_hurt_effect(player->x + float(scene.hurts_made % 5 * 4), player->y, player);
     scene.frame++;
     bench.step();

@@ -28,5 +28,3 @@ enum : int {
 void light_scene_start(ObjectBench& bench, LightScene& scene);
 // One frame: bubbles and hurt effects topped up, then the frame passes.
 void light_scene_step(ObjectBench& bench, LightScene& scene);
-// Live tasks a creator made.
-int light_scene_count(TaskFn creator);

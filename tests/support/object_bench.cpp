@@ -8,6 +8,7 @@
 #include "audio/se.h"
 #include "core/heap.h"
 #include "core/maths.h"
+#include "core/task_ref.h"
 #include "player/player.h"
 #include "render/anim_file.h"
 #include "render/compose.h"
@@ -522,6 +523,26 @@ std::vector<Task*> ObjectBench::made_by(TaskFn creator)
         if (task_pool[i].active && task_pool[i].create_fn == creator)
             out.push_back(&task_pool[i]);
     return out;
+}
+
+int ObjectBench::count_made_by(TaskFn creator)
+{
+    int n = 0;
+    for (int i = 0; i < task_capacity; i++)
+        n += task_pool[i].active && task_pool[i].create_fn == creator;
+    return n;
+}
+
+Task* ObjectBench::only(TaskFn creator)
+{
+    const std::vector<Task*> all = made_by(creator);
+    EXPECT_EQ(all.size(), 1u);
+    return all.empty() ? nullptr : all[0];
+}
+
+int ObjectBench::frames_until_end(Task* t, int limit)
+{
+    return frames_until_end(t, limit, [](int) {});
 }
 
 int ObjectBench::screen_slots_in_use()

@@ -1,10 +1,8 @@
 #include "support/player_room.h"
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
-#include "audio/bank.h"
 #include "audio/se.h"
 #include "audio/snd.h"
 #include "core/maths.h"
@@ -14,7 +12,7 @@
 #include "player/player.h"
 #include "support/frame_stepper.h"
 #include "support/temp_dirs.h"
-#include "support/wav_writer.h"
+#include "support/test_sounds.h"
 #include "world/hitbox.h"
 #include "world/solid.h"
 
@@ -76,22 +74,8 @@ void PlayerRoomTest::use_base_texts(const std::vector<TextCodes>& entries)
 
 void PlayerRoomTest::start_sounds(std::initializer_list<int> ids)
 {
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
-    file_layer_ready = 1;
     sound_data = std::make_unique<TempDataDir>();
-    // Two seconds, so a sound still holds its voice when a test looks.
-    WavSpec wav;
-    wav.rate = 20000;
-    wav.bits = 8;
-    wav.pcm = std::vector<uint8_t>(40000, 0x80);
-    const std::vector<uint8_t> bytes = wav_bytes(wav);
-    for (int id : ids) {
-        char name[32];
-        std::snprintf(name, sizeof name, "sound/se%02x.wav", id);
-        sound_data->write(name, bytes.data(), bytes.size());
-    }
-    ASSERT_TRUE(snd_init());
-    ASSERT_EQ(se_load_bank("sound/", &se_bank, true), int(ids.size()));
+    test_sounds_load(*sound_data, ids);
 }
 
 bool PlayerRoomTest::sound_on(int id)

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "app/frame.h"
 #include "input/bindings.h"
 #include "input/keyboard.h"
 #include "input/pad.h"
@@ -21,8 +22,9 @@ void input_script_start()
     input_device_kind.store(INPUT_KIND_KEYBOARD);
 }
 
+// The keys of the actions down, every other key up, for the next input poll.
 template <typename Actions>
-static void input_script_run(const Actions& actions, int frames)
+static void input_script_inject(const Actions& actions)
 {
     uint8_t keys[256] = {};
     for (int action : actions) {
@@ -38,6 +40,12 @@ static void input_script_run(const Actions& actions, int frames)
             keys[key] = 0x80;
     }
     keys_inject_snapshot(keys);
+}
+
+template <typename Actions>
+static void input_script_run(const Actions& actions, int frames)
+{
+    input_script_inject(actions);
     frame_step(frames);
 }
 
@@ -50,4 +58,10 @@ void input_script_play(std::initializer_list<InputStep> script)
 void input_script_hold(std::initializer_list<int> actions, int frames)
 {
     input_script_run(actions, frames);
+}
+
+void input_script_poll(std::initializer_list<int> actions)
+{
+    input_script_inject(actions);
+    game_frame_input();
 }

@@ -13,13 +13,21 @@
 // commas, each holding KEYS (left, right, up, down, jump, attack joined by '+',
 // or nothing) for N frames; after the last step nothing is held. "run" among the
 // keys walks at the speed item's pace for that step. With a script each picture
-// line also prints the player's screen position, state and pose. A step holding
-// scroll-up, scroll-right, scroll-down or scroll-left starts, in its first frame,
-// the slide across that edge of the screen as the field-mode controller's edge
-// check does when the player walks off it (the player is carried to the opposite
-// edge whatever its place). "hurt" strikes the player in the step's first frame
-// with a creature's blow from its right (2 points, with the hurt flash), and
-// "own-N" gives it item N from the step's first frame on.
+// line also prints the player's screen position, state and pose. "hurt" strikes
+// the player in the step's first frame with a creature's blow from its right (2
+// points, with the hurt flash), and "own-N" gives it item N from the step's
+// first frame on.
+//
+// The game runs with its field-mode controller, as a game started from a save
+// does: walking off an edge of the screen scrolls into the neighbouring screen
+// of the same area, or wipes into another field. A step holding leave-up,
+// leave-right, leave-down or leave-left puts the player just past that edge in
+// its first frame, so the controller leaves through it at the end of the frame.
+// The clock moves 16 ms a frame, so timed waits (a wipe's half second) take the
+// frames they take in the game.
+//
+// FIELD_SHOT_PLAYER=X,Y in the environment starts the player at (X, Y) within
+// the screen instead of (320, 380), for a place the player cannot walk to.
 //
 // On the demo data tree:
 //   build-test/make-demo-data /tmp/demo
@@ -29,8 +37,8 @@
 // shows the player's hurt flash and its shards, and
 //   ... field-shot /tmp/demo 0 0 0 120 10 /tmp/walk 20:,40:right,30:right+run,20:jump+right
 // stands, walks right, runs and jumps, and
-//   ... field-shot /tmp/demo 1 2 0 70 8 /tmp/slide 2:,68:scroll-right
-// slides from the courtyard's screen 0 to its screen 1 in 64 frames.
+//   ... field-shot /tmp/demo 1 2 0 90 8 /tmp/slide 20:,70:right
+// walks off the courtyard's screen 0 and slides into its screen 1 in 64 frames.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -42,12 +50,13 @@
 #include "core/maths.h"
 #include "core/task.h"
 #include "data/datafile.h"
+#include "events/fieldctl.h"
 #include "input/bindings.h"
+#include "platform/clock.h"
 #include "platform/files.h"
 #include "player/game_start.h"
 #include "player/inventory.h"
 #include "player/player.h"
-#include "support/demo_game.h"
 #include "support/frame_stepper.h"
 #include "support/gl_frames.h"
 #include "support/png_writer.h"
@@ -61,6 +70,7 @@ namespace {
 constexpr float SHOT_PLAYER_X = 320.0f;
 constexpr float SHOT_PLAYER_Y = 380.0f;
 constexpr int16_t SHOT_BLOWER_LIST = 20;
+constexpr uint32_t FRAME_CLOCK_MS = 16;
 
 bool shot_number(const char* text, long low, long high, long& out)
 {
@@ -75,7 +85,7 @@ int shot_usage()
                          "  FOLDER holds the data tree data/; FIELD, ROOM and SCREEN 0..254;\n"
                          "  FRAMES 1 or more; every EVERY-th frame is written to OUT_PREFIX_NNNN.png;\n"
                          "  SCRIPT: N:KEYS,... with KEYS of left right up down jump attack run joined by +,\n"
-                         "  or scroll-up scroll-right scroll-down scroll-left to slide across that edge,\n"
+                         "  or leave-up leave-right leave-down leave-left to leave through that edge,\n"
                          "  hurt for a blow, own-N to own item N\n");
     return 2;
 }
@@ -85,8 +95,8 @@ struct ShotStep {
     long frames;
     std::vector<int> actions;
     bool run;
-    int scroll;  // the edge to slide across in the step's first frame, or -1
-    bool hurt;   // a blow in the step's first frame
+    int leave;  // the edge to put the player past in the step's first frame, or -1
+    bool hurt;  // a blow in the step's first frame
     std::vector<long> items;  // owned from the step's first frame on
 };
 
@@ -124,7 +134,7 @@ bool shot_parse_script(const char* text, std::vector<ShotStep>& steps)
         int action;
     } keys[] = {{"left", ACTION_LEFT}, {"right", ACTION_RIGHT}, {"up", ACTION_UP},
                 {"down", ACTION_DOWN}, {"jump", ACTION_JUMP}, {"attack", ACTION_MAIN_WEAPON}};
-    static const char* const edges[] = {"scroll-up", "scroll-right", "scroll-down", "scroll-left"};
+    static const char* const edges[] = {"leave-up", "leave-right", "leave-down", "leave-left"};
     std::string all = text;
     size_t at = 0;
     while (at <= all.size()) {
@@ -150,7 +160,7 @@ bool shot_parse_script(const char* text, std::vector<ShotStep>& steps)
             }
             for (int edge = 0; edge < 4; edge++)
                 if (name == edges[edge]) {
-                    s.scroll = edge;
+                    s.leave = edge;
                     known = true;
                 }
             for (const auto& key : keys)
@@ -184,6 +194,19 @@ const ShotStep* shot_step_at(const std::vector<ShotStep>& steps, long frame, boo
     return nullptr;
 }
 
+// Just past an edge (0 up, 1 right, 2 down, 3 left), where the controller's edge
+// check finds the player.
+void shot_put_past_edge(int edge)
+{
+    Task* p = player_task;
+    switch (edge) {
+    case 0: p->y = -9.0f; break;
+    case 1: p->x = 601.0f; break;
+    case 2: p->y = 433.0f; break;
+    default: p->x = -1.0f; break;
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -202,6 +225,7 @@ int main(int argc, char** argv)
     const std::string prefix = argv[7];
 
     runtime_fresh(HEAP_MAIN_SIZE);
+    clock_use_fake(true);
     // As the game thread's set-up: the random seed and the query result block.
     math_init(1);
     if (!gl_frames_start())
@@ -211,8 +235,18 @@ int main(int argc, char** argv)
     files_set_data_root(std::string(argv[1]) + "/data");
     file_layer_ready = 1;
     game_load_resident_data();
-    world_start_at(0, WORLD_START_LIFE, uint8_t(place[0]), uint8_t(place[1]), uint8_t(place[2]), SHOT_PLAYER_X,
-                   SHOT_PLAYER_Y, WORLD_START_MAX_LIFE);
+    float start_x = SHOT_PLAYER_X, start_y = SHOT_PLAYER_Y;
+    if (const char* at = std::getenv("FIELD_SHOT_PLAYER")) {
+        if (std::sscanf(at, "%f,%f", &start_x, &start_y) != 2) {
+            std::fprintf(stderr, "field-shot: FIELD_SHOT_PLAYER is X,Y within the screen\n");
+            return 2;
+        }
+    }
+    world_start_at(0, WORLD_START_LIFE, uint8_t(place[0]), uint8_t(place[1]), uint8_t(place[2]), start_x, start_y,
+                   WORLD_START_MAX_LIFE);
+    task_push_int(0);
+    if (!task_create(FIELDCTL_TASK_LIST, fieldctl_create))
+        std::fprintf(stderr, "field-shot: no task record for the field-mode controller\n");
     if (cur_field != place[0] || cur_room != place[1] || cur_screen != place[2])
         std::fprintf(stderr, "field-shot: no field %ld, room %ld, screen %ld: showing field %d, room %d, screen %d\n",
                      place[0], place[1], place[2], cur_field, cur_room, cur_screen);
@@ -224,13 +258,14 @@ int main(int argc, char** argv)
     std::vector<uint8_t> picture;
     int status = 0;
     for (long frame = 1; frame <= frames && status == 0; frame++) {
+        clock_fake_advance(FRAME_CLOCK_MS);
         if (script.empty()) {
             frame_step();
         } else {
             bool first = false;
             const ShotStep* step = shot_step_at(script, frame, &first);
-            if (step && first && step->scroll >= 0)
-                scroll_start_at_edge(step->scroll);
+            if (step && first && step->leave >= 0 && player_task)
+                shot_put_past_edge(step->leave);
             if (step && first) {
                 shot_blow_due = step->hurt;
                 for (long item : step->items)

@@ -81,6 +81,64 @@ static void demo_window_pieces(DemoCanvas& cv) {
     cv.fill(968, 540, 972, 560, Rgba{220, 180, 90, 255});
 }
 
+// A 10 x 16 digit cell of the status panel's strip: seven bars, light on clear.
+static void demo_digit(DemoCanvas& cv, int x, int y, int d) {
+    // Bars a (top) to g (middle) lit per digit, as bit 0 = a ... bit 6 = g.
+    static const uint8_t lit[10] = {0x3F, 0x06, 0x5B, 0x4F, 0x66, 0x6D, 0x7D, 0x07, 0x7F, 0x6F};
+    const Rgba c{240, 240, 230, 255};
+    const uint8_t b = lit[d];
+    if (b & 0x01) cv.fill(x + 2, y + 1, x + 8, y + 3, c);
+    if (b & 0x02) cv.fill(x + 7, y + 2, x + 9, y + 8, c);
+    if (b & 0x04) cv.fill(x + 7, y + 8, x + 9, y + 14, c);
+    if (b & 0x08) cv.fill(x + 2, y + 13, x + 8, y + 15, c);
+    if (b & 0x10) cv.fill(x + 1, y + 8, x + 3, y + 14, c);
+    if (b & 0x20) cv.fill(x + 1, y + 2, x + 3, y + 8, c);
+    if (b & 0x40) cv.fill(x + 2, y + 7, x + 8, y + 9, c);
+}
+
+// A translucent dark plate with a gold edge.
+static void demo_framed_plate(DemoCanvas& cv, int x, int y, int w, int h) {
+    cv.fill(x, y, x + w, y + h, Rgba{220, 180, 90, 255});
+    cv.fill(x + 2, y + 2, x + w - 2, y + h - 2, Rgba{20, 24, 48, 190});
+}
+
+// The status panel's pieces of the item sheet: the digit strip and its
+// separator, the two frames, the bars' fills (green, yellow and red life rows,
+// blue experience) and empty parts, the glow, the coin and weight icons, the
+// strip of 28 x 28 weapon and item icons (each its own hue), the end mark and
+// the right piece.
+static void demo_status_pieces(DemoCanvas& cv) {
+    cv.fill(0, 0, 176, 86, Rgba{0, 0, 0, 0});
+    for (int d = 0; d < 10; d++)
+        demo_digit(cv, 10 * d, 0, d);
+    for (int i = 0; i < 12; i++)
+        cv.fill(140 - i / 3, 2 + i, 142 - i / 3, 3 + i, Rgba{240, 240, 230, 255});
+    demo_framed_plate(cv, 176, 0, 216, 52);
+    const Rgba rows[3] = {{70, 210, 90, 255}, {230, 200, 60, 255}, {230, 60, 50, 255}};
+    for (int r = 0; r < 3; r++)
+        cv.fill(0, 18 + 8 * r, 176, 26 + 8 * r, rows[r]);
+    cv.fill(0, 42, 176, 46, Rgba{80, 140, 240, 255});
+    cv.fill(0, 46, 176, 54, Rgba{50, 50, 60, 255});
+    cv.fill(0, 54, 176, 58, Rgba{40, 40, 50, 255});
+    demo_framed_plate(cv, 0, 58, 214, 28);
+    cv.fill(214, 58, 262, 84, Rgba{60, 60, 40, 255});
+    cv.fill(334, 62, 354, 82, Rgba{0, 0, 0, 0});
+    cv.fill(337, 65, 351, 79, Rgba{240, 200, 60, 255});
+    cv.fill(354, 62, 370, 82, Rgba{0, 0, 0, 0});
+    cv.fill(357, 68, 367, 80, Rgba{150, 150, 160, 255});
+    for (int i = 0; i < 43; i++) {
+        int x = 362 + 28 * (i % 10), y = 86 + 28 * (i / 10);
+        cv.fill(x, y, x + 28, y + 28, Rgba{0, 0, 0, 0});
+        cv.fill(x + 3, y + 3, x + 25, y + 25, Rgba{255, 255, 255, 255});
+        cv.fill(x + 5, y + 5, x + 23, y + 23,
+                Rgba{uint8_t(60 + 37 * i % 190), uint8_t(60 + 71 * i % 190), uint8_t(60 + 113 * i % 190), 255});
+    }
+    cv.fill(442, 226, 446, 244, Rgba{255, 255, 255, 255});
+    cv.fill(446, 198, 556, 248, Rgba{0, 0, 0, 0});
+    cv.fill(446, 198, 556, 200, Rgba{90, 70, 30, 255});
+    cv.fill(446, 246, 556, 248, Rgba{90, 70, 30, 255});
+}
+
 // A plain picture with a lighter border: title backdrops, slates, the menu light.
 static DemoCanvas demo_plate(int w, int h, Rgba c) {
     DemoCanvas cv(w, h);
@@ -112,6 +170,7 @@ static const DemoPicture demo_pictures[] = {
      [] {
          DemoCanvas cv = demo_sheet(1024, 1024, Rgba{120, 160, 220, 255});
          demo_window_pieces(cv);
+         demo_status_pieces(cv);
          demo_paint_item_cells(cv.px, cv.w);
          return cv;
      }},
