@@ -100,6 +100,23 @@ TEST_F(BubbleTest, OutOfTheWaterItStopsRisingAndFadesBySeventeen)
     EXPECT_EQ(updates_until_end(t, 100), 15) << "the update that finds 14";
 }
 
+TEST_F(BubbleTest, BackInTheWaterItsPulseClimbsToFullAlphaWithoutWrappingRound)
+{
+    // A fade of 17 leaves the alpha off the pulse's steps of 5: from 253 a step
+    // of 5 would run past 255 and come round to 2, a bubble that blinks out.
+    water();
+    Task* t = bubble(300, 300);
+    t->work[1] = 1;  // the pulse climbs
+    for (auto& corner : t->sprite.corner_colours)
+        corner[3] = 253;
+    std::vector<int> alphas;
+    for (int i = 0; i < 3; i++) {
+        bench.step();
+        alphas.push_back(t->sprite.corner_colours[0][3]);
+    }
+    EXPECT_EQ(alphas, (std::vector<int>{255, 255, 250})) << "full, the turn, then down again";
+}
+
 TEST_F(BubbleTest, ItEndsAfterTwelveHundredFramesAtACeilingAndAtTheScreenEdges)
 {
     water();
