@@ -29,7 +29,9 @@ enum : int32_t {
     FX_STAGE_TEXTURE_MINUS_COLOUR = 4,
 };
 
-// Flag word 0 bit 0x40000: the in-game menu is open.
+// Flag word 0 bit 0x40000: a screen is open over play (the field-mode controller
+// raises it with its warp-destination screen); the effects that test it stand
+// still under it.
 constexpr uint32_t FX_FW0_MENU_OPEN = 0x40000;
 
 constexpr int FX_SE_PRIORITY = 15;
