@@ -1,6 +1,7 @@
 // The effect objects that other code spawns: hit sparks, glows and particle
 // fans, defeat effects, dust, splashes, bubbles, bursts, debris thrown out of a
-// rectangle, single effect sprites and the effect bound to a parent object.
+// rectangle, single effect sprites, blasts, the effects bound to a parent object
+// and the player's own effects.
 #pragma once
 #include <cstdint>
 
@@ -45,12 +46,6 @@ Task* fx_spawn_rising_sprite(uint8_t variant, int16_t list, float x, float y);
 // the field's tile picture. List 16.
 Task* fx_spawn_ray_flash(int32_t texture_mode, float x, float y, int32_t set_id, int32_t cell, int16_t mirror);
 
-// One air bubble at the player.
-void fx_spawn_player_bubble();
-// The double jump's three particles at the player's feet.
-void fx_spawn_player_burst3();
-// Creation callback of an effect bound to a parent task (pointer argument 0).
-void fx_child_overlay_create(Task* task);
 // A hit spark of the kind (0..4) on the edge of the struck object's box (room
 // pixels, like the object's x, y): on the player's side for a blow from the
 // player's side (hit_kind bits 0x80FF, while a player exists), else on the side
@@ -78,8 +73,37 @@ Task* fx_spawn_defeat_mark(float x, float y, int32_t depth);
 // A converging spark at the screen point (x, y) that circles into the mark
 // (parent) and is counted by it. List 15.
 void fx_spawn_converging_spark(Task* parent, float x, float y);
-// The hurt effect bound to the player at the screen point.
+
+// ---- effects bound to a parent object ----
+// After-hit of shots and child objects: keeps the object while attack_hit is 0;
+// 1 ends it with sound 6, any other value ends it silently.
+bool fx_update_until_end_request(Task* task);
+// The light that follows a parent (pointer argument 0) and is punched into the
+// room overlay's fog. Ints: lifetime (0 as long as the parent), scale ramp
+// frames, alpha ramp frames, scale and alpha ramp modes (0 hold, 1 restart, 2
+// there and back), picture (0 the standard spot of the fog picture); floats:
+// offset x and y from the parent, scale from and to, alpha from and to, and for
+// a picture other than 0 its width and height.
+void fx_child_overlay_create(Task* task);
+// The hurt effect on the player: a blinking outline that sheds shards, from the
+// screen point (x, y) on; list 15.
 void fx_start_player_hurt_effect(float x, float y, Task* parent);
+// One air bubble at the player (+27 or +13 by its orientation, +20), drawn
+// just in front of it. List 10.
+void fx_spawn_player_bubble();
+// One air bubble at (x, y), drawn just in front of the object. List 10.
+void fx_spawn_bubble(Task* object, float x, float y);
+// The warp effect of the kind (0 and 1 turn and darken, 2 sinks) at (x, y),
+// the middle of the bottom of the player's box: it freezes and hides the
+// player. List 16.
+void fx_spawn_warp_effect(uint8_t kind, float x, float y);
+// The burst of a used-up item at the player: kind 0 (item 16's picture) or 1
+// (item 75's), any other kind particles only. List 15.
+void fx_spawn_player_item_burst(int32_t kind);
+// The puff burst of a jump in the air at the player's feet. List 14.
+void fx_spawn_player_burst3();
+// The puff burst at (x, y), drawn at depth + 1. List 14.
+void fx_spawn_burst3(float x, float y, float depth);
 
 // ---- particles and pieces ----
 // width x height / 1800 burst particles (at least 1) at random points of the
@@ -111,3 +135,16 @@ void fx_dust_cloud_create(Task* task);
 void fx_particle_emitter_create(Task* task);
 // A burst particle of the 16 creation ints described in effects/particles.h.
 void fx_burst_particle_create(Task* task);
+// The blast. Ints: damage (of its category-5 box), scale in percent, frames of
+// each picture - 1, depth; the spawn position is its centre. It plays sound 85.
+void fx_blast_create(Task* task);
+// The blast's post-update (its growing box) and draw, shared by placed blasts.
+void fx_blast_register_box(Task* task);
+void fx_blast_draw(Task* task);
+// The flying glow; int 0 the target choice (above 1, unsigned: the nearer point).
+void fx_flying_glow_create(Task* task);
+// The aura of a parent (pointer argument 0), where it is made.
+void fx_parent_aura_create(Task* task);
+// The swinging panel. Ints: travel of its two edges A and B, height, offset of
+// the top from y, n (it moves over n + 1 frames), frames per picture, variant.
+void fx_quad_effect_create(Task* task);

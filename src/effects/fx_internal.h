@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "audio/bank.h"
+#include "audio/se.h"
 #include "core/maths.h"
 #include "core/task.h"
 #include "render/anim_file.h"
@@ -25,7 +27,22 @@ enum : int32_t {
     FX_BLEND_MULTIPLY = 9,
     FX_STAGE_TEXTURE_PLUS_COLOUR = 2,
     FX_STAGE_COLOUR_ONLY = 3,
+    FX_STAGE_TEXTURE_MINUS_COLOUR = 4,
 };
+
+// Flag word 0 bit 0x40000: a screen is open over play (the field-mode controller
+// raises it with its warp-destination screen); the effects that test it stand
+// still under it.
+constexpr uint32_t FX_FW0_MENU_OPEN = 0x40000;
+
+constexpr int FX_SE_PRIORITY = 15;
+constexpr float FX_SE_VOLUME = 100.0f / 127.0f;
+
+// A sound of the bank by its id, at the centre.
+inline void fx_play(int id, float volume = FX_SE_VOLUME, float pitch = 0.0f)
+{
+    se_play_entry(se_entry_for_id(id), id, FX_SE_PRIORITY, volume, pitch, 0.5f);
+}
 
 // Pause masks: held while play is held (scrolls, menus, windows), or also
 // stopped by a time stop.
@@ -60,6 +77,15 @@ inline void fx_set_alpha(Task* t, uint8_t alpha)
 {
     for (auto& corner : t->sprite.corner_colours)
         corner[3] = alpha;
+}
+
+inline void fx_set_rgb(Task* t, uint8_t red, uint8_t green, uint8_t blue)
+{
+    for (auto& corner : t->sprite.corner_colours) {
+        corner[0] = red;
+        corner[1] = green;
+        corner[2] = blue;
+    }
 }
 
 // An alpha kept as a number, clamped into the corners.
@@ -123,6 +149,13 @@ inline int32_t fx_spawn_count(float v)
 inline float fx_per_frame(float change, int32_t frames)
 {
     return change / float(frames > 0 ? frames : 1);
+}
+
+// A draw of the generator kept to its low bits: one step, then the unstored
+// second step of a draw, masked.
+inline int32_t fx_draw_masked(int32_t mask)
+{
+    return rng_hash_mod(rng_next(), 32767) & mask;
 }
 
 // A draw below n where n comes from data: one below nothing gives 0, and the draw

@@ -25,16 +25,8 @@
 
 namespace {
 
-constexpr int FX_SE_PRIORITY = 15;
-constexpr float FX_SE_VOLUME = 100.0f / 127.0f;
-
 // A blow from the player's side; other attackers carry 0x7F00.
 constexpr uint32_t FX_HIT_KIND_PLAYER_SIDE = 0x80FF;
-
-void fx_play(int id)
-{
-    se_play_entry(se_entry_for_id(id), id, FX_SE_PRIORITY, FX_SE_VOLUME, 0.0f, 0.5f);
-}
 
 // A plain 2 x 2 quad centred on the point, for the caller's quad batch.
 void fx_emit_dot(float x, float y, float z, int32_t alpha, int32_t red, int32_t green, int32_t blue)

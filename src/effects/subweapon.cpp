@@ -303,10 +303,6 @@ void fx_time_stop_create(Task* task)
     task->update_fn = end_at_once;
 }
 
-// PENDING: 18 particles coloured 240/170/60 (kind 0) or 30 coloured 220/220/220
-// (kind 1) at the player on list 15. Until then nothing shows.
-void fx_spawn_player_item_burst(int32_t) {}
-
 // PENDING: the composite item-use effect on list 14 at the player + (20, 12),
 // sound 165, then the screen-state object of the kind. Until then nothing shows.
 void fx_spawn_item_use_effect(int32_t) {}

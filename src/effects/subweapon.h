@@ -166,7 +166,5 @@ bool subweapon_k8_update(Task* task);
 // (int: its length in frames).
 void fx_time_stop_ring_create(Task* task);
 void fx_time_stop_create(Task* task);
-// The burst of a breaking shield: kind 0 (item 16) or 1 (item 75).
-void fx_spawn_player_item_burst(int32_t kind);
 // The composite effect of use-item 21 with the menu's effect choice (-1 none).
 void fx_spawn_item_use_effect(int32_t kind);

@@ -5,7 +5,7 @@
 #include "world/objects.h"
 #include "core/task.h"
 #include "data/text.h"
-#include "effects/subweapon.h"
+#include "effects/fx.h"
 #include "input/bindings.h"
 #include "player/inventory.h"
 #include "player/player.h"

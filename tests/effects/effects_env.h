@@ -35,4 +35,9 @@ struct EffectsTest : ObjectBenchTest {
     }
     static Task* only(TaskFn creator) { return ObjectBench::only(creator); }
     int updates_until_end(Task* t, int limit = 400) { return bench.frames_until_end(t, limit); }
+    template <typename EachFn>
+    int updates_until_end(Task* t, int limit, EachFn each)
+    {
+        return bench.frames_until_end(t, limit, each);
+    }
 };

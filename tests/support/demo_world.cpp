@@ -691,11 +691,15 @@ bool demo_write_world(const std::string& data)
     }
     for (const char* name : {"mapdata/opening.msd", "mapdata/title.msd", "mapdata/ending1.msd", "mapdata/ending2.msd"})
         ok = ok && demo_write_field(data, name, demo_single_room(1, 2, 1));
-    // Fog cell patterns: 9 x 7 cells of the 12-column fog picture.
+    // Fog cell patterns: 9 x 7 cells of the 12-column fog picture, leaving out
+    // the four cells of its top left corner (cells 0, 1, 12 and 13), which the
+    // first picture gives to the lights' spot.
     for (int i = 0; i < 6; i++) {
         std::vector<uint8_t> cells(63);
-        for (size_t c = 0; c < cells.size(); c++)
-            cells[c] = uint8_t((c * 5 + size_t(i) * 7) % 24);
+        for (size_t c = 0; c < cells.size(); c++) {
+            const size_t k = (c * 7 + size_t(i) * 3) % 20;
+            cells[c] = uint8_t(k < 10 ? k + 2 : k + 4);
+        }
         char name[32];
         std::snprintf(name, sizeof name, "fogmap/fog%02d.dat", i);
         ok = ok && temp_write_file(data + "/" + name, cells.data(), cells.size());

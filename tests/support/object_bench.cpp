@@ -552,13 +552,7 @@ Task* ObjectBench::only(TaskFn creator)
 
 int ObjectBench::frames_until_end(Task* t, int limit)
 {
-    const TaskRef held(t);
-    for (int n = 1; n <= limit; n++) {
-        step();
-        if (!held.alive())
-            return n;
-    }
-    return -1;
+    return frames_until_end(t, limit, [](int) {});
 }
 
 int ObjectBench::screen_slots_in_use()

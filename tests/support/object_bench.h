@@ -54,6 +54,7 @@
 #include <gtest/gtest.h>
 
 #include "core/task.h"
+#include "core/task_ref.h"
 #include "data/mapfile.h"
 #include "platform/gpu.h"
 #include "player/inventory.h"
@@ -246,8 +247,21 @@ struct ObjectBench {
     // The one live task the creator made (a failure when there is not exactly one).
     static Task* only(TaskFn creator);
     // Steps until the task ends: the number of frames it lived on, the last one
-    // ending it; -1 when it still lives after `limit`.
+    // ending it; -1 when it still lives after `limit`. each(n), when given, looks
+    // at the task after every frame n that kept it.
     int frames_until_end(Task* t, int limit = 400);
+    template <typename EachFn>
+    int frames_until_end(Task* t, int limit, EachFn each)
+    {
+        const TaskRef held(t);
+        for (int n = 1; n <= limit; n++) {
+            step();
+            if (!held.alive())
+                return n;
+            each(n);
+        }
+        return -1;
+    }
     static int screen_slots_in_use();
     static uint32_t heap_free_bytes(HeapArena* arena);
 

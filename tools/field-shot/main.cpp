@@ -24,6 +24,9 @@
 // (a sub-weapon brings its first ammunition). A sub-weapon 8..15 given either
 // way is also selected. With a script each picture line also prints the
 // player's screen position, state and pose.
+// "hurt" strikes the player in the step's first frame with a creature's blow
+// from its right (2 points, with the hurt flash), and "own-N" gives it item N
+// from the step's first frame on.
 //
 // In play, walking off an edge of the screen scrolls into the neighbouring
 // screen of the same area, or wipes into another field. A step holding
@@ -38,7 +41,9 @@
 // On the demo data tree:
 //   build-test/make-demo-data /tmp/demo
 //   SDL_AUDIODRIVER=dummy build-test/field-shot /tmp/demo 0 0 0 60 30 /tmp/shot
-// writes /tmp/shot_0030.png and /tmp/shot_0060.png, and
+// writes /tmp/shot_0030.png and /tmp/shot_0060.png,
+//   ... field-shot /tmp/demo 1 2 0 40 4 /tmp/hurt 10:,1:hurt,29:
+// shows the player's hurt flash and its shards, and
 //   ... field-shot /tmp/demo 0 0 0 120 10 /tmp/walk 20:,40:right,30:right+run,20:jump+right
 // stands, walks right, runs and jumps,
 //   ... field-shot /tmp/demo 1 0 0 90 6 /tmp/blades 1:give-8,5:,1:left,4:,1:sub,4:,1:right,4:,1:sub,4:,1:sub,4:,1:sub
@@ -74,6 +79,7 @@
 #include "support/gl_frames.h"
 #include "support/png_writer.h"
 #include "support/scripted_input.h"
+#include "world/hitbox.h"
 #include "world/world.h"
 
 namespace {
@@ -81,6 +87,7 @@ namespace {
 // Where a game started by the tool puts the player, within the screen.
 constexpr float SHOT_PLAYER_X = 320.0f;
 constexpr float SHOT_PLAYER_Y = 380.0f;
+constexpr int16_t SHOT_BLOWER_LIST = 20;
 constexpr uint32_t FRAME_CLOCK_MS = 16;
 
 bool shot_number(const char* text, long low, long high, long& out)
@@ -99,7 +106,8 @@ int shot_usage()
                          "  OUT_PREFIX_NNNN.png;\n"
                          "  SCRIPT: N:KEYS,... with KEYS of left right up down jump attack sub confirm cancel run\n"
                          "  joined by +, leave-up leave-right leave-down leave-left to leave through that edge,\n"
-                         "  get-N to be given item N with its window, or give-N without it\n");
+                         "  get-N to be given item N with its window, or give-N without it,\n"
+                         "  hurt for a blow, own-N to own item N\n");
     return 2;
 }
 
@@ -117,7 +125,36 @@ struct ShotStep {
         bool window;  // the item window opens, as for a pickup
     };
     std::vector<Gift> gifts;  // items given in the step's first frame
+    bool hurt;  // a blow in the step's first frame
+    std::vector<long> items;  // owned from the step's first frame on
 };
+
+// The creature whose blow "hurt" deals: a box of the creature attacks on the
+// player's right half, registered in the frame it is asked for.
+constexpr int32_t SHOT_BLOW_DAMAGE = 2;
+constexpr int32_t SHOT_BLOW_HURT_FLASH = 0x2;  // the attribute that makes the flash
+bool shot_blow_due = false;
+
+void shot_blower_post_update(Task* t)
+{
+    if (!shot_blow_due || !player_task)
+        return;
+    shot_blow_due = false;
+    hitbox_register(HITBOX_CREATURE_ATTACK, SHOT_BLOW_DAMAGE, player_task->x + 24.0f, player_task->y + 16.0f, 20.0f,
+                    20.0f, t, 0, SHOT_BLOW_HURT_FLASH, 0);
+}
+
+bool shot_blower_update(Task*)
+{
+    return true;
+}
+
+// The post-update runs after the update, so the blower has one that keeps it.
+void shot_blower_create(Task* t)
+{
+    t->update_fn = shot_blower_update;
+    t->post_update_fn = shot_blower_post_update;
+}
 
 bool shot_parse_script(const char* text, std::vector<ShotStep>& steps)
 {
@@ -137,17 +174,21 @@ bool shot_parse_script(const char* text, std::vector<ShotStep>& steps)
         long frames;
         if (colon == std::string::npos || !shot_number(step.substr(0, colon).c_str(), 1, 1000000, frames))
             return false;
-        ShotStep s{frames, {}, false, -1, {}};
+        ShotStep s{frames, {}, false, -1, {}, false, {}};
         std::string names = step.substr(colon + 1);
         size_t k = 0;
         while (k < names.size()) {
             size_t plus = names.find('+', k);
             std::string name = names.substr(k, plus == std::string::npos ? std::string::npos : plus - k);
-            bool known = name == "run";
-            s.run = s.run || known;
+            bool known = name == "run" || name == "hurt";
+            s.run = s.run || name == "run";
+            s.hurt = s.hurt || name == "hurt";
+            long item;
             const bool get = name.rfind("get-", 0) == 0, give = name.rfind("give-", 0) == 0;
-            if (get || give) {
-                long item;
+            if (name.rfind("own-", 0) == 0 && shot_number(name.c_str() + 4, 0, INV_ITEM_COUNT - 1, item)) {
+                s.items.push_back(item);
+                known = true;
+            } else if (get || give) {
                 if (!shot_number(name.c_str() + (get ? 4 : 5), 0, INV_ITEM_COUNT - 1, item))
                     return false;
                 s.gifts.push_back({int(item), get});
@@ -284,8 +325,10 @@ int main(int argc, char** argv)
                          place[0], place[1], place[2], cur_field, cur_room, cur_screen);
     }
 
-    if (!script.empty())
+    if (!script.empty()) {
         input_script_start();
+        task_create(SHOT_BLOWER_LIST, shot_blower_create);
+    }
     std::vector<uint8_t> picture;
     int status = 0;
     for (long frame = 1; frame <= frames && status == 0; frame++) {
@@ -297,9 +340,14 @@ int main(int argc, char** argv)
             const ShotStep* step = shot_step_at(script, frame, &first);
             if (step && first && step->leave >= 0 && player_task)
                 shot_put_past_edge(step->leave);
-            if (step && first)
+            if (step && first) {
+                shot_blow_due = step->hurt;
+                for (long item : step->items)
+                    if (inv_counts)
+                        inv_counts[item] = 1;
                 for (const ShotStep::Gift& gift : step->gifts)
                     shot_give(gift.item, gift.window);
+            }
             if (inv_counts)
                 player_set_speed_boost(step && step->run ? 1 : 0);
             static const std::vector<int> none;

@@ -2,8 +2,10 @@
 // cells, the creatures' animations and the opening demo's two. Their cells are
 // rectangles of the generated pictures ("01effect.png", a field's creature
 // sheet), so a part shows where on the sheet it was cut from; the cells the
-// effects draw at a size of their own (glows, rings, droplets, the rising flash)
-// and the impact columns' windows are painted there. The field pieces (sets 27
+// effects draw at a size of their own (glows, rings, droplets, the rising flash,
+// the puffs and the bubble of the second sheet), the aura's two rings and the
+// impact columns' windows are painted there, and the flying glow on
+// "00item.png". The field pieces (sets 27
 // and 204) are cut from the area pictures. The player's animations are written
 // by player.cpp.
 #include <algorithm>
@@ -20,7 +22,7 @@ namespace {
 
 // Cells of set 26 that the effects draw at the size they were made for, on a
 // free part of the sheet below the 32-texel grid and the second sheet's row.
-enum class Paint { glow, ring, star, drop, flash };
+enum class Paint { glow, ring, star, drop, flash, puff, bubble };
 struct SizedCell {
     uint16_t cell;
     int16_t x, y, width, height;
@@ -39,6 +41,20 @@ const SizedCell sized_cells[] = {
     {71, 580, 640, 40, 48, Paint::flash},  // the rising sprite
 };
 
+// The second sheet's first cells (set 222): the puff of a puff burst, its centre
+// puff and the air bubble (8 texels, drawn scaled); cells 3..5 stay 64 x 64 in
+// the row, the particle fan's glow in cell 5.
+const SizedCell sheet2_cells[] = {
+    {0, 0, 512, 32, 32, Paint::puff},
+    {1, 32, 512, 48, 48, Paint::puff},
+    {2, 80, 512, 8, 8, Paint::bubble},
+};
+
+// Pictures cut from fixed texel windows rather than from cells: the aura's small
+// and large rings on "01effect.png" and the flying glow on "00item.png".
+const SizedCell aura_rings[] = {{0, 280, 140, 80, 80, Paint::ring}, {0, 360, 120, 120, 120, Paint::ring}};
+const SizedCell item_glow = {0, 740, 160, 40, 40, Paint::star};
+
 // The impact columns' picture windows (x, y, width, height), by water kind.
 const int16_t column_windows[2][4] = {{360, 0, 40, 60}, {440, 0, 40, 60}};
 
@@ -56,12 +72,14 @@ MddFileSpec demo_effects()
     return f;
 }
 
-// The second effect sheet: six cells of 64 x 64 in a row from texel (0, 512) of
-// "01effect.png"; the particle fan's glow is cell 5.
+// The second effect sheet: six cells in a row from texel (0, 512) of
+// "01effect.png", the first three sized as drawn; the particle fan's glow is
+// cell 5.
 MddFileSpec demo_effects2()
 {
     MddFileSpec f;
     for (int i = 0; i < 6; ++i) f.cells.push_back({int16_t(i * 64), 512, 64, 64, {}});
+    for (const SizedCell& c : sheet2_cells) f.cells[c.cell] = {c.x, c.y, c.width, c.height, {}};
     f.sequences = {{false, {{1, 0, {MddPartSpec{0, 0, 0, 0, 0}}}}}};
     return f;
 }
@@ -141,6 +159,20 @@ void paint_cell(std::vector<uint8_t>& px, int width, const SizedCell& s)
                 r = 200, g = 230, b = 255, a = 255.0f * std::min(1.0f, k * 2.5f);
                 break;
             }
+            case Paint::puff: {
+                // A soft cloud, lumpier than a glow.
+                const float lumps = 0.15f * std::cos(5.0f * std::atan2(v, u));
+                const float k = std::max(0.0f, 1.0f - d / (0.85f + lumps));
+                r = 240, g = 240, b = 235, a = 200.0f * std::min(1.0f, k * 1.6f);
+                break;
+            }
+            case Paint::bubble: {
+                // A thin bright rim, a faint inside and a highlight at the top left.
+                const float rim = std::max(0.0f, 1.0f - std::fabs(d - 0.8f) / 0.25f);
+                const float shine = d < 1.0f && u < -0.2f && v < -0.2f ? 0.8f : 0.0f;
+                r = 210, g = 240, b = 255, a = 255.0f * std::min(1.0f, rim + shine + (d < 1.0f ? 0.15f : 0.0f));
+                break;
+            }
             case Paint::flash: {
                 const float k = std::max(0.0f, 1.0f - std::fabs(u) * 3.0f) * std::max(0.0f, 1.0f - std::fabs(v));
                 r = 255, g = 255, b = 230, a = 255.0f * std::min(1.0f, k * 2.0f);
@@ -207,8 +239,17 @@ void demo_paint_effect_cells(std::vector<uint8_t>& rgba, int width)
 {
     for (const SizedCell& s : sized_cells)
         paint_cell(rgba, width, s);
+    for (const SizedCell& s : sheet2_cells)
+        paint_cell(rgba, width, s);
+    for (const SizedCell& s : aura_rings)
+        paint_cell(rgba, width, s);
     paint_column(rgba, width, column_windows[0], false);
     paint_column(rgba, width, column_windows[1], true);
+}
+
+void demo_paint_item_cells(std::vector<uint8_t>& rgba, int width)
+{
+    paint_cell(rgba, width, item_glow);
 }
 
 bool demo_write_anim(const std::string& data)

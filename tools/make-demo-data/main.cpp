@@ -172,12 +172,14 @@ static DemoCanvas demo_plate(int w, int h, Rgba c) {
     return cv;
 }
 
-// The effect cells drawn at sizes of their own, painted onto the effect sheet (anim.cpp).
+// The effect cells drawn at sizes of their own, painted onto the effect sheet, and
+// the flying glow onto the item sheet (anim.cpp).
 void demo_paint_effect_cells(std::vector<uint8_t>& rgba, int width);
 // The breakable blocks, the timers' digits and the chests on the effect sheet, and
 // the chest's item picture on the enemy sheet (zones.cpp).
 void demo_paint_zone_pictures(std::vector<uint8_t>& rgba, int width);
 void demo_paint_chest_item(std::vector<uint8_t>& rgba, int width);
+void demo_paint_item_cells(std::vector<uint8_t>& rgba, int width);
 
 // The third title picture: the opening demo zooms in its 560 x 360 top-left
 // part, a dusk sky over hills with a gate, and the ground the figure walks on
@@ -224,6 +226,7 @@ static const DemoPicture demo_pictures[] = {
          demo_window_pieces(cv);
          demo_status_pieces(cv);
          demo_popup_banner(cv);
+         demo_paint_item_cells(cv.px, cv.w);
          return cv;
      }},
     {"graphics/standard/01menu.png",

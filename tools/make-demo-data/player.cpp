@@ -4,7 +4,12 @@
 // subweapon.cpp at 0, 600), and the animation files of the body, the two hands
 // and the weapon, with their sequences numbered as the player's pose table asks
 // for them.
-// Only a few poses move; every other sequence shows the figure standing.
+// Only a few poses move; every other sequence shows the figure standing. The body
+// file also holds the whole figure the effects draw (the sinking figure, the two
+// turning ones, the hurt flash and its shard), the weapon file the pictures of
+// the two used-up shields.
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -28,6 +33,25 @@ const MddCellSpec body_cells[] = {{0, 0, 20, 22, {}}, {32, 0, 16, 14, {}}, {64, 
 const MddCellSpec arm_cell = {96, 0, 6, 18, {}};
 const MddCellSpec blade_cell = {128, 0, 6, 36, {}};
 
+// Body cells of the effects, by cell number: the whole figure standing (14), the
+// figure turned to the front and to the side (79, 80), the hurt flash (109) and
+// its shard (110).
+enum : uint16_t {
+    CELL_SINKING = 14,
+    CELL_FRONT = 79,
+    CELL_SIDE = 80,
+    CELL_HURT = 109,
+    CELL_SHARD = 110,
+    BODY_CELL_COUNT = 111,
+};
+const MddCellSpec figure_cells[3] = {{600, 96, 40, 48, {}}, {640, 96, 40, 48, {}}, {680, 96, 40, 48, {}}};
+const MddCellSpec hurt_cell = {720, 96, 16, 40, {}};
+const MddCellSpec shard_cell = {740, 96, 16, 16, {}};
+// Weapon cells 21 and 23: the shields of items 16 and 75 once used up.
+enum : uint16_t { CELL_SHIELD = 21, CELL_SHIELD_LARGE = 23, WEAPON_CELL_COUNT = 24 };
+const MddCellSpec shield_cell = {160, 0, 16, 16, {}};
+const MddCellSpec large_shield_cell = {180, 0, 18, 20, {}};
+
 struct Sheet {
     std::vector<uint8_t> px = std::vector<uint8_t>(size_t(SHEET) * SHEET * 4, 0);
     void fill(int x0, int y0, int x1, int y1, uint32_t rgb)
@@ -44,6 +68,65 @@ struct Sheet {
     void cell(const MddCellSpec& c, uint32_t rgb, int dy = 0)
     {
         fill(c.x, c.y + dy, c.x + c.width, c.y + c.height + dy, rgb);
+    }
+    void put(int x, int y, uint32_t rgb, int alpha)
+    {
+        uint8_t* p = &px[(size_t(y) * SHEET + x) * 4];
+        p[0] = uint8_t(rgb >> 16);
+        p[1] = uint8_t(rgb >> 8);
+        p[2] = uint8_t(rgb);
+        p[3] = uint8_t(alpha < 0 ? 0 : alpha > 255 ? 255 : alpha);
+    }
+    // The whole 40 x 48 figure in one cell: head, torso and legs, seen from the
+    // front or from the side (narrower, the eye on its facing edge).
+    void figure(const MddCellSpec& c, bool side, bool costume, int dy)
+    {
+        const int x = c.x, y = c.y + dy, half = side ? 7 : 10;
+        fill(x + 20 - 7, y + 1, x + 20 + 7, y + 13, 0xF0C8A0);  // head
+        fill(x + 20 - 7, y + 1, x + 20 + 7, y + 4, 0x603010);   // hair
+        if (side)
+            fill(x + 24, y + 6, x + 27, y + 9, 0x202020);
+        else
+            for (int e : {-4, 2})
+                fill(x + 20 + e, y + 6, x + 20 + e + 2, y + 9, 0x202020);
+        fill(x + 20 - half, y + 13, x + 20 + half, y + 34, costume ? 0x2E8B57 : 0x3050C0);  // torso
+        fill(x + 20 - half - 3, y + 15, x + 20 - half, y + 30, 0xF0C8A0);                     // arms
+        fill(x + 20 + half, y + 15, x + 20 + half + 3, y + 30, 0xF0C8A0);
+        fill(x + 20 - half + 1, y + 34, x + 19, y + 48, costume ? 0x204020 : 0x303040);  // legs
+        fill(x + 21, y + 34, x + 20 + half - 1, y + 48, costume ? 0x204020 : 0x303040);
+    }
+    // A soft bright streak, brightest in its middle.
+    void flash(const MddCellSpec& c)
+    {
+        for (int y = 0; y < c.height; y++)
+            for (int x = 0; x < c.width; x++) {
+                const float u = std::fabs((float(x) + 0.5f) / float(c.width) * 2.0f - 1.0f);
+                const float v = std::fabs((float(y) + 0.5f) / float(c.height) * 2.0f - 1.0f);
+                const float k = std::max(0.0f, 1.0f - u) * std::max(0.0f, 1.0f - v * v);
+                put(c.x + x, c.y + y, 0xFFF0B0, int(255.0f * k));
+            }
+    }
+    // A diamond chip.
+    void shard(const MddCellSpec& c)
+    {
+        for (int y = 0; y < c.height; y++)
+            for (int x = 0; x < c.width; x++) {
+                const float u = std::fabs((float(x) + 0.5f) / float(c.width) * 2.0f - 1.0f);
+                const float v = std::fabs((float(y) + 0.5f) / float(c.height) * 2.0f - 1.0f);
+                put(c.x + x, c.y + y, 0xFFFFFF, u + v <= 1.0f ? 255 : 0);
+            }
+    }
+    // A round shield with a rim and a boss.
+    void shield(const MddCellSpec& c, uint32_t rgb)
+    {
+        for (int y = 0; y < c.height; y++)
+            for (int x = 0; x < c.width; x++) {
+                const float u = (float(x) + 0.5f) / float(c.width) * 2.0f - 1.0f;
+                const float v = (float(y) + 0.5f) / float(c.height) * 2.0f - 1.0f;
+                const float d = std::sqrt(u * u + v * v);
+                const uint32_t colour = d > 0.75f ? 0x604020 : d < 0.25f ? 0xF0E0A0 : rgb;
+                put(c.x + x, c.y + y, colour, d <= 1.0f ? 255 : 0);
+            }
     }
 };
 
@@ -67,6 +150,13 @@ bool write_sheet(const std::string& data)
         s.fill(530, row + 4, 550, row + 44, 0x808080);  // the fixed cell: a plain silhouette
     demo_paint_subweapons(s.px, SHEET);
     demo_opening_paint(s.px, SHEET);
+    for (int row : {0, COSTUME_ROWS})
+        for (int k = 0; k < 3; k++)
+            s.figure(figure_cells[k], k == 2, row != 0, row);
+    s.flash(hurt_cell);
+    s.shard(shard_cell);
+    s.shield(shield_cell, 0xC08030);
+    s.shield(large_shield_cell, 0xC8C8D0);
     return png_write_file(data + "/graphics/standard/00prof.png", SHEET, SHEET, s.px.data());
 }
 
@@ -118,6 +208,13 @@ MddFileSpec body_file()
 {
     MddFileSpec f;
     f.cells.assign(std::begin(body_cells), std::end(body_cells));
+    // Up to the effects' cells; those between them show the torso.
+    f.cells.resize(BODY_CELL_COUNT, body_cells[CELL_TORSO]);
+    f.cells[CELL_SINKING] = figure_cells[0];
+    f.cells[CELL_FRONT] = figure_cells[1];
+    f.cells[CELL_SIDE] = figure_cells[2];
+    f.cells[CELL_HURT] = hurt_cell;
+    f.cells[CELL_SHARD] = shard_cell;
     MddSequenceSpec stand{false, {body_key(false, 0)}};
     f.sequences.assign(90, stand);
     auto standing = [](bool left, int) { return body_key(left, 0); };
@@ -158,7 +255,9 @@ MddFileSpec hand_file(bool front)
 MddFileSpec weapon_file()
 {
     MddFileSpec f;
-    f.cells = {blade_cell};
+    f.cells.assign(WEAPON_CELL_COUNT, blade_cell);
+    f.cells[CELL_SHIELD] = shield_cell;
+    f.cells[CELL_SHIELD_LARGE] = large_shield_cell;
     auto blade = [](bool left, int k) {
         struct At {
             int cx, cy, angle;
