@@ -61,21 +61,6 @@ void subweapon_k13_create(Task* task) { counted_start(task, 13); }
 void subweapon_k14_create(Task* task) { counted_start(task, 14); }
 void subweapon_k15_create(Task* task) { counted_start(task, 15); }
 
-// PENDING: the ring grows from its pushed radius and fades. Until then it ends
-// in its first update.
-void fx_time_stop_ring_create(Task* task)
-{
-    task->update_fn = end_at_once;
-}
-
-// PENDING: hold flag word 0 bit 0x800 and pause bit 1 for the length, change the
-// music, play sound 45 every 60 frames and restore the music at the end. Until
-// then time does not stop.
-void fx_time_stop_create(Task* task)
-{
-    task->update_fn = end_at_once;
-}
-
 // PENDING: 18 particles coloured 240/170/60 (kind 0) or 30 coloured 220/220/220
 // (kind 1) at the player on list 15. Until then nothing shows.
 void fx_spawn_player_item_burst(int32_t) {}

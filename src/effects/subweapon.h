@@ -1,6 +1,6 @@
 // The player's sub-weapon projectiles of kinds 8..15, as far as the launcher
 // needs them: their creators and the live counts that keep throws few, and the
-// effects of item use (the time stop, the item bursts and the use effect).
+// effects of item use (the item bursts and the use effect).
 #pragma once
 #include <cstdint>
 
@@ -33,10 +33,6 @@ void subweapon_k13_create(Task* task);
 void subweapon_k14_create(Task* task);
 void subweapon_k15_create(Task* task);
 
-// The expanding ring of item 25 (ten ints, five floats) and the time stop itself
-// (int: its length in frames).
-void fx_time_stop_ring_create(Task* task);
-void fx_time_stop_create(Task* task);
 // The burst of a breaking shield: kind 0 (item 16) or 1 (item 75).
 void fx_spawn_player_item_burst(int32_t kind);
 // The composite effect of use-item 21 with the menu's effect choice (-1 none).
