@@ -184,7 +184,7 @@ bool fx_effect_sprite_update(Task* t)
         if ((step < 0.0f && end >= alpha) || (step > 0.0f && end <= alpha)) {
             alpha = end;
             t->state = FX_EFFECT_SPRITE_DONE;
-            flag_run_actions(t);
+            flag_run_actions(flag_placement(t), 0);
             return true;
         }
         alpha += step;

@@ -1,8 +1,10 @@
 #include "objects/object_types.h"
 
 #include "creatures/a/behemoth.h"
+#include "creatures/b/creature1.h"
 #include "creatures/b/maskman.h"
 #include "creatures/b/mudman_spawner.h"
+#include "creatures/c/leucrocota.h"
 #include "creatures/c/lizardman.h"
 #include "effects/fx.h"
 #include "gimmicks/tumbling_block.h"
@@ -14,7 +16,7 @@
 // is not built yet holds the pending creator.
 TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     obj_type_pending_create,  //   0 gim_breakable_create
-    obj_type_pending_create,  //   1 creature1_create
+    creature1_create,  //   1 creature1_create
     obj_type_pending_create,  //   2 creature2_create
     obj_type_pending_create,  //   3 skelton_create
     obj_type_pending_create,  //   4 tog_create
@@ -102,7 +104,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     obj_type_pending_create,  //  86 seiren_create
     obj_type_pending_create,  //  87 xingtian_create
     obj_type_pending_create,  //  88 sakushi_create
-    obj_type_pending_create,  //  89 leucrocota_create
+    leucrocota_create,  //  89 leucrocota_create
     obj_type_pending_create,  //  90 peruyon_create
     obj_type_pending_create,  //  91 zu_create
     lizardman_create,  //  92 lizardman_create

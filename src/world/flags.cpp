@@ -104,17 +104,16 @@ bool flag_action_done_first(Task* task)
     return flag_action_applied(p, 0);
 }
 
-void flag_run_actions(Task* task)
-{
-    const Placement* p = flag_placement(task);
-    for (uint8_t i = 0; p && p->actions && i < p->action_count; i++)
-        flag_op(p->actions[i].value, p->actions[i].op, p->actions[i].flag);
-}
-
 bool flag_actions_done(Task* task)
 {
     if (!flag_action_done_first(task))
         return false;
     const Placement* p = flag_placement(task);
     return !p || p->action_count < 4 || flag_action_applied(p, 3);
+}
+
+void flag_run_actions(const Placement* placement, int first)
+{
+    for (int i = first; placement && placement->actions && i < placement->action_count; i++)
+        flag_op(placement->actions[i].value, placement->actions[i].op, placement->actions[i].flag);
 }

@@ -72,8 +72,10 @@ const Placement* flag_placement(const Task* task);
 bool flag_run_conditions(Task* task);
 // Whether the first action of the task's placement was already applied.
 bool flag_action_done_first(Task* task);
-// Every action of the task's placement through flag_op, in order (none without one).
-void flag_run_actions(Task* task);
+// The placement's actions from number `first` on, in list order, through flag_op
+// (none without a placement). The placement itself is not touched (it stays
+// spawnable).
+void flag_run_actions(const Placement* placement, int first);
 // As flag_action_done_first, and with 4 or more actions the fourth as well.
 bool flag_actions_done(Task* task);
 

@@ -44,8 +44,7 @@ void slot_unlink(ObjectSlot*& head, ObjectSlot* s)
 void slot_run_actions(Placement* p)
 {
     p->spawnable = 0;
-    for (uint8_t i = 0; p->actions && i < p->action_count; i++)
-        flag_op(p->actions[i].value, p->actions[i].op, p->actions[i].flag);
+    flag_run_actions(p, 0);
 }
 
 bool slot_holds_live_task(const ObjectSlot* s)

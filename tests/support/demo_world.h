@@ -39,4 +39,7 @@ std::vector<uint8_t> demo_tile_sheet(int graphics);
 bool demo_write_tile_sheet(const std::string& path, uint8_t r, uint8_t g, uint8_t b);
 // Both area pictures of graphics numbers 0 and 1 ("map00_1.png", "eveg00.png",
 // "map01_1.png", "eveg01.png") into folder; false when one cannot be written.
+// "eveg01.png", field 1's creature sheet, carries creature cells over its top
+// 60 rows: the walking sheet creature's row of nine 40 x 40 cells, and under it
+// the leucrocota's ten 60 x 20 cells (its animation set cuts them there).
 bool demo_write_area_pictures(const std::string& folder);

@@ -1,9 +1,10 @@
-// The demo tree's shared effect sheet animations and the pictures of their larger
-// cells. Their cells are rectangles of the generated picture "01effect.png", so a
-// part shows where on the sheet it was cut from; the cells the effects draw at a
-// size of their own (glows, rings, droplets, the rising flash) and the impact
-// columns' windows are painted there. The field pieces (sets 27 and 204) are cut
-// from the area pictures. The player's animations are written by player.cpp.
+// The demo tree's shared effect sheet animations, the pictures of their larger
+// cells, and the creatures' animations. Their cells are rectangles of the
+// generated pictures ("01effect.png", a field's creature sheet), so a part shows
+// where on the sheet it was cut from; the cells the effects draw at a size of
+// their own (glows, rings, droplets, the rising flash) and the impact columns'
+// windows are painted there. The field pieces (sets 27 and 204) are cut from the
+// area pictures. The player's animations are written by player.cpp.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -160,6 +161,15 @@ void paint_column(std::vector<uint8_t>& px, int width, const int16_t* w, bool se
         }
 }
 
+// The leucrocota: ten cells of 60 x 20 in a row from texel (0, 40) of the
+// creature sheet of its field ("eveg01.png").
+MddFileSpec demo_leucrocota()
+{
+    std::vector<MddCellSpec> cells;
+    for (int i = 0; i < 10; ++i) cells.push_back({int16_t(i * 60), 40, 60, 20, {}});
+    return one_key(cells);
+}
+
 }  // namespace
 
 void demo_paint_effect_cells(std::vector<uint8_t>& rgba, int width)
@@ -180,6 +190,7 @@ bool demo_write_anim(const std::string& data)
         {"anime/01effect2.mdd", demo_effects2()},
         {"anime/evegXX.mdd", demo_field_pieces()},
         {"anime/13grass.mdd", demo_grass()},
+        {"anime/leucrocota.mdd", demo_leucrocota()},
     };
     for (const auto& f : files) {
         if (!mdd_write_file(data + "/" + f.name, f.desc)) {
