@@ -26,17 +26,6 @@ constexpr int16_t TS_LIST = 1;
 constexpr int16_t RING_LIST = 12;
 constexpr int TICK = 45;
 
-int frames_until_end_tmp(ObjectBench& b, Task* t, int limit)
-{
-    const uint32_t serial = t->serial;
-    for (int n = 1; n <= limit; n++) {
-        b.step();
-        if (t->serial != serial)
-            return n;
-    }
-    return -1;
-}
-
 struct Music {
     int track, mode, fade;
     bool operator==(const Music&) const = default;
@@ -220,7 +209,7 @@ TEST_F(TimeStopTest, TheMusicBroughtBackIsTheKeptOneTheCurrentOneOrOneAskedForMe
             EXPECT_EQ(bgm_requested_track, c.asked_meanwhile) << "recorded while the music is held";
         }
         bench.sounds.clear();
-        EXPECT_EQ(frames_until_end_tmp(bench, t, 10), 3);
+        EXPECT_EQ(bench.frames_until_end(t, 10), 3);
         EXPECT_EQ(music(), std::vector<Music>{c.back});
         bgm_tracks.count = 0;
     }
@@ -233,7 +222,7 @@ TEST_F(TimeStopTest, TheFirstOfTwoTimeStopsLeavesTheSecondTracked)
     bench.sounds.clear();
     Task* second = start(600);
     EXPECT_TRUE(music().empty()) << "the music is not paused twice";
-    EXPECT_EQ(frames_until_end_tmp(bench, first, 20), 8);
+    EXPECT_EQ(bench.frames_until_end(first, 20), 8);
     EXPECT_EQ(tracked_task, second);
     task_kill_tracked();
     EXPECT_FALSE(second->active);
@@ -313,7 +302,7 @@ TEST_F(RingTest, EqualRadiiEndOnTheFirstStepAndARingThatDoesNotGrowStays)
         SCOPED_TRACE(c.name);
         Task* t = ring(320, 240, c.floats, c.grows);
         ASSERT_NE(t, nullptr);
-        EXPECT_EQ(frames_until_end_tmp(bench, t, 100), c.frames);
+        EXPECT_EQ(bench.frames_until_end(t, 100), c.frames);
         if (c.frames < 0) {
             EXPECT_EQ(radius(t), 1.0f);
             task_kill(t);
@@ -329,7 +318,7 @@ TEST_F(RingTest, EqualRadiiMovingAwayFromTheirEndTakeTheEndColour)
     ASSERT_TRUE(t->active);
     EXPECT_EQ(colour(t), (std::vector<int32_t>{0, 0, 0, 0}));
     EXPECT_EQ(t->state, 1);
-    EXPECT_EQ(frames_until_end_tmp(bench, t, 5), 1);
+    EXPECT_EQ(bench.frames_until_end(t, 5), 1);
 }
 
 TEST_F(RingTest, ItIsPlacedInTheRoomOfTheViewCurrentAtItsCreation)
