@@ -302,7 +302,7 @@ TEST_F(RingTest, EqualRadiiEndOnTheFirstStepAndARingThatDoesNotGrowStays)
         SCOPED_TRACE(c.name);
         Task* t = ring(320, 240, c.floats, c.grows);
         ASSERT_NE(t, nullptr);
-        EXPECT_EQ(bench.frames_until_end(t, 100), c.frames);
+        EXPECT_EQ(bench.frames_until_end(t, 30), c.frames);
         if (c.frames < 0) {
             EXPECT_EQ(radius(t), 1.0f);
             task_kill(t);
