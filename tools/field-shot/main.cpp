@@ -10,9 +10,12 @@
 // NNNN being the frame's number counted from 1.
 //
 // SCRIPT, when given, is what the player holds: steps N:KEYS separated by
-// commas, each holding KEYS (left, right, up, down, jump, attack joined by '+',
-// or nothing) for N frames; after the last step nothing is held. "run" among the
-// keys walks at the speed item's pace for that step. With a script each picture
+// commas, each holding KEYS (left, right, up, down, jump, attack, sub joined by
+// '+', or nothing) for N frames; after the last step nothing is held. "run" among
+// the keys walks at the speed item's pace for that step; "sub" is the sub-weapon
+// button. "give-N" among them gives the player one of item N in the step's first
+// frame, as a pick-up without its pop-up does (a sub-weapon brings its first
+// ammunition), and selects a sub-weapon 8..15 given. With a script each picture
 // line also prints the player's screen position, state and pose.
 //
 // The game runs with its field-mode controller, as a game started from a save
@@ -31,7 +34,10 @@
 //   SDL_AUDIODRIVER=dummy build-test/field-shot /tmp/demo 0 0 0 60 30 /tmp/shot
 // writes /tmp/shot_0030.png and /tmp/shot_0060.png, and
 //   ... field-shot /tmp/demo 0 0 0 120 10 /tmp/walk 20:,40:right,30:right+run,20:jump+right
-// stands, walks right, runs and jumps, and
+// stands, walks right, runs and jumps,
+//   ... field-shot /tmp/demo 1 0 0 90 6 /tmp/blades 1:give-8,5:,1:left,4:,1:sub,4:,1:right,4:,1:sub,4:,1:sub,4:,1:sub
+// throws blades at the left wall and through the right doorway, the fourth
+// refused, and
 //   ... field-shot /tmp/demo 1 2 0 90 8 /tmp/slide 20:,70:right
 // walks off the courtyard's screen 0 and slides into its screen 1 in 64 frames.
 #include <cstdio>
@@ -77,7 +83,8 @@ int shot_usage()
     std::fprintf(stderr, "usage: field-shot FOLDER FIELD ROOM SCREEN FRAMES EVERY OUT_PREFIX [SCRIPT]\n"
                          "  FOLDER holds the data tree data/; FIELD, ROOM and SCREEN 0..254;\n"
                          "  FRAMES 1 or more; every EVERY-th frame is written to OUT_PREFIX_NNNN.png;\n"
-                         "  SCRIPT: N:KEYS,... with KEYS of left right up down jump attack run joined by +,\n"
+                         "  SCRIPT: N:KEYS,... with KEYS of left right up down jump attack sub run give-ITEM\n"
+                         "  joined by +,\n"
                          "  or leave-up leave-right leave-down leave-left to leave through that edge\n");
     return 2;
 }
@@ -88,6 +95,7 @@ struct ShotStep {
     std::vector<int> actions;
     bool run;
     int leave;  // the edge to put the player past in the step's first frame, or -1
+    std::vector<int> gifts;  // items given in the step's first frame
 };
 
 bool shot_parse_script(const char* text, std::vector<ShotStep>& steps)
@@ -96,7 +104,8 @@ bool shot_parse_script(const char* text, std::vector<ShotStep>& steps)
         const char* name;
         int action;
     } keys[] = {{"left", ACTION_LEFT}, {"right", ACTION_RIGHT}, {"up", ACTION_UP},
-                {"down", ACTION_DOWN}, {"jump", ACTION_JUMP}, {"attack", ACTION_MAIN_WEAPON}};
+                {"down", ACTION_DOWN}, {"jump", ACTION_JUMP}, {"attack", ACTION_MAIN_WEAPON},
+                {"sub", ACTION_SUB_WEAPON}};
     static const char* const edges[] = {"leave-up", "leave-right", "leave-down", "leave-left"};
     std::string all = text;
     size_t at = 0;
@@ -107,7 +116,7 @@ bool shot_parse_script(const char* text, std::vector<ShotStep>& steps)
         long frames;
         if (colon == std::string::npos || !shot_number(step.substr(0, colon).c_str(), 1, 1000000, frames))
             return false;
-        ShotStep s{frames, {}, false, -1};
+        ShotStep s{frames, {}, false, -1, {}};
         std::string names = step.substr(colon + 1);
         size_t k = 0;
         while (k < names.size()) {
@@ -115,6 +124,11 @@ bool shot_parse_script(const char* text, std::vector<ShotStep>& steps)
             std::string name = names.substr(k, plus == std::string::npos ? std::string::npos : plus - k);
             bool known = name == "run";
             s.run = s.run || known;
+            long item;
+            if (name.rfind("give-", 0) == 0 && shot_number(name.c_str() + 5, 0, INV_ITEM_COUNT - 1, item)) {
+                s.gifts.push_back(int(item));
+                known = true;
+            }
             for (int edge = 0; edge < 4; edge++)
                 if (name == edges[edge]) {
                     s.leave = edge;
@@ -162,6 +176,14 @@ void shot_put_past_edge(int edge)
     case 2: p->y = 433.0f; break;
     default: p->x = -1.0f; break;
     }
+}
+
+// One of the item, as a pick-up without its pop-up; a sub-weapon is also selected.
+void shot_give(int item)
+{
+    inv_add(item, 1, 0);
+    if (item >= 8 && item <= 15 && equipment_table)
+        equipment_table[EQUIP_SLOT_SUB_WEAPON] = uint8_t(item);
 }
 
 }  // namespace
@@ -221,6 +243,9 @@ int main(int argc, char** argv)
             const ShotStep* step = shot_step_at(script, frame, &first);
             if (step && first && step->leave >= 0 && player_task)
                 shot_put_past_edge(step->leave);
+            if (step && first)
+                for (int item : step->gifts)
+                    shot_give(item);
             if (inv_counts)
                 player_set_speed_boost(step && step->run ? 1 : 0);
             static const std::vector<int> none;

@@ -204,6 +204,7 @@ bool demo_write_anim(const std::string& data);  // anim.cpp
 bool demo_write_text(const std::string& data);  // text.cpp
 bool demo_write_packs(const std::string& data); // packs.cpp
 bool demo_write_player(const std::string& data); // player.cpp
+bool demo_write_subweapon_anim(const std::string& data); // subweapon.cpp
 
 int main(int argc, char** argv) {
     if (argc != 2 || !argv[1][0]) {
@@ -237,6 +238,10 @@ int main(int argc, char** argv) {
     }
     if (!demo_write_player(data)) {
         std::fprintf(stderr, "make-demo-data: cannot write the player under %s\n", data.c_str());
+        return 1;
+    }
+    if (!demo_write_subweapon_anim(data)) {
+        std::fprintf(stderr, "make-demo-data: cannot write the sub-weapon animations under %s\n", data.c_str());
         return 1;
     }
     if (!demo_write_text(data)) {
