@@ -9,6 +9,7 @@
 #include "core/subslot.h"
 #include "core/task.h"
 #include "effects/fx_internal.h"
+#include "effects/shots.h"
 #include "render/anim.h"
 #include "render/gx.h"
 #include "render/sprite.h"
@@ -18,16 +19,6 @@
 #include "world/room.h"
 
 namespace {
-
-constexpr uint16_t PORB_GUARDIAN_SET = 277;  // "b08-attack", on the guardian picture
-constexpr uint16_t PORB_AREA_SET = 278;      // "hell", on the second area texture
-
-// A draw like rng_below's, masked instead of taken modulo.
-int32_t porb_masked_draw(int32_t mask)
-{
-    const int32_t x = rng_next();
-    return ((x * 109 + 1021) % 32767) & mask;
-}
 
 enum : int {
     PORB_PTR_PARENT = 0,
@@ -122,7 +113,7 @@ void part_launch(SubSlot* s, Task* orb)
     s->floats[PART_FLOAT_VX] = speed * std::cos(heading);
     s->floats[PART_FLOAT_VY] = speed * std::sin(heading);
     s->floats[PART_FLOAT_TRAVEL] = 0.0f;
-    s->floats[PART_FLOAT_SPIN] = 11.25f * float(porb_masked_draw(31));
+    s->floats[PART_FLOAT_SPIN] = 11.25f * float(shot_masked_draw(31));
     s->floats[PART_FLOAT_SCALE] = PART_START_SCALE;
     orb->work[PORB_WORK_COUNTED]++;
     se_play_entry(se_entry_for_id(PORB_SE_LAUNCH), PORB_SE_LAUNCH, PORB_SE_PRIORITY, 87.0f / 127.0f, -225.0f, 0.5f);
@@ -202,16 +193,8 @@ void shot_particle_orb_create(Task* t)
     t->draw_fn = shot_particle_orb_draw;
     t->destroy_fn = obj_destroy_free_pool_p1;
     t->post_update_fn = shot_particle_orb_register_box;
-    t->sprite.valid = 0;
-    if (t->ints[PORB_INT_PICTURE] == 0) {
-        sprite_init_on_field_texture(&t->sprite);
-        t->anim_seq = PORB_GUARDIAN_SET;
-        t->work[PORB_WORK_FIRST_CELL] = 14;
-    } else {
-        room_init_tile_sprite2(&t->sprite, t->field_buf);
-        t->anim_seq = PORB_AREA_SET;
-        t->work[PORB_WORK_FIRST_CELL] = 13;
-    }
+    t->anim_seq = shot_orb_picture(t, t->ints[PORB_INT_PICTURE]);
+    t->work[PORB_WORK_FIRST_CELL] = t->anim_seq == SHOT_GUARDIAN_ATTACK_SET ? 14 : 13;
     t->work[PORB_WORK_TIMER] = 0;
     t->work[PORB_WORK_COUNTED] = 0;
     t->work[PORB_WORK_LAST] = -1;

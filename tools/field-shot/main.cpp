@@ -10,13 +10,17 @@
 // NNNN being the frame's number counted from 1.
 //
 // SCRIPT, when given, is what the player holds: steps N:KEYS separated by
-// commas, each holding KEYS (left, right, up, down, jump, attack, sub joined by
-// '+', or nothing) for N frames; after the last step nothing is held. "run" among
-// the keys walks at the speed item's pace for that step; "sub" is the sub-weapon
-// button. "give-N" among them gives the player one of item N in the step's first
-// frame, as a pick-up without its pop-up does (a sub-weapon brings its first
-// ammunition), and selects a sub-weapon 8..15 given. With a script each picture
-// line also prints the player's screen position, state and pose.
+// commas, each holding KEYS (left, right, up, down, jump, attack, sub, item
+// joined by '+', or nothing) for N frames; after the last step nothing is held.
+// "run" among the keys walks at the speed item's pace for that step; "sub" is the
+// sub-weapon button, "item" the use-item button. "give-N" among them gives the
+// player one of item N in the step's first frame, as a pick-up without its pop-up
+// does (a sub-weapon brings its first ammunition), and selects a sub-weapon 8..15
+// or a use-item 21..34 given. "orb" starts, in the step's first frame, a particle
+// orb riding on a stand-in parent at the player that streams its particles (on
+// the second area picture, harmless, toward the side the player faces) for as
+// long as the step lasts. With a script each picture line also prints the
+// player's screen position, state and pose.
 //
 // The game runs with its field-mode controller, as a game started from a save
 // does: walking off an edge of the screen scrolls into the neighbouring screen
@@ -39,7 +43,11 @@
 // throws blades at the left wall and through the right doorway, the fourth
 // refused, and
 //   ... field-shot /tmp/demo 1 2 0 90 8 /tmp/slide 20:,70:right
-// walks off the courtyard's screen 0 and slides into its screen 1 in 64 frames.
+// walks off the courtyard's screen 0 and slides into its screen 1 in 64 frames,
+//   ... field-shot /tmp/demo 1 2 1 700 100 /tmp/stop 1:give-25,2:,1:item
+// stops time by item 25 beside the well's creatures, and
+//   ... field-shot /tmp/demo 1 2 0 90 30 /tmp/orb 60:orb
+// shows a particle orb's stream.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -51,6 +59,7 @@
 #include "core/maths.h"
 #include "core/task.h"
 #include "data/datafile.h"
+#include "effects/particle_orb.h"
 #include "events/fieldctl.h"
 #include "input/bindings.h"
 #include "platform/clock.h"
@@ -62,6 +71,8 @@
 #include "support/gl_frames.h"
 #include "support/png_writer.h"
 #include "support/scripted_input.h"
+#include "world/player_record.h"
+#include "world/slot.h"
 #include "world/world.h"
 
 namespace {
@@ -83,7 +94,8 @@ int shot_usage()
     std::fprintf(stderr, "usage: field-shot FOLDER FIELD ROOM SCREEN FRAMES EVERY OUT_PREFIX [SCRIPT]\n"
                          "  FOLDER holds the data tree data/; FIELD, ROOM and SCREEN 0..254;\n"
                          "  FRAMES 1 or more; every EVERY-th frame is written to OUT_PREFIX_NNNN.png;\n"
-                         "  SCRIPT: N:KEYS,... with KEYS of left right up down jump attack sub run give-ITEM\n"
+                         "  SCRIPT: N:KEYS,... with KEYS of left right up down jump attack sub item run orb\n"
+                         "  give-ITEM\n"
                          "  joined by +,\n"
                          "  or leave-up leave-right leave-down leave-left to leave through that edge\n");
     return 2;
@@ -96,6 +108,7 @@ struct ShotStep {
     bool run;
     int leave;  // the edge to put the player past in the step's first frame, or -1
     std::vector<int> gifts;  // items given in the step's first frame
+    bool orb;                // a particle orb streams for the step
 };
 
 bool shot_parse_script(const char* text, std::vector<ShotStep>& steps)
@@ -105,7 +118,7 @@ bool shot_parse_script(const char* text, std::vector<ShotStep>& steps)
         int action;
     } keys[] = {{"left", ACTION_LEFT}, {"right", ACTION_RIGHT}, {"up", ACTION_UP},
                 {"down", ACTION_DOWN}, {"jump", ACTION_JUMP}, {"attack", ACTION_MAIN_WEAPON},
-                {"sub", ACTION_SUB_WEAPON}};
+                {"sub", ACTION_SUB_WEAPON}, {"item", ACTION_ITEM}};
     static const char* const edges[] = {"leave-up", "leave-right", "leave-down", "leave-left"};
     std::string all = text;
     size_t at = 0;
@@ -116,7 +129,7 @@ bool shot_parse_script(const char* text, std::vector<ShotStep>& steps)
         long frames;
         if (colon == std::string::npos || !shot_number(step.substr(0, colon).c_str(), 1, 1000000, frames))
             return false;
-        ShotStep s{frames, {}, false, -1, {}};
+        ShotStep s{frames, {}, false, -1, {}, false};
         std::string names = step.substr(colon + 1);
         size_t k = 0;
         while (k < names.size()) {
@@ -124,6 +137,8 @@ bool shot_parse_script(const char* text, std::vector<ShotStep>& steps)
             std::string name = names.substr(k, plus == std::string::npos ? std::string::npos : plus - k);
             bool known = name == "run";
             s.run = s.run || known;
+            if (name == "orb")
+                s.orb = known = true;
             long item;
             if (name.rfind("give-", 0) == 0 && shot_number(name.c_str() + 5, 0, INV_ITEM_COUNT - 1, item)) {
                 s.gifts.push_back(int(item));
@@ -178,12 +193,49 @@ void shot_put_past_edge(int edge)
     }
 }
 
-// One of the item, as a pick-up without its pop-up; a sub-weapon is also selected.
+// One of the item, as a pick-up without its pop-up; a sub-weapon or a use-item
+// is also selected.
 void shot_give(int item)
 {
     inv_add(item, 1, 0);
     if (item >= 8 && item <= 15 && equipment_table)
         equipment_table[EQUIP_SLOT_SUB_WEAPON] = uint8_t(item);
+    if (item >= 21 && item <= 34 && equipment_table)
+        equipment_table[EQUIP_SLOT_USE_ITEM] = uint8_t(item);
+}
+
+// The orb's stand-in parent: it keeps to the player, and its work[0] counts the
+// frames the stream has left.
+bool shot_orb_parent_update(Task* t)
+{
+    if (player_task) {
+        t->x = player_task->base_x + 20.0f;
+        t->y = player_task->base_y + 10.0f;
+    }
+    return --t->work[0] > -60;  // the last particles fly out meanwhile
+}
+
+void shot_orb_parent_create(Task* t)
+{
+    t->update_fn = shot_orb_parent_update;
+    t->life = 1;
+}
+
+void shot_start_orb(long frames)
+{
+    if (!player_task)
+        return;
+    Task* parent = task_create(4, shot_orb_parent_create);
+    if (!parent)
+        return;
+    parent->work[0] = int32_t(frames);
+    shot_orb_parent_update(parent);
+    task_push_ptr(parent);
+    for (int32_t v : {0, 0, player_state.facing == PLAYER_RIGHT ? 1 : 0, 1, 0})
+        task_push_int(v);
+    task_push_float(0.0f);
+    task_push_float(0.0f);
+    slot_spawn(15, shot_particle_orb_create);
 }
 
 }  // namespace
@@ -246,6 +298,8 @@ int main(int argc, char** argv)
             if (step && first)
                 for (int item : step->gifts)
                     shot_give(item);
+            if (step && first && step->orb)
+                shot_start_orb(step->frames);
             if (inv_counts)
                 player_set_speed_boost(step && step->run ? 1 : 0);
             static const std::vector<int> none;
