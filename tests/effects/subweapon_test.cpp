@@ -19,6 +19,7 @@
 #include "effects_env.h"
 #include "input/bindings.h"
 #include "platform/keys.h"
+#include "player/game_start.h"
 #include "player/player.h"
 #include "player/player_item.h"
 #include "render/sprite.h"
