@@ -299,7 +299,8 @@ void shot_particle_orb_draw(Task* t)
         const SubSlot& s = pool->slots[i];
         if (!s.active || s.t.i != PARTICLE_FLYING)
             continue;
-        const AnimCell* cell = fx_cell(t->anim_seq, uint16_t(t->work[PORB_WORK_FIRST_CELL] + s.vars[PART_VAR_PICTURE].i));
+        const int32_t picture = t->work[PORB_WORK_FIRST_CELL] + s.vars[PART_VAR_PICTURE].i;
+        const AnimCell* cell = fx_cell(t->anim_seq, uint16_t(picture));
         if (!cell)
             continue;
         sprite_set_uv_rect(&t->sprite, cell->x, cell->y, cell->width, cell->height);

@@ -2,6 +2,7 @@
 // launch every third update with its draws, the ways it stops and ends, where a
 // particle leaves the screen, its spin, its boxes and the shield's stop, its
 // draw, and particles left without a proxy.
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <vector>
@@ -71,10 +72,8 @@ struct ParticleOrbTest : ::testing::Test {
     }
     int launches() const
     {
-        int n = 0;
-        for (int id : bench.sound_ids())
-            n += id == LAUNCH_SOUND;
-        return n;
+        const std::vector<int> ids = bench.sound_ids();
+        return int(std::count(ids.begin(), ids.end(), LAUNCH_SOUND));
     }
 };
 

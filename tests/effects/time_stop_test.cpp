@@ -1,6 +1,7 @@
 // The time stop and its ring on the object bench: the world's bits and the music
 // however it ends, its ticks and the menu's hold, a second time stop, and the
 // ring's growth, colour and fan.
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <vector>
@@ -60,10 +61,8 @@ struct TimeStopTest : ObjectBenchTest {
 
     int ticks() const
     {
-        int n = 0;
-        for (int id : bench.sound_ids())
-            n += id == TICK;
-        return n;
+        const std::vector<int> ids = bench.sound_ids();
+        return int(std::count(ids.begin(), ids.end(), TICK));
     }
 
     static bool anything_held()
