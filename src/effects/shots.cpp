@@ -51,12 +51,10 @@ constexpr float ORB_GROWTH = 0.0066f;
 constexpr float ORB_BOX = 40.0f;
 constexpr float ORB_CELL_HALF = 30.0f;
 
-// A heading of -2 to +1.75 degrees off the given one, in quarter degrees: the
-// draw is rng_below's, masked with 15 instead of taken modulo.
+// A heading of -2 to +1.75 degrees off the given one, in quarter degrees.
 float orb_jitter(float heading)
 {
-    const int32_t x = rng_next();
-    const int32_t k = ((x * 109 + 1021) % 32767) & 15;
+    const int32_t k = shot_masked_draw(15);
     float h = heading * 180.0f / SHOT_PI - 2.0f + 4.0f * float(k) / 16.0f;
     if (h < 0.0f)
         h += 360.0f;
@@ -66,6 +64,25 @@ float orb_jitter(float heading)
 }
 
 }  // namespace
+
+int32_t shot_masked_draw(int32_t mask)
+{
+    const int32_t x = rng_next();
+    return ((x * 109 + 1021) % 32767) & mask;
+}
+
+uint16_t shot_orb_picture(Task* t, int32_t picture)
+{
+    // Without a guardian picture loaded the record is left alone: a reused one
+    // must not draw its last owner's picture.
+    t->sprite.valid = 0;
+    if (picture == 0) {
+        sprite_init_on_field_texture(&t->sprite);
+        return SHOT_GUARDIAN_ATTACK_SET;
+    }
+    room_init_tile_sprite2(&t->sprite, t->field_buf);
+    return SHOT_AREA_ATTACK_SET;
+}
 
 void shot_growing_orb_create(Task* t)
 {
@@ -83,18 +100,8 @@ void shot_growing_orb_create(Task* t)
     t->state = 0;
     t->orient = t->ints[ORB_INT_FACING] == 0 ? SPRITE_MIRROR : 0;
 
-    // Without a guardian picture loaded the record is left alone: a reused one
-    // must not draw its last owner's picture.
-    t->sprite.valid = 0;
-    if (t->ints[ORB_INT_PICTURE] == 0) {
-        sprite_init_on_field_texture(&t->sprite);
-        t->work[ORB_WORK_SET] = SHOT_GUARDIAN_ATTACK_SET;
-        t->work[ORB_WORK_FIRST_CELL] = 1;
-    } else {
-        room_init_tile_sprite2(&t->sprite, t->field_buf);
-        t->work[ORB_WORK_SET] = SHOT_AREA_ATTACK_SET;
-        t->work[ORB_WORK_FIRST_CELL] = 0;
-    }
+    t->work[ORB_WORK_SET] = shot_orb_picture(t, t->ints[ORB_INT_PICTURE]);
+    t->work[ORB_WORK_FIRST_CELL] = t->work[ORB_WORK_SET] == SHOT_GUARDIAN_ATTACK_SET ? 1 : 0;
     t->anim_seq = 0;
     t->work[ORB_WORK_TIMER] = 0;
     t->work[ORB_WORK_FULL] = 0;

@@ -1,6 +1,7 @@
 // Projectiles that guardians and emitter objects fire at the player: the growing
 // orb, which flies straight while it grows from a quarter of its size and
-// vanishes soon after reaching full size. Game thread only.
+// vanishes soon after reaching full size, and what it shares with the particle
+// orb (effects/particle_orb.h). Game thread only.
 //
 // Growing orb slots (a room object: x, y its centre in room pixels):
 //   ints[0]   facing: 0 draws the picture mirrored
@@ -21,6 +22,14 @@ enum : uint16_t {
     SHOT_GUARDIAN_ATTACK_SET = 277,  // "b08-attack", on the guardian picture
     SHOT_AREA_ATTACK_SET = 278,      // "hell", on the second area texture
 };
+
+// A draw like rng_below's (one step of rng_state), masked with `mask` instead
+// of taken modulo.
+int32_t shot_masked_draw(int32_t mask);
+// The orbs' picture: choice 0 puts the sprite on the guardian picture and gives
+// set 277, any other choice the second area texture of the task's field buffer
+// and set 278.
+uint16_t shot_orb_picture(Task* task, int32_t picture);
 
 // Creation callback of the growing orb, made through slot_spawn at its centre
 // after pushing the ints facing, power, damage and picture and the float heading.

@@ -288,20 +288,6 @@ void subweapon_free_k14_create(Task* task) { standin_start(task, 14, false); }
 
 // ================================================================ item use
 
-// PENDING: the ring grows from its pushed radius and fades. Until then it ends
-// in its first update.
-void fx_time_stop_ring_create(Task* task)
-{
-    task->update_fn = end_at_once;
-}
-
-// PENDING: hold flag word 0 bit 0x800 and pause bit 1 for the length, change the
-// music, play sound 45 every 60 frames and restore the music at the end. Until
-// then time does not stop.
-void fx_time_stop_create(Task* task)
-{
-    task->update_fn = end_at_once;
-}
 
 // PENDING: the composite item-use effect on list 14 at the player + (20, 12),
 // sound 165, then the screen-state object of the kind. Until then nothing shows.

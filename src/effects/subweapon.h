@@ -2,7 +2,7 @@
 // throws few, the counted creators the launcher calls and the uncounted ones of
 // the companion, the projectile frame every kind is built on (its work words,
 // creation steps, hit test, box and draw), the blade of kind 8, and the effects
-// of item use (the time stop, the item bursts and the use effect).
+// of item use (the item bursts and the use effect).
 // Game thread only.
 //
 // Projectile slots (room objects: x, y room pixels; draw_x, draw_y the scroll of
@@ -162,9 +162,5 @@ bool subweapon_k8_update(Task* task);
 
 // ---- item use ----
 
-// The expanding ring of item 25 (ten ints, five floats) and the time stop itself
-// (int: its length in frames).
-void fx_time_stop_ring_create(Task* task);
-void fx_time_stop_create(Task* task);
 // The composite effect of use-item 21 with the menu's effect choice (-1 none).
 void fx_spawn_item_use_effect(int32_t kind);

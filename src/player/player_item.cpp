@@ -4,6 +4,7 @@
 #include "core/drawq.h"
 #include "core/task.h"
 #include "effects/subweapon.h"
+#include "effects/time_stop.h"
 #include "input/bindings.h"
 #include "input/keyboard.h"
 #include "input/pad.h"

@@ -176,11 +176,10 @@ void math_snap10_plus2(float&, float& y)
 
 void task_kill_tracked()
 {
-    if (tracked_task && tracked_task->active) {
-        if (tracked_task->destroy_fn)
-            tracked_task->destroy_fn(tracked_task);
-        task_kill(tracked_task);
-    }
+    // The destroy callback may forget the tracked task (the time stop does).
+    Task* t = tracked_task;
+    if (t && t->active)
+        task_kill_with_destroy(t);
 }
 
 void task_kill_tracked_flagged()

@@ -370,13 +370,14 @@ bool demo_write_field(const std::string& data, const char* name, const MapFieldD
 struct DemoAreaPicture {
     const char* name;
     uint8_t r, g, b;
-    bool creatures;  // the creature cells drawn over its top rows
+    bool creatures;      // the creature cells drawn over its top rows
+    bool orb_particles;  // the particle orb's pictures
 };
 const DemoAreaPicture demo_area_pictures[] = {
-    {"map00_1.png", 120, 200, 120, false},
-    {"eveg00.png", 200, 160, 120, false},
-    {"map01_1.png", 160, 160, 210, false},
-    {"eveg01.png", 210, 140, 160, true},
+    {"map00_1.png", 120, 200, 120, false, false},
+    {"eveg00.png", 200, 160, 120, false, true},
+    {"map01_1.png", 160, 160, 210, false, false},
+    {"eveg01.png", 210, 140, 160, true, true},
 };
 
 struct DemoPixels {
@@ -589,6 +590,28 @@ std::vector<uint8_t> demo_sheet_pixels(uint8_t r, uint8_t g, uint8_t b)
     return px;
 }
 
+// The particle orb's pictures, drawn added to the screen: a glowing streak on
+// black, its head to the right and its tail thinning to the left, each picture
+// a little longer and brighter in another hue.
+void demo_orb_particle_cells(std::vector<uint8_t>& px)
+{
+    static const uint8_t hues[DEMO_ORB_PARTICLE_PICTURES][3] = {
+        {255, 120, 60}, {255, 170, 70}, {255, 220, 120}, {255, 150, 200}};
+    for (int n = 0; n < DEMO_ORB_PARTICLE_PICTURES; n++) {
+        DemoPixels c{px, n * DEMO_ORB_PARTICLE_W, DEMO_ORB_PARTICLE_Y, DEMO_ORB_PARTICLE_W, DEMO_ORB_PARTICLE_H};
+        c.rect(0, 0, DEMO_ORB_PARTICLE_W, DEMO_ORB_PARTICLE_H, 0, 0, 0);
+        const int head = 90 + 5 * n, tail = 20 - 5 * n;
+        for (int x = tail; x < head; x++) {
+            const int half = 2 + 10 * (x - tail) / (head - tail);
+            const int k = 80 + 175 * (x - tail) / (head - tail);
+            c.rect(x, 20 - half, 1, 2 * half, uint8_t(hues[n][0] * k / 255), uint8_t(hues[n][1] * k / 255),
+                   uint8_t(hues[n][2] * k / 255));
+        }
+        c.blob(head, 20, 12, 12, hues[n][0], hues[n][1], hues[n][2]);
+        c.blob(head, 20, 5, 5, 255, 255, 240);
+    }
+}
+
 std::vector<uint8_t> demo_area_pixels(const DemoAreaPicture& p)
 {
     std::vector<uint8_t> px = demo_sheet_pixels(p.r, p.g, p.b);
@@ -597,6 +620,8 @@ std::vector<uint8_t> demo_area_pixels(const DemoAreaPicture& p)
         demo_blackdog_cells(px);
         demo_hanuman_cells(px);
     }
+    if (p.orb_particles)
+        demo_orb_particle_cells(px);
     return px;
 }
 

@@ -30,6 +30,12 @@ enum : int {
     DEMO_GUARDIAN_MAP_COUNT = 9,
     DEMO_SHEET_WIDTH = 1000,  // the area pictures: sheets of 50 x 10 tiles
     DEMO_SHEET_HEIGHT = 200,
+    // The particle orb's four streaks on both second area pictures: 120 x 40
+    // each, side by side from (0, 140), over tiles the maps do not use.
+    DEMO_ORB_PARTICLE_PICTURES = 4,
+    DEMO_ORB_PARTICLE_W = 120,
+    DEMO_ORB_PARTICLE_H = 40,
+    DEMO_ORB_PARTICLE_Y = 140,
 };
 
 MapWorldDesc demo_world();

@@ -16,17 +16,20 @@
 //            picture line names the demo's state and its walk step.
 //
 // SCRIPT, when given, is what the player holds: steps N:KEYS separated by
-// commas, each holding KEYS (left, right, up, down, jump, attack, sub, confirm,
-// cancel joined by '+', or nothing) for N frames; after the last step nothing
-// is held. "run" among the keys walks at the speed item's pace for that step;
-// "sub" is the sub-weapon button. "get-N" gives item N in the step's first frame
-// as a pickup does, with its item window; "give-N" gives it without the window
-// (a sub-weapon brings its first ammunition). A sub-weapon 8..15 given either
-// way is also selected. With a script each picture line also prints the
-// player's screen position, state and pose.
-// "hurt" strikes the player in the step's first frame with a creature's blow
-// from its right (2 points, with the hurt flash), and "own-N" gives it item N
-// from the step's first frame on.
+// commas, each holding KEYS (left, right, up, down, jump, attack, sub, item,
+// confirm, cancel joined by '+', or nothing) for N frames; after the last step
+// nothing is held. "run" among the keys walks at the speed item's pace for that
+// step; "sub" is the sub-weapon button, "item" the use-item button. "get-N"
+// gives item N in the step's first frame as a pickup does, with its item window;
+// "give-N" gives it without the window (a sub-weapon brings its first
+// ammunition). A sub-weapon 8..15 or a use-item 21..34 given either way is also
+// selected. "hurt" strikes the player in the step's first frame with a
+// creature's blow from its right (2 points, with the hurt flash), and "own-N"
+// gives it item N from the step's first frame on. "orb" starts, in the step's
+// first frame, a particle orb riding on a stand-in parent at the player that
+// streams its particles (on the second area picture, harmless, toward the side
+// the player faces) for as long as the step lasts. With a script each picture
+// line also prints the player's screen position, state and pose.
 //
 // In play, walking off an edge of the screen scrolls into the neighbouring
 // screen of the same area, or wipes into another field. A step holding
@@ -54,7 +57,11 @@
 //   ... field-shot /tmp/demo 1 2 1 60 4 /tmp/got 10:,1:get-20,40:,1:confirm
 // gives item 20, whose window opens over play and closes on confirm;
 //   ... field-shot --start opening /tmp/demo 480 30 /tmp/opening
-// plays the opening demo into the first frames of play.
+// plays the opening demo into the first frames of play;
+//   ... field-shot /tmp/demo 1 2 1 700 100 /tmp/stop 1:give-25,2:,1:item
+// stops time by item 25 beside the well's creatures, and
+//   ... field-shot /tmp/demo 1 2 0 90 30 /tmp/orb 60:orb
+// shows a particle orb's stream.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -66,6 +73,7 @@
 #include "core/maths.h"
 #include "core/task.h"
 #include "data/datafile.h"
+#include "effects/particle_orb.h"
 #include "events/fieldctl.h"
 #include "events/popup.h"
 #include "input/bindings.h"
@@ -80,6 +88,8 @@
 #include "support/png_writer.h"
 #include "support/scripted_input.h"
 #include "world/hitbox.h"
+#include "world/player_record.h"
+#include "world/slot.h"
 #include "world/world.h"
 
 namespace {
@@ -104,7 +114,7 @@ int shot_usage()
                          "  FOLDER holds the data tree data/; FIELD, ROOM and SCREEN 0..254, given only to start\n"
                          "  in a field (the default); FRAMES 1 or more; every EVERY-th frame is written to\n"
                          "  OUT_PREFIX_NNNN.png;\n"
-                         "  SCRIPT: N:KEYS,... with KEYS of left right up down jump attack sub confirm cancel run\n"
+                         "  SCRIPT: N:KEYS,... with KEYS of left right up down jump attack sub item confirm cancel run orb\n"
                          "  joined by +, leave-up leave-right leave-down leave-left to leave through that edge,\n"
                          "  get-N to be given item N with its window, or give-N without it,\n"
                          "  hurt for a blow, own-N to own item N\n");
@@ -127,6 +137,7 @@ struct ShotStep {
     std::vector<Gift> gifts;  // items given in the step's first frame
     bool hurt;  // a blow in the step's first frame
     std::vector<long> items;  // owned from the step's first frame on
+    bool orb;  // a particle orb streams for the step
 };
 
 // The creature whose blow "hurt" deals: a box of the creature attacks on the
@@ -163,7 +174,8 @@ bool shot_parse_script(const char* text, std::vector<ShotStep>& steps)
         int action;
     } keys[] = {{"left", ACTION_LEFT}, {"right", ACTION_RIGHT}, {"up", ACTION_UP},
                 {"down", ACTION_DOWN}, {"jump", ACTION_JUMP}, {"attack", ACTION_MAIN_WEAPON},
-                {"sub", ACTION_SUB_WEAPON}, {"confirm", ACTION_CONFIRM}, {"cancel", ACTION_CANCEL}};
+                {"sub", ACTION_SUB_WEAPON}, {"item", ACTION_ITEM}, {"confirm", ACTION_CONFIRM},
+                {"cancel", ACTION_CANCEL}};
     static const char* const edges[] = {"leave-up", "leave-right", "leave-down", "leave-left"};
     std::string all = text;
     size_t at = 0;
@@ -174,7 +186,7 @@ bool shot_parse_script(const char* text, std::vector<ShotStep>& steps)
         long frames;
         if (colon == std::string::npos || !shot_number(step.substr(0, colon).c_str(), 1, 1000000, frames))
             return false;
-        ShotStep s{frames, {}, false, -1, {}, false, {}};
+        ShotStep s{frames, {}, false, -1, {}, false, {}, false};
         std::string names = step.substr(colon + 1);
         size_t k = 0;
         while (k < names.size()) {
@@ -183,6 +195,8 @@ bool shot_parse_script(const char* text, std::vector<ShotStep>& steps)
             bool known = name == "run" || name == "hurt";
             s.run = s.run || name == "run";
             s.hurt = s.hurt || name == "hurt";
+            if (name == "orb")
+                s.orb = known = true;
             long item;
             const bool get = name.rfind("get-", 0) == 0, give = name.rfind("give-", 0) == 0;
             if (name.rfind("own-", 0) == 0 && shot_number(name.c_str() + 4, 0, INV_ITEM_COUNT - 1, item)) {
@@ -243,13 +257,49 @@ void shot_put_past_edge(int edge)
     }
 }
 
-// One of the item, with or without its item window; a sub-weapon is also
-// selected.
+// One of the item, with or without its item window; a sub-weapon or a use-item
+// is also selected.
 void shot_give(int item, bool window)
 {
     inv_add(item, 1, window ? 1 : 0);
     if (item >= 8 && item <= 15 && equipment_table)
         equipment_table[EQUIP_SLOT_SUB_WEAPON] = uint8_t(item);
+    if (item >= 21 && item <= 34 && equipment_table)
+        equipment_table[EQUIP_SLOT_USE_ITEM] = uint8_t(item);
+}
+
+// The orb's stand-in parent: it keeps to the player, and its work[0] counts the
+// frames the stream has left.
+bool shot_orb_parent_update(Task* t)
+{
+    if (player_task) {
+        t->x = player_task->base_x + 20.0f;
+        t->y = player_task->base_y + 10.0f;
+    }
+    return --t->work[0] > -60;  // the last particles fly out meanwhile
+}
+
+void shot_orb_parent_create(Task* t)
+{
+    t->update_fn = shot_orb_parent_update;
+    t->life = 1;
+}
+
+void shot_start_orb(long frames)
+{
+    if (!player_task)
+        return;
+    Task* parent = task_create(4, shot_orb_parent_create);
+    if (!parent)
+        return;
+    parent->work[0] = int32_t(frames);
+    shot_orb_parent_update(parent);
+    task_push_ptr(parent);
+    for (int32_t v : {0, 0, player_state.facing == PLAYER_RIGHT ? 1 : 0, 1, 0})
+        task_push_int(v);
+    task_push_float(0.0f);
+    task_push_float(0.0f);
+    slot_spawn(15, shot_particle_orb_create);
 }
 
 // The opening demo's task while it runs, or null.
@@ -348,6 +398,8 @@ int main(int argc, char** argv)
                 for (const ShotStep::Gift& gift : step->gifts)
                     shot_give(gift.item, gift.window);
             }
+            if (step && first && step->orb)
+                shot_start_orb(step->frames);
             if (inv_counts)
                 player_set_speed_boost(step && step->run ? 1 : 0);
             static const std::vector<int> none;

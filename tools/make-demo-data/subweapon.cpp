@@ -3,13 +3,15 @@
 // four-pointed star with a dark hub, so its spin shows; the others plain
 // diamonds of their own colours), and the two attack sets of the growing orb:
 // "b08-attack" (277), whose cells 1..3 lie on a guardian picture, and "hell"
-// (278), cells 0..2 cut from the second area picture.
+// (278), cells 0..2 cut from the second area picture; the particle orb's four
+// 120 x 40 pictures follow as cells 14..17 and 13..16.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "support/demo_world.h"
 #include "support/mdd_writer.h"
 
 namespace {
@@ -18,6 +20,8 @@ constexpr int SW_CELL = 18;
 constexpr int SW_ROW_Y = 600;  // below everything the player's cells use
 constexpr int SW_CELLS = 16;
 constexpr int ORB_CELL = 60;
+constexpr size_t PARTICLE_FIRST_GUARDIAN_CELL = 14;
+constexpr size_t PARTICLE_FIRST_AREA_CELL = 13;
 
 void put(std::vector<uint8_t>& px, int width, int x, int y, uint32_t rgb)
 {
@@ -71,6 +75,17 @@ bool demo_write_subweapon_anim(const std::string& data)
         guardian.push_back({int16_t(n * ORB_CELL), 0, ORB_CELL, ORB_CELL, {}});
     for (int n = 0; n < 3; n++)
         area.push_back({int16_t(600 + n * ORB_CELL), 120, ORB_CELL, ORB_CELL, {}});
+    // The particle orb's four pictures: cells 14..17 of the guardian set, 13..16 of
+    // the area set (the streaks demo_world paints), the cells between them unused.
+    while (guardian.size() < PARTICLE_FIRST_GUARDIAN_CELL)
+        guardian.push_back({0, 0, ORB_CELL, ORB_CELL, {}});
+    while (area.size() < PARTICLE_FIRST_AREA_CELL)
+        area.push_back({0, 0, ORB_CELL, ORB_CELL, {}});
+    for (int n = 0; n < DEMO_ORB_PARTICLE_PICTURES; n++) {
+        const int16_t x = int16_t(n * DEMO_ORB_PARTICLE_W);
+        guardian.push_back({x, ORB_CELL, DEMO_ORB_PARTICLE_W, DEMO_ORB_PARTICLE_H, {}});
+        area.push_back({x, DEMO_ORB_PARTICLE_Y, DEMO_ORB_PARTICLE_W, DEMO_ORB_PARTICLE_H, {}});
+    }
     const struct {
         const char* name;
         MddFileSpec desc;
