@@ -1,7 +1,6 @@
 #include "effects/bubble.h"
 
 #include "core/drawq.h"
-#include "world/objects.h"
 #include "core/task.h"
 #include "effects/fx.h"
 #include "effects/fx_internal.h"
@@ -10,8 +9,10 @@
 #include "render/anim.h"
 #include "render/sprite.h"
 #include "world/coll.h"
+#include "world/objects.h"
 #include "world/objmove.h"
 #include "world/slot.h"
+#include "world/spawn_at.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ void ease(float& speed, float target)
 
 void fx_spawn_bubble(Task* object, float x, float y)
 {
-    fx_set_spawn(x, y);
+    world_spawn_at(x, y);
     task_push_int(object->depth + 1);
     task_push_int(object->layer);
     slot_spawn(FX_BUBBLE_LIST, fx_bubble_create);

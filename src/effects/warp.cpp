@@ -1,7 +1,6 @@
 #include "effects/warp.h"
 
 #include "core/drawq.h"
-#include "world/objects.h"
 #include "core/task.h"
 #include "effects/fx.h"
 #include "effects/fx_internal.h"
@@ -11,7 +10,9 @@
 #include "render/anim.h"
 #include "render/sprite.h"
 #include "world/flags.h"
+#include "world/objects.h"
 #include "world/slot.h"
+#include "world/spawn_at.h"
 
 namespace {
 
@@ -82,7 +83,7 @@ bool warp_darkened(Task* t)
 
 void fx_spawn_warp_effect(uint8_t kind, float x, float y)
 {
-    fx_set_spawn(x, y);
+    world_spawn_at(x, y);
     task_push_int(kind);
     slot_spawn(FX_WARP_LIST, fx_warp_effect_create);
 }
