@@ -34,6 +34,7 @@
 #include "data/userfiles.h"
 #include "gimmicks/caption.h"
 #include "player/inventory.h"
+#include "render/fade.h"
 #include "render/wipe.h"
 #include "world/coll.h"
 #include "world/flags.h"
@@ -47,7 +48,9 @@
 #include "player/player_action.h"
 #include "guardians/guardians.h"
 #include "screens/hud.h"
+#include "screens/menu_config.h"
 #include "screens/menu_draw.h"
+#include "screens/title.h"
 #include "world/world.h"
 
 void frame_step(int n)
@@ -111,6 +114,9 @@ void runtime_fresh(uint32_t heap_size)
     fieldctl_reset();
     hud_reset();
     menu_draw_reset();
+    menu_config_reset();
+    title_reset();
+    fade_reset();
     equip_reset();
     bindings_reset();
     text_reset();
