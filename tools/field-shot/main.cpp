@@ -61,6 +61,7 @@
 #include "core/maths.h"
 #include "core/task.h"
 #include "data/datafile.h"
+#include "data/text.h"
 #include "events/fieldctl.h"
 #include "events/popup.h"
 #include "input/bindings.h"
@@ -68,6 +69,7 @@
 #include "platform/files.h"
 #include "player/inventory.h"
 #include "player/player.h"
+#include "render/sysfont.h"
 #include "core/window_words.h"
 #include "data/userfiles.h"
 #include "screens/opening.h"
@@ -244,6 +246,11 @@ int main(int argc, char** argv)
     math_init(1);
     if (!gl_frames_start())
         return 1;
+    // The plain-string drawer's colour block and the system font it draws with
+    // (the system message boxes), as the game thread makes them.
+    text_alloc_work_block();
+    if (!gx_create_font())
+        std::fprintf(stderr, "field-shot: no system font: plain texts stay empty\n");
     // Sound banks and music packs load into the sound arena; nothing plays them.
     sound_heap = heap_create(HEAP_SOUND_SIZE);
     files_set_data_root(std::string(folder) + "/data");
@@ -317,6 +324,7 @@ int main(int argc, char** argv)
                         double(player_task->y), player_task->state, player_task->anim_seq, player_state.pose_key);
         std::printf("\n");
     }
+    gx_release_font();
     runtime_teardown();
     return status;
 }
