@@ -10,32 +10,24 @@
 #include "effects/sparks.h"
 #include "support/alloc_count.h"
 #include "support/object_bench.h"
-#include "world/view.h"
+#include "render/view.h"
 
 namespace {
 
 constexpr int SPARKS = 200;
 constexpr int FANS = 20;
 
-int live(TaskFn creator)
-{
-    int n = 0;
-    for (int i = 0; i < task_capacity; i++)
-        n += task_pool[i].active && task_pool[i].create_fn == creator;
-    return n;
-}
-
 // The screen list holds 200 slots: the objects are made as the spawners make
 // them, but straight on their lists, so that all 220 fit.
 void top_up(int& made)
 {
-    for (int n = live(fx_hit_spark_create); n < SPARKS; n++, made++) {
+    for (int n = ObjectBench::count_made_by(fx_hit_spark_create); n < SPARKS; n++, made++) {
         task_spawn_pos.x = float(20 + made * 37 % 600);
         task_spawn_pos.y = float(20 + made * 53 % 440);
         task_push_int(made % 5);
         task_create(FX_SPARK_LIST, fx_hit_spark_create);
     }
-    for (int n = live(fx_particle_fan_create); n < FANS; n++, made++) {
+    for (int n = ObjectBench::count_made_by(fx_particle_fan_create); n < FANS; n++, made++) {
         task_spawn_pos.x = float(40 + made * 71 % 560);
         task_spawn_pos.y = float(40 + made * 29 % 400);
         task_push_int(made * 45 % 360);

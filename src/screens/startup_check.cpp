@@ -1,15 +1,15 @@
 // The start-up check of the options file and the task that creates the file.
 #include "core/drawq.h"
-#include "core/objects.h"
 #include "core/system.h"
 #include "core/task.h"
 #include "core/task_ref.h"
-#include "data/options.h"
 #include "data/userfiles.h"
+#include "save/options.h"
 #include "screens/attract.h"
 #include "screens/msgbox.h"
 #include "screens/title.h"
 #include "world/flags.h"
+#include "world/objects.h"
 #include "world/slot.h"
 
 namespace {

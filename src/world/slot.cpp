@@ -5,7 +5,7 @@
 #include "core/heap.h"
 #include "data/mapfile.h"
 #include "world/flags.h"
-#include "world/object_types.h"
+#include "objects/object_types.h"
 #include "world/overlay.h"
 #include "world/room.h"
 #include "world/world.h"
@@ -44,8 +44,7 @@ void slot_unlink(ObjectSlot*& head, ObjectSlot* s)
 void slot_run_actions(Placement* p)
 {
     p->spawnable = 0;
-    for (uint8_t i = 0; p->actions && i < p->action_count; i++)
-        flag_op(p->actions[i].value, p->actions[i].op, p->actions[i].flag);
+    flag_run_actions(p, 0);
 }
 
 bool slot_holds_live_task(const ObjectSlot* s)
@@ -182,7 +181,7 @@ Task* slot_spawn(int16_t list, TaskFn creator)
 {
     Task* t = slot_fill(screen_slots, screen_list_index, list, creator, false, screen_list_index, nullptr,
                         slot_current_place());
-    return t ? t : game_root_task;
+    return t ? t : task_inert();
 }
 
 void slot_spawn_field(int16_t list, TaskFn creator, int field_list, Placement* placement)
@@ -208,7 +207,7 @@ Task* room_spawn_overlay()
 {
     Task* t = slot_fill(room_slots, view_index, ROOM_OVERLAY_LIST, room_overlay_create, false, view_index, nullptr,
                         slot_current_place());
-    return t ? t : game_root_task;
+    return t ? t : task_inert();
 }
 
 void slot_release(Task* task, int32_t life)

@@ -13,7 +13,7 @@
 #include "core/task_ref.h"
 #include "effects/sparks.h"
 #include "support/object_bench.h"
-#include "world/view.h"
+#include "render/view.h"
 
 constexpr int EFFECT_CELL = 32;
 constexpr int EFFECT2_CELL = 64;
@@ -33,23 +33,6 @@ struct EffectsTest : ObjectBenchTest {
         ObjectBenchTest::SetUp();
         load_effect_sheets(bench);
     }
-    // The one live task the creator made (a failure when there is not exactly one).
-    static Task* only(TaskFn creator)
-    {
-        const std::vector<Task*> all = ObjectBench::made_by(creator);
-        EXPECT_EQ(all.size(), 1u);
-        return all.empty() ? nullptr : all[0];
-    }
-    // Steps until the task ends; the number of updates it lived (the last one
-    // ending it), or -1 when it still lives after `limit` frames.
-    int updates_until_end(Task* t, int limit = 400)
-    {
-        const TaskRef held(t);
-        for (int n = 1; n <= limit; n++) {
-            bench.step();
-            if (!held.alive())
-                return n;
-        }
-        return -1;
-    }
+    static Task* only(TaskFn creator) { return ObjectBench::only(creator); }
+    int updates_until_end(Task* t, int limit = 400) { return bench.frames_until_end(t, limit); }
 };

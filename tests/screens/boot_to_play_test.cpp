@@ -10,7 +10,6 @@
 
 #include "core/system.h"
 #include "core/task.h"
-#include "data/options.h"
 #include "data/text.h"
 #include "data/text_env.h"
 #include "data/userfiles.h"
@@ -19,6 +18,7 @@
 #include "player/player.h"
 #include "render/anim.h"
 #include "render/anim_file.h"
+#include "save/options.h"
 #include "screens/opening.h"
 #include "screens/title.h"
 #include "support/demo_game.h"

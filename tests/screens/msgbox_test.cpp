@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include "core/objects.h"
 #include "core/task.h"
 #include "data/text.h"
 #include "input/bindings.h"
@@ -20,6 +19,7 @@
 #include "support/object_bench.h"
 #include "support/scripted_input.h"
 #include "world/flags.h"
+#include "world/objects.h"
 
 namespace {
 

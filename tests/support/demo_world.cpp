@@ -11,6 +11,7 @@
 namespace {
 
 enum : uint8_t {
+    CELL_WATER = 5,  // the first kind of water
     CELL_SOLID = 0x80,
     CELL_SLOPE_FIRST = 0x81,  // ten floor slopes, rising to the right
     CELL_CEILING_SLOPE_FIRST = 0xB5,
@@ -175,6 +176,32 @@ MapFieldDesc demo_field0()
     return field;
 }
 
+// The courtyard's pool under its water tiles (screen 2): water of the first kind
+// 120 wide and 60 deep, its lower half dug into the floor, the player can dive in.
+void demo_courtyard_pool(MapRoomDesc& court)
+{
+    constexpr int left = 6, right = 18, top = 88, bottom = 94;  // cells
+    map_fill_cells(court, left, top, right, bottom, CELL_WATER);
+    map_fill_tiles(court.layers[0], 0, left / 2, top / 2, right / 2, bottom / 2, TILE_WATER | TILE_ALPHA);
+}
+
+// The courtyard's first screen: a glow over the torch that spins in and out and
+// then sets screen flag 40; a mode-1 dust cloud over the floor that waits for that
+// flag; and sparks rising from the ledge, which room loading warms up so that
+// they are already in the air when the screen is first seen.
+std::vector<MapPlacementDesc> demo_courtyard_effects()
+{
+    MapPlacementDesc glow = demo_object(34, {2, 1, 120, 120, 40, 40, 0, 200, 0, 90, 1, 3}, 1, 5);
+    glow.conds = {demo_if(40, 0)};
+    glow.actions = {demo_if(40, 1)};
+    MapPlacementDesc dust = demo_object(37, {1, 1, 120, 40, 15, 230, 220, 190}, 14, 20);
+    dust.conds = {demo_if(40, 1)};
+    MapPlacementDesc sparks = demo_object(
+        35, {1, 0, 1, 120, 20, 3, 2, 60, 230, 20, 40, 50, 90, 50, 90, -20, 20, 0, 0, -90, -40, 0, 1, 1, -4, 4}, 21,
+        13);
+    return {glow, dust, sparks};
+}
+
 MapFieldDesc demo_field1()
 {
     MapFieldDesc field;
@@ -218,9 +245,12 @@ MapFieldDesc demo_field1()
         gate.conds = {demo_if(102, 1), demo_if(103, 0, 64)};
         court.screens[s].placements = {gate};
     }
+    demo_courtyard_pool(court);
+    for (const MapPlacementDesc& p : demo_courtyard_effects())
+        court.screens[0].placements.push_back(p);
     // The screen a new game starts on: a panel that lives with the room, a
-    // creature that marks itself defeated, a pickup and a creature that only
-    // comes once the well's flag is set.
+    // creature that marks itself defeated, a pickup, a creature that only comes
+    // once the well's flag is set, and two walkers on the ledge.
     MapPlacementDesc panel = demo_object(12, {0, 2, 60}, 6, 16);
     MapPlacementDesc slime = demo_object(60, {0, 1, 0, 3}, 20, 21);
     slime.actions = {demo_if(110, 1)};
@@ -231,6 +261,13 @@ MapFieldDesc demo_field1()
     court.screens[1].placements.push_back(slime);
     court.screens[1].placements.push_back(demo_object(181, {105, 1}, 12, 20));
     court.screens[1].placements.push_back(ghost);
+    // On the well's ledge: a leucrocota walking right, whose defeat sets flag 120
+    // for good, and a walking sheet creature walking left; both turn at its ends.
+    MapPlacementDesc leucrocota = demo_object(89, {1, 1, 2, 3, 2, 3}, 55, 13);
+    leucrocota.conds = {demo_if(120, 0)};
+    leucrocota.actions = {demo_if(120, 1)};
+    court.screens[1].placements.push_back(leucrocota);
+    court.screens[1].placements.push_back(demo_object(1, {0, 2, 0, 2}, 58, 12));
     const uint8_t court_out[4][3] = {{1, 1, 0}, {1, 1, 0}, {1, 0, 0}, {0, 0, 0}};
     demo_link_room(court, 1, 2, 2, court_out);
     field.rooms = {entry, stair, court};
@@ -278,13 +315,110 @@ bool demo_write_field(const std::string& data, const char* name, const MapFieldD
 struct DemoAreaPicture {
     const char* name;
     uint8_t r, g, b;
+    bool creatures;  // the creature cells drawn over its top rows
 };
 const DemoAreaPicture demo_area_pictures[] = {
-    {"map00_1.png", 120, 200, 120},
-    {"eveg00.png", 200, 160, 120},
-    {"map01_1.png", 160, 160, 210},
-    {"eveg01.png", 210, 140, 160},
+    {"map00_1.png", 120, 200, 120, false},
+    {"eveg00.png", 200, 160, 120, false},
+    {"map01_1.png", 160, 160, 210, false},
+    {"eveg01.png", 210, 140, 160, true},
 };
+
+struct DemoPixels {
+    std::vector<uint8_t>& px;
+    int x0, y0, w, h;  // the cell being drawn
+
+    void put(int x, int y, uint8_t r, uint8_t g, uint8_t b, uint8_t a = 255)
+    {
+        if (x < 0 || y < 0 || x >= w || y >= h)
+            return;
+        uint8_t* p = &px[(size_t(y0 + y) * DEMO_SHEET_WIDTH + size_t(x0 + x)) * 4];
+        p[0] = r;
+        p[1] = g;
+        p[2] = b;
+        p[3] = a;
+    }
+    void rect(int x, int y, int rw, int rh, uint8_t r, uint8_t g, uint8_t b, uint8_t a = 255)
+    {
+        for (int j = y; j < y + rh; j++)
+            for (int i = x; i < x + rw; i++)
+                put(i, j, r, g, b, a);
+    }
+    // A filled ellipse, darker toward its rim.
+    void blob(int cx, int cy, int rx, int ry, uint8_t r, uint8_t g, uint8_t b)
+    {
+        for (int j = -ry; j <= ry; j++)
+            for (int i = -rx; i <= rx; i++) {
+                const int d = i * i * ry * ry + j * j * rx * rx, edge = rx * rx * ry * ry;
+                if (d > edge)
+                    continue;
+                const int k = 255 - 90 * d / (edge ? edge : 1);
+                put(cx + i, cy + j, uint8_t(r * k / 255), uint8_t(g * k / 255), uint8_t(b * k / 255));
+            }
+    }
+    void eye(int x, int y, int r)
+    {
+        blob(x, y, r, r, 250, 250, 250);
+        rect(x - r / 2, y - r / 2, r, r, 20, 20, 30);
+    }
+    void cross(int x, int y)
+    {
+        for (int k = -2; k <= 2; k++) {
+            put(x + k, y + k, 20, 20, 30);
+            put(x + k, y - k, 20, 20, 30);
+        }
+    }
+};
+
+// The field's own creature cells (their cells face left): the walking sheet
+// creature's row of nine 40 x 40 cells at the top (0..5 walking, 6 and 7
+// turning, 8 defeated), and the leucrocota's ten 60 x 20 cells under it (0..5
+// walking, 6..8 turning, 9 defeated).
+void demo_creature_cells(std::vector<uint8_t>& px)
+{
+    static const int step[6] = {0, 2, 4, 2, 0, -2};
+    for (int cell = 0; cell < 9; cell++) {
+        DemoPixels c{px, cell * 40, 0, 40, 40};
+        c.rect(0, 0, 40, 40, 0, 0, 0, 0);
+        if (cell == 8) {
+            c.blob(20, 33, 17, 6, 120, 90, 150);
+            c.cross(14, 31);
+            c.cross(26, 31);
+            continue;
+        }
+        const int k = cell < 6 ? step[cell] : 0;
+        c.rect(11 + k, 31, 5, 9, 90, 50, 130);
+        c.rect(24 - k, 31, 5, 9, 90, 50, 130);
+        c.blob(20, 21, 15, 13, 170, 100, 220);
+        if (cell < 6) {
+            c.eye(10, 17, 4);
+        } else {
+            c.eye(cell == 6 ? 13 : 17, 17, 4);
+            c.eye(cell == 6 ? 23 : 27, 17, 4);
+        }
+    }
+    for (int cell = 0; cell < 10; cell++) {
+        DemoPixels c{px, cell * 60, 40, 60, 20};
+        c.rect(0, 0, 60, 20, 0, 0, 0, 0);
+        if (cell == 9) {
+            c.blob(31, 15, 22, 4, 170, 130, 70);
+            c.blob(12, 14, 6, 5, 190, 150, 80);
+            c.cross(11, 13);
+            for (int leg = 0; leg < 4; leg++)
+                c.rect(20 + leg * 8, 6, 2, 6, 120, 80, 40);
+            continue;
+        }
+        const int k = cell < 6 ? step[cell] / 2 : 0;
+        for (int leg = 0; leg < 4; leg++)
+            c.rect(20 + leg * 8 + (leg % 2 ? k : -k), 14, 3, 6, 120, 80, 40);
+        c.blob(33, 10, 20, 6, 200, 150, 80);
+        c.rect(50, 5, 8, 2, 150, 100, 50);  // the tail
+        const int head = cell < 6 ? 10 : 18 + (cell - 6) * 12;
+        c.blob(head, 7, 7, 6, 220, 170, 90);
+        c.eye(head - 3, 5, 2);
+        c.rect(head - 7, 10, 5, 1, 90, 30, 30);  // the mouth
+    }
+}
 
 // 1000 x 200 tiles of 20 pixels, each tile shaded by its number with light top
 // and left edges, dark right and bottom edges and a fine grain that differs
@@ -309,6 +443,14 @@ std::vector<uint8_t> demo_sheet_pixels(uint8_t r, uint8_t g, uint8_t b)
     return px;
 }
 
+std::vector<uint8_t> demo_area_pixels(const DemoAreaPicture& p)
+{
+    std::vector<uint8_t> px = demo_sheet_pixels(p.r, p.g, p.b);
+    if (p.creatures)
+        demo_creature_cells(px);
+    return px;
+}
+
 }  // namespace
 
 std::vector<uint8_t> demo_tile_sheet(int graphics)
@@ -325,7 +467,7 @@ bool demo_write_tile_sheet(const std::string& path, uint8_t r, uint8_t g, uint8_
 bool demo_write_area_pictures(const std::string& folder)
 {
     for (const DemoAreaPicture& p : demo_area_pictures)
-        if (!demo_write_tile_sheet(folder + "/" + p.name, p.r, p.g, p.b))
+        if (!png_write_file(folder + "/" + p.name, DEMO_SHEET_WIDTH, DEMO_SHEET_HEIGHT, demo_area_pixels(p).data()))
             return false;
     return true;
 }

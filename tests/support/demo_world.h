@@ -11,7 +11,10 @@
 // overlay (drifting in field 0's hall, still and tinted in field 1's
 // courtyard); the hall's cellar has a pulsing stone door, a tile block made of
 // field 0's room 2; the courtyard's west wall has a doorway out of the field,
-// and fields 23 and 24 form one area.
+// and fields 23 and 24 form one area. The courtyard's lower-left screen has a
+// pool of water 60 pixels deep under its water tiles; its first screen a
+// spinning glow that sets a flag, a dust cloud waiting for that flag and a
+// particle emitter.
 #pragma once
 
 #include <cstdint>
@@ -37,4 +40,7 @@ std::vector<uint8_t> demo_tile_sheet(int graphics);
 bool demo_write_tile_sheet(const std::string& path, uint8_t r, uint8_t g, uint8_t b);
 // Both area pictures of graphics numbers 0 and 1 ("map00_1.png", "eveg00.png",
 // "map01_1.png", "eveg01.png") into folder; false when one cannot be written.
+// "eveg01.png", field 1's creature sheet, carries creature cells over its top
+// 60 rows: the walking sheet creature's row of nine 40 x 40 cells, and under it
+// the leucrocota's ten 60 x 20 cells (its animation set cuts them there).
 bool demo_write_area_pictures(const std::string& folder);

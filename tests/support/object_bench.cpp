@@ -8,6 +8,7 @@
 #include "audio/se.h"
 #include "core/heap.h"
 #include "core/maths.h"
+#include "core/task_ref.h"
 #include "player/player.h"
 #include "render/anim_file.h"
 #include "render/compose.h"
@@ -16,11 +17,11 @@
 #include "support/gl_frames.h"
 #include "support/png_writer.h"
 #include "world/hitbox.h"
-#include "world/object_types.h"
+#include "objects/object_types.h"
 #include "world/room.h"
 #include "world/slot.h"
 #include "world/solid.h"
-#include "world/view.h"
+#include "render/view.h"
 #include "world/world.h"
 
 ObjectBench* ObjectBench::current = nullptr;
@@ -522,6 +523,32 @@ std::vector<Task*> ObjectBench::made_by(TaskFn creator)
         if (task_pool[i].active && task_pool[i].create_fn == creator)
             out.push_back(&task_pool[i]);
     return out;
+}
+
+int ObjectBench::count_made_by(TaskFn creator)
+{
+    int n = 0;
+    for (int i = 0; i < task_capacity; i++)
+        n += task_pool[i].active && task_pool[i].create_fn == creator;
+    return n;
+}
+
+Task* ObjectBench::only(TaskFn creator)
+{
+    const std::vector<Task*> all = made_by(creator);
+    EXPECT_EQ(all.size(), 1u);
+    return all.empty() ? nullptr : all[0];
+}
+
+int ObjectBench::frames_until_end(Task* t, int limit)
+{
+    const TaskRef held(t);
+    for (int n = 1; n <= limit; n++) {
+        step();
+        if (!held.alive())
+            return n;
+    }
+    return -1;
 }
 
 int ObjectBench::screen_slots_in_use()

@@ -237,6 +237,13 @@ struct ObjectBench {
     // ---- census ----
     static int live_tasks();
     static std::vector<Task*> made_by(TaskFn creator);
+    // How many live tasks the creator made, without allocating (for benchmarks).
+    static int count_made_by(TaskFn creator);
+    // The one live task the creator made (a failure when there is not exactly one).
+    static Task* only(TaskFn creator);
+    // Steps until the task ends: the number of frames it lived on, the last one
+    // ending it; -1 when it still lives after `limit`.
+    int frames_until_end(Task* t, int limit = 400);
     static int screen_slots_in_use();
     static uint32_t heap_free_bytes(HeapArena* arena);
 

@@ -15,25 +15,26 @@
 
 #include "core/heap.h"
 #include "core/maths.h"
-#include "core/objects.h"
 #include "core/system.h"
 #include "data/extra_pack.h"
 #include "data/text_draw.h"
-#include "data/options.h"
 #include "data/userfiles.h"
 #include "input/rumble.h"
 #include "platform/files.h"
 #include "platform/gpu.h"
+#include "player/game_start.h"
 #include "player/inventory.h"
 #include "player/player.h"
-#include "render/wipe.h"
+#include "render/view.h"
+#include "save/options.h"
 #include "support/alloc_count.h"
 #include "support/demo_game.h"
 #include "support/demo_world.h"
 #include "support/png_writer.h"
-#include "world/object_types.h"
+#include "objects/object_types.h"
+#include "world/objects.h"
 #include "world/room.h"
-#include "world/view.h"
+#include "world/wipe.h"
 #include "world_env.h"
 
 namespace {
@@ -67,7 +68,7 @@ TEST_F(WorldDataTest, WorldInitLoadsTheDemoWorldWhole)
         EXPECT_GE(msd_base_world.fields[f].room_count, 1) << f;
     EXPECT_EQ(msd_base_world.fields[1].room_count, 3);
     EXPECT_EQ(msd_base_world.fields[1].placement_count, 2);
-    EXPECT_EQ(msd_base_world.fields[1].rooms[2].screens[1].placement_count, 5);
+    EXPECT_EQ(msd_base_world.fields[1].rooms[2].screens[1].placement_count, 7);
     ASSERT_NE(shop_map, nullptr);
     EXPECT_EQ(shop_map->room_count, 1);
     for (int g = 0; g < GUARDIAN_MAP_COUNT; g++) {

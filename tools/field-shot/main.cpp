@@ -36,6 +36,10 @@
 // frame. The clock moves 16 ms a frame, so timed waits (a wipe's half second)
 // take the frames they take in the game.
 //
+// FIELD_SHOT_PLAYER=X,Y in the environment starts the player of a field run at
+// (X, Y) within the screen instead of (320, 380), for a place the player cannot
+// walk to.
+//
 // On the demo data tree:
 //   build-test/make-demo-data /tmp/demo
 //   SDL_AUDIODRIVER=dummy build-test/field-shot /tmp/demo 0 0 0 60 30 /tmp/shot
@@ -67,6 +71,7 @@
 #include "input/bindings.h"
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "player/game_start.h"
 #include "player/inventory.h"
 #include "player/player.h"
 #include "render/sysfont.h"
@@ -266,8 +271,15 @@ int main(int argc, char** argv)
         if (!task_create(OPENING_LIST, demo_opening_create))
             std::fprintf(stderr, "field-shot: no task record for the opening demo\n");
     } else {
-        world_start_at(0, WORLD_START_LIFE, uint8_t(place[0]), uint8_t(place[1]), uint8_t(place[2]), SHOT_PLAYER_X,
-                       SHOT_PLAYER_Y, WORLD_START_MAX_LIFE);
+        float start_x = SHOT_PLAYER_X, start_y = SHOT_PLAYER_Y;
+        if (const char* at = std::getenv("FIELD_SHOT_PLAYER")) {
+            if (std::sscanf(at, "%f,%f", &start_x, &start_y) != 2) {
+                std::fprintf(stderr, "field-shot: FIELD_SHOT_PLAYER is X,Y within the screen\n");
+                return 2;
+            }
+        }
+        world_start_at(0, WORLD_START_LIFE, uint8_t(place[0]), uint8_t(place[1]), uint8_t(place[2]), start_x,
+                       start_y, WORLD_START_MAX_LIFE);
         task_push_int(0);
         if (!task_create(FIELDCTL_TASK_LIST, fieldctl_create))
             std::fprintf(stderr, "field-shot: no task record for the field-mode controller\n");

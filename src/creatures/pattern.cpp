@@ -1,0 +1,273 @@
+#include "creatures/pattern.h"
+
+#include "audio/se.h"
+#include "data/mapfile.h"
+#include "effects/fx.h"
+#include "player/inventory.h"
+#include "render/anim.h"
+#include "render/anim_file.h"
+#include "render/gx.h"
+#include "render/sprite.h"
+#include "world/flags.h"
+#include "player/progress.h"
+#include "world/room.h"
+#include "world/slot.h"
+#include "render/view.h"
+
+namespace {
+
+constexpr int CREATURE_GLOW_STEP = 10;
+constexpr float CREATURE_GLOW_GROWTH = 0.04f;
+constexpr int CREATURE_LONG_FADE_STEP = 5;
+
+void creature_sprite_on(SpriteRecord* sprite, CreatureSheet sheet, int field_buffer)
+{
+    switch (sheet) {
+    case CreatureSheet::area1:
+        room_init_tile_sprite(sprite, field_buffer);
+        break;
+    case CreatureSheet::system2:
+        sprite_init_on_system_texture2(sprite);
+        break;
+    default:
+        room_init_tile_sprite2(sprite, field_buffer);
+        break;
+    }
+}
+
+// The colour bytes of the channels, on all four corners.
+template <typename Fn>
+void creature_each_channel(Task* t, uint8_t channels, Fn fn)
+{
+    for (int c = 0; c < 3; c++)
+        if (channels & (1 << c))
+            for (auto& corner : t->sprite.corner_colours)
+                fn(corner[c]);
+}
+
+uint8_t creature_add_capped(uint8_t v, int step)
+{
+    return uint8_t(v + step > 255 ? 255 : v + step);
+}
+
+uint8_t creature_less_floored(uint8_t v, int step)
+{
+    return uint8_t(v < step ? 0 : v - step);
+}
+
+bool creature_time_stopped()
+{
+    return (flag_words[0] & FW0_TIME_STOPPED) != 0;
+}
+
+}  // namespace
+
+void creature_init(Task* t, const CreatureLook& look)
+{
+    t->depth = look.front ? foreground_depth : object_depth_base + look.depth_offset;
+    t->z = float(int16_t(t->depth));
+    t->layer = look.layer;
+
+    const bool late = t->field_no >= CREATURE_LATE_FIELD_FIRST && t->field_no <= CREATURE_LATE_FIELD_LAST;
+    creature_sprite_on(&t->sprite, late && look.late_sheet != CreatureSheet::keep ? look.late_sheet : look.sheet,
+                       t->field_buf);
+    sprite_set_colours(&t->sprite, look.colour[0], look.colour[1], look.colour[2], look.colour[3]);
+
+    t->update_fn = look.update;
+    t->queue_draw_fn = look.queue_draw;
+    t->after_hit_fn = look.after_hit;
+    t->draw_fn = look.draw;
+    t->destroy_fn = look.destroy;
+    t->post_update_fn = look.post_update;
+    t->pause_mask = look.pause_mask;
+    t->life = look.life_param >= 0 ? t->ints[look.life_param] : 1;
+    t->state = 0;
+    t->anim_seq = 0;
+
+    for (int i = 0; i < look.work_slots && i < 32; i++)
+        t->work[i] = 0;
+    for (int i = 0; i < look.float_slots && i < 32; i++)
+        t->floats[i] = 0.0f;
+
+    const bool right = look.facing_param >= 0 && t->ints[look.facing_param] != 0;
+    t->work[CREATURE_WORK_FACING] = right ? 1 : 0;
+    t->orient = right && !look.cells_face ? CREATURE_MIRROR : 0;
+
+    if (look.shift_slot >= 0 && look.shift_slot < 31) {
+        float u = 0.0f, v = 0.0f;
+        if (look.second_look_cell >= 0 && (flag_words[4] & CREATURE_FW4_SECOND_LOOK))
+            anim_get_frame_offset(&u, &v, look.anim_set, uint16_t(look.second_look_cell));
+        if (late) {
+            u += look.late_shift_u;
+            v += look.late_shift_v;
+        }
+        t->floats[look.shift_slot] = u;
+        t->floats[look.shift_slot + 1] = v;
+    }
+}
+
+void creature_refresh_scroll(Task* t)
+{
+    room_get_scroll(t->view, &t->draw_x, &t->draw_y);
+}
+
+void creature_turn(Task* t)
+{
+    t->work[CREATURE_WORK_FACING] ^= 1;
+    t->orient ^= CREATURE_MIRROR;
+}
+
+void creature_register_pair(Task* t, const CreatureBoxes& boxes)
+{
+    creature_refresh_scroll(t);
+    const float sx = t->x - t->draw_x, sy = t->y - t->draw_y;
+    const CreatureRect& b = boxes.body;
+    const CreatureRect& c = boxes.contact;
+    hitbox_add(0, boxes.body_owner ? boxes.body_owner : t, sx + b.x, sy + b.y, b.width, b.height, boxes.body_value,
+               HITBOX_CREATURE_BODY);
+    hitbox_add(0, t, sx + c.x, sy + c.y, c.width, c.height, boxes.contact_value, boxes.contact_category);
+}
+
+void creature_register_pair(Task* t, CreatureRect rect, int32_t contact_value)
+{
+    creature_register_pair(t, CreatureBoxes{.body = rect, .contact = rect, .contact_value = contact_value});
+}
+
+CreatureHit creature_after_hit(Task* t, const HitRule& rule)
+{
+    uint8_t(&first)[4] = t->sprite.corner_colours[0];
+    for (int c = 0; c < 3; c++)
+        if ((rule.flash & (1 << c)) && first[c] != 0)
+            creature_each_channel(t, uint8_t(1 << c), [](uint8_t& v) { v = uint8_t(v - CREATURE_FADE_STEP); });
+    if (rule.fade_ends_here && creature_alpha(t) == 0)
+        return CreatureHit::gone;
+    if (rule.guard_sound && t->attack_hit == 1)
+        se_play(CREATURE_SOUND_GUARD, CREATURE_SOUND_PRIORITY);
+    if (t->life < 1)
+        return CreatureHit::none;
+
+    Task* struck = rule.damage_from ? rule.damage_from : t;
+    int32_t damage = struck->damage;
+    if (damage <= 0 || (rule.ignore_block && struck->hit_kind == CREATURE_BLOCK_ATTACK))
+        return CreatureHit::none;
+    if (rule.before_damage) {
+        damage = rule.before_damage(t, damage);
+        if (damage <= 0)
+            return CreatureHit::none;
+    }
+
+    if (rule.spark_kind >= 0)
+        fx_spawn_hit_spark(struck, t->x + rule.spark.x, t->y + rule.spark.y, rule.spark.width, rule.spark.height,
+                           uint8_t(rule.spark_kind));
+    t->life -= damage;
+    const bool alive = t->life >= 1;
+    const bool flash = rule.flash_on == CreatureFlashOn::every_blow ||
+                       (rule.flash_on == CreatureFlashOn::killing_blow && !alive) ||
+                       (rule.flash_on == CreatureFlashOn::surviving_blow && alive);
+    if (flash)
+        creature_each_channel(t, rule.flash, [](uint8_t& v) { v = 255; });
+    if (alive) {
+        se_play(CREATURE_SOUND_HURT, CREATURE_SOUND_PRIORITY);
+        return CreatureHit::hurt;
+    }
+
+    t->state = rule.dying_state;
+    t->post_update_fn = nullptr;
+    if (creature_time_stopped() && !rule.quiet_kill)
+        se_play(CREATURE_SOUND_HURT, CREATURE_SOUND_PRIORITY);
+    if (rule.defeat_kind >= 0)
+        fx_spawn_defeat_effect(rule.defeat_kind, t, rule.drop_kind, 0, t->x + rule.point_x, t->y + rule.point_y,
+                               rule.drop_flag);
+    if (rule.item63 && inv_count(CREATURE_ITEM_FULL_DEFEAT) == 0)
+        t->life = 1;
+    return CreatureHit::defeated;
+}
+
+bool creature_dying_step(Task* t, bool first)
+{
+    if (first)
+        slot_release(t, t->life);
+    if (creature_alpha(t) == 0)
+        return false;
+    for (auto& corner : t->sprite.corner_colours)
+        corner[3] = uint8_t(corner[3] - CREATURE_FADE_STEP);
+    return true;
+}
+
+void creature_item63_release(Task* t)
+{
+    if (inv_count(CREATURE_ITEM_FULL_DEFEAT) != 0) {
+        if (t->life >= 1)
+            t->life = 0;
+        slot_release(t, t->life);
+        return;
+    }
+    t->life = 1;
+    const ObjectSlot* s = t->slot;
+    if (s && s->state != SLOT_FREE && s->state != SLOT_RELEASED)
+        flag_run_actions(s->placement, 1);
+    slot_release(t, t->life);
+}
+
+bool creature_glow_fade_step(Task* t, bool first, int32_t& copy_alpha, float& copy_scale)
+{
+    if (first)
+        slot_release(t, t->life);
+    for (auto& corner : t->sprite.corner_colours)
+        corner[3] = creature_less_floored(corner[3], CREATURE_FADE_STEP);
+    if (copy_alpha > 0) {
+        copy_alpha -= CREATURE_GLOW_STEP;
+        copy_scale += CREATURE_GLOW_GROWTH;
+    }
+    return creature_alpha(t) != 0 || copy_alpha > 0;
+}
+
+CreatureFade creature_long_fade_step(Task* t, uint8_t rising, uint8_t late, const TaskRef* others, int other_count)
+{
+    CreatureFade result;
+    if (t->sprite.corner_colours[0][1] < 255) {
+        creature_each_channel(t, rising, [](uint8_t& v) { v = creature_add_capped(v, CREATURE_LONG_FADE_STEP); });
+        result = t->sprite.corner_colours[0][1] == 255 ? CreatureFade::payout : CreatureFade::runs;
+    } else {
+        creature_each_channel(t, late, [](uint8_t& v) { v = creature_add_capped(v, CREATURE_LONG_FADE_STEP); });
+        for (auto& corner : t->sprite.corner_colours)
+            corner[3] = creature_less_floored(corner[3], CREATURE_LONG_FADE_STEP);
+        result = creature_alpha(t) == 0 ? CreatureFade::over : CreatureFade::runs;
+    }
+    for (int i = 0; others && i < other_count; i++)
+        if (Task* o = others[i].get())
+            for (int c = 0; c < 4; c++)
+                for (int k = 0; k < 4; k++)
+                    o->sprite.corner_colours[c][k] = t->sprite.corner_colours[c][k];
+    return result;
+}
+
+void creature_hold_parent(Task* child, Task* parent, CreatureParentLink link)
+{
+    child->ptrs[link.ptr] = parent;
+    child->work[link.serial] = int32_t(parent ? parent->serial : 0);
+}
+
+bool creature_parent_alive(const Task* child, CreatureParentLink link)
+{
+    return TaskRef(child->ptrs[link.ptr], child->work[link.serial]).alive();
+}
+
+Task* creature_report_to_parent(Task* child, CreatureParentLink link, int count_slot, bool run_actions)
+{
+    Task* parent = TaskRef(child->ptrs[link.ptr], child->work[link.serial]).get();
+    child->ptrs[link.ptr] = nullptr;
+    if (!parent)
+        return nullptr;
+    if (count_slot >= 0)
+        parent->work[count_slot] -= 1;
+    if (run_actions && parent->slot)
+        flag_run_actions(parent->slot->placement, 0);
+    return parent;
+}
+
+void creature_draw_cell(Task* t, uint16_t set, float shift_u, float shift_v, float offset_x, float offset_y)
+{
+    gx_set_blend_preset(2);
+    anim_draw_cell(set, t->anim_seq, t, 0, 1.0f, 1.0f, shift_u, shift_v, offset_x, offset_y);
+}

@@ -1,0 +1,250 @@
+// The creature pattern: what every creature type shares, written once. A creator
+// describes its look in a CreatureLook (depth, picture, colours, life, facing, the
+// callbacks) and calls creature_init; its after-hit builds a HitRule for the
+// moment (spark box, flash, defeat point, drop) and calls creature_after_hit; its
+// dying state calls one of the dying steps. A creature file then holds only its
+// numbers and what it does differently.
+//
+// Task fields of the pattern:
+//   work[0]     the frame timer of creatures that count one (cleared by creature_init)
+//   work[1]     the facing: 1 right, 0 left (set from the facing parameter)
+//   anim_seq    the cell the draw shows (0 at creation)
+//   draw_x/y    the scroll copy of the object's view (creature_refresh_scroll); the
+//               cell drawers overwrite it with the screen position while drawing
+//   sprite      corner colours: red, green or blue carry the hit flash, alpha the fade
+// Game thread only.
+#pragma once
+#include <cstdint>
+
+#include "core/drawq.h"
+#include "world/objects.h"
+#include "core/task.h"
+#include "core/task_ref.h"
+#include "world/hitbox.h"
+#include "world/spawn_at.h"
+
+enum : int {
+    CREATURE_WORK_TIMER = 0,
+    CREATURE_WORK_FACING = 1,
+    CREATURE_FADE_STEP = 15,  // alpha (and hit flash) lost per update
+    CREATURE_SOUND_HURT = 21,
+    CREATURE_SOUND_GUARD = 7,
+    CREATURE_SOUND_PRIORITY = 15,
+    CREATURE_ITEM_FULL_DEFEAT = 63,  // held, a defeated large creature spends its placement
+    CREATURE_LATE_FIELD_FIRST = 19,  // fields 19..21 may show another picture
+    CREATURE_LATE_FIELD_LAST = 21,
+    CREATURE_SECOND_LOOK_SET = 278,  // "hell.mdd"
+};
+
+// Creatures are held by a time stop and by every transition.
+constexpr uint32_t CREATURE_PAUSE_MASK = TASK_PAUSE_TIME_STOP | TASK_PAUSE_TRANSITION;
+// The attacker word of a pushed or falling block's blow.
+constexpr uint32_t CREATURE_BLOCK_ATTACK = 0x200000;
+// Flag word 4: creatures made while it is set take their second look.
+constexpr uint32_t CREATURE_FW4_SECOND_LOOK = 0x400;
+// The orientation's mirror bit: a creature facing right.
+constexpr uint16_t CREATURE_MIRROR = 0x2000;
+
+// Colour channels of the corner colours, as bits: which bytes a flash or a fade moves.
+enum : uint8_t {
+    CREATURE_RED = 1,
+    CREATURE_GREEN = 2,
+    CREATURE_BLUE = 4,
+};
+
+// The picture a creature's sprite starts on.
+enum class CreatureSheet : uint8_t {
+    area2,    // the second area picture of its field buffer (the creature sheet)
+    area1,    // the first area picture (the tile sheet)
+    system2,  // system texture 2 ("02comenemy.png")
+    keep,     // as a late-field sheet: the same as elsewhere
+};
+
+// A rectangle relative to the creature's position (room pixels).
+struct CreatureRect {
+    float x, y, width, height;
+};
+
+// What a creator sets up through creature_init. The defaults are the most common
+// creature: the room's object depth + 6 on the second area picture, black
+// corners, opaque, pause mask 3, life from p3, facing from p0.
+struct CreatureLook {
+    // Depth: the room's foreground depth, or its object depth base + the offset.
+    bool front = false;
+    int32_t depth_offset = 6;
+    int32_t layer = 0;  // the draw layer, for drawq_enqueue_layered
+    CreatureSheet sheet = CreatureSheet::area2;
+    // In fields 19..21 (the field stamped at spawn): this sheet instead, and a texel
+    // shift added to every cell drawn.
+    CreatureSheet late_sheet = CreatureSheet::keep;
+    float late_shift_u = 0.0f, late_shift_v = 0.0f;
+    // The second look: with flag word 4 bit 0x400 set at creation, every cell is
+    // shifted from cell 0 of anim_set toward this cell of set 278 (-1: no second look).
+    uint16_t anim_set = 0;
+    int32_t second_look_cell = -1;
+    // The float slot pair that keeps the texel shift (u, then v) for the draw; -1
+    // keeps none (then neither shift above is taken).
+    int8_t shift_slot = -1;
+    // Start colours of the four corners: red, green, blue, alpha (a creature that
+    // fades in starts with alpha 0).
+    uint8_t colour[4] = {0, 0, 0, 255};
+    uint32_t pause_mask = CREATURE_PAUSE_MASK;
+    // The int slot (placement parameter) that holds the life; -1: life 1.
+    int8_t life_param = 3;
+    // The parameter whose non-zero value faces the creature right; -1: facing left.
+    int8_t facing_param = 0;
+    // The cells hold both directions: the orientation stays 0.
+    bool cells_face = false;
+    // work[0..work_slots) and floats[0..float_slots) are cleared: records are reused
+    // uncleared, and a creator sets every slot its callbacks read.
+    uint8_t work_slots = 2;
+    uint8_t float_slots = 0;
+    TaskBoolFn update = nullptr;
+    TaskFn queue_draw = drawq_enqueue_self;
+    TaskBoolFn after_hit = nullptr;
+    TaskFn draw = nullptr;
+    TaskFn destroy = obj_destroy_release_slot;
+    TaskFn post_update = nullptr;
+};
+
+// The creator's common set-up, in this order: depth and z (the depth cut to a
+// signed 16-bit value), the sprite, the callbacks, the pause mask, the life,
+// state 0 and cell 0, the cleared slots, the facing, the texel shift.
+void creature_init(Task* t, const CreatureLook& look);
+
+// The scroll of the object's view into draw_x, draw_y (views 0 and 1; 0, 0 for
+// any other view). Every update, post-update and screen test starts with it.
+void creature_refresh_scroll(Task* t);
+
+// The spawn position of a child made next, in room coordinates.
+inline void creature_spawn_at(float x, float y)
+{
+    world_spawn_at(x, y);
+}
+
+// Turns the creature round: the facing word and the mirror bit flip together.
+void creature_turn(Task* t);
+
+// The alpha of the first corner, which stands for the whole sprite.
+inline uint8_t creature_alpha(const Task* t)
+{
+    return t->sprite.corner_colours[0][3];
+}
+
+// The boxes of one frame: a body box the player's weapons strike and a box that
+// hurts the player.
+struct CreatureBoxes {
+    CreatureRect body, contact;
+    int32_t contact_value = 0;
+    int32_t body_value = 0;
+    Task* body_owner = nullptr;  // a hit proxy that takes the blows; the creature when null
+    // HITBOX_BLOCKABLE_SHOT: a shot box the shield stops, in place of the contact box.
+    int32_t contact_category = HITBOX_CREATURE_ATTACK;
+};
+// Refreshes the scroll copy, then registers the body box (category 3) and the
+// contact box at their screen places, owner the creature. A full category drops
+// its box for the frame; the other box is still registered.
+void creature_register_pair(Task* t, const CreatureBoxes& boxes);
+// Body and contact box on one rectangle, body value 0.
+void creature_register_pair(Task* t, CreatureRect rect, int32_t contact_value);
+
+// When a blow sets the flash.
+enum class CreatureFlashOn : uint8_t { every_blow, killing_blow, surviving_blow };
+
+// What creature_after_hit found.
+enum class CreatureHit : uint8_t {
+    none,      // no blow counted
+    hurt,      // struck, still alive
+    defeated,  // the killing blow: the creature is in its dying state
+    gone,      // fade_ends_here and the fade is over: the after-hit returns false
+};
+
+// How the creature takes a blow, built by its after-hit on every call.
+struct HitRule {
+    CreatureRect spark;       // the struck box, for the hit spark
+    int8_t spark_kind = 0;    // 0, 1 or 2; -1 none
+    uint8_t flash = CREATURE_RED;
+    CreatureFlashOn flash_on = CreatureFlashOn::every_blow;
+    // The blow is read from this task (a hit proxy that owns the body box); the
+    // spark is thrown for it. The creature itself when null.
+    Task* damage_from = nullptr;
+    bool ignore_block = false;  // blows whose attacker word is exactly 0x200000 do not count
+    bool guard_sound = false;   // sound 7 when a guard box stopped a weapon (attack result 1)
+    // The after-hit, not the update, ends the fade: gone once the alpha is 0.
+    bool fade_ends_here = false;
+    // Before damage is applied: guards, shields, direction filters, multipliers.
+    // Returns the damage that counts (0 or less: none).
+    int32_t (*before_damage)(Task* t, int32_t damage) = nullptr;
+    // The defeat: the dying state, the defeat effect's kind (0 rolls the drop, 1
+    // does not, -1 none: the creature pays out itself) at (x, y) + point.
+    int32_t dying_state = 0;
+    int8_t defeat_kind = 0;
+    float point_x = 0.0f, point_y = 0.0f;
+    uint8_t drop_kind = 0;
+    int32_t drop_flag = 0;
+    bool quiet_kill = false;  // no hurt sound on the killing blow, even in a time stop
+    // A large creature bound to item 63: without the item the killing blow sets life back to 1.
+    bool item63 = false;
+};
+
+// The after-hit's common part, in order: the flash fades by 15 on each of its
+// channels; with fade_ends_here, gone once the alpha is 0; the guard sound; then,
+// while alive, a blow (damage above 0, not an ignored block, through before_damage)
+// throws the spark, takes the damage from life and sets the flash. Life 1 or more
+// plays sound 21; below 1 sets the dying state, removes the post-update (no more
+// boxes), plays sound 21 only in a time stop (flag word 0 bit 0x800) and throws
+// the defeat effect.
+CreatureHit creature_after_hit(Task* t, const HitRule& rule);
+
+// The standard dying update. On the first one (`first`, recognised by the
+// creature: the alpha still 255, a dead cell not yet shown) the slot is released
+// with the life, so the placement is spent and its actions run; then false when
+// the alpha is 0, else the four alphas lose 15. From 255: 17 fading updates, and
+// the 18th ends the task.
+bool creature_dying_step(Task* t, bool first);
+
+// The defeat payout of a creature bound to item 63. Held: the slot is released
+// with life below 1 (the placement is spent and all its actions run). Not held:
+// life 1, every action but the first runs through flag_op, and the slot is marked
+// released without spending the placement, so the creature comes back on the next
+// room load.
+void creature_item63_release(Task* t);
+
+// The glow-copy fade: on the first update the slot is released; then the four
+// alphas lose 15 (to 0 at the least) and, while above 0, the copy loses 10 alpha
+// and grows by 0.04. False once the alpha and the copy are both gone (from 255:
+// the 26th update).
+bool creature_glow_fade_step(Task* t, bool first, int32_t& copy_alpha, float& copy_scale);
+
+// What creature_long_fade_step did.
+enum class CreatureFade : uint8_t {
+    runs,
+    payout,  // green reached 255 in this update: the creature pays out now
+    over,    // alpha reached 0: the update returns false
+};
+// The long fade of large creatures. While green is below 255 the `rising`
+// channels (green among them) gain 5; the update that brings green to 255 is the
+// payout. Then the `late` channels gain 5 and alpha loses 5 each update (51
+// updates), over at alpha 0. The others (parts drawn apart) take the creature's
+// colours while they live.
+CreatureFade creature_long_fade_step(Task* t, uint8_t rising, uint8_t late, const TaskRef* others = nullptr,
+                                     int other_count = 0);
+
+// A child's hold on its parent: the parent in pointer slot `ptr`, its serial in
+// work slot `serial`, kept by creature_hold_parent at creation.
+struct CreatureParentLink {
+    uint8_t ptr;
+    uint8_t serial;
+};
+void creature_hold_parent(Task* child, Task* parent, CreatureParentLink link);
+// The parent still lives (the same task in its record).
+bool creature_parent_alive(const Task* child, CreatureParentLink link);
+// Reports the child's end once: while the parent lives, its work[count_slot]
+// loses 1 (none for -1) and, with run_actions, its placement's actions run
+// through flag_op without spending it; then the link is cut either way. The
+// parent when it was reached, else null.
+Task* creature_report_to_parent(Task* child, CreatureParentLink link, int count_slot, bool run_actions);
+
+// The pattern's draw: blend preset 2 and cell anim_seq of the set, shifted by the
+// texel shift and the screen offset.
+void creature_draw_cell(Task* t, uint16_t set, float shift_u, float shift_v, float offset_x, float offset_y);
