@@ -66,6 +66,16 @@ bool rise(float& value, float by, float to)
     return true;
 }
 
+// State 0's fade-in: to opaque at `rate` a millisecond, or at once once the
+// intro is skipped; state 1 when there.
+void fade_in(Task* t, float& alpha, float rate, int32_t delta)
+{
+    if (t->state == 0 && (skipped() || rise(alpha, rate * float(delta), OPAQUE))) {
+        alpha = OPAQUE;
+        t->state = 1;
+    }
+}
+
 BgLayer* logo_layer(Task* t)
 {
     auto* set = static_cast<BgLayerSet*>(t->ptrs[LOGO_PTR_LAYERS]);
@@ -133,15 +143,7 @@ void title_backdrop_create(Task* t)
 bool title_backdrop_update(Task* t)
 {
     const int32_t delta = clock_delta(t);
-    if (t->state != 0)
-        return true;
-    float& alpha = t->floats[BACKDROP_FLOAT_ALPHA];
-    if (skipped()) {
-        alpha = OPAQUE;
-        t->state = 1;
-    } else if (rise(alpha, t->floats[BACKDROP_FLOAT_RATE] * float(delta), OPAQUE)) {
-        t->state = 1;
-    }
+    fade_in(t, t->floats[BACKDROP_FLOAT_ALPHA], t->floats[BACKDROP_FLOAT_RATE], delta);
     return true;
 }
 
@@ -215,14 +217,8 @@ bool title_logo2_update(Task* t)
     t->work[LOGO_WORK_DELTA] = delta;
     if (t->state != 0)
         return true;
-    float& alpha = t->floats[LOGO2_FLOAT_ALPHA];
-    if (skipped()) {
-        alpha = OPAQUE;
-        t->state = 1;
-    } else if (rise(alpha, t->floats[LOGO2_FLOAT_ALPHA_RATE] * float(delta), OPAQUE)) {
-        t->state = 1;
-    }
-    set_layer_colour(t, 0, uint8_t(int32_t(alpha)));
+    fade_in(t, t->floats[LOGO2_FLOAT_ALPHA], t->floats[LOGO2_FLOAT_ALPHA_RATE], delta);
+    set_layer_colour(t, 0, uint8_t(int32_t(t->floats[LOGO2_FLOAT_ALPHA])));
     return true;
 }
 

@@ -30,15 +30,6 @@ void owner_create(Task* t)
     t->update_fn = obj_callback_true;
 }
 
-// The keys down for the next input poll, every other key up.
-void hold(std::initializer_list<int> keys)
-{
-    uint8_t down[256] = {};
-    for (int k : keys)
-        down[k] = 0x80;
-    keys_inject_snapshot(down);
-}
-
 struct MsgboxTest : ObjectBenchTest {
     Task* owner = nullptr;
 
@@ -65,11 +56,11 @@ struct MsgboxTest : ObjectBenchTest {
     // A frame without keys, then one with the keys down (the last frame stepped).
     void press(std::initializer_list<int> keys)
     {
-        hold({});
+        input_script_keys_down({});
         bench.step();
-        hold(keys);
+        input_script_keys_down(keys);
         bench.step();
-        hold({});
+        input_script_keys_down({});
     }
     Task* opened(int type)
     {

@@ -34,14 +34,6 @@ namespace {
 
 constexpr int NO_FILE = -1;
 
-void hold(std::initializer_list<int> keys)
-{
-    uint8_t down[256] = {};
-    for (int k : keys)
-        down[k] = 0x80;
-    keys_inject_snapshot(down);
-}
-
 struct StartupCheckTest : ObjectBenchTest {
     TempUserDir user;
     uint8_t options[OPTIONS_FILE_SIZE] = {};
@@ -90,9 +82,9 @@ struct StartupCheckTest : ObjectBenchTest {
         ASSERT_NE(box, nullptr) << "no box for type " << type;
         ASSERT_EQ(box->ints[MSGBOX_INT_MESSAGE], type);
         for (int key : label == 2 ? std::vector<int>{VK_DOWN, VK_RETURN} : std::vector<int>{VK_RETURN}) {
-            hold({key});
+            input_script_keys_down({key});
             bench.step();
-            hold({});
+            input_script_keys_down({});
             bench.step();
         }
         EXPECT_NE(box->state, MSGBOX_OPEN) << "type " << type;

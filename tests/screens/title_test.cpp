@@ -56,14 +56,6 @@ namespace {
 
 constexpr uint16_t MESSAGE_GAME_STARTED = 5;  // flag 842's message in the test's texts
 
-void hold(std::initializer_list<int> keys)
-{
-    uint8_t down[256] = {};
-    for (int k : keys)
-        down[k] = 0x80;
-    keys_inject_snapshot(down);
-}
-
 struct TitleTest : ObjectBenchTest {
     TempUserDir user;
     std::vector<TileRoom> rooms = std::vector<TileRoom>(2);
@@ -111,7 +103,7 @@ struct TitleTest : ObjectBenchTest {
         text_env_reset();
         ObjectBenchTest::TearDown();
     }
-    void picture(TextureRecord& record, uint32_t w, uint32_t h, const char* name)
+    void picture(TextureRecord& record, uint16_t w, uint16_t h, const char* name)
     {
         record = TextureRecord{gpu_create_texture(w, h, 0, GPU_FMT_A8R8G8B8, GPU_POOL_MANAGED), w, h};
         bench.name_texture(record.d3d_texture, name);
@@ -133,11 +125,11 @@ struct TitleTest : ObjectBenchTest {
     // A frame without keys, then one with the keys down.
     void press(std::initializer_list<int> keys)
     {
-        hold({});
+        input_script_keys_down({});
         bench.step();
-        hold(keys);
+        input_script_keys_down(keys);
         bench.step();
-        hold({});
+        input_script_keys_down({});
     }
     Task* child(int slot) const { return static_cast<Task*>(title->ptrs[slot]); }
     bool alive(const Task* t) const { return t && t->active; }
@@ -194,7 +186,7 @@ TEST_F(TitleTest, APressInTheIntroShowsTheMenuAtItsFinalLookAndIsNotAConfirm)
     open();
     bench.step(60);
     ASSERT_EQ(title->work[TITLE_WORK_STAGE], 1);
-    hold({VK_RETURN});
+    input_script_keys_down({VK_RETURN});
     bench.step();
     EXPECT_EQ(title->work[TITLE_WORK_STAGE], TITLE_STAGE_MENU);
     EXPECT_EQ(title->work[TITLE_WORK_MENU], TITLE_MENU_SHOWN);
@@ -229,16 +221,16 @@ TEST_F(TitleTest, TheSkipWaitsForAFrameWithoutAPress)
 {
     open();
     bench.step(30);
-    hold({VK_SPACE});
+    input_script_keys_down({VK_SPACE});
     bench.step();
-    hold({VK_RETURN});
+    input_script_keys_down({VK_RETURN});
     bench.step();
     EXPECT_EQ(title->state, TITLE_RUNNING) << "pressed without a free frame between";
     EXPECT_EQ(title->work[TITLE_WORK_WAIT_RELEASE], 1);
-    hold({});
+    input_script_keys_down({});
     bench.step();
     EXPECT_EQ(title->work[TITLE_WORK_WAIT_RELEASE], 0);
-    hold({VK_RETURN});
+    input_script_keys_down({VK_RETURN});
     bench.step();
     EXPECT_EQ(title->state, TITLE_NEW_GAME);
 }
@@ -428,7 +420,7 @@ TEST_F(TitleTest, LeavingTheConfigurationScreenDoesNotConfirm)
     ASSERT_EQ(title->work[TITLE_WORK_CURSOR], TITLE_ENTRY_CONFIG);
     restart_prompt_state = 2;
     menu_restart_on = 1;
-    hold({VK_SPACE});
+    input_script_keys_down({VK_SPACE});
     bench.step();
     EXPECT_EQ(title->state, TITLE_CONFIGURING);
     EXPECT_EQ(restart_prompt_state, 0);
@@ -438,7 +430,7 @@ TEST_F(TitleTest, LeavingTheConfigurationScreenDoesNotConfirm)
     EXPECT_EQ(config[0]->ptrs[0], title);
     EXPECT_EQ(config_key_device, INPUT_KIND_KEYBOARD);
     const size_t before = bench.sound_ids().size();
-    hold({VK_RETURN});
+    input_script_keys_down({VK_RETURN});
     bench.step();
     EXPECT_FALSE(config[0]->active);
     EXPECT_EQ(title->state, TITLE_RUNNING);
@@ -643,7 +635,7 @@ TEST_F(TitleTest, ChildrenThatFindNoRecordAreLeftOut)
     std::vector<Task*> fillers;
     while (Task* t = task_create(1, [](Task* t) { t->update_fn = obj_callback_true; }))
         fillers.push_back(t);
-    hold({VK_RETURN});
+    input_script_keys_down({VK_RETURN});
     bench.step();
     EXPECT_EQ(title->work[TITLE_WORK_STAGE], TITLE_STAGE_MENU);
     for (int slot : {TITLE_PTR_LOGO1, TITLE_PTR_LOGO2, TITLE_PTR_SPARKLES})
@@ -659,9 +651,9 @@ TEST_F(TitleTest, TheTitlesEndEndsItsChildren)
 {
     open();
     bench.step();
-    hold({VK_RETURN});
+    input_script_keys_down({VK_RETURN});
     bench.step();
-    hold({});
+    input_script_keys_down({});
     std::vector<Task*> children;
     for (int slot = 0; slot < TITLE_CHILDREN; slot++)
         children.push_back(child(slot));
