@@ -66,7 +66,7 @@ bool rise(float& value, float by, float to)
     return true;
 }
 
-// State 0's fade-in: to opaque at `rate` a millisecond, or at once once the
+// State 0's fade-in: to opaque at `rate` a millisecond, or at once when the
 // intro is skipped; state 1 when there.
 void fade_in(Task* t, float& alpha, float rate, int32_t delta)
 {

@@ -41,6 +41,7 @@
 #include "screens/opening.h"
 #include "screens/title.h"
 #include "screens/title_intro.h"
+#include "support/alloc_count.h"
 #include "support/object_bench.h"
 #include "support/scripted_input.h"
 #include "support/temp_dirs.h"
@@ -57,6 +58,7 @@ namespace {
 constexpr uint16_t MESSAGE_GAME_STARTED = 5;  // flag 842's message in the test's texts
 
 struct TitleTest : ObjectBenchTest {
+    BenchOptions bench_options;
     TempUserDir user;
     std::vector<TileRoom> rooms = std::vector<TileRoom>(2);
     std::vector<RoomMap> room_maps;
@@ -68,7 +70,7 @@ struct TitleTest : ObjectBenchTest {
 
     void SetUp() override
     {
-        ObjectBenchTest::SetUp();
+        ASSERT_TRUE(bench.start(bench_options));
         input_script_start();
         file_layer_ready = 1;
         file_make_user_folder();
@@ -244,6 +246,24 @@ TEST_F(TitleTest, TheSlotScreenSkipsTheIntroOnce)
     open();
     bench.step(10);
     EXPECT_EQ(title->work[TITLE_WORK_STAGE], 0);
+}
+
+// Without a device the count is the game's own: the intro, the logos' layers,
+// the sparkles and the menu allocate nothing after the first frame.
+struct TitleFramesTest : TitleTest {
+    TitleFramesTest() { bench_options.device = false; }
+};
+
+TEST_F(TitleFramesTest, TheIntroAndTheMenuAllocateNothingPerFrame)
+{
+    open();
+    bench.step();
+    alloc_count_start();
+    bench.step(500);
+    const uint64_t allocations = alloc_count_stop();
+    EXPECT_EQ(title->work[TITLE_WORK_STAGE], TITLE_STAGE_MENU);
+    EXPECT_FALSE(ObjectBench::made_by(title_sparkle_spawner_create).empty());
+    EXPECT_EQ(allocations, 0u);
 }
 
 // ---- availability and the cursor ----
