@@ -14,6 +14,7 @@
 #include "events/msgwin.h"
 #include "events/popup.h"
 #include "input/bindings.h"
+#include "player/game_start.h"
 #include "player/inventory.h"
 #include "player/game_start.h"
 #include "player/player.h"

@@ -9,9 +9,9 @@
 #include "events/popup.h"
 #include "input/bindings.h"
 #include "render/gx.h"
+#include "render/view.h"
 #include "world/flags.h"
 #include "world/slot.h"
-#include "render/view.h"
 
 namespace {
 

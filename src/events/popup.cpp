@@ -12,10 +12,10 @@
 #include "player/player_pose.h"
 #include "render/gx.h"
 #include "render/sprite.h"
+#include "render/view.h"
 #include "screens/menu_draw.h"
 #include "world/flags.h"
 #include "world/slot.h"
-#include "render/view.h"
 
 namespace {
 

@@ -306,6 +306,14 @@ bool action_bound_pressed(int action)
     return action_test_code(KEY_PRESSED, set[action], 0) != 0;
 }
 
+bool action_confirm_pressed()
+{
+    if (action_bound_pressed(ACTION_CONFIRM))
+        return true;
+    return pad_device_kind() == INPUT_KIND_KEYBOARD &&
+           (key_test(0, VK_SPACE, KEY_PRESSED) || key_test(0, VK_RETURN, KEY_PRESSED));
+}
+
 bool action_any_pressed()
 {
     static constexpr uint8_t actions[] = {2, 0, 3, 1, 9, 8, 10, 12, 11, 13, 18, 20, 21, 19};

@@ -93,6 +93,9 @@ bool action_any_pressed();
 // the input lock: the XInput pad its set, other pads the first set, the keyboard
 // its bound key (an unbound key never counts).
 bool action_bound_pressed(int action);
+// Confirm on the system screens (the title, the system message box): action 4
+// through the current device's own binding, or Space or Enter on the keyboard.
+bool action_confirm_pressed();
 
 // Key configuration.
 void action_edit_begin(int kind);

@@ -22,6 +22,7 @@
 #include "render/frame_window.h"
 #include "render/sprite.h"
 #include "screens/dialog.h"
+#include "screens/msgbox.h"
 #include "screens/title.h"
 #include "world/flags.h"
 #include "world/world.h"

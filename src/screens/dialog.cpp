@@ -10,12 +10,3 @@ void menu_confirm_open(Task* owner, int16_t, int32_t, int32_t answer_word)
     if (owner && answer_word >= 0 && answer_word < 32)
         owner->work[answer_word] = 0;
 }
-
-// PENDING: push the box's arguments and create it on list 5 (kept in the owner's
-// pointer slot 1); it writes 1 or 2 when confirmed. Until then the box answers
-// with its first label at once.
-void msgbox_open(int32_t answer_word, Task* owner, int32_t)
-{
-    if (owner && answer_word >= 0 && answer_word < 32)
-        owner->work[answer_word] = 1;
-}

@@ -1,4 +1,4 @@
-// The two-choice confirmation dialog and the system message box.
+// The two-choice confirmation dialog.
 #pragma once
 #include <cstdint>
 
@@ -9,6 +9,3 @@ struct Task;
 // number of the chosen answer goes into the owner's work word `answer_word`
 // (cancelling gives 0). The owner has set that word to -1 and waits.
 void menu_confirm_open(Task* owner, int16_t list, int32_t text, int32_t answer_word);
-// Opens system message box `type`; the owner's work word `answer_word` becomes 0,
-// then 1 or 2 for the label chosen.
-void msgbox_open(int32_t answer_word, Task* owner, int32_t type);

@@ -5,7 +5,6 @@
 #include "core/maths.h"
 #include "core/task.h"
 #include "core/task_ref.h"
-#include "world/scriptdata.h"
 #include "data/text.h"
 #include "events/fieldctl.h"
 #include "events/msgwin.h"
@@ -15,9 +14,10 @@
 #include "render/gx.h"
 #include "render/sprite.h"
 #include "render/texture.h"
-#include "world/wipe.h"
 #include "world/flags.h"
+#include "world/scriptdata.h"
 #include "world/slot.h"
+#include "world/wipe.h"
 #include "world/world.h"
 
 namespace {

@@ -26,6 +26,7 @@
 #include "core/subslot.h"
 #include "core/system.h"
 #include "core/task.h"
+#include "core/window_words.h"
 #include "data/datafile.h"
 #include "data/extra_pack.h"
 #include "data/text.h"
@@ -697,6 +698,24 @@ TEST_F(StartupTest, AltF4EndsTheProgramThroughTheWindowProcedure)
 
     EXPECT_EQ(status.load(), 0);
     EXPECT_EQ(app_quit_posted.load(), 1);
+    EXPECT_EQ(game_running.load(), 0);
+    EXPECT_EQ(temp_user_file_text("config.ini"), written_defaults);
+}
+
+// The title's quit asks the window thread to destroy the window, every frame
+// until it does: the program then ends as a closed window ends it.
+TEST_F(StartupTest, TheWindowRequestToDestroyEndsTheProgramAsClosingDoes)
+{
+    Watchdog dog(60);
+    LocaleEnv env;
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    std::atomic<int> status{-1};
+    std::thread window_thread([&] { status.store(app_win_main()); });
+    ASSERT_TRUE(wait_until([] { return game_state.load() == GAME_STATE_RUNNING && game_running.load() == 1; }));
+    app_post_window_request(WINDOW_REQUEST_DESTROY);
+    window_thread.join();
+
+    EXPECT_EQ(status.load(), 0);
     EXPECT_EQ(game_running.load(), 0);
     EXPECT_EQ(temp_user_file_text("config.ini"), written_defaults);
 }

@@ -12,9 +12,9 @@
 #include "core/task.h"
 #include "events/msgwin.h"
 #include "events/popup.h"
+#include "render/view.h"
 #include "window_env.h"
 #include "world/flags.h"
-#include "render/view.h"
 
 namespace {
 

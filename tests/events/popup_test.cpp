@@ -16,9 +16,9 @@
 #include "events/popup.h"
 #include "player/inventory.h"
 #include "player/player.h"
+#include "render/view.h"
 #include "window_env.h"
 #include "world/flags.h"
-#include "render/view.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include "render/fade.h"
 #include "save_env.h"
 #include "screens/title.h"
+#include "support/object_bench.h"
 #include "support/scripted_input.h"
 
 namespace {
@@ -249,10 +250,12 @@ TEST_F(SaveScreenTest, ClosingLetsPlayGoOnOrReturnsToTheTitle)
     press(ACTION_CANCEL);
     frame_step(20);
     EXPECT_FALSE(alive());
-    EXPECT_TRUE(flag_words[4] & SAVE_SCREEN_FW4_TO_TITLE);
-    Task* title = last_task_on(0);
-    ASSERT_NE(title, nullptr);
-    EXPECT_EQ(title->create_fn, title_create);
+    const auto titles = ObjectBench::made_by(title_create);
+    ASSERT_EQ(titles.size(), 1u);
+    EXPECT_EQ(titles[0]->list, 0);
+    // The bit the screen set made the title skip its intro, and the title took it.
+    EXPECT_EQ(titles[0]->work[TITLE_WORK_STAGE], TITLE_STAGE_MENU);
+    EXPECT_FALSE(flag_words[4] & SAVE_SCREEN_FW4_TO_TITLE);
 }
 
 // Whatever text colour the frame before left behind, the arrows, the title label

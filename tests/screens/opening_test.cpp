@@ -65,10 +65,7 @@ struct OpeningTest : DemoGameTest {
         sets = new AnimSet[ANIM_BASE_SET_COUNT]();
         anim_file_reset();
         anim_sets = AnimSetTable{ANIM_BASE_SET_COUNT, sets};
-        const std::vector<uint8_t> path = mdd_write(demo_opening_path_anim());
-        const std::vector<uint8_t> line = mdd_write(demo_opening_line_anim());
-        mdd_parse_bytes(&sets[OPENING_ANIM_PATH], path.data(), uint32_t(path.size()), "startdemo.mdd");
-        mdd_parse_bytes(&sets[OPENING_ANIM_LINE], line.data(), uint32_t(line.size()), "startdemoline.mdd");
+        demo_opening_parse_sets(sets);
         system_textures[0] = TextureRecord{gpu_create_texture(1024, 1024, 0, GPU_FMT_A8R8G8B8, GPU_POOL_MANAGED),
                                            1024, 1024};
         title_textures[2] = TextureRecord{gpu_create_texture(640, 480, 0, GPU_FMT_A8R8G8B8, GPU_POOL_MANAGED), 640,

@@ -2,6 +2,9 @@
 
 #include <iterator>
 
+#include "render/anim_file.h"
+#include "screens/opening.h"
+
 namespace {
 
 // Cells of set 241: 0 the path's marker (never drawn), 1..4 the walk, 5 the
@@ -93,6 +96,14 @@ MddFileSpec demo_opening_line_anim()
     }
     f.sequences = {grow};
     return f;
+}
+
+void demo_opening_parse_sets(AnimSet* sets)
+{
+    const std::vector<uint8_t> path = mdd_write(demo_opening_path_anim());
+    const std::vector<uint8_t> line = mdd_write(demo_opening_line_anim());
+    mdd_parse_bytes(&sets[OPENING_ANIM_PATH], path.data(), uint32_t(path.size()), "startdemo.mdd");
+    mdd_parse_bytes(&sets[OPENING_ANIM_LINE], line.data(), uint32_t(line.size()), "startdemoline.mdd");
 }
 
 void demo_opening_paint(std::vector<uint8_t>& px, int sheet_w)

@@ -15,8 +15,13 @@ enum : int {
     DEMO_OPENING_LINE_KEYS = 8,
 };
 
+struct AnimSet;
+
 MddFileSpec demo_opening_path_anim();
 MddFileSpec demo_opening_line_anim();
+// Both sets parsed into their entries of `sets` (the base sets' table) as the
+// animation loader leaves them.
+void demo_opening_parse_sets(AnimSet* sets);
 // The cells of both sets and the demo's four fixed figure cells onto a sheet of
 // RGBA rows sheet_width pixels wide.
 void demo_opening_paint(std::vector<uint8_t>& rgba, int sheet_width);

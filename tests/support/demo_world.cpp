@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "support/demo_title.h"
 #include "support/map_writer.h"
 #include "support/png_writer.h"
 #include "support/temp_dirs.h"
@@ -714,8 +715,9 @@ bool demo_write_world(const std::string& data)
         std::snprintf(name, sizeof name, "mapdata/boss%02d.msd", i);
         ok = ok && demo_write_field(data, name, demo_single_room(uint8_t(i % 2), 1, 1));
     }
-    for (const char* name : {"mapdata/opening.msd", "mapdata/title.msd", "mapdata/ending1.msd", "mapdata/ending2.msd"})
+    for (const char* name : {"mapdata/opening.msd", "mapdata/ending1.msd", "mapdata/ending2.msd"})
         ok = ok && demo_write_field(data, name, demo_single_room(1, 2, 1));
+    ok = ok && demo_write_field(data, "mapdata/title.msd", demo_title_scene());
     // Fog cell patterns: 9 x 7 cells of the 12-column fog picture, leaving out
     // the four cells of its top left corner (cells 0, 1, 12 and 13), which the
     // first picture gives to the lights' spot.

@@ -1,13 +1,14 @@
 // The demo world, shared by tools/make-demo-data and the tests that run the
 // game on it: the base world's 26 fields ("mapdata/map00.msd" to "map25.msd"
 // with "mapdata/script.rcd"), the shop map, the guardian maps 0 to 8, the four
-// scene maps and the six fog cell patterns. Fields 0 and 1 hold rooms of 1 x 1
-// and 2 x 2 screens with tile layers, floors, walls and slopes, objects of
-// several types with flag conditions and actions, screen names and exits; the
-// other fields are one screen each. Field 1, room 2, screen 1 is where a new
-// game starts; field 1, room 0 has a doorway in its right wall. Field 0's gate
-// room holds a pickup of the chest key, a chest, a stack of two breakable
-// blocks, a pit with a damage zone and a countdown of 0:30. Tiles are
+// scene maps (the title's holds the two logo layers) and the six fog cell
+// patterns. Fields 0 and 1 hold rooms of 1 x 1 and 2 x 2 screens with tile
+// layers, floors, walls and slopes, objects of several types with flag
+// conditions and actions, screen names and exits; the other fields are one
+// screen each. Field 1, room 2, screen 1 is where a new game starts; field 1,
+// room 0 has a doorway in its right wall. Field 0's gate room holds a pickup of
+// the chest key, a chest, a stack of two breakable blocks, a pit with a damage
+// zone and a countdown of 0:30. Tiles are
 // alpha-blended (torches and stars additive); rooms of several screens have a
 // backdrop scrolling at half speed, water and torches that animate, and a fog
 // overlay (drifting in field 0's hall, still and tinted in field 1's

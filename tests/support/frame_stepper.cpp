@@ -51,7 +51,9 @@
 #include "world/solid.h"
 #include "render/view.h"
 #include "screens/hud.h"
+#include "screens/menu_config.h"
 #include "screens/menu_draw.h"
+#include "screens/title.h"
 #include "world/world.h"
 
 void frame_step(int n)
@@ -124,6 +126,8 @@ void runtime_modules_reset()
     talk_reset();
     hud_reset();
     menu_draw_reset();
+    menu_config_reset();
+    title_reset();
     equip_reset();
     bindings_reset();
     text_reset();

@@ -42,6 +42,15 @@ static void input_script_inject(const Actions& actions)
     keys_inject_snapshot(keys);
 }
 
+void input_script_keys_down(std::initializer_list<int> keys)
+{
+    uint8_t down[256] = {};
+    for (int k : keys)
+        if (k >= 0 && k < 256)
+            down[k] = 0x80;
+    keys_inject_snapshot(down);
+}
+
 template <typename Actions>
 static void input_script_run(const Actions& actions, int frames)
 {

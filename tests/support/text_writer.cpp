@@ -197,7 +197,8 @@ std::vector<TextCodes> text_demo_entries(bool japanese)
     system[38] = t(":", ":");
     system[48] = t("Yes", "Hai");
     system[49] = t("No", "Iie");
-    system[50] = text_number_list({0, 0, 0});
+    // Taken from the white of the glyphs: the default text is a light gold.
+    system[50] = text_number_list({0, 60, 140});
     system[51] = text_number_list({20});
     // Notice names n = 0..9, read as line n + 58.
     static const char* const notices_en[] = {"the gate", "the well", "the crypt", "the bell", "the stars",

@@ -114,7 +114,7 @@ TEST_F(WipeWorldTest, SweepsTakeTheirFramesAndWarpOnceWhileTheScreenIsCovered)
         EXPECT_EQ(player_task->x, 100.0f);
         EXPECT_EQ(player_task->y, 200.0f);
         EXPECT_EQ(end_task_destroys, 1);
-        // The record may already hold an object of the new screen.
+        // Its record may already serve a task of the new screen.
         EXPECT_FALSE(end_task->active && end_task->serial == end_serial);
         EXPECT_FALSE(task_pause_bits & TASK_PAUSE_TRANSITION);
         EXPECT_EQ((flag_words[3] & WIPE_FW3_WAIT_BIT) == 0, c.direction == 0) << "cleared at the warp going up";

@@ -75,8 +75,9 @@ TEST_F(WorldDataTest, WorldInitLoadsTheDemoWorldWhole)
         SCOPED_TRACE(g);
         EXPECT_EQ(guardian_maps[g].room_count, g < 9 ? 1 : 0) << "slot 9 stays empty";
     }
+    // The title's scene map holds its two logo layers.
     for (int s = 0; s < SCENE_MAP_COUNT; s++)
-        EXPECT_EQ(scene_maps[s].room_count, 1) << s;
+        EXPECT_EQ(scene_maps[s].room_count, s == 1 ? 2 : 1) << s;
     for (int i = 0; i < FOG_DATA_COUNT; i++) {
         EXPECT_NE(fog_data[i], nullptr) << i;
         EXPECT_EQ(fog_data_size[i], 63u) << i;

@@ -13,7 +13,13 @@
 //            its field-mode controller, as a game started from a save;
 //   opening  the opening demo of a new game, which ends by starting play in
 //            field 1, room 2, screen 1 (no FIELD ROOM SCREEN are given); each
-//            picture line names the demo's state and its walk step.
+//            picture line names the demo's state and its walk step;
+//   check    the program's own start after the loading screen: the check of
+//            the options file in the user folder (XDG_DATA_HOME, see README),
+//            then the title screen, whose menu the script drives (no FIELD
+//            ROOM SCREEN are given); each picture line names the title's
+//            state, intro stage, clock and cursor while it runs. Quitting
+//            from the title ends the run.
 //
 // SCRIPT, when given, is what the player holds: steps N:KEYS separated by
 // commas, each holding KEYS (left, right, up, down, jump, attack, sub, item,
@@ -38,8 +44,9 @@
 // frame. The clock moves 16 ms a frame, so timed waits (a wipe's half second)
 // take the frames they take in the game.
 //
-// FIELD_SHOT_PLAYER=X,Y in the environment starts the player at (X, Y) within
-// the screen instead of (320, 380), for a place the player cannot walk to.
+// FIELD_SHOT_PLAYER=X,Y in the environment starts the player of a field run at
+// (X, Y) within the screen instead of (320, 380), for a place the player cannot
+// walk to.
 //
 // On the demo data tree:
 //   build-test/make-demo-data /tmp/demo
@@ -59,9 +66,11 @@
 //   ... field-shot --start opening /tmp/demo 480 30 /tmp/opening
 // plays the opening demo into the first frames of play;
 //   ... field-shot /tmp/demo 1 2 1 700 100 /tmp/stop 1:give-25,2:,1:item
-// stops time by item 25 beside the well's creatures, and
+// stops time by item 25 beside the well's creatures,
 //   ... field-shot /tmp/demo 1 2 0 90 30 /tmp/orb 60:orb
-// shows a particle orb's stream.
+// shows a particle orb's stream, and
+//   XDG_DATA_HOME=/tmp/user ... field-shot --start check /tmp/demo 700 10 /tmp/title 440:,1:confirm
+// boots to the title, waits for its menu and starts a new game.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -73,6 +82,7 @@
 #include "core/maths.h"
 #include "core/task.h"
 #include "data/datafile.h"
+#include "data/text.h"
 #include "effects/particle_orb.h"
 #include "events/fieldctl.h"
 #include "events/popup.h"
@@ -82,7 +92,11 @@
 #include "player/game_start.h"
 #include "player/inventory.h"
 #include "player/player.h"
+#include "render/sysfont.h"
+#include "core/window_words.h"
+#include "data/userfiles.h"
 #include "screens/opening.h"
+#include "screens/title.h"
 #include "support/frame_stepper.h"
 #include "support/gl_frames.h"
 #include "support/png_writer.h"
@@ -109,7 +123,7 @@ bool shot_number(const char* text, long low, long high, long& out)
 
 int shot_usage()
 {
-    std::fprintf(stderr, "usage: field-shot [--start field|opening] FOLDER [FIELD ROOM SCREEN] FRAMES EVERY OUT_PREFIX "
+    std::fprintf(stderr, "usage: field-shot [--start field|opening|check] FOLDER [FIELD ROOM SCREEN] FRAMES EVERY OUT_PREFIX "
                          "[SCRIPT]\n"
                          "  FOLDER holds the data tree data/; FIELD, ROOM and SCREEN 0..254, given only to start\n"
                          "  in a field (the default); FRAMES 1 or more; every EVERY-th frame is written to\n"
@@ -122,7 +136,7 @@ int shot_usage()
 }
 
 // Where the run starts.
-enum class ShotStart { field, opening };
+enum class ShotStart { field, opening, check };
 
 // One step of the script.
 struct ShotStep {
@@ -302,11 +316,11 @@ void shot_start_orb(long frames)
     slot_spawn(15, shot_particle_orb_create);
 }
 
-// The opening demo's task while it runs, or null.
-const Task* shot_opening_task()
+// The running task that `creator` made, or null.
+const Task* shot_task_made_by(TaskFn creator)
 {
     for (int i = 0; i < task_capacity; i++)
-        if (task_pool[i].active && task_pool[i].create_fn == demo_opening_create)
+        if (task_pool[i].active && task_pool[i].create_fn == creator)
             return &task_pool[i];
     return nullptr;
 }
@@ -320,6 +334,8 @@ int main(int argc, char** argv)
     if (argc > 2 && std::strcmp(argv[1], "--start") == 0) {
         if (std::strcmp(argv[2], "opening") == 0)
             start = ShotStart::opening;
+        else if (std::strcmp(argv[2], "check") == 0)
+            start = ShotStart::check;
         else if (std::strcmp(argv[2], "field") != 0)
             return shot_usage();
         arg = 3;
@@ -347,12 +363,22 @@ int main(int argc, char** argv)
     math_init(1);
     if (!gl_frames_start())
         return 1;
+    // The plain-string drawer's colour block and the system font it draws with
+    // (the system message boxes), as the game thread makes them.
+    text_alloc_work_block();
+    if (!gx_create_font())
+        std::fprintf(stderr, "field-shot: no system font: plain texts stay empty\n");
     // Sound banks and music packs load into the sound arena; nothing plays them.
     sound_heap = heap_create(HEAP_SOUND_SIZE);
     files_set_data_root(std::string(folder) + "/data");
     file_layer_ready = 1;
     game_load_resident_data();
-    if (start == ShotStart::opening) {
+    if (start == ShotStart::check) {
+        // As the service thread's hand-over after the loading screen.
+        file_make_user_folder();
+        if (!task_create(0, title_startup_check_create))
+            std::fprintf(stderr, "field-shot: no task record for the start-up check\n");
+    } else if (start == ShotStart::opening) {
         // As the title's new game: the demo, which starts play when it ends.
         if (!task_create(OPENING_LIST, demo_opening_create))
             std::fprintf(stderr, "field-shot: no task record for the opening demo\n");
@@ -406,6 +432,10 @@ int main(int argc, char** argv)
             const std::vector<int>& held = step ? step->actions : none;
             input_script_play({{1, held}});
         }
+        if (window_request.load() == WINDOW_REQUEST_DESTROY) {
+            std::printf("field-shot: frame %ld: the title quits the program\n", frame);
+            break;
+        }
         if (frame % every != 0)
             continue;
         char name[32];
@@ -418,13 +448,17 @@ int main(int argc, char** argv)
             continue;
         }
         std::printf("field-shot: %s", path.c_str());
-        if (const Task* demo = start == ShotStart::opening ? shot_opening_task() : nullptr)
+        if (const Task* demo = start != ShotStart::field ? shot_task_made_by(demo_opening_create) : nullptr)
             std::printf(" opening state %d walk step %d", demo->state, demo->work[OPENING_WORK_WALK_STEP]);
+        if (const Task* title = start == ShotStart::check ? shot_task_made_by(title_create) : nullptr)
+            std::printf(" title state %d stage %d clock %d ms cursor %d", title->state, title->work[TITLE_WORK_STAGE],
+                        title->work[TITLE_WORK_CLOCK], title->work[TITLE_WORK_CURSOR]);
         if (!script.empty() && player_task)
             std::printf(" player (%.2f, %.2f) state %d pose %d key %d", double(player_task->x),
                         double(player_task->y), player_task->state, player_task->anim_seq, player_state.pose_key);
         std::printf("\n");
     }
+    gx_release_font();
     runtime_teardown();
     return status;
 }

@@ -164,22 +164,13 @@ static void demo_item_icons(DemoCanvas& cv) {
         }
 }
 
-// A plain picture with a lighter border: title backdrops, slates, the menu light.
+// A plain picture with a lighter border: slates, the menu light.
 static DemoCanvas demo_plate(int w, int h, Rgba c) {
     DemoCanvas cv(w, h);
     cv.fill(0, 0, w, h, Rgba{uint8_t(c.r / 2 + 127), uint8_t(c.g / 2 + 127), uint8_t(c.b / 2 + 127), c.a});
     cv.fill(2, 2, w - 2, h - 2, c);
     return cv;
 }
-
-// The effect cells drawn at sizes of their own, painted onto the effect sheet, and
-// the flying glow onto the item sheet (anim.cpp).
-void demo_paint_effect_cells(std::vector<uint8_t>& rgba, int width);
-// The breakable blocks, the timers' digits and the chests on the effect sheet, and
-// the chest's item picture on the enemy sheet (zones.cpp).
-void demo_paint_zone_pictures(std::vector<uint8_t>& rgba, int width);
-void demo_paint_chest_item(std::vector<uint8_t>& rgba, int width);
-void demo_paint_item_cells(std::vector<uint8_t>& rgba, int width);
 
 // The third title picture: the opening demo zooms in its 560 x 360 top-left
 // part, a dusk sky over hills with a gate, and the ground the figure walks on
@@ -198,6 +189,40 @@ static DemoCanvas demo_opening_backdrop() {
     cv.fill(0, 255, 640, 258, Rgba{120, 140, 80, 255});
     return cv;
 }
+
+// The title's backdrop, the left half of the screen (the title mirrors it for
+// the right): a night sky that lightens toward the horizon, stars, a moon and a
+// line of dark hills with a tower, and the ground under the menu.
+static DemoCanvas demo_title_backdrop() {
+    DemoCanvas cv(320, 480);
+    for (int y = 0; y < 480; y++)
+        cv.fill(0, y, 320, y + 1, Rgba{uint8_t(10 + y / 12), uint8_t(12 + y / 10), uint8_t(40 + y / 5), 255});
+    for (int i = 0; i < 60; i++) {
+        const int x = (i * 97 + 13) % 318, y = (i * 53 + 7) % 230;
+        const uint8_t k = uint8_t(150 + i * 37 % 100);
+        cv.fill(x, y, x + 1 + i % 2, y + 1 + i % 2, Rgba{k, k, uint8_t(k / 2 + 120), 255});
+    }
+    for (int y = -22; y <= 22; y++)  // the moon
+        for (int x = -22; x <= 22; x++)
+            if (x * x + y * y <= 22 * 22)
+                cv.fill(70 + x, 70 + y, 71 + x, 71 + y, Rgba{235, 230, 200, 255});
+    for (int x = 0; x < 320; x++) {
+        const int hill = 230 + (x * 13 % 47) / 4 + ((x / 70) % 2 ? 18 : 0);
+        cv.fill(x, hill, x + 1, 480, Rgba{16, 18, 34, 255});
+    }
+    cv.fill(236, 150, 262, 240, Rgba{16, 18, 34, 255});  // the tower
+    cv.fill(246, 170, 252, 182, Rgba{230, 190, 90, 255});
+    return cv;
+}
+
+// The effect cells drawn at sizes of their own, painted onto the effect sheet, and
+// the flying glow onto the item sheet (anim.cpp).
+void demo_paint_effect_cells(std::vector<uint8_t>& rgba, int width);
+// The breakable blocks, the timers' digits and the chests on the effect sheet, and
+// the chest's item picture on the enemy sheet (zones.cpp).
+void demo_paint_zone_pictures(std::vector<uint8_t>& rgba, int width);
+void demo_paint_chest_item(std::vector<uint8_t>& rgba, int width);
+void demo_paint_item_cells(std::vector<uint8_t>& rgba, int width);
 
 struct DemoPicture {
     const char* name;  // under the data folder
@@ -237,9 +262,9 @@ static const DemoPicture demo_pictures[] = {
      }},
     {"graphics/standard/02shop.png", [] { return demo_sheet(1024, 512, Rgba{220, 160, 100, 255}); }},
     {"graphics/standard/menu_light.png", [] { return demo_plate(256, 64, Rgba{255, 255, 200, 160}); }},
-    // Title pictures: two backdrops of the screen's size and a sheet of 40 x 48 cells.
-    {"graphics/standard/title00.png", [] { return demo_plate(640, 480, Rgba{30, 40, 80, 255}); }},
-    {"graphics/standard/title01.png", [] { return demo_sheet(512, 512, Rgba{160, 200, 230, 255}); }},
+    // Title pictures: the title's backdrop (its left half) and the opening's; the
+    // second, with the logos and sparkles, is written with the texts.
+    {"graphics/standard/title00.png", demo_title_backdrop},
     {"graphics/standard/title02.png", demo_opening_backdrop},
     // Slates, drawn 21 x 21.
     {"graphics/standard/slate00.png", [] { return demo_plate(21, 21, Rgba{110, 110, 120, 255}); }},

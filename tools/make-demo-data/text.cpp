@@ -1,12 +1,15 @@
 // The demo texts: both languages' text tables (menu lines, names, a message with
 // inserted names, a line break, a page end and colour changes, a flag with its
 // logged message, the digits and the default colour, a switch and a shopkeeper's
-// rules), glyph atlases rasterised from the system font, and a picture sheet with
-// the frame strip, the date digits and their separators.
+// rules), glyph atlases rasterised from the system font, a picture sheet with
+// the frame strip, the date digits and their separators and the title menu's
+// labels, and the second title picture with the logos' tiles, whose letters come
+// from the same font.
 #include <algorithm>
 #include <string>
 #include <vector>
 
+#include "support/demo_title.h"
 #include "support/png_writer.h"
 #include "support/text_writer.h"
 
@@ -46,8 +49,8 @@ void sheet_frames(std::vector<uint8_t>& sheet)
 
 bool demo_write_text(const std::string& data)
 {
-    GlyphAtlas atlas, small;
-    if (!text_make_ascii_atlas(atlas, 18) || !text_make_ascii_atlas(small, 11))
+    GlyphAtlas atlas, small, labels;
+    if (!text_make_ascii_atlas(atlas, 18) || !text_make_ascii_atlas(small, 11) || !text_make_ascii_atlas(labels, 13))
         return false;
     std::vector<uint8_t> sheet(size_t(SHEET_W) * SHEET_H * 4, 0);
     sheet_frames(sheet);
@@ -56,9 +59,13 @@ bool demo_write_text(const std::string& data)
     sheet_glyph(sheet, small, '/', 587, 237, 5, 11);
     sheet_glyph(sheet, small, ':', 592, 237, 5, 11);
     for (const char* lang : {"en", "jp"}) {
-        if (!text_write_language(data, lang, text_demo_entries(std::string(lang) == "jp"), atlas) ||
-            !png_write_file(data + "/language/" + lang + "/font02.png", SHEET_W, SHEET_H, sheet.data()))
+        const bool japanese = std::string(lang) == "jp";
+        std::vector<uint8_t> own = sheet;
+        demo_title_menu_paint(own, SHEET_W, labels, japanese);
+        if (!text_write_language(data, lang, text_demo_entries(japanese), atlas) ||
+            !png_write_file(data + "/language/" + lang + "/font02.png", SHEET_W, SHEET_H, own.data()))
             return false;
     }
-    return true;
+    return png_write_file(data + "/graphics/standard/title01.png", DEMO_TITLE_SHEET_WIDTH, DEMO_TITLE_SHEET_HEIGHT,
+                          demo_title_sheet(atlas).data());
 }

@@ -1,0 +1,231 @@
+// The start-up check of "tovi.dat" on the object bench with a temporary user
+// folder, answering its message boxes with the keyboard: a missing file created
+// without a question, a whole file applied, a short one questioned (deleted and
+// recreated, or played without saving after the warning, as often as asked), a
+// write that fails and a delete that fails; each ends at the title.
+#include <cstdint>
+#include <filesystem>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "audio/bgm.h"
+#include "core/system.h"
+#include "core/task.h"
+#include "data/datafile.h"
+#include "data/userfiles.h"
+#include "platform/files.h"
+#include "platform/keys.h"
+#include "save/options.h"
+#include "screens/attract.h"
+#include "screens/msgbox.h"
+#include "screens/title.h"
+#include "support/file_limit.h"
+#include "support/object_bench.h"
+#include "support/scripted_input.h"
+#include "support/temp_dirs.h"
+#include "world/flags.h"
+
+namespace {
+
+constexpr int NO_FILE = -1;
+
+struct StartupCheckTest : ObjectBenchTest {
+    TempUserDir user;
+    uint8_t options[OPTIONS_FILE_SIZE] = {};
+    std::string path;
+    Task* check = nullptr;
+
+    void SetUp() override
+    {
+        ObjectBenchTest::SetUp();
+        input_script_start();
+        file_make_user_folder();
+        ASSERT_FALSE(file_user_folder.empty());
+        file_layer_ready = 1;
+        options_buffer = options;
+        path = file_user_folder + "/save/tovi.dat";
+    }
+    void write_options(int size, uint8_t music_volume = 40)
+    {
+        std::vector<uint8_t> bytes(size_t(size), 0);
+        if (size > int(OPTIONS_MUSIC_VOLUME))
+            bytes[OPTIONS_MUSIC_VOLUME] = music_volume;
+        ASSERT_TRUE(temp_write_file(path, bytes.data(), bytes.size()));
+    }
+    int file_size()
+    {
+        std::vector<uint8_t> bytes;
+        return temp_read_file(path, bytes) ? int(bytes.size()) : NO_FILE;
+    }
+    static bool title_up() { return !ObjectBench::made_by(title_create).empty(); }
+    // The box that takes input now, or null.
+    static Task* open_box()
+    {
+        for (Task* t : ObjectBench::made_by(msgbox_create))
+            if (t->state == MSGBOX_OPEN)
+                return t;
+        return nullptr;
+    }
+    // Waits for the box of the type to open, then picks its label 1 or 2.
+    void answer(int type, int label)
+    {
+        Task* box = nullptr;
+        for (int f = 0; f < 60 && !box; f++) {
+            bench.step();
+            box = open_box();
+        }
+        ASSERT_NE(box, nullptr) << "no box for type " << type;
+        ASSERT_EQ(box->ints[MSGBOX_INT_MESSAGE], type);
+        for (int key : label == 2 ? std::vector<int>{VK_DOWN, VK_RETURN} : std::vector<int>{VK_RETURN}) {
+            input_script_keys_down({key});
+            bench.step();
+            input_script_keys_down({});
+            bench.step();
+        }
+        EXPECT_NE(box->state, MSGBOX_OPEN) << "type " << type;
+    }
+    // Frames until the title is up; false after 120.
+    bool run_to_title()
+    {
+        for (int f = 0; f < 120; f++) {
+            if (title_up())
+                return true;
+            EXPECT_EQ(open_box(), nullptr) << "a box no one answers";
+            bench.step();
+        }
+        return title_up();
+    }
+};
+
+struct CheckCase {
+    const char* name;
+    int size_before;  // NO_FILE: missing
+    bool writes_fail;
+    std::vector<std::pair<int, int>> answers;  // box type, label
+    int size_after;
+    bool saving;      // system_flags bit 0x4
+};
+
+class StartupCheckCaseTest : public StartupCheckTest, public ::testing::WithParamInterface<CheckCase> {};
+
+TEST_P(StartupCheckCaseTest, EndsAtTheTitle)
+{
+    const CheckCase& c = GetParam();
+    if (c.size_before != NO_FILE)
+        write_options(c.size_before);
+    std::unique_ptr<FileSizeLimit> limit;
+    if (c.writes_fail)
+        limit = std::make_unique<FileSizeLimit>(100);
+    check = bench.create(STARTUP_LIST, title_startup_check_create);
+    for (const auto& [type, label] : c.answers)
+        answer(type, label);
+    EXPECT_TRUE(run_to_title());
+    limit.reset();
+    EXPECT_FALSE(check->active && check->create_fn == title_startup_check_create) << "the check ended";
+    EXPECT_EQ(file_size(), c.size_after);
+    EXPECT_EQ(system_flag(SYSF_SAVE_ENABLED), c.saving);
+    EXPECT_TRUE(ObjectBench::made_by(title_sysdata_prompt_create).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, StartupCheckCaseTest,
+    ::testing::Values(
+        CheckCase{"Missing", NO_FILE, false, {}, OPTIONS_FILE_SIZE, true},
+        CheckCase{"Whole", OPTIONS_FILE_SIZE, false, {}, OPTIONS_FILE_SIZE, true},
+        CheckCase{"ShortDeleted", OPTIONS_FILE_SIZE - 1, false, {{MSGBOX_DAMAGED_FILE, 2}}, OPTIONS_FILE_SIZE, true},
+        // "Cancel" on the warning asks again, as often as the player likes.
+        CheckCase{"ShortKept",
+                  OPTIONS_FILE_SIZE - 1,
+                  false,
+                  {{MSGBOX_DAMAGED_FILE, 1}, {MSGBOX_NO_SAVE_WARNING, 2}, {MSGBOX_DAMAGED_FILE, 1},
+                   {MSGBOX_NO_SAVE_WARNING, 2}, {MSGBOX_DAMAGED_FILE, 1}, {MSGBOX_NO_SAVE_WARNING, 1}},
+                  OPTIONS_FILE_SIZE - 1,
+                  false},
+        // The write's result is read: a full disk is reported and warned about.
+        CheckCase{"WriteFails", NO_FILE, true, {{MSGBOX_DRIVE_ERROR, 1}, {MSGBOX_NO_SAVE_WARNING, 1}}, NO_FILE, false},
+        CheckCase{"ShortDeletedWriteFails",
+                  OPTIONS_FILE_SIZE - 1,
+                  true,
+                  {{MSGBOX_DAMAGED_FILE, 2}, {MSGBOX_DRIVE_ERROR, 1}, {MSGBOX_NO_SAVE_WARNING, 1}},
+                  NO_FILE,
+                  false}),
+    [](const ::testing::TestParamInfo<CheckCase>& info) { return std::string(info.param.name); });
+
+TEST_F(StartupCheckTest, AWholeFileIsAppliedAndTheMissingOneIsWrittenFromTheSettings)
+{
+    write_options(OPTIONS_FILE_SIZE, 40);
+    check = bench.create(STARTUP_LIST, title_startup_check_create);
+    bench.step();
+    EXPECT_EQ(bgm_get_volume_percent(), 40);
+    ASSERT_TRUE(run_to_title());
+
+    // Read back as the settings are now: the file the check writes holds them.
+    ASSERT_TRUE(files_delete(path.c_str()));
+    system_flag_clear(SYSF_SAVE_ENABLED);
+    for (Task* title : ObjectBench::made_by(title_create))
+        task_kill_with_destroy(title);
+    check = bench.create(STARTUP_LIST, title_startup_check_create);
+    bench.step();
+    ASSERT_EQ(ObjectBench::made_by(title_sysdata_prompt_create).size(), 1u);
+    Task* prompt = ObjectBench::made_by(title_sysdata_prompt_create)[0];
+    EXPECT_EQ(prompt->list, SYSDATA_LIST);
+    EXPECT_EQ(prompt->ptrs[0], check);
+    EXPECT_EQ(prompt->pause_mask, TASK_PAUSE_NEVER);
+    ASSERT_TRUE(run_to_title());
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(temp_read_file(path, bytes));
+    ASSERT_EQ(bytes.size(), size_t(OPTIONS_FILE_SIZE));
+    EXPECT_EQ(bytes[OPTIONS_MUSIC_VOLUME], 40);
+}
+
+// Until the write is done the game stays frozen around the prompt: it runs anyway.
+TEST_F(StartupCheckTest, ThePromptRunsWhileTheGameIsFrozen)
+{
+    check = bench.create(STARTUP_LIST, title_startup_check_create);
+    bench.step();
+    ASSERT_EQ(ObjectBench::made_by(title_sysdata_prompt_create).size(), 1u);
+    task_freeze = 1;
+    bench.step(3);
+    task_freeze = 0;
+    EXPECT_EQ(file_size(), OPTIONS_FILE_SIZE);
+    EXPECT_TRUE(system_flag(SYSF_SAVE_ENABLED));
+}
+
+// A file that cannot be deleted (here it became a folder while the question was
+// open) is reported, and the question comes again; deleting works later on.
+TEST_F(StartupCheckTest, AFailedDeleteIsReportedAndAskedAgain)
+{
+    write_options(OPTIONS_FILE_SIZE - 1);
+    check = bench.create(STARTUP_LIST, title_startup_check_create);
+    bench.step(MSGBOX_OPENING_FRAMES + 1);
+    ASSERT_NE(open_box(), nullptr);
+    ASSERT_TRUE(files_delete(path.c_str()));
+    ASSERT_TRUE(temp_make_folders(path + "/held"));
+    answer(MSGBOX_DAMAGED_FILE, 2);
+    answer(MSGBOX_DRIVE_ERROR, 1);
+    std::filesystem::remove_all(path);
+    write_options(OPTIONS_FILE_SIZE - 1);
+    answer(MSGBOX_DAMAGED_FILE, 2);
+    EXPECT_TRUE(run_to_title());
+    EXPECT_EQ(file_size(), OPTIONS_FILE_SIZE);
+    EXPECT_TRUE(system_flag(SYSF_SAVE_ENABLED));
+}
+
+TEST_F(StartupCheckTest, TheCheckClearsTheAttractBitsAndPlayHoldAndReadsOnce)
+{
+    flag_words[2] |= TITLE_FW2_ATTRACT_BITS | 0x8000000;
+    task_pause_bits |= TASK_PAUSE_TRANSITION;
+    write_options(OPTIONS_FILE_SIZE - 1);
+    check = bench.create(STARTUP_LIST, title_startup_check_create);
+    EXPECT_EQ(flag_words[2], 0x8000000u);
+    EXPECT_EQ(task_pause_bits & TASK_PAUSE_TRANSITION, 0u);
+    bench.step(3);
+    EXPECT_EQ(ObjectBench::made_by(msgbox_create).size(), 1u) << "one read, one question";
+}
+
+}  // namespace

@@ -1,0 +1,30 @@
+// The title screen's pieces of the demo tree: the title scene map
+// ("mapdata/title.msd"), whose rooms 0 and 1 are the two logo layers; the second
+// title picture ("title01.png"), whose tiles those rooms show and which holds
+// the sparkle cells; and the menu's labels, heading and help line on the
+// "font02" sheet.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "support/map_writer.h"
+
+struct GlyphAtlas;
+
+enum : int {
+    DEMO_TITLE_SHEET_WIDTH = 1024,
+    DEMO_TITLE_SHEET_HEIGHT = 512,
+};
+
+// Two rooms of one screen: room 0 the name in large letters, room 1 a gold
+// ornament under it.
+MapFieldDesc demo_title_scene();
+// "title01.png" as RGBA rows of DEMO_TITLE_SHEET_WIDTH x DEMO_TITLE_SHEET_HEIGHT:
+// the logos' tiles, drawn from `atlas` (the larger the font, the larger the
+// letters), and the five sparkle cells; the rest is clear.
+std::vector<uint8_t> demo_title_sheet(const GlyphAtlas& atlas);
+// The menu's six labels, its heading and its help line written into the
+// "font02" sheet (RGBA rows sheet_width wide) at the places the title cuts
+// them from, white on clear, in English or in romanised Japanese.
+void demo_title_menu_paint(std::vector<uint8_t>& rgba, int sheet_width, const GlyphAtlas& atlas, bool japanese);
