@@ -47,6 +47,7 @@
 #include "player/player_action.h"
 #include "guardians/guardians.h"
 #include "screens/hud.h"
+#include "screens/hud_panel.h"
 #include "screens/menu_draw.h"
 #include "world/world.h"
 
@@ -110,6 +111,7 @@ void runtime_fresh(uint32_t heap_size)
     talk_reset();
     fieldctl_reset();
     hud_reset();
+    hud_panel_task_reset();
     menu_draw_reset();
     equip_reset();
     bindings_reset();
