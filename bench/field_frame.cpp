@@ -12,6 +12,7 @@
 #include "input/bindings.h"
 #include "input/keyboard.h"
 #include "platform/keys.h"
+#include "player/game_start.h"
 #include "player/inventory.h"
 #include "player/player.h"
 #include "screens/hud.h"

@@ -5,6 +5,7 @@
 
 #include "core/drawq.h"
 #include "core/task.h"
+#include "render/drawq_walk.h"
 #include "support/alloc_count.h"
 #include "support/frame_stepper.h"
 

@@ -18,7 +18,7 @@
 #include "support/temp_dirs.h"
 #include "world/room.h"
 #include "world/slot.h"
-#include "world/view.h"
+#include "render/view.h"
 #include "world/world.h"
 
 namespace {

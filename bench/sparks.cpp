@@ -10,7 +10,7 @@
 #include "effects/sparks.h"
 #include "support/alloc_count.h"
 #include "support/object_bench.h"
-#include "world/view.h"
+#include "render/view.h"
 
 namespace {
 

@@ -16,9 +16,10 @@
 #include "core/system.h"
 #include "core/task.h"
 #include "data/mapfile.h"
+#include "render/drawq_walk.h"
+#include "render/view.h"
 #include "world/room.h"
 #include "world/slot.h"
-#include "world/view.h"
 #include "world/world.h"
 
 static FieldMap fuzz_fields[2];

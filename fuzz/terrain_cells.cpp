@@ -13,12 +13,12 @@
 #include "core/maths.h"
 #include "core/task.h"
 #include "data/mapfile.h"
-#include "world/bossroom.h"
+#include "guardians/bossroom.h"
 #include "world/coll.h"
 #include "world/flags.h"
 #include "world/objmove.h"
 #include "world/solid.h"
-#include "world/view.h"
+#include "render/view.h"
 #include "world/world.h"
 
 static FieldMap fuzz_field;

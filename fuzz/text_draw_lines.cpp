@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/game.h"
 #include "core/heap.h"
 #include "data/text.h"
 #include "data/text_draw.h"
@@ -18,6 +19,7 @@
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
+    game_install_callbacks();  // the codes that set flags and give items reach the game as in play
     main_heap = heap_create(64u << 20);
     gpu_start_recording();
     gpu_create_device(GpuPresentParams{640, 480, true, false, 0});

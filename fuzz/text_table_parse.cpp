@@ -8,7 +8,6 @@
 #include <cstring>
 
 #include "core/heap.h"
-#include "data/scriptdata.h"
 #include "data/text.h"
 #include "data/text_draw.h"
 #include "host_words.h"

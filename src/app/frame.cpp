@@ -13,6 +13,7 @@
 #include "platform/clock.h"
 #include "render/compose.h"
 #include "render/device.h"
+#include "render/drawq_walk.h"
 #include "render/sysfont.h"
 #include "render/texture.h"
 #include "world/hitbox.h"

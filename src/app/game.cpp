@@ -9,26 +9,32 @@
 #include "audio/snd.h"
 #include "core/heap.h"
 #include "core/maths.h"
-#include "core/objects.h"
 #include "core/system.h"
 #include "core/task.h"
 #include "data/datafile.h"
 #include "data/extra_pack.h"
-#include "data/scriptdata.h"
 #include "data/text.h"
+#include "data/text_draw.h"
 #include "input/bindings.h"
 #include "input/keyboard.h"
 #include "input/pad.h"
 #include "platform/clock.h"
 #include "platform/window.h"
+#include "player/game_start.h"
+#include "player/inventory.h"
 #include "render/compose.h"
 #include "render/device.h"
+#include "render/drawq_walk.h"
 #include "render/gx.h"
 #include "render/sysfont.h"
 #include "render/texture.h"
-#include "render/wipe.h"
+#include "save/options.h"
 #include "screens/title.h"
 #include "world/flags.h"
+#include "world/objects.h"
+#include "world/resources.h"
+#include "world/scriptdata.h"
+#include "world/wipe.h"
 #include "world/world.h"
 
 std::atomic<int32_t> game_state{GAME_STATE_START};
@@ -89,6 +95,14 @@ void game_request_restart()
         svc_set_loop_callback(svc_fade_and_stop, nullptr);
 }
 
+void game_install_callbacks()
+{
+    drawq_release_game_resources = game_release_device_resources;
+    gx_fit_mode_keeper = options_store_fit_mode;
+    text_flag_logger = scriptdata_log_flag;
+    text_item_giver = inv_add;
+}
+
 void app_system_init()
 {
     system_flags.store(0);
@@ -128,6 +142,7 @@ void game_load_resident_data()
 
 void game_thread_main()
 {
+    game_install_callbacks();
     app_system_init();
     text_alloc_work_block();
     gx_create_font();

@@ -35,6 +35,10 @@ extern int32_t game_slow_motion_count;
 
 // The game thread.
 void game_thread_main();
+// Installs the calls that run up the module levels through a registered
+// callback (docs/architecture.md): the game thread's first step, and every
+// test runtime's.
+void game_install_callbacks();
 // Its first call: system flags, main heap, view, service thread, file layer, random seed.
 void app_system_init();
 // The resident data, in the order the game has always loaded them.

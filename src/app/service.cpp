@@ -7,6 +7,7 @@
 #include "audio/snd.h"
 #include "core/system.h"
 #include "platform/clock.h"
+#include "platform/thread_name.h"
 
 std::atomic<uint8_t> svc_running{0};
 std::atomic<uint8_t> svc_alive{0};
@@ -32,6 +33,7 @@ bool svc_start(SvcPeriodicFn periodic, uint32_t period_ms, SvcLoopFn loop, void*
     svc_running.store(1);
     try {
         svc_thread = std::thread(svc_thread_main);
+        thread_name(svc_thread, "service");
     } catch (const std::system_error&) {
         svc_running.store(0);
         return false;

@@ -24,6 +24,7 @@
 #include "platform/gpu.h"
 #include "platform/locale.h"
 #include "platform/pads.h"
+#include "platform/thread_name.h"
 #include "platform/window.h"
 #include "render/compose.h"
 #include "render/device.h"
@@ -137,13 +138,20 @@ static void app_on_event(const WindowEvent& event, void*)
     app_wnd_proc(event);
 }
 
-// What an atomic write interrupted by a crash or a kill left in the user folders.
+// What an atomic write interrupted by a crash or a kill left in the user folders:
+// the top, "save", "record" and the folder of each pack's best record in "record".
 static void app_remove_stale_temps()
 {
     std::string folder;
     for (const char* sub : {"", "save", "record"})
         if (files_user_path(sub, folder))
             files_remove_stale_temps(folder.c_str());
+    std::vector<FileEntry> packs;
+    if (!files_user_path("record", folder) || !files_list(folder.c_str(), "*", packs))
+        return;
+    for (const FileEntry& e : packs)
+        if (e.is_folder)
+            files_remove_stale_temps((folder + "/" + e.name).c_str());
 }
 
 bool app_init_settings_and_device()
@@ -200,6 +208,7 @@ bool app_start_game_thread()
     language_index = uint8_t(cfg_get("Language"));
     try {
         app_game_thread = std::thread(game_thread_main);
+        thread_name(app_game_thread, "game");
     } catch (const std::system_error& e) {
         std::fprintf(stderr, "ve-torisa: the game thread could not be started (%s)\n", e.what());
         return false;

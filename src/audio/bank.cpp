@@ -39,7 +39,9 @@ int snd_read_at(uint32_t offset, const SndFile* file, void* buffer, uint32_t siz
     return SND_RIFF_FOUND;
 }
 
-int snd_riff_find_chunk(const SndFile* file, const char id[4], uint32_t* size, uint32_t* offset)
+// Walks the chunk headers for id; FOUND with the size the header declares, which
+// may run past the end of the file.
+static int snd_riff_find_header(const SndFile* file, const char id[4], uint32_t* size, uint32_t* offset)
 {
     if (file->size < 8 || std::memcmp(file->bytes, "RIFF", 4) != 0)
         return SND_RIFF_NOT_RIFF;
@@ -48,9 +50,6 @@ int snd_riff_find_chunk(const SndFile* file, const char id[4], uint32_t* size, u
         const uint8_t* header = file->bytes + at;
         uint32_t chunk_size = snd_le32(header + 4);
         if (std::memcmp(header, id, 4) == 0) {
-            // A chunk that claims more than the file holds is not read at all.
-            if (chunk_size > file->size - (at + 8))
-                return SND_RIFF_PAST_END;
             *size = chunk_size;
             *offset = uint32_t(at + 8);
             return SND_RIFF_FOUND;
@@ -60,16 +59,59 @@ int snd_riff_find_chunk(const SndFile* file, const char id[4], uint32_t* size, u
     return SND_RIFF_PAST_END;
 }
 
-// What the voices can play: plain PCM, 8 or 16 bits, mono or stereo, at a rate the
-// mixer takes.
+int snd_riff_find_chunk(const SndFile* file, const char id[4], uint32_t* size, uint32_t* offset)
+{
+    uint32_t chunk_size = 0, chunk_offset = 0;
+    int r = snd_riff_find_header(file, id, &chunk_size, &chunk_offset);
+    if (r != SND_RIFF_FOUND)
+        return r;
+    // A chunk that claims more than the file holds is not read at all.
+    if (chunk_size > file->size - chunk_offset)
+        return SND_RIFF_PAST_END;
+    *size = chunk_size;
+    *offset = chunk_offset;
+    return SND_RIFF_FOUND;
+}
+
+// The extensible record's sub-format GUID after its first word: the standard
+// media-subtype tail that PCM (1) and float (3) share.
+static constexpr uint8_t SND_SUBTYPE_TAIL[12] = {0x00, 0x00, 0x10, 0x00, 0x80, 0x00,
+                                                 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
+enum : uint32_t {
+    SND_EXTENSIBLE_SIZE = 40,       // the 18-byte record and its 22 extra bytes
+    SND_EXTENSIBLE_SUBFORMAT = 24,  // where the sub-format GUID starts
+};
+
+// The plain 18-byte record of a "fmt " chunk: the record itself for PCM and float,
+// the sub-format's plain tag for an extensible one whose sub-format is PCM or
+// float. The extra size is 0: the voices take the record as it stands.
+static FAudioWaveFormatEx se_plain_format(const uint8_t* chunk, uint32_t size)
+{
+    FAudioWaveFormatEx format{};
+    std::memcpy(&format, chunk, size < sizeof format ? size : sizeof format);
+    format.cbSize = 0;
+    if (format.wFormatTag != FAUDIO_FORMAT_EXTENSIBLE)
+        return format;
+    const uint8_t* sub = chunk + SND_EXTENSIBLE_SUBFORMAT;
+    const uint32_t kind = size >= SND_EXTENSIBLE_SIZE ? snd_le32(sub) : 0;
+    const bool known = (kind == FAUDIO_FORMAT_PCM || kind == FAUDIO_FORMAT_IEEE_FLOAT) &&
+                       std::memcmp(sub + 4, SND_SUBTYPE_TAIL, sizeof SND_SUBTYPE_TAIL) == 0;
+    format.wFormatTag = known ? uint16_t(kind) : uint16_t(FAUDIO_FORMAT_EXTENSIBLE);
+    return format;
+}
+
+// What the voices can play: PCM of 8, 16, 24 or 32 bits or 32-bit float, mono or
+// stereo, at a rate the mixer takes.
 static const char* se_format_fault(const FAudioWaveFormatEx& f)
 {
-    if (f.wFormatTag != FAUDIO_FORMAT_PCM)
-        return "not PCM";
+    if (f.wFormatTag != FAUDIO_FORMAT_PCM && f.wFormatTag != FAUDIO_FORMAT_IEEE_FLOAT)
+        return "not PCM or float samples";
     if (f.nChannels != 1 && f.nChannels != 2)
         return "not mono or stereo";
-    if (f.wBitsPerSample != 8 && f.wBitsPerSample != 16)
-        return "not 8 or 16 bits";
+    if (f.wFormatTag == FAUDIO_FORMAT_IEEE_FLOAT && f.wBitsPerSample != 32)
+        return "float samples not of 32 bits";
+    if (f.wBitsPerSample != 8 && f.wBitsPerSample != 16 && f.wBitsPerSample != 24 && f.wBitsPerSample != 32)
+        return "not 8, 16, 24 or 32 bits";
     if (f.nBlockAlign != f.nChannels * f.wBitsPerSample / 8)
         return "block size does not match the format";
     if (f.nSamplesPerSec < FAUDIO_MIN_SAMPLE_RATE || f.nSamplesPerSec > FAUDIO_MAX_SAMPLE_RATE)
@@ -92,20 +134,25 @@ bool se_load_wave(const uint8_t* bytes, uint32_t size, SoundBankEntry* entry, co
         std::fprintf(stderr, "%s: no whole \"fmt \" chunk\n", name);
         return false;
     }
-    // A longer format record (an extensible one) is read as far as ours goes.
-    FAudioWaveFormatEx format{};
-    uint32_t take = chunk_size < sizeof format ? chunk_size : uint32_t(sizeof format);
-    snd_read_at(chunk_offset, &file, &format, take);
+    const FAudioWaveFormatEx format = se_plain_format(file.bytes + chunk_offset, chunk_size);
     if (const char* fault = se_format_fault(format)) {
         std::fprintf(stderr, "%s: %s\n", name, fault);
         return false;
     }
+    // A data chunk that runs past the end of the file (a file cut short, or a
+    // writer that never went back to fill in the size) keeps what the file holds.
     uint32_t data_size = 0, data_offset = 0;
-    if (snd_riff_find_chunk(&file, "data", &data_size, &data_offset) != SND_RIFF_FOUND) {
-        std::fprintf(stderr, "%s: no whole \"data\" chunk\n", name);
+    if (snd_riff_find_header(&file, "data", &data_size, &data_offset) != SND_RIFF_FOUND) {
+        std::fprintf(stderr, "%s: no \"data\" chunk\n", name);
         return false;
     }
+    if (data_size > size - data_offset)
+        data_size = size - data_offset;
     data_size -= data_size % format.nBlockAlign;  // a torn last frame cannot play
+    if (data_size == 0) {
+        std::fprintf(stderr, "%s: no samples\n", name);
+        return false;
+    }
     uint8_t* data = sound_heap ? static_cast<uint8_t*>(heap_alloc(sound_heap, data_size)) : nullptr;
     if (!data) {
         std::fprintf(stderr, "%s: no room in the sound arena for %u bytes\n", name, data_size);

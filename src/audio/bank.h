@@ -10,7 +10,8 @@ enum : int {
     SE_PACK_ID_BASE = 1000,   // ids from here address the extra pack's bank
 };
 
-// One loaded sound. The format is the file's 18-byte wave format record.
+// One loaded sound. The format is the plain 18-byte record of the file's format
+// (an extensible one under its PCM or float tag), its extra size 0.
 struct SoundBankEntry {
     uint8_t* data;  // the "data" chunk's bytes (sound arena), null when not loaded
     FAudioWaveFormatEx format;
@@ -45,8 +46,11 @@ int se_load_bank(const char* folder, SoundBankEntry** bank, bool loop_points);
 void se_free_extra_bank();
 
 // Reads one WAVE file from memory into entry (its samples copied into the sound
-// arena). name is for the one stderr line a malformed file gets; loop_id is the
-// sound id whose loop points apply, or -1 for none. False leaves the entry empty.
+// arena): PCM of 8, 16, 24 or 32 bits or 32-bit float, plain or extensible, mono
+// or stereo; a "data" chunk running past the end of the file is cut to the whole
+// frames the file holds. name is for the one stderr line a file that cannot play
+// gets; loop_id is the sound id whose loop points apply, or -1 for none. False
+// leaves the entry empty.
 bool se_load_wave(const uint8_t* bytes, uint32_t size, SoundBankEntry* entry, const char* name, int loop_id);
 
 // Walks the chunks from the start of the file (a "RIFF" header counts as its 8

@@ -6,7 +6,7 @@
 #include "audio/bgm_stream.h"
 #include "audio/se.h"
 #include "audio/snd.h"
-#include "world/flags.h"
+#include "core/game_flags.h"
 
 int32_t bgm_current_track = -1;
 int32_t bgm_requested_track = -1;

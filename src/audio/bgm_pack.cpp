@@ -6,10 +6,10 @@
 
 #include "audio/bgm.h"
 #include "audio/bgm_stream.h"
+#include "core/game_flags.h"
 #include "core/heap.h"
 #include "data/datafile.h"
 #include "platform/clock.h"
-#include "world/flags.h"
 
 char* bgm_pack_names[BGM_PACK_MAX] = {};
 uint16_t bgm_pack_count = 0;

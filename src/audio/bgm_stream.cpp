@@ -10,6 +10,7 @@
 
 #include "audio/snd.h"
 #include "platform/files.h"
+#include "platform/thread_name.h"
 
 static void FAUDIOCALL bgm_on_buffer_end(FAudioVoiceCallback* callbacks, void*)
 {
@@ -252,12 +253,9 @@ static uint32_t bgm_stream_fill(uint8_t* buf, bool& natural_end)
             holes = 0;
         }
         if (pos.loop_end > 0 && pos.count >= pos.loop_end) {
-            // The loop end: the buffer is cut here.
-            if (pos.loop_start_sample == 0) {
-                bgm_stream_end_request();  // the track ends, what is queued is not played out
-                break;
-            }
-            if (bgm_seek_loop_start())
+            // The loop end: the buffer is cut here. With loop start 0 the track ends
+            // there, and like any end it is heard to the last queued sample.
+            if (pos.loop_start_sample != 0 && bgm_seek_loop_start())
                 continue;
             natural_end = true;
             bgm_stream_end_request();
@@ -381,6 +379,7 @@ bool bgm_stream_start()
     bgm_thread_state.store(BGM_THREAD_IDLE);
     try {
         bgm_thread = new std::thread(bgm_stream_thread);
+        thread_name(*bgm_thread, "music");
     } catch (const std::system_error&) {
         bgm_thread = nullptr;
         bgm_thread_state.store(BGM_THREAD_ENDED);

@@ -1,16 +1,8 @@
 #include "core/drawq.h"
 
-#include <cstdlib>
-
 #include "core/heap.h"
 #include "core/system.h"
 #include "core/task.h"
-#include "render/gx.h"
-#include "render/sprite.h"
-#include "render/texture.h"
-#include "world/flags.h"
-#include "world/resources.h"
-#include "world/view.h"
 
 DrawQueue draw_queue = {};
 LayerDrawRequest* layer_draw_requests = nullptr;
@@ -192,51 +184,8 @@ bool drawq_layer_task_end(Task* task)
     return false;
 }
 
-void drawq_render_frame()
+void drawq_sort_queue()
 {
-    if (draw_queue.count == 0)
-        return;
-
     drawq_stable_sort(draw_queue.entries, draw_queue.count, drawq_depth_key);
     drawq_stable_sort(layer_draw_requests, layer_draw_count, drawq_request_depth_key);
-
-    if (gx_begin_scene()) {
-        gx_in_scene = 1;
-        gx_screen_depth = static_cast<float>(object_depth_base);
-        gx_reset_transform();
-        gx_bind_main_target();
-    }
-
-    // Transitions and a few scenes draw flat.
-    if (stereo_requested && gx_stereo_active) {
-        bool flat = (flag_words[0] & 0x200u) || (flag_words[0] & 0x10000u) || (flag_words[2] & 0x10000u);
-        gx_parallax_scale = flat ? 0.0f : gx_depth_scale;
-    }
-
-    // A draw callback may queue more: read the count anew.
-    for (int32_t i = 0; i < draw_queue.count; i++) {
-        if (system_flag(SYSF_TASKS_CLEARED))
-            continue;
-        Task* t = &task_pool[draw_queue.entries[i].task_index];
-        if (t->draw_fn)
-            t->draw_fn(t);
-    }
-
-    if (!(gx_present_frame() & GX_DEVICE_USABLE)) {
-        game_release_device_resources();
-        gx_release_device_resources();
-    }
-
-    draw_queue.count = 0;
-    game_free_deferred_buffers();
-}
-
-void game_free_deferred_buffers()
-{
-    for (int i = 0; i < CAPTURE_BUFFER_COUNT; i++) {
-        if (capture_pixel_buffers[i] && !(capture_keep_bits & (1u << i))) {
-            std::free(capture_pixel_buffers[i]);
-            capture_pixel_buffers[i] = nullptr;
-        }
-    }
 }

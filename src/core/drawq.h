@@ -1,7 +1,7 @@
 // Draw-order queue: tasks queue themselves by depth in the queue-for-draw pass and
-// are drawn in depth order once per frame. Tasks sharing one depth can instead ask
-// to be drawn by layer: one layer task per depth draws their requests sorted by layer.
-// Game thread only.
+// are drawn in depth order once per frame by the walk of render/drawq_walk.h.
+// Tasks sharing one depth can instead ask to be drawn by layer: one layer task
+// per depth draws their requests sorted by layer. Game thread only.
 #pragma once
 #include <cstdint>
 
@@ -59,6 +59,6 @@ void drawq_layer_task_create(Task* task);
 void drawq_layer_task_draw(Task* task);
 bool drawq_layer_task_end(Task* task);
 
-void drawq_render_frame();
-
-void game_free_deferred_buffers();
+// The walk's first step: the queue and the layer requests sorted by depth, each
+// keeping queue order among equal depths.
+void drawq_sort_queue();

@@ -1,9 +1,11 @@
 #include "core/pacing.h"
 
+#include "core/window_words.h"
 #include "platform/clock.h"
-#include "render/device.h"
 
 FrameSleepFn frame_sleep_fn = game_frame_sleep_fine;
+uint32_t play_frame_counter = 0;
+int32_t play_time_ms = 0;
 int32_t* slow_motion_frames = nullptr;
 
 void pacing_reset()

@@ -1,5 +1,6 @@
-// Frame pacing: the sleep that pads a frame to 16 ms, chosen by calibration.
-// A coarse system sleep only pays where sleeping overshoots.
+// Frame pacing: the sleep that pads a frame to 16 ms, chosen by calibration
+// (a coarse system sleep only pays where sleeping overshoots), and the running
+// game's clocks.
 #pragma once
 #include <cstdint>
 
@@ -16,6 +17,14 @@ using FrameSleepFn = void (*)(int32_t ms);
 
 // Chosen by world_calibrate_sleep.
 extern FrameSleepFn frame_sleep_fn;
+
+// The running game's clocks, kept by the field-mode controller and put back by
+// its reset (fieldctl_reset): the frame counter, advanced by the controller
+// unless the world is paused, which the world's animated gimmicks and tiles read
+// to keep their phases in step and effects that want a cheap varying value read
+// (the screen shake); and the play time in milliseconds, 0 to 359999000.
+extern uint32_t play_frame_counter;
+extern int32_t play_time_ms;
 
 // The idle-frame count of slow motion (every game frame is followed by that many
 // frames of input and sound only), set by the game thread once it runs frames;

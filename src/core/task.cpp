@@ -163,6 +163,24 @@ bool task_system_init()
     return true;
 }
 
+namespace {
+Task task_inert_record = {};
+}
+
+Task* task_inert()
+{
+    std::memset(static_cast<void*>(&task_inert_record), 0, sizeof task_inert_record);
+    // No list and no pool index: nothing may link, queue or look it up.
+    task_inert_record.list = -1;
+    task_inert_record.index = -1;
+    return &task_inert_record;
+}
+
+bool task_is_inert(const Task* t)
+{
+    return t == &task_inert_record;
+}
+
 void task_reset_for_tests()
 {
     task_pool = nullptr;
@@ -292,6 +310,8 @@ void task_set_spawn_pos(int16_t x, int16_t y)
 
 void task_kill(Task* t)
 {
+    if (task_is_inert(t))
+        return;
     if (system_flag(SYSF_TASK_CLEARING)) {
         // task_clear_all rebuilds the lists and the ring itself.
         t->serial = 0;
@@ -335,7 +355,7 @@ void task_kill(Task* t)
 
 void task_kill_with_destroy(Task* t)
 {
-    if (!t->active)
+    if (!t->active || task_is_inert(t))
         return;
     if (t->destroy_fn)
         t->destroy_fn(t);

@@ -141,6 +141,13 @@ void task_kill(Task* task);
 void task_kill_with_destroy(Task* task);
 void task_clear_all();
 
+// What a full object pool hands out in place of a new task: one scratch record
+// outside the pool, on no list, never run, and ignored by both kills, so a caller
+// may write it freely and later end its "child" without touching a live task.
+// Blank (inactive, serial 0, no callbacks) each time it is handed out.
+Task* task_inert();
+bool task_is_inert(const Task* task);
+
 void task_pass_frame_start();
 void task_pass_update();
 void task_pass_queue_draw();

@@ -9,6 +9,7 @@ std::atomic<uint8_t> window_loop_started{0};
 std::atomic<uint8_t> device_recovery_pending{0};
 std::atomic<uint8_t> window_style_pending{0};
 std::atomic<uint8_t> app_quit_posted{0};
+std::atomic<uint8_t> fullscreen{0};
 
 void window_words_reset()
 {

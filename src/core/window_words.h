@@ -40,6 +40,9 @@ extern std::atomic<uint8_t> device_recovery_pending;  // poll the device each lo
 extern std::atomic<uint8_t> window_style_pending;
 // The window was destroyed; the message loop ends (the quit message).
 extern std::atomic<uint8_t> app_quit_posted;
+// The display runs full screen ("FullScreen"); the renderer's device reset
+// (gx_device_reset) puts it back.
+extern std::atomic<uint8_t> fullscreen;
 
 // Stores the request only while none is pending, and wakes the message loop.
 void app_post_window_request(uint8_t request);

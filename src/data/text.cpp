@@ -9,10 +9,8 @@
 #include "core/heap.h"
 #include "core/system.h"
 #include "data/datafile.h"
-#include "data/scriptdata.h"
 #include "platform/files.h"
 #include "render/sprite.h"
-#include "world/world.h"
 
 TextTable text_base_table = {};
 TextTable text_pack_table = {};
@@ -330,6 +328,29 @@ bool text_load_base_tables()
     text_load_set_table();
     world_copy_script_shorts();
     return true;
+}
+
+bool scriptdata_get_number(const TextLine* line, int32_t v, uint16_t* value)
+{
+    *value = 0;
+    if (!line || !line->first || v < 1)
+        return false;
+    const uint16_t* codes = line->first;
+    const int32_t count = line->code_count;
+    if (count < 2 || codes[0] != TEXT_CODE_NUMBERS || codes[1] < v || v + 1 >= count)
+        return false;
+    *value = codes[1 + v];
+    return true;
+}
+
+uint16_t world_script_shorts[10] = {};
+
+void world_copy_script_shorts()
+{
+    for (int i = 0; i < 10; i++) {
+        const TextLine* line = text_get_line(4, 20 + i);
+        world_script_shorts[i] = line && line->first && line->code_count > 0 ? line->first[0] : 0;
+    }
 }
 
 void text_load_set_table()

@@ -73,6 +73,15 @@ extern uint8_t text_colour[4];           // red, green, blue, alpha
 extern uint16_t text_default_colour[3];  // red, green, blue
 extern uint8_t text_ready;
 
+// Value v (from 1) of the number list that opens the line (code 78, a count,
+// the values); false with 0 when there is none.
+bool scriptdata_get_number(const TextLine* line, int32_t v, uint16_t* value);
+
+// The first code of lines 20 to 29 of text 4 (the digit glyphs), taken whenever
+// the base texts load; the world's data reset clears them.
+extern uint16_t world_script_shorts[10];
+void world_copy_script_shorts();
+
 // Start-up state (tables and textures are forgotten, not freed), for tests.
 void text_reset();
 

@@ -3,16 +3,16 @@
 #include <cmath>
 #include <cstring>
 
-#include "data/scriptdata.h"
-#include "player/inventory.h"
+#include "core/game_flags.h"
 #include "render/gx.h"
 #include "render/sprite.h"
 #include "render/sysfont.h"
-#include "world/flags.h"
 
 float text_pen_x = 0.0f;
 float text_pen_y = 0.0f;
 int32_t text_last_item_given = 0;
+void (*text_flag_logger)(int32_t flag) = nullptr;
+int32_t (*text_item_giver)(int32_t id, int32_t delta, int32_t notify) = nullptr;
 uint8_t text_follow_up_pending = 0;
 int32_t text_follow_up_value = 0;
 int32_t popup_pending = -1;
@@ -237,14 +237,16 @@ bool text_control(TextWalk& w, uint16_t code, int32_t* result)
             // A flag number past the table is ignored.
             if (flag < FLAG_COUNT) {
                 game_flags[flag] = uint8_t(text_param(w, 1));
-                scriptdata_log_flag(flag);
+                if (text_flag_logger)
+                    text_flag_logger(flag);
             }
         }
         break;
     case 66:
         if (!w.layout && w.apply && fresh && text_gate_passes(w, index)) {
             int32_t item = text_param(w, 0);
-            inv_add(item, 1, 0);
+            if (text_item_giver)
+                text_item_giver(item, 1, 0);
             text_last_item_given = item;
         }
         break;

@@ -49,6 +49,14 @@ struct TextCommandGate {
 };
 extern TextCommandGate text_command_gate;
 
+// The game's side of the codes that act on it: a flag that codes 64 and 65 set
+// has its message logged (the world's scriptdata_log_flag), and code 66 gives
+// its item (the inventory's inv_add, as inv_add(item, 1, 0)). The game installs
+// both at start-up (game_install_callbacks); unset, the flag is set without a
+// log and no item is given.
+extern void (*text_flag_logger)(int32_t flag);
+extern int32_t (*text_item_giver)(int32_t id, int32_t delta, int32_t notify);
+
 // Start-up state of the drawer's shared words, for tests.
 void text_draw_reset();
 

@@ -13,6 +13,7 @@ int32_t file_result = 0;
 uint32_t file_expected_size = 0;
 uint8_t* save_read_buffer = nullptr;
 uint8_t* save_build_buffer = nullptr;
+uint8_t* options_buffer = nullptr;
 uint8_t save_image_ready = 0;
 std::string file_user_folder;
 
@@ -25,6 +26,7 @@ void userfiles_reset()
     file_expected_size = 0;
     save_read_buffer = nullptr;
     save_build_buffer = nullptr;
+    options_buffer = nullptr;
     save_image_ready = 0;
     file_user_folder.clear();
 }
@@ -101,12 +103,14 @@ int32_t options_delete_file()
 }
 
 // The result of an atomic write into the user folder's rel; a missing user
-// folder is a file that cannot be opened.
+// folder is a file that cannot be opened, and so is a read-only file: the
+// rename of an atomic write would replace it, which its owner did not want.
 static int32_t file_write_user(const char* rel, const void* bytes, size_t size)
 {
     std::string path;
-    FilesStatus status = file_user_path(path, rel) ? files_write_atomic_status(path.c_str(), bytes, size)
-                                                   : FILES_NOT_OPENED;
+    FilesStatus status = file_user_path(path, rel) && !files_read_only(path.c_str())
+                             ? files_write_atomic_status(path.c_str(), bytes, size)
+                             : FILES_NOT_OPENED;
     if (status == FILES_NOT_OPENED)
         return FILE_RESULT_NOT_OPENED;
     return status == FILES_DONE ? FILE_RESULT_DONE : FILE_RESULT_SHORT;
@@ -124,7 +128,8 @@ int32_t options_create_file(const uint8_t* buffer)
     }
     file_phase = FILE_PHASE_OPENING;
     file_phase = FILE_PHASE_RECREATING;
-    options_delete_file();
+    // No delete first: the atomic write replaces the old file only once the new one
+    // is whole, so a crash or a failed write never leaves the player without one.
     file_result = FILE_RESULT_DONE;
     int32_t result = file_write_user(OPTIONS_FILE, buffer, OPTIONS_FILE_SIZE);
     file_phase = FILE_PHASE_WRITING;

@@ -39,6 +39,9 @@ extern uint32_t file_expected_size;  // the byte count the running read must rea
 extern uint8_t* save_read_buffer;
 // Where a save image is built before it is written, the same size.
 extern uint8_t* save_build_buffer;
+// The OPTIONS_FILE_SIZE-byte options image (save/options.h), zeroed, allocated
+// with the other per-game buffers; null before.
+extern uint8_t* options_buffer;
 // Set when a save point built the image there; entering or leaving an extra
 // pack clears it.
 extern uint8_t save_image_ready;

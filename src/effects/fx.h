@@ -6,14 +6,45 @@
 
 struct Task;
 
+// Start-up state of the effects' shared words, for tests.
+void fx_reset();
+
+// ---- dust ----
 // A dust burst of the kind (0..4) at (x, y - 3) in the object's own coordinates,
-// drawn at its depth + 1; the particles spread over the width.
+// drawn at its depth + 1 on layer -10, following it while it releases its
+// particles over the width: kind 0 makes 6 particles, 1 16, 2 20, others 8. List 15.
 Task* fx_spawn_dust_burst(Task* object, uint8_t kind, float x, float y, float width);
-// count splash pieces of kind 0 (shallow) or 1 (deep) around the view's scroll
-// plus (x, y) (no scroll for a view above 1), thrown along (dx, dy).
-void fx_spawn_debris_burst(float count, float depth, float view, float kind, float x, float y, float dx, float dy);
-// A fading sprite of the frame at the view's scroll plus (x, y).
-void fx_spawn_fading_sprite(uint16_t frame, int32_t depth, int32_t view, float x, float y);
+// The same with the caller's count of particles.
+Task* fx_spawn_dust_burst_n(Task* object, int16_t count, uint8_t kind, float x, float y, float width);
+// The same with the caller's depth, layer and count; the object may be null (the
+// burst then does not follow anything).
+Task* fx_spawn_dust_burst_ex(uint8_t kind, float x, float y, float width, int32_t depth, int32_t layer, int16_t count,
+                             Task* object);
+// width x height / 160 puffs (at least 1) of the colour over the rectangle,
+// 13 to a dust cloud object, at the depth class, on the task list and view.
+void fx_spawn_dust_cloud(int16_t list, uint8_t view, int32_t cls, float x, float y, float width, float height,
+                         uint8_t red, uint8_t green, uint8_t blue);
+// Grey dust clouds on the object's list and view at the room's creature depth.
+void fx_spawn_dust_cloud_at(Task* object, float x, float y, float width, float height);
+
+// ---- splashes and small sprites ----
+// The splash where something strikes a surface size pixels wide at the view's
+// scroll plus (x, y) (no scroll for a view above 1), at depth + 1: a column for
+// any vertical strength v but 0; with v below 0 (upward) on a surface wider than
+// 20, four droplets thrown along the spread, and a fifth when the spread is not 0.
+// Kind 0 is the first water, other kinds the second. List 16.
+void fx_spawn_debris_burst(int size, int depth, uint8_t view, uint8_t kind, float x, float y, float spread, float v);
+// A fading sprite of the kind (0..3, mirrored and flipped by kind) at the view's
+// scroll plus (x, y), depth + 1; a kind-0 sprite over terrain cell 32 plays the
+// step sound unless the last kind-3 sprite turned it off. List 16.
+Task* fx_spawn_fading_sprite(uint16_t kind, int32_t depth, uint8_t view, float x, float y);
+// A rising sprite of the variant (0..3; others 0) at (x, y) in the current view.
+Task* fx_spawn_rising_sprite(uint8_t variant, int16_t list, float x, float y);
+// Five rays of the animation set's cells (first cell, + 1, + 3) flying out of
+// (x, y) and fading, mirrored on request; texture mode 0 "02comenemy.png", other
+// the field's tile picture. List 16.
+Task* fx_spawn_ray_flash(int32_t texture_mode, float x, float y, int32_t set_id, int32_t cell, int16_t mirror);
+
 // One air bubble at the player.
 void fx_spawn_player_bubble();
 // The double jump's three particles at the player's feet.
@@ -50,22 +81,33 @@ void fx_spawn_converging_spark(Task* parent, float x, float y);
 // The hurt effect bound to the player at the screen point.
 void fx_start_player_hurt_effect(float x, float y, Task* parent);
 
+// ---- particles and pieces ----
 // width x height / 1800 burst particles (at least 1) at random points of the
-// rectangle (room pixels), moving out from its centre, as screen objects on the
-// task list with the camera layer; depth is handed to every particle.
-void fx_spawn_burst_particles(int16_t list, uint8_t layer, int32_t depth, float x, float y, float width,
-                              float height);
-// One shatter piece per 20 x 20 cell of the rectangle, thrown out from its centre.
-void fx_spawn_shatter_pieces(int16_t list, uint8_t layer, int32_t depth, float x, float y, float width,
-                             float height);
-// The same grid of pieces as sprite pieces on task list 16, drawn at depth with
+// rectangle (room pixels), moving out from its centre, on the task list and view
+// at the depth class.
+void fx_spawn_burst_particles(int16_t list, uint8_t view, int32_t cls, float x, float y, float width, float height);
+// One shatter piece of the field's tile picture per 20 x 20 cell of the
+// rectangle, thrown out from its centre after a short wait.
+void fx_spawn_shatter_pieces(int16_t list, uint8_t view, int32_t cls, float x, float y, float width, float height);
+// The same grid of pieces as grass sprites on task list 16, drawn at depth with
 // the layer plus a random 0..255.
 void fx_spawn_shatter_sprites(int16_t depth, int16_t layer, float x, float y, float width, float height);
-// Creation callback of the general effect sprite (object type 34), made through
-// slot_spawn at the pushed spawn position. Ints: kind (0: cell 34 of animation
-// set 26), draw class (10000 and above: the room's top-layer depth), width and
-// height, fade-in and fade-out frames, start, peak and end alpha.
+
+// ---- creators that other code spawns with its own pushed ints ----
+// The effect sprite (object type 34). Ints: kind (0 cell 34, 1 cell 35 of set 26,
+// other cell 98 spinning), depth class (above 9999: the room's creature depth),
+// width and height, fade-in and fade-out frames, start, hold and end alpha, hold
+// frames, spin direction and step.
 void fx_effect_sprite_create(Task* task);
-// Creation callback of the rising sprite (cell 71 of animation set 26), made
-// through slot_spawn; int 0 the variant 0..3 (mirror and half turn).
+// The rising sprite (cell 71 of animation set 26); int 0 the variant 0..3 (mirror
+// and half turn).
 void fx_rising_sprite_create(Task* task);
+// The dust cloud (object type 37). Ints: mode (0 once, 1 again whenever its
+// conditions fail and hold, other once on the layer of int 8), depth class,
+// width, height, puffs (0..15), red, green, blue, layer.
+void fx_dust_cloud_create(Task* task);
+// The particle emitter (object type 35); its 26 parameters are described in
+// effects/particles.h.
+void fx_particle_emitter_create(Task* task);
+// A burst particle of the 16 creation ints described in effects/particles.h.
+void fx_burst_particle_create(Task* task);

@@ -5,28 +5,25 @@
 #include "audio/se.h"
 #include "core/drawq.h"
 #include "core/maths.h"
-#include "core/objects.h"
+#include "world/objects.h"
 #include "core/pacing.h"
 #include "core/subslot.h"
 #include "core/task.h"
 #include "core/task_ref.h"
 #include "effects/fx.h"
+#include "effects/fx_internal.h"
 #include "player/drops.h"
 #include "player/player.h"
 #include "render/anim.h"
 #include "render/anim_file.h"
 #include "render/gx.h"
 #include "render/sprite.h"
-#include "world/bossroom.h"
+#include "world/bossroom_state.h"
 #include "world/room.h"
 #include "world/slot.h"
-#include "world/view.h"
+#include "render/view.h"
 
 namespace {
-
-constexpr float FX_PI = 3.14159265358979f;
-constexpr float FX_TWO_PI = 2.0f * FX_PI;
-constexpr float FX_DEG_TO_RAD = FX_PI / 180.0f;
 
 constexpr int FX_SE_PRIORITY = 15;
 constexpr float FX_SE_VOLUME = 100.0f / 127.0f;
@@ -34,59 +31,15 @@ constexpr float FX_SE_VOLUME = 100.0f / 127.0f;
 // A blow from the player's side; other attackers carry 0x7F00.
 constexpr uint32_t FX_HIT_KIND_PLAYER_SIDE = 0x80FF;
 
-enum : int32_t {
-    BLEND_NORMAL = 2,
-    BLEND_ADDITIVE = 4,
-    STAGE_TEXTURE_PLUS_COLOUR = 2,
-    STAGE_COLOUR_ONLY = 3,
-};
-
-// ---- shared pieces ----
-
-// The depth the room draws its creatures and effects at, as the 16-bit stereo depth.
-float fx_depth_z(int32_t depth)
-{
-    return float(int16_t(depth));
-}
-
-void fx_view_scroll(const Task* t, float& x, float& y)
-{
-    room_get_scroll(t->view, &x, &y);
-}
-
-void fx_set_spawn(float x, float y)
-{
-    task_spawn_pos.x = x;
-    task_spawn_pos.y = y;
-}
-
 void fx_play(int id)
 {
     se_play_entry(se_entry_for_id(id), id, FX_SE_PRIORITY, FX_SE_VOLUME, 0.0f, 0.5f);
 }
 
-void fx_set_alpha(Task* t, uint8_t alpha)
-{
-    for (auto& corner : t->sprite.corner_colours)
-        corner[3] = alpha;
-}
-
-const AnimCell* fx_cell(uint16_t set_id, uint16_t cell)
-{
-    const AnimSet* set = anim_set_by_id(set_id);
-    return set && set->cells && cell < set->cell_count ? &set->cells[cell] : nullptr;
-}
-
 // A plain 2 x 2 quad centred on the point, for the caller's quad batch.
 void fx_emit_dot(float x, float y, float z, int32_t alpha, int32_t red, int32_t green, int32_t blue)
 {
-    const float xs[4] = {x - 1.0f, x + 1.0f, x + 1.0f, x - 1.0f};
-    const float ys[4] = {y - 1.0f, y - 1.0f, y + 1.0f, y + 1.0f};
-    for (int v = 0; v < 4; v++) {
-        gx_vertex_pos(xs[v], ys[v], z);
-        gx_vertex_colour(uint8_t(alpha), uint8_t(red), uint8_t(green), uint8_t(blue));
-        gx_vertex_uv(0.0f, 0.0f);
-    }
+    fx_emit_rect(x - 1.0f, y - 1.0f, x + 1.0f, y + 1.0f, z, alpha, red, green, blue);
 }
 
 // Colours of the fan particle and the falling spark, drawn in red, green, blue
@@ -373,7 +326,7 @@ bool fx_hit_spark_update(Task* t)
 
 void fx_hit_spark_draw(Task* t)
 {
-    gx_set_blend_preset(BLEND_ADDITIVE);
+    gx_set_blend_preset(FX_BLEND_ADDITIVE);
     anim_draw_cell(FX_EFFECT_SET, t->anim_seq, t, uint16_t(t->work[SPARK_WORK_ROTATION]), 1.0f, 1.0f, 0.0f, 0.0f,
                    t->floats[0], t->floats[1]);
 }
@@ -439,13 +392,13 @@ bool fx_glow_particle_update(Task* t)
 
 void fx_glow_particle_draw(Task* t)
 {
-    gx_set_texture_stage_preset(STAGE_COLOUR_ONLY);
-    gx_set_blend_preset(BLEND_ADDITIVE);
+    gx_set_texture_stage_preset(FX_STAGE_COLOUR_ONLY);
+    gx_set_blend_preset(FX_BLEND_ADDITIVE);
     gx_begin(GX_QUADS, 4);
     fx_emit_dot(t->x - t->draw_x, t->y - t->draw_y, t->z, t->work[GLOW_WORK_ALPHA], t->work[GLOW_WORK_RED],
                 t->work[GLOW_WORK_GREEN], 0);
     gx_end();
-    gx_set_texture_stage_preset(STAGE_TEXTURE_PLUS_COLOUR);
+    gx_set_texture_stage_preset(FX_STAGE_TEXTURE_PLUS_COLOUR);
 }
 
 // ================================================================ particle fan
@@ -587,7 +540,7 @@ void fx_particle_fan_draw(Task* t)
     const float sx = t->x - scroll_x, sy = t->y - scroll_y;
 
     sprite_bind_texture(&t->sprite);
-    gx_set_blend_preset(BLEND_ADDITIVE);
+    gx_set_blend_preset(FX_BLEND_ADDITIVE);
     // A set without the glow's cell (a damaged or missing file) shows the particles only.
     if (const AnimCell* cell = fx_cell(FX_EFFECT2_SET, FX_FAN_GLOW_CELL)) {
         gx_begin(GX_QUADS, 4);
@@ -606,7 +559,7 @@ void fx_particle_fan_draw(Task* t)
     const SubSlotPool* pool = static_cast<const SubSlotPool*>(t->ptrs[FAN_PTR_POOL]);
     if (vertices <= 0 || !pool)
         return;
-    gx_set_texture_stage_preset(STAGE_COLOUR_ONLY);
+    gx_set_texture_stage_preset(FX_STAGE_COLOUR_ONLY);
     gx_begin(GX_QUADS, uint32_t(vertices) * 4u);
     for (int32_t i = 0; i < pool->count; i++) {
         const SubSlot& s = pool->slots[i];
@@ -623,7 +576,7 @@ void fx_particle_fan_draw(Task* t)
         }
     }
     gx_end();
-    gx_set_texture_stage_preset(STAGE_TEXTURE_PLUS_COLOUR);
+    gx_set_texture_stage_preset(FX_STAGE_TEXTURE_PLUS_COLOUR);
 }
 
 // ================================================================ falling spark
@@ -739,7 +692,7 @@ void fx_defeat_effect_draw(Task* t)
     if (t->state == 0)
         return;
     obj_prepare_draw(t);
-    gx_set_blend_preset(BLEND_ADDITIVE);
+    gx_set_blend_preset(FX_BLEND_ADDITIVE);
     const float u = DEFEAT_CELL * float(t->anim_seq);
     if (t->ints[DEFEAT_INT_KIND] == 2) {
         sprite_set_uv_keep_size(&t->sprite, u, 0.0f, DEFEAT_CELL, DEFEAT_CELL);
@@ -838,7 +791,7 @@ void fx_defeat_mark_draw(Task* t)
 {
     if (t->state < MARK_SHOWING || t->state > MARK_RISING)
         return;
-    gx_set_blend_preset(BLEND_NORMAL);
+    gx_set_blend_preset(FX_BLEND_NORMAL);
     anim_draw_cell(FX_EFFECT_SET, t->anim_seq, t, 0, 1.0f, 1.0f, 0.0f, 0.0f, -40.0f, -20.0f);
 }
 
@@ -960,7 +913,7 @@ void fx_converging_spark_draw(Task* t)
     if (alpha <= 0 || !cell)
         return;
     sprite_bind_texture(&t->sprite);
-    gx_set_blend_preset(BLEND_ADDITIVE);
+    gx_set_blend_preset(FX_BLEND_ADDITIVE);
     gx_begin(GX_QUADS, 24);
     sprite_set_uv_keep_size(&t->sprite, cell->x, cell->y, cell->width, cell->height);
     for (int i = 0; i <= CS_TRAIL_POINTS; i++) {

@@ -7,20 +7,17 @@
 #include "player/inventory.h"
 #include "player/player.h"
 #include "player/player_pose.h"
-#include "render/wipe.h"
+#include "world/wipe.h"
 #include "screens/menu.h"
 #include "screens/menu_draw.h"
 #include "screens/menu_warp.h"
 #include "world/coll.h"
 #include "world/flags.h"
-#include "world/progress.h"
+#include "player/progress.h"
 #include "world/room.h"
 #include "world/scroll.h"
 #include "world/slot.h"
 #include "world/world.h"
-
-uint32_t play_frame_counter = 0;
-int32_t play_time_ms = 0;
 
 namespace {
 

@@ -9,6 +9,10 @@
 #pragma once
 #include <cstdint>
 
+// The clocks the controller keeps, play_frame_counter and play_time_ms, are
+// shared words of the runtime.
+#include "core/pacing.h"
+
 struct Task;
 
 enum : int {
@@ -44,13 +48,6 @@ enum : uint32_t {
     FIELDCTL_FW2_PASSAGE = 0x800000,      // field actions and edges off
     FIELDCTL_FW3_ENTRANCE = 0x80000,      // field actions and edges off
 };
-
-// The running game's frame counter: advanced by the controller unless the world
-// is paused, read by the world's animated gimmicks and tiles to keep their
-// phases in step.
-extern uint32_t play_frame_counter;
-// Play time in milliseconds, 0 to PLAY_TIME_MAX.
-extern int32_t play_time_ms;
 
 // Start-up state, for tests.
 void fieldctl_reset();

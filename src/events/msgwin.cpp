@@ -11,7 +11,7 @@
 #include "render/gx.h"
 #include "world/flags.h"
 #include "world/slot.h"
-#include "world/view.h"
+#include "render/view.h"
 
 namespace {
 

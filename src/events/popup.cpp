@@ -15,7 +15,7 @@
 #include "screens/menu_draw.h"
 #include "world/flags.h"
 #include "world/slot.h"
-#include "world/view.h"
+#include "render/view.h"
 
 namespace {
 

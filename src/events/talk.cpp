@@ -6,7 +6,7 @@
 #include "core/drawq.h"
 #include "core/maths.h"
 #include "core/task.h"
-#include "data/scriptdata.h"
+#include "world/scriptdata.h"
 #include "data/text.h"
 #include "data/text_draw.h"
 #include "events/msgwin.h"
@@ -22,10 +22,10 @@
 #include "screens/menu_draw.h"
 #include "screens/slide_panel.h"
 #include "world/flags.h"
-#include "world/progress.h"
+#include "player/progress.h"
 #include "world/room.h"
 #include "world/slot.h"
-#include "world/view.h"
+#include "render/view.h"
 #include "world/world.h"
 
 uint8_t talk_result = 0;

@@ -5,16 +5,11 @@
 #pragma once
 #include <cstdint>
 
+// The words the guardians share (guardian_state_words, guardian_active,
+// guardian_counter) are the guardian room's state.
+#include "world/bossroom_state.h"
+
 struct Task;
-
-// Cleared when a guardian room is entered.
-extern int32_t guardian_state_words[3];
-// 1 while a guardian created by the controller fights.
-extern uint8_t guardian_active;
-extern int32_t guardian_counter;
-
-// Start-up state, for tests.
-void guardians_reset();
 
 void guardian0_create(Task* task);
 void guardian1_create(Task* task);

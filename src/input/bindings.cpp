@@ -2,10 +2,10 @@
 
 #include <cstring>
 
+#include "core/game_flags.h"
 #include "input/keyboard.h"
 #include "input/pad.h"
 #include "platform/keys.h"
-#include "world/flags.h"
 
 ActionBinding action_bindings = {};
 uint32_t action_pad_table[ACTION_PAD_KINDS][ACTION_SYSTEM_COUNT] = {};

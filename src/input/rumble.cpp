@@ -1,13 +1,15 @@
 #include "input/rumble.h"
 
+#include "core/game_flags.h"
 #include "core/task.h"
 #include "input/bindings.h"
 #include "input/pad.h"
 #include "platform/pads.h"
-#include "world/flags.h"
 
 Task* rumble_slots[RUMBLE_SLOT_COUNT] = {};
 int32_t rumble_count = 0;
+Task* rumble_playing = nullptr;
+uint32_t rumble_playing_serial = 0;
 
 namespace {
 
@@ -22,6 +24,11 @@ enum : int {
     RUMBLE_WORK_SLOT = 2,
 };
 
+bool rumble_plays(const Task* task)
+{
+    return task == rumble_playing && task->serial == rumble_playing_serial;
+}
+
 }  // namespace
 
 void rumble_reset()
@@ -29,6 +36,8 @@ void rumble_reset()
     for (Task*& slot : rumble_slots)
         slot = nullptr;
     rumble_count = 0;
+    rumble_playing = nullptr;
+    rumble_playing_serial = 0;
 }
 
 void rumble_create(Task* task)
@@ -47,6 +56,8 @@ void rumble_create(Task* task)
         if (rumble_is_enabled()) {
             rumble_start();
             flag_words[0] |= FW0_RUMBLE;
+            rumble_playing = task;
+            rumble_playing_serial = task->serial;
         }
         // Registered even without vibration, so that its slot is given back.
         task->destroy_fn = rumble_destroy;
@@ -57,7 +68,9 @@ void rumble_create(Task* task)
 
 bool rumble_update(Task* task)
 {
-    if (!rumble_is_enabled() || task->work[RUMBLE_WORK_REGISTERED] == 0)
+    // One that took a slot without vibrating (the keyboard was current), or whose
+    // vibration was switched off since, ends here whatever the device is now.
+    if (!rumble_is_enabled() || task->work[RUMBLE_WORK_REGISTERED] == 0 || !rumble_plays(task))
         return false;
     task->ints[RUMBLE_INT_COUNTER]++;
     return task->ints[RUMBLE_INT_COUNTER] < task->ints[RUMBLE_INT_LENGTH];
@@ -65,8 +78,12 @@ bool rumble_update(Task* task)
 
 void rumble_destroy(Task* task)
 {
-    rumble_stop();
-    flag_words[0] &= ~FW0_RUMBLE;
+    // A later rumble's vibration and bit are not this one's to end.
+    if (rumble_plays(task)) {
+        rumble_stop();
+        flag_words[0] &= ~FW0_RUMBLE;
+        rumble_playing = nullptr;
+    }
     int slot = task->work[RUMBLE_WORK_SLOT];
     if (slot >= 0 && slot < RUMBLE_SLOT_COUNT && rumble_slots[slot] == task)
         rumble_slots[slot] = nullptr;
@@ -99,5 +116,6 @@ void rumble_disable()
 {
     input_options &= uint8_t(~INPUT_OPTION_VIBRATION);
     flag_words[0] &= ~FW0_RUMBLE;
+    rumble_playing = nullptr;
     rumble_stop();
 }

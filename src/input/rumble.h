@@ -12,6 +12,10 @@ enum : uint32_t { FW0_RUMBLE = 0x8 };
 // Game thread. The registered rumble tasks (null: free) and their number.
 extern Task* rumble_slots[RUMBLE_SLOT_COUNT];
 extern int32_t rumble_count;
+// The rumble whose vibration plays now, with its serial; null when none. Only it
+// stops the vibration and clears the flag-word bit when it ends.
+extern Task* rumble_playing;
+extern uint32_t rumble_playing_serial;
 
 // Start-up state, for tests.
 void rumble_reset();

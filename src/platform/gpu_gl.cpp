@@ -24,6 +24,7 @@
 #include "platform/gpu_effect_internal.h"
 #include "platform/gpu_internal.h"
 #include "platform/sdl_init.h"
+#include "platform/thread_name.h"
 
 namespace {
 
@@ -702,6 +703,7 @@ bool gpu_gl_start(SDL_Window* window) {
     std::promise<bool> started;
     std::future<bool> result = started.get_future();
     gl_thread = std::thread(gl_thread_main, &started);
+    thread_name(gl_thread, "render");
     if (result.get()) return true;
     gl_thread.join();
     if (gl.own_window) {

@@ -4,13 +4,13 @@
 #include "audio/se.h"
 #include "core/drawq.h"
 #include "core/maths.h"
-#include "core/objects.h"
+#include "world/objects.h"
 #include "core/task.h"
 #include "effects/fx.h"
 #include "player/inventory.h"
 #include "render/gx.h"
 #include "render/sprite.h"
-#include "world/bossroom.h"
+#include "guardians/bossroom.h"
 #include "world/coll.h"
 #include "world/flags.h"
 #include "world/hitbox.h"
@@ -18,7 +18,7 @@
 #include "world/room.h"
 #include "world/slot.h"
 #include "world/solid.h"
-#include "world/view.h"
+#include "render/view.h"
 
 namespace {
 
@@ -238,7 +238,7 @@ void spawn_orb(Task* object, int32_t param, float x, float y, float width)
 // What entering another water kind (or leaving the water) does to a pickup, by
 // the kind it comes from and the kind it goes to.
 struct WaterChange {
-    float splash;
+    uint8_t splash;
     float coin_pitch, coin_vx, coin_vy;
     float item_pitch, item_vy;
 };
@@ -273,7 +273,7 @@ void water_transitions(Task* t, bool coin)
         return;
     float& vx = t->floats[DROP_FLOAT_VX];
     float& vy = t->floats[DROP_FLOAT_VY];
-    fx_spawn_debris_burst(float(width_of(t)), float(t->depth), float(t->view), c->splash, t->x - t->draw_x,
+    fx_spawn_debris_burst(width_of(t), t->depth, t->view, c->splash, t->x - t->draw_x,
                           t->y - t->draw_y, -vy, vx);
     if (coin) {
         play(SE_SPLASH, c->coin_pitch);
@@ -465,6 +465,11 @@ void drop_pickup_create(Task* t)
     t->pause_mask = PICKUP_PAUSE_MASK;
     t->depth = object_depth_base + 1;
     t->work[DROP_WORK_LIFETIME] = DROP_LIFETIME;
+    // Read by the draw, the coin's spin, the orb's pulse and the water splash.
+    t->orient = 0;
+    t->work[DROP_WORK_SPIN] = 0;
+    t->work[DROP_WORK_PULSE_DOWN] = 0;
+    t->floats[DROP_FLOAT_VX] = 0.0f;
 
     const int32_t id = t->ints[DROP_INT_ID];
     if (id == DROP_ID_ORB) {

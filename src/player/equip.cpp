@@ -2,14 +2,12 @@
 
 #include <cstring>
 
-#include "data/scriptdata.h"
+#include "world/scriptdata.h"
 #include "data/text.h"
 #include "player/inventory.h"
 #include "player/player.h"
 #include "world/flags.h"
 
-uint8_t equip_list[EQUIP_ITEM_COUNT] = {};
-uint8_t equip_flags[EQUIP_ITEM_COUNT] = {};
 uint16_t equip_weight[EQUIP_ITEM_COUNT] = {};
 int32_t equip_weight_total = 0;
 

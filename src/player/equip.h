@@ -4,20 +4,16 @@
 #pragma once
 #include <cstdint>
 
+// The list and the flags are the player's record (world/player_record.h).
+#include "world/player_record.h"
+
 enum : int {
-    EQUIP_FIRST_ITEM = 85,
-    EQUIP_ITEM_COUNT = 20,  // items 85..104, and places in the list
-    EQUIP_LAST_ITEM = EQUIP_FIRST_ITEM + EQUIP_ITEM_COUNT - 1,
     EQUIP_CAPACITY = 1000,
     EQUIP_CAPACITY_RAISED = 2000,  // while item 76 is owned
     EQUIP_FLAG_PAIR = 840,         // 1 while both of items 102 and 103 are equipped
     EQUIP_FLAG_ITEM92 = 233,       // item 92 owned and/or equipped: 1 or 2
 };
 
-// Item ids in equip order, filled from the front, 0 = empty; no gaps.
-extern uint8_t equip_list[EQUIP_ITEM_COUNT];
-// One byte per item 85..104 (index item - EQUIP_FIRST_ITEM), 1 while it is equipped.
-extern uint8_t equip_flags[EQUIP_ITEM_COUNT];
 // The weight of each item 85..104, read at new game from text 5.
 extern uint16_t equip_weight[EQUIP_ITEM_COUNT];
 extern int32_t equip_weight_total;

@@ -5,7 +5,8 @@
 
 #include "audio/se.h"
 #include "core/task.h"
-#include "data/scriptdata.h"
+#include "data/text.h"
+#include "world/scriptdata.h"
 #include "events/popup.h"
 #include "player/equip.h"
 #include "player/player.h"
@@ -13,8 +14,6 @@
 #include "world/flags.h"
 #include "world/world.h"
 
-int16_t* inv_counts = nullptr;
-uint8_t* equipment_table = nullptr;
 uint8_t popup_index = 0;
 uint32_t field_map_bits = 0;
 

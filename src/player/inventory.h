@@ -4,18 +4,11 @@
 #pragma once
 #include <cstdint>
 
+// The counts and the equipment table are the player's record (world/player_record.h).
+#include "world/player_record.h"
+
 enum : int {
-    INV_ITEM_COUNT = 255,
-    EQUIPMENT_TABLE_SIZE = 82,
-    INV_EMPTY_SLOT = 255,
-    // Bytes of the equipment table that the save image keeps.
-    EQUIP_SLOT_MAIN_WEAPON = 5,   // the selected main weapon, item 0..7
-    EQUIP_SLOT_MAIN_CURSOR = 6,   // the menu cursor of the main-weapon list
-    EQUIP_SLOT_SUB_WEAPON = 27,   // the selected sub-weapon or usable, 255 for none
-    EQUIP_SLOT_SUB_CURSOR = 28,
-    EQUIP_SLOT_USE_ITEM = 44,     // the selected use-item, 255 for none
-    EQUIP_SLOT_USE_CURSOR = 45,
-    INV_DIGITS_MAX = 16,          // inv_format_digits gives at most this many
+    INV_DIGITS_MAX = 16,  // inv_format_digits gives at most this many
 };
 
 // Item ids with a role of their own.
@@ -38,10 +31,6 @@ enum : uint32_t {
     INV_FW3_LEVEL_UP = 0x200000,      // word 3: the experience gauge filled
 };
 
-// The 255 signed 16-bit item counts and the equipment table, from the main heap
-// with the other per-game buffers (null until the world data is set up).
-extern int16_t* inv_counts;
-extern uint8_t* equipment_table;
 // Staggers the count pop-ups of one frame.
 extern uint8_t popup_index;
 // Bit n set once item 70 was gained in field n.

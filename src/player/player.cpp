@@ -4,8 +4,7 @@
 
 #include "core/maths.h"
 #include "core/task.h"
-#include "data/options.h"
-#include "data/scriptdata.h"
+#include "world/scriptdata.h"
 #include "data/text.h"
 #include "effects/fx.h"
 #include "events/popup.h"
@@ -20,13 +19,8 @@
 #include "screens/hud.h"
 #include "world/flags.h"
 
-PlayerState player_state = {};
-Task* player_task = nullptr;
-Task* player_ref = nullptr;
-uint8_t player_ref_valid = 0;
-int32_t player_max_life = 1;
-int32_t player_exp = 0;
 int32_t menu_effect_choice = -1;
+uint8_t options_fw0_bit15 = 0;
 
 namespace {
 
@@ -183,13 +177,6 @@ void player_set_pose(uint16_t pose, Task* task)
     task->anim_seq = pose;
     player_state.pose_key = 0;
     player_state.pose_timer = 0;
-}
-
-int32_t player_life()
-{
-    if (!player_task || player_task->life < 1)
-        return 0;
-    return player_task->life;
 }
 
 bool player_begin_state12()

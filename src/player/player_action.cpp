@@ -4,7 +4,7 @@
 
 #include "audio/se.h"
 #include "core/drawq.h"
-#include "core/objects.h"
+#include "world/objects.h"
 #include "core/task.h"
 #include "effects/fx.h"
 #include "events/shop.h"
@@ -21,7 +21,7 @@
 #include "world/objmove.h"
 #include "world/room.h"
 #include "world/slot.h"
-#include "world/view.h"
+#include "render/view.h"
 #include "world/world.h"
 
 int32_t shop_request[4] = {};
@@ -192,7 +192,7 @@ bool player_action_costume()
 Task* player_action_start(int32_t mode)
 {
     if (!player_task)
-        return game_root_task;
+        return task_inert();
     task_spawn_pos.x = player_task->base_x;
     task_spawn_pos.y = player_task->base_y;
     task_push_int(mode);
@@ -234,9 +234,10 @@ void player_action_create(Task* t)
                                                        : player_action_dance_sink_update;
         break;
     case ACTION_MODE_CARRIED:
+        // Cleared before the first pose is set, which reads them.
+        t->ints[POSE_VARIANT_INT] = t->ints[POSE_VARIANT_INT_B] = 0;
         if (p)
             create_carried(t, p);
-        t->ints[POSE_VARIANT_INT] = t->ints[POSE_VARIANT_INT_B] = 0;
         t->update_fn = player_action_carried_update;
         t->queue_draw_fn = player_action_carried_queue_draw;
         t->draw_fn = player_draw;
@@ -251,9 +252,9 @@ void player_action_create(Task* t)
         t->update_fn = player_action_walk_off_update;
         break;
     case ACTION_MODE_RIDE:
+        t->ints[POSE_VARIANT_INT] = t->ints[POSE_VARIANT_INT_B] = 0;
         if (p)
             create_ride(t, p);
-        t->ints[POSE_VARIANT_INT] = t->ints[POSE_VARIANT_INT_B] = 0;
         t->update_fn = player_action_ride_update;
         t->queue_draw_fn = drawq_enqueue_layered;
         t->draw_fn = player_draw;

@@ -68,14 +68,15 @@ enum : uint32_t {
 extern int32_t shop_request[4];
 
 // The horizontal displacement the ride reads beside the arena's drift
-// (world/bossroom.h); 0 outside arenas.
+// (world/bossroom_state.h); 0 outside arenas.
 extern float arena_drift_alt;
 
 // Start-up state, for tests.
 void player_action_reset();
 
 // Starts an action of the mode at the player's room position; the object, or the
-// game's root task when the screen list is full (then nothing starts).
+// scheduler's inert record when there is no player or the screen list is full
+// (then nothing starts).
 Task* player_action_start(int32_t mode);
 void player_action_create(Task* task);
 

@@ -1,7 +1,7 @@
 #include "player/player_attack.h"
 
 #include "audio/se.h"
-#include "core/objects.h"
+#include "world/objects.h"
 #include "core/drawq.h"
 #include "core/task.h"
 #include "player/equip.h"
@@ -11,7 +11,7 @@
 #include "render/sprite.h"
 #include "world/flags.h"
 #include "world/hitbox.h"
-#include "world/view.h"
+#include "render/view.h"
 
 namespace {
 
@@ -20,9 +20,6 @@ PlayerState& ps = player_state;
 enum : int {
     SWING_PAUSE_MASK = 2,
     SE_PRIORITY = 15,
-    SE_CENTRE = 0x40,
-    SE_VOLUME = 100,
-    SE_FULL_VOLUME = 127,
     SECOND_DEPTH_OFFSET = 6,
     EQUIP_BLADE_A = 104,  // with EQUIP_PAIRED: kinds 1..3 hit harder
     EQUIP_BLADE_B = 97,   // with 100: kinds 4..8 hit harder
@@ -73,13 +70,19 @@ constexpr int32_t second_limit[2][ATTACK_KIND_COUNT + 1] = {
     {0, 14, 14, 14, 6, 14, 20, 18, 14},
 };
 
+// At full volume, centred, the pitch in cents as it stands.
+void play_full(int id, float pitch)
+{
+    se_play_entry(se_entry_for_id(id), id, SE_PRIORITY, 1.0f, pitch, 0.5f);
+}
+
 void creation_sound(int32_t kind)
 {
     switch (kind) {
     case 1: se_play(1, SE_PRIORITY); break;
     case 2: se_play(66, SE_PRIORITY); break;
-    case 3: se_play_ex(66, SE_CENTRE, SE_PRIORITY, SE_FULL_VOLUME, -125); break;
-    case 4: se_play_ex(59, SE_CENTRE, SE_PRIORITY, SE_FULL_VOLUME, 750); break;
+    case 3: play_full(66, -125.0f); break;
+    case 4: play_full(59, 750.0f); break;
     case 5: se_play(101, SE_PRIORITY); break;
     case 6: se_play(65, SE_PRIORITY); break;
     case 7: se_play(59, SE_PRIORITY); break;
@@ -93,8 +96,8 @@ void second_sound(int32_t kind)
 {
     switch (kind) {
     case 1: se_play(2, SE_PRIORITY); break;
-    case 2: se_play_ex(67, SE_CENTRE, SE_PRIORITY, SE_FULL_VOLUME, 0); break;
-    case 3: se_play_ex(67, SE_CENTRE, SE_PRIORITY, SE_FULL_VOLUME, -125); break;
+    case 2: play_full(67, 0.0f); break;
+    case 3: play_full(67, -125.0f); break;
     default: break;
     }
 }
@@ -321,6 +324,8 @@ void player_attack2_create(Task* t)
     t->pause_mask = SWING_PAUSE_MASK;
     t->work[W2_FRAME] = 0;
     t->work[W2_RELEASED] = 0;
+    // Queued for drawing even in a frame whose update a transition holds.
+    t->depth = object_depth_base + SECOND_DEPTH_OFFSET;
     if (valid_kind(kind))
         t->work[W2_DAMAGE] = damage_bonus(kind) ? second_damage_bonus[kind] : second_damage[kind];
     sprite_init_on_system_texture0(&t->sprite);

@@ -3,7 +3,7 @@
 #include "audio/bgm.h"
 #include "audio/se.h"
 #include "core/drawq.h"
-#include "core/objects.h"
+#include "world/objects.h"
 #include "core/task.h"
 #include "effects/fx.h"
 #include "input/bindings.h"
@@ -15,7 +15,7 @@
 #include "world/coll.h"
 #include "world/flags.h"
 #include "world/hitbox.h"
-#include "world/view.h"
+#include "render/view.h"
 
 namespace {
 

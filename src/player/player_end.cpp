@@ -1,14 +1,14 @@
 #include "player/player_end.h"
 
 #include "core/drawq.h"
-#include "core/objects.h"
+#include "world/objects.h"
 #include "core/task.h"
 #include "input/bindings.h"
 #include "player/player.h"
 #include "player/player_pose.h"
 #include "screens/gameover.h"
 #include "world/flags.h"
-#include "world/progress.h"
+#include "player/progress.h"
 
 namespace {
 
@@ -113,6 +113,8 @@ void player_sequence_create(Task* t)
     t->queue_draw_fn = drawq_enqueue_self;
     t->draw_fn = obj_nop_callback;
     t->after_hit_fn = player_sequence_end;
+    t->work[SEQUENCE_WORK_FRAMES] = 0;
+    t->work[SEQUENCE_WORK_DONE] = 0;
     Task* p = live_player();
     switch (t->ints[SEQUENCE_INT_KIND]) {
     case SEQUENCE_DEATH:

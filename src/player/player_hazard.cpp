@@ -4,7 +4,7 @@
 #include "audio/se.h"
 #include "core/drawq.h"
 #include "core/maths.h"
-#include "core/objects.h"
+#include "world/objects.h"
 #include "core/task.h"
 #include "input/bindings.h"
 #include "input/keyboard.h"
@@ -23,7 +23,7 @@
 #include "world/room.h"
 #include "world/slot.h"
 #include "world/solid.h"
-#include "world/view.h"
+#include "render/view.h"
 #include "world/world.h"
 
 namespace {

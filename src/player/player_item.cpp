@@ -12,11 +12,11 @@
 #include "player/shield.h"
 #include "render/gx.h"
 #include "render/sprite.h"
-#include "world/bossroom.h"
+#include "guardians/bossroom.h"
 #include "world/flags.h"
 #include "world/hitbox.h"
 #include "world/slot.h"
-#include "world/view.h"
+#include "render/view.h"
 
 namespace {
 
@@ -47,12 +47,11 @@ enum : int32_t {
     DISPLAY_SHOW_AT = 10,  // the item-action countdown at which the icon appears
 };
 
+constexpr float SE_SHIELD_PITCH = -150.0f;
+
 enum : int {
     SE_PRIORITY = 15,
-    SE_CENTRE = 0x40,
-    SE_FULL_VOLUME = 127,
     SE_SHIELD = 140,
-    SE_SHIELD_PITCH = -150,
     SE_EFFECT = 57,
     ALPHA_BLEND = 2,
 };
@@ -125,7 +124,8 @@ void shield_toggle(int32_t item)
         flag_words[1] &= ~FW1_SHIELD_UP;  // the running shield puts itself away
     else
         shield_start(item, SHIELD_LIST);
-    se_play_ex(SE_SHIELD, SE_CENTRE, SE_PRIORITY, SE_FULL_VOLUME, SE_SHIELD_PITCH);
+    // Full volume, centred, 150 cents down as it stands.
+    se_play_entry(se_entry_for_id(SE_SHIELD), SE_SHIELD, SE_PRIORITY, 1.0f, SE_SHIELD_PITCH, 0.5f);
 }
 
 void probe_use(Task* p)

@@ -11,9 +11,9 @@
 #include "render/gx.h"
 #include "render/sprite.h"
 #include "world/flags.h"
-#include "world/progress.h"
+#include "player/progress.h"
 #include "world/scroll.h"
-#include "world/view.h"
+#include "render/view.h"
 
 namespace {
 
@@ -164,6 +164,9 @@ void player_passage_create(Task* t)
     t->destroy_fn = player_passage_destroy;
     t->state = PASSAGE_SLIDE_IN;
     t->work[PASSAGE_WORK_COUNTER] = 0;
+    // The destroy ends what these name: never what the record's last task left.
+    t->ptrs[PASSAGE_PTR_PORTAL] = t->ptrs[PASSAGE_PTR_SECOND] = nullptr;
+    t->work[PASSAGE_WORK_PORTAL_SERIAL] = 0;
     const PassageKind* k = passage_kind(t->ints[PASSAGE_INT_KIND]);
     // A kind the map data should not hold: no door, the passage ends at once.
     if (!k)

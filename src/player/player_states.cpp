@@ -3,7 +3,7 @@
 #include "audio/bgm.h"
 #include "audio/se.h"
 #include "core/maths.h"
-#include "core/objects.h"
+#include "world/objects.h"
 #include "core/task.h"
 #include "input/bindings.h"
 #include "input/keyboard.h"

@@ -6,7 +6,7 @@
 #include "audio/se.h"
 #include "core/drawq.h"
 #include "core/maths.h"
-#include "core/objects.h"
+#include "world/objects.h"
 #include "core/task.h"
 #include "effects/fx.h"
 #include "input/bindings.h"
@@ -24,10 +24,10 @@
 #include "world/flags.h"
 #include "world/hitbox.h"
 #include "world/playermove.h"
-#include "world/progress.h"
+#include "player/progress.h"
 #include "world/room.h"
 #include "world/solid.h"
-#include "world/view.h"
+#include "render/view.h"
 
 namespace {
 
@@ -150,7 +150,7 @@ void dust(Task* p, uint8_t kind, float ox = 20.0f, float oy = 48.0f, float width
 
 void splash(Task* p, int kind)
 {
-    fx_spawn_debris_burst(float(SPLASH_PIECES), float(p->depth), float(ps.view), float(kind), p->x + 19.0f,
+    fx_spawn_debris_burst(SPLASH_PIECES, p->depth, ps.view, uint8_t(kind), p->x + 19.0f,
                           p->y + 28.0f, p->x - p->aux[0], p->y - p->aux[1]);
 }
 

@@ -1,7 +1,7 @@
 #include "player/popup.h"
 
 #include "core/drawq.h"
-#include "core/objects.h"
+#include "world/objects.h"
 #include "core/task.h"
 #include "player/inventory.h"
 #include "player/player.h"
@@ -9,7 +9,7 @@
 #include "render/sprite.h"
 #include "world/flags.h"
 #include "world/slot.h"
-#include "world/view.h"
+#include "render/view.h"
 #include "world/world.h"
 
 namespace {
@@ -65,6 +65,7 @@ void inv_gain_popup_create(Task* t)
     t->floats[GAIN_POPUP_FLOAT_U] = icon_column(t->ints[GAIN_POPUP_INT_ID]);
     t->floats[GAIN_POPUP_FLOAT_VY] = RISE_SPEED;
     t->state = 0;
+    t->orient = 0;  // its quads are drawn in it
 
     int32_t amount = t->ints[GAIN_POPUP_INT_AMOUNT];
     if (amount > AMOUNT_SHOWN_MAX)

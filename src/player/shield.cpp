@@ -2,9 +2,8 @@
 
 #include "audio/se.h"
 #include "core/drawq.h"
-#include "core/objects.h"
+#include "world/objects.h"
 #include "core/task.h"
-#include "data/scriptdata.h"
 #include "data/text.h"
 #include "effects/subweapon.h"
 #include "input/bindings.h"
@@ -17,7 +16,7 @@
 #include "render/sprite.h"
 #include "world/flags.h"
 #include "world/hitbox.h"
-#include "world/view.h"
+#include "render/view.h"
 
 namespace {
 
@@ -64,6 +63,12 @@ const ShieldBox shield_boxes[4] = {
 };
 
 PlayerState& ps = player_state;
+
+// Where the shield's model is drawn from the player, by the side it faces.
+float shield_draw_offset()
+{
+    return ps.facing != PLAYER_LEFT ? -4.0f : 1.0f;
+}
 
 int32_t kind_of(Task* t)
 {
@@ -118,7 +123,7 @@ void shield_post_update(Task* t)
     if (!p || player_frozen(p) || ps.attack_kind)
         return;
     bool right = ps.facing != PLAYER_LEFT;
-    t->floats[0] = right ? -4.0f : 1.0f;  // the draw offset
+    t->floats[0] = shield_draw_offset();
     const ShieldBox& b = shield_boxes[kind_of(t)];
     hitbox_add(0, t, p->x + (right ? b.x_right : b.x_left), p->y + b.y, b.width, b.height, 0, HITBOX_SHIELD);
 }
@@ -226,6 +231,8 @@ void item_use_create(Task* t)
     t->depth = object_depth_base + SHIELD_DEPTH_OFFSET;
     t->state = 0;
     t->view = 2;  // drawn at the player's screen position
+    // The post-update keeps it; raised during a swing, the shield is drawn before that.
+    t->floats[0] = shield_draw_offset();
     sprite_init_on_system_texture0(&t->sprite);  // the player's own texture
     t->update_fn = shield_update;
     t->queue_draw_fn = drawq_enqueue_self;

@@ -5,10 +5,10 @@
 
 #include "core/heap.h"
 #include "core/maths.h"
-#include "core/objects.h"
 #include "core/task.h"
 #include "render/gx.h"
 #include "render/sprite.h"
+#include "render/view.h"
 
 namespace {
 

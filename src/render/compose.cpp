@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "core/settings.h"
-#include "data/options.h"
 #include "platform/files.h"
 #include "platform/gpu_effect.h"
 #include "render/device.h"
@@ -151,6 +150,8 @@ void gx_set_filter(int32_t value)
 
 // ---------------------------------------------------------------- layout
 
+void (*gx_fit_mode_keeper)(uint8_t mode) = nullptr;
+
 void gx_set_fit_mode(uint8_t value)
 {
     uint8_t mode = value;
@@ -160,7 +161,8 @@ void gx_set_fit_mode(uint8_t value)
         mode = GX_FIT_INTEGER;
     gx_fit_mode = mode;
     gx_update_screen_layout();
-    options_store_fit_mode(mode);
+    if (gx_fit_mode_keeper)
+        gx_fit_mode_keeper(mode);
 }
 
 void gx_update_screen_layout()

@@ -76,8 +76,13 @@ extern GpuTexture* gx_texture_target_surface;  // its level 0
 void gx_create_targets();
 // value modulo 3 (a negative value too picks one of the three); 0 without the shaders.
 void gx_set_filter(int32_t value);
-// 0, 1 and 2 stay; 3 becomes 2; anything above becomes 0.
+// 0, 1 and 2 stay; 3 becomes 2; anything above becomes 0. The mode is kept in
+// the options image through gx_fit_mode_keeper.
 void gx_set_fit_mode(uint8_t value);
+// Keeps each new fit mode in the options image, so that its next write holds it:
+// the game installs the options module's keeper at start-up
+// (game_install_callbacks); unset, nothing is kept.
+extern void (*gx_fit_mode_keeper)(uint8_t mode);
 void gx_update_screen_layout();
 
 // The game target as render target; the first binding of a frame clears it.

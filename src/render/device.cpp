@@ -14,7 +14,6 @@
 
 std::atomic<uint8_t> device_state{0};
 std::atomic<uint8_t> device_lost{0};
-std::atomic<uint8_t> fullscreen{0};
 
 uint8_t gx_d3d = 0;
 uint8_t gx_device = 0;

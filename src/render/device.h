@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "core/window_words.h"
 #include "platform/gpu.h"
 
 // device_state bits: 0 device usable, 1 default-pool resources exist, 2 window styled.
@@ -26,8 +27,7 @@ enum : uint8_t {
 extern std::atomic<uint8_t> device_state;
 // Presenting or creating failed with a lost device; the window requests read and clear it.
 extern std::atomic<uint8_t> device_lost;
-// The display runs full screen ("FullScreen").
-extern std::atomic<uint8_t> fullscreen;
+// fullscreen, the display running full screen, is one of the window words (core/window_words.h).
 
 // One entry of the mode table: always the 32-bit format without alpha.
 using DisplayMode = GpuDisplayMode;

@@ -1,11 +1,11 @@
 #include "render/fade.h"
 
 #include "core/drawq.h"
+#include "core/game_flags.h"
+#include "core/pacing.h"
 #include "core/task.h"
-#include "events/fieldctl.h"
 #include "render/compose.h"
 #include "render/texture.h"
-#include "world/flags.h"
 
 FadeState fade_state = {0.0f, 0.0f, 640.0f, 480.0f, 0, 0, 0, 0, 255};
 ShakeOffset screen_shake_offset = {0.0f, 0.0f};

@@ -16,7 +16,6 @@
 #include "render/compose.h"
 #include "render/device.h"
 #include "render/gx.h"
-#include "world/world.h"
 
 TextureRecord system_textures[SYSTEM_TEXTURE_COUNT] = {};
 TextureRecord title_textures[TITLE_TEXTURE_COUNT] = {};
@@ -268,6 +267,15 @@ void tex_release_system_textures()
         tex_release(&graphics_set_banners[i]);
     for (GpuTexture*& t : capture_textures)
         t = nullptr;
+}
+
+void world_clear_texture_slots()
+{
+    // Released rather than only forgotten: on every path the game takes they were
+    // released already and this changes nothing, and on any other a texture
+    // reference is not lost.
+    tex_release_system_textures();
+    tex_release(&field_texture);
 }
 
 void tex_create_capture_target()

@@ -90,7 +90,9 @@ bool tex_create_screen_target(TextureRecord* record);
 
 void tex_load_system_textures();
 void tex_release_system_textures();
-// (Re)creates capture target 9 and overlay_sprite.
+// Releases the system textures and field_texture.
+void world_clear_texture_slots();
+// (Re)creates capture target 9 and overlay_sprite, after world_clear_texture_slots.
 void tex_create_capture_target();
 
 // ---- screen captures ----

@@ -5,7 +5,7 @@
 #include "audio/se.h"
 #include "core/drawq.h"
 #include "core/task.h"
-#include "data/options.h"
+#include "save/options.h"
 #include "player/inventory.h"
 #include "player/player.h"
 #include "render/fade.h"

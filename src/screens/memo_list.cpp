@@ -1,14 +1,14 @@
 #include "screens/memo_list.h"
 
 #include "core/task.h"
-#include "data/scriptdata.h"
+#include "world/scriptdata.h"
 #include "data/text.h"
 #include "data/text_draw.h"
 #include "render/gx.h"
 #include "render/sprite.h"
 #include "screens/menu_draw.h"
-#include "world/progress.h"
-#include "world/view.h"
+#include "player/progress.h"
+#include "render/view.h"
 #include "world/world.h"
 
 namespace {

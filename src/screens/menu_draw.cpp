@@ -12,7 +12,7 @@
 #include "render/sprite.h"
 #include "render/texture.h"
 #include "world/flags.h"
-#include "world/view.h"
+#include "render/view.h"
 
 uint8_t menu_tabs[MENU_PAGE_COUNT] = {};
 uint8_t menu_page_current = 0;

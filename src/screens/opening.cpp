@@ -5,7 +5,7 @@
 #include "core/maths.h"
 #include "core/task.h"
 #include "core/task_ref.h"
-#include "data/scriptdata.h"
+#include "world/scriptdata.h"
 #include "data/text.h"
 #include "events/fieldctl.h"
 #include "events/msgwin.h"
@@ -14,9 +14,10 @@
 #include "render/gx.h"
 #include "render/sprite.h"
 #include "render/texture.h"
-#include "render/wipe.h"
+#include "world/wipe.h"
 #include "world/flags.h"
 #include "world/slot.h"
+#include "player/game_start.h"
 #include "world/world.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "render/gx.h"
 #include "render/sprite.h"
 #include "world/flags.h"
-#include "world/view.h"
+#include "render/view.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 #include <cstring>
 
 #include "data/mapfile.h"
-#include "world/bossroom.h"
+#include "render/view.h"
+#include "world/bossroom_state.h"
 #include "world/flags.h"
 #include "world/room.h"
-#include "world/view.h"
 #include "world/world.h"
 
 uint8_t dyn_collision_grid[COLL_GRID_COLUMNS * COLL_GRID_ROWS] = {};
@@ -198,10 +198,12 @@ uint8_t coll_player_cell_at(float x, float y)
     if (!coll_on_screen(x, y))
         return 0;
     int column = int(x) / COLL_CELL, row = int(y) / COLL_CELL;
-    if (coll_dyn_only())
-        return dyn_collision_grid[column * COLL_GRID_ROWS + row];
+    // Kept in dynamic-only mode too: the slope snap puts the feet on this row, and
+    // a guardian's arena floor exists only in the dynamic grid.
     coll_player_cell_column = uint16_t(column);
     coll_player_cell_row = uint16_t(row);
+    if (coll_dyn_only())
+        return dyn_collision_grid[column * COLL_GRID_ROWS + row];
     return coll_screen_cell(column, row);
 }
 

@@ -43,7 +43,7 @@ void coll_reset();
 // ---- lookups ----
 // The cell at a screen point; 0 outside 0..639 x 0..479.
 uint8_t coll_cell_at(float x, float y);
-// The same, remembering the cell's column and row (not in dynamic-only mode).
+// The same, remembering the cell's column and row (in dynamic-only mode too).
 uint8_t coll_player_cell_at(float x, float y);
 // The map's own cell (room or guardian map, never the dynamic grid) at an integer
 // screen point into *out; nothing is written outside the screen or in

@@ -4,16 +4,12 @@
 
 #include "core/task.h"
 #include "data/mapfile.h"
-#include "data/scriptdata.h"
+#include "world/scriptdata.h"
 #include "world/slot.h"
-
-uint8_t game_flags[FLAG_COUNT] = {};
-uint32_t flag_words[FLAG_WORD_COUNT] = {};
 
 void flags_reset()
 {
-    std::memset(game_flags, 0, sizeof game_flags);
-    std::memset(flag_words, 0, sizeof flag_words);
+    game_flags_reset();
 }
 
 void flag_clear_range(int first, int end)
@@ -71,18 +67,6 @@ uint8_t flag_op(uint8_t value, int32_t code, uint16_t flag)
     return result;
 }
 
-uint32_t flag_word_op(uint32_t mask, int32_t operation)
-{
-    uint32_t& word = flag_words[mask >> 28];
-    switch (operation) {
-    case FLAG_WORD_TEST: return word & mask & FLAG_WORD_BITS;
-    case FLAG_WORD_SET: word |= mask & FLAG_WORD_BITS; break;
-    case FLAG_WORD_CLEAR: word = word & ~mask & FLAG_WORD_BITS; break;
-    default: break;
-    }
-    return 0;
-}
-
 bool flag_conditions_hold(uint8_t count, const PlacementFlagOp* conds)
 {
     for (uint8_t i = 0; conds && i < count; i++)
@@ -91,14 +75,14 @@ bool flag_conditions_hold(uint8_t count, const PlacementFlagOp* conds)
     return true;
 }
 
-static const Placement* flag_placement_of(const Task* task)
+const Placement* flag_placement(const Task* task)
 {
     return task->slot ? task->slot->placement : nullptr;
 }
 
 bool flag_run_conditions(Task* task)
 {
-    const Placement* p = flag_placement_of(task);
+    const Placement* p = flag_placement(task);
     return !p || flag_conditions_hold(p->cond_count, p->conds);
 }
 
@@ -112,7 +96,7 @@ static bool flag_action_applied(const Placement* p, int i)
 
 bool flag_action_done_first(Task* task)
 {
-    const Placement* p = flag_placement_of(task);
+    const Placement* p = flag_placement(task);
     if (!p)
         return true;
     if (p->action_count == 0 || !p->actions)
@@ -120,10 +104,17 @@ bool flag_action_done_first(Task* task)
     return flag_action_applied(p, 0);
 }
 
+void flag_run_actions(Task* task)
+{
+    const Placement* p = flag_placement(task);
+    for (uint8_t i = 0; p && p->actions && i < p->action_count; i++)
+        flag_op(p->actions[i].value, p->actions[i].op, p->actions[i].flag);
+}
+
 bool flag_actions_done(Task* task)
 {
     if (!flag_action_done_first(task))
         return false;
-    const Placement* p = flag_placement_of(task);
+    const Placement* p = flag_placement(task);
     return !p || p->action_count < 4 || flag_action_applied(p, 3);
 }

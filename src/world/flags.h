@@ -1,21 +1,20 @@
-// Game flags and flag words: the 4096 one-byte flags that hold the game's
-// progress and its puzzles, the operation codes that read and write them, the
-// placement conditions and actions built on them, and the 16 flag words of 28
-// on/off bits. Game thread only.
+// The operations on the game flags (core/game_flags.h): the operation codes that
+// read and write them and log their messages, the placement conditions and
+// actions built on them, and the engine bits of the flag words. Game thread only.
 #pragma once
 #include <cstdint>
 
+#include "core/game_flags.h"
+
+struct Placement;
 struct PlacementFlagOp;
 struct Task;
 
 enum : int {
-    FLAG_COUNT = 4096,
-    FLAG_WORD_COUNT = 16,
     FLAG_SCREEN_FIRST = 0,   // 0..49 cleared whenever another screen is shown
     FLAG_SCREEN_END = 50,
     FLAG_ROOM_FIRST = 50,    // 50..99 cleared whenever another room is loaded
     FLAG_ROOM_END = 100,
-    FLAG_WORD_BITS = 0x0FFFFFFF,
 };
 
 // Operation codes of flag_op. 0 and 1 and 3 to 10 change the flag, 2 and 11 to
@@ -46,9 +45,6 @@ enum : int32_t {
     FLAG_OP_NONE_OR = 22,
     FLAG_OP_TRUE_B = 23,
     FLAG_OP_NONZERO = 24,
-    FLAG_WORD_TEST = 0,
-    FLAG_WORD_SET = 1,
-    FLAG_WORD_CLEAR = 2,
 };
 
 // Engine bits of the flag words, as bits of their word.
@@ -62,32 +58,27 @@ enum : uint32_t {
     FW4_ROOM_RELOADED = 0x8000,  // word 4: set by room_reload_wrapped
 };
 
-// The 4096 one-byte game flags.
-extern uint8_t game_flags[FLAG_COUNT];
-
-// Word N of the 16 flag words holds 28 flag bits; a flag-word mask names the word
-// in its top four bits.
-extern uint32_t flag_words[FLAG_WORD_COUNT];
-
 // Applies operation code `code` with operand `value` to flag `flag` and gives the
 // code's result; logs the flag's message when the flag holds 1 afterwards. A flag
 // number of 4096 or above comes from outside data and is ignored: nothing changes
 // and the result is 0.
 uint8_t flag_op(uint8_t value, int32_t code, uint16_t flag);
-// Operation 0 tests the mask's bits of its word, 1 sets them, 2 clears them.
-uint32_t flag_word_op(uint32_t mask, int32_t operation);
 
 // The conditions in order through flag_op; false at the first that gives 0.
 bool flag_conditions_hold(uint8_t count, const PlacementFlagOp* conds);
+// The placement the task was spawned from, or null (no slot, or a slot without one).
+const Placement* flag_placement(const Task* task);
 // The conditions of the task's placement (true without slot, placement or conditions).
 bool flag_run_conditions(Task* task);
 // Whether the first action of the task's placement was already applied.
 bool flag_action_done_first(Task* task);
+// Every action of the task's placement through flag_op, in order (none without one).
+void flag_run_actions(Task* task);
 // As flag_action_done_first, and with 4 or more actions the fourth as well.
 bool flag_actions_done(Task* task);
 
 // Clears flags [first, end).
 void flag_clear_range(int first, int end);
 
-// Start-up state, for tests.
+// Start-up state of the flags and flag words, for tests.
 void flags_reset();

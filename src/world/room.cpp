@@ -10,14 +10,14 @@
 #include "data/extra_pack.h"
 #include "data/mapfile.h"
 #include "platform/files.h"
-#include "player/player.h"
 #include "render/sprite.h"
+#include "render/view.h"
 #include "world/flags.h"
-#include "world/object_types.h"
+#include "objects/object_types.h"
 #include "world/overlay.h"
+#include "world/player_record.h"
 #include "world/room_layer.h"
 #include "world/slot.h"
-#include "world/view.h"
 #include "world/world.h"
 
 FieldBuffer field_buffers[2] = {{WORLD_NONE, {}, {}}, {WORLD_NONE, {}, {}}};

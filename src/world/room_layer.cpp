@@ -1,15 +1,15 @@
 #include "world/room_layer.h"
 
 #include "core/drawq.h"
-#include "core/objects.h"
 #include "core/task.h"
 #include "render/gx.h"
 #include "render/sprite.h"
-#include "render/tilegfx.h"
-#include "world/bossroom.h"
+#include "world/bossroom_state.h"
 #include "world/flags.h"
+#include "world/objects.h"
 #include "world/overlay.h"
 #include "world/room.h"
+#include "world/tilegfx.h"
 #include "world/world.h"
 
 namespace {

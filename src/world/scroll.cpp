@@ -2,14 +2,14 @@
 
 #include "audio/bgm.h"
 #include "core/task.h"
-#include "data/scriptdata.h"
-#include "player/player.h"
+#include "render/view.h"
 #include "world/coll.h"
 #include "world/flags.h"
+#include "world/player_record.h"
 #include "world/room.h"
+#include "world/scriptdata.h"
 #include "world/slot.h"
 #include "world/solid.h"
-#include "world/view.h"
 #include "world/world.h"
 
 namespace {

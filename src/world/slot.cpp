@@ -5,7 +5,7 @@
 #include "core/heap.h"
 #include "data/mapfile.h"
 #include "world/flags.h"
-#include "world/object_types.h"
+#include "objects/object_types.h"
 #include "world/overlay.h"
 #include "world/room.h"
 #include "world/world.h"
@@ -182,7 +182,7 @@ Task* slot_spawn(int16_t list, TaskFn creator)
 {
     Task* t = slot_fill(screen_slots, screen_list_index, list, creator, false, screen_list_index, nullptr,
                         slot_current_place());
-    return t ? t : game_root_task;
+    return t ? t : task_inert();
 }
 
 void slot_spawn_field(int16_t list, TaskFn creator, int field_list, Placement* placement)
@@ -208,7 +208,7 @@ Task* room_spawn_overlay()
 {
     Task* t = slot_fill(room_slots, view_index, ROOM_OVERLAY_LIST, room_overlay_create, false, view_index, nullptr,
                         slot_current_place());
-    return t ? t : game_root_task;
+    return t ? t : task_inert();
 }
 
 void slot_release(Task* task, int32_t life)

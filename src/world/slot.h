@@ -56,8 +56,9 @@ void slot_clear_all();
 // Forgets the arrays, for tests.
 void slot_reset();
 
-// A screen slot of the current screen list for a child object; the game's root
-// task when all 200 are taken (the creation arguments are then dropped).
+// A screen slot of the current screen list for a child object; the scheduler's
+// inert record (task_inert) when all 200 are taken or the scheduler refuses the
+// task (the creation arguments are then dropped).
 Task* slot_spawn(int16_t list, TaskFn creator);
 // The spawners of room loading: each pushes the slot itself as the new task's
 // last pointer argument.
@@ -66,7 +67,8 @@ void slot_spawn_room_placement(int room_list, int16_t list, uint8_t field, uint8
                                Placement* placement);
 void slot_spawn_screen_placement(int screen_list, int16_t list, uint8_t field, uint8_t room, uint8_t screen,
                                  Placement* placement);
-// A room overlay object in the current view's room list (list 25).
+// A room overlay object in the current view's room list (list 25); the inert
+// record when the list is full.
 Task* room_spawn_overlay();
 
 // Drops the queued task creation arguments, so they cannot reach another task.

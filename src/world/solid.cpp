@@ -3,12 +3,8 @@
 #include "core/heap.h"
 #include "core/maths.h"
 #include "core/task.h"
-#include "creatures/a/behemoth.h"
-#include "creatures/b/maskman.h"
-#include "creatures/b/mudman_spawner.h"
-#include "creatures/c/lizardman.h"
-#include "gimmicks/tumbling_block.h"
-#include "player/player.h"
+#include "objects/object_types.h"
+#include "world/player_record.h"
 #include "world/hitbox.h"
 
 SolidBox* solidbox_lists[2] = {};
@@ -64,31 +60,6 @@ void solid_publish_point(bool found, Vec3 point)
         r->slot[CQ_HIT_Y].f = point.y;
     }
     r->word[CQ_FLAG_WORD] = found ? 1 : 0;
-}
-
-bool solid_is_player(const Task* t)
-{
-    return t && t->create_fn == player_create;
-}
-
-// What a creature body of the given owner weighs on a span; 0 for owners that
-// weigh nothing.
-float solid_body_weight(const Task* owner)
-{
-    TaskFn fn = owner->create_fn;
-    if (fn == maskman_create)
-        return 8.0f;
-    if (fn == lizardman_create)
-        return 12.0f;
-    if (fn == behemoth_create)
-        return 50.0f;
-    if (fn == mudman_spawner_create)
-        return 6.0f;
-    if (fn == gim_tumbling_block_create) {
-        float w = 200.0f + owner->floats[5];
-        return w > 0.0f ? w : 0.0f;
-    }
-    return 0.0f;
 }
 
 }  // namespace

@@ -7,22 +7,22 @@
 #include "audio/se.h"
 #include "core/drawq.h"
 #include "core/maths.h"
-#include "core/objects.h"
+#include "world/objects.h"
+#include "core/pacing.h"
 #include "core/subslot.h"
 #include "core/task.h"
 #include "data/mapfile.h"
 #include "effects/fx.h"
-#include "events/fieldctl.h"
 #include "render/anim.h"
 #include "render/anim_file.h"
 #include "render/gx.h"
 #include "render/sprite.h"
-#include "render/tilegfx.h"
+#include "world/tilegfx.h"
 #include "world/coll.h"
 #include "world/flags.h"
 #include "world/room.h"
 #include "world/slot.h"
-#include "world/view.h"
+#include "render/view.h"
 #include "world/world.h"
 
 namespace {
@@ -145,14 +145,14 @@ void play_bank_sound(int id, float pitch)
 
 void spawn_burst(Task* t)
 {
-    fx_spawn_burst_particles(t->list, uint8_t(t->layer), t->ints[TILEBLOCK_INT_DEPTH] - 1, t->x, t->y,
+    fx_spawn_burst_particles(t->list, t->view, t->ints[TILEBLOCK_INT_DEPTH] - 1, t->x, t->y,
                              t->floats[TILEBLOCK_FLOAT_WIDTH], t->floats[TILEBLOCK_FLOAT_HEIGHT]);
 }
 
 void shatter(Task* t)
 {
     spawn_burst(t);
-    fx_spawn_shatter_pieces(t->list, uint8_t(t->layer), t->ints[TILEBLOCK_INT_DEPTH], t->x, t->y,
+    fx_spawn_shatter_pieces(t->list, t->view, t->ints[TILEBLOCK_INT_DEPTH], t->x, t->y,
                             t->floats[TILEBLOCK_FLOAT_WIDTH], t->floats[TILEBLOCK_FLOAT_HEIGHT]);
     play_bank_sound(SOUND_SHATTER, SOUND_SHATTER_PITCH);
 }
@@ -195,7 +195,7 @@ void spawn_debris(Task* t)
             task_push_int(rng_below(4));
             // A full screen list takes no more: a huge block from outside data
             // must not spin through millions of cells.
-            if (spawn_at(RISING_LIST, fx_rising_sprite_create, x, y) == game_root_task)
+            if (task_is_inert(spawn_at(RISING_LIST, fx_rising_sprite_create, x, y)))
                 return;
         }
     }
@@ -350,6 +350,7 @@ void room_tileblock_create(Task* t)
     int32_t* w = t->work;
     w[TILEBLOCK_WORK_SCREEN_X] = int32_t(t->x) % ROOM_SCREEN_WIDTH;
     w[TILEBLOCK_WORK_SCREEN_Y] = int32_t(t->y) % ROOM_SCREEN_HEIGHT;
+    w[TILEBLOCK_WORK_CHUNK_COLOURS] = w[TILEBLOCK_WORK_PENDING_COLL] = 0;
     t->update_fn = room_tileblock_update;
     t->queue_draw_fn = drawq_enqueue_self;
     t->after_hit_fn = nullptr;

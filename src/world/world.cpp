@@ -6,40 +6,24 @@
 #include "core/drawq.h"
 #include "core/heap.h"
 #include "core/maths.h"
-#include "core/objects.h"
-#include "core/pacing.h"
 #include "core/system.h"
 #include "core/task.h"
 #include "data/datafile.h"
 #include "data/extra_pack.h"
 #include "data/mapfile.h"
-#include "data/options.h"
-#include "data/save.h"
-#include "data/scriptdata.h"
 #include "data/text.h"
-#include "data/text_draw.h"
-#include "data/userfiles.h"
-#include "effects/subweapon.h"
-#include "input/bindings.h"
 #include "input/rumble.h"
 #include "platform/files.h"
-#include "player/equip.h"
-#include "player/inventory.h"
-#include "player/player.h"
-#include "render/anim_file.h"
 #include "render/device.h"
+#include "render/drawq_walk.h"
 #include "render/sprite.h"
-#include "render/wipe.h"
-#include "world/bossroom.h"
-#include "guardians/guardians.h"
+#include "render/view.h"
+#include "world/bossroom_state.h"
 #include "world/coll.h"
-#include "world/flags.h"
-#include "world/hitbox.h"
-#include "world/progress.h"
+#include "world/objects.h"
 #include "world/room.h"
 #include "world/slot.h"
 #include "world/solid.h"
-#include "world/view.h"
 
 uint8_t cur_field = WORLD_NONE, cur_room = WORLD_NONE, cur_screen = WORLD_NONE;
 uint8_t field_buffer_index = 0, view_index = 0, screen_list_index = 0;
@@ -58,23 +42,12 @@ bool world_tempdata_created = false;
 
 namespace {
 
-constexpr int16_t WORLD_ROOT_LIST = 0;
-constexpr int16_t WORLD_OVERLAY_LIST = 0;
-constexpr uint32_t WORLD_OPTIONS_SIZE = 1024;
 // The 32-bit slot of the shared scratch block that names the last fog target set up.
 constexpr uint32_t WORLD_SCRATCH_FOG_TARGET_SLOT = 96;
 constexpr float FOG_SPRITE_SIZE = 80.0f;
 
 const char* const scene_map_names[SCENE_MAP_COUNT] = {"mapdata/opening.msd", "mapdata/title.msd",
                                                       "mapdata/ending1.msd", "mapdata/ending2.msd"};
-
-void* world_alloc_zeroed(uint32_t bytes)
-{
-    void* p = main_heap ? heap_alloc(main_heap, bytes) : nullptr;
-    if (p)
-        std::memset(p, 0, bytes);
-    return p;
-}
 
 FieldMap* world_alloc_maps(int count)
 {
@@ -97,22 +70,15 @@ void world_release_area_pictures()
     }
 }
 
-// Creates the player on its list and enters its first screen.
-void world_start_player(int32_t life, int32_t max_life, float x, float y, uint8_t field, uint8_t room,
-                        uint8_t screen)
-{
-    task_push_int(life);
-    task_push_int(max_life);
-    task_push_float(x);
-    task_push_float(y);
-    if (!task_create(WORLD_PLAYER_LIST, player_create))
-        slot_clear_args();
-    room_load_field(field, room, screen, 0.0f, 0.0f);
-    // Nothing old to destroy: the field and room lists begin here.
-    flag_words[0] &= ~(FW0_FIELD_ENTERED | FW0_ROOM_LOADED);
-}
-
 }  // namespace
+
+void* world_alloc_zeroed(uint32_t bytes)
+{
+    void* p = main_heap ? heap_alloc(main_heap, bytes) : nullptr;
+    if (p)
+        std::memset(p, 0, bytes);
+    return p;
+}
 
 WorldMap* world_active()
 {
@@ -131,26 +97,6 @@ void world_root_task_create(Task* task)
 }
 
 // ---- start-up ----
-
-void world_init_data()
-{
-    save_build_buffer = static_cast<uint8_t*>(world_alloc_zeroed(SAVE_SLOT_SIZE));
-    save_read_buffer = static_cast<uint8_t*>(world_alloc_zeroed(SAVE_SLOT_SIZE));
-    drawq_init();
-    hitbox_alloc_arrays();
-    inv_counts = static_cast<int16_t*>(world_alloc_zeroed(sizeof(int16_t) * INV_ITEM_COUNT));
-    equipment_table = static_cast<uint8_t*>(world_alloc_zeroed(EQUIPMENT_TABLE_SIZE));
-    scriptdata_log_alloc();
-    progress_alloc();
-    options_buffer = static_cast<uint8_t*>(world_alloc_zeroed(WORLD_OPTIONS_SIZE));
-    rumble_reset();
-    capture_keep_bits = 0;
-    tex_load_system_textures();
-    mdd_parse_files(&anim_sets, ANIM_BASE_SET_COUNT, anim_file_names);
-    action_bindings_init();
-    world_new_game();
-    world_calibrate_sleep();
-}
 
 void world_init()
 {
@@ -206,31 +152,9 @@ void world_reset()
     object_depth_base = -100;
     coll_dyngrid_clear();
     solid_clear_lists();
-    tex_release(&bossroom_picture);
+    tex_release(&field_texture);
     bossroom_reset();
     guardians_reset();
-}
-
-void world_new_game()
-{
-    world_kill_tracked_tasks();
-    std::memset(game_flags, 0, sizeof game_flags);
-    game_root_task = task_create(WORLD_ROOT_LIST, world_root_task_create);
-    player_max_life = 1;
-    player_exp = 0;
-    std::memset(flag_words, 0, sizeof flag_words);
-    hitbox_new_game();
-    subweapon_reset();
-    inv_new_game();
-    equip_new_game();
-    scriptdata_log_clear();
-    progress_clear();
-    // The watcher would otherwise open the notice a last game left asked for.
-    popup_pending = -1;
-    save_image_ready = 0;
-    if (!inactive_overlay_task)
-        inactive_overlay_task = task_create(WORLD_OVERLAY_LIST, fade_inactive_overlay_create);
-    tracked_task = nullptr;
 }
 
 void world_kill_tracked_tasks()
@@ -246,19 +170,6 @@ void world_kill_tracked_tasks()
         }
         entry = nullptr;
     }
-}
-
-void world_start_new_game(float x, float y)
-{
-    world_start_player(WORLD_START_LIFE, WORLD_START_MAX_LIFE, x, y, WORLD_START_FIELD, WORLD_START_ROOM,
-                       WORLD_START_SCREEN);
-}
-
-void world_start_at(int32_t experience, int32_t life, uint8_t field, uint8_t room, uint8_t screen, float x, float y,
-                    int32_t max_life)
-{
-    player_exp = experience;
-    world_start_player(life, max_life, x, y, field, room, screen);
 }
 
 // ---- extra packs ----
@@ -327,17 +238,9 @@ void world_reload_area_textures()
             room_load_area_pictures(&b, &world->fields[b.field]);
 }
 
-// PENDING: when a field's area texture index is set, reload field_texture from its
-// file (tex_load_data_file).
-void world_reload_field_texture() {}
-
-void world_clear_texture_slots()
+void world_reload_field_texture()
 {
-    // Released rather than only forgotten: on every path the game takes they were
-    // released already and this changes nothing, and on any other a texture
-    // reference is not lost.
-    tex_release_system_textures();
-    tex_release(&field_texture);
+    bossroom_load_picture();
 }
 
 void world_shutdown()
@@ -391,16 +294,6 @@ void world_init_fog_target_sprite(SpriteRecord* sprite, int a, int b)
         GpuTexture* texture = target->d3d_texture;
         std::memcpy(static_cast<uint8_t*>(math_scratch) + 4 * WORLD_SCRATCH_FOG_TARGET_SLOT, &texture,
                     sizeof texture);
-    }
-}
-
-uint16_t world_script_shorts[10] = {};
-
-void world_copy_script_shorts()
-{
-    for (int i = 0; i < 10; i++) {
-        const TextLine* line = text_get_line(4, 20 + i);
-        world_script_shorts[i] = line && line->first && line->code_count > 0 ? line->first[0] : 0;
     }
 }
 

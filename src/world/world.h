@@ -1,8 +1,8 @@
-// World data, game start and reset: the running game's world state (the loaded
-// worlds and single-field maps, the current field, room and screen, the double
-// buffers in use, the fog resources), loaded once at start-up, reset on every
-// return to the title, and released at exit. Game thread only, but for
-// world_shutdown.
+// World data and reset: the running game's world state (the loaded worlds and
+// single-field maps, the current field, room and screen, the double buffers in
+// use, the fog resources), loaded once at start-up, reset on every return to
+// the title, and released at exit; the game's start is player/game_start.h.
+// Game thread only, but for world_shutdown.
 #pragma once
 #include <cstdint>
 
@@ -53,38 +53,30 @@ extern TextureRecord fog_targets[FOG_TARGET_COUNT];
 // out when the screen list is full.
 extern Task* game_root_task;
 
-// The first code of lines 20 to 29 of text 4 (the digit glyphs), taken whenever
-// the base texts load.
-extern uint16_t world_script_shorts[10];
-void world_copy_script_shorts();
-
 // Set only when this program itself made "_tempdata" in this run.
 extern bool world_tempdata_created;
 
+// A zeroed block of the main heap; null when the heap is full or missing.
+void* world_alloc_zeroed(uint32_t bytes);
 // The extra pack's world while a pack is active, else the base world.
 WorldMap* world_active();
 // The shop map in use: the pack's while a pack is active.
 FieldMap* world_active_shop_map();
 
-void world_init_data();
 void world_init();
 void world_reset();
-void world_new_game();
 void world_kill_tracked_tasks();
-void world_start_new_game(float x, float y);
-void world_start_at(int32_t experience, int32_t life, uint8_t field, uint8_t room, uint8_t screen, float x, float y,
-                    int32_t max_life);
 void world_load_pack_world(const char* pack_folder);
 void world_free_pack_world();
 void world_release_field_pictures();
 void world_release_textures();
 void world_load_fog_textures();
 void world_reload_area_textures();
+// After a device change: the field texture of the guardian room being fought.
 void world_reload_field_texture();
 void world_shop_map_reset_anim();
 void world_release_all();
 void world_shutdown();
-void world_clear_texture_slots();
 void world_init_graphics_banner_sprite(SpriteRecord* sprite, uint16_t set);
 void world_init_music_banner_sprite(SpriteRecord* sprite, uint16_t pack);
 void world_init_fog_sprite(SpriteRecord* sprite, int which);

@@ -18,6 +18,7 @@
 #include "render/sysfont.h"
 #include "render/texture.h"
 #include "support/frame_stepper.h"
+#include "world/world.h"
 
 namespace {
 
@@ -145,7 +146,7 @@ void scribbling_sleep(int32_t ms)
 {
     sleep_args.push_back(ms);
     idle_sleeps++;
-    key_state_table.keys[0]['A'][1] = uint8_t(idle_sleeps);
+    key_state_table.keys[0][uint8_t('A')][1] = uint8_t(idle_sleeps);
     key_state_table.keys[0][0x25][2] = uint8_t(100 + idle_sleeps);
     pad_state.button_history[6] = uint8_t(idle_sleeps);
     pad_state.direction_counter[2] = uint8_t(200 + idle_sleeps);
@@ -166,7 +167,7 @@ TEST_F(FrameTest, SlowMotionRestoresTheKeyboardAndPadStateExactly)
     EXPECT_EQ(sleep_args, (std::vector<int32_t>{16, 16, 16, 16}));
     // The state after the game frame's sleep came back; the idle frames left nothing.
     KeyStateTable expected_keys = {};
-    expected_keys.keys[0]['A'][1] = 1;
+    expected_keys.keys[0][uint8_t('A')][1] = 1;
     expected_keys.keys[0][0x25][2] = 101;
     EXPECT_EQ(std::memcmp(&key_state_table, &expected_keys, sizeof expected_keys), 0);
     EXPECT_EQ(pad_state.button_history[6], 1);
@@ -198,12 +199,16 @@ TEST_F(FrameTest, GateFollowsALostDeviceBackWithARecoveryRequest)
     frame_sleep_fn = game_frame_sleep_fine;
     window_active.store(0);
 
-    // The present fails: the frame's draw step releases everything.
+    // The present fails: the frame's draw step releases everything, the game's
+    // own pictures too (through the callback the game installs).
+    tex_create_screen_target(&fog_targets[0]);
+    ASSERT_NE(fog_targets[0].d3d_texture, nullptr);
     gpu_recording_set_lost(true);
     game_frame_turn();
     ASSERT_EQ(update_times.size(), 1u);
     EXPECT_EQ(device_state.load(), 4);
     EXPECT_EQ(device_lost.load(), 1);
+    EXPECT_EQ(fog_targets[0].d3d_texture, nullptr);
 
     // Gated turns: no frame runs, each idles 16 ms; without the focus nothing is asked for.
     uint32_t before = clock_ms();

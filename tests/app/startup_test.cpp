@@ -22,14 +22,12 @@
 #include "core/drawq.h"
 #include "core/heap.h"
 #include "core/maths.h"
-#include "core/objects.h"
 #include "core/settings.h"
 #include "core/subslot.h"
 #include "core/system.h"
 #include "core/task.h"
 #include "data/datafile.h"
 #include "data/extra_pack.h"
-#include "data/scriptdata.h"
 #include "data/text.h"
 #include "input/keyboard.h"
 #include "input/pad.h"
@@ -44,9 +42,12 @@
 #include "render/stereo.h"
 #include "render/sysfont.h"
 #include "render/texture.h"
-#include "render/wipe.h"
 #include "screens/title.h"
 #include "support/temp_dirs.h"
+#include "support/thread_names.h"
+#include "world/objects.h"
+#include "world/scriptdata.h"
+#include "world/wipe.h"
 
 namespace {
 
@@ -214,6 +215,34 @@ INSTANTIATE_TEST_SUITE_P(Locales, FirstStartTest,
                          ::testing::Values(LocaleCase{nullptr, "ja_JP.UTF-8", 1}, LocaleCase{nullptr, "en_GB.UTF-8", 0},
                                            LocaleCase{nullptr, nullptr, 0}, LocaleCase{"ja_JP", "en_US", 1},
                                            LocaleCase{"C", "ja_JP", 0}));
+
+// What atomic writes interrupted by a crash left anywhere in the user folder goes
+// at start-up: beside the settings, the slots and the best records of every pack;
+// a file of another copy of the game that still runs stays.
+TEST_F(StartupTest, TemporariesLeftByAnEndedWriterAreRemovedFromEveryUserFolder)
+{
+    ASSERT_TRUE(files_make_user_dirs());
+    pid_t ended = fork();
+    if (ended == 0)
+        _exit(0);
+    ASSERT_GT(ended, 0);
+    waitpid(ended, nullptr, 0);
+    const std::string stale = ".vt-tmp-" + std::to_string(ended) + "-1";
+    const std::string live = ".vt-tmp-" + std::to_string(getpid()) + "-1";
+    std::string top;
+    ASSERT_TRUE(files_user_path("", top));
+    for (const char* sub : {"", "/save", "/record", "/record/pack1", "/record/pack2"}) {
+        ASSERT_TRUE(temp_make_folders(top + sub));
+        ASSERT_TRUE(temp_write_file(top + sub + "/" + stale, "torn", 4));
+    }
+    ASSERT_TRUE(temp_write_file(top + "/record/pack1/" + live, "being written", 13));
+    ASSERT_TRUE(temp_write_file(top + "/record/pack1/record.sav", "rec", 3));
+
+    ASSERT_TRUE(app_init_settings_and_device());
+    for (const char* sub : {"", "/save", "/record", "/record/pack1", "/record/pack2"})
+        EXPECT_FALSE(files_exists((top + sub + "/" + stale).c_str())) << "in " << (*sub ? sub : "the top");
+    EXPECT_EQ(temp_list(top + "/record/pack1"), (std::vector<std::string>{live, "record.sav"}));
+}
 
 struct TakeOverCase {
     const char* file;
@@ -726,6 +755,9 @@ TEST_F(StartupTest, BootsRunsRestartsAndQuits)
             return game_state.load() == GAME_STATE_RUNNING && game_running.load() == 1;
         }));
     EXPECT_TRUE(system_flag(SYSF_DATA_LOADED));
+    // Debuggers and profilers show the game's threads by name.
+    for (const char* name : {"game", "service", "music"})
+        EXPECT_TRUE(thread_named(name)) << name << " among " << ::testing::PrintToString(thread_names());
 
     // Back to the title with a fresh game; the restart leaves the title screen
     // and the frame clearer (checked below).

@@ -124,8 +124,6 @@ const BadWave bad_waves[] = {
     {"not WAVE", [] { std::vector<uint8_t> f = good(); f[8] = 'A'; return f; }, "not a RIFF WAVE file"},
     {"too short for a header", [] { return std::vector<uint8_t>{'R', 'I', 'F', 'F', 4, 0}; },
      "not a RIFF WAVE file"},
-    {"data beyond the file", [] { return patched("data", 65); }, "no whole \"data\" chunk"},
-    {"data size wraps", [] { return patched("data", 0xFFFFFFF8u); }, "no whole \"data\" chunk"},
     {"format beyond the file", [] { return patched("fmt ", 4000); }, "no whole \"fmt \" chunk"},
     {"a chunk skips past the end",
      [] {
@@ -141,24 +139,59 @@ const BadWave bad_waves[] = {
          std::vector<uint8_t> f = good();
          return riff_bytes("WAVE", {{"fmt ", std::vector<uint8_t>(f.begin() + 20, f.begin() + 36)}});
      },
-     "no whole \"data\" chunk"},
-    {"float samples",
+     "no \"data\" chunk"},
+    {"a data chunk without one whole frame",
+     [] { return changed([](WavSpec& w) { w.pcm.resize(1); }); },
+     "no samples"},
+    {"mu-law",
+     [] {
+         return changed([](WavSpec& w) {
+             w.format_tag = 7;
+             w.bits = 8;
+         });
+     },
+     "not PCM or float samples"},
+    {"ADPCM",
+     [] {
+         return changed([](WavSpec& w) {
+             w.format_tag = 2;
+             w.bits = 4;
+         });
+     },
+     "not PCM or float samples"},
+    {"extensible ADPCM",
+     [] {
+         return changed([](WavSpec& w) {
+             w.format_tag = 0xFFFE;
+             w.sub_format = 2;
+         });
+     },
+     "not PCM or float samples"},
+    {"float of 64 bits",
      [] {
          return changed([](WavSpec& w) {
              w.format_tag = 3;
-             w.bits = 32;
+             w.bits = 64;
          });
      },
-     "not PCM"},
-    {"24 bits",
-     [] { return changed([](WavSpec& w) { w.bits = 24; }); },
-     "not 8 or 16 bits"},
+     "float samples not of 32 bits"},
+    {"12 bits",
+     [] { return changed([](WavSpec& w) { w.bits = 12; }); },
+     "not 8, 16, 24 or 32 bits"},
     {"three channels",
      [] { return changed([](WavSpec& w) { w.channels = 3; }); },
      "not mono or stereo"},
+    {"six extensible channels",
+     [] {
+         return changed([](WavSpec& w) {
+             w.format_tag = 0xFFFE;
+             w.channels = 6;
+         });
+     },
+     "not mono or stereo"},
     {"a cut format record",
      [] { return changed([](WavSpec& w) { w.fmt_size = 14; }); },  // ends before the bits per sample
-     "not 8 or 16 bits"},
+     "not 8, 16, 24 or 32 bits"},
     {"block size off",
      [] {
          std::vector<uint8_t> f = good();
@@ -186,8 +219,8 @@ TEST_F(BankTest, MalformedFilesLoadAsNothingAndSaySo)
 
 TEST_F(BankTest, FormatRecordsOfOtherLengthsAndTornFrames)
 {
-    // A longer format record reads only the 18 bytes of ours; a 16-byte one leaves
-    // the extra size 0; a torn last frame is not kept.
+    // A longer format record is read as far as the plain one goes and kept with
+    // extra size 0; a 16-byte one the same; a torn last frame is not kept.
     for (uint32_t fmt_size : {16u, 18u, 40u}) {
         WavSpec w = tone_wav(10);
         w.fmt_size = fmt_size;
@@ -196,9 +229,111 @@ TEST_F(BankTest, FormatRecordsOfOtherLengthsAndTornFrames)
         SoundBankEntry entry;
         ASSERT_TRUE(se_load_wave(f.data(), uint32_t(f.size()), &entry, "x.wav", -1)) << fmt_size;
         uint16_t extra = entry.format.cbSize;
-        EXPECT_EQ(extra, fmt_size >= 18 ? fmt_size - 18 : 0) << fmt_size;
+        EXPECT_EQ(extra, 0) << fmt_size;
         EXPECT_EQ(entry.data_size, 20u) << fmt_size;
     }
+}
+
+// A file cut short, or one whose writer never went back to fill in the size of
+// its "data" chunk, keeps the whole frames the file holds.
+TEST_F(BankTest, ADataChunkRunningPastTheFileIsCutAtItsEnd)
+{
+    struct Case {
+        const char* what;
+        uint32_t declared;
+        uint16_t channels;
+        size_t extra_bytes;  // after the frames of the file
+        uint32_t kept;
+    };
+    const Case cases[] = {
+        {"one byte more than the file", 65, 1, 0, 64},
+        {"a size that wraps", 0xFFFFFFF8u, 1, 0, 64},
+        {"the streaming writer's size", 0xFFFFFFFFu, 2, 3, 64},  // 3 bytes of a torn stereo frame
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WavSpec w = tone_wav(32);
+        w.channels = c.channels;
+        w.pcm = wav_sine_pcm16(64 / (2 * c.channels), c.channels, 1000.0, 22050, 0.5);
+        w.pcm.resize(w.pcm.size() + c.extra_bytes, 0x11);
+        std::vector<uint8_t> f = wav_bytes(w);
+        wav_patch_u32(f, size_t(wav_chunk_header(f, "data")) + 4, c.declared);
+        SoundBankEntry entry;
+        ASSERT_TRUE(se_load_wave(f.data(), uint32_t(f.size()), &entry, "x.wav", -1));
+        EXPECT_EQ(entry.data_size, c.kept);
+        EXPECT_EQ(std::memcmp(entry.data, w.pcm.data(), c.kept), 0);
+    }
+}
+
+// Every format the voices play loads as the plain record the voice engine takes,
+// and plays.
+TEST_F(BankTest, EveryFormatTheVoicesPlayLoadsAsAPlainRecordAndPlays)
+{
+    struct Case {
+        const char* what;
+        uint16_t tag, sub_format, bits, channels;
+        uint16_t plain_tag;
+    };
+    const Case cases[] = {
+        {"PCM 8 bits", 1, 0, 8, 1, 1},
+        {"PCM 16 bits stereo", 1, 0, 16, 2, 1},
+        {"PCM 24 bits", 1, 0, 24, 1, 1},
+        {"PCM 32 bits stereo", 1, 0, 32, 2, 1},
+        {"float", 3, 0, 32, 1, 3},
+        {"extensible PCM 24 bits stereo", 0xFFFE, 1, 24, 2, 1},
+        {"extensible PCM 16 bits", 0xFFFE, 1, 16, 1, 1},
+        {"extensible float stereo", 0xFFFE, 3, 32, 2, 3},
+    };
+    constexpr uint32_t FRAMES = 4410;
+    std::vector<std::vector<uint8_t>> samples;
+    for (size_t i = 0; i < std::size(cases); i++) {
+        const Case& c = cases[i];
+        WavSpec w;
+        w.format_tag = c.tag;
+        w.sub_format = c.sub_format;
+        w.bits = c.bits;
+        w.channels = c.channels;
+        w.pcm = c.bits == 8 ? wav_sine_pcm8(FRAMES, 440.0, w.rate, 0.5)
+                            : wav_sine_samples(FRAMES, c.channels, c.bits, c.plain_tag == 3, 440.0, w.rate, 0.5);
+        if (c.bits == 8 && c.channels == 2)
+            FAIL() << "8-bit fixtures are mono";
+        samples.push_back(w.pcm);
+        write_wav("sound", int(i), w);
+    }
+    heap_destroy(sound_heap);
+    ASSERT_TRUE(snd_init());
+    ASSERT_EQ(se_load_bank("sound/", &se_bank, false), int(std::size(cases)));
+    std::vector<int> voices;
+    for (size_t i = 0; i < std::size(cases); i++) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.what);
+        const SoundBankEntry& e = se_bank[i];
+        ASSERT_NE(e.data, nullptr);
+        const uint16_t tag = e.format.wFormatTag, bits = e.format.wBitsPerSample, channels = e.format.nChannels,
+                       block = e.format.nBlockAlign, extra = e.format.cbSize;
+        EXPECT_EQ(tag, c.plain_tag);
+        EXPECT_EQ(extra, 0);
+        EXPECT_EQ(bits, c.bits);
+        EXPECT_EQ(channels, c.channels);
+        EXPECT_EQ(block, c.channels * c.bits / 8);
+        ASSERT_EQ(e.data_size, samples[i].size());
+        EXPECT_EQ(std::memcmp(e.data, samples[i].data(), e.data_size), 0);
+        const int v = se_play(int(i), 15);
+        EXPECT_GE(v, 0) << "the voice engine takes the record";
+        voices.push_back(v);
+    }
+    const auto all_heard = [&] {
+        for (int v : voices) {
+            FAudioVoiceState st{};
+            if (v < 0 || !se_voices[v].source)
+                return false;
+            FAudioSourceVoice_GetState(se_voices[v].source, &st, 0);
+            if (st.SamplesPlayed == 0)
+                return false;
+        }
+        return true;
+    };
+    EXPECT_TRUE(frames_until(all_heard, 2000)) << "every voice is mixed";
 }
 
 TEST_F(BankTest, WithoutTheSoundArenaNothingLoads)

@@ -85,8 +85,8 @@ TEST_F(BgmStreamTest, HowATrackEnds)
         double idle_after, idle_before;  // seconds from the start request
     };
     const Case cases[] = {
-        // Loop start 0: ends at the loop end without playing out what is queued.
-        {"at its loop end", 1, 0.0, 0.5},
+        // Loop start 0: ends at its loop end (1 s), heard to that point.
+        {"at its loop end", 1, 0.9, 3.0},
         // Without a loop end: plays out to its end.
         {"at its end", 2, 0.4, 3.0},
         // A loop end past the end of the file and loop start 0: the file's end.

@@ -7,6 +7,7 @@
 #include "core/drawq.h"
 #include "core/system.h"
 #include "core/task.h"
+#include "render/drawq_walk.h"
 #include "render/gx.h"
 #include "render/sprite.h"
 #include "render/texture.h"

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr uint16_t A = 256 + 'A', B = 256 + 'B', C = 256 + 'C', D = 256 + 'D', E = 256 + 'E', F = 256 + 'F';
+constexpr uint16_t A = 256 + 'A', B = 256 + 'B', C = 256 + 'C';
 constexpr int32_t PAGE = int32_t(TEXT_PAGE_END);
 constexpr int32_t FULL = int32_t(TEXT_BOX_FULL);
 constexpr uint32_t OPAQUE_BLACK = 0xFF000000u;
@@ -212,6 +212,19 @@ TEST_F(DrawTest, FlagsSetToOneByATextLogTheirMessages)
     draw(&lines.entries[0].lines[0], &progress);
     EXPECT_EQ(game_flags[301], 1);
     EXPECT_EQ(message_log_count, 1);
+}
+
+TEST_F(DrawTest, ItemCodeGivesItsItemThroughTheInventory)
+{
+    int16_t counts[INV_ITEM_COUNT] = {};
+    uint8_t equipment[EQUIPMENT_TABLE_SIZE] = {};
+    inv_counts = counts;
+    equipment_table = equipment;
+    int32_t progress = 0;
+    draw(line_of({66, 60, 66, 60}), &progress);
+    EXPECT_EQ(counts[60], 2);
+    inv_counts = nullptr;
+    equipment_table = nullptr;
 }
 
 TEST_F(DrawTest, PopupsAreAskedForOncePerGame)

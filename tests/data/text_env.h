@@ -13,7 +13,7 @@
 #include "core/maths.h"
 #include "core/system.h"
 #include "data/datafile.h"
-#include "data/scriptdata.h"
+#include "world/scriptdata.h"
 #include "data/text.h"
 #include "data/text_draw.h"
 #include "events/fieldctl.h"

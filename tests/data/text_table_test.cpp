@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "core/heap.h"
-#include "core/objects.h"
+#include "world/objects.h"
 #include "support/png_writer.h"
 #include "text_env.h"
 #include "world/world.h"

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -211,6 +212,31 @@ TEST_F(UserFilesTest, FileThatCannotBeOpenedReportsNotOpened)
     EXPECT_FALSE(system_flag(SYSF_SAVE_WRITING));
 }
 
+// A read-only file is one the player keeps as it is: every write into the save
+// folder treats it as a file that cannot be opened.
+TEST_F(UserFilesTest, AReadOnlyFileIsNotOverwritten)
+{
+    put("vq_05.sav", 16384, 0x11);
+    put("tovi.dat", 1024, 0x11);
+    ASSERT_EQ(chmod(save_path("vq_05.sav").c_str(), 0444), 0);
+    ASSERT_EQ(chmod(save_path("tovi.dat").c_str(), 0444), 0);
+    std::vector<uint8_t> image(16384, 0x22);
+
+    file_result = 0;
+    EXPECT_EQ(save_write_file(image.data(), 16384, "vq_05.sav"), -12);
+    EXPECT_EQ(file_result, -12);
+    EXPECT_EQ(file_phase, 3);
+    EXPECT_FALSE(system_flag(SYSF_SAVE_WRITING));
+    file_result = 0;
+    EXPECT_EQ(options_create_file(image.data()), -12);
+    EXPECT_EQ(content("vq_05.sav"), std::vector<uint8_t>(16384, 0x11));
+    EXPECT_EQ(content("tovi.dat"), std::vector<uint8_t>(1024, 0x11));
+
+    ASSERT_EQ(chmod(save_path("vq_05.sav").c_str(), 0644), 0);
+    EXPECT_EQ(save_write_file(image.data(), 16384, "vq_05.sav"), 0);
+    EXPECT_EQ(content("vq_05.sav"), image);
+}
+
 // A file size limit makes writes fail as on a full disk. The handler of the
 // signal the limit raises sees system_flags in the middle of the write.
 std::atomic<uint32_t> flags_during_write{0};
@@ -242,7 +268,9 @@ TEST_F(UserFilesTest, FailedWriteReportsItKeepsTheOldFileAndHoldsTheWriteBit)
     EXPECT_EQ(file_phase, 8);
     EXPECT_TRUE(flags_during_write.load() & SYSF_SAVE_WRITING);
     EXPECT_FALSE(system_flag(SYSF_SAVE_WRITING));
-    EXPECT_EQ(temp_list(file_user_folder + "/save"), (std::vector<std::string>{"vq_03.sav"})) << "no temporary left";
+    EXPECT_EQ(content("tovi.dat"), std::vector<uint8_t>(1024, 0x11)) << "the old options stay until replaced";
+    EXPECT_EQ(temp_list(file_user_folder + "/save"), (std::vector<std::string>{"tovi.dat", "vq_03.sav"}))
+        << "no temporary left";
 }
 
 TEST_F(UserFilesTest, WriteKilledBeforeItsRenameLeavesTheOldFileWhole)

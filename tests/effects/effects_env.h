@@ -13,7 +13,7 @@
 #include "core/task_ref.h"
 #include "effects/sparks.h"
 #include "support/object_bench.h"
-#include "world/view.h"
+#include "render/view.h"
 
 constexpr int EFFECT_CELL = 32;
 constexpr int EFFECT2_CELL = 64;

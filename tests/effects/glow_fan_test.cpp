@@ -11,7 +11,7 @@
 
 #include "core/heap.h"
 #include "core/maths.h"
-#include "core/objects.h"
+#include "world/objects.h"
 #include "core/subslot.h"
 #include "core/task.h"
 #include "effects/fx.h"

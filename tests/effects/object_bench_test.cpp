@@ -9,7 +9,7 @@
 #include "audio/bgm.h"
 #include "audio/se.h"
 #include "core/maths.h"
-#include "core/objects.h"
+#include "world/objects.h"
 #include "core/task.h"
 #include "player/player.h"
 #include "support/object_bench.h"

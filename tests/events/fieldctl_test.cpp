@@ -16,10 +16,11 @@
 #include "events/fieldctl.h"
 #include "input/bindings.h"
 #include "player/equip.h"
+#include "player/game_start.h"
 #include "player/inventory.h"
 #include "player/player.h"
 #include "player/player_pose.h"
-#include "render/wipe.h"
+#include "world/wipe.h"
 #include "screens/menu.h"
 #include "screens/menu_warp.h"
 #include "support/demo_game.h"
@@ -30,7 +31,7 @@
 #include "world/flags.h"
 #include "world/scroll.h"
 #include "world/slot.h"
-#include "world/view.h"
+#include "render/view.h"
 #include "world/world.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "events/popup.h"
 #include "window_env.h"
 #include "world/flags.h"
-#include "world/view.h"
+#include "render/view.h"
 
 namespace {
 

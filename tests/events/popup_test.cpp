@@ -18,7 +18,7 @@
 #include "player/player.h"
 #include "window_env.h"
 #include "world/flags.h"
-#include "world/view.h"
+#include "render/view.h"
 
 namespace {
 

@@ -24,7 +24,7 @@
 #include "screens/memo_list.h"
 #include "screens/screen_window.h"
 #include "screens/slide_panel.h"
-#include "world/progress.h"
+#include "player/progress.h"
 
 namespace {
 

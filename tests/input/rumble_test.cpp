@@ -113,6 +113,52 @@ TEST_F(RumbleTest, KeyboardCurrentSendsNothing)
     EXPECT_EQ(rumble_slots[0], nullptr);
 }
 
+// A rumble that took a slot without starting the vibration (the keyboard was
+// current, or vibration was switched off and on again meanwhile) ends at its next
+// update and leaves the rumble that plays alone.
+TEST_F(RumbleTest, ARumbleThatDoesNotVibrateNeverStopsOneThatDoes)
+{
+    SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_A, SDL_RELEASED);
+    frame_step();
+    struct Case {
+        const char* what;
+        void (*before_second)();  // between the first rumble and the second
+        bool keyboard_first;
+    };
+    const Case cases[] = {
+        {"made with the keyboard current", [] { input_device_kind.store(INPUT_KIND_XINPUT); }, true},
+        {"switched off and on again",
+         [] {
+             rumble_disable();
+             input_options |= INPUT_OPTION_VIBRATION;
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.keyboard_first)
+            input_device_kind.store(INPUT_KIND_KEYBOARD);
+        Task* first = rumble(3);
+        const uint32_t first_serial = first->serial;
+        c.before_second();
+        Task* second = rumble(30);
+        const uint32_t second_serial = second->serial;
+        EXPECT_EQ(flag_words[0] & FW0_RUMBLE, FW0_RUMBLE);
+        frame_step();
+        EXPECT_FALSE(alive(first, first_serial)) << "ended at its first update";
+        frame_step(5);
+        EXPECT_TRUE(alive(second, second_serial));
+        EXPECT_EQ(flag_words[0] & FW0_RUMBLE, FW0_RUMBLE);
+        EXPECT_EQ(motors(), MOTORS_ON);
+        EXPECT_EQ(rumble_count, 1);
+        task_kill_with_destroy(second);
+        EXPECT_EQ(flag_words[0] & FW0_RUMBLE, 0u);
+        EXPECT_EQ(rumble_count, 0);
+        frame_step();
+        EXPECT_EQ(motors(), MOTORS_OFF);
+    }
+}
+
 TEST_F(RumbleTest, DisablingStopsAtOnceAndEndsTheTask)
 {
     Task* task = rumble(30);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/gpu.h"
+#include "support/thread_names.h"
 
 namespace {
 
@@ -60,6 +61,10 @@ protected:
     static bool started;
 };
 bool GpuGlTest::started = false;
+
+TEST_F(GpuGlTest, TheExecutorRunsOnTheThreadNamedRender) {
+    EXPECT_TRUE(thread_named("render")) << ::testing::PrintToString(thread_names());
+}
 
 TEST_F(GpuGlTest, TexelExactQuadThroughTargetToBackBuffer) {
     GpuTexture* target = gpu_create_texture(8, 8, GPU_USAGE_RENDERTARGET, GPU_FMT_X8R8G8B8, GPU_POOL_DEFAULT);

@@ -24,7 +24,7 @@
 #include "support/player_room.h"
 #include "world/flags.h"
 #include "world/hitbox.h"
-#include "world/bossroom.h"
+#include "guardians/bossroom.h"
 #include "world/slot.h"
 #include "world/solid.h"
 
@@ -354,6 +354,32 @@ TEST_F(DropsTest, TouchingThePlayerCollectsWithAPopupAndTheOrbGivesExperience)
     EXPECT_EQ(experience_popups, 1);
 }
 
+// A pickup made in a record whose last task left other values behind shows its
+// cell unturned, spins a coin from its first frame and pulses an orb from dark.
+TEST_F(DropsTest, APickupInAReusedRecordStartsFromItsOwnValues)
+{
+    room.draw(full_row.c_str(), {}, 0, 40);
+    struct Case {
+        const char* what;
+        int32_t id, amount;
+    };
+    for (const Case& c : {Case{"item", ITEM_LIFE, 1}, Case{"coin", ITEM_COINS, 5}, Case{"orb", DROP_ID_ORB, 3}}) {
+        SCOPED_TRACE(c.what);
+        task_stale_next_record(7);
+        Task* t = pickup(c.id, c.amount, 0, 0, 300, 300);
+        EXPECT_EQ(t->orient, 0) << "drawn unturned";
+        if (c.id == ITEM_COINS) {
+            EXPECT_EQ(t->work[DROP_WORK_SPIN], 0) << "the first of its five frames";
+        } else if (c.id == DROP_ID_ORB) {
+            EXPECT_EQ(t->work[DROP_WORK_PULSE_DOWN], 0) << "brightening first";
+        } else {
+            EXPECT_EQ(t->floats[DROP_FLOAT_VX], 0.0f) << "an item has no sideways speed for its splash";
+        }
+        frame_step(1);
+        task_kill_with_destroy(t);
+    }
+}
+
 TEST_F(DropsTest, APickupBornInAWallWaitsUntilTheWallOpens)
 {
     room.draw(full_row.c_str(), {}, 0, 40);
@@ -455,6 +481,13 @@ TEST_F(GainPopupTest, SuccessiveGainsStackTenPixelsHigherUnlessPopupsAreOff)
     flag_words[1] |= INV_FW1_NO_POPUP;
     inv_gain_popup_spawn(2, 107, 5);
     EXPECT_EQ(popups().size(), 2u);
+}
+
+TEST_F(GainPopupTest, APopupInAReusedRecordIsDrawnUnturned)
+{
+    task_stale_next_record(7, 80.0f, 0x6000);
+    inv_gain_popup_spawn(0, ITEM_LIFE, 1);
+    EXPECT_EQ(popups().back()->orient, 0);
 }
 
 TEST_F(GainPopupTest, APopupRisesSlowerEachFrameThenFadesOverFiftyOneFrames)

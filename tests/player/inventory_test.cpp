@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "data/text.h"
 #include "player_env.h"
 
 namespace {

@@ -17,8 +17,8 @@
 #include "support/demo_game.h"
 #include "support/frame_stepper.h"
 #include "world/flags.h"
-#include "world/progress.h"
-#include "world/view.h"
+#include "player/progress.h"
+#include "render/view.h"
 #include "world/world.h"
 
 namespace {
@@ -180,6 +180,47 @@ TEST_F(PassageTest, WhileAnotherFadeRunsThePassageWaitsForItsEnd)
     }
     EXPECT_EQ(passage->state, PASSAGE_SLIDE_OUT);
     EXPECT_EQ(cur_screen, 0);
+}
+
+// A passage takes whatever record the pool hands out: what that record last held
+// in its child slots must not make the passage's end destroy another task.
+TEST_F(PassageTest, ItsEndDestroysOnlyItsOwnPortal)
+{
+    struct Case {
+        const char* what;
+        int kind;
+        bool room_for_portal;
+    };
+    const Case cases[] = {
+        {"with its portal", 1, true},
+        {"no room left for the portal", 1, false},
+        {"a kind the data should not hold", 7, true},
+    };
+    start(1, 2, 1, 300.0f, 300.0f);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Task* victim = task_create(20, [](Task* t) { t->update_fn = [](Task*) { return true; }; });
+        ASSERT_NE(victim, nullptr);
+        const uint32_t victim_serial = victim->serial;
+        std::vector<Task*> fillers;
+        while (!c.room_for_portal && task_used_count < task_capacity - 1)
+            fillers.push_back(task_create(21, [](Task*) {}));
+        // The record the passage will get still names the victim in its child
+        // slots and as the portal's serial, as its last occupant left it.
+        Task& next = task_pool[task_free_head];
+        next.ptrs[PASSAGE_PTR_PORTAL] = next.ptrs[PASSAGE_PTR_SECOND] = victim;
+        next.work[1] = int32_t(victim_serial);
+
+        player_passage_start(c.kind, 1, 2, 0, 100, 200, 0);
+        Task* passage = task_made_by(player_passage_create);
+        ASSERT_EQ(passage, &next);
+        task_kill_with_destroy(passage);
+        EXPECT_TRUE(victim->active && victim->serial == victim_serial);
+        EXPECT_EQ(task_made_by(player_passage_portal_create), nullptr) << "its own portal ended with it";
+        for (Task* f : fillers)
+            task_kill(f);
+        task_kill(victim);
+    }
 }
 
 // The portal glows additively, its three frames turning every four frames; the

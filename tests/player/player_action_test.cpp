@@ -13,12 +13,15 @@
 #include "player/player.h"
 #include "player/player_action.h"
 #include "player/player_pose.h"
+#include "render/anim.h"
+#include "render/anim_file.h"
 #include "support/frame_stepper.h"
+#include "support/mdd_writer.h"
 #include "support/player_room.h"
 #include "support/scripted_input.h"
 #include "world/flags.h"
 #include "world/slot.h"
-#include "world/view.h"
+#include "render/view.h"
 #include "world/world.h"
 
 namespace {
@@ -58,7 +61,7 @@ TEST_F(ActionTest, DropInFallsFromAboveAt8PixelsAFrameAndLandsWithItsSound)
     room.draw("################################################################", {}, 0, 40);  // floor at y 400
     place(200, 100);
     Task* a = player_action_start(ACTION_MODE_DROP_IN);
-    ASSERT_NE(a, game_root_task);
+    ASSERT_FALSE(task_is_inert(a));
     EXPECT_FLOAT_EQ(a->y, -120.0f);
     EXPECT_EQ(a->anim_seq, 12);
     EXPECT_EQ(flag_words[1] & ENTRY_BITS_1, ENTRY_BITS_1);
@@ -141,13 +144,27 @@ TEST_F(ActionTest, WalkingInOverAGapEndsTheActionWhereTheFigureIs)
     EXPECT_FLOAT_EQ(player->y, 352.0f);
 }
 
-TEST_F(ActionTest, AFullScreenListStartsNothing)
+TEST_F(ActionTest, AFullScreenListOrNoPlayerStartsNothing)
 {
-    for (int i = 0; i < SLOT_SCREEN_CAPACITY; i++)
-        slot_spawn(16, [](Task*) {});
-    EXPECT_EQ(player_action_start(ACTION_MODE_FALL_IN), game_root_task);
-    EXPECT_EQ(flag_words[1] & ENTRY_BITS_1, 0u);
-    EXPECT_EQ(flag_words[3] & ENTRY_BITS_3, 0u);
+    for (bool full : {true, false}) {
+        SCOPED_TRACE(full ? "screen list full" : "no player");
+        if (full) {
+            for (int i = 0; i < SLOT_SCREEN_CAPACITY; i++)
+                slot_spawn(16, [](Task*) {});
+        } else {
+            player_task = nullptr;
+        }
+        Task* a = player_action_start(ACTION_MODE_FALL_IN);
+        EXPECT_TRUE(task_is_inert(a));
+        EXPECT_EQ(flag_words[1] & ENTRY_BITS_1, 0u);
+        EXPECT_EQ(flag_words[3] & ENTRY_BITS_3, 0u);
+        // Guardian code keeps what it got, moves it on and later ends it.
+        a->state = PLAYER_ACTION_DONE;
+        task_kill_with_destroy(a);
+        EXPECT_TRUE(game_root_task->active);
+        EXPECT_TRUE(player->active);
+        slot_kill_screen_list(screen_list_index);
+    }
 }
 
 TEST_F(ActionTest, ThePendingShopRequestOpensTheShopOnce)
@@ -329,6 +346,51 @@ TEST_F(ActionTest, TheCarriedPlayerIsSteeredToTheMiddlePoint)
     EXPECT_FLOAT_EQ(player->y, 300.0f);
     EXPECT_FLOAT_EQ(a->x, 300.0f);
     EXPECT_FLOAT_EQ(player->base_y, 300.0f);
+}
+
+// The carried figure and the rider are drawn with the player's own drawing from
+// the first frame: the pose they show must not come from pose variants that the
+// action's record held for its last task.
+TEST_F(ActionTest, CarriedAndRiderPosesIgnoreWhatTheRecordHeld)
+{
+    // A body set of 80 sequences of ten one-part keys: only the numbers tell poses apart.
+    MddFileSpec body;
+    body.cells = {{0, 0, 8, 8, {}}};
+    MddSequenceSpec seq{false, {}};
+    for (int k = 0; k < 10; k++)
+        seq.keys.push_back({4, 0, {MddPartSpec{0, 0, 0, 0, 0}}});
+    body.sequences.assign(80, seq);
+    AnimSet set = {};
+    const std::vector<uint8_t> bytes = mdd_write(body);
+    mdd_parse_bytes(&set, bytes.data(), uint32_t(bytes.size()), "body.mdd");
+    ASSERT_EQ(set.sequence_count, 80);
+    anim_sets = AnimSetTable{1, &set};
+    player_state.anim_body = anim_create(0);
+    ASSERT_NE(player_state.anim_body, nullptr);
+
+    struct Case {
+        int32_t mode;
+        uint16_t sequence;  // facing right
+    };
+    // Carried: pose 3 at key 4, the standing swing row; the rider: pose 1, standing.
+    for (Case c : {Case{ACTION_MODE_CARRIED, 7}, Case{ACTION_MODE_RIDE, 3}}) {
+        SCOPED_TRACE(c.mode);
+        place(300, 300);
+        player_state.facing = PLAYER_RIGHT;
+        // The record the action gets: a water pose and an input-lock countdown.
+        Task& next = task_pool[task_free_head];
+        next.ints[15] = 1;
+        next.ints[16] = 2;
+        next.ints[26] = 5;
+        Task* a = player_action_start(c.mode);
+        ASSERT_EQ(a, &next);
+        EXPECT_EQ(player_state.anim_body->sequence, c.sequence);
+        EXPECT_EQ(a->ints[15], 0);
+        EXPECT_EQ(a->ints[26], 0);
+        slot_kill_screen_list(screen_list_index);
+    }
+    player_state.anim_body = nullptr;
+    anim_file_reset();
 }
 
 TEST_F(ActionTest, AWalkOffFromColumn314ShowsTheSequenceAtOnce)

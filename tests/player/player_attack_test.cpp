@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "audio/se.h"
 #include "core/task.h"
 #include "input/bindings.h"
 #include "player/equip.h"
@@ -15,6 +16,7 @@
 #include "support/player_room.h"
 #include "world/flags.h"
 #include "world/hitbox.h"
+#include "render/view.h"
 
 namespace {
 
@@ -141,6 +143,42 @@ TEST_F(PlayerAttackTest, DamageTakesTheEquipmentBonus)
     }
 }
 
+// The swing sounds play at the volume and pitch their kind gives, the pitch in
+// cents as it stands: a kind-4 swing is at 1.625 times the sound's own rate.
+TEST_F(PlayerAttackTest, SwingSoundsPlayAtTheirKindsVolumeAndPitch)
+{
+    start_sounds({1, 2, 59, 66, 67, 101});
+    struct Case {
+        int32_t kind;
+        bool second;  // the sound of the swing's seventh frame
+        int id;
+        int volume;   // 0..127
+        float ratio;
+    };
+    const Case cases[] = {
+        {1, false, 1, 100, 1.0f},     {1, true, 2, 100, 1.0f},
+        {2, false, 66, 100, 1.0f},    {2, true, 67, 127, 1.0f},
+        {3, false, 66, 127, 1075.0f / 1200.0f}, {3, true, 67, 127, 1075.0f / 1200.0f},
+        {4, false, 59, 127, 1.625f},  {5, false, 101, 100, 1.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "kind " << c.kind << (c.second ? ", second sound" : ""));
+        se_stop_all();
+        Task* t = make(player_attack_create, c.kind, false);
+        if (c.second) {
+            se_stop_all();
+            t->work[0] = 7;
+            t->update_fn(t);
+        }
+        const int voice = sound_voice(c.id);
+        ASSERT_GE(voice, 0);
+        EXPECT_EQ(se_voice_get_volume(voice), c.volume);
+        EXPECT_FLOAT_EQ(sound_ratio(c.id), c.ratio);
+        task_kill(t);
+        frame_step(1);
+    }
+}
+
 TEST_F(PlayerAttackTest, AFullWeaponListTakesNoMoreBoxes)
 {
     Task* other = task_create(20, [](Task*) {});
@@ -152,6 +190,17 @@ TEST_F(PlayerAttackTest, AFullWeaponListTakesNoMoreBoxes)
     EXPECT_EQ(hitbox_counts[HITBOX_PLAYER_ATTACK], 5);
     for (int i = 0; i < 5; i++)
         EXPECT_EQ(hitbox_arrays[HITBOX_PLAYER_ATTACK][i].owner, other);
+}
+
+// The second object is drawn in front of the player from its first frame, even
+// when a transition holds its update then.
+TEST_F(PlayerAttackTest, TheSecondObjectInAReusedRecordTakesItsDepthAtOnce)
+{
+    task_stale_next_record(5000);
+    task_pause_bits = TASK_PAUSE_TRANSITION;
+    Task* t = make(player_attack2_create, 1, false);
+    EXPECT_EQ(t->depth, object_depth_base + 6);
+    task_pause_bits = 0;
 }
 
 TEST_F(PlayerAttackTest, TheAttackObjectLastsToItsClampAndEndsWithTheSwing)

@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "core/maths.h"
-#include "core/objects.h"
+#include "world/objects.h"
 #include "core/task.h"
 #include "input/bindings.h"
 #include "input/keyboard.h"
@@ -27,7 +27,7 @@
 #include "support/frame_stepper.h"
 #include "support/player_room.h"
 #include "world/flags.h"
-#include "world/progress.h"
+#include "player/progress.h"
 #include "world/slot.h"
 #include "world/world.h"
 
@@ -253,6 +253,24 @@ TEST_F(PlayerEndTest, TheDeathSequenceLasts154FramesThenOpensTheGameOverScreen)
     EXPECT_EQ(input_lock_mask, -1);
     ASSERT_NE(game_root_task, nullptr);
     EXPECT_TRUE(game_root_task->active);
+}
+
+// A sequence made in a record whose last task left its done mark and frame count
+// set still plays from its first step.
+TEST_F(PlayerEndTest, ASequenceInAReusedRecordStartsFromItsFirstStep)
+{
+    still_player(300, 200);
+    for (int32_t kind : {SEQUENCE_DEATH, SEQUENCE_SINK_DOWN}) {
+        SCOPED_TRACE(kind);
+        task_stale_next_record(1000);
+        Task* s = sequence(kind);
+        frame_step(1);
+        EXPECT_EQ(gameover(), nullptr) << "not done after one frame";
+        EXPECT_EQ(s->work[SEQUENCE_WORK_FRAMES], 1) << "counted from 0";
+        task_kill(s);
+        flag_words[4] = 0;
+        task_pause_bits = 0;
+    }
 }
 
 TEST_F(PlayerEndTest, AClearKeptBitStaysClearThroughTheRestart)

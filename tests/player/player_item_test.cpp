@@ -3,6 +3,8 @@
 // probe of item 19 and the use-items with their raised icon.
 #include <gtest/gtest.h>
 
+#include "audio/se.h"
+
 #include "core/task.h"
 #include "effects/subweapon.h"
 #include "input/bindings.h"
@@ -11,7 +13,7 @@
 #include "player/shield.h"
 #include "support/frame_stepper.h"
 #include "support/player_room.h"
-#include "world/bossroom.h"
+#include "guardians/bossroom.h"
 #include "world/flags.h"
 #include "world/hitbox.h"
 #include "world/slot.h"
@@ -258,12 +260,17 @@ TEST_F(PlayerItemTest, ActionTwoRaisesAndLowersTheSelectedShield)
     input_script_hold({ACTION_SUB_WEAPON});
     EXPECT_EQ(tasks_made_by(item_use_create), 1);
     EXPECT_NE(flag_words[1] & FW1_SHIELD_UP, 0u);
-    EXPECT_TRUE(sound_on(140));
+    ASSERT_TRUE(sound_on(140));
+    // At full volume and 150 cents down, the pitch as it stands.
+    EXPECT_EQ(se_voice_get_volume(sound_voice(140)), 127);
+    EXPECT_FLOAT_EQ(sound_ratio(140), 1050.0f / 1200.0f);
     input_script_hold({}, 5);
     EXPECT_EQ(tasks_made_by(item_use_create), 1) << "it stays up";
+    se_stop_all();
     input_script_hold({ACTION_SUB_WEAPON});
     EXPECT_EQ(tasks_made_by(item_use_create), 0);
     EXPECT_EQ(flag_words[1] & FW1_SHIELD_UP, 0u);
+    EXPECT_FLOAT_EQ(sound_ratio(140), 1050.0f / 1200.0f) << "putting it away sounds the same";
     input_script_hold({}, 5);
     input_script_hold({ACTION_SUB_WEAPON});
     EXPECT_EQ(tasks_made_by(item_use_create), 1) << "pressed again, a new one";

@@ -11,8 +11,8 @@
 #include <gtest/gtest.h>
 
 #include "core/task.h"
-#include "data/options.h"
-#include "data/scriptdata.h"
+#include "save/options.h"
+#include "world/scriptdata.h"
 #include "data/text.h"
 #include "effects/fx.h"
 #include "events/popup.h"

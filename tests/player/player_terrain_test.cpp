@@ -16,7 +16,7 @@
 #include "world/coll.h"
 #include "world/flags.h"
 #include "world/solid.h"
-#include "world/view.h"
+#include "render/view.h"
 
 namespace {
 

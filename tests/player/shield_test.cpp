@@ -96,6 +96,23 @@ TEST_F(ShieldTest, EachKindHoldsItsOwnBoxOnTheSideThePlayerFaces)
     }
 }
 
+// Raised while a swing still runs (its post-update places it only after the
+// swing), a shield in a reused record is drawn at its own side from the start.
+TEST_F(ShieldTest, AShieldRaisedDuringASwingIsDrawnAtItsOwnOffset)
+{
+    for (uint8_t facing : {uint8_t(PLAYER_RIGHT), uint8_t(PLAYER_LEFT)}) {
+        SCOPED_TRACE(int(facing));
+        player_state.facing = facing;
+        player_state.attack_kind = 1;
+        task_stale_next_record(1, 80.0f);
+        Task* s = raise(16);
+        frame_step(1);
+        EXPECT_EQ(s->floats[0], facing == PLAYER_RIGHT ? -4.0f : 1.0f);
+        player_state.attack_kind = 0;
+        task_kill_with_destroy(s);
+    }
+}
+
 TEST_F(ShieldTest, HitsWearTheShieldDownUnlessItsDurabilityIsTenThousand)
 {
     durabilities(3, 10000, 2, 1);

@@ -16,7 +16,7 @@
 #include "render/sprite.h"
 #include "render/texture.h"
 #include "recording_device.h"
-#include "world/view.h"
+#include "render/view.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "audio/snd.h"
 #include "core/drawq.h"
 #include "core/task.h"
-#include "data/options.h"
+#include "save/options.h"
 #include "platform/gpu.h"
 #include "player/inventory.h"
 #include "player/player.h"

@@ -19,7 +19,7 @@
 #include "render/texture.h"
 #include "screen_window.h"
 #include "screens/memo_list.h"
-#include "world/progress.h"
+#include "player/progress.h"
 
 namespace {
 

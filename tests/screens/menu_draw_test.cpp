@@ -21,7 +21,7 @@
 #include "screens/menu_draw.h"
 #include "support/frame_stepper.h"
 #include "world/flags.h"
-#include "world/view.h"
+#include "render/view.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "events/window_env.h"
-#include "world/view.h"
+#include "render/view.h"
 #include "world/world.h"
 
 // Text 4 lines the screens use.

@@ -12,7 +12,16 @@ static void alloc_note()
         alloc_counted.fetch_add(1, std::memory_order_relaxed);
 }
 
+// g++ names a sanitizer build by macro, clang by feature test.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define ALLOC_COUNT_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define ALLOC_COUNT_SANITIZED 1
+#endif
+#endif
+
+#ifdef ALLOC_COUNT_SANITIZED
 // The sanitizer runtime's allocator hooks (g++ ships no header for them).
 extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*, size_t),
                                                          void (*free_hook)(const volatile void*));

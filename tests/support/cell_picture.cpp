@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "world/coll.h"
-#include "world/view.h"
+#include "render/view.h"
 #include "world/world.h"
 
 namespace {

@@ -4,6 +4,7 @@
 #include "core/task.h"
 #include "data/datafile.h"
 #include "events/fieldctl.h"
+#include "player/game_start.h"
 #include "support/demo_world.h"
 #include "support/frame_stepper.h"
 #include "world/world.h"

@@ -10,6 +10,7 @@
 namespace {
 
 enum : uint8_t {
+    CELL_WATER = 5,  // the first kind of water
     CELL_SOLID = 0x80,
     CELL_SLOPE_FIRST = 0x81,  // ten floor slopes, rising to the right
     CELL_CEILING_SLOPE_FIRST = 0xB5,
@@ -174,6 +175,32 @@ MapFieldDesc demo_field0()
     return field;
 }
 
+// The courtyard's pool under its water tiles (screen 2): water of the first kind
+// 120 wide and 60 deep, its lower half dug into the floor, the player can dive in.
+void demo_courtyard_pool(MapRoomDesc& court)
+{
+    constexpr int left = 6, right = 18, top = 88, bottom = 94;  // cells
+    map_fill_cells(court, left, top, right, bottom, CELL_WATER);
+    map_fill_tiles(court.layers[0], 0, left / 2, top / 2, right / 2, bottom / 2, TILE_WATER | TILE_ALPHA);
+}
+
+// The courtyard's first screen: a glow over the torch that spins in and out and
+// then sets screen flag 40; a mode-1 dust cloud over the floor that waits for that
+// flag; and sparks rising from the ledge, which room loading warms up so that
+// they are already in the air when the screen is first seen.
+std::vector<MapPlacementDesc> demo_courtyard_effects()
+{
+    MapPlacementDesc glow = demo_object(34, {2, 1, 120, 120, 40, 40, 0, 200, 0, 90, 1, 3}, 1, 5);
+    glow.conds = {demo_if(40, 0)};
+    glow.actions = {demo_if(40, 1)};
+    MapPlacementDesc dust = demo_object(37, {1, 1, 120, 40, 15, 230, 220, 190}, 14, 20);
+    dust.conds = {demo_if(40, 1)};
+    MapPlacementDesc sparks = demo_object(
+        35, {1, 0, 1, 120, 20, 3, 2, 60, 230, 20, 40, 50, 90, 50, 90, -20, 20, 0, 0, -90, -40, 0, 1, 1, -4, 4}, 21,
+        13);
+    return {glow, dust, sparks};
+}
+
 MapFieldDesc demo_field1()
 {
     MapFieldDesc field;
@@ -217,6 +244,9 @@ MapFieldDesc demo_field1()
         gate.conds = {demo_if(102, 1), demo_if(103, 0, 64)};
         court.screens[s].placements = {gate};
     }
+    demo_courtyard_pool(court);
+    for (const MapPlacementDesc& p : demo_courtyard_effects())
+        court.screens[0].placements.push_back(p);
     // The screen a new game starts on: a panel that lives with the room, a
     // creature that marks itself defeated, a pickup and a creature that only
     // comes once the well's flag is set.

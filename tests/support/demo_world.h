@@ -10,7 +10,10 @@
 // that animate, and a fog overlay (drifting in field 0's hall, still and tinted
 // in field 1's courtyard); the hall's cellar has a pulsing stone door, a tile
 // block made of field 0's room 2; the courtyard's west wall has a doorway out
-// of the field, and fields 23 and 24 form one area.
+// of the field, and fields 23 and 24 form one area. The courtyard's lower-left
+// screen has a pool of water 60 pixels deep under its water tiles; its first
+// screen a spinning glow that sets a flag, a dust cloud waiting for that flag
+// and a particle emitter.
 #pragma once
 
 #include <cstdint>

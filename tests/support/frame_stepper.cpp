@@ -5,47 +5,51 @@
 #include "core/drawq.h"
 #include "core/heap.h"
 #include "core/maths.h"
-#include "core/objects.h"
+#include "world/objects.h"
+#include "core/pacing.h"
 #include "core/system.h"
 #include "core/task.h"
 #include "core/window_words.h"
+#include "data/datafile.h"
+#include "data/extra_pack.h"
+#include "data/mapfile.h"
+#include "save/options.h"
+#include "save/save.h"
+#include "save/save_screen.h"
+#include "world/scriptdata.h"
 #include "data/text.h"
 #include "data/text_draw.h"
+#include "data/userfiles.h"
+#include "effects/subweapon.h"
+#include "events/fieldctl.h"
+#include "events/talk.h"
+#include "data/caption.h"
+#include "guardians/guardians.h"
 #include "input/bindings.h"
 #include "input/keyboard.h"
 #include "input/pad.h"
 #include "input/rumble.h"
 #include "platform/gpu.h"
 #include "player/equip.h"
+#include "player/inventory.h"
 #include "player/player.h"
+#include "player/player_action.h"
 #include "render/anim_file.h"
+#include "render/fade.h"
 #include "render/gx.h"
 #include "render/sprite.h"
 #include "render/texture.h"
-#include "data/extra_pack.h"
-#include "effects/subweapon.h"
-#include "events/fieldctl.h"
-#include "events/talk.h"
-#include "data/mapfile.h"
-#include "data/options.h"
-#include "data/save.h"
-#include "data/save_screen.h"
-#include "data/scriptdata.h"
-#include "data/userfiles.h"
-#include "gimmicks/caption.h"
-#include "player/inventory.h"
-#include "render/wipe.h"
+#include "effects/fx.h"
+#include "world/wipe.h"
 #include "world/coll.h"
 #include "world/flags.h"
 #include "world/hitbox.h"
 #include "world/overlay.h"
-#include "world/progress.h"
+#include "player/progress.h"
 #include "world/room.h"
 #include "world/slot.h"
 #include "world/solid.h"
-#include "world/view.h"
-#include "player/player_action.h"
-#include "guardians/guardians.h"
+#include "render/view.h"
 #include "screens/hud.h"
 #include "screens/hud_panel.h"
 #include "screens/menu_draw.h"
@@ -60,6 +64,22 @@ void frame_step(int n)
         game_frame_passes();
         task_apply_pending_window();
     }
+}
+
+Task* task_stale_next_record(int32_t value, float fvalue, uint16_t orient, int count)
+{
+    Task* t = &task_pool[task_free_head];
+    for (int n = 0; n < count; n++, t = &task_pool[t->free_next]) {
+        for (int32_t& v : t->ints)
+            v = value;
+        for (int32_t& v : t->work)
+            v = value;
+        for (float& v : t->floats)
+            v = fvalue;
+        t->depth = value;
+        t->orient = orient;
+    }
+    return &task_pool[task_free_head];
 }
 
 void world_state_modules_reset()
@@ -82,6 +102,42 @@ void world_state_modules_reset()
     save_reset();
     save_screen_reset();
     subweapon_reset();
+    fx_reset();
+}
+
+void runtime_modules_reset()
+{
+    // Every module back to start-up, every block of the main heap forgotten: a
+    // case that left one behind would hand the next case a block of a freed heap.
+    math_reset();
+    anim_file_reset();
+    datafile_reset();
+    text_draw_reset();
+    fade_reset();
+    fieldctl_reset();
+    pacing_reset();
+    objects_reset();
+    flags_reset();
+    view_reset();
+    player_reset();
+    player_action_reset();
+    guardians_reset();
+    talk_reset();
+    hud_reset();
+    hud_panel_task_reset();
+    menu_draw_reset();
+    equip_reset();
+    bindings_reset();
+    text_reset();
+    sprite_reset();
+    gx_reset();
+    key_reset();
+    pad_reset();
+    rumble_reset();
+    overlay_reset();
+    world_state_modules_reset();
+    frame_reset();
+    game_reset();
 }
 
 void runtime_fresh(uint32_t heap_size)
@@ -102,30 +158,8 @@ void runtime_fresh(uint32_t heap_size)
     ASSERT_TRUE(task_system_init());
     ASSERT_TRUE(drawq_init());
 
-    objects_reset();
-    flags_reset();
-    view_reset();
-    player_reset();
-    player_action_reset();
-    guardians_reset();
-    talk_reset();
-    fieldctl_reset();
-    hud_reset();
-    hud_panel_task_reset();
-    menu_draw_reset();
-    equip_reset();
-    bindings_reset();
-    text_reset();
-    text_draw_reset();
-    sprite_reset();
-    gx_reset();
-    key_reset();
-    pad_reset();
-    rumble_reset();
-    overlay_reset();
-    world_state_modules_reset();
-    frame_reset();
-    game_reset();
+    game_install_callbacks();
+    runtime_modules_reset();
     // The passes run in the running state, in a window that has the focus (the
     // window thread gives it before the first frame; without it the inactive
     // overlay would freeze every task).
@@ -140,12 +174,9 @@ void runtime_teardown()
     tex_reset();
     drawq_reset();
     task_reset_for_tests();
-    world_state_modules_reset();
     heap_reset_all();
-    math_reset();
-    anim_file_reset();
+    runtime_modules_reset();
     system_flags.store(0);
-    game_reset();
     gx_compose_reset();
     gpu_shutdown();
 }

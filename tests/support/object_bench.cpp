@@ -16,11 +16,11 @@
 #include "support/gl_frames.h"
 #include "support/png_writer.h"
 #include "world/hitbox.h"
-#include "world/object_types.h"
+#include "objects/object_types.h"
 #include "world/room.h"
 #include "world/slot.h"
 #include "world/solid.h"
-#include "world/view.h"
+#include "render/view.h"
 #include "world/world.h"
 
 ObjectBench* ObjectBench::current = nullptr;

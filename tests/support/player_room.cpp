@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/se.h"
 #include "audio/snd.h"
 #include "core/maths.h"
 #include "core/task.h"
@@ -79,7 +80,24 @@ void PlayerRoomTest::start_sounds(std::initializer_list<int> ids)
 
 bool PlayerRoomTest::sound_on(int id)
 {
-    return test_sound_on(id);
+    return sound_voice(id) >= 0;
+}
+
+int PlayerRoomTest::sound_voice(int id)
+{
+    for (int v = 0; v < SE_VOICE_COUNT; v++)
+        if (se_voices[v].key == id && se_voices[v].priority >= 0)
+            return v;
+    return -1;
+}
+
+float PlayerRoomTest::sound_ratio(int id)
+{
+    float ratio = 0.0f;
+    const int v = sound_voice(id);
+    if (v >= 0 && se_voices[v].source)
+        FAudioSourceVoice_GetFrequencyRatio(se_voices[v].source, &ratio);
+    return ratio;
 }
 
 int PlayerRoomTest::tasks_made_by(void (*creator)(Task*))

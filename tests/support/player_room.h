@@ -52,6 +52,9 @@ struct PlayerRoomTest : ::testing::Test {
     void start_sounds(std::initializer_list<int> ids);
     // Whether a voice holds the sound (starting this frame or playing).
     static bool sound_on(int id);
+    // The voice that holds the sound, -1 when none; its frequency ratio (0 when none).
+    static int sound_voice(int id);
+    static float sound_ratio(int id);
     // The live tasks a creator made: how many, and the first of them.
     static int tasks_made_by(void (*creator)(Task*));
     static Task* task_made_by(void (*creator)(Task*));

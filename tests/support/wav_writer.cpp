@@ -41,9 +41,21 @@ std::vector<uint8_t> wav_bytes(const WavSpec& shape)
     wav_put_u32(fmt, shape.rate * block);
     wav_put_u16(fmt, block);
     wav_put_u16(fmt, shape.bits);
-    fmt.resize(shape.fmt_size, 0);  // shorter cuts the record, longer pads it
-    if (shape.fmt_size >= 18)
-        fmt[16] = uint8_t(shape.fmt_size - 18);
+    if (shape.format_tag == 0xFFFE) {
+        wav_put_u16(fmt, 22);
+        wav_put_u16(fmt, shape.valid_bits ? shape.valid_bits : shape.bits);
+        wav_put_u32(fmt, shape.channels == 2 ? 0x3 : 0x4);  // front left and right, or centre
+        // The media-subtype GUID: the plain tag, then the tail all of them share.
+        wav_put_u32(fmt, shape.sub_format);
+        for (uint8_t b : {0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71})
+            fmt.push_back(b);
+        if (shape.fmt_size > fmt.size())
+            fmt.resize(shape.fmt_size, 0);
+    } else {
+        fmt.resize(shape.fmt_size, 0);  // shorter cuts the record, longer pads it
+        if (shape.fmt_size >= 18)
+            fmt[16] = uint8_t(shape.fmt_size - 18);
+    }
     std::vector<WavChunk> chunks = shape.before_fmt;
     chunks.push_back({"fmt ", fmt});
     chunks.insert(chunks.end(), shape.before_data.begin(), shape.before_data.end());
@@ -89,6 +101,29 @@ std::vector<uint8_t> wav_sine_pcm8(uint32_t frames, double freq, uint32_t rate, 
     std::vector<uint8_t> out(frames);
     for (uint32_t i = 0; i < frames; i++)
         out[i] = uint8_t(128 + std::lround(127.0 * amplitude * std::sin(2.0 * M_PI * freq * i / rate)));
+    return out;
+}
+
+std::vector<uint8_t> wav_sine_samples(uint32_t frames, uint16_t channels, uint16_t bits, bool as_float, double freq,
+                                      uint32_t rate, double amplitude)
+{
+    std::vector<uint8_t> out;
+    out.reserve(size_t(frames) * channels * bits / 8);
+    for (uint32_t i = 0; i < frames; i++) {
+        const double v = amplitude * std::sin(2.0 * M_PI * freq * i / rate);
+        for (uint16_t c = 0; c < channels; c++) {
+            if (as_float) {
+                const float f = float(v);
+                uint32_t u;
+                std::memcpy(&u, &f, sizeof u);
+                wav_put_u32(out, u);
+                continue;
+            }
+            const int64_t n = std::llround(v * double((int64_t(1) << (bits - 1)) - 1));
+            for (int b = 0; b < bits / 8; b++)
+                out.push_back(uint8_t(uint64_t(n) >> (8 * b)));
+        }
+    }
     return out;
 }
 

@@ -12,11 +12,15 @@ struct WavChunk {
 };
 
 struct WavSpec {
-    uint16_t format_tag = 1;  // PCM
+    uint16_t format_tag = 1;  // PCM; 3 float; 0xFFFE extensible, of the sub-format below
     uint16_t channels = 1;
     uint32_t rate = 22050;
     uint16_t bits = 16;
     uint32_t fmt_size = 16;       // 18 adds the extra-size word, more pads with zeros
+    // Extensible records only (always 40 bytes at least): the sub-format's plain
+    // tag (1 PCM, 3 float, anything else an unknown kind) and the valid bits (0: bits).
+    uint16_t sub_format = 1;
+    uint16_t valid_bits = 0;
     std::vector<uint8_t> pcm;     // the "data" chunk
     std::vector<WavChunk> before_fmt;
     std::vector<WavChunk> before_data;
@@ -36,6 +40,9 @@ void wav_patch_u32(std::vector<uint8_t>& file, size_t offset, uint32_t value);
 std::vector<uint8_t> wav_sine_pcm16(uint32_t frames, uint16_t channels, double freq, uint32_t rate,
                                     double amplitude);
 std::vector<uint8_t> wav_sine_pcm8(uint32_t frames, double freq, uint32_t rate, double amplitude);
+// The same sine as samples of 24 or 32 bits, or as 32-bit float when as_float is set.
+std::vector<uint8_t> wav_sine_samples(uint32_t frames, uint16_t channels, uint16_t bits, bool as_float, double freq,
+                                      uint32_t rate, double amplitude);
 // frames of one 16-bit value on every channel (a constant level is easy to measure).
 std::vector<uint8_t> wav_level_pcm16(uint32_t frames, uint16_t channels, int16_t value);
 

@@ -13,10 +13,10 @@
 #include <gtest/gtest.h>
 
 #include "terrain_env.h"
-#include "world/bossroom.h"
+#include "guardians/bossroom.h"
 #include "world/coll.h"
 #include "world/flags.h"
-#include "world/view.h"
+#include "render/view.h"
 #include "world/world.h"
 
 namespace {
@@ -110,9 +110,9 @@ TEST_F(CellTest, DynamicOnlyModeIgnoresAMapFullOfTerrain)
     EXPECT_EQ(coll_rect_solid(0, 0, 100, 100), 0);
 
     coll_player_cell_column = coll_player_cell_row = 7;
-    coll_player_cell_at(205, 305);
-    EXPECT_EQ(coll_player_cell_column, 7) << "the cell memory is left alone";
-    EXPECT_EQ(coll_player_cell_row, 7);
+    EXPECT_EQ(coll_player_cell_at(205, 305), 0x8C);
+    EXPECT_EQ(coll_player_cell_column, 20) << "the slope snap reads the row of this lookup";
+    EXPECT_EQ(coll_player_cell_row, 30);
     uint8_t out = 0xEE;
     coll_cell_into(205, 305, &out);
     EXPECT_EQ(out, 0xEE);

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "data/mapfile.h"
-#include "data/scriptdata.h"
+#include "world/scriptdata.h"
 #include "data/text.h"
 #include "support/frame_stepper.h"
 #include "support/text_writer.h"

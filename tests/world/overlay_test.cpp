@@ -11,17 +11,17 @@
 
 #include "audio/bgm.h"
 #include "core/drawq.h"
-#include "core/objects.h"
+#include "world/objects.h"
 #include "data/extra_pack.h"
 #include "data/text_env.h"
 #include "platform/gpu.h"
 #include "render/compose.h"
 #include "render/gx.h"
 #include "render/texture.h"
-#include "world/object_types.h"
+#include "objects/object_types.h"
 #include "world/overlay.h"
 #include "world/room.h"
-#include "world/view.h"
+#include "render/view.h"
 #include "world_env.h"
 
 namespace {

@@ -9,6 +9,7 @@
 
 #include "terrain_env.h"
 #include "world/coll.h"
+#include "world/flags.h"
 #include "world/playermove.h"
 #include "world/solid.h"
 
@@ -255,6 +256,51 @@ TEST_F(PlayerMoveTest, FeetRowWalksFlatGroundUpSlopesAndOffEdges)
     EXPECT_EQ(coll_player_feet_row_test(p, 19, 48, 90, 2.0f, 1.0f, 10, 29), 1.0f);
     EXPECT_NEAR(p->x, 253.4142f, 1e-3);
     EXPECT_EQ(p->y + 48, 309.0f - float(int(p->x + 19) % 10));
+}
+
+// In a guardian's arena the terrain can exist only in the dynamic grid: the probes
+// must put the player on it exactly as on the same terrain of the map.
+TEST_F(PlayerMoveTest, AFloorOnlyTheDynamicGridHoldsCarriesThePlayerAsTheMapWould)
+{
+    struct Step {
+        const char* what;
+        float x, y;  // the player's top-left corner
+        bool walk;   // the ground row walk, else the falling probe
+    };
+    const Step steps[] = {
+        {"walking the flat floor", 100, 310 - 48 + 0.5f, true},
+        {"landing where a slope lies on the floor", 252, 310 - 48 + 3, false},
+    };
+    for (bool dynamic : {false, true}) {
+        SCOPED_TRACE(dynamic ? "dynamic grid alone" : "the map");
+        next_case();
+        coll_dyngrid_clear();
+        flag_words[2] = dynamic ? COLL_FW2_DYN_ONLY : 0;
+        // A floor at row 31 and one slope cell on it at column 27.
+        if (dynamic) {
+            coll_dyngrid_fill(0, 310, 40, 1, 0x80);
+            coll_dyngrid_fill(270, 300, 1, 1, 0x81);
+        } else {
+            fill(0, 31, 40, 32);
+            fill(27, 30, 28, 31, 0x81);
+        }
+        for (const Step& st : steps) {
+            SCOPED_TRACE(st.what);
+            coll_player_cell_row = 7;  // a lookup elsewhere came last
+            p->x = st.x;
+            p->y = st.y;
+            if (st.walk) {
+                EXPECT_EQ(coll_player_feet_row_test(p, 19, 48, 90, 2.4f, 1.0f, 10, 29), 1.0f);
+                EXPECT_EQ(p->y, 310.0f - 48);
+            } else {
+                const CollPoint g = coll_player_ground_probe(p, p->x + 19, p->y + 48, p->x + 10, p->x + 29);
+                EXPECT_EQ(g.found, 1.0f);
+                EXPECT_EQ(p->y, 309.0f - 1) << "on the slope's surface at column 1 of its cell";
+            }
+        }
+    }
+    flag_words[2] = 0;
+    coll_dyngrid_clear();
 }
 
 TEST_F(PlayerMoveTest, SnapUpClimbsOutOfSolidCells)

@@ -19,7 +19,7 @@
 #include "support/tile_reference.h"
 #include "world/room.h"
 #include "world/slot.h"
-#include "world/view.h"
+#include "render/view.h"
 #include "world/world.h"
 
 namespace {

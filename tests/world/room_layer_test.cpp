@@ -10,11 +10,11 @@
 #include "platform/gpu.h"
 #include "render/gx.h"
 #include "render/texture.h"
-#include "render/tilegfx.h"
-#include "world/bossroom.h"
+#include "world/tilegfx.h"
+#include "guardians/bossroom.h"
 #include "world/room.h"
 #include "world/room_layer.h"
-#include "world/view.h"
+#include "render/view.h"
 #include "world_env.h"
 
 namespace {

@@ -7,16 +7,16 @@
 
 #include <gtest/gtest.h>
 
-#include "core/objects.h"
+#include "world/objects.h"
 #include "platform/gpu.h"
 #include "player/player.h"
 #include "render/texture.h"
 #include "support/png_writer.h"
-#include "world/object_types.h"
+#include "objects/object_types.h"
 #include "world/overlay.h"
 #include "world/room.h"
 #include "world/room_layer.h"
-#include "world/view.h"
+#include "render/view.h"
 #include "world_env.h"
 
 namespace {

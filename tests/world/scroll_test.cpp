@@ -6,18 +6,18 @@
 #include <gtest/gtest.h>
 
 #include "audio/bgm.h"
-#include "core/objects.h"
+#include "world/objects.h"
 #include "core/task.h"
-#include "data/scriptdata.h"
+#include "world/scriptdata.h"
 #include "player/player.h"
 #include "support/alloc_count.h"
 #include "support/demo_game.h"
 #include "support/frame_stepper.h"
 #include "world/flags.h"
-#include "world/object_types.h"
+#include "objects/object_types.h"
 #include "world/overlay.h"
 #include "world/scroll.h"
-#include "world/view.h"
+#include "render/view.h"
 #include "world_env.h"
 
 namespace {

@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/objects.h"
-#include "world/object_types.h"
+#include "world/objects.h"
+#include "objects/object_types.h"
 #include "world/overlay.h"
 #include "world/room.h"
 #include "world_env.h"
@@ -113,14 +113,14 @@ TEST_F(SlotTest, FullFamiliesCreateNothingAndDropTheQueuedArguments)
         world_reset();
         for (int i = 0; i < c.capacity; i++) {
             Task* t = c.spawn();
-            ASSERT_NE(t, game_root_task) << i;
+            ASSERT_FALSE(task_is_inert(t)) << i;
         }
         int16_t used = task_used_count;
         task_push_int(7);
         task_push_float(2.5f);
         task_push_ptr(&used);
         Task* t = c.spawn();
-        EXPECT_TRUE(t == nullptr || t == game_root_task);
+        EXPECT_TRUE(t == nullptr || task_is_inert(t));
         EXPECT_EQ(task_used_count, used) << "nothing created";
         EXPECT_EQ(task_int_args.count, 0);
         EXPECT_EQ(task_float_args.count, 0);
@@ -136,12 +136,82 @@ TEST_F(SlotTest, TheNextTaskAfterAFullListGetsNoStaleArguments)
         slot_spawn(16, child_create);
     task_push_int(77);
     task_push_ptr(&placement);
-    ASSERT_EQ(slot_spawn(16, child_create), game_root_task);
+    ASSERT_TRUE(task_is_inert(slot_spawn(16, child_create)));
     task_push_int(5);
     Task* next = task_create(20, child_create);
     ASSERT_NE(next, nullptr);
     EXPECT_EQ(next->ints[0], 5) << "its own argument, not the dropped 77";
     EXPECT_NE(next->ptrs[0], &placement);
+}
+
+// A caller may keep what a full pool handed out as its "child", write it and end
+// it later: that reaches no live task, and the next full spawn hands out the same
+// blank scratch record again.
+TEST_F(SlotTest, AFullPoolHandsOutAnInertRecordThatNothingReaches)
+{
+    struct Case {
+        const char* what;
+        std::function<void()> fill;
+        std::function<Task*()> spawn;
+    };
+    const Case cases[] = {
+        {"screen list full",
+         [] {
+             for (int i = 0; i < SLOT_SCREEN_CAPACITY; i++)
+                 slot_spawn(16, child_create);
+         },
+         [] { return slot_spawn(16, child_create); }},
+        {"room list full, an overlay",
+         [] {
+             for (int i = 0; i < SLOT_ROOM_CAPACITY; i++)
+                 room_spawn_overlay();
+         },
+         [] { return room_spawn_overlay(); }},
+        {"scheduler full",
+         [] {
+             while (task_create(30, child_create)) {
+             }
+         },
+         [] { return slot_spawn(16, child_create); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        world_reset();
+        c.fill();
+        std::vector<std::pair<Task*, uint32_t>> live;
+        for (int i = 0; i < task_capacity; i++)
+            if (task_pool[i].active)
+                live.push_back({&task_pool[i], task_pool[i].serial});
+        const int16_t used = task_used_count;
+
+        Task* child = c.spawn();
+        ASSERT_NE(child, nullptr);
+        EXPECT_TRUE(task_is_inert(child));
+        EXPECT_FALSE(child->active);
+        EXPECT_EQ(child->serial, 0u);
+        EXPECT_EQ(child->slot, nullptr);
+        // The caller treats it as its own child.
+        child->update_fn = keep;
+        child->destroy_fn = counted_destroy;
+        child->active = 1;
+        child->life = 0;
+        task_kill_with_destroy(child);
+        task_kill(child);
+        EXPECT_EQ(destroyed, 0) << "a kill does not reach it";
+        Task* again = c.spawn();
+        EXPECT_EQ(again, child);
+        EXPECT_EQ(again->update_fn, nullptr) << "handed out blank";
+        EXPECT_EQ(again->active, 0);
+        frame_step(1);
+
+        EXPECT_EQ(task_used_count, used);
+        for (const auto& [t, serial] : live)
+            EXPECT_TRUE(t->active && t->serial == serial) << "task " << t->index;
+        EXPECT_TRUE(game_root_task->active);
+        task_clear_all();
+        game_root_task = task_create(0, world_root_task_create);
+        destroyed = 0;
+    }
 }
 
 TEST_F(SlotTest, EachSpawnerStampsItsObjectAndLinksTheSlot)
@@ -377,7 +447,7 @@ TEST_F(SlotTest, ARefusedCreationLeavesTheSlotFreeAndStampsNothing)
     while (task_create(30, child_create)) {
     }
     task_push_int(3);
-    EXPECT_EQ(slot_spawn(16, child_create), game_root_task);
+    EXPECT_TRUE(task_is_inert(slot_spawn(16, child_create)));
     push_gate_args(placement, child_create);
     slot_spawn_screen_placement(0, 16, 1, 2, 3, &placement);
     slot_spawn_field(9, child_create, 0, nullptr);

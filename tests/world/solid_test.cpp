@@ -14,7 +14,7 @@
 #include "gimmicks/tumbling_block.h"
 #include "player/player.h"
 #include "terrain_env.h"
-#include "world/object_types.h"
+#include "objects/object_types.h"
 
 namespace {
 

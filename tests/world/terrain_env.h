@@ -13,7 +13,7 @@
 #include "support/cell_picture.h"
 #include "support/frame_stepper.h"
 #include "world/hitbox.h"
-#include "world/view.h"
+#include "render/view.h"
 #include "world/solid.h"
 
 struct TerrainTest : ::testing::Test {

@@ -12,12 +12,12 @@
 #include "events/fieldctl.h"
 #include "platform/gpu.h"
 #include "render/gx.h"
-#include "render/tilegfx.h"
+#include "world/tilegfx.h"
 #include "world/coll.h"
-#include "world/object_types.h"
+#include "objects/object_types.h"
 #include "world/room.h"
 #include "world/tileblock.h"
-#include "world/view.h"
+#include "render/view.h"
 #include "world_env.h"
 
 namespace {
@@ -152,6 +152,21 @@ TEST_F(TileBlockTest, OnScreenABlockFadesInAndOnlyThenBecomesSolid)
         EXPECT_EQ(t->state, TILEBLOCK_STANDING);
         task_kill(t);
     }
+}
+
+// A block made in a record whose last task left its flags set neither writes
+// cells it does not own nor draws in its chunks' own colours.
+TEST_F(TileBlockTest, ABlockInAReusedRecordWritesAndDrawsOnlyWhatItsParametersSay)
+{
+    load({});
+    task_stale_next_record(1);
+    Task* t = block_at(2000, 0, {1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0});  // not solid, off screen
+    ASSERT_EQ(t->state, TILEBLOCK_STANDING);
+    EXPECT_EQ(t->work[TILEBLOCK_WORK_CHUNK_COLOURS], 0);
+    frame_step();
+    for (int c = 0; c < 64; c++)
+        for (int r = 0; r < 48; r++)
+            ASSERT_EQ(grid(c, r), 0) << c << ", " << r;
 }
 
 TEST_F(TileBlockTest, EachBreakModeTakesItsOwnNumberOfFrames)

@@ -58,6 +58,7 @@
 #include "input/bindings.h"
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "player/game_start.h"
 #include "player/inventory.h"
 #include "player/player.h"
 #include "screens/opening.h"

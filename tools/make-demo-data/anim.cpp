@@ -1,20 +1,54 @@
-// The demo tree's shared effect sheet animations, whose cells are rectangles of the
-// generated picture "01effect.png", so a part shows where on the sheet it was cut
-// from, and the opening demo's two. The player's animations are written by player.cpp.
+// The demo tree's shared effect sheet animations and the pictures of their larger
+// cells. Their cells are rectangles of the generated picture "01effect.png", so a
+// part shows where on the sheet it was cut from; the cells the effects draw at a
+// size of their own (glows, rings, droplets, the rising flash) and the impact
+// columns' windows are painted there. The field pieces (sets 27 and 204) are cut
+// from the area pictures, and the opening demo's two are written beside them.
+// The player's animations are written by player.cpp.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "support/demo_opening.h"
 #include "support/mdd_writer.h"
 
 namespace {
 
+// Cells of set 26 that the effects draw at the size they were made for, on a
+// free part of the sheet below the 32-texel grid and the second sheet's row.
+enum class Paint { glow, ring, star, drop, flash };
+struct SizedCell {
+    uint16_t cell;
+    int16_t x, y, width, height;
+    Paint paint;
+};
+const SizedCell sized_cells[] = {
+    {14, 0, 640, 80, 80, Paint::glow},     // dust and burst particles
+    {25, 80, 640, 120, 120, Paint::glow},  // the large burst particle
+    {34, 200, 640, 80, 80, Paint::ring},   // effect sprite kind 0
+    {35, 280, 640, 60, 60, Paint::ring},   // effect sprite kind 1
+    {98, 340, 640, 80, 80, Paint::star},   // the spinning effect sprite
+    {54, 420, 640, 40, 20, Paint::drop},   // droplets: small and large, by water kind
+    {55, 460, 640, 40, 40, Paint::drop},
+    {57, 500, 640, 40, 20, Paint::drop},
+    {58, 540, 640, 40, 40, Paint::drop},
+    {71, 580, 640, 40, 48, Paint::flash},  // the rising sprite
+};
+
+// The impact columns' picture windows (x, y, width, height), by water kind.
+const int16_t column_windows[2][4] = {{360, 0, 40, 60}, {440, 0, 40, 60}};
+
 // The effect sheet: 112 cells of 32 x 32 in rows of 32, so that every frame
-// number the effects ask for has a cell; sequence 0 runs through the first eight.
+// number the effects ask for has a cell, some of them sized as drawn; sequence 0
+// runs through the first eight.
 MddFileSpec demo_effects()
 {
     MddFileSpec f;
     for (int i = 0; i < 112; ++i) f.cells.push_back({int16_t(i % 32 * 32), int16_t(i / 32 * 32), 32, 32, {}});
+    for (const SizedCell& s : sized_cells) f.cells[s.cell] = {s.x, s.y, s.width, s.height, {}};
     MddSequenceSpec cycle{false, {}};
     for (uint16_t i = 0; i < 8; ++i) cycle.keys.push_back({3, 0, {MddPartSpec{i, 0, 0, 0, 0}}});
     f.sequences = {cycle};
@@ -31,7 +65,112 @@ MddFileSpec demo_effects2()
     return f;
 }
 
+MddFileSpec one_key(std::vector<MddCellSpec> cells)
+{
+    MddFileSpec f;
+    f.cells = std::move(cells);
+    f.sequences = {{false, {{1, 0, {MddPartSpec{0, 0, 0, 0, 0}}}}}};
+    return f;
+}
+
+// Set 27 on a field's tile picture: eight whole tiles, then the shatter pieces'
+// cells 8..11 (24, 28, 26 and 26 by 20) cut across the floor and wall tiles.
+MddFileSpec demo_field_pieces()
+{
+    std::vector<MddCellSpec> cells;
+    for (int i = 0; i < 8; ++i) cells.push_back({int16_t(20 + 20 * i), 20, 20, 20, {}});
+    for (int16_t w : {24, 28, 26, 26}) cells.push_back({int16_t(20 + 30 * (cells.size() - 8)), 20, w, 20, {}});
+    return one_key(cells);
+}
+
+// Set 204, "13grass": the five grass pieces of the shatter sprites, a wide one and
+// four small ones, from the tiles along the sheet's second row.
+MddFileSpec demo_grass()
+{
+    return one_key({{20, 24, 34, 16, {}}, {60, 24, 16, 16, {}}, {80, 24, 16, 16, {}}, {100, 24, 12, 16, {}},
+                    {120, 24, 12, 16, {}}});
+}
+
+uint8_t clamp_byte(float v)
+{
+    return uint8_t(std::clamp(v, 0.0f, 255.0f));
+}
+
+void put(std::vector<uint8_t>& px, int width, int x, int y, float r, float g, float b, float a)
+{
+    uint8_t* p = &px[(size_t(y) * width + x) * 4];
+    p[0] = clamp_byte(r);
+    p[1] = clamp_byte(g);
+    p[2] = clamp_byte(b);
+    p[3] = clamp_byte(a);
+}
+
+// One cell's picture, by distance from its middle (u, v in -1..1).
+void paint_cell(std::vector<uint8_t>& px, int width, const SizedCell& s)
+{
+    for (int y = 0; y < s.height; y++)
+        for (int x = 0; x < s.width; x++) {
+            const float u = (float(x) + 0.5f) / float(s.width) * 2.0f - 1.0f;
+            const float v = (float(y) + 0.5f) / float(s.height) * 2.0f - 1.0f;
+            const float d = std::sqrt(u * u + v * v);
+            float r = 0, g = 0, b = 0, a = 0;
+            switch (s.paint) {
+            case Paint::glow: {
+                const float k = std::max(0.0f, 1.0f - d);
+                r = 250, g = 240, b = 215, a = 255.0f * k * k;
+                break;
+            }
+            case Paint::ring: {
+                const float k = std::max(0.0f, 1.0f - std::fabs(d - 0.7f) / 0.25f);
+                r = 255, g = 220, b = 150, a = 255.0f * k + 60.0f * std::max(0.0f, 1.0f - d);
+                break;
+            }
+            case Paint::star: {
+                // Four rays and a halo: its spin shows.
+                const float halo = 0.6f * std::max(0.0f, 1.0f - d) * std::max(0.0f, 1.0f - d);
+                const float rays = std::max(0.0f, 1.0f - std::fabs(v) * 8.0f) * std::max(0.0f, 1.0f - std::fabs(u)) +
+                                   std::max(0.0f, 1.0f - std::fabs(u) * 8.0f) * std::max(0.0f, 1.0f - std::fabs(v));
+                r = 255, g = 250, b = 200, a = 255.0f * std::min(1.0f, halo + rays);
+                break;
+            }
+            case Paint::drop: {
+                // A drop pointing up and to the left: round below, drawn out above.
+                const float w = v < 0.0f ? 1.0f + v * 0.6f : 1.0f;
+                const float k = std::max(0.0f, 1.0f - std::sqrt(u * u / (w * w) + v * v));
+                r = 200, g = 230, b = 255, a = 255.0f * std::min(1.0f, k * 2.5f);
+                break;
+            }
+            case Paint::flash: {
+                const float k = std::max(0.0f, 1.0f - std::fabs(u) * 3.0f) * std::max(0.0f, 1.0f - std::fabs(v));
+                r = 255, g = 255, b = 230, a = 255.0f * std::min(1.0f, k * 2.0f);
+                break;
+            }
+            }
+            put(px, width, s.x + x, s.y + y, r, g, b, a);
+        }
+}
+
+// An impact column: a white core fading out to the sides and toward its top.
+void paint_column(std::vector<uint8_t>& px, int width, const int16_t* w, bool second_water)
+{
+    for (int y = 0; y < w[3]; y++)
+        for (int x = 0; x < w[2]; x++) {
+            const float u = std::fabs((float(x) + 0.5f) / float(w[2]) * 2.0f - 1.0f);
+            const float up = float(y) / float(w[3]);
+            const float a = 255.0f * std::max(0.0f, 1.0f - u * u) * (0.25f + 0.75f * up);
+            put(px, width, w[0] + x, w[1] + y, second_water ? 150 : 200, second_water ? 200 : 235, 255, a);
+        }
+}
+
 }  // namespace
+
+void demo_paint_effect_cells(std::vector<uint8_t>& rgba, int width)
+{
+    for (const SizedCell& s : sized_cells)
+        paint_cell(rgba, width, s);
+    paint_column(rgba, width, column_windows[0], false);
+    paint_column(rgba, width, column_windows[1], true);
+}
 
 bool demo_write_anim(const std::string& data)
 {
@@ -41,6 +180,8 @@ bool demo_write_anim(const std::string& data)
     } files[] = {
         {"anime/01effect.mdd", demo_effects()},
         {"anime/01effect2.mdd", demo_effects2()},
+        {"anime/evegXX.mdd", demo_field_pieces()},
+        {"anime/13grass.mdd", demo_grass()},
         {"anime/startdemo.mdd", demo_opening_path_anim()},
         {"anime/startdemoline.mdd", demo_opening_line_anim()},
     };

@@ -189,6 +189,9 @@ static DemoCanvas demo_opening_backdrop() {
     return cv;
 }
 
+// The effect cells drawn at sizes of their own, painted onto the effect sheet (anim.cpp).
+void demo_paint_effect_cells(std::vector<uint8_t>& rgba, int width);
+
 struct DemoPicture {
     const char* name;  // under the data folder
     DemoCanvas (*draw)();
@@ -196,7 +199,12 @@ struct DemoPicture {
 
 static const DemoPicture demo_pictures[] = {
     // System pictures of the graphics set.
-    {"graphics/standard/01effect.png", [] { return demo_sheet(1024, 1024, Rgba{230, 200, 110, 255}); }},
+    {"graphics/standard/01effect.png",
+     [] {
+         DemoCanvas cv = demo_sheet(1024, 1024, Rgba{230, 200, 110, 255});
+         demo_paint_effect_cells(cv.px, cv.w);
+         return cv;
+     }},
     {"graphics/standard/02comenemy.png", [] { return demo_sheet(1024, 1024, Rgba{130, 200, 120, 255}); }},
     {"graphics/standard/00item.png",
      [] {

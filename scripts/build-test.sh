@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# scripts/build-test.sh [TARGET...]: configures build-test, the one build that
+# serves the tests and the fuzz targets (clang-14, AddressSanitizer,
+# UndefinedBehaviorSanitizer and libFuzzer's coverage hooks in every object of
+# the engine), and builds the targets named, or everything. ./test.sh and
+# scripts/fuzz.sh build through it; export CMAKE_CXX_COMPILER_LAUNCHER=ccache
+# (and the C one) to rebuild faster.
+set -euo pipefail
+here="$(cd "$(dirname "$0")/.." && pwd)"
+build="$here/build-test"
+cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+  -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 -DVT_SANITIZE=ON -DVT_FUZZ=ON >/dev/null
+if [ $# -gt 0 ]; then
+  cmake --build "$build" -j "$(nproc)" --target "$@"
+else
+  cmake --build "$build" -j "$(nproc)"
+fi

@@ -1,0 +1,250 @@
+#include "objects/object_types.h"
+
+#include "creatures/a/behemoth.h"
+#include "creatures/b/maskman.h"
+#include "creatures/b/mudman_spawner.h"
+#include "creatures/c/lizardman.h"
+#include "effects/fx.h"
+#include "gimmicks/tumbling_block.h"
+#include "player/player.h"
+#include "world/overlay.h"
+#include "world/tileblock.h"
+
+// Each entry names the creator its object type will have; an entry whose module
+// is not built yet holds the pending creator.
+TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
+    obj_type_pending_create,  //   0 gim_breakable_create
+    obj_type_pending_create,  //   1 creature1_create
+    obj_type_pending_create,  //   2 creature2_create
+    obj_type_pending_create,  //   3 skelton_create
+    obj_type_pending_create,  //   4 tog_create
+    obj_type_pending_create,  //   5 tobihana_create
+    obj_type_pending_create,  //   6 kodamanezumi_create
+    obj_type_pending_create,  //   7 gim_wall_create
+    obj_type_pending_create,  //   8 gim_chest_create
+    obj_type_pending_create,  //   9 gim_tile_gate_create
+    obj_type_pending_create,  //  10 gim_offset_block_create
+    obj_type_pending_create,  //  11 gim_timed_trigger_create
+    obj_type_pending_create,  //  12 gim_moving_panel_create
+    obj_type_pending_create,  //  13 gim_flag_timer_create
+    room_tileblock_create,  //  14 room_tileblock_create
+    obj_type_pending_create,  //  15 gim_proximity_door_create
+    obj_type_pending_create,  //  16 gim_damage_zone_create
+    obj_type_pending_create,  //  17 gim_moving_block_create
+    obj_type_pending_create,  //  18 gim_weapon_switch_create
+    obj_type_pending_create,  //  19 gim_object_zone_create
+    obj_type_pending_create,  //  20 gim_area_trigger_create
+    obj_type_pending_create,  //  21 argus_create
+    obj_type_pending_create,  //  22 axehead_create
+    obj_type_pending_create,  //  23 cockatrice_create
+    obj_type_pending_create,  //  24 condor_create
+    obj_type_pending_create,  //  25 people1_create
+    obj_type_pending_create,  //  26 creature26_create
+    obj_type_pending_create,  //  27 gim_twin_hazard_create
+    maskman_create,  //  28 maskman_create
+    obj_type_pending_create,  //  29 noduchi_create
+    obj_type_pending_create,  //  30 rockhand_create
+    obj_type_pending_create,  //  31 ghost_spawner_create
+    obj_type_pending_create,  //  32 jumboghost_create
+    obj_type_pending_create,  //  33 skeltonl_create
+    fx_effect_sprite_create,  //  34 fx_effect_sprite_create
+    fx_particle_emitter_create,  //  35 fx_particle_emitter_create
+    obj_type_pending_create,  //  36 ghost_create
+    fx_dust_cloud_create,  //  37 fx_dust_cloud_create
+    obj_type_pending_create,  //  38 hedge_create
+    obj_type_pending_create,  //  39 cait_sith_create
+    obj_type_pending_create,  //  40 bennu_create
+    obj_type_pending_create,  //  41 mask_create
+    obj_type_pending_create,  //  42 buer_create
+    obj_type_pending_create,  //  43 sphinx_create
+    obj_type_pending_create,  //  44 gim_strike_switch_create
+    obj_type_pending_create,  //  45 gim_lift_block_create
+    obj_type_pending_create,  //  46 gim_field_gate_b_create
+    obj_type_pending_create,  //  47 gim_bonus_sprite_create
+    obj_type_pending_create,  //  48 gim_timed_block_create
+    obj_type_pending_create,  //  49 evegxx_create
+    obj_type_pending_create,  //  50 gim_debris_block_b_create
+    obj_type_pending_create,  //  51 gim_debris_block_create
+    obj_type_pending_create,  //  52 creature52_create
+    obj_type_pending_create,  //  53 gyojin_create
+    obj_type_pending_create,  //  54 gyojinhonnin_create
+    obj_type_pending_create,  //  55 hippocamp_create
+    obj_type_pending_create,  //  56 kraken_create
+    obj_type_pending_create,  //  57 waterleaper_create
+    obj_type_pending_create,  //  58 nuckelavee_create
+    obj_type_pending_create,  //  59 killerrock_create
+    obj_type_pending_create,  //  60 slime_create
+    obj_type_pending_create,  //  61 magmastone_create
+    obj_type_pending_create,  //  62 kakouju_create
+    obj_type_pending_create,  //  63 fire_create
+    obj_type_pending_create,  //  64 pazuzu_create
+    obj_type_pending_create,  //  65 mandragora_create
+    obj_type_pending_create,  //  66 naga_create
+    obj_type_pending_create,  //  67 garuda_create
+    obj_type_pending_create,  //  68 blob_create
+    obj_type_pending_create,  //  69 hekaton_create
+    obj_type_pending_create,  //  70 spriggans_create
+    obj_type_pending_create,  //  71 gozu_mezu_create
+    obj_type_pending_create,  //  72 bonnacon_create
+    obj_type_pending_create,  //  73 hushigihanamodoki_create
+    obj_type_pending_create,  //  74 monocoli_create
+    obj_type_pending_create,  //  75 jiang_shi_create
+    obj_type_pending_create,  //  76 senounoshi_create
+    obj_type_pending_create,  //  77 backbeard_create
+    obj_type_pending_create,  //  78 tai_sui_create
+    obj_type_pending_create,  //  79 hun_dun_create
+    obj_type_pending_create,  //  80 pan_create
+    obj_type_pending_create,  //  81 hanuman_create
+    obj_type_pending_create,  //  82 enkidu_create
+    obj_type_pending_create,  //  83 marchosias_create
+    obj_type_pending_create,  //  84 beelzebub_fry_create
+    obj_type_pending_create,  //  85 mage_create
+    obj_type_pending_create,  //  86 seiren_create
+    obj_type_pending_create,  //  87 xingtian_create
+    obj_type_pending_create,  //  88 sakushi_create
+    obj_type_pending_create,  //  89 leucrocota_create
+    obj_type_pending_create,  //  90 peruyon_create
+    obj_type_pending_create,  //  91 zu_create
+    lizardman_create,  //  92 lizardman_create
+    obj_type_pending_create,  //  93 aspic_create
+    obj_type_pending_create,  //  94 kui_create
+    obj_type_pending_create,  //  95 sister_walker_spawner_create
+    obj_type_pending_create,  //  96 ba_create
+    obj_type_pending_create,  //  97 chi_you_create
+    obj_type_pending_create,  //  98 toujin_create
+    obj_type_pending_create,  //  99 di_hong_create
+    obj_type_pending_create,  // 100 cailleach_create
+    obj_type_pending_create,  // 101 keselanpatharan_create
+    obj_type_pending_create,  // 102 hakutaku_create
+    obj_type_pending_create,  // 103 kamaitachi_create
+    obj_type_pending_create,  // 104 minianubis_create
+    obj_type_pending_create,  // 105 yowie_create
+    obj_type_pending_create,  // 106 troll_create
+    obj_type_pending_create,  // 107 anubis_create
+    obj_type_pending_create,  // 108 assassin_create
+    obj_type_pending_create,  // 109 abaoaqu_create
+    obj_type_pending_create,  // 110 andras_create
+    obj_type_pending_create,  // 111 chonchon_create
+    obj_type_pending_create,  // 112 cyclops_create
+    obj_type_pending_create,  // 113 vimana_create
+    obj_type_pending_create,  // 114 gim_static_sprite_create
+    obj_type_pending_create,  // 115 blackdog_create
+    obj_type_pending_create,  // 116 salamander_create
+    obj_type_pending_create,  // 117 skyfish_create
+    obj_type_pending_create,  // 118 magma_create
+    obj_type_pending_create,  // 119 thunderbird_create
+    obj_type_pending_create,  // 120 rusalii_create
+    obj_type_pending_create,  // 121 yaksi_create
+    obj_type_pending_create,  // 122 dakini_create
+    obj_type_pending_create,  // 123 jyoka_create
+    mudman_spawner_create,  // 124 mudman_spawner_create
+    obj_type_pending_create,  // 125 halpas_create
+    behemoth_create,  // 126 behemoth_create
+    obj_type_pending_create,  // 127 skanda_create
+    obj_type_pending_create,  // 128 gim_shooter_create
+    obj_type_pending_create,  // 129 amon_create
+    obj_type_pending_create,  // 130 devil_create
+    obj_type_pending_create,  // 131 satan_create
+    obj_type_pending_create,  // 132 umu_dabrutu_create
+    obj_type_pending_create,  // 133 urmahlullu_create
+    obj_type_pending_create,  // 134 ugallu_create
+    obj_type_pending_create,  // 135 kuusarikku_create
+    obj_type_pending_create,  // 136 girtablilu_create
+    obj_type_pending_create,  // 137 kulullu_create
+    obj_type_pending_create,  // 138 mushnahhu_create
+    obj_type_pending_create,  // 139 laham_create
+    obj_type_pending_create,  // 140 ushumgallu_create
+    obj_type_pending_create,  // 141 ushum_create
+    obj_type_pending_create,  // 142 mushhusu_create
+    obj_type_pending_create,  // 143 miniboss_create
+    obj_type_pending_create,  // 144 creature144_create
+    obj_type_pending_create,  // 145 creature145_create
+    room_overlay_spawner_create,  // 146 room_overlay_spawner_create
+    obj_type_pending_create,  // 147 gim_shatter_wall_create
+    obj_type_pending_create,  // 148 gim_stay_trigger_create
+    obj_type_pending_create,  // 149 gim_reward_spawner_create
+    obj_type_pending_create,  // 150 gim_moving_platform_create
+    obj_type_pending_create,  // 151 gim_warp_zone_create
+    obj_type_pending_create,  // 152 gim_warp_key_zone_create
+    obj_type_pending_create,  // 153 gim_effect_emitter_create
+    obj_type_pending_create,  // 154 creature154_create
+    obj_type_pending_create,  // 155 gim_sound_emitter_create
+    obj_type_pending_create,  // 156 gim_input_zone_create
+    obj_type_pending_create,  // 157 gim_shaking_panel_create
+    obj_type_pending_create,  // 158 gim_talk_point_create
+    obj_type_pending_create,  // 159 gim_examine_point_create
+    obj_type_pending_create,  // 160 gim_warp_gate_create
+    obj_type_pending_create,  // 161 creature161_create
+    obj_type_pending_create,  // 162 creature162_create
+    obj_type_pending_create,  // 163 gim_decoration_create
+    obj_type_pending_create,  // 164 gim_pulse_trigger_create
+    obj_type_pending_create,  // 165 gim_rising_gate_create
+    obj_type_pending_create,  // 166 chi_you_row_create
+    obj_type_pending_create,  // 167 gim_hit_box_zone_create
+    obj_type_pending_create,  // 168 gim_pendulum_create
+    obj_type_pending_create,  // 169 gim_push_block_create
+    obj_type_pending_create,  // 170 gim_push_block_switch_create
+    obj_type_pending_create,  // 171 creature171_create
+    gim_tumbling_block_create,  // 172 gim_tumbling_block_create
+    obj_type_pending_create,  // 173 gim_message_trigger_create
+    obj_type_pending_create,  // 174 gim_ambient_particles_create
+    obj_type_pending_create,  // 175 gim_falling_sprite_create
+    obj_type_pending_create,  // 176 gim_picture_create
+    obj_type_pending_create,  // 177 gim_countdown_timer_create
+    obj_type_pending_create,  // 178 gim_overlap_trigger_create
+    obj_type_pending_create,  // 179 balance13_create
+    obj_type_pending_create,  // 180 gim_blast_create
+    obj_type_pending_create,  // 181 gim_pickup_create
+    obj_type_pending_create,  // 182 gim_examine_area_create
+    obj_type_pending_create,  // 183 gim_flag_switch_create
+    obj_type_pending_create,  // 184 gim_event_zone_create
+    obj_type_pending_create,  // 185 gim_push_block_b_create
+    obj_type_pending_create,  // 186 laser16_create
+    obj_type_pending_create,  // 187 gim_turn_mechanism_create
+    obj_type_pending_create,  // 188 gim_reverb_create
+    obj_type_pending_create,  // 189 gim_sound_source_create
+    obj_type_pending_create,  // 190 gim_sound_source_control_create
+    obj_type_pending_create,  // 191 gim_caption_create
+    obj_type_pending_create,  // 192 gim_field_entry_gate_b_create
+    obj_type_pending_create,  // 193 gim_music_switch_create
+    obj_type_pending_create,  // 194 gim_state_wait_create
+    obj_type_pending_create,  // 195 gim_map_marker_create
+    obj_type_pending_create,  // 196 gim_entrance_create
+    obj_type_pending_create,  // 197 gim_timer_task_create
+    obj_type_pending_create,  // 198 creature198_create
+    obj_type_pending_create,  // 199 gim_random_spawner_create
+    obj_type_pending_create,  // 200 gim_caption_override_create
+    obj_type_pending_create,  // 201 gim_field_gate_create
+    obj_type_pending_create,  // 202 gim_field_entry_gate_create
+    obj_type_pending_create,  // 203 gim_condition_bit_create
+};
+
+// PENDING: replaced entry by entry as the object types are built. Until then a
+// placed object is inert: no callbacks, so it lives, unseen and unmoving, until
+// its list is destroyed.
+void obj_type_pending_create(Task*) {}
+
+bool solid_is_player(const Task* t)
+{
+    return t && t->create_fn == player_create;
+}
+
+// What a creature body of the given owner weighs on a span; 0 for owners that
+// weigh nothing.
+float solid_body_weight(const Task* owner)
+{
+    TaskFn fn = owner->create_fn;
+    if (fn == maskman_create)
+        return 8.0f;
+    if (fn == lizardman_create)
+        return 12.0f;
+    if (fn == behemoth_create)
+        return 50.0f;
+    if (fn == mudman_spawner_create)
+        return 6.0f;
+    if (fn == gim_tumbling_block_create) {
+        float w = 200.0f + owner->floats[5];
+        return w > 0.0f ? w : 0.0f;
+    }
+    return 0.0f;
+}
