@@ -17,10 +17,11 @@
 //
 // SCRIPT, when given, is what the player holds: steps N:KEYS separated by
 // commas, each holding KEYS (left, right, up, down, jump, attack, confirm,
-// cancel joined by '+', or nothing) for N frames; after the last step nothing
-// is held. "run" among the keys walks at the speed item's pace for that step.
-// "get-N" gives item N in the step's first frame as a pickup does, with its
-// item window. With a script each picture line also prints the player's screen
+// cancel, item joined by '+', or nothing) for N frames; after the last step
+// nothing is held. "run" among the keys walks at the speed item's pace for that
+// step. "get-N" gives item N in the step's first frame as a pickup does, with
+// its item window; "equip-N" gives item N quietly and equips it; "talk-N" opens
+// the conversation of text N in the step's first frame, as a talk point does. With a script each picture line also prints the player's screen
 // position, state and pose.
 //
 // In play, walking off an edge of the screen scrolls into the neighbouring
@@ -41,7 +42,11 @@
 //   ... field-shot /tmp/demo 1 2 1 60 4 /tmp/got 10:,1:get-20,40:,1:confirm
 // gives item 20, whose window opens over play and closes on confirm;
 //   ... field-shot --start opening /tmp/demo 480 30 /tmp/opening
-// plays the opening demo into the first frames of play.
+// plays the opening demo into the first frames of play;
+//   ... field-shot /tmp/demo 1 2 2 200 10 /tmp/talk 10:,1:talk-16,150:,1:confirm
+// opens the engraved slate's conversation (typed in the script, as the reading
+// item 85 is not equipped) and closes it; with 1:equip-85 first it reads in
+// plain ink, and with 1:equip-89 the hint panel offers the memo list on item.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -59,6 +64,7 @@
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "player/game_start.h"
+#include "player/equip.h"
 #include "player/inventory.h"
 #include "player/player.h"
 #include "screens/opening.h"
@@ -89,9 +95,10 @@ int shot_usage()
                          "  FOLDER holds the data tree data/; FIELD, ROOM and SCREEN 0..254, given only to start\n"
                          "  in a field (the default); FRAMES 1 or more; every EVERY-th frame is written to\n"
                          "  OUT_PREFIX_NNNN.png;\n"
-                         "  SCRIPT: N:KEYS,... with KEYS of left right up down jump attack confirm cancel run\n"
-                         "  joined by +, leave-up leave-right leave-down leave-left to leave through that edge,\n"
-                         "  or get-N to be given item N\n");
+                         "  SCRIPT: N:KEYS,... with KEYS of left right up down jump attack confirm cancel item\n"
+                         "  run joined by +, leave-up leave-right leave-down leave-left to leave through that\n"
+                         "  edge, get-N to be given item N, equip-N to hold and equip it, or talk-N to open\n"
+                         "  the conversation of text N\n");
     return 2;
 }
 
@@ -105,6 +112,8 @@ struct ShotStep {
     bool run;
     int leave;  // the edge to put the player past in the step's first frame, or -1
     long item;  // the item given in the step's first frame, or -1
+    long equip; // the item given quietly and equipped in the step's first frame, or -1
+    long talk;  // the text whose conversation opens in the step's first frame, or -1
 };
 
 bool shot_parse_script(const char* text, std::vector<ShotStep>& steps)
@@ -114,7 +123,7 @@ bool shot_parse_script(const char* text, std::vector<ShotStep>& steps)
         int action;
     } keys[] = {{"left", ACTION_LEFT}, {"right", ACTION_RIGHT}, {"up", ACTION_UP},
                 {"down", ACTION_DOWN}, {"jump", ACTION_JUMP}, {"attack", ACTION_MAIN_WEAPON},
-                {"confirm", ACTION_CONFIRM}, {"cancel", ACTION_CANCEL}};
+                {"confirm", ACTION_CONFIRM}, {"cancel", ACTION_CANCEL}, {"item", ACTION_ITEM}};
     static const char* const edges[] = {"leave-up", "leave-right", "leave-down", "leave-left"};
     std::string all = text;
     size_t at = 0;
@@ -125,7 +134,7 @@ bool shot_parse_script(const char* text, std::vector<ShotStep>& steps)
         long frames;
         if (colon == std::string::npos || !shot_number(step.substr(0, colon).c_str(), 1, 1000000, frames))
             return false;
-        ShotStep s{frames, {}, false, -1, -1};
+        ShotStep s{frames, {}, false, -1, -1, -1, -1};
         std::string names = step.substr(colon + 1);
         size_t k = 0;
         while (k < names.size()) {
@@ -135,6 +144,16 @@ bool shot_parse_script(const char* text, std::vector<ShotStep>& steps)
             s.run = s.run || known;
             if (name.rfind("get-", 0) == 0) {
                 if (!shot_number(name.c_str() + 4, 0, INV_ITEM_COUNT - 1, s.item))
+                    return false;
+                known = true;
+            }
+            if (name.rfind("equip-", 0) == 0) {
+                if (!shot_number(name.c_str() + 6, 0, INV_ITEM_COUNT - 1, s.equip))
+                    return false;
+                known = true;
+            }
+            if (name.rfind("talk-", 0) == 0) {
+                if (!shot_number(name.c_str() + 5, 0, 65535, s.talk))
                     return false;
                 known = true;
             }
@@ -268,6 +287,14 @@ int main(int argc, char** argv)
                 shot_put_past_edge(step->leave);
             if (step && first && step->item >= 0)
                 inv_add(int32_t(step->item), 1, 1);
+            if (step && first && step->equip >= 0) {
+                inv_add(int32_t(step->equip), 1, 0);
+                if (!inv_equip(int32_t(step->equip)))
+                    std::fprintf(stderr, "field-shot: item %ld cannot be equipped\n", step->equip);
+            }
+            if (step && first && step->talk >= 0 &&
+                !player_start_talk(int32_t(step->talk), 0, 0, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f))
+                std::fprintf(stderr, "field-shot: the player cannot talk now\n");
             if (inv_counts)
                 player_set_speed_boost(step && step->run ? 1 : 0);
             static const std::vector<int> none;
