@@ -47,12 +47,7 @@ struct Courtyard {
             return false;
         }
         TextTest::install(text_base_table, image, text_demo_entries(false));
-        std::vector<GlyphBox> boxes;
-        for (int c = 0; c < 128; c++)
-            boxes.push_back(TextTest::box_of(c));
-        grif = text_grif_bytes(boxes);
-        glyph_widths = grif.data();
-        glyph_widths_size = uint32_t(grif.size());
+        TextTest::install_glyphs(grif);
         world_start_at(0, WORLD_START_LIFE, 1, 2, 1, 320.0f, 380.0f, WORLD_START_MAX_LIFE);
         task_push_int(0);
         if (!task_create(FIELDCTL_TASK_LIST, fieldctl_create)) {
