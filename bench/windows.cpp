@@ -2,7 +2,10 @@
 // open over it and a conversation-style message window typing the opening's
 // two-page text in its two layers (made again once it has shown its text): the
 // frame's CPU time, and the heap allocations the game makes in it (there must
-// be none). No device is made: the drawing code runs and emits its vertices.
+// be none). Beside it, frames of the conversation window over the same room: the
+// engraved slate read with the reading item, typed, closed and opened again, the
+// page composed and captured on every opening. No device is made: the drawing
+// code runs and emits its vertices.
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -13,6 +16,8 @@
 #include "events/fieldctl.h"
 #include "events/msgwin.h"
 #include "events/popup.h"
+#include "events/talk.h"
+#include "player/equip.h"
 #include "input/bindings.h"
 #include "player/game_start.h"
 #include "player/inventory.h"
@@ -28,6 +33,44 @@
 
 namespace {
 
+// The demo world in the courtyard with its texts and glyph widths, played by
+// scripted input.
+struct Courtyard {
+    TempDataDir data;
+    std::vector<uint16_t> image;
+    std::vector<uint8_t> grif;
+
+    // False (and the benchmark skipped) when the world could not be started.
+    bool start(benchmark::State& state)
+    {
+        if (!demo_game_load(data)) {
+            state.SkipWithError("the demo world could not be written");
+            return false;
+        }
+        TextTest::install(text_base_table, image, text_demo_entries(false));
+        TextTest::install_glyphs(grif);
+        world_start_at(0, WORLD_START_LIFE, 1, 2, 1, 320.0f, 380.0f, WORLD_START_MAX_LIFE);
+        task_push_int(0);
+        if (!task_create(FIELDCTL_TASK_LIST, fieldctl_create)) {
+            state.SkipWithError("no controller");
+            return false;
+        }
+        input_script_start();
+        frame_step(3);
+        return true;
+    }
+    // The allocations counted since alloc_count_start, per frame and in all, and
+    // the runtime put away.
+    static void finish(benchmark::State& state, int64_t frames)
+    {
+        const uint64_t allocations = alloc_count_stop();
+        state.counters["allocations/frame"] = benchmark::Counter(double(allocations) / double(frames));
+        state.counters["allocations"] = benchmark::Counter(double(allocations));
+        text_env_reset();
+        runtime_teardown();
+    }
+};
+
 Task* open_window()
 {
     for (int32_t v : {560, 120, 4, 269, -1, 0, 0, 0, 0})
@@ -41,28 +84,9 @@ Task* open_window()
 
 void BM_WindowsFrame(benchmark::State& state)
 {
-    TempDataDir data;
-    if (!demo_game_load(data)) {
-        state.SkipWithError("the demo world could not be written");
+    Courtyard court;
+    if (!court.start(state))
         return;
-    }
-    std::vector<uint16_t> image;
-    TextTest::install(text_base_table, image, text_demo_entries(false));
-    std::vector<GlyphBox> boxes;
-    for (int c = 0; c < 128; c++)
-        boxes.push_back(TextTest::box_of(c));
-    std::vector<uint8_t> grif = text_grif_bytes(boxes);
-    glyph_widths = grif.data();
-    glyph_widths_size = uint32_t(grif.size());
-
-    world_start_at(0, WORLD_START_LIFE, 1, 2, 1, 320.0f, 380.0f, WORLD_START_MAX_LIFE);
-    task_push_int(0);
-    if (!task_create(FIELDCTL_TASK_LIST, fieldctl_create)) {
-        state.SkipWithError("no controller");
-        return;
-    }
-    input_script_start();
-    frame_step(3);
     inv_add(20, 1, 1);
     Task* window = open_window();
     frame_step(12);  // the item-get window is open
@@ -81,13 +105,49 @@ void BM_WindowsFrame(benchmark::State& state)
         input_script_hold({});
         frames++;
     }
-    const uint64_t allocations = alloc_count_stop();
-    state.counters["allocations/frame"] = benchmark::Counter(double(allocations) / double(frames));
-    state.counters["allocations"] = benchmark::Counter(double(allocations));
-    text_env_reset();
-    runtime_teardown();
+    Courtyard::finish(state, frames);
 }
 
 BENCHMARK(BM_WindowsFrame)->Unit(benchmark::kMicrosecond);
+
+constexpr int32_t SLATE_TEXT = 16;  // the demo's engraved slate, kind 1 with its picture
+
+// The conversation window in play, or null.
+Task* talk_window()
+{
+    for (int i = 0; i < task_capacity; i++)
+        if (task_pool[i].active && task_pool[i].create_fn == talk_create)
+            return &task_pool[i];
+    return nullptr;
+}
+
+void BM_TalkFrame(benchmark::State& state)
+{
+    Courtyard court;
+    if (!court.start(state))
+        return;
+    inv_add(TALK_ITEM_READER, 1, 0);
+    inv_equip(TALK_ITEM_READER);
+
+    int64_t frames = 0, conversations = 0;
+    alloc_count_start();
+    for (auto _ : state) {
+        const Task* t = talk_window();
+        if (!t) {
+            player_start_talk(SLATE_TEXT, 0, 0, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f);
+            conversations++;
+        }
+        // Confirm once the text has been shown, which folds the page away.
+        if (t && t->state == TALK_SHOWN)
+            input_script_hold({ACTION_CONFIRM});
+        else
+            input_script_hold({});
+        frames++;
+    }
+    state.counters["conversations"] = benchmark::Counter(double(conversations));
+    Courtyard::finish(state, frames);
+}
+
+BENCHMARK(BM_TalkFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -17,6 +17,7 @@ uint8_t text_follow_up_pending = 0;
 int32_t text_follow_up_value = 0;
 int32_t popup_pending = -1;
 uint8_t marker_table[TEXT_MARKER_COUNT] = {};
+TextCommandGate text_command_gate = {};
 
 void text_draw_reset()
 {
@@ -26,6 +27,7 @@ void text_draw_reset()
     text_follow_up_value = 0;
     popup_pending = -1;
     std::memset(marker_table, 0, sizeof marker_table);
+    text_command_gate = {};
 }
 
 namespace {
@@ -198,6 +200,19 @@ void text_insert_line(TextWalk& w, int32_t n)
     w.pen_y = sub.last_y;
 }
 
+// Whether a command that changes the game may act at the index: always, but on
+// a gated line only once.
+bool text_gate_passes(const TextWalk& w, int32_t index)
+{
+    TextCommandGate& gate = text_command_gate;
+    if (!gate.codes || gate.codes != w.codes)
+        return true;
+    if (index < gate.mark)
+        return false;
+    gate.mark = index + 1;
+    return true;
+}
+
 // Carries out the control code at the walk's index; true when the call ends with *result.
 bool text_control(TextWalk& w, uint16_t code, int32_t* result)
 {
@@ -217,7 +232,7 @@ bool text_control(TextWalk& w, uint16_t code, int32_t* result)
         break;
     case 64:
     case 65:
-        if (!w.layout && w.apply && fresh) {
+        if (!w.layout && w.apply && fresh && text_gate_passes(w, index)) {
             uint16_t flag = text_param(w, 0);
             // A flag number past the table is ignored.
             if (flag < FLAG_COUNT) {
@@ -228,7 +243,7 @@ bool text_control(TextWalk& w, uint16_t code, int32_t* result)
         }
         break;
     case 66:
-        if (!w.layout && w.apply && fresh) {
+        if (!w.layout && w.apply && fresh && text_gate_passes(w, index)) {
             int32_t item = text_param(w, 0);
             if (text_item_giver)
                 text_item_giver(item, 1, 0);

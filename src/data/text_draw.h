@@ -38,6 +38,17 @@ extern int32_t popup_pending;
 // 1 marks a pop-up already asked for in this game.
 extern uint8_t marker_table[TEXT_MARKER_COUNT];
 
+// A line whose commands that change the game (codes 64 and 65 set a flag, code
+// 66 gives an item) take effect once however many passes draw it: while the
+// gate names the line's codes, such a command is carried out only at or past
+// `mark`, which then moves past it. The conversation window sets it over its
+// text, which its page and its typing layers each walk. Null codes: no gate.
+struct TextCommandGate {
+    const uint16_t* codes;
+    int32_t mark;
+};
+extern TextCommandGate text_command_gate;
+
 // The game's side of the codes that act on it: a flag that codes 64 and 65 set
 // has its message logged (the world's scriptdata_log_flag), and code 66 gives
 // its item (the inventory's inv_add, as inv_add(item, 1, 0)). The game installs

@@ -32,7 +32,6 @@ enum : int {
     TINT_SPECIAL_LINE = 203,
     EXSTAGE_WATCHER_LIST = 0,
     HUD_LIST = 59,
-    TALK_LIST = 26,
     TALK_WINDOW_FIRST = 26,
     TALK_WINDOW_END = 51,
     ANIM_SET_BODY = 0,

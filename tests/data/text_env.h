@@ -90,14 +90,17 @@ struct TextTest : ::testing::Test {
     // 8 + c % 5 wide ('A' 8 at 2, 'B' 9 at 0, 'C' 10 at 1, ...).
     static GlyphBox box_of(int c) { return GlyphBox{uint8_t(c % 3), uint8_t(8 + c % 5)}; }
     static int width_of(char c) { return box_of(uint8_t(c)).width; }
-    void use_glyphs(int count = 128)
+    void use_glyphs(int count = 128) { install_glyphs(grif, count); }
+    // The placement of the first count glyphs as above, kept in bytes that must
+    // outlive their use.
+    static void install_glyphs(std::vector<uint8_t>& bytes, int count = 128)
     {
         std::vector<GlyphBox> boxes;
         for (int c = 0; c < count; c++)
             boxes.push_back(box_of(c));
-        grif = text_grif_bytes(boxes);
-        glyph_widths = grif.data();
-        glyph_widths_size = uint32_t(grif.size());
+        bytes = text_grif_bytes(boxes);
+        glyph_widths = bytes.data();
+        glyph_widths_size = uint32_t(bytes.size());
     }
 
     // Atlases and the picture sheet of the given size, on the recording device.

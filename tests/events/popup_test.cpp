@@ -415,13 +415,19 @@ TEST_F(WatcherTest, WithoutAFreeRecordTheRequestWaitsAndNothingIsSet)
     EXPECT_EQ(notices()[0]->ints[POPUP_INT_ID], 2);
 }
 
+// A glyph expected by letter and place (every one is plain).
+struct PlacedGlyph {
+    char c;
+    float x, y;
+};
+
 // What a window writes in state 1: glyphs by letter and place, and the icon.
 struct ContentCase {
     const char* what;
     TaskFn creator;
     std::vector<int32_t> ints;
     uint8_t language;
-    std::vector<DrawnGlyph> glyphs;  // colour not compared
+    std::vector<PlacedGlyph> glyphs;
     bool icon;
 };
 

@@ -68,12 +68,7 @@ struct WindowTest : ::testing::Test {
         text_ready = 1;
         for (int n : {3, 4})
             bench.set_system_texture(n, 1024, 1024, png_solid_pixels(1024, 1024, 0x808080FFu));
-        std::vector<GlyphBox> boxes;
-        for (int c = 0; c < 128; c++)
-            boxes.push_back(TextTest::box_of(c));
-        grif = text_grif_bytes(boxes);
-        glyph_widths = grif.data();
-        glyph_widths_size = uint32_t(grif.size());
+        TextTest::install_glyphs(grif);
         TextTest::use_textures();
         const char* const fonts[3] = {"font00.png", "font01.png", "font02.png"};
         for (int n = 0; n < 3; n++)

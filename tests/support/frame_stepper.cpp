@@ -51,6 +51,7 @@
 #include "world/solid.h"
 #include "render/view.h"
 #include "screens/hud.h"
+#include "screens/hud_panel.h"
 #include "screens/menu_config.h"
 #include "screens/menu_draw.h"
 #include "screens/title.h"
@@ -125,6 +126,7 @@ void runtime_modules_reset()
     guardians_reset();
     talk_reset();
     hud_reset();
+    hud_panel_task_reset();
     menu_draw_reset();
     menu_config_reset();
     title_reset();

@@ -145,6 +145,11 @@ TextCodes demo_item_names(bool japanese)
         const std::string other = (japanese ? "Ihin " : "Relic ") + std::to_string(n);
         names.push_back(text_ascii_codes(n < 25 ? (japanese ? jp[n] : en[n]) : other));
     }
+    // The conversation's items: the script reader, the memo book (its name titles
+    // the memo list) and the binder that doubles it.
+    names[85] = text_ascii_codes(japanese ? "Yomimegane" : "Reading Glass");
+    names[89] = text_ascii_codes(japanese ? "Techo" : "Memo Book");
+    names[90] = text_ascii_codes(japanese ? "Atsui Techo" : "Memo Binder");
     return text_join_lines(names);
 }
 
@@ -161,8 +166,9 @@ std::vector<TextCodes> text_demo_entries(bool japanese)
                 c = 256 + ' ';
         return codes;
     };
-    std::vector<TextCodes> e(15);
-    e[0] = text_number_list({7});
+    std::vector<TextCodes> e(19);
+    // Field 0's switch row; field 1's names are text 18.
+    e[0] = text_join_lines({text_number_list({7}), text_number_list({18})});
     e[1] = demo_item_names(japanese);
     e[2] = text_join_lines({
         t("You carry the ", "Mochimono: ") + TextCodes{77, 1} + t(" and the ", " to ") + TextCodes{77, 0} +
@@ -208,6 +214,26 @@ std::vector<TextCodes> text_demo_entries(bool japanese)
     for (int n = 0; n < 10; n++)
         system[size_t(58 + n)] = t(notices_en[n], notices_jp[n]);
     system[121] = t("Press confirm.", "Kettei wo oshite.");
+    // The conversation: the hint panel's line, the key notices, the memo list's
+    // colours, labels and help, the engraved script's shadow, light and ink
+    // (red, green, blue, shift) and the dialog's questions.
+    system[43] = t("Item: to the memo book", "Aitemu: techo e");
+    system[52] = t("The first of three keys is known.", "Mittsu no kagi no hitotsu-me.");
+    system[53] = t("The second of three keys is known.", "Mittsu no kagi no futatsu-me.");
+    system[54] = t("All three keys: the old script opens.", "Mittsu no kagi: furui moji ga yomeru.");
+    system[85] = text_number_list({40, 70, 110});
+    system[86] = text_number_list({90, 110, 140});
+    system[87] = t("No.", "No.");
+    system[88] = t("- empty -", "- kara -");
+    system[89] = t(">", ">");
+    system[90] = t("Back", "Modoru");
+    system[94] = t("Scroll", "Okuru");
+    system[117] = text_number_list({200, 200, 190, 1});
+    system[120] = text_number_list({0, 0, 0, 1});
+    system[123] = text_number_list({70, 60, 30});
+    system[196] = t("Are you sure?", "Yoroshii desu ka?");
+    system[197] = t("Write over this memo?", "Kono memo ni uwagaki shimasu ka?");
+    system[198] = t("Erase this memo?", "Kono memo wo keshimasu ka?");
     // The opening demo: wait after the walk, fade frames, the window's x and y,
     // frames per glyph, glyph size and the typing sound; then its two-page text.
     system[268] = text_number_list({60, 30, 60, 18, 3, 21, 18});
@@ -223,5 +249,28 @@ std::vector<TextCodes> text_demo_entries(bool japanese)
     e[12] = text_join_lines({text_number_list({20, 302, 4, 0})});
     e[13] = text_join_lines({text_number_list({0, 99, 5, 0})});
     e[14] = text_join_lines({text_number_list({2, 0}), text_number_list({3, 0})});
+    // Key pictures with their actions' names (lines 0, 1 and 7) and the memo
+    // list's options (2 read, 3 record, 4 erase).
+    e[8] = text_join_lines({t("[Z]", "[Z]"), t("[X]", "[X]"), t("Read", "Yomu"), t("Record", "Kiroku"),
+                            t("Erase", "Kesu"), {}, {}, t("Choose", "Erabu")});
+    // Conversations: a keeper printed at once who gives a lamp (item 19); an
+    // engraved slate with its picture (slate 1, 150 x 110 from (40, 30), at
+    // (430 + 18, 30 + 40)); a key text, the first half in the script, the second
+    // in the old script.
+    e[15] = text_join_lines({t("The keeper says: the crypt is dark below the well. ", "Bannin: ido no shita no haka wa kurai. ") +
+                                 TextCodes{66, 19} +
+                                 t("Take this lamp, and mind the gate.", "Kono ranpu wo motte ike."),
+                             text_number_list({0, 0})});
+    e[16] = text_join_lines({t("Here the founders carved the road of the stars, from the well to the tower, "
+                               "so that those who come after may find the way when the gate is sealed.",
+                               "Koko ni sosen wa hoshi no michi wo kizanda. Ido kara to made, mon ga tozasareta "
+                               "toki mo ato no mono ga michi wo mitsukeru you ni."),
+                             text_number_list({1, 1}), text_number_list({40, 30, 150, 110}),
+                             text_number_list({430, 30})});
+    e[17] = text_join_lines({t("One key sleeps under the bell.", "Hitotsu no kagi wa kane no shita ni nemuru."),
+                             text_number_list({3, 0})});
+    e[18] = text_join_lines({{}, t("Ruins", "Iseki"), t("Ruins", "Iseki"), t("Ruins Entry", "Iseki no Iriguchi"),
+                             t("Broken Stair", "Kuzureta Kaidan"), t("Courtyard", "Nakaniwa"), t("Old Well", "Furui Ido"),
+                             t("Crypt", "Haka"), t("Crypt Gate", "Haka no Mon")});
     return e;
 }

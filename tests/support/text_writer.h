@@ -52,5 +52,7 @@ bool text_write_language(const std::string& data_folder, const std::string& lang
 // The sample texts of the demo tree: item names, a message that uses the control
 // codes, the pop-ups' sentence pieces, the digits and the default colour, the
 // notice names, the opening demo's numbers and text, the flag messages, a
-// two-way switch and a shopkeeper's rules, in English or in romanised Japanese.
+// two-way switch and a shopkeeper's rules, the conversation window's lines and
+// three conversations (text 15 kind 0 giving item 19, text 16 kind 1 with a slate
+// picture, text 17 a kind 3 key text), in English or in romanised Japanese.
 std::vector<TextCodes> text_demo_entries(bool japanese);

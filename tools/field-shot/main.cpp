@@ -31,7 +31,9 @@
 // ammunition). A sub-weapon 8..15 or a use-item 21..34 given either way is also
 // selected. "hurt" strikes the player in the step's first frame with a
 // creature's blow from its right (2 points, with the hurt flash), and "own-N"
-// gives it item N from the step's first frame on. "orb" starts, in the step's
+// gives it item N from the step's first frame on; "equip-N" gives item N
+// quietly and equips it; "talk-N" opens the conversation of text N in the
+// step's first frame, as a talk point does. "orb" starts, in the step's
 // first frame, a particle orb riding on a stand-in parent at the player that
 // streams its particles (on the second area picture, harmless, toward the side
 // the player faces) for as long as the step lasts. With a script each picture
@@ -68,9 +70,13 @@
 //   ... field-shot /tmp/demo 1 2 1 700 100 /tmp/stop 1:give-25,2:,1:item
 // stops time by item 25 beside the well's creatures,
 //   ... field-shot /tmp/demo 1 2 0 90 30 /tmp/orb 60:orb
-// shows a particle orb's stream, and
+// shows a particle orb's stream,
 //   XDG_DATA_HOME=/tmp/user ... field-shot --start check /tmp/demo 700 10 /tmp/title 440:,1:confirm
-// boots to the title, waits for its menu and starts a new game.
+// boots to the title, waits for its menu and starts a new game, and
+//   ... field-shot /tmp/demo 1 2 2 200 10 /tmp/talk 10:,1:talk-16,150:,1:confirm
+// opens the engraved slate's conversation (typed in the script, as the reading
+// item 85 is not equipped) and closes it; with 1:equip-85 first it reads in
+// plain ink, and with 1:equip-89 the hint panel offers the memo list on item.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -89,6 +95,7 @@
 #include "input/bindings.h"
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "player/equip.h"
 #include "player/game_start.h"
 #include "player/inventory.h"
 #include "player/player.h"
@@ -131,7 +138,8 @@ int shot_usage()
                          "  SCRIPT: N:KEYS,... with KEYS of left right up down jump attack sub item confirm cancel run orb\n"
                          "  joined by +, leave-up leave-right leave-down leave-left to leave through that edge,\n"
                          "  get-N to be given item N with its window, or give-N without it,\n"
-                         "  hurt for a blow, own-N to own item N\n");
+                         "  hurt for a blow, own-N to own item N, equip-N to hold and equip it, or talk-N\n"
+                         "  to open the conversation of text N\n");
     return 2;
 }
 
@@ -152,6 +160,8 @@ struct ShotStep {
     bool hurt;  // a blow in the step's first frame
     std::vector<long> items;  // owned from the step's first frame on
     bool orb;  // a particle orb streams for the step
+    long equip;  // the item given quietly and equipped in the step's first frame, or -1
+    long talk;   // the text whose conversation opens in the step's first frame, or -1
 };
 
 // The creature whose blow "hurt" deals: a box of the creature attacks on the
@@ -200,7 +210,7 @@ bool shot_parse_script(const char* text, std::vector<ShotStep>& steps)
         long frames;
         if (colon == std::string::npos || !shot_number(step.substr(0, colon).c_str(), 1, 1000000, frames))
             return false;
-        ShotStep s{frames, {}, false, -1, {}, false, {}, false};
+        ShotStep s{frames, {}, false, -1, {}, false, {}, false, -1, -1};
         std::string names = step.substr(colon + 1);
         size_t k = 0;
         while (k < names.size()) {
@@ -220,6 +230,16 @@ bool shot_parse_script(const char* text, std::vector<ShotStep>& steps)
                 if (!shot_number(name.c_str() + (get ? 4 : 5), 0, INV_ITEM_COUNT - 1, item))
                     return false;
                 s.gifts.push_back({int(item), get});
+                known = true;
+            }
+            if (name.rfind("equip-", 0) == 0) {
+                if (!shot_number(name.c_str() + 6, 0, INV_ITEM_COUNT - 1, s.equip))
+                    return false;
+                known = true;
+            }
+            if (name.rfind("talk-", 0) == 0) {
+                if (!shot_number(name.c_str() + 5, 0, 65535, s.talk))
+                    return false;
                 known = true;
             }
             for (int edge = 0; edge < 4; edge++)
@@ -426,6 +446,14 @@ int main(int argc, char** argv)
             }
             if (step && first && step->orb)
                 shot_start_orb(step->frames);
+            if (step && first && step->equip >= 0) {
+                inv_add(int32_t(step->equip), 1, 0);
+                if (!inv_equip(int32_t(step->equip)))
+                    std::fprintf(stderr, "field-shot: item %ld cannot be equipped\n", step->equip);
+            }
+            if (step && first && step->talk >= 0 &&
+                !player_start_talk(int32_t(step->talk), 0, 0, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f))
+                std::fprintf(stderr, "field-shot: the player cannot talk now\n");
             if (inv_counts)
                 player_set_speed_boost(step && step->run ? 1 : 0);
             static const std::vector<int> none;

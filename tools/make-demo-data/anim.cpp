@@ -1,5 +1,6 @@
 // The demo tree's shared effect sheet animations, the pictures of their larger
-// cells, the creatures' animations and the opening demo's two. Their cells are
+// cells, the creatures' animations and the opening demo's two (written beside
+// the field pieces). Their cells are
 // rectangles of the generated pictures ("01effect.png", a field's creature
 // sheet), so a part shows where on the sheet it was cut from; the cells the
 // effects draw at a size of their own (glows, rings, droplets, the rising flash,

@@ -164,6 +164,47 @@ static void demo_item_icons(DemoCanvas& cv) {
         }
 }
 
+// The conversation's pieces of the menu sheet: the page's cell (60 x 120 at
+// (462, 138)), dark stone with faint veins, tiled under the page; the plate under a slate
+// picture (60 x 60 at (56, 564)); and the memo list's stripes, cursor row, help
+// bar, option strip and glow (the strip's caps at x 540 and 590, its middle at
+// 560, rows 42 and 89; the glow's 30 x 30 frames down x 530 from y 110).
+static void demo_talk_pieces(DemoCanvas& cv) {
+    cv.fill(462, 138, 522, 258, Rgba{58, 54, 70, 255});
+    for (int y = 141; y < 258; y += 9)
+        cv.fill(462 + (y * 7) % 23, y, 470 + (y * 7) % 23 + (y % 5) * 6, y + 1, Rgba{70, 66, 84, 255});
+    cv.fill(56, 564, 116, 624, Rgba{30, 28, 38, 255});
+    cv.fill(58, 566, 114, 622, Rgba{44, 40, 54, 255});
+    cv.fill(600, 42, 620, 62, Rgba{60, 50, 90, 230});    // even stripe
+    cv.fill(600, 62, 620, 82, Rgba{80, 70, 120, 230});   // odd stripe
+    cv.fill(600, 100, 620, 120, Rgba{200, 170, 90, 120}); // cursor row
+    cv.fill(560, 60, 580, 84, Rgba{40, 30, 60, 220});    // help bar
+    for (int v : {42, 89}) {
+        cv.fill(540, v, 550, v + 17, Rgba{220, 180, 90, 255});
+        cv.fill(560, v, 570, v + 17, Rgba{50, 40, 80, 240});
+        cv.fill(590, v, 600, v + 17, Rgba{220, 180, 90, 255});
+    }
+    for (int f = 0; f < 5; f++) {
+        const int y = 110 + 30 * f, k = 60 + 40 * f;
+        cv.fill(530, y, 560, y + 30, Rgba{0, 0, 0, 0});
+        cv.fill(536, y + 6, 554, y + 24, Rgba{uint8_t(k), uint8_t(k), uint8_t(k / 2), 255});
+    }
+}
+
+// A slate picture: a stone plate with a star and its road carved in it.
+static DemoCanvas demo_slate(Rgba stone) {
+    DemoCanvas cv(256, 256);
+    cv.fill(0, 0, 256, 256, stone);
+    const Rgba carved{uint8_t(stone.r / 3), uint8_t(stone.g / 3), uint8_t(stone.b / 3), 255};
+    for (int d = 0; d < 30; d++) {
+        cv.fill(115 - d, 60 + d, 117 + d, 62 + d, carved);   // the star's upper half
+        cv.fill(115 - d, 119 - d, 117 + d, 121 - d, carved); // its lower half
+    }
+    for (int x = 40; x < 190; x += 12)
+        cv.fill(x, 128 + (x / 12) % 3, x + 8, 131 + (x / 12) % 3, carved);  // the road
+    return cv;
+}
+
 // A plain picture with a lighter border: slates, the menu light.
 static DemoCanvas demo_plate(int w, int h, Rgba c) {
     DemoCanvas cv(w, h);
@@ -258,6 +299,7 @@ static const DemoPicture demo_pictures[] = {
      [] {
          DemoCanvas cv = demo_sheet(1024, 1024, Rgba{180, 140, 220, 255});
          demo_item_icons(cv);
+         demo_talk_pieces(cv);
          return cv;
      }},
     {"graphics/standard/02shop.png", [] { return demo_sheet(1024, 512, Rgba{220, 160, 100, 255}); }},
@@ -266,9 +308,9 @@ static const DemoPicture demo_pictures[] = {
     // second, with the logos and sparkles, is written with the texts.
     {"graphics/standard/title00.png", demo_title_backdrop},
     {"graphics/standard/title02.png", demo_opening_backdrop},
-    // Slates, drawn 21 x 21.
-    {"graphics/standard/slate00.png", [] { return demo_plate(21, 21, Rgba{110, 110, 120, 255}); }},
-    {"graphics/standard/slate01.png", [] { return demo_plate(21, 21, Rgba{150, 130, 90, 255}); }},
+    // Slates: the conversation cuts its picture from them.
+    {"graphics/standard/slate00.png", [] { return demo_slate(Rgba{200, 200, 210, 255}); }},
+    {"graphics/standard/slate01.png", [] { return demo_slate(Rgba{220, 200, 160, 255}); }},
     // Banners of the graphics set, the music pack and the languages.
     {"graphics/standard/_banner.png", [] { return demo_banner(80, 200, 255); }},
     {"music/standard/_banner.png", [] { return demo_banner(120, 255, 120); }},

@@ -1,10 +1,11 @@
 // The demo texts: both languages' text tables (menu lines, names, a message with
 // inserted names, a line break, a page end and colour changes, a flag with its
 // logged message, the digits and the default colour, a switch and a shopkeeper's
-// rules), glyph atlases rasterised from the system font, a picture sheet with
-// the frame strip, the date digits and their separators and the title menu's
-// labels, and the second title picture with the logos' tiles, whose letters come
-// from the same font.
+// rules, the conversation window's lines and three conversations), glyph
+// atlases rasterised from the system font (the script's turned upside down), a
+// picture sheet with the frame strip, the date digits and their separators and
+// the title menu's labels, and the second title picture with the logos' tiles,
+// whose letters come from the same font.
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -58,12 +59,22 @@ bool demo_write_text(const std::string& data)
         sheet_glyph(sheet, small, char('0' + d), 507 + 8 * d, 237, 8, 11);
     sheet_glyph(sheet, small, '/', 587, 237, 5, 11);
     sheet_glyph(sheet, small, ':', 592, 237, 5, 11);
+    // The script atlas: every glyph turned upside down, so a text in it cannot be
+    // read without the reading item.
+    GlyphAtlas script = atlas;
+    for (int cy = 0; cy + 21 <= script.height; cy += 21)
+        for (int y = 0; y < 10; y++)
+            for (int x = 0; x < script.width * 4; x++)
+                std::swap(script.rgba[size_t(cy + y) * script.width * 4 + x],
+                          script.rgba[size_t(cy + 20 - y) * script.width * 4 + x]);
     for (const char* lang : {"en", "jp"}) {
         const bool japanese = std::string(lang) == "jp";
+        const std::string folder = data + "/language/" + lang + "/";
         std::vector<uint8_t> own = sheet;
         demo_title_menu_paint(own, SHEET_W, labels, japanese);
         if (!text_write_language(data, lang, text_demo_entries(japanese), atlas) ||
-            !png_write_file(data + "/language/" + lang + "/font02.png", SHEET_W, SHEET_H, own.data()))
+            !png_write_file(folder + "font01.png", script.width, script.height, script.rgba.data()) ||
+            !png_write_file(folder + "font02.png", SHEET_W, SHEET_H, own.data()))
             return false;
     }
     return png_write_file(data + "/graphics/standard/title01.png", DEMO_TITLE_SHEET_WIDTH, DEMO_TITLE_SHEET_HEIGHT,
