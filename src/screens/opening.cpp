@@ -9,6 +9,7 @@
 #include "data/text.h"
 #include "events/fieldctl.h"
 #include "events/msgwin.h"
+#include "player/game_start.h"
 #include "render/anim.h"
 #include "render/compose.h"
 #include "render/gx.h"
