@@ -26,6 +26,7 @@
 #include "render/fade.h"
 #include "render/sprite.h"
 #include "render/view.h"
+#include "support/demo_guardian0.h"
 #include "support/object_bench.h"
 #include "world/hitbox.h"
 #include "world/objects.h"
@@ -34,48 +35,6 @@
 namespace {
 
 constexpr int32_t DEPTH_BASE = 20, FRONT_DEPTH = 57;
-
-// A figure of `parts` parts at the given places, `sequences` sequences of `keys`
-// keys of the hold and tween frames, each key a little lower than the last so that moves show; cells 0..11 of
-// 60 x 60 in a row (the orb's 8..10 among them).
-MddFileSpec figure(int parts, int sequences, int keys, float (*place)(int id, bool y), uint8_t hold = 2,
-                   uint8_t tween = 6)
-{
-    MddFileSpec d;
-    for (int c = 0; c < 12; c++)
-        d.cells.push_back({int16_t(c * 64), 0, 60, 60, {}});
-    for (int s = 0; s < sequences; s++) {
-        MddSequenceSpec seq{true, {}};
-        for (int k = 0; k < keys; k++) {
-            MddKeySpec key{hold, tween, {}};
-            for (int id = 0; id < parts; id++)
-                key.parts.push_back({uint16_t(id % 8), uint8_t(id), int16_t(place(id, false)),
-                                     int16_t(place(id, true) + 4 * k), uint16_t(id == 16 ? 10 * s : 0)});
-            seq.keys.push_back(key);
-        }
-        d.sequences.push_back(seq);
-    }
-    return d;
-}
-
-// The body's parts about x 420, which its draw takes back to its own x.
-float body_place(int id, bool y)
-{
-    return y ? float(id / 5 * 30 - 60) : float(420 + (id % 5 - 2) * 30);
-}
-// Armour parts 0..15 high up, the weak point (16) and the guard (17) below them.
-float left_place(int id, bool y)
-{
-    if (id >= 16)
-        return y ? (id == 16 ? 300.0f : 360.0f) : 200.0f;
-    return y ? float(60 + id / 4 * 40) : float(130 + id % 4 * 22);
-}
-float right_place(int id, bool y)
-{
-    if (id >= 16)
-        return y ? (id == 16 ? 300.0f : 360.0f) : 40.0f;
-    return y ? float(60 + id / 4 * 40) : float(80 + id % 4 * 22);
-}
 
 void gate_create(Task*) {}
 
@@ -94,13 +53,8 @@ struct Guardian0Test : ::testing::Test {
         object_depth_base = DEPTH_BASE;
         foreground_depth = FRONT_DEPTH;
         bench.anim_grid(FX_EFFECT_SET, 112, 32, 32, 32);
-        // A body key lasts a second, as long as the leg it moves on takes at tempo 1.
-        bench.anim_set(GUARDIAN0_SET_BODY, figure(19, 6, 3, body_place, 30, 30));
-        bench.anim_set(GUARDIAN0_SET_BODY_BONES, figure(19, 6, 3, body_place, 30, 30));
-        bench.anim_set(GUARDIAN0_SET_LEFT, figure(18, 5, 4, left_place));
-        bench.anim_set(GUARDIAN0_SET_LEFT_BONES, figure(18, 5, 4, left_place));
-        bench.anim_set(GUARDIAN0_SET_RIGHT, figure(18, 5, 4, right_place));
-        bench.anim_set(GUARDIAN0_SET_RIGHT_BONES, figure(18, 5, 4, right_place));
+        for (uint16_t id = GUARDIAN0_SET_BODY; id <= GUARDIAN0_SET_RIGHT_BONES; id++)
+            bench.anim_set(id, demo_guardian0_set(id));
         ASSERT_NE(bench.player(300, 400), nullptr);
         bench.player_stand_in()->life = 32;
     }
@@ -471,6 +425,10 @@ TEST_F(Guardian0Test, ADefeatRunsSlowMotionSparksBreakUpBannerAndFadeToTheWonExi
         if (made > 0 && rising == 0) {
             EXPECT_EQ(green, 120);
             EXPECT_EQ(made, 19 + 2 * 17);
+            // From the parts where they are drawn, the body's 420 px to the left
+            // of its figure's own places: all on the screen.
+            for (Task* r : ObjectBench::made_by(fx_rising_sprite_create))
+                EXPECT_TRUE(r->x >= 0.0f && r->x <= 640.0f) << r->x;
         }
         rising += std::max(made, 0);
         if (slow_off_frame < 0 && game_slow_motion_count == 0)

@@ -207,6 +207,11 @@ std::vector<TextCodes> text_demo_entries(bool japanese)
     for (int n = 0; n < 10; n++)
         system[size_t(58 + n)] = t(notices_en[n], notices_jp[n]);
     system[121] = t("Press confirm.", "Kettei wo oshite.");
+    // The guardian banner: its heading, the closing lines and guardian 0's name.
+    system[205] = t("The guardian falls", "Shugosha wa taoreta");
+    system[206] = t("The way lies open.", "Michi wa hiraketa.");
+    system[207] = t("Every guardian is stilled.", "Subete no shugosha wa shizumatta.");
+    system[208] = t("The Sentinel of the Hall", "Hiroma no Bannin");
     // The opening demo: wait after the walk, fade frames, the window's x and y,
     // frames per glyph, glyph size and the typing sound; then its two-page text.
     system[268] = text_number_list({60, 30, 60, 18, 3, 21, 18});
