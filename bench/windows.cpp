@@ -15,6 +15,7 @@
 #include "events/popup.h"
 #include "input/bindings.h"
 #include "player/inventory.h"
+#include "player/game_start.h"
 #include "player/player.h"
 #include "support/alloc_count.h"
 #include "support/demo_game.h"

@@ -17,6 +17,7 @@
 #include "data/text_env.h"
 #include "events/fieldctl.h"
 #include "events/msgwin.h"
+#include "player/game_start.h"
 #include "player/player.h"
 #include "quads.h"
 #include "render/anim.h"
