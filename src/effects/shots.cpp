@@ -102,6 +102,12 @@ void shot_growing_orb_create(Task* t)
 
     t->work[ORB_WORK_SET] = shot_orb_picture(t, t->ints[ORB_INT_PICTURE]);
     t->work[ORB_WORK_FIRST_CELL] = t->work[ORB_WORK_SET] == SHOT_GUARDIAN_ATTACK_SET ? 1 : 0;
+    shot_growing_orb_launch(t);
+    se_play(ORB_SE_START, SHOT_SE_PRIORITY);
+}
+
+void shot_growing_orb_launch(Task* t)
+{
     t->anim_seq = 0;
     t->work[ORB_WORK_TIMER] = 0;
     t->work[ORB_WORK_FULL] = 0;
@@ -115,7 +121,6 @@ void shot_growing_orb_create(Task* t)
     t->floats[ORB_FLOAT_VY] = speed * std::sin(heading);
     t->floats[ORB_FLOAT_SCALE] = ORB_START_SCALE;
     t->floats[ORB_FLOAT_GROWTH] = ORB_GROWTH * float(power + 1);
-    se_play(ORB_SE_START, SHOT_SE_PRIORITY);
 }
 
 bool shot_growing_orb_update(Task* t)

@@ -34,6 +34,10 @@ uint16_t shot_orb_picture(Task* task, int32_t picture);
 // Creation callback of the growing orb, made through slot_spawn at its centre
 // after pushing the ints facing, power, damage and picture and the float heading.
 void shot_growing_orb_create(Task* task);
+// The flight and growth from the power (ints[1]) and the heading (floats[0],
+// jittered here), the first picture, the timers at 0: what every orb that runs
+// the shared callbacks sets at its creation.
+void shot_growing_orb_launch(Task* task);
 // update: the picture, the flight and the growth; ends on the third update that
 // finds it at full size. Also run by objects that keep the same slots.
 bool shot_growing_orb_update(Task* task);

@@ -23,3 +23,9 @@ void guardian8_create(Task* task);
 void guardian9_create(Task* task);
 // Slots 12, 13 and 14, told apart by the gate's parameters.
 void guardian12_create(Task* task);
+
+// The stand-in of a guardian not built yet: life 1, and bossroom_exit from its
+// first update, so its room is left by the exit of an unbeaten guardian instead
+// of holding the player for ever.
+void guardian_pending_create(Task* task);
+bool guardian_pending_update(Task* task);

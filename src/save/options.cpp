@@ -17,6 +17,13 @@
 
 int16_t options_status_word = 0;
 
+float options_panel_offset()
+{
+    constexpr int16_t limit = 60;
+    const int16_t v = options_status_word;
+    return float(v < -limit ? -limit : v > limit ? limit : v);
+}
+
 namespace {
 
 constexpr uint32_t FW0_BIT15 = 0x8000;

@@ -22,6 +22,9 @@ enum : uint32_t {
 // The 1024-byte options image is options_buffer (data/userfiles.h).
 // The status overlay option word (set on the configuration page).
 extern int16_t options_status_word;
+// The status overlay's vertical offset in pixels from that word, held to +-60:
+// the file may hold any number.
+float options_panel_offset();
 // Byte 132 as last applied is options_fw0_bit15 (player/player.h): the next
 // player sets flag word 0 bit 15 from it.
 

@@ -38,7 +38,6 @@ constexpr float ALARM_AT = 0.2f;     // of the maximum life in points
 constexpr int SOUND_PRIORITY = 15;
 constexpr float BAND_HEIGHT = 59.0f;
 // The configuration page moves the panel by at most this much either way.
-constexpr int16_t PANEL_OFFSET_LIMIT = 60;
 constexpr uint16_t NO_TURN = 0;
 
 constexpr Cell LEFT_FRAME = {0, 58, 214, 28};
@@ -249,13 +248,6 @@ float side_margin()
     return gx_two_eye_output() ? float(gx_eye_shift) : 0.0f;
 }
 
-// The panel offset of the options; the file may hold any number.
-float panel_offset()
-{
-    const int16_t v = options_status_word;
-    return float(v < -PANEL_OFFSET_LIMIT ? -PANEL_OFFSET_LIMIT : v > PANEL_OFFSET_LIMIT ? PANEL_OFFSET_LIMIT : v);
-}
-
 // The game target into capture texture 6 + i, its pixels kept for a device reset.
 void capture_into(int i)
 {
@@ -278,7 +270,7 @@ void capture_with_panel()
     hud_draw_panel(1.0f);
     if (hud_current) {
         const float m = side_margin();
-        hud_draw_equipment(&hud_current->sprite, -m, hud_current->floats[HUD_FLOAT_SLIDE] + panel_offset(),
+        hud_draw_equipment(&hud_current->sprite, -m, hud_current->floats[HUD_FLOAT_SLIDE] + options_panel_offset(),
                            float(TEX_SCREEN_WIDTH));
     }
     capture_into(CAPTURE_SECOND);
@@ -378,7 +370,7 @@ void hud_draw_panel(float k)
     const float m = side_margin();
     const float x0 = area.overlay_x + m;
     const float right = area.overlay_x + area.overlay_width - m;
-    const float band_top = area.overlay_y + panel_offset();
+    const float band_top = area.overlay_y + options_panel_offset();
     const float y0 = band_top + t->floats[HUD_FLOAT_SLIDE] * k;
     const float d = t->floats[HUD_FLOAT_LIFE_BAR];
     const float e = t->floats[HUD_FLOAT_EXP_BAR];

@@ -171,9 +171,14 @@ TEST_F(BossroomTest, SlotsTenToFourteenCreateTheirTasksAndHigherSlotsNothing)
         gate->x = 0.0f;
         bossroom_enter(c.slot, 1, gate);
         EXPECT_GT(frames_to_guardian(), 0);
-        if (c.creator) {
+        if (c.creator == obj_nop_callback) {
             ASSERT_NE(bossroom_guardian, nullptr);
             EXPECT_EQ(bossroom_guardian->create_fn, c.creator);
+        } else if (c.creator) {
+            // Slots 12..14 stand in for their guardian: it leaves the room in the
+            // update of the frame that made it.
+            ASSERT_NE(bossroom_guardian, nullptr);
+            EXPECT_EQ(bossroom_slot, -1);
         } else {
             EXPECT_EQ(bossroom_guardian, nullptr);
         }

@@ -234,6 +234,11 @@ std::vector<TextCodes> text_demo_entries(bool japanese)
     system[196] = t("Are you sure?", "Yoroshii desu ka?");
     system[197] = t("Write over this memo?", "Kono memo ni uwagaki shimasu ka?");
     system[198] = t("Erase this memo?", "Kono memo wo keshimasu ka?");
+    // The guardian banner: its heading, the closing lines and guardian 0's name.
+    system[205] = t("The guardian falls", "Shugosha wa taoreta");
+    system[206] = t("The way lies open.", "Michi wa hiraketa.");
+    system[207] = t("Every guardian is stilled.", "Subete no shugosha wa shizumatta.");
+    system[208] = t("The Sentinel of the Hall", "Hiroma no Bannin");
     // The opening demo: wait after the walk, fade frames, the window's x and y,
     // frames per glyph, glyph size and the typing sound; then its two-page text.
     system[268] = text_number_list({60, 30, 60, 18, 3, 21, 18});

@@ -46,6 +46,11 @@
 // frame. The clock moves 16 ms a frame, so timed waits (a wipe's half second)
 // take the frames they take in the game.
 //
+// FIELD_SHOT_GUARDIAN=SLOT,P0,P1,... in the environment enters the guardian room
+// of the slot in the first frame, as a gate with those parameters would (both
+// exits lead back into the current screen): the curtain opens from screen x 300 and the guardian
+// comes after it.
+//
 // FIELD_SHOT_PLAYER=X,Y in the environment starts the player of a field run at
 // (X, Y) within the screen instead of (320, 380), for a place the player cannot
 // walk to.
@@ -91,6 +96,7 @@
 #include "data/text.h"
 #include "effects/particle_orb.h"
 #include "events/fieldctl.h"
+#include "guardians/bossroom.h"
 #include "events/popup.h"
 #include "input/bindings.h"
 #include "platform/clock.h"
@@ -110,6 +116,7 @@
 #include "support/scripted_input.h"
 #include "world/hitbox.h"
 #include "world/player_record.h"
+#include "world/room.h"
 #include "world/slot.h"
 #include "world/world.h"
 
@@ -291,6 +298,43 @@ void shot_put_past_edge(int edge)
     }
 }
 
+void shot_gate_create(Task*) {}
+
+// The guardian room of FIELD_SHOT_GUARDIAN, entered from a gate at screen point
+// (300, 200) of the current view.
+bool shot_enter_guardian_room(const char* spec)
+{
+    int32_t values[32] = {};
+    int n = 0;
+    for (const char* at = spec; n < 32;) {
+        char* end = nullptr;
+        const long v = std::strtol(at, &end, 10);
+        if (end == at)
+            return false;
+        values[n++] = int32_t(v);
+        if (*end == '\0')
+            break;
+        if (*end != ',')
+            return false;
+        at = end + 1;
+    }
+    float sx, sy;
+    room_get_scroll(view_index, &sx, &sy);
+    Task* gate = task_create(16, shot_gate_create);
+    if (!gate)
+        return false;
+    gate->x = sx + 300.0f;
+    gate->y = sy + 200.0f;
+    for (int i = 1; i < n && i < 24; i++)
+        gate->ints[i] = values[i];
+    // Both exits lead back into the current screen, without an entry walk.
+    for (int i = 24; i < 32; i++)
+        gate->ints[i] = i % 4 == 3 ? 0 : -1;
+    bossroom_enter(values[0], 1, gate);
+    task_kill(gate);
+    return true;
+}
+
 // One of the item, with or without its item window; a sub-weapon or a use-item
 // is also selected.
 void shot_give(int item, bool window)
@@ -421,6 +465,12 @@ int main(int argc, char** argv)
                          place[0], place[1], place[2], cur_field, cur_room, cur_screen);
     }
 
+    if (const char* spec = std::getenv("FIELD_SHOT_GUARDIAN")) {
+        if (!shot_enter_guardian_room(spec)) {
+            std::fprintf(stderr, "field-shot: FIELD_SHOT_GUARDIAN is SLOT,P0,P1,... (whole numbers)\n");
+            return 2;
+        }
+    }
     if (!script.empty()) {
         input_script_start();
         task_create(SHOT_BLOWER_LIST, shot_blower_create);

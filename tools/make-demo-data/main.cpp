@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "support/demo_guardian0.h"
 #include "support/demo_world.h"
 #include "support/png_writer.h"
 #include "support/temp_dirs.h"
@@ -372,6 +373,10 @@ int main(int argc, char** argv) {
     }
     if (!demo_write_subweapon_anim(data)) {
         std::fprintf(stderr, "make-demo-data: cannot write the sub-weapon animations under %s\n", data.c_str());
+        return 1;
+    }
+    if (!demo_write_guardian0(data, "graphics/standard")) {
+        std::fprintf(stderr, "make-demo-data: cannot write guardian 0 under %s\n", data.c_str());
         return 1;
     }
     if (!demo_write_text(data)) {

@@ -1,6 +1,10 @@
 #include "guardians/guardians.h"
 
 // PENDING: the guardian of slot 2 with its arena, parts, shots and phase rules,
-// calling bossroom_exit when its fight ends. Until then the guardian is inert:
-// nothing fights and the room holds until the player leaves it.
-void guardian2_create(Task*) {}
+// calling bossroom_exit when its fight ends.
+// Until then the guardian leaves at once: its first update ends it with life 1,
+// so the room exits by its other way.
+void guardian2_create(Task* task)
+{
+    guardian_pending_create(task);
+}
