@@ -18,14 +18,14 @@ namespace {
 
 // Cells of set 26 that the effects draw at the size they were made for, on a
 // free part of the sheet below the 32-texel grid and the second sheet's row.
-enum class Paint { glow, ring, star, drop, flash };
+enum class Paint { glow, ring, star, drop, flash, fire };
 struct SizedCell {
     uint16_t cell;
     int16_t x, y, width, height;
     Paint paint;
 };
 const SizedCell sized_cells[] = {
-    {14, 0, 640, 80, 80, Paint::glow},     // dust and burst particles
+    {14, 0, 640, 80, 80, Paint::glow},     // dust and burst particles, the explosion's smoke
     {25, 80, 640, 120, 120, Paint::glow},  // the large burst particle
     {34, 200, 640, 80, 80, Paint::ring},   // effect sprite kind 0
     {35, 280, 640, 60, 60, Paint::ring},   // effect sprite kind 1
@@ -35,6 +35,7 @@ const SizedCell sized_cells[] = {
     {57, 500, 640, 40, 20, Paint::drop},
     {58, 540, 640, 40, 40, Paint::drop},
     {71, 580, 640, 40, 48, Paint::flash},  // the rising sprite
+    {51, 640, 640, 120, 120, Paint::fire}, // the explosion's flames and debris
 };
 
 // The impact columns' picture windows (x, y, width, height), by water kind.
@@ -137,6 +138,11 @@ void paint_cell(std::vector<uint8_t>& px, int width, const SizedCell& s)
                 const float w = v < 0.0f ? 1.0f + v * 0.6f : 1.0f;
                 const float k = std::max(0.0f, 1.0f - std::sqrt(u * u / (w * w) + v * v));
                 r = 200, g = 230, b = 255, a = 255.0f * std::min(1.0f, k * 2.5f);
+                break;
+            }
+            case Paint::fire: {
+                const float k = std::max(0.0f, 1.0f - d);
+                r = 255, g = 90.0f + 150.0f * k, b = 40.0f * k, a = 255.0f * std::min(1.0f, k * 1.6f);
                 break;
             }
             case Paint::flash: {
