@@ -174,6 +174,15 @@ TEST_F(BombTest, ACeilingExplodesItAndTheScreenEdgeEndsItGivingTheCountBack)
     task_kill_with_destroy(e);
     EXPECT_EQ(subweapon_live_count(12, -1), 0);
 
+    // The companion's bomb hands its explosion nothing to give back.
+    bomb(300, 125, 1, subweapon_free_k12_create);
+    bench.step(3);
+    Task* free_e = only(subweapon_explosion_create);
+    ASSERT_NE(free_e, nullptr);
+    EXPECT_EQ(free_e->ints[0], 0);
+    task_kill_with_destroy(free_e);
+    EXPECT_EQ(subweapon_live_count(12, -1), 0);
+
     Task* leaving = bomb(638, 300, 3);
     const TaskRef gone(leaving);
     bench.step();
