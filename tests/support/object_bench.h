@@ -181,6 +181,8 @@ struct ObjectBench {
     // Loads a picture as the field texture, as a guardian room does with its
     // guardian picture; draws on it name "b00.png". None is loaded at start.
     void set_field_texture(int w, int h, const std::vector<uint8_t>& rgba);
+    // Names the texture in the draw readers (for pictures the bench did not load).
+    void name_texture(const GpuTexture* texture, const std::string& name) { texture_files[texture] = name; }
     // Parses the description into set id.
     AnimSet* anim_set(uint16_t id, const MddFileSpec& desc);
     // Set id made of count cells of w x h texels, laid out in rows of `columns`
@@ -270,7 +272,7 @@ private:
     Task* stand_in = nullptr;
     std::deque<Stored> stored;
     AnimSet* sets = nullptr;
-    std::map<GpuTexture*, std::string> texture_files;
+    std::map<const GpuTexture*, std::string> texture_files;
     DeviceState device;
     std::vector<BenchDraw> frame_draws;
 };

@@ -1,14 +1,16 @@
 // The demo tree's player: the sheet "graphics/standard/00prof.png" with the
 // figure's cells painted on it (the costume's copies 360 texels lower, the fixed
-// cell at 520, 96, the sub-weapon cells of subweapon.cpp at 0, 600), and the
-// animation files of the body, the two hands and the weapon, with their sequences
-// numbered as the player's pose table asks for them.
+// cell at 520, 96, the opening demo's cells beside them, the sub-weapon cells of
+// subweapon.cpp at 0, 600), and the animation files of the body, the two hands
+// and the weapon, with their sequences numbered as the player's pose table asks
+// for them.
 // Only a few poses move; every other sequence shows the figure standing.
 #include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "support/demo_opening.h"
 #include "support/mdd_writer.h"
 #include "support/png_writer.h"
 
@@ -64,6 +66,7 @@ bool write_sheet(const std::string& data)
     for (int row : {96, 96 + COSTUME_ROWS})
         s.fill(530, row + 4, 550, row + 44, 0x808080);  // the fixed cell: a plain silhouette
     demo_paint_subweapons(s.px, SHEET);
+    demo_opening_paint(s.px, SHEET);
     return png_write_file(data + "/graphics/standard/00prof.png", SHEET, SHEET, s.px.data());
 }
 
