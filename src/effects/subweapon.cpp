@@ -30,6 +30,7 @@ constexpr float SW_SE_CENTRE = 0.5f;
 constexpr float SW_SE_FULL = 1.0f;
 constexpr float SW_SE_SOFT = 100.0f / 127.0f;
 constexpr int SW_SE_BOUNCE = 104;
+constexpr int SW_SE_SPLASH = 99;
 
 constexpr int32_t SW_DEPTH_ABOVE_BASE = 6;
 constexpr int32_t SW_LAYER_FALLING = 21;  // kind 10 is drawn by layer
@@ -77,6 +78,17 @@ void begin(Task* t, int32_t kind, bool counted)
     t->destroy_fn = counted ? subweapon_release_counted : obj_destroy_release_slot;
 }
 
+// Area codes 5..13 are the first medium, 16..24 the second; any other code,
+// a solid one among them, is the open.
+int32_t medium_of(uint8_t code)
+{
+    if (code >= 5 && code <= 13)
+        return SUBWEAPON_MEDIUM_FIRST;
+    if (code >= 16 && code <= 24)
+        return SUBWEAPON_MEDIUM_SECOND;
+    return SUBWEAPON_MEDIUM_OPEN;
+}
+
 bool end_at_once(Task*)
 {
     return false;
@@ -104,16 +116,27 @@ int32_t subweapon_live_count(int32_t kind, int32_t def)
     return in_range(kind) ? subweapon_live_counts[kind - SUBWEAPON_FIRST_KIND] : def;
 }
 
+void subweapon_give_back(int32_t kind)
+{
+    if (in_range(kind))
+        subweapon_live_counts[kind - SUBWEAPON_FIRST_KIND]--;
+}
+
 void subweapon_release_counted(Task* task)
 {
-    if (in_range(task->work[SW_WORK_KIND]))
-        subweapon_live_counts[task->work[SW_WORK_KIND] - SUBWEAPON_FIRST_KIND]--;
+    subweapon_give_back(task->work[SW_WORK_KIND]);
     slot_release(task, task->life);
 }
 
 // ================================================================ the frame
 
 void subweapon_frame_start(Task* t, int32_t kind, const SubweaponValues& v, bool counted)
+{
+    subweapon_frame_fill(t, kind, v, counted);
+    play_launch_sound(kind, counted);
+}
+
+void subweapon_frame_fill(Task* t, int32_t kind, const SubweaponValues& v, bool counted)
 {
     // A reused record keeps its old words, and the frame reads them all from 0.
     std::fill(std::begin(t->work), std::end(t->work), 0);
@@ -159,7 +182,6 @@ void subweapon_frame_start(Task* t, int32_t kind, const SubweaponValues& v, bool
     t->after_hit_fn = subweapon_hit_test;
     t->post_update_fn = subweapon_register_hitbox;
     t->draw_fn = subweapon_draw;
-    play_launch_sound(kind, counted);
 }
 
 void subweapon_copy_scroll(Task* t)
@@ -174,12 +196,26 @@ bool subweapon_frozen()
 
 int32_t subweapon_medium_at(Task* t)
 {
-    const uint8_t code = coll_cell_at(t->x - t->draw_x, t->y - t->draw_y);
-    if (code >= 5 && code <= 13)
-        return SUBWEAPON_MEDIUM_FIRST;
-    if (code >= 16 && code <= 24)
-        return SUBWEAPON_MEDIUM_SECOND;
-    return SUBWEAPON_MEDIUM_OPEN;
+    return medium_of(coll_cell_at(t->x - t->draw_x, t->y - t->draw_y));
+}
+
+int32_t subweapon_cross_media(Task* t, uint8_t code, int size, float vx, float vy)
+{
+    const int32_t from = t->work[SW_WORK_MEDIUM];
+    // A solid cell is no medium: the object keeps the one it was in.
+    if (code & COLL_TERRAIN_BIT)
+        return from;
+    const int32_t to = medium_of(code);
+    if (to == from)
+        return from;
+    t->work[SW_WORK_MEDIUM] = to;
+    // Into the second medium, or out of it into the open, throws the second
+    // medium's splash; the rest the first's. Leaving the second sounds lower.
+    const uint8_t kind = (to == SUBWEAPON_MEDIUM_SECOND || (from == SUBWEAPON_MEDIUM_SECOND && to == 0)) ? 1 : 0;
+    const float pitch = (to == SUBWEAPON_MEDIUM_SECOND || from == SUBWEAPON_MEDIUM_SECOND) ? -75.0f : 0.0f;
+    fx_spawn_debris_burst(size, t->depth, t->view, kind, t->x - t->draw_x, t->y - t->draw_y, vx, vy);
+    play(SW_SE_SPLASH, SW_SE_FULL, pitch);
+    return from;
 }
 
 float subweapon_medium_factor(int32_t medium)
@@ -213,14 +249,20 @@ bool subweapon_fade(Task* t)
     return true;
 }
 
+bool subweapon_blow_landed(const Task* t)
+{
+    // The hit pass tells a weapon that its blow landed through attack_hit (a
+    // weapon target, or the player struck by a box that hurts it) and its own
+    // damage: 1 a creature body, 2 a weapon target, 3 a second target.
+    return t->attack_hit > 0 || (t->damage >= 1 && t->damage <= 3);
+}
+
 bool subweapon_hit_test(Task* t)
 {
     subweapon_copy_scroll(t);
-    // The hit pass tells a weapon that its blow landed through attack_hit (a
-    // weapon target) and its own damage: 1 a creature body, 2 a weapon target,
-    // 3 a second target. The landed blow comes first, so a projectile whose blow
-    // lands in the frame it is struck keeps its durability.
-    if (t->attack_hit > 0 || (t->damage >= 1 && t->damage <= 3)) {
+    // The landed blow comes first, so a projectile whose blow lands in the frame
+    // it is struck keeps its durability.
+    if (subweapon_blow_landed(t)) {
         t->work[SW_WORK_HIT] = t->attack_hit > 0 ? t->attack_hit : 1;
         return true;
     }
@@ -267,24 +309,19 @@ void subweapon_draw(Task* t)
 
 // ================================================================ kinds not built yet
 
-// PENDING: the flights of kinds 9..15 (their movement, hit boxes, follow-ups and
-// explosions). Until then each is thrown with its launch sound, counts itself
+// PENDING: the flights of kinds 9, 10, 11 and 13 (their movement, hit boxes and
+// follow-ups). Until then each is thrown with its launch sound, counts itself
 // when counted, ends in its first update and gives its count back, so no launch
 // locks up and no count leaks.
 
 void subweapon_k9_create(Task* task) { standin_start(task, 9, true); }
 void subweapon_k10_create(Task* task) { standin_start(task, 10, true); }
 void subweapon_k11_create(Task* task) { standin_start(task, 11, true); }
-void subweapon_k12_create(Task* task) { standin_start(task, 12, true); }
 void subweapon_k13_create(Task* task) { standin_start(task, 13, true); }
-void subweapon_k14_create(Task* task) { standin_start(task, 14, true); }
-void subweapon_k15_create(Task* task) { standin_start(task, 15, true); }
 void subweapon_free_k9_create(Task* task) { standin_start(task, 9, false); }
 void subweapon_free_k10_create(Task* task) { standin_start(task, 10, false); }
 void subweapon_free_k11_create(Task* task) { standin_start(task, 11, false); }
-void subweapon_free_k12_create(Task* task) { standin_start(task, 12, false); }
 void subweapon_free_k13_create(Task* task) { standin_start(task, 13, false); }
-void subweapon_free_k14_create(Task* task) { standin_start(task, 14, false); }
 
 // ================================================================ item use
 

@@ -22,6 +22,7 @@
 #pragma once
 #include <cstdint>
 
+#include "core/subslot.h"
 #include "core/task.h"
 
 enum : int32_t {
@@ -83,6 +84,8 @@ extern int8_t subweapon_live_counts[SUBWEAPON_KIND_COUNT];
 void subweapon_reset();
 // The live count of a kind 8..15; other kinds give def.
 int32_t subweapon_live_count(int32_t kind, int32_t def);
+// One live count of the kind back; a kind outside 8..15 gives nothing.
+void subweapon_give_back(int32_t kind);
 // Destroy callback of every counted projectile: gives its kind's count back
 // (the kind in work[10]; a word outside 8..15 gives nothing) and releases its slot.
 void subweapon_release_counted(Task* task);
@@ -133,12 +136,20 @@ struct SubweaponValues {
 // the medium code, the frame's callbacks with the kind's update, and the launch
 // sound (the companion's where it differs).
 void subweapon_frame_start(Task* task, int32_t kind, const SubweaponValues& values, bool counted);
+// The same without the launch sound, for the shots a throw makes beside the one
+// that sounds.
+void subweapon_frame_fill(Task* task, int32_t kind, const SubweaponValues& values, bool counted);
 // The scroll of the task's view into draw_x, draw_y.
 void subweapon_copy_scroll(Task* task);
 // Whether a creature holds time (flag word 3 bit 0x100).
 bool subweapon_frozen();
 // The medium code of the cell under the task's position.
 int32_t subweapon_medium_at(Task* task);
+// Moves the task into the medium of the cell code (a solid cell keeps the one it
+// is in): on a change, the splash of that crossing at its screen position (size
+// pixels wide, spread vx, strength vy) with sound 99, and work[12] the new
+// medium. The medium it was in.
+int32_t subweapon_cross_media(Task* task, uint8_t code, int size, float vx, float vy);
 // The speed factor of a medium code: 0.65, 0.4, or 1 elsewhere.
 float subweapon_medium_factor(int32_t medium);
 // Springs back from a landed blow or a wall: a particle fan back along the
@@ -148,6 +159,8 @@ void subweapon_bounce_off(Task* task);
 // every corner 15 lower.
 bool subweapon_fade(Task* task);
 
+// Whether the hit pass reports this frame that the task's own box struck.
+bool subweapon_blow_landed(const Task* task);
 // after-hit: a landed blow of its own becomes a hit request; a blow taken costs
 // durability, ending the projectile when none is left.
 bool subweapon_hit_test(Task* task);
@@ -159,6 +172,83 @@ void subweapon_draw(Task* task);
 
 // ---- kind 8, the blade ----
 bool subweapon_k8_update(Task* task);
+
+// ---- kind 12, the bomb ----
+// Words besides the frame's: work[13] the cell code under it, work[14] the fuse
+// phase (0 unlit, 1 lying still, 2 and 3 blinking), work[0] the fuse count,
+// work[11] a wall met this frame; floats[6], [7] its velocity (signed), floats[8]
+// the roll.
+enum : int {
+    SW_WORK_BOMB_CELL = 13,
+    SW_WORK_BOMB_FUSE = 14,
+};
+bool subweapon_k12_update(Task* task);
+// after-hit: a blow taken explodes it; its own landed blows change nothing.
+bool subweapon_k12_hit(Task* task);
+// post-update: a box of value 0, a contact for weapon targets, widened behind
+// the bomb in a frame it met a wall.
+void subweapon_k12_register_hitbox(Task* task);
+
+// ---- the explosion ----
+// The bomb's explosion (int argument 0: the kind word it carries on, whose count
+// it gives back once its last particle is gone). Its particles run as sub-slots
+// of one pool in ptrs[0] (13 while item 47 is owned, else 8), filled puffs first,
+// then flames, then debris pieces; creature explosions that reuse the draw and
+// the particles fill theirs in the same layout.
+void subweapon_explosion_create(Task* task);
+bool subweapon_explosion_update(Task* task);
+void subweapon_explosion_post_update(Task* task);
+void subweapon_explosion_draw(Task* task);
+void subweapon_explosion_destroy(Task* task);
+
+// Explosion words: the particles that counted this frame in the dark batch and
+// the bright one; the blow's frame count; floats the size factor, -60 times it
+// (the blow's half side, negative) and the blow's vertical offset.
+enum : int {
+    SW_EXPL_WORK_COUNT = 0,
+    SW_EXPL_WORK_DARK = 1,
+    SW_EXPL_WORK_BRIGHT = 2,
+    SW_EXPL_FLOAT_SIZE = 0,
+    SW_EXPL_FLOAT_HALF = 3,
+    SW_EXPL_FLOAT_RISE = 5,
+};
+
+// Particle creation arguments. Puff or flame: floats angle (radians, 0 right,
+// growing downward), speed, scale; ints type (SW_SPARK_*), delay, burn frames,
+// fade step; pointer the explosion. Debris piece: floats angle, speed, scale;
+// ints flight frames, fade step; pointer the explosion. Trail segment: int type
+// 0..3 (0, 1 bright; 2, 3 dark); floats scale, rotation; pointers the explosion
+// and its leader (the piece, or the segment before it).
+enum : int32_t {
+    SW_SPARK_FLAME = 0,
+    SW_SPARK_PUFF = 1,
+};
+void subweapon_explosion_spark_init(SubSlot* slot);
+bool subweapon_explosion_spark_step(SubSlot* slot);
+void subweapon_explosion_debris_init(SubSlot* slot);
+bool subweapon_explosion_debris_step(SubSlot* slot);
+void subweapon_explosion_smoke_init(SubSlot* slot);
+bool subweapon_explosion_smoke_step(SubSlot* slot);
+
+// ---- kind 14, the volley ----
+// Shot words besides the frame's: work[7] the lying time left, work[13] set
+// while airborne; floats[6] the horizontal speed (a magnitude), [7] the vertical
+// one, [8] the distance since the picture last turned.
+enum : int {
+    SW_WORK_VOLLEY_AIRBORNE = 13,
+};
+// A side shot: int argument 0 the volley's direction argument, 1 its index 0..3.
+void subweapon_k14_side_create(Task* task);
+bool subweapon_k14_update(Task* task);
+// post-update: the weapon box, and while it lies or fades a box that strikes the
+// player too.
+void subweapon_k14_register_hitbox(Task* task);
+
+// ---- kind 15, the beam ----
+// work[7] the beam's alpha; floats[0..3] the traced box in screen coordinates.
+bool subweapon_k15_update(Task* task);
+void subweapon_k15_post_update(Task* task);
+void subweapon_k15_draw(Task* task);
 
 // ---- item use ----
 

@@ -16,7 +16,7 @@
 #include "core/task_ref.h"
 #include "effects/sparks.h"
 #include "effects/subweapon.h"
-#include "effects_env.h"
+#include "subweapon_env.h"
 #include "input/bindings.h"
 #include "platform/keys.h"
 #include "player/game_start.h"
@@ -33,37 +33,8 @@
 
 namespace {
 
-constexpr int SW_CELL = 18;
-constexpr int32_t TEST_DEPTH_BASE = 50;
 constexpr float BLADE_SPEED = 5.2f;
 constexpr float SOFT = 100.0f / 127.0f;
-
-// A box of the category that stays where it was put (room pixels) and counts the
-// blows it takes: work[0] the damage summed, work[1] the frames it was struck in.
-void target_post_update(Task* t)
-{
-    float sx, sy;
-    room_get_scroll(t->view, &sx, &sy);
-    hitbox_register(t->ints[0], 0, t->floats[0] - sx, t->floats[1] - sy, t->floats[2], t->floats[3], t, 0, 0, 0);
-}
-
-bool target_after_hit(Task* t)
-{
-    if (t->damage > 0) {
-        t->work[0] += t->damage;
-        t->work[1]++;
-    }
-    return true;
-}
-
-void target_create(Task* t)
-{
-    t->update_fn = obj_callback_true;
-    t->post_update_fn = target_post_update;
-    t->after_hit_fn = target_after_hit;
-    t->destroy_fn = obj_destroy_release_slot;
-    t->work[0] = t->work[1] = 0;
-}
 
 void idle_create(Task* t)
 {
@@ -85,23 +56,6 @@ void dirty_blade_create(Task* t)
     subweapon_k8_create(t);
 }
 
-struct SubweaponTest : EffectsTest {
-    void SetUp() override
-    {
-        EffectsTest::SetUp();
-        bench.anim_grid(SUBWEAPON_ANIM_SET, 16, SW_CELL, SW_CELL, 8);
-        object_depth_base = TEST_DEPTH_BASE;
-    }
-    Task* blade(float x, float y, int32_t arg = 1, TaskFn creator = subweapon_k8_create)
-    {
-        return bench.spawn(SUBWEAPON_LIST, creator, {.ints = {arg}, .x = x, .y = y});
-    }
-    Task* target(int32_t category, float x, float y, float w, float h)
-    {
-        return bench.spawn(20, target_create, {.ints = {category}, .floats = {x, y, w, h}});
-    }
-    static int struck(const Task* target) { return target->work[1]; }
-};
 
 // ---------------------------------------------------------------- creation
 
@@ -212,11 +166,13 @@ TEST_F(SubweaponTest, EachCreatorPlaysItsLaunchSoundAndCountsItselfWhenCounted)
         EXPECT_EQ(bench.sounds[0].pan, 0.5f);
         EXPECT_EQ(subweapon_live_count(r.kind, -1), r.counted ? 1 : 0);
         EXPECT_EQ(t->work[SW_WORK_KIND], r.kind_word);
-        EXPECT_EQ(t->destroy_fn, r.counted ? subweapon_release_counted : obj_destroy_release_slot);
-        if (r.kind == 8) {
+        // Every volley shot ends through the counted release, whose kind word 0 gives nothing.
+        EXPECT_EQ(t->destroy_fn,
+                  r.counted || r.kind == 14 ? subweapon_release_counted : obj_destroy_release_slot);
+        if (r.kind == 8 || r.kind == 12 || r.kind == 14 || r.kind == 15) {
             task_kill_with_destroy(t);
         } else {
-            bench.step();  // the stand-ins of the kinds not built end at once
+            bench.step();  // the stand-ins of the kinds not built yet end at once
             EXPECT_FALSE(t->active);
         }
         EXPECT_EQ(subweapon_live_count(r.kind, -1), 0);

@@ -65,7 +65,14 @@
 // stands, walks right, runs and jumps,
 //   ... field-shot /tmp/demo 1 0 0 90 6 /tmp/blades 1:give-8,5:,1:left,4:,1:sub,4:,1:right,4:,1:sub,4:,1:sub,4:,1:sub
 // throws blades at the left wall and through the right doorway, the fourth
-// refused, and
+// refused,
+//   ... field-shot /tmp/demo 1 0 0 240 4 /tmp/bomb 1:give-12,5:,1:sub
+// throws a bomb that rolls to the left wall, blinks and explodes (about frame 216),
+//   ... field-shot /tmp/demo 1 0 0 70 35 /tmp/volley 1:give-14,5:,1:sub
+// throws a volley backward that slides and lies on the floor,
+//   ... field-shot /tmp/demo 1 0 0 34 1 /tmp/beam 1:give-15,16:,1:sub,12:,1:right,2:,1:sub
+// fires the beam at the left wall (frame 18) and through the right doorway
+// (frame 34), and
 //   ... field-shot /tmp/demo 1 2 0 90 8 /tmp/slide 20:,70:right
 // walks off the courtyard's screen 0 and slides into its screen 1 in 64 frames;
 //   ... field-shot /tmp/demo 1 2 1 60 4 /tmp/got 10:,1:get-20,40:,1:confirm

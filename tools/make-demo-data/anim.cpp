@@ -23,14 +23,14 @@ namespace {
 
 // Cells of set 26 that the effects draw at the size they were made for, on a
 // free part of the sheet below the 32-texel grid and the second sheet's row.
-enum class Paint { glow, ring, star, drop, flash, puff, bubble };
+enum class Paint { glow, ring, star, drop, flash, puff, bubble, fire };
 struct SizedCell {
     uint16_t cell;
     int16_t x, y, width, height;
     Paint paint;
 };
 const SizedCell sized_cells[] = {
-    {14, 0, 640, 80, 80, Paint::glow},     // dust and burst particles
+    {14, 0, 640, 80, 80, Paint::glow},     // dust and burst particles, the explosion's smoke
     {25, 80, 640, 120, 120, Paint::glow},  // the large burst particle
     {34, 200, 640, 80, 80, Paint::ring},   // effect sprite kind 0
     {35, 280, 640, 60, 60, Paint::ring},   // effect sprite kind 1
@@ -40,6 +40,7 @@ const SizedCell sized_cells[] = {
     {57, 500, 640, 40, 20, Paint::drop},
     {58, 540, 640, 40, 40, Paint::drop},
     {71, 580, 640, 40, 48, Paint::flash},  // the rising sprite
+    {51, 640, 640, 120, 120, Paint::fire}, // the explosion's flames and debris
 };
 
 // The second sheet's first cells (set 222): the puff of a puff burst, its centre
@@ -172,6 +173,11 @@ void paint_cell(std::vector<uint8_t>& px, int width, const SizedCell& s)
                 const float rim = std::max(0.0f, 1.0f - std::fabs(d - 0.8f) / 0.25f);
                 const float shine = d < 1.0f && u < -0.2f && v < -0.2f ? 0.8f : 0.0f;
                 r = 210, g = 240, b = 255, a = 255.0f * std::min(1.0f, rim + shine + (d < 1.0f ? 0.15f : 0.0f));
+                break;
+            }
+            case Paint::fire: {
+                const float k = std::max(0.0f, 1.0f - d);
+                r = 255, g = 90.0f + 150.0f * k, b = 40.0f * k, a = 255.0f * std::min(1.0f, k * 1.6f);
                 break;
             }
             case Paint::flash: {

@@ -1,7 +1,8 @@
 // The demo tree's sub-weapon and orb pictures: "subweapon" (set 87) as 16 cells
 // of 18 x 18 painted into the player's sheet "00prof.png" (cell 0 the blade, a
-// four-pointed star with a dark hub, so its spin shows; the others plain
-// diamonds of their own colours), and the two attack sets of the growing orb:
+// four-pointed star with a dark hub, so its spin shows; cells 7..10 the beam's
+// impact opening out, 11 the bomb, 14 and 15 the volley's stars; the others
+// plain diamonds of their own colours) with the beam's strip at (762, 134), and the two attack sets of the growing orb:
 // "b08-attack" (277), whose cells 1..3 lie on a guardian picture, and "hell"
 // (278), cells 0..2 cut from the second area picture; the particle orb's four
 // 120 x 40 pictures follow as cells 14..17 and 13..16.
@@ -54,15 +55,36 @@ void demo_paint_subweapons(std::vector<uint8_t>& px, int width)
         for (int y = 0; y < SW_CELL; y++)
             for (int x = 0; x < SW_CELL; x++) {
                 const int dx = std::abs(x - c), dy = std::abs(y - c);
+                const int d2 = dx * dx + dy * dy;
+                uint32_t rgb = colours[n];
                 bool in;
-                if (n == 0)
+                if (n == 0) {
                     in = (dx <= 1 || dy <= 1 || dx + dy <= 4) && dx + dy <= 9;  // the star: two crossed blades
-                else
+                    if (dx + dy <= 2)
+                        rgb = 0x303038;
+                } else if (n >= 7 && n <= 10) {
+                    // The beam's impact: a burst that opens into a ring cell by cell.
+                    const int r = 3 + 2 * (n - 7);
+                    in = d2 <= (r + 2) * (r + 2) && (n == 7 || d2 >= (r - 2) * (r - 2) || dx == dy);
+                    rgb = d2 <= r * r / 2 ? 0xFFFFFF : 0x90D8FF;
+                } else if (n == 11) {
+                    // The bomb: a dark ball with a light spot and its fuse on top.
+                    in = d2 <= 36 || (x == c && y >= 1 && y < c - 5);
+                    rgb = y < c - 5 ? 0xF0C040 : (x - c + 2) * (x - c + 2) + (y - c + 2) * (y - c + 2) <= 2 ? 0xC0C0C8 : 0x303038;
+                } else if (n == 14 || n == 15) {
+                    // Volley shots: small four-pointed stars.
+                    in = (dx <= 1 && dy <= 6) || (dy <= 1 && dx <= 6) || dx + dy <= 3;
+                } else {
                     in = dx + dy <= 7;
+                }
                 if (in)
-                    put(px, width, x0 + x, y0 + y, n == 0 && dx + dy <= 2 ? 0x303038 : colours[n]);
+                    put(px, width, x0 + x, y0 + y, rgb);
             }
     }
+    // The beam's strip at (762, 134), 26 x 6: white along its middle, blue at its edges.
+    for (int y = 0; y < 6; y++)
+        for (int x = 0; x < 26; x++)
+            put(px, width, 762 + x, 134 + y, y == 2 || y == 3 ? 0xF0FCFF : y == 1 || y == 4 ? 0x80D0FF : 0x3070E0);
 }
 
 bool demo_write_subweapon_anim(const std::string& data)
