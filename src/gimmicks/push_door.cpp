@@ -68,7 +68,7 @@ void door_sprite(Task* t, int32_t source)
     }
 }
 
-// One counted frame of pushing; false when the push does not count.
+// One frame of pushing: counted, or the count and shake reset when it does not count.
 void door_push(Task* t)
 {
     Task* p = gim_player();
