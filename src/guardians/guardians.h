@@ -18,6 +18,11 @@ void guardian3_create(Task* task);
 void guardian4_create(Task* task);
 void guardian5_create(Task* task);
 void guardian6_create(Task* task);
+// The draw callback that guardian 6's bolt segments share with the bolt trap's:
+// the picture of the shape in work[1] (0..6), turned by work[0] degrees about
+// the view position, additive, with corner 0's alpha. It leaves the view
+// position in draw_x, draw_y.
+void guardian6_sprite_draw(Task* task);
 void guardian7_create(Task* task);
 void guardian8_create(Task* task);
 void guardian9_create(Task* task);

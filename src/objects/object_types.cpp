@@ -10,10 +10,18 @@
 #include "creatures/c/leucrocota.h"
 #include "creatures/c/lizardman.h"
 #include "effects/fx.h"
+#include "gimmicks/bolt_trap.h"
 #include "gimmicks/breakable.h"
 #include "gimmicks/chest.h"
+#include "gimmicks/column.h"
+#include "gimmicks/dial.h"
+#include "gimmicks/placed_blast.h"
+#include "gimmicks/pressure_plate.h"
+#include "gimmicks/push_door.h"
+#include "gimmicks/segmented_wall.h"
 #include "gimmicks/timers.h"
 #include "gimmicks/tumbling_block.h"
+#include "gimmicks/weapon_switch.h"
 #include "gimmicks/zones.h"
 #include "player/player.h"
 #include "world/overlay.h"
@@ -29,7 +37,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     obj_type_pending_create,  //   4 tog_create
     obj_type_pending_create,  //   5 tobihana_create
     obj_type_pending_create,  //   6 kodamanezumi_create
-    obj_type_pending_create,  //   7 gim_wall_create
+    gim_wall_create,  //   7 gim_wall_create
     gim_chest_create,  //   8 gim_chest_create
     obj_type_pending_create,  //   9 gim_tile_gate_create
     obj_type_pending_create,  //  10 gim_offset_block_create
@@ -37,10 +45,10 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     obj_type_pending_create,  //  12 gim_moving_panel_create
     obj_type_pending_create,  //  13 gim_flag_timer_create
     room_tileblock_create,  //  14 room_tileblock_create
-    obj_type_pending_create,  //  15 gim_proximity_door_create
+    gim_proximity_door_create,  //  15 gim_proximity_door_create
     gim_damage_zone_create,  //  16 gim_damage_zone_create
     obj_type_pending_create,  //  17 gim_moving_block_create
-    obj_type_pending_create,  //  18 gim_weapon_switch_create
+    gim_weapon_switch_create,  //  18 gim_weapon_switch_create
     gim_object_zone_create,  //  19 gim_object_zone_create
     obj_type_pending_create,  //  20 gim_area_trigger_create
     obj_type_pending_create,  //  21 argus_create
@@ -72,8 +80,8 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     obj_type_pending_create,  //  47 gim_bonus_sprite_create
     obj_type_pending_create,  //  48 gim_timed_block_create
     obj_type_pending_create,  //  49 evegxx_create
-    obj_type_pending_create,  //  50 gim_debris_block_b_create
-    obj_type_pending_create,  //  51 gim_debris_block_create
+    gim_debris_block_b_create,  //  50 gim_debris_block_b_create
+    gim_debris_block_create,  //  51 gim_debris_block_create
     obj_type_pending_create,  //  52 creature52_create
     obj_type_pending_create,  //  53 gyojin_create
     obj_type_pending_create,  //  54 gyojinhonnin_create
@@ -171,7 +179,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     room_overlay_spawner_create,  // 146 room_overlay_spawner_create
     obj_type_pending_create,  // 147 gim_shatter_wall_create
     obj_type_pending_create,  // 148 gim_stay_trigger_create
-    obj_type_pending_create,  // 149 gim_reward_spawner_create
+    gim_reward_spawner_create,  // 149 gim_reward_spawner_create
     obj_type_pending_create,  // 150 gim_moving_platform_create
     obj_type_pending_create,  // 151 gim_warp_zone_create
     obj_type_pending_create,  // 152 gim_warp_key_zone_create
@@ -179,7 +187,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     obj_type_pending_create,  // 154 creature154_create
     obj_type_pending_create,  // 155 gim_sound_emitter_create
     gim_input_zone_create,  // 156 gim_input_zone_create
-    obj_type_pending_create,  // 157 gim_shaking_panel_create
+    gim_shaking_panel_create,  // 157 gim_shaking_panel_create
     obj_type_pending_create,  // 158 gim_talk_point_create
     obj_type_pending_create,  // 159 gim_examine_point_create
     obj_type_pending_create,  // 160 gim_warp_gate_create
@@ -202,14 +210,14 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     gim_countdown_timer_create,  // 177 gim_countdown_timer_create
     obj_type_pending_create,  // 178 gim_overlap_trigger_create
     obj_type_pending_create,  // 179 balance13_create
-    obj_type_pending_create,  // 180 gim_blast_create
+    gim_blast_create,  // 180 gim_blast_create
     gim_pickup_create,  // 181 gim_pickup_create
     obj_type_pending_create,  // 182 gim_examine_area_create
     obj_type_pending_create,  // 183 gim_flag_switch_create
     obj_type_pending_create,  // 184 gim_event_zone_create
     obj_type_pending_create,  // 185 gim_push_block_b_create
     obj_type_pending_create,  // 186 laser16_create
-    obj_type_pending_create,  // 187 gim_turn_mechanism_create
+    gim_turn_mechanism_create,  // 187 gim_turn_mechanism_create
     obj_type_pending_create,  // 188 gim_reverb_create
     obj_type_pending_create,  // 189 gim_sound_source_create
     obj_type_pending_create,  // 190 gim_sound_source_control_create
