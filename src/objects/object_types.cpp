@@ -7,6 +7,7 @@
 #include "creatures/c/leucrocota.h"
 #include "creatures/c/lizardman.h"
 #include "effects/fx.h"
+#include "gimmicks/moving_block.h"
 #include "gimmicks/tumbling_block.h"
 #include "player/player.h"
 #include "world/overlay.h"
@@ -32,7 +33,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     room_tileblock_create,  //  14 room_tileblock_create
     obj_type_pending_create,  //  15 gim_proximity_door_create
     obj_type_pending_create,  //  16 gim_damage_zone_create
-    obj_type_pending_create,  //  17 gim_moving_block_create
+    gim_moving_block_create,  //  17 gim_moving_block_create
     obj_type_pending_create,  //  18 gim_weapon_switch_create
     obj_type_pending_create,  //  19 gim_object_zone_create
     obj_type_pending_create,  //  20 gim_area_trigger_create
@@ -165,7 +166,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     obj_type_pending_create,  // 147 gim_shatter_wall_create
     obj_type_pending_create,  // 148 gim_stay_trigger_create
     obj_type_pending_create,  // 149 gim_reward_spawner_create
-    obj_type_pending_create,  // 150 gim_moving_platform_create
+    gim_moving_platform_create,  // 150 gim_moving_platform_create
     obj_type_pending_create,  // 151 gim_warp_zone_create
     obj_type_pending_create,  // 152 gim_warp_key_zone_create
     obj_type_pending_create,  // 153 gim_effect_emitter_create
