@@ -8,6 +8,7 @@
 #include "creatures/c/lizardman.h"
 #include "effects/fx.h"
 #include "gimmicks/moving_block.h"
+#include "gimmicks/push_block.h"
 #include "gimmicks/tumbling_block.h"
 #include "player/player.h"
 #include "world/overlay.h"
@@ -185,8 +186,8 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     obj_type_pending_create,  // 166 chi_you_row_create
     obj_type_pending_create,  // 167 gim_hit_box_zone_create
     obj_type_pending_create,  // 168 gim_pendulum_create
-    obj_type_pending_create,  // 169 gim_push_block_create
-    obj_type_pending_create,  // 170 gim_push_block_switch_create
+    gim_push_block_create,  // 169 gim_push_block_create
+    gim_push_block_switch_create,  // 170 gim_push_block_switch_create
     obj_type_pending_create,  // 171 creature171_create
     gim_tumbling_block_create,  // 172 gim_tumbling_block_create
     obj_type_pending_create,  // 173 gim_message_trigger_create
