@@ -55,6 +55,13 @@ void math_reset() {
     math_scratch = nullptr;
 }
 
+void rng_restore_saved() {
+    if (!rng_saved)
+        return;
+    rng_state = rng_saved_state;
+    rng_saved = 0;
+}
+
 int rng_next() {
     rng_state = rng_step(rng_state);
     return int(rng_state);

@@ -42,6 +42,9 @@ void math_init(uint32_t seed);
 // Start-up state of the module, for tests (math_scratch is forgotten, not freed).
 void math_reset();
 
+// A state kept aside (entering an extra pack keeps the base game's) goes back
+// into rng_state and stops being kept; nothing while none is kept.
+void rng_restore_saved();
 int rng_next();
 int rng_below(int n);
 int rng_hash_mod(int x, int n);

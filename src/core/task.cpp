@@ -270,6 +270,17 @@ Task* task_create(int16_t list, TaskFn creator)
     return t;
 }
 
+Task* task_record_holding(const void* address)
+{
+    if (!task_pool || !address)
+        return nullptr;
+    const auto at = reinterpret_cast<uintptr_t>(address);
+    const auto first = reinterpret_cast<uintptr_t>(task_pool);
+    if (at < first || at >= first + sizeof(Task) * size_t(task_capacity))
+        return nullptr;
+    return &task_pool[(at - first) / sizeof(Task)];
+}
+
 void task_push_int(int32_t value)
 {
     if (task_int_args.count < TASK_INT_ARG_MAX)

@@ -133,6 +133,10 @@ void task_push_float(float value);
 void task_push_ptr(void* value);
 void task_set_spawn_pos(int16_t x, int16_t y);
 
+// The record of the pool that holds the address (a word inside a task's slots),
+// or null for an address outside the pool.
+Task* task_record_holding(const void* address);
+
 void task_kill(Task* task);
 void task_kill_with_destroy(Task* task);
 void task_clear_all();

@@ -258,10 +258,7 @@ void data_leave_pack()
     world_release_field_pictures();
     save_image_ready = 0;
     extra_pack_area_switch = 1;
-    if (rng_saved) {
-        rng_state = rng_saved_state;
-        rng_saved = 0;
-    }
+    rng_restore_saved();
 }
 
 bool data_pack_font02_path(char* path, size_t size)

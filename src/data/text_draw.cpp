@@ -15,7 +15,7 @@ void (*text_flag_logger)(int32_t flag) = nullptr;
 int32_t (*text_item_giver)(int32_t id, int32_t delta, int32_t notify) = nullptr;
 uint8_t text_follow_up_pending = 0;
 int32_t text_follow_up_value = 0;
-int32_t popup_pending = 0;
+int32_t popup_pending = -1;
 uint8_t marker_table[TEXT_MARKER_COUNT] = {};
 
 void text_draw_reset()
@@ -24,7 +24,7 @@ void text_draw_reset()
     text_last_item_given = 0;
     text_follow_up_pending = 0;
     text_follow_up_value = 0;
-    popup_pending = 0;
+    popup_pending = -1;
     std::memset(marker_table, 0, sizeof marker_table);
 }
 

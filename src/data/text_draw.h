@@ -33,7 +33,7 @@ extern float text_pen_y;
 extern int32_t text_last_item_given;
 extern uint8_t text_follow_up_pending;
 extern int32_t text_follow_up_value;
-// The pop-up a text asked for, read by the pop-up watcher.
+// The notice a text asked for (-1 none), taken by the pop-up watcher.
 extern int32_t popup_pending;
 // 1 marks a pop-up already asked for in this game.
 extern uint8_t marker_table[TEXT_MARKER_COUNT];

@@ -225,7 +225,7 @@ void fx_spawn_dust_cloud(int16_t list, uint8_t view, int32_t cls, float x, float
         task_push_int(red);
         task_push_int(green);
         task_push_int(blue);
-        fx_set_spawn(x, y);
+        world_spawn_at(x, y);
         fx_give_view(slot_spawn(list, fx_dust_cloud_create), view);
     }
 }
@@ -367,7 +367,7 @@ Task* fx_spawn_dust_burst_n(Task* object, int16_t count, uint8_t kind, float x, 
 Task* fx_spawn_dust_burst_ex(uint8_t kind, float x, float y, float width, int32_t depth, int32_t layer,
                              int16_t count, Task* object)
 {
-    fx_set_spawn(x, y - 3.0f);
+    world_spawn_at(x, y - 3.0f);
     task_push_int(kind);
     task_push_int(depth);
     task_push_int(layer);
@@ -414,7 +414,7 @@ void fx_dust_burst_create(Task* t)
 
     SubSlotPool* pool = task_subslot_pool_create(count);
     for (int32_t i = 0; i < count; i++) {
-        fx_set_spawn(t->x, t->y);
+        world_spawn_at(t->x, t->y);
         task_push_ptr(t);
         task_push_int(kind);
         task_push_int(t->ints[DB_INT_ALPHA]);

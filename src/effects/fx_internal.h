@@ -1,6 +1,6 @@
-// Small pieces every effect object of this module shares: its view's scroll, the
-// spawn position, corner alphas, cells of the effect sheets, the depth of a depth
-// class, plain coloured squares in a quad batch and the counts of the spawners.
+// Small pieces every effect object of this module shares: its view's scroll,
+// corner alphas, cells of the effect sheets, the depth of a depth class, plain
+// coloured squares in a quad batch and the counts of the spawners.
 // Included by the effects' own sources only. Game thread only.
 #pragma once
 #include <cmath>
@@ -13,6 +13,7 @@
 #include "render/anim_file.h"
 #include "render/gx.h"
 #include "world/room.h"
+#include "world/spawn_at.h"
 #include "render/view.h"
 #include "world/world.h"
 
@@ -57,12 +58,6 @@ inline float fx_depth_z(int32_t depth)
 inline void fx_view_scroll(const Task* t, float& x, float& y)
 {
     room_get_scroll(t->view, &x, &y);
-}
-
-inline void fx_set_spawn(float x, float y)
-{
-    task_spawn_pos.x = x;
-    task_spawn_pos.y = y;
 }
 
 // Gives a spawned object the view it was made for. A full screen list hands out

@@ -101,7 +101,7 @@ void fx_spawn_debris_burst(int size, int depth, uint8_t view, uint8_t kind, floa
     task_push_int(depth + 1);
     task_push_int(size);
     task_push_float(v > 0.0f ? v : -v);
-    fx_set_spawn(bx, by + 5.0f);
+    world_spawn_at(bx, by + 5.0f);
     fx_give_view(slot_spawn(FX_IMPACT_LIST, fx_impact_quad_create), view);
     // Only a strike up out of a wide surface throws droplets.
     if (v > 0.0f || size <= 20)
@@ -111,11 +111,11 @@ void fx_spawn_debris_burst(int size, int depth, uint8_t view, uint8_t kind, floa
         const int32_t a = rng_below(101), b = rng_below(21), c = rng_below(21);
         const float side = float(b + 30) * spread * 0.01f;
         const float least = d.base * float(a) * 0.01f + d.base;
-        fx_set_spawn(bx, by + 5.0f);
+        world_spawn_at(bx, by + 5.0f);
         spawn_droplet(d.variant, kind, view, d.left ? side - least : least + side, float(c + d.lift) * f * 0.01f);
     }
     if (spread != 0.0f) {
-        fx_set_spawn(bx, by + 5.0f);
+        world_spawn_at(bx, by + 5.0f);
         spawn_droplet(0, kind, view, spread * 0.32f, f * 0.22f);
     }
 }

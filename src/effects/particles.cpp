@@ -213,7 +213,7 @@ void fx_spawn_burst_particles(int16_t list, uint8_t view, int32_t cls, float x, 
         for (int32_t v : {0, 0, 0, fx_whole(0.6f * d * std::cos(t)), fx_whole(2.0f * d * std::sin(t)), 0, 5, life, 30,
                           160, 180, 200, 0, cls, 0, int32_t(FX_BURST_PARTICLE_LAYER)})
             task_push_int(v);
-        fx_set_spawn(px, py);
+        world_spawn_at(px, py);
         fx_give_view(slot_spawn(list, fx_burst_particle_create), view);
     }
 }
@@ -285,7 +285,7 @@ void fx_spawn_shatter_pieces(int16_t list, uint8_t view, int32_t cls, float x, f
                           life, 255, 255, 100, 100, rotation, cls, delay, parity})
             task_push_int(v);
         parity ^= 1;
-        fx_set_spawn(px, py);
+        world_spawn_at(px, py);
         fx_give_view(slot_spawn(list, fx_shatter_piece_create), view);
     });
 }
@@ -404,7 +404,7 @@ void fx_particle_emit(Task* t)
         task_push_int(FX_EMITTED_PARTICLE_LAYER);
         const float px = t->x + emitter_offset(p[E_INT_AREA_W]);
         const float py = t->y + emitter_offset(p[E_INT_AREA_H]);
-        fx_set_spawn(px, py);
+        world_spawn_at(px, py);
         fx_give_view(slot_spawn(t->list, fx_burst_particle_create), t->view);
     }
 }

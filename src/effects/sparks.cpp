@@ -231,14 +231,14 @@ void fx_spawn_hit_spark(Task* struck, float x, float y, float width, float heigh
     } else {
         t = struck->hit_angle * FX_PI / 180.0f;
     }
-    fx_set_spawn(cx - std::cos(t) * rx, cy - std::sin(t) * ry);
+    world_spawn_at(cx - std::cos(t) * rx, cy - std::sin(t) * ry);
     task_push_int(kind);
     slot_spawn(FX_SPARK_LIST, fx_hit_spark_create);
 }
 
 void fx_spawn_spark_k4(float x, float y)
 {
-    fx_set_spawn(x, y);
+    world_spawn_at(x, y);
     task_push_int(4);
     slot_spawn(FX_SPARK_LIST, fx_hit_spark_create);
 }
@@ -327,7 +327,7 @@ void fx_hit_spark_draw(Task* t)
 
 void fx_spawn_glow_particle(float x, float y, float speed, float angle)
 {
-    fx_set_spawn(x, y);
+    world_spawn_at(x, y);
     task_push_float(speed);
     task_push_float(angle);
     slot_spawn(FX_SPARK_LIST, fx_glow_particle_create);
@@ -397,7 +397,7 @@ void fx_glow_particle_draw(Task* t)
 
 void fx_spawn_particle_fan(float x, float y, int16_t direction, uint8_t scheme)
 {
-    fx_set_spawn(x, y);
+    world_spawn_at(x, y);
     task_push_int(direction);
     task_push_int(scheme);
     slot_spawn(FX_FAN_LIST, fx_particle_fan_create);
@@ -427,7 +427,7 @@ void fx_particle_fan_create(Task* t)
     base -= 76;
     for (int32_t k = 0; k < FX_FAN_PARTICLES; k++) {
         const int32_t jitter = fan_jitter[rng_below(10)];
-        fx_set_spawn(t->x, t->y);
+        world_spawn_at(t->x, t->y);
         task_push_int(base + FAN_SPREAD * k + jitter);
         task_push_int(t->ints[FAN_INT_SCHEME]);
         task_push_ptr(t);
@@ -636,7 +636,7 @@ void fx_spawn_defeat_effect(int32_t kind, Task* object, uint8_t drop_kind, uint8
 {
     const bool small = kind == 2;
     const float half = small ? 15.0f : 30.0f;
-    fx_set_spawn(x - half, y - half);
+    world_spawn_at(x - half, y - half);
     task_push_int(object->depth);
     task_push_int(kind);
     task_push_int(drop_kind);
@@ -699,7 +699,7 @@ void fx_defeat_effect_draw(Task* t)
 
 Task* fx_spawn_defeat_mark(float x, float y, int32_t depth)
 {
-    fx_set_spawn(x, y);
+    world_spawn_at(x, y);
     task_push_int(depth);
     task_push_int(FX_DEFEAT_MARK_SPARKS);
     return slot_spawn(FX_DEFEAT_MARK_LIST, fx_defeat_mark_create);
@@ -791,7 +791,7 @@ void fx_defeat_mark_draw(Task* t)
 
 void fx_spawn_converging_spark(Task* parent, float x, float y)
 {
-    fx_set_spawn(x, y);
+    world_spawn_at(x, y);
     task_push_float(parent ? parent->z : 0.0f);
     task_push_ptr(parent);
     slot_spawn(FX_DEFEAT_MARK_LIST, fx_converging_spark_create);

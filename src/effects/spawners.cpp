@@ -104,7 +104,7 @@ Task* fx_spawn_fading_sprite(uint16_t kind, int32_t depth, uint8_t view, float x
     task_push_int(kind);
     task_push_int(depth + 1);
     task_push_int(0);
-    fx_set_spawn(x + sx, y + sy);
+    world_spawn_at(x + sx, y + sy);
     Task* t = slot_spawn(FX_FADING_LIST, fx_fading_sprite_create);
     fx_give_view(t, view);
     return t;
@@ -157,7 +157,7 @@ void fx_fading_sprite_draw(Task* t)
 Task* fx_spawn_rising_sprite(uint8_t variant, int16_t list, float x, float y)
 {
     task_push_int(variant > 3 ? 0 : variant);
-    fx_set_spawn(x, y);
+    world_spawn_at(x, y);
     Task* t = slot_spawn(list, fx_rising_sprite_create);
     fx_give_view(t, view_index);
     return t;
@@ -173,7 +173,7 @@ void fx_spawn_shatter_sprites(int16_t depth, int16_t layer, float x, float y, fl
         for (int32_t v : {0, frame, int32_t(depth), piece_layer, fx_whole(2.12f * d * std::cos(t)),
                           fx_whole(3.0f * d * std::sin(t)), 0, 6})
             task_push_int(v);
-        fx_set_spawn(px, py);
+        world_spawn_at(px, py);
         slot_spawn(FX_SHATTER_SPRITE_LIST, fx_shatter_sprite_create);
     });
 }
@@ -253,7 +253,7 @@ Task* fx_spawn_ray_flash(int32_t texture_mode, float x, float y, int32_t set_id,
     task_push_int(set_id);
     task_push_int(cell);
     task_push_int(mirror);
-    fx_set_spawn(x, y);
+    world_spawn_at(x, y);
     return slot_spawn(FX_RAY_FLASH_LIST, fx_ray_flash_create);
 }
 

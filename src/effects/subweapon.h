@@ -1,17 +1,82 @@
-// The player's sub-weapon projectiles of kinds 8..15, as far as the launcher
-// needs them: their creators and the live counts that keep throws few, and the
-// effects of item use (the time stop and the use effect).
+// The player's sub-weapon projectiles of kinds 8..15: the live counts that keep
+// throws few, the counted creators the launcher calls and the uncounted ones of
+// the companion, the projectile frame every kind is built on (its work words,
+// creation steps, hit test, box and draw), the blade of kind 8, and the effects
+// of item use (the time stop, the item bursts and the use effect).
+// Game thread only.
+//
+// Projectile slots (room objects: x, y room pixels; draw_x, draw_y the scroll of
+// their view, copied at the start of every callback):
+//   state     flight phase (0 flying; others per kind)
+//   anim_seq  cell of animation set 87 ("subweapon"); orient 0 or mirrored
+//   work[0]   per-kind frame counter        work[7]   spin (degrees a frame) or a timer
+//   work[1]   direction: 1 toward +x        work[9]   attack id
+//   work[2]   blend preset of the draw      work[10]  kind word: the counter given back
+//   work[3]   rotation of the cell          work[11]  hit request (SUBWEAPON_HIT_*, or
+//   work[4]   box value; 0 registers none             the landed signal's value)
+//   work[5]   durability                    work[12]  medium code 0, 1, 2
+//   work[6]   the box's attribute (0x100 << kind - 8)
+//   floats[0..3] the box (offset from the position, width, height)
+//   floats[4..5] draw offset of the cell    floats[6] current speed
+//   floats[7..8] vertical and fall speed    floats[11] base speed
 #pragma once
 #include <cstdint>
 
-struct Task;
+#include "core/task.h"
 
 enum : int32_t {
     SUBWEAPON_FIRST_KIND = 8,
     SUBWEAPON_KIND_COUNT = 8,
+    SUBWEAPON_LIST = 10,          // where the launcher makes them
+    SUBWEAPON_ANIM_SET = 87,      // "subweapon", cut from system texture 0
+    SUBWEAPON_ITEM_POWER = 47,    // owned: stronger throws
 };
 
-// Live counted projectiles per kind 8..15. A new game clears them.
+enum : int {
+    SW_WORK_COUNTER = 0,
+    SW_WORK_DIRECTION = 1,
+    SW_WORK_BLEND = 2,
+    SW_WORK_ROTATION = 3,
+    SW_WORK_DAMAGE = 4,
+    SW_WORK_DURABILITY = 5,
+    SW_WORK_ATTRIBUTE = 6,
+    SW_WORK_SPIN = 7,
+    SW_WORK_ATTACK_ID = 9,
+    SW_WORK_KIND = 10,
+    SW_WORK_HIT = 11,
+    SW_WORK_MEDIUM = 12,
+    SW_FLOAT_BOX_X = 0,
+    SW_FLOAT_BOX_Y = 1,
+    SW_FLOAT_BOX_W = 2,
+    SW_FLOAT_BOX_H = 3,
+    SW_FLOAT_DRAW_X = 4,
+    SW_FLOAT_DRAW_Y = 5,
+    SW_FLOAT_SPEED = 6,
+    SW_FLOAT_VSPEED = 7,
+    SW_FLOAT_FALL = 8,
+    SW_FLOAT_BASE_SPEED = 11,
+};
+
+// Hit requests in work[11] besides a landed blow's signal.
+enum : int32_t {
+    SUBWEAPON_HIT_WALL = 11,       // the update met a wall: widen the box toward it
+    SUBWEAPON_HIT_TURN_BACK = 12,  // widen the box behind
+};
+
+// Medium codes of work[12].
+enum : int32_t {
+    SUBWEAPON_MEDIUM_OPEN = 0,
+    SUBWEAPON_MEDIUM_FIRST = 1,   // area codes 5..13
+    SUBWEAPON_MEDIUM_SECOND = 2,  // area codes 16..24
+};
+
+// Flag word 3 while a creature holds time: projectiles keep still.
+constexpr uint32_t SUBWEAPON_FW3_FROZEN = 0x100;
+
+// ---- live counts ----
+
+// Live counted projectiles (or the follow-up that took the count over) per kind
+// 8..15. A new game clears them; nothing else does.
 extern int8_t subweapon_live_counts[SUBWEAPON_KIND_COUNT];
 
 // Start-up state, for tests.
@@ -19,8 +84,10 @@ void subweapon_reset();
 // The live count of a kind 8..15; other kinds give def.
 int32_t subweapon_live_count(int32_t kind, int32_t def);
 // Destroy callback of every counted projectile: gives its kind's count back
-// (the kind in work[10]; 0 gives nothing) and releases its slot.
+// (the kind in work[10]; a word outside 8..15 gives nothing) and releases its slot.
 void subweapon_release_counted(Task* task);
+
+// ---- creators ----
 
 // Counted creators (int argument 0: the direction; the spawn position in room
 // coordinates), each counting itself.
@@ -32,6 +99,68 @@ void subweapon_k12_create(Task* task);
 void subweapon_k13_create(Task* task);
 void subweapon_k14_create(Task* task);
 void subweapon_k15_create(Task* task);
+
+// The same projectiles thrown by the companion, uncounted: a plain destroy
+// callback (kinds 8, 9, 10 and 13 keep their kind word, which it ignores;
+// kinds 11, 12 and 14 carry 0). Kind 13 takes the companion as pointer 0.
+void subweapon_free_k8_create(Task* task);
+void subweapon_free_k9_create(Task* task);
+void subweapon_free_k10_create(Task* task);
+void subweapon_free_k11_create(Task* task);
+void subweapon_free_k12_create(Task* task);
+void subweapon_free_k13_create(Task* task);
+void subweapon_free_k14_create(Task* task);
+
+// ---- the projectile frame ----
+
+// What a kind fills the frame with; the second value of a pair applies while
+// item 47 is owned.
+struct SubweaponValues {
+    uint16_t cell;
+    int32_t blend;
+    float box_x, box_y, box_w, box_h;
+    float draw_x, draw_y;
+    int32_t damage[2];
+    int32_t durability[2];
+    float speed[2];
+    int32_t spin[2];
+    TaskBoolFn update;
+};
+
+// The common creation steps: the callbacks and, counted, the count and kind word;
+// a new attack id; depth, z and pause mask; the sprite on system texture 0 and
+// the cell; the direction from int argument 0; the kind's values, the scroll,
+// the medium code, the frame's callbacks with the kind's update, and the launch
+// sound (the companion's where it differs).
+void subweapon_frame_start(Task* task, int32_t kind, const SubweaponValues& values, bool counted);
+// The scroll of the task's view into draw_x, draw_y.
+void subweapon_copy_scroll(Task* task);
+// Whether a creature holds time (flag word 3 bit 0x100).
+bool subweapon_frozen();
+// The medium code of the cell under the task's position.
+int32_t subweapon_medium_at(Task* task);
+// The speed factor of a medium code: 0.65, 0.4, or 1 elsewhere.
+float subweapon_medium_factor(int32_t medium);
+// Springs back from a landed blow or a wall: a particle fan back along the
+// flight, speed x 0.35, direction flipped, state 1, no more boxes or hits, sound 104.
+void subweapon_bounce_off(Task* task);
+// One frame of the fade: false once the top-left alpha has reached 0, else
+// every corner 15 lower.
+bool subweapon_fade(Task* task);
+
+// after-hit: a landed blow of its own becomes a hit request; a blow taken costs
+// durability, ending the projectile when none is left.
+bool subweapon_hit_test(Task* task);
+// post-update: the projectile's box as a player weapon for this frame, widened
+// toward a wall met or behind a turn-back.
+void subweapon_register_hitbox(Task* task);
+// draw: the cell of set 87 turned by work[3] at the draw offset.
+void subweapon_draw(Task* task);
+
+// ---- kind 8, the blade ----
+bool subweapon_k8_update(Task* task);
+
+// ---- item use ----
 
 // The expanding ring of item 25 (ten ints, five floats) and the time stop itself
 // (int: its length in frames).

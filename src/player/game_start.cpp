@@ -6,6 +6,7 @@
 #include "core/game_flags.h"
 #include "core/pacing.h"
 #include "core/task.h"
+#include "data/text_draw.h"
 #include "data/userfiles.h"
 #include "effects/subweapon.h"
 #include "input/bindings.h"
@@ -86,6 +87,8 @@ void world_new_game()
     equip_new_game();
     scriptdata_log_clear();
     progress_clear();
+    // The watcher would otherwise open the notice a last game left asked for.
+    popup_pending = -1;
     save_image_ready = 0;
     if (!inactive_overlay_task)
         inactive_overlay_task = task_create(WORLD_OVERLAY_LIST, fade_inactive_overlay_create);

@@ -23,8 +23,8 @@ enum : int {
 
 // Flag-word bits that inv_add reads and sets.
 enum : uint32_t {
-    INV_FW0_NO_POPUP = 0x10,          // word 0
-    INV_FW0_ITEM_GAINED = 0x2,        // word 0
+    INV_FW0_NO_POPUP = 0x4,           // word 0: an event moves the player
+    INV_FW0_ITEM_GAINED = 0x1,        // word 0: play is held (the play-time clock stops)
     INV_FW1_NO_POPUP = 0x4000,        // word 1
     INV_FW1_POPUPS_OFF = 0x40000,     // word 1
     INV_FW3_ITEM_ACTION = 0x100000,   // word 3: an item action or pop-up runs

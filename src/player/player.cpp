@@ -30,7 +30,6 @@ enum : int {
     TINT_TEXT = 4,
     TINT_NORMAL_LINE = 202,
     TINT_SPECIAL_LINE = 203,
-    POPUP_WATCHER_LIST = 15,
     EXSTAGE_WATCHER_LIST = 0,
     HUD_LIST = 59,
     TALK_LIST = 26,

@@ -17,11 +17,11 @@
 #include "world/hitbox.h"
 #include "world/slot.h"
 #include "render/view.h"
+#include "world/spawn_at.h"
 
 namespace {
 
 enum : int16_t {
-    SUBWEAPON_LIST = 10,
     REFILL_LIST = 0,
     TIME_STOP_RING_LIST = 12,
     TIME_STOP_LIST = 1,
@@ -111,10 +111,14 @@ bool launch(Task* p, int32_t kind)
         arg += 2;
     else if (kind == 14)
         arg = 1 - ps.facing;
-    task_set_spawn_pos(int16_t(p->base_x + (right ? row.x_right : row.x_left)), int16_t(p->base_y + row.y));
+    world_spawn_at(p->base_x + (right ? row.x_right : row.x_left), p->base_y + row.y);
     task_push_int(arg);
+    // A full object pool makes nothing; only a projectile made (its creator counts
+    // itself) costs ammunition.
+    const int32_t live = subweapon_live_count(kind, 0);
     slot_spawn(SUBWEAPON_LIST, row.create);
-    inv_add(row.ammo, -1, 1);
+    if (subweapon_live_count(kind, 0) > live)
+        inv_add(row.ammo, -1, 1);
     return true;
 }
 

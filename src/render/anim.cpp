@@ -39,12 +39,6 @@ const AnimKey* anim_current_key(const AnimInstance* instance)
     return anim_key_of(instance->set, instance->sequence, instance->key);
 }
 
-uint16_t anim_current_part_count(const AnimInstance* instance)
-{
-    const AnimKey* key = anim_current_key(instance);
-    return key != nullptr ? key->part_count : 0;
-}
-
 float anim_wrap_degrees(float angle)
 {
     if (angle < 0.0f) return angle + 360.0f;
@@ -132,6 +126,18 @@ void anim_prepare_move(AnimInstance* instance, AnimPartState* part, const AnimPo
 }
 
 }  // namespace
+
+uint16_t anim_current_part_count(const AnimInstance* instance)
+{
+    const AnimKey* key = anim_current_key(instance);
+    return key != nullptr ? key->part_count : 0;
+}
+
+uint16_t anim_current_key_count(const AnimInstance* instance)
+{
+    const AnimSequence* seq = anim_sequence_of(instance->set, instance->sequence);
+    return seq != nullptr ? seq->key_count : 0;
+}
 
 // ---------------------------------------------------------------- life and keys
 

@@ -53,6 +53,10 @@ void anim_set_sequence(uint16_t sequence, AnimInstance* instance, uint16_t key);
 void anim_set_key(uint16_t key, AnimInstance* instance);
 // The first pose of that key with the part id, or null.
 const AnimPose* anim_find_pose(uint16_t sequence, const AnimInstance* instance, uint8_t part_id, uint16_t key);
+// The parts of the current key, and the keys of the current sequence (0 for a set
+// without any).
+uint16_t anim_current_part_count(const AnimInstance* instance);
+uint16_t anim_current_key_count(const AnimInstance* instance);
 // One frame of key-by-key play: true when the key changed.
 bool anim_frame_timer(AnimInstance* instance, float speed);
 

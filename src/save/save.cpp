@@ -296,10 +296,7 @@ bool save_restore_image(const uint8_t* image)
     create_or_drop(FRAME_CLEAR_LIST, game_frame_clear_create);
 
     // 10. A random state kept on entering an extra pack comes back.
-    if (rng_saved) {
-        rng_state = rng_saved_state;
-        rng_saved = 0;
-    }
+    rng_restore_saved();
     return true;
 }
 

@@ -277,6 +277,18 @@ void wipe_destroy(Task*)
     flag_words[4] &= ~(WIPE_FW4_STARTED | WIPE_FW4_RUNNING);
 }
 
+void wipe_draw_black_screen(uint8_t alpha, float z)
+{
+    const float screen[4] = {0.0f, 0.0f, 640.0f, 480.0f};
+    const int32_t alphas[4] = {alpha, alpha, alpha, alpha};
+    gx_set_texture_stage_preset(3);
+    gx_set_blend_preset(2);
+    gx_begin(GX_QUADS, 4);
+    wipe_emit_quad(screen, alphas, z);
+    gx_end();
+    gx_set_texture_stage_preset(2);
+}
+
 // ---- the inactive-window overlay ----
 
 namespace {
@@ -343,15 +355,8 @@ void fade_inactive_overlay_draw(Task* t)
 {
     if (!t->work[INACTIVE_WORK_VISIBLE])
         return;
-    const uint8_t alpha = uint8_t(int32_t(INACTIVE_DARK_ALPHA * math_sin_deg(t->floats[INACTIVE_FLOAT_ANGLE])));
-    const float screen[4] = {0.0f, 0.0f, 640.0f, 480.0f};
-    const int32_t alphas[4] = {alpha, alpha, alpha, alpha};
-    gx_set_texture_stage_preset(3);
-    gx_set_blend_preset(2);
-    gx_begin(GX_QUADS, 4);
-    wipe_emit_quad(screen, alphas, 0.0f);
-    gx_end();
-    gx_set_texture_stage_preset(2);
+    wipe_draw_black_screen(uint8_t(int32_t(INACTIVE_DARK_ALPHA * math_sin_deg(t->floats[INACTIVE_FLOAT_ANGLE]))),
+                           0.0f);
 }
 
 void fade_inactive_overlay_destroy(Task*)

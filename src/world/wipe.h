@@ -57,6 +57,10 @@ bool wipe_update(Task* task);
 void wipe_draw(Task* task);
 void wipe_destroy(Task* task);
 
+// The whole screen in black at the alpha and depth, drawn at once (flat colour,
+// ordinary blending).
+void wipe_draw_black_screen(uint8_t alpha, float z);
+
 // The inactive-window overlay's callbacks (list 0; created once per game).
 void fade_inactive_overlay_create(Task* task);
 bool fade_inactive_overlay_update(Task* task);

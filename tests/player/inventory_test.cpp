@@ -143,7 +143,7 @@ TEST_F(InventoryTest, AGainAnnouncesItselfUnlessSilenced)
         uint32_t bit;
     };
     const Silence silences[] = {{"restoring", 1, FW1_RESTORING}, {"word 1 bit 0x4000", 1, INV_FW1_NO_POPUP},
-                                {"word 1 bit 0x40000", 1, INV_FW1_POPUPS_OFF}, {"word 0 bit 4", 0, INV_FW0_NO_POPUP}};
+                                {"word 1 bit 0x40000", 1, INV_FW1_POPUPS_OFF}, {"word 0 bit 0x4", 0, INV_FW0_NO_POPUP}};
     for (const Silence& s : silences) {
         SCOPED_TRACE(s.label);
         flag_words[s.word] |= s.bit;

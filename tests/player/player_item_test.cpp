@@ -21,6 +21,10 @@
 
 namespace {
 
+void (*const creators[8])(Task*) = {subweapon_k8_create,  subweapon_k9_create,  subweapon_k10_create,
+                                    subweapon_k11_create, subweapon_k12_create, subweapon_k13_create,
+                                    subweapon_k14_create, subweapon_k15_create};
+
 struct PlayerItemTest : PlayerRoomTest {
     Task* p = nullptr;
 
@@ -65,8 +69,10 @@ struct PlayerItemTest : PlayerRoomTest {
         flag_words[3] |= FW3_PLAYER_IDLE;
         input_script_play({{1, {}}, {1, actions}});
         flag_words[3] &= ~FW3_PLAYER_IDLE;
-        // Counts set after the frame: the projectiles of an earlier press have
-        // ended in it.
+        // The projectiles of an earlier press go first, so the count is the test's.
+        for (TaskFn creator : creators)
+            while (Task* t = task_made_by(creator))
+                task_kill_with_destroy(t);
         subweapon_live_counts[kind - SUBWEAPON_FIRST_KIND] = int8_t(live);
         equipment[EQUIP_SLOT_SUB_WEAPON] = uint8_t(kind);
         player_state.item_pose = 0;
@@ -74,10 +80,6 @@ struct PlayerItemTest : PlayerRoomTest {
         player_fire_subweapon(p);
     }
 };
-
-void (*const creators[8])(Task*) = {subweapon_k8_create,  subweapon_k9_create,  subweapon_k10_create,
-                                    subweapon_k11_create, subweapon_k12_create, subweapon_k13_create,
-                                    subweapon_k14_create, subweapon_k15_create};
 
 TEST_F(PlayerItemTest, EachKindFiresBelowItsLiveLimitAndTakesOneAmmunition)
 {
@@ -135,8 +137,9 @@ TEST_F(PlayerItemTest, EachKindIsThrownFromItsOwnPointWithItsDirection)
         Task* t = task_made_by(creators[c.kind - 8]);
         ASSERT_NE(t, nullptr);
         EXPECT_EQ(t->list, 10);
-        EXPECT_EQ(t->base_x + t->x, p->base_x + c.dx);
-        EXPECT_EQ(t->base_y + t->y, p->base_y + c.dy);
+        // Room coordinates, as the player's own position.
+        EXPECT_EQ(t->x, p->base_x + c.dx);
+        EXPECT_EQ(t->y, p->base_y + c.dy);
         EXPECT_EQ(t->ints[0], c.arg);
     }
 }

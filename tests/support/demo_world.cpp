@@ -210,6 +210,10 @@ MapFieldDesc demo_field1()
 
     MapRoomDesc entry = demo_room(1, 1, 0);
     entry.screens[0].name = map_name_codes("Ruins Entry");
+    // A doorway in the right wall, at the height of the floor: the way out that
+    // the screen's right exit names, and a gap a throw flies through.
+    map_fill_cells(entry, 62, 30, 64, 44, 0);
+    map_fill_tiles(entry.layers[0], 0, 31, 15, 32, 22, 0);
     const uint8_t entry_out[4][3] = {{1, 0, 0}, {0, 0, 0}, {1, 0, 0}, {1, 1, 0}};
     demo_link_room(entry, 1, 0, 1, entry_out);
 

@@ -5,17 +5,18 @@
 // and 2 x 2 screens with tile layers, floors, walls and slopes, objects of
 // several types with flag conditions and actions, screen names and exits; the
 // other fields are one screen each. Field 1, room 2, screen 1 is where a new
-// game starts. Tiles are alpha-blended (torches and stars additive); rooms of
-// several screens have a backdrop scrolling at half speed, water and torches
-// that animate, and a fog overlay (drifting in field 0's hall, still and tinted
-// in field 1's courtyard); the hall's cellar has a pulsing stone door, a tile
-// block made of field 0's room 2; the courtyard's west wall has a doorway out
-// of the field, and fields 23 and 24 form one area. The courtyard's lower-left
-// screen has a pool of water 60 pixels deep under its water tiles; its first
-// screen a spinning glow that sets a flag, a dust cloud waiting for that flag
-// and a particle emitter. Field 2's screen holds moving terrain: a right bar
-// and a down bar that go out and back by themselves, two stacked push blocks
-// and a push block that presses a switch.
+// game starts; field 1, room 0 has a doorway in its right wall. Tiles are
+// alpha-blended (torches and stars additive); rooms of several screens have a
+// backdrop scrolling at half speed, water and torches that animate, and a fog
+// overlay (drifting in field 0's hall, still and tinted in field 1's
+// courtyard); the hall's cellar has a pulsing stone door, a tile block made of
+// field 0's room 2; the courtyard's west wall has a doorway out of the field,
+// and fields 23 and 24 form one area. The courtyard's lower-left screen has a
+// pool of water 60 pixels deep under its water tiles; its first screen a
+// spinning glow that sets a flag, a dust cloud waiting for that flag and a
+// particle emitter. Field 2's screen holds moving terrain: a right bar and a
+// down bar that go out and back by themselves, two stacked push blocks and a
+// push block that presses a switch.
 #pragma once
 
 #include <cstdint>

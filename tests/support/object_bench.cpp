@@ -33,6 +33,7 @@ namespace {
 
 constexpr int BENCH_PICTURE_SIZE = 256;
 constexpr const char* BENCH_AREA_NAMES[2] = {"map00_1.png", "eveg00.png"};
+constexpr const char* BENCH_FIELD_TEXTURE_NAME = "b00.png";
 // Each picture its own colour, so a wrong one shows in a frame as well.
 constexpr uint32_t BENCH_SYSTEM_COLOURS[5] = {0xC08040FFu, 0xF0D070FFu, 0x70C060FFu, 0x6080E0FFu, 0xB070D0FFu};
 constexpr uint32_t BENCH_AREA_COLOURS[2] = {0x60A060FFu, 0xA08060FFu};
@@ -225,6 +226,7 @@ void ObjectBench::stop()
         tex_release(&buffer.first_picture);
         tex_release(&buffer.second_picture);
     }
+    tex_release(&field_texture);
     anim_file_reset();
     player_reset();
     runtime_teardown();
@@ -266,6 +268,14 @@ void ObjectBench::set_system_texture(int n, int w, int h, const std::vector<uint
     tex_release(&record);
     record = bench_load_picture(w, h, rgba);
     texture_files[record.d3d_texture] = system_texture_names[n];
+}
+
+void ObjectBench::set_field_texture(int w, int h, const std::vector<uint8_t>& rgba)
+{
+    texture_files.erase(field_texture.d3d_texture);
+    tex_release(&field_texture);
+    field_texture = bench_load_picture(w, h, rgba);
+    texture_files[field_texture.d3d_texture] = BENCH_FIELD_TEXTURE_NAME;
 }
 
 AnimSet* ObjectBench::anim_set(uint16_t id, const MddFileSpec& desc)
@@ -516,6 +526,14 @@ int ObjectBench::live_tasks()
     return n;
 }
 
+int ObjectBench::count_made_by(TaskFn creator)
+{
+    int n = 0;
+    for (int i = 0; i < task_capacity; i++)
+        n += task_pool[i].active && task_pool[i].create_fn == creator;
+    return n;
+}
+
 std::vector<Task*> ObjectBench::made_by(TaskFn creator)
 {
     std::vector<Task*> out;
@@ -523,14 +541,6 @@ std::vector<Task*> ObjectBench::made_by(TaskFn creator)
         if (task_pool[i].active && task_pool[i].create_fn == creator)
             out.push_back(&task_pool[i]);
     return out;
-}
-
-int ObjectBench::count_made_by(TaskFn creator)
-{
-    int n = 0;
-    for (int i = 0; i < task_capacity; i++)
-        n += task_pool[i].active && task_pool[i].create_fn == creator;
-    return n;
 }
 
 Task* ObjectBench::only(TaskFn creator)

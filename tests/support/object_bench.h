@@ -29,7 +29,8 @@
 //  - small PNG pictures as system textures 0..4 ("00prof.png", "01effect.png",
 //    "02comenemy.png", "00item.png", "01menu.png") and as both area textures of
 //    the current field buffer ("map00_1.png", "eveg00.png"), each of its own
-//    colour; the draw readers name the file a draw had bound;
+//    colour, and no field texture until set_field_texture; the draw readers name
+//    the file a draw had bound;
 //  - an empty table of animation sets, filled by anim_set / anim_grid by set id;
 //  - a room of 128 x 96 collision cells (2 x 2 screens; BenchOptions sizes it),
 //    all open, shown as field 0, room 0, screen 0 of view 0 scrolled to (0, 0),
@@ -178,6 +179,11 @@ struct ObjectBench {
     static const char* const system_texture_names[5];
     // Replaces system texture n (0..4) with a picture of w x h RGBA pixels.
     void set_system_texture(int n, int w, int h, const std::vector<uint8_t>& rgba);
+    // Loads a picture as the field texture, as a guardian room does with its
+    // guardian picture; draws on it name "b00.png". None is loaded at start.
+    void set_field_texture(int w, int h, const std::vector<uint8_t>& rgba);
+    // Names the texture in the draw readers (for pictures the bench did not load).
+    void name_texture(const GpuTexture* texture, const std::string& name) { texture_files[texture] = name; }
     // Parses the description into set id.
     AnimSet* anim_set(uint16_t id, const MddFileSpec& desc);
     // Set id made of count cells of w x h texels, laid out in rows of `columns`
@@ -280,7 +286,7 @@ private:
     Task* stand_in = nullptr;
     std::deque<Stored> stored;
     AnimSet* sets = nullptr;
-    std::map<GpuTexture*, std::string> texture_files;
+    std::map<const GpuTexture*, std::string> texture_files;
     DeviceState device;
     std::vector<BenchDraw> frame_draws;
 };

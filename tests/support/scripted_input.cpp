@@ -65,6 +65,11 @@ void input_script_hold(std::initializer_list<int> actions, int frames)
     input_script_run(actions, frames);
 }
 
+void input_script_keys(std::initializer_list<int> actions)
+{
+    input_script_inject(actions);
+}
+
 void input_script_poll(std::initializer_list<int> actions)
 {
     input_script_inject(actions);

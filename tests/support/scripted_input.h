@@ -20,6 +20,9 @@ void input_script_press(std::initializer_list<int> actions);
 void input_script_play(std::initializer_list<InputStep> script);
 // The same for one step.
 void input_script_hold(std::initializer_list<int> actions, int frames = 1);
+// Holds the keys of the actions, every other key up, from the next input poll
+// on, without running a frame: for a test that steps its frames itself.
+void input_script_keys(std::initializer_list<int> actions);
 // Holds the keys of the actions and takes them as a frame's input poll does,
 // without running the frame: for looking at one object's update alone.
 void input_script_poll(std::initializer_list<int> actions);

@@ -107,6 +107,8 @@ bool text_make_ascii_atlas(GlyphAtlas& atlas, uint32_t pixels)
             width = ink_x + int(g.width) + 1;
         atlas.boxes[size_t(c)] = GlyphBox{0, uint8_t(width < CELL ? width : CELL)};
     }
+    // Glyph 32 is a blank that takes room: a space that does not end a word.
+    atlas.boxes[size_t(' ')] = GlyphBox{0, uint8_t(pixels / 3)};
     font_close(face);
     return true;
 }
@@ -123,24 +125,71 @@ bool text_write_language(const std::string& data_folder, const std::string& lang
            png_write_file(folder + "font01.png", atlas.width, atlas.height, atlas.rgba.data());
 }
 
+namespace {
+
+// Text 1, line n: the name of item n.
+TextCodes demo_item_names(bool japanese)
+{
+    static const char* const en[] = {"Short Sword", "Long Sword", "Axe",        "Spear",     "Flail",
+                                     "Katana",      "Whip",       "Great Sword", "Knife",     "Shuriken",
+                                     "Stone",       "Chakram",    "Bomb",        "Bow",       "Ring Blade",
+                                     "Star",        "Staff",      "Orb",         "Rope",      "Lamp",
+                                     "Old Map",     "Bell",       "Feather",     "Mirror",    "Hourglass"};
+    static const char* const jp[] = {"Tanken",   "Choken",   "Ono",     "Yari",     "Kusari",
+                                     "Katana",   "Muchi",    "Taiken",  "Kogatana", "Shuriken",
+                                     "Ishi",     "Wa",       "Bakudan", "Yumi",     "Wagatana",
+                                     "Hoshi",    "Tsue",     "Tama",    "Nawa",     "Ranpu",
+                                     "Furui Chizu", "Suzu",  "Hane",    "Kagami",   "Sunadokei"};
+    std::vector<TextCodes> names;
+    for (int n = 0; n <= 116; n++) {
+        const std::string other = (japanese ? "Ihin " : "Relic ") + std::to_string(n);
+        names.push_back(text_ascii_codes(n < 25 ? (japanese ? jp[n] : en[n]) : other));
+    }
+    return text_join_lines(names);
+}
+
+}  // namespace
+
 std::vector<TextCodes> text_demo_entries(bool japanese)
 {
-    auto t = [japanese](const char* en, const char* jp) { return text_ascii_codes(japanese ? jp : en); };
+    // '_' is the blank glyph 32: the pen stops after it, so a name drawn from the
+    // pen keeps its distance.
+    auto t = [japanese](const char* en, const char* jp) {
+        TextCodes codes = text_ascii_codes(japanese ? jp : en);
+        for (uint16_t& c : codes)
+            if (c == 256 + '_')
+                c = 256 + ' ';
+        return codes;
+    };
     std::vector<TextCodes> e(15);
     e[0] = text_number_list({7});
-    e[1] = text_join_lines({t("Torisa", "Torisa"), t("the Old Gate", "Furui Mon")});
+    e[1] = demo_item_names(japanese);
     e[2] = text_join_lines({
-        t("Welcome to ", "Yokoso ") + TextCodes{77, 1} + t(", ", ", ") + TextCodes{77, 0} + t(".", ".") +
-            TextCodes{69} + t("Words wrap at the edge of the window, page after page.",
-                              "Moji wa mado no hashi de orikaesu.") +
+        t("You carry the ", "Mochimono: ") + TextCodes{77, 1} + t(" and the ", " to ") + TextCodes{77, 0} +
+            t(".", ".") + TextCodes{69} +
+            t("Words wrap at the edge of the window, page after page.", "Moji wa mado no hashi de orikaesu.") +
             TextCodes{68} + t("Colours: ", "Iro: ") + TextCodes{74, 200, 40, 40} + t("red ", "aka ") +
             TextCodes{74, 40, 160, 40} + t("green ", "midori ") + TextCodes{74, 0, 0, 0} + t("and back.", "modoru."),
         TextCodes{64, 300, 1} + t("A note was written in the log.", "Kiroku ni kakikomareta.") + TextCodes{71, 0},
         t("Thank you. ", "Arigato. ") + TextCodes{66, 20, 70, 1} + t("Here it is.", "Dozo."),
     });
-    e[3] = text_join_lines({t("Continue the game", "Tsuzuki kara"), t("Start a new game", "Hajime kara"),
-                            t("Options", "Settei"), t("Quit", "Owaru")});
-    std::vector<TextCodes> system(52);
+    // The pop-ups' sentence pieces: 0..2 an item got, 9..12 a notice, 13..16 a
+    // pick-up. In language 1 the item sentence reads line 0, the name, line 1 on
+    // one line; elsewhere line 0 stands above line 1, the name and line 2.
+    std::vector<TextCodes> sentences(17);
+    sentences[0] = t("You found a treasure!", "Takara:_");
+    sentences[1] = t("It is the_", "_wo te ni ireta.");
+    sentences[2] = t(".", "Botan de tsugi e.");
+    sentences[9] = t("A new notice:", "Atarashii oshirase:");
+    sentences[10] = t("Read about_", "Menyu de_");
+    sentences[11] = t("_in the menu.", "_wo yomeru.");
+    sentences[12] = t("_in the log.", "Kiroku ni nokotta.");
+    sentences[13] = t("You picked it up.", "Hirotta.");
+    sentences[14] = t("Now you hold the_", "Te ni shita:_");
+    sentences[15] = t(".", ".");
+    sentences[16] = t("Press confirm to go on.", "Kettei de tsugi e.");
+    e[3] = text_join_lines(sentences);
+    std::vector<TextCodes> system(285);
     system[0] = t("Yes", "Hai");
     system[1] = t("No", "Iie");
     for (int d = 0; d < 10; d++)
@@ -150,6 +199,21 @@ std::vector<TextCodes> text_demo_entries(bool japanese)
     system[49] = t("No", "Iie");
     system[50] = text_number_list({0, 0, 0});
     system[51] = text_number_list({20});
+    // Notice names n = 0..9, read as line n + 58.
+    static const char* const notices_en[] = {"the gate", "the well", "the crypt", "the bell", "the stars",
+                                             "the tide", "the bridge", "the tower", "the garden", "the road"};
+    static const char* const notices_jp[] = {"mon", "ido", "haka", "kane", "hoshi",
+                                             "shio", "hashi", "to", "niwa", "michi"};
+    for (int n = 0; n < 10; n++)
+        system[size_t(58 + n)] = t(notices_en[n], notices_jp[n]);
+    system[121] = t("Press confirm.", "Kettei wo oshite.");
+    // The opening demo: wait after the walk, fade frames, the window's x and y,
+    // frames per glyph, glyph size and the typing sound; then its two-page text.
+    system[268] = text_number_list({60, 30, 60, 18, 3, 21, 18});
+    system[269] = t("Long ago the old gate was sealed,", "Mukashi, furui mon wa tozasareta.") + TextCodes{69} +
+                  t("and the courtyard fell silent.", "Nakaniwa wa shizuka ni natta.") + TextCodes{68} +
+                  t("Now a traveller comes to open it.", "Ima, tabibito ga mon wo akeni kuru.");
+    system[284] = t("You hold this already.", "Mou motte iru.");
     e[4] = text_join_lines(system);
     e[5] = text_number_list({11, 12, 13, 14});
     e[6] = text_join_lines({text_number_list({300, 1}), text_number_list({301, 2}), {}});

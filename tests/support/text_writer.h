@@ -40,8 +40,8 @@ struct GlyphAtlas {
     std::vector<GlyphBox> boxes;  // one per glyph index
 };
 // The printable ASCII characters rasterised with the system font at `pixels`
-// high, white with the coverage as alpha; glyph j is character j, and the others
-// are empty. False when the font cannot be opened.
+// high, white with the coverage as alpha; glyph j is character j, glyph 32 a
+// blank a third of `pixels` wide, and the others are empty. False when the font cannot be opened.
 bool text_make_ascii_atlas(GlyphAtlas& atlas, uint32_t pixels);
 
 // Writes a language of the data tree under data_folder: "language/<lang>/"
@@ -49,7 +49,8 @@ bool text_make_ascii_atlas(GlyphAtlas& atlas, uint32_t pixels);
 bool text_write_language(const std::string& data_folder, const std::string& lang, const std::vector<TextCodes>& entries,
                          const GlyphAtlas& atlas);
 
-// The sample texts of the demo tree: menu lines, names, a message that uses the
-// control codes, the digits and the default colour, the flag messages, a two-way
-// switch and a shopkeeper's rules, in English or in romanised Japanese.
+// The sample texts of the demo tree: item names, a message that uses the control
+// codes, the pop-ups' sentence pieces, the digits and the default colour, the
+// notice names, the opening demo's numbers and text, the flag messages, a
+// two-way switch and a shopkeeper's rules, in English or in romanised Japanese.
 std::vector<TextCodes> text_demo_entries(bool japanese);

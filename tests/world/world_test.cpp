@@ -17,6 +17,7 @@
 #include "core/maths.h"
 #include "core/system.h"
 #include "data/extra_pack.h"
+#include "data/text_draw.h"
 #include "data/userfiles.h"
 #include "input/rumble.h"
 #include "platform/files.h"
@@ -127,6 +128,7 @@ TEST_F(WorldDataTest, ANewGameStartsFromNothing)
     inv_counts[INV_ITEM_COUNT - 1] = -2;
     tracked_task = game_root_task;
     Task* old_root = game_root_task;
+    popup_pending = 0;
 
     world_new_game();
     for (int i = 0; i < FLAG_COUNT; i++)
@@ -138,6 +140,7 @@ TEST_F(WorldDataTest, ANewGameStartsFromNothing)
     EXPECT_EQ(inv_counts[0], 0);
     EXPECT_EQ(inv_counts[INV_ITEM_COUNT - 1], 0);
     EXPECT_EQ(tracked_task, nullptr);
+    EXPECT_EQ(popup_pending, -1) << "no notice asked for";
     EXPECT_NE(game_root_task, old_root) << "a root task of its own";
     EXPECT_EQ(inactive_overlay_task, overlay) << "the overlay is made only when there is none";
 }

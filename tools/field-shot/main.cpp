@@ -1,30 +1,38 @@
-// field-shot FOLDER FIELD ROOM SCREEN FRAMES EVERY OUT_PREFIX [SCRIPT]
+// field-shot [--start WHAT] FOLDER [FIELD ROOM SCREEN] FRAMES EVERY OUT_PREFIX [SCRIPT]
 //
-// A developer tool that shows what the engine draws in one place of a world.
-// It starts the engine headless on the OpenGL executor (SDL's offscreen video
-// driver unless SDL_VIDEODRIVER names another; under xvfb-run it works as
-// well), loads the resident data of the data tree FOLDER/data as start-up does
-// (no sound is played), starts a game at field FIELD, room ROOM, screen SCREEN,
-// runs FRAMES frames through the game's frame passes without sleeping, and
-// writes the composed picture of every EVERY-th frame to OUT_PREFIX_NNNN.png,
-// NNNN being the frame's number counted from 1.
+// A developer tool that shows what the engine draws. It starts the engine
+// headless on the OpenGL executor (SDL's offscreen video driver unless
+// SDL_VIDEODRIVER names another; under xvfb-run it works as well), loads the
+// resident data of the data tree FOLDER/data as start-up does (no sound is
+// played), starts where WHAT says, runs FRAMES frames through the game's frame
+// passes without sleeping, and writes the composed picture of every EVERY-th
+// frame to OUT_PREFIX_NNNN.png, NNNN being the frame's number counted from 1.
+//
+// WHAT is where the run starts:
+//   field    (the default) a game at field FIELD, room ROOM, screen SCREEN, with
+//            its field-mode controller, as a game started from a save;
+//   opening  the opening demo of a new game, which ends by starting play in
+//            field 1, room 2, screen 1 (no FIELD ROOM SCREEN are given); each
+//            picture line names the demo's state and its walk step.
 //
 // SCRIPT, when given, is what the player holds: steps N:KEYS separated by
-// commas, each holding KEYS (left, right, up, down, jump, attack joined by '+',
-// or nothing) for N frames; after the last step nothing is held. "run" among the
-// keys walks at the speed item's pace for that step. With a script each picture
-// line also prints the player's screen position, state and pose. "hurt" strikes
-// the player in the step's first frame with a creature's blow from its right (2
-// points, with the hurt flash), and "own-N" gives it item N from the step's
-// first frame on.
+// commas, each holding KEYS (left, right, up, down, jump, attack, sub, confirm,
+// cancel joined by '+', or nothing) for N frames; after the last step nothing
+// is held. "run" among the keys walks at the speed item's pace for that step;
+// "sub" is the sub-weapon button. "get-N" gives item N in the step's first frame
+// as a pickup does, with its item window; "give-N" gives it without the window
+// (a sub-weapon brings its first ammunition). A sub-weapon 8..15 given either
+// way is also selected. "hurt" strikes the player in the step's first frame
+// with a creature's blow from its right (2 points, with the hurt flash), and
+// "own-N" gives it item N from the step's first frame on. With a script each
+// picture line also prints the player's screen position, state and pose.
 //
-// The game runs with its field-mode controller, as a game started from a save
-// does: walking off an edge of the screen scrolls into the neighbouring screen
-// of the same area, or wipes into another field. A step holding leave-up,
-// leave-right, leave-down or leave-left puts the player just past that edge in
-// its first frame, so the controller leaves through it at the end of the frame.
-// The clock moves 16 ms a frame, so timed waits (a wipe's half second) take the
-// frames they take in the game.
+// In play, walking off an edge of the screen scrolls into the neighbouring
+// screen of the same area, or wipes into another field. A step holding
+// leave-up, leave-right, leave-down or leave-left puts the player just past that
+// edge in its first frame, so the controller leaves through it at the end of the
+// frame. The clock moves 16 ms a frame, so timed waits (a wipe's half second)
+// take the frames they take in the game.
 //
 // FIELD_SHOT_PLAYER=X,Y in the environment starts the player at (X, Y) within
 // the screen instead of (320, 380), for a place the player cannot walk to.
@@ -36,9 +44,16 @@
 //   ... field-shot /tmp/demo 1 2 0 40 4 /tmp/hurt 10:,1:hurt,29:
 // shows the player's hurt flash and its shards, and
 //   ... field-shot /tmp/demo 0 0 0 120 10 /tmp/walk 20:,40:right,30:right+run,20:jump+right
-// stands, walks right, runs and jumps, and
+// stands, walks right, runs and jumps,
+//   ... field-shot /tmp/demo 1 0 0 90 6 /tmp/blades 1:give-8,5:,1:left,4:,1:sub,4:,1:right,4:,1:sub,4:,1:sub,4:,1:sub
+// throws blades at the left wall and through the right doorway, the fourth
+// refused, and
 //   ... field-shot /tmp/demo 1 2 0 90 8 /tmp/slide 20:,70:right
-// walks off the courtyard's screen 0 and slides into its screen 1 in 64 frames.
+// walks off the courtyard's screen 0 and slides into its screen 1 in 64 frames;
+//   ... field-shot /tmp/demo 1 2 1 60 4 /tmp/got 10:,1:get-20,40:,1:confirm
+// gives item 20, whose window opens over play and closes on confirm;
+//   ... field-shot --start opening /tmp/demo 480 30 /tmp/opening
+// plays the opening demo into the first frames of play.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -51,12 +66,14 @@
 #include "core/task.h"
 #include "data/datafile.h"
 #include "events/fieldctl.h"
+#include "events/popup.h"
 #include "input/bindings.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "player/game_start.h"
 #include "player/inventory.h"
 #include "player/player.h"
+#include "screens/opening.h"
 #include "support/frame_stepper.h"
 #include "support/gl_frames.h"
 #include "support/png_writer.h"
@@ -81,14 +98,20 @@ bool shot_number(const char* text, long low, long high, long& out)
 
 int shot_usage()
 {
-    std::fprintf(stderr, "usage: field-shot FOLDER FIELD ROOM SCREEN FRAMES EVERY OUT_PREFIX [SCRIPT]\n"
-                         "  FOLDER holds the data tree data/; FIELD, ROOM and SCREEN 0..254;\n"
-                         "  FRAMES 1 or more; every EVERY-th frame is written to OUT_PREFIX_NNNN.png;\n"
-                         "  SCRIPT: N:KEYS,... with KEYS of left right up down jump attack run joined by +,\n"
-                         "  or leave-up leave-right leave-down leave-left to leave through that edge,\n"
+    std::fprintf(stderr, "usage: field-shot [--start field|opening] FOLDER [FIELD ROOM SCREEN] FRAMES EVERY OUT_PREFIX "
+                         "[SCRIPT]\n"
+                         "  FOLDER holds the data tree data/; FIELD, ROOM and SCREEN 0..254, given only to start\n"
+                         "  in a field (the default); FRAMES 1 or more; every EVERY-th frame is written to\n"
+                         "  OUT_PREFIX_NNNN.png;\n"
+                         "  SCRIPT: N:KEYS,... with KEYS of left right up down jump attack sub confirm cancel run\n"
+                         "  joined by +, leave-up leave-right leave-down leave-left to leave through that edge,\n"
+                         "  get-N to be given item N with its window, or give-N without it,\n"
                          "  hurt for a blow, own-N to own item N\n");
     return 2;
 }
+
+// Where the run starts.
+enum class ShotStart { field, opening };
 
 // One step of the script.
 struct ShotStep {
@@ -96,6 +119,11 @@ struct ShotStep {
     std::vector<int> actions;
     bool run;
     int leave;  // the edge to put the player past in the step's first frame, or -1
+    struct Gift {
+        int item;
+        bool window;  // the item window opens, as for a pickup
+    };
+    std::vector<Gift> gifts;  // items given in the step's first frame
     bool hurt;  // a blow in the step's first frame
     std::vector<long> items;  // owned from the step's first frame on
 };
@@ -133,7 +161,8 @@ bool shot_parse_script(const char* text, std::vector<ShotStep>& steps)
         const char* name;
         int action;
     } keys[] = {{"left", ACTION_LEFT}, {"right", ACTION_RIGHT}, {"up", ACTION_UP},
-                {"down", ACTION_DOWN}, {"jump", ACTION_JUMP}, {"attack", ACTION_MAIN_WEAPON}};
+                {"down", ACTION_DOWN}, {"jump", ACTION_JUMP}, {"attack", ACTION_MAIN_WEAPON},
+                {"sub", ACTION_SUB_WEAPON}, {"confirm", ACTION_CONFIRM}, {"cancel", ACTION_CANCEL}};
     static const char* const edges[] = {"leave-up", "leave-right", "leave-down", "leave-left"};
     std::string all = text;
     size_t at = 0;
@@ -144,7 +173,7 @@ bool shot_parse_script(const char* text, std::vector<ShotStep>& steps)
         long frames;
         if (colon == std::string::npos || !shot_number(step.substr(0, colon).c_str(), 1, 1000000, frames))
             return false;
-        ShotStep s{frames, {}, false, -1, false, {}};
+        ShotStep s{frames, {}, false, -1, {}, false, {}};
         std::string names = step.substr(colon + 1);
         size_t k = 0;
         while (k < names.size()) {
@@ -153,7 +182,14 @@ bool shot_parse_script(const char* text, std::vector<ShotStep>& steps)
             bool known = name == "run" || name == "hurt";
             s.run = s.run || name == "run";
             s.hurt = s.hurt || name == "hurt";
+            const bool get = name.rfind("get-", 0) == 0, give = name.rfind("give-", 0) == 0;
             long item;
+            if (get || give) {
+                if (!shot_number(name.c_str() + (get ? 4 : 5), 0, INV_ITEM_COUNT - 1, item))
+                    return false;
+                s.gifts.push_back({int(item), get});
+                known = true;
+            }
             if (name.rfind("own-", 0) == 0 && shot_number(name.c_str() + 4, 0, INV_ITEM_COUNT - 1, item)) {
                 s.items.push_back(item);
                 known = true;
@@ -207,22 +243,53 @@ void shot_put_past_edge(int edge)
     }
 }
 
+// One of the item, with or without its item window; a sub-weapon is also
+// selected.
+void shot_give(int item, bool window)
+{
+    inv_add(item, 1, window ? 1 : 0);
+    if (item >= 8 && item <= 15 && equipment_table)
+        equipment_table[EQUIP_SLOT_SUB_WEAPON] = uint8_t(item);
+}
+
+// The opening demo's task while it runs, or null.
+const Task* shot_opening_task()
+{
+    for (int i = 0; i < task_capacity; i++)
+        if (task_pool[i].active && task_pool[i].create_fn == demo_opening_create)
+            return &task_pool[i];
+    return nullptr;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    long place[3], frames, every;
-    if ((argc != 8 && argc != 9) || !argv[1][0] || !argv[7][0])
-        return shot_usage();
-    std::vector<ShotStep> script;
-    if (argc == 9 && !shot_parse_script(argv[8], script))
-        return shot_usage();
-    for (int i = 0; i < 3; i++)
-        if (!shot_number(argv[2 + i], 0, WORLD_NONE - 1, place[i]))
+    int arg = 1;
+    ShotStart start = ShotStart::field;
+    if (argc > 2 && std::strcmp(argv[1], "--start") == 0) {
+        if (std::strcmp(argv[2], "opening") == 0)
+            start = ShotStart::opening;
+        else if (std::strcmp(argv[2], "field") != 0)
             return shot_usage();
-    if (!shot_number(argv[5], 1, 1000000, frames) || !shot_number(argv[6], 1, 1000000, every))
+        arg = 3;
+    }
+    const int places = start == ShotStart::field ? 3 : 0;
+    const int given = argc - arg, needed = 4 + places;
+    if ((given != needed && given != needed + 1) || !argv[arg][0] || !argv[arg + needed - 1][0])
         return shot_usage();
-    const std::string prefix = argv[7];
+    const char* folder = argv[arg];
+    long place[3] = {0, 0, 0}, frames, every;
+    for (int i = 0; i < places; i++)
+        if (!shot_number(argv[arg + 1 + i], 0, WORLD_NONE - 1, place[i]))
+            return shot_usage();
+    if (!shot_number(argv[arg + 1 + places], 1, 1000000, frames) ||
+        !shot_number(argv[arg + 2 + places], 1, 1000000, every))
+        return shot_usage();
+    const std::string prefix = argv[arg + 3 + places];
+    std::vector<ShotStep> script;
+    if (given == needed + 1 && !shot_parse_script(argv[arg + needed], script))
+        return shot_usage();
 
     runtime_fresh(HEAP_MAIN_SIZE);
     clock_use_fake(true);
@@ -232,24 +299,31 @@ int main(int argc, char** argv)
         return 1;
     // Sound banks and music packs load into the sound arena; nothing plays them.
     sound_heap = heap_create(HEAP_SOUND_SIZE);
-    files_set_data_root(std::string(argv[1]) + "/data");
+    files_set_data_root(std::string(folder) + "/data");
     file_layer_ready = 1;
     game_load_resident_data();
-    float start_x = SHOT_PLAYER_X, start_y = SHOT_PLAYER_Y;
-    if (const char* at = std::getenv("FIELD_SHOT_PLAYER")) {
-        if (std::sscanf(at, "%f,%f", &start_x, &start_y) != 2) {
-            std::fprintf(stderr, "field-shot: FIELD_SHOT_PLAYER is X,Y within the screen\n");
-            return 2;
+    if (start == ShotStart::opening) {
+        // As the title's new game: the demo, which starts play when it ends.
+        if (!task_create(OPENING_LIST, demo_opening_create))
+            std::fprintf(stderr, "field-shot: no task record for the opening demo\n");
+    } else {
+        float start_x = SHOT_PLAYER_X, start_y = SHOT_PLAYER_Y;
+        if (const char* at = std::getenv("FIELD_SHOT_PLAYER")) {
+            if (std::sscanf(at, "%f,%f", &start_x, &start_y) != 2) {
+                std::fprintf(stderr, "field-shot: FIELD_SHOT_PLAYER is X,Y within the screen\n");
+                return 2;
+            }
         }
+        world_start_at(0, WORLD_START_LIFE, uint8_t(place[0]), uint8_t(place[1]), uint8_t(place[2]), start_x,
+                       start_y, WORLD_START_MAX_LIFE);
+        task_push_int(0);
+        if (!task_create(FIELDCTL_TASK_LIST, fieldctl_create))
+            std::fprintf(stderr, "field-shot: no task record for the field-mode controller\n");
+        if (cur_field != place[0] || cur_room != place[1] || cur_screen != place[2])
+            std::fprintf(stderr,
+                         "field-shot: no field %ld, room %ld, screen %ld: showing field %d, room %d, screen %d\n",
+                         place[0], place[1], place[2], cur_field, cur_room, cur_screen);
     }
-    world_start_at(0, WORLD_START_LIFE, uint8_t(place[0]), uint8_t(place[1]), uint8_t(place[2]), start_x, start_y,
-                   WORLD_START_MAX_LIFE);
-    task_push_int(0);
-    if (!task_create(FIELDCTL_TASK_LIST, fieldctl_create))
-        std::fprintf(stderr, "field-shot: no task record for the field-mode controller\n");
-    if (cur_field != place[0] || cur_room != place[1] || cur_screen != place[2])
-        std::fprintf(stderr, "field-shot: no field %ld, room %ld, screen %ld: showing field %d, room %d, screen %d\n",
-                     place[0], place[1], place[2], cur_field, cur_room, cur_screen);
 
     if (!script.empty()) {
         input_script_start();
@@ -271,6 +345,8 @@ int main(int argc, char** argv)
                 for (long item : step->items)
                     if (inv_counts)
                         inv_counts[item] = 1;
+                for (const ShotStep::Gift& gift : step->gifts)
+                    shot_give(gift.item, gift.window);
             }
             if (inv_counts)
                 player_set_speed_boost(step && step->run ? 1 : 0);
@@ -287,13 +363,15 @@ int main(int argc, char** argv)
         if (!read || !png_write_file(path, 640, 480, picture.data())) {
             std::fprintf(stderr, "field-shot: cannot write %s\n", path.c_str());
             status = 1;
-        } else if (!script.empty() && player_task) {
-            std::printf("field-shot: %s player (%.2f, %.2f) state %d pose %d key %d\n", path.c_str(),
-                        double(player_task->x), double(player_task->y), player_task->state,
-                        player_task->anim_seq, player_state.pose_key);
-        } else {
-            std::printf("field-shot: %s\n", path.c_str());
+            continue;
         }
+        std::printf("field-shot: %s", path.c_str());
+        if (const Task* demo = start == ShotStart::opening ? shot_opening_task() : nullptr)
+            std::printf(" opening state %d walk step %d", demo->state, demo->work[OPENING_WORK_WALK_STEP]);
+        if (!script.empty() && player_task)
+            std::printf(" player (%.2f, %.2f) state %d pose %d key %d", double(player_task->x),
+                        double(player_task->y), player_task->state, player_task->anim_seq, player_state.pose_key);
+        std::printf("\n");
     }
     runtime_teardown();
     return status;

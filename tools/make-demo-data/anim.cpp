@@ -1,10 +1,11 @@
 // The demo tree's shared effect sheet animations, the pictures of their larger
-// cells, and the creatures' animations. Their cells are rectangles of the
-// generated pictures ("01effect.png", a field's creature sheet), so a part shows
-// where on the sheet it was cut from; the cells the effects draw at a size of
-// their own (glows, rings, droplets, the rising flash, the puffs and the bubble
-// of the second sheet), the aura's two rings and the impact columns' windows are
-// painted there, and the flying glow on "00item.png". The field pieces (sets 27
+// cells, the creatures' animations and the opening demo's two. Their cells are
+// rectangles of the generated pictures ("01effect.png", a field's creature
+// sheet), so a part shows where on the sheet it was cut from; the cells the
+// effects draw at a size of their own (glows, rings, droplets, the rising flash,
+// the puffs and the bubble of the second sheet), the aura's two rings and the
+// impact columns' windows are painted there, and the flying glow on
+// "00item.png". The field pieces (sets 27
 // and 204) are cut from the area pictures. The player's animations are written
 // by player.cpp.
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "support/demo_opening.h"
 #include "support/mdd_writer.h"
 
 namespace {
@@ -236,6 +238,8 @@ bool demo_write_anim(const std::string& data)
         {"anime/evegXX.mdd", demo_field_pieces()},
         {"anime/13grass.mdd", demo_grass()},
         {"anime/leucrocota.mdd", demo_leucrocota()},
+        {"anime/startdemo.mdd", demo_opening_path_anim()},
+        {"anime/startdemoline.mdd", demo_opening_line_anim()},
     };
     for (const auto& f : files) {
         if (!mdd_write_file(data + "/" + f.name, f.desc)) {

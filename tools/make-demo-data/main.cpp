@@ -139,6 +139,30 @@ static void demo_status_pieces(DemoCanvas& cv) {
     cv.fill(446, 246, 556, 248, Rgba{90, 70, 30, 255});
 }
 
+// The pop-up banner of the item sheet, 370 x 98 at (650, 60): a dark plate with
+// a gold edge, its middle lighter.
+static void demo_popup_banner(DemoCanvas& cv) {
+    cv.fill(650, 60, 1020, 158, Rgba{220, 180, 90, 255});
+    cv.fill(653, 63, 1017, 155, Rgba{30, 30, 60, 225});
+    cv.fill(653, 100, 1017, 118, Rgba{45, 45, 85, 225});
+}
+
+// Item icons of the menu sheet: the 40 x 40 cells from (620, 0), ten a row, each
+// a framed gem of its own hue.
+static void demo_item_icons(DemoCanvas& cv) {
+    for (int row = 0; row < 12; row++)
+        for (int col = 0; col < 10; col++) {
+            const int x = 620 + 40 * col, y = 40 * row, i = 10 * row + col;
+            const Rgba hue{uint8_t(70 + 53 * i % 180), uint8_t(70 + 97 * i % 180), uint8_t(70 + 31 * i % 180), 255};
+            cv.fill(x, y, x + 40, y + 40, Rgba{0, 0, 0, 0});
+            cv.fill(x + 4, y + 4, x + 36, y + 36, Rgba{230, 220, 200, 255});
+            for (int d = 0; d < 13; d++) {
+                cv.fill(x + 20 - d, y + 7 + d, x + 20 + d, y + 8 + d, hue);    // the upper half
+                cv.fill(x + 20 - d, y + 32 - d, x + 20 + d, y + 33 - d, hue);  // the lower half
+            }
+        }
+}
+
 // A plain picture with a lighter border: title backdrops, slates, the menu light.
 static DemoCanvas demo_plate(int w, int h, Rgba c) {
     DemoCanvas cv(w, h);
@@ -151,6 +175,24 @@ static DemoCanvas demo_plate(int w, int h, Rgba c) {
 // the flying glow onto the item sheet (anim.cpp).
 void demo_paint_effect_cells(std::vector<uint8_t>& rgba, int width);
 void demo_paint_item_cells(std::vector<uint8_t>& rgba, int width);
+
+// The third title picture: the opening demo zooms in its 560 x 360 top-left
+// part, a dusk sky over hills with a gate, and the ground the figure walks on
+// from y 255 down.
+static DemoCanvas demo_opening_backdrop() {
+    DemoCanvas cv(640, 480);
+    for (int y = 0; y < 255; y++)
+        cv.fill(0, y, 640, y + 1, Rgba{uint8_t(40 + y / 3), uint8_t(30 + y / 4), uint8_t(90 + y / 4), 255});
+    for (int x = 0; x < 640; x++) {
+        const int hill = 200 + (x * 7 % 61) / 3 - ((x / 90) % 2 ? 25 : 0);
+        cv.fill(x, hill, x + 1, 255, Rgba{50, 60, 70, 255});
+    }
+    cv.fill(430, 150, 500, 255, Rgba{90, 80, 70, 255});  // the gate
+    cv.fill(448, 180, 482, 255, Rgba{20, 15, 25, 255});
+    cv.fill(0, 255, 640, 480, Rgba{70, 90, 50, 255});    // the ground
+    cv.fill(0, 255, 640, 258, Rgba{120, 140, 80, 255});
+    return cv;
+}
 
 struct DemoPicture {
     const char* name;  // under the data folder
@@ -172,15 +214,21 @@ static const DemoPicture demo_pictures[] = {
          demo_window_pieces(cv);
          demo_status_pieces(cv);
          demo_paint_item_cells(cv.px, cv.w);
+         demo_popup_banner(cv);
          return cv;
      }},
-    {"graphics/standard/01menu.png", [] { return demo_sheet(1024, 1024, Rgba{180, 140, 220, 255}); }},
+    {"graphics/standard/01menu.png",
+     [] {
+         DemoCanvas cv = demo_sheet(1024, 1024, Rgba{180, 140, 220, 255});
+         demo_item_icons(cv);
+         return cv;
+     }},
     {"graphics/standard/02shop.png", [] { return demo_sheet(1024, 512, Rgba{220, 160, 100, 255}); }},
     {"graphics/standard/menu_light.png", [] { return demo_plate(256, 64, Rgba{255, 255, 200, 160}); }},
     // Title pictures: two backdrops of the screen's size and a sheet of 40 x 48 cells.
     {"graphics/standard/title00.png", [] { return demo_plate(640, 480, Rgba{30, 40, 80, 255}); }},
     {"graphics/standard/title01.png", [] { return demo_sheet(512, 512, Rgba{160, 200, 230, 255}); }},
-    {"graphics/standard/title02.png", [] { return demo_plate(640, 480, Rgba{80, 40, 60, 255}); }},
+    {"graphics/standard/title02.png", demo_opening_backdrop},
     // Slates, drawn 21 x 21.
     {"graphics/standard/slate00.png", [] { return demo_plate(21, 21, Rgba{110, 110, 120, 255}); }},
     {"graphics/standard/slate01.png", [] { return demo_plate(21, 21, Rgba{150, 130, 90, 255}); }},
@@ -207,6 +255,7 @@ bool demo_write_anim(const std::string& data);  // anim.cpp
 bool demo_write_text(const std::string& data);  // text.cpp
 bool demo_write_packs(const std::string& data); // packs.cpp
 bool demo_write_player(const std::string& data); // player.cpp
+bool demo_write_subweapon_anim(const std::string& data); // subweapon.cpp
 
 int main(int argc, char** argv) {
     if (argc != 2 || !argv[1][0]) {
@@ -240,6 +289,10 @@ int main(int argc, char** argv) {
     }
     if (!demo_write_player(data)) {
         std::fprintf(stderr, "make-demo-data: cannot write the player under %s\n", data.c_str());
+        return 1;
+    }
+    if (!demo_write_subweapon_anim(data)) {
+        std::fprintf(stderr, "make-demo-data: cannot write the sub-weapon animations under %s\n", data.c_str());
         return 1;
     }
     if (!demo_write_text(data)) {

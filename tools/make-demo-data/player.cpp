@@ -1,11 +1,12 @@
 // The demo tree's player: the sheet "graphics/standard/00prof.png" with the
 // figure's cells painted on it (the costume's copies 360 texels lower, the fixed
-// cell at 520, 96), and the animation files of the body, the two hands and the
-// weapon, with their sequences numbered as the player's pose table asks for them.
-// Only a few poses move; every other sequence shows the figure standing. The body
-// file also holds the whole figure the effects draw (the sinking figure, the two
-// turning ones, the hurt flash and its shard), the weapon file the pictures of
-// the two used-up shields.
+// cell at 520, 96, the opening demo's cells beside them, the sub-weapon cells of
+// subweapon.cpp at 0, 600), and the animation files of the body, the two hands
+// and the weapon, with their sequences numbered as the player's pose table asks
+// for them. Only a few poses move; every other sequence shows the figure
+// standing. The body file also holds the whole figure the effects draw (the
+// sinking figure, the two turning ones, the hurt flash and its shard), the
+// weapon file the pictures of the two used-up shields.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -13,8 +14,12 @@
 #include <string>
 #include <vector>
 
+#include "support/demo_opening.h"
 #include "support/mdd_writer.h"
 #include "support/png_writer.h"
+
+// The sub-weapon cells share the sheet (subweapon.cpp).
+void demo_paint_subweapons(std::vector<uint8_t>& px, int width);
 
 namespace {
 
@@ -149,6 +154,8 @@ bool write_sheet(const std::string& data)
     s.shard(shard_cell);
     s.shield(shield_cell, 0xC08030);
     s.shield(large_shield_cell, 0xC8C8D0);
+    demo_paint_subweapons(s.px, SHEET);
+    demo_opening_paint(s.px, SHEET);
     return png_write_file(data + "/graphics/standard/00prof.png", SHEET, SHEET, s.px.data());
 }
 

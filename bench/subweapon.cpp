@@ -1,0 +1,133 @@
+// A frame with 3 blades and 30 growing orbs alive, topped up as they end, through
+// the game's frame passes on the object bench: blades thrown at a wall spring
+// back, throw their particle fans and fade; orbs fly out at every heading and
+// vanish at full size. Measured over 120-frame runs: the CPU time of a frame and
+// the heap allocations it makes (there must be none). Without a device the frame
+// is the game's own work; with the recording device it also builds the command
+// stream, and the recording executor's copies of it count among the allocations.
+#include <benchmark/benchmark.h>
+
+#include "core/task.h"
+#include "effects/shots.h"
+#include "effects/sparks.h"
+#include "effects/subweapon.h"
+#include "support/alloc_count.h"
+#include "support/object_bench.h"
+#include "world/slot.h"
+#include "render/view.h"
+
+namespace {
+
+constexpr int BLADES = 3;
+constexpr int ORBS = 30;
+constexpr int RUN_FRAMES = 120;
+
+void top_up(int& made)
+{
+    for (int n = ObjectBench::count_made_by(subweapon_k8_create); n < BLADES; n++, made++) {
+        task_spawn_pos.x = float(100 + made * 47 % 300);
+        task_spawn_pos.y = float(100 + made * 61 % 300);
+        task_push_int(1);
+        slot_spawn(SUBWEAPON_LIST, subweapon_k8_create);
+    }
+    for (int n = ObjectBench::count_made_by(shot_growing_orb_create); n < ORBS; n++, made++) {
+        task_spawn_pos.x = float(320 + made * 13 % 40);
+        task_spawn_pos.y = float(240 + made * 17 % 40);
+        for (int32_t v : {made % 2, made % 2, 2, made % 3})
+            task_push_int(v);
+        task_push_float(float(made * 23 % 360) * 3.14159265f / 180.0f);
+        slot_spawn(15, shot_growing_orb_create);
+    }
+}
+
+void BM_BladesAndOrbs(benchmark::State& state)
+{
+    ObjectBench bench;
+    if (!bench.start({.device = state.range(0) != 0})) {
+        state.SkipWithError("no bench");
+        return;
+    }
+    bench.anim_grid(FX_EFFECT_SET, 112, 32, 32, 32);
+    bench.anim_grid(FX_EFFECT2_SET, 6, 64, 64, 6, 0, 512);
+    bench.anim_grid(SUBWEAPON_ANIM_SET, 16, 18, 18, 8);
+    bench.anim_grid(SHOT_GUARDIAN_ATTACK_SET, 4, 60, 60, 4);
+    bench.anim_grid(SHOT_AREA_ATTACK_SET, 3, 60, 60, 3);
+    // A wall across the right of the screen for the blades to spring back from.
+    bench.show_room(R"(
+##
+##
+##
+##
+##
+##
+##
+##
+##
+##
+##
+##
+##
+##
+##
+##
+##
+##
+##
+##
+##
+##
+##
+##
+##
+##
+##
+##
+##
+##
+##
+##
+##
+##
+##
+##
+##
+##
+##
+##
+)",
+                    {}, 50, 5);
+    foreground_depth = 20;
+    object_depth_base = 10;
+    bench.own(8);
+    bench.own(107, 30);
+    int made = 0;
+    // The bench's sound log is the test tap's, not the game's: emptied every frame
+    // it keeps its room, after one run to grow it.
+    auto run = [&] {
+        for (int i = 0; i < RUN_FRAMES; i++) {
+            top_up(made);
+            bench.sounds.clear();
+            bench.step();
+        }
+    };
+    run();
+    made = 0;
+    int64_t frames = 0;
+    uint64_t allocations = 0;
+    for (auto _ : state) {
+        alloc_count_start();
+        run();
+        allocations += alloc_count_stop();
+        frames += RUN_FRAMES;
+    }
+    state.counters["allocations/frame"] = benchmark::Counter(double(allocations) / double(frames));
+    state.counters["objects made/frame"] = benchmark::Counter(double(made) / double(frames));
+    state.counters["frame time"] =
+        benchmark::Counter(double(frames), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.SetItemsProcessed(frames);
+    bench.stop();
+}
+
+BENCHMARK(BM_BladesAndOrbs)->Arg(0)->Arg(1)->ArgName("device")->Unit(benchmark::kMillisecond);
+
+}  // namespace
