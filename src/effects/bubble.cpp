@@ -53,7 +53,7 @@ void ease(float& speed, float target)
 
 void fx_spawn_bubble(Task* object, float x, float y)
 {
-    fx_set_spawn(x, y);
+    world_spawn_at(x, y);
     task_push_int(object->depth + 1);
     task_push_int(object->layer);
     slot_spawn(FX_BUBBLE_LIST, fx_bubble_create);

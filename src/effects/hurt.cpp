@@ -45,7 +45,7 @@ uint8_t blue(const Task* t)
 
 void fx_start_player_hurt_effect(float x, float y, Task* parent)
 {
-    fx_set_spawn(x + SPAWN_SHIFT_X, y + SPAWN_SHIFT_Y);
+    world_spawn_at(x + SPAWN_SHIFT_X, y + SPAWN_SHIFT_Y);
     task_push_int(0);
     task_push_ptr(parent);
     task_create(FX_HURT_LIST, fx_player_hurt_create);
@@ -115,7 +115,7 @@ bool fx_player_hurt_update(Task* t)
     t->x = parent->base_x + ox;
     t->y = parent->base_y + oy;
     if (t->state == FX_HURT_SHINING && age % SHARD_EVERY == 1) {
-        fx_set_spawn(t->x, t->y);
+        world_spawn_at(t->x, t->y);
         task_push_int(t->depth);
         task_create(FX_HURT_LIST, fx_hurt_shard_create);
     }

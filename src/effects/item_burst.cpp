@@ -56,7 +56,7 @@ void fx_spawn_player_item_burst(int32_t kind)
     if (!p)
         return;
     const int32_t side = player_state.facing ? 0 : 1;
-    fx_set_spawn(p->base_x + PLAYER_SIDE_X[side], p->base_y + PLAYER_Y);
+    world_spawn_at(p->base_x + PLAYER_SIDE_X[side], p->base_y + PLAYER_Y);
     task_push_int(kind);
     task_push_int(side);
     slot_spawn(FX_ITEM_BURST_LIST, fx_item_burst_create);
@@ -92,7 +92,7 @@ void fx_item_burst_create(Task* t)
     SubSlotPool* pool = task_subslot_pool_create(k.particles);
     t->ptrs[FX_ITEM_BURST_PTR_POOL] = pool;
     for (int32_t i = 0; i < k.particles; i++) {
-        fx_set_spawn(0.0f, 0.0f);
+        world_spawn_at(0.0f, 0.0f);
         task_push_ptr(t);
         task_push_int(kind);
         task_subslot_start(pool, fx_item_burst_particle_init);

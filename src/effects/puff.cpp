@@ -58,7 +58,7 @@ void puff_move_and_turn(SubSlot* s, float turn)
 
 void fx_spawn_burst3(float x, float y, float depth)
 {
-    fx_set_spawn(x, y);
+    world_spawn_at(x, y);
     task_push_int(fx_whole(depth + 1.0f));
     slot_spawn(FX_PUFF_LIST, fx_burst3_create);
 }
@@ -68,7 +68,7 @@ void fx_spawn_player_burst3()
     const Task* p = player_ref_valid ? player_ref : nullptr;
     if (!p)
         return;
-    fx_set_spawn(p->base_x + FEET_X, p->base_y + FEET_Y);
+    world_spawn_at(p->base_x + FEET_X, p->base_y + FEET_Y);
     task_push_int(p->depth + 1);
     slot_spawn(FX_PUFF_LIST, fx_burst3_create);
 }
@@ -92,7 +92,7 @@ void fx_burst3_create(Task* t)
     t->ptrs[FX_PUFF_PTR_POOL] = pool;
     const int32_t first = first_heads_right[rng_below(10)] ? 1 : 0;
     for (int32_t side : {first, 1 - first, first}) {
-        fx_set_spawn(t->x, t->y);
+        world_spawn_at(t->x, t->y);
         task_push_int(side);
         task_push_ptr(t);
         task_subslot_start(pool, fx_burst3_puff_init);

@@ -82,7 +82,7 @@ bool warp_darkened(Task* t)
 
 void fx_spawn_warp_effect(uint8_t kind, float x, float y)
 {
-    fx_set_spawn(x, y);
+    world_spawn_at(x, y);
     task_push_int(kind);
     slot_spawn(FX_WARP_LIST, fx_warp_effect_create);
 }
