@@ -15,8 +15,10 @@
 #include "gimmicks/chest.h"
 #include "gimmicks/column.h"
 #include "gimmicks/dial.h"
+#include "gimmicks/moving_block.h"
 #include "gimmicks/placed_blast.h"
 #include "gimmicks/pressure_plate.h"
+#include "gimmicks/push_block.h"
 #include "gimmicks/push_door.h"
 #include "gimmicks/segmented_wall.h"
 #include "gimmicks/timers.h"
@@ -47,7 +49,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     room_tileblock_create,  //  14 room_tileblock_create
     gim_proximity_door_create,  //  15 gim_proximity_door_create
     gim_damage_zone_create,  //  16 gim_damage_zone_create
-    obj_type_pending_create,  //  17 gim_moving_block_create
+    gim_moving_block_create,  //  17 gim_moving_block_create
     gim_weapon_switch_create,  //  18 gim_weapon_switch_create
     gim_object_zone_create,  //  19 gim_object_zone_create
     obj_type_pending_create,  //  20 gim_area_trigger_create
@@ -180,7 +182,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     obj_type_pending_create,  // 147 gim_shatter_wall_create
     obj_type_pending_create,  // 148 gim_stay_trigger_create
     gim_reward_spawner_create,  // 149 gim_reward_spawner_create
-    obj_type_pending_create,  // 150 gim_moving_platform_create
+    gim_moving_platform_create,  // 150 gim_moving_platform_create
     obj_type_pending_create,  // 151 gim_warp_zone_create
     obj_type_pending_create,  // 152 gim_warp_key_zone_create
     obj_type_pending_create,  // 153 gim_effect_emitter_create
@@ -199,8 +201,8 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     obj_type_pending_create,  // 166 chi_you_row_create
     gim_hit_box_zone_create,  // 167 gim_hit_box_zone_create
     obj_type_pending_create,  // 168 gim_pendulum_create
-    obj_type_pending_create,  // 169 gim_push_block_create
-    obj_type_pending_create,  // 170 gim_push_block_switch_create
+    gim_push_block_create,  // 169 gim_push_block_create
+    gim_push_block_switch_create,  // 170 gim_push_block_switch_create
     obj_type_pending_create,  // 171 creature171_create
     gim_tumbling_block_create,  // 172 gim_tumbling_block_create
     obj_type_pending_create,  // 173 gim_message_trigger_create

@@ -696,12 +696,40 @@ bool demo_write_area_pictures(const std::string& folder)
     return true;
 }
 
+// Field 2's moving terrain: a right bar at the floor's height that the player
+// can ride and a down bar hanging from the ceiling, two push blocks stacked on
+// the floor and one dropped onto a raised switch. Pressed, the switch sets the
+// bars' flags; each bar then goes out and back by itself (out while its flag is
+// 1, which it clears once out and sets again once back).
+void demo_movers(MapScreenDesc& screen)
+{
+    auto bar = [](int16_t dir, int16_t full, uint16_t flag, int16_t u, int16_t v, uint16_t x, uint16_t y) {
+        MapPlacementDesc b = demo_object(
+            17, {0, dir, 1, full, 40, 50, 4, 200, 30, 40, 50, 4, 200, 30, 0, 0, u, v, int16_t(20 * full), 20, 0, 1, 20,
+                 -1, 0, 0, 0, -1, 0, 0, 0},
+            x, y);
+        if (dir == 2)  // the picture stands upright
+            b.params[18] = 20, b.params[19] = int16_t(20 * full);
+        b.actions = {demo_if(flag, 1), demo_if(flag, 0), demo_if(flag, 1)};
+        return b;
+    };
+    screen.placements.push_back(bar(1, 8, 62, 0, 0, 3, 20));
+    screen.placements.push_back(bar(2, 5, 61, 0, 0, 12, 2));
+    screen.placements.push_back(demo_object(169, {5, 10}, 18, 20));
+    screen.placements.push_back(demo_object(169, {5, 10}, 18, 18));
+    MapPlacementDesc pad = demo_object(170, {33, 0, 0}, 24, 21);
+    pad.actions = {demo_if(62, 0), demo_if(62, 1), demo_if(61, 1)};
+    screen.placements.push_back(pad);
+    screen.placements.push_back(demo_object(169, {5, 10}, 24, 19));
+}
+
 MapWorldDesc demo_world()
 {
     MapWorldDesc world;
     world.fields = {demo_field0(), demo_field1()};
     for (int i = 2; i < DEMO_FIELD_COUNT; i++)
         world.fields.push_back(demo_small_field(i));
+    demo_movers(world.fields[2].rooms[0].screens[0]);
     return world;
 }
 

@@ -17,7 +17,9 @@
 // and fields 23 and 24 form one area. The courtyard's lower-left screen has a
 // pool of water 60 pixels deep under its water tiles; its first screen a
 // spinning glow that sets a flag, a dust cloud waiting for that flag and a
-// particle emitter.
+// particle emitter. Field 2's screen holds moving terrain: a right bar and a
+// down bar that go out and back by themselves, two stacked push blocks and a
+// push block that presses a switch.
 #pragma once
 
 #include <cstdint>
