@@ -4,6 +4,7 @@
 #include "creatures/b/maskman.h"
 #include "creatures/b/mudman_spawner.h"
 #include "creatures/c/lizardman.h"
+#include "gimmicks/moving_panel.h"
 #include "gimmicks/tumbling_block.h"
 #include "world/overlay.h"
 #include "world/tileblock.h"
@@ -23,7 +24,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     obj_type_pending_create,  //   9 gim_tile_gate_create
     obj_type_pending_create,  //  10 gim_offset_block_create
     obj_type_pending_create,  //  11 gim_timed_trigger_create
-    obj_type_pending_create,  //  12 gim_moving_panel_create
+    gim_moving_panel_create,  //  12 gim_moving_panel_create
     obj_type_pending_create,  //  13 gim_flag_timer_create
     room_tileblock_create,  //  14 room_tileblock_create
     obj_type_pending_create,  //  15 gim_proximity_door_create

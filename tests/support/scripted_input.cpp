@@ -22,7 +22,7 @@ void input_script_start()
 }
 
 template <typename Actions>
-static void input_script_run(const Actions& actions, int frames)
+static void input_script_keys(const Actions& actions)
 {
     uint8_t keys[256] = {};
     for (int action : actions) {
@@ -38,7 +38,18 @@ static void input_script_run(const Actions& actions, int frames)
             keys[key] = 0x80;
     }
     keys_inject_snapshot(keys);
+}
+
+template <typename Actions>
+static void input_script_run(const Actions& actions, int frames)
+{
+    input_script_keys(actions);
     frame_step(frames);
+}
+
+void input_script_press(std::initializer_list<int> actions)
+{
+    input_script_keys(actions);
 }
 
 void input_script_play(std::initializer_list<InputStep> script)
