@@ -25,9 +25,9 @@ void gim_set_depth(Task* t, int32_t offset)
     t->z = float(int16_t(t->depth));
 }
 
-void gim_scroll(const Task* t, float* x, float* y)
+void gim_refresh_scroll(Task* t)
 {
-    room_get_scroll(t->view, x, y);
+    room_get_scroll(t->view, &t->draw_x, &t->draw_y);
 }
 
 Task* gim_player()

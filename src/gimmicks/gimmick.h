@@ -22,8 +22,9 @@ constexpr uint16_t GIM_MIRRORED = 0x2000;
 
 // draw depth = the room's object depth base + offset; z the depth cut to 16 bits.
 void gim_set_depth(Task* task, int32_t offset);
-// The scroll of the object's view: none for views other than 0 and 1.
-void gim_scroll(const Task* task, float* x, float* y);
+// The object's scroll copy (draw_x, draw_y) = the scroll of its view, none for
+// views other than 0 and 1: what the terrain queries subtract from its position.
+void gim_refresh_scroll(Task* task);
 // The player while its reference is valid, else null: objects that push,
 // carry or weigh the player do nothing to it without one.
 Task* gim_player();

@@ -289,8 +289,8 @@ void gim_moving_panel_create(Task* t)
 bool gim_moving_panel_update(Task* t)
 {
     Task* player = gim_player();
-    float scroll_x, scroll_y;
-    gim_scroll(t, &scroll_x, &scroll_y);
+    gim_refresh_scroll(t);
+    const float scroll_x = t->draw_x, scroll_y = t->draw_y;
     // A rider is carried by its own collision: the side tests are for a player beside it.
     const bool beside = player && t->work[W_LAST_CONTACT] == 0;
     if (beside) {
