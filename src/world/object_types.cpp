@@ -5,6 +5,7 @@
 #include "creatures/b/mudman_spawner.h"
 #include "creatures/c/lizardman.h"
 #include "gimmicks/moving_panel.h"
+#include "gimmicks/rising_gate.h"
 #include "gimmicks/tumbling_block.h"
 #include "world/overlay.h"
 #include "world/tileblock.h"
@@ -177,7 +178,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     obj_type_pending_create,  // 162 creature162_create
     obj_type_pending_create,  // 163 gim_decoration_create
     obj_type_pending_create,  // 164 gim_pulse_trigger_create
-    obj_type_pending_create,  // 165 gim_rising_gate_create
+    gim_rising_gate_create,  // 165 gim_rising_gate_create
     obj_type_pending_create,  // 166 chi_you_row_create
     obj_type_pending_create,  // 167 gim_hit_box_zone_create
     obj_type_pending_create,  // 168 gim_pendulum_create
