@@ -6,6 +6,7 @@
 #include "creatures/c/lizardman.h"
 #include "gimmicks/moving_panel.h"
 #include "gimmicks/rising_gate.h"
+#include "gimmicks/tilting_raft.h"
 #include "gimmicks/tumbling_block.h"
 #include "world/overlay.h"
 #include "world/tileblock.h"
@@ -181,7 +182,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     gim_rising_gate_create,  // 165 gim_rising_gate_create
     obj_type_pending_create,  // 166 chi_you_row_create
     obj_type_pending_create,  // 167 gim_hit_box_zone_create
-    obj_type_pending_create,  // 168 gim_pendulum_create
+    gim_pendulum_create,  // 168 gim_pendulum_create
     obj_type_pending_create,  // 169 gim_push_block_create
     obj_type_pending_create,  // 170 gim_push_block_switch_create
     obj_type_pending_create,  // 171 creature171_create
