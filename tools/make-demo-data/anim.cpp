@@ -1,6 +1,7 @@
-// The demo tree's shared effect sheet animations. Their cells are rectangles of the
-// generated picture "01effect.png", so a part shows where on the sheet it was cut
-// from. The player's animations are written by player.cpp.
+// The demo tree's shared effect sheet animations, whose cells are rectangles of
+// the generated picture "01effect.png", so a part shows where on the sheet it
+// was cut from, and the rising gate's. The player's animations are written by
+// player.cpp.
 #include <cstdio>
 #include <string>
 
@@ -30,6 +31,16 @@ MddFileSpec demo_effects2()
     return f;
 }
 
+// The rising gate's set ("04chain"), on the field's second area picture: cell 0
+// the gate, 80 x 60 from texel (0, 200), cell 1 one link, 20 x 40 beside it.
+MddFileSpec demo_chain()
+{
+    MddFileSpec f;
+    f.cells = {{0, 200, 80, 60, {}}, {80, 200, 20, 40, {}}};
+    f.sequences = {{false, {{1, 0, {MddPartSpec{0, 0, 0, 0, 0}}}}}};
+    return f;
+}
+
 }  // namespace
 
 bool demo_write_anim(const std::string& data)
@@ -40,6 +51,7 @@ bool demo_write_anim(const std::string& data)
     } files[] = {
         {"anime/01effect.mdd", demo_effects()},
         {"anime/01effect2.mdd", demo_effects2()},
+        {"anime/04chain.mdd", demo_chain()},
     };
     for (const auto& f : files) {
         if (!mdd_write_file(data + "/" + f.name, f.desc)) {
