@@ -14,6 +14,7 @@
 #include "player/player.h"
 #include "support/alloc_count.h"
 #include "support/object_bench.h"
+#include "support/player_room.h"
 
 namespace {
 
@@ -60,11 +61,7 @@ void BM_Riders(benchmark::State& state)
         return;
     }
     build_room(bench);
-    task_push_int(32);
-    task_push_int(1);
-    task_push_float(330);
-    task_push_float(370);
-    Task* player = task_create(PLAYER_LIST, player_create);
+    Task* player = player_spawn_at(330, 370);
     // Long enough to land on the panel and mix the panels' bounces and rests.
     for (int i = 0; i < 120; i++)
         bench.step();

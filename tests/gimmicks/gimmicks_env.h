@@ -14,6 +14,7 @@
 #include "input/bindings.h"
 #include "player/player.h"
 #include "support/object_bench.h"
+#include "support/player_room.h"
 #include "support/scripted_input.h"
 #include "world/flags.h"
 #include "world/solid.h"
@@ -46,11 +47,7 @@ struct GimmickTest : ::testing::Test {
     // riding the boxes.
     static Task* rider(float x, float y)
     {
-        task_push_int(32);
-        task_push_int(1);
-        task_push_float(x);
-        task_push_float(y);
-        Task* p = task_create(PLAYER_LIST, player_create);
+        Task* p = player_spawn_at(x, y);
         EXPECT_NE(p, nullptr);
         return p;
     }
