@@ -152,7 +152,7 @@ void subweapon_frame_start(Task* t, int32_t kind, const SubweaponValues& v, bool
     t->floats[SW_FLOAT_DRAW_X] = v.draw_x;
     t->floats[SW_FLOAT_DRAW_Y] = v.draw_y;
     t->floats[SW_FLOAT_SPEED] = t->floats[SW_FLOAT_BASE_SPEED] = v.speed[up];
-    subweapon_copy_scroll(t);
+    obj_refresh_scroll(t);
     t->work[SW_WORK_MEDIUM] = subweapon_medium_at(t);
 
     t->update_fn = v.update;
@@ -160,11 +160,6 @@ void subweapon_frame_start(Task* t, int32_t kind, const SubweaponValues& v, bool
     t->post_update_fn = subweapon_register_hitbox;
     t->draw_fn = subweapon_draw;
     play_launch_sound(kind, counted);
-}
-
-void subweapon_copy_scroll(Task* t)
-{
-    room_get_scroll(t->view, &t->draw_x, &t->draw_y);
 }
 
 bool subweapon_frozen()
@@ -215,7 +210,7 @@ bool subweapon_fade(Task* t)
 
 bool subweapon_hit_test(Task* t)
 {
-    subweapon_copy_scroll(t);
+    obj_refresh_scroll(t);
     // The hit pass tells a weapon that its blow landed through attack_hit (a
     // weapon target) and its own damage: 1 a creature body, 2 a weapon target,
     // 3 a second target. The landed blow comes first, so a projectile whose blow
@@ -233,7 +228,7 @@ bool subweapon_hit_test(Task* t)
 
 void subweapon_register_hitbox(Task* t)
 {
-    subweapon_copy_scroll(t);
+    obj_refresh_scroll(t);
     if (subweapon_frozen() || t->work[SW_WORK_DAMAGE] == 0)
         return;
     float x = t->x - t->draw_x + t->floats[SW_FLOAT_BOX_X];

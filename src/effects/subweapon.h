@@ -133,8 +133,6 @@ struct SubweaponValues {
 // the medium code, the frame's callbacks with the kind's update, and the launch
 // sound (the companion's where it differs).
 void subweapon_frame_start(Task* task, int32_t kind, const SubweaponValues& values, bool counted);
-// The scroll of the task's view into draw_x, draw_y.
-void subweapon_copy_scroll(Task* task);
 // Whether a creature holds time (flag word 3 bit 0x100).
 bool subweapon_frozen();
 // The medium code of the cell under the task's position.

@@ -7,6 +7,9 @@
 #include "creatures/c/leucrocota.h"
 #include "creatures/c/lizardman.h"
 #include "effects/fx.h"
+#include "gimmicks/moving_panel.h"
+#include "gimmicks/rising_gate.h"
+#include "gimmicks/tilting_raft.h"
 #include "gimmicks/tumbling_block.h"
 #include "player/player.h"
 #include "world/overlay.h"
@@ -27,7 +30,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     obj_type_pending_create,  //   9 gim_tile_gate_create
     obj_type_pending_create,  //  10 gim_offset_block_create
     obj_type_pending_create,  //  11 gim_timed_trigger_create
-    obj_type_pending_create,  //  12 gim_moving_panel_create
+    gim_moving_panel_create,  //  12 gim_moving_panel_create
     obj_type_pending_create,  //  13 gim_flag_timer_create
     room_tileblock_create,  //  14 room_tileblock_create
     obj_type_pending_create,  //  15 gim_proximity_door_create
@@ -180,10 +183,10 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     obj_type_pending_create,  // 162 creature162_create
     obj_type_pending_create,  // 163 gim_decoration_create
     obj_type_pending_create,  // 164 gim_pulse_trigger_create
-    obj_type_pending_create,  // 165 gim_rising_gate_create
+    gim_rising_gate_create,  // 165 gim_rising_gate_create
     obj_type_pending_create,  // 166 chi_you_row_create
     obj_type_pending_create,  // 167 gim_hit_box_zone_create
-    obj_type_pending_create,  // 168 gim_pendulum_create
+    gim_pendulum_create,  // 168 gim_pendulum_create
     obj_type_pending_create,  // 169 gim_push_block_create
     obj_type_pending_create,  // 170 gim_push_block_switch_create
     obj_type_pending_create,  // 171 creature171_create

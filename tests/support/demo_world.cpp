@@ -253,8 +253,12 @@ MapFieldDesc demo_field1()
         court.screens[0].placements.push_back(p);
     // The screen a new game starts on: a panel that lives with the room, a
     // creature that marks itself defeated, a pickup, a creature that only comes
-    // once the well's flag is set, and two walkers on the ledge.
-    MapPlacementDesc panel = demo_object(12, {0, 2, 60}, 6, 16);
+    // once the well's flag is set, and two walkers on the ledge. The panel, four tiles of the field's
+    // second area picture, rises from the floor under the place a new game
+    // starts to beside the ledge at one pixel a frame, bounces and rests at
+    // each end and turns there.
+    MapPlacementDesc panel = demo_object(12, {2, 20, 100, 80, 20, 10, 0, 60, 20, 960, 280, 70, 180, 270, 1, 0, 0, 100},
+                                         48, 22);
     MapPlacementDesc slime = demo_object(60, {0, 1, 0, 3}, 20, 21);
     slime.actions = {demo_if(110, 1)};
     slime.conds = {demo_if(110, 0)};
@@ -298,6 +302,39 @@ MapFieldDesc demo_small_field(int index)
     return field;
 }
 
+// Field 3, the riders' field: one room of two screens.
+// Screen 0: a ledge at y 400 with a tumbling block on it, a pit past the ledge
+// that the block falls through (setting flag 140), and beyond it a rising gate
+// that waits for the flag. Screen 1: a floor, then a pool of water with a
+// tilting raft on it.
+MapFieldDesc demo_field3()
+{
+    MapFieldDesc field;
+    field.graphics = 0;  // the second area picture of graphics 0 holds the riders' cells
+    field.name = "Field 3";
+    field.anim_tiles = {{false, {demo_frame(TILE_WATER, 4), demo_frame(TILE_WATER + 2, 4)}}};
+    MapRoomDesc room = map_room(2, 1);
+    demo_solid(room, 0, 0, 2, 48, TILE_WALL | TILE_ALPHA);
+    demo_solid(room, 2, 40, 44, 48, TILE_FLOOR | TILE_ALPHA);    // the ledge
+    demo_solid(room, 52, 40, 94, 48, TILE_FLOOR | TILE_ALPHA);   // past the pit, into screen 1
+    demo_solid(room, 94, 46, 126, 48, TILE_FLOOR | TILE_ALPHA);  // the pool's bottom
+    demo_solid(room, 126, 0, 128, 48, TILE_WALL | TILE_ALPHA | TILE_MIRROR);
+    map_fill_cells(room, 94, 40, 126, 46, 5);  // water of the first medium, its surface level with the floor
+    map_fill_tiles(room.layers[0], 0, 47, 20, 63, 23, TILE_WATER | TILE_ALPHA);
+    room.screens[0].name = map_name_codes("Tumbling Ledge");
+    room.screens[1].name = map_name_codes("Raft Pool");
+    MapPlacementDesc block = demo_object(172, {0}, 18, 18);
+    block.actions = {demo_if(140, 1)};
+    MapPlacementDesc gate = demo_object(165, {120}, 28, 17);
+    gate.actions = {demo_if(140, 1), demo_if(141, 1)};
+    room.screens[0].placements = {block, gate};
+    room.screens[1].placements = {demo_object(168, {0, 3}, 47, 20)};
+    const uint8_t out[4][3] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}};
+    demo_link_room(room, 3, 0, 2, out);
+    field.rooms = {room};
+    return field;
+}
+
 // A field of one room of across x down screens, for the maps read alone.
 MapFieldDesc demo_single_room(uint8_t graphics, uint8_t across, uint8_t down)
 {
@@ -319,13 +356,17 @@ struct DemoAreaPicture {
     const char* name;
     uint8_t r, g, b;
     bool creatures;  // the creature cells drawn over its top rows
+    bool riders;     // taller, with the riders' cells
 };
 const DemoAreaPicture demo_area_pictures[] = {
-    {"map00_1.png", 120, 200, 120, false},
-    {"eveg00.png", 200, 160, 120, false},
-    {"map01_1.png", 160, 160, 210, false},
-    {"eveg01.png", 210, 140, 160, true},
+    {"map00_1.png", 120, 200, 120, false, false},
+    {"eveg00.png", 200, 160, 120, false, true},
+    {"map01_1.png", 160, 160, 210, false, false},
+    {"eveg01.png", 210, 140, 160, true, false},
 };
+
+// The second area picture of graphics 0 runs on for 100 rows under its tiles.
+constexpr int DEMO_RIDERS_SHEET_HEIGHT = 300;
 
 struct DemoPixels {
     std::vector<uint8_t>& px;
@@ -423,13 +464,13 @@ void demo_creature_cells(std::vector<uint8_t>& px)
     }
 }
 
-// 1000 x 200 tiles of 20 pixels, each tile shaded by its number with light top
+// 1000 x h tiles of 20 pixels, each tile shaded by its number with light top
 // and left edges, dark right and bottom edges and a fine grain that differs
 // from texel to texel, so a wrong tile, a turned one, a stretched one or a seam
 // shows. Tile 0 is empty; the water tiles have holes.
-std::vector<uint8_t> demo_sheet_pixels(uint8_t r, uint8_t g, uint8_t b)
+std::vector<uint8_t> demo_sheet_pixels(uint8_t r, uint8_t g, uint8_t b, int h = DEMO_SHEET_HEIGHT)
 {
-    const int w = DEMO_SHEET_WIDTH, h = DEMO_SHEET_HEIGHT;
+    const int w = DEMO_SHEET_WIDTH;
     std::vector<uint8_t> px(size_t(w) * h * 4);
     for (int y = 0; y < h; y++)
         for (int x = 0; x < w; x++) {
@@ -446,11 +487,61 @@ std::vector<uint8_t> demo_sheet_pixels(uint8_t r, uint8_t g, uint8_t b)
     return px;
 }
 
-std::vector<uint8_t> demo_area_pixels(const DemoAreaPicture& p)
+// The cells the field's riders cut from the second area picture of graphics
+// 0: the rising gate (0, 200, 80 x 60) hanging from a ring, one link of its
+// chain (80, 200, 20 x 40), the raft's plank (480, 40, 100 x 20) and the
+// tumbling block's stone (580, 240, 50 x 40).
+void demo_rider_cells(std::vector<uint8_t>& px)
 {
-    std::vector<uint8_t> px = demo_sheet_pixels(p.r, p.g, p.b);
+    DemoPixels sheet{px, 0, 0, DEMO_SHEET_WIDTH, DEMO_RIDERS_SHEET_HEIGHT};
+    // The gate: an iron door of six bars under a bracket whose ring takes the chain.
+    for (int y = 0; y < 60; y++)
+        for (int x = 0; x < 80; x++) {
+            const bool ring = y < 20 && x >= 30 && x < 50 && (x - 40) * (x - 40) + (y - 12) * (y - 12) <= 64 &&
+                              (x - 40) * (x - 40) + (y - 12) * (y - 12) >= 25;
+            const bool frame = y >= 20 && (y < 24 || y >= 56 || x < 4 || x >= 76);
+            const bool bar = y >= 20 && (x - 4) % 12 < 4;
+            const bool rivet = frame && (x % 12 == 6) && (y == 22 || y == 58);
+            if (rivet)
+                sheet.put(x, 200 + y, 230, 220, 150);
+            else if (ring || frame)
+                sheet.put(x, 200 + y, 90, 90, 100);
+            else if (bar)
+                sheet.put(x, 200 + y, 60 + x % 12 * 6, 60 + x % 12 * 6, 75);
+            else
+                sheet.put(x, 200 + y, 25, 25, 35, y >= 20 ? 200 : 0);
+        }
+    // A link: an upright oval ring.
+    for (int y = 0; y < 40; y++)
+        for (int x = 0; x < 20; x++) {
+            const int d = (x - 10) * (x - 10) * 16 + (y - 20) * (y - 20) * 4;
+            const bool on = d <= 1600 && d >= 700;
+            sheet.put(80 + x, 200 + y, on ? 150 : 0, on ? 150 : 0, on ? 160 : 0, on ? 255 : 0);
+        }
+    // The plank: boards of wood with dark seams and a darker keel on one long side.
+    for (int y = 0; y < 20; y++)
+        for (int x = 0; x < 100; x++) {
+            const bool seam = x % 25 == 0 || y == 0 || x == 99;
+            const int k = seam ? 60 : y >= 15 ? 110 : 170 + (x * 7 + y * 3) % 20;
+            sheet.put(480 + x, 40 + y, uint8_t(k), uint8_t(k * 2 / 3), uint8_t(k / 3));
+        }
+    // The stone: grey, lit from the top left, with a crack.
+    for (int y = 0; y < 40; y++)
+        for (int x = 0; x < 50; x++) {
+            const int edge = x < 3 || y < 3 ? 220 : x >= 47 || y >= 37 ? 70 : 150 + (x * 5 + y * 11) % 24;
+            const bool crack = (x == 30 - y / 3 && y < 24) || (y == 24 && x >= 22 && x < 30);
+            const uint8_t k = uint8_t(crack ? 60 : edge);
+            sheet.put(580 + x, 240 + y, k, k, uint8_t(k + 10 > 255 ? 255 : k + 10));
+        }
+}
+
+std::vector<uint8_t> demo_area_pixels(const DemoAreaPicture& p, int h)
+{
+    std::vector<uint8_t> px = demo_sheet_pixels(p.r, p.g, p.b, h);
     if (p.creatures)
         demo_creature_cells(px);
+    if (p.riders)
+        demo_rider_cells(px);
     return px;
 }
 
@@ -469,17 +560,19 @@ bool demo_write_tile_sheet(const std::string& path, uint8_t r, uint8_t g, uint8_
 
 bool demo_write_area_pictures(const std::string& folder)
 {
-    for (const DemoAreaPicture& p : demo_area_pictures)
-        if (!png_write_file(folder + "/" + p.name, DEMO_SHEET_WIDTH, DEMO_SHEET_HEIGHT, demo_area_pixels(p).data()))
+    for (const DemoAreaPicture& p : demo_area_pictures) {
+        const int h = p.riders ? DEMO_RIDERS_SHEET_HEIGHT : DEMO_SHEET_HEIGHT;
+        if (!png_write_file(folder + "/" + p.name, DEMO_SHEET_WIDTH, h, demo_area_pixels(p, h).data()))
             return false;
+    }
     return true;
 }
 
 MapWorldDesc demo_world()
 {
     MapWorldDesc world;
-    world.fields = {demo_field0(), demo_field1()};
-    for (int i = 2; i < DEMO_FIELD_COUNT; i++)
+    world.fields = {demo_field0(), demo_field1(), demo_small_field(2), demo_field3()};
+    for (int i = 4; i < DEMO_FIELD_COUNT; i++)
         world.fields.push_back(demo_small_field(i));
     return world;
 }

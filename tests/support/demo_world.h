@@ -3,7 +3,9 @@
 // with "mapdata/script.rcd"), the shop map, the guardian maps 0 to 8, the four
 // scene maps and the six fog cell patterns. Fields 0 and 1 hold rooms of 1 x 1
 // and 2 x 2 screens with tile layers, floors, walls and slopes, objects of
-// several types with flag conditions and actions, screen names and exits; the
+// several types with flag conditions and actions, screen names and exits;
+// field 3 is a room of two screens with a tumbling block on a ledge over a pit,
+// a rising gate that waits for the block's fall, and a raft on a pool; the
 // other fields are one screen each. Field 1, room 2, screen 1 is where a new
 // game starts; field 1, room 0 has a doorway in its right wall. Tiles are
 // alpha-blended (torches and stars additive); rooms of several screens have a
@@ -43,4 +45,6 @@ bool demo_write_tile_sheet(const std::string& path, uint8_t r, uint8_t g, uint8_
 // "eveg01.png", field 1's creature sheet, carries creature cells over its top
 // 60 rows: the walking sheet creature's row of nine 40 x 40 cells, and under it
 // the leucrocota's ten 60 x 20 cells (its animation set cuts them there).
+// "eveg00.png" is 300 rows tall, with the cells of field 3's gate, raft and
+// block.
 bool demo_write_area_pictures(const std::string& folder);

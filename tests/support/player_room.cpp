@@ -40,13 +40,18 @@ void PlayerRoomTest::TearDown()
     sound_data.reset();
 }
 
-Task* PlayerRoomTest::spawn(float x, float y)
+Task* player_spawn_at(float x, float y)
 {
     task_push_int(32);
     task_push_int(1);
     task_push_float(x);
     task_push_float(y);
-    Task* p = task_create(PLAYER_LIST, player_create);
+    return task_create(PLAYER_LIST, player_create);
+}
+
+Task* PlayerRoomTest::spawn(float x, float y)
+{
+    Task* p = player_spawn_at(x, y);
     EXPECT_NE(p, nullptr);
     return p;
 }

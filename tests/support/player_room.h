@@ -26,6 +26,10 @@
 struct Task;
 struct TempDataDir;
 
+// The player as a new game creates it (life 32, maximum life 1) at the screen
+// point (x, y), on its list.
+Task* player_spawn_at(float x, float y);
+
 struct PlayerRoomTest : ::testing::Test {
     PictureRoom room;
     int16_t counts[INV_ITEM_COUNT] = {};

@@ -49,6 +49,11 @@ static void input_script_run(const Actions& actions, int frames)
     frame_step(frames);
 }
 
+void input_script_press(std::initializer_list<int> actions)
+{
+    input_script_keys(actions);
+}
+
 void input_script_play(std::initializer_list<InputStep> script)
 {
     for (const InputStep& step : script)

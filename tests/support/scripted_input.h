@@ -13,6 +13,9 @@ struct InputStep {
 // The keyboard as after start-up and activation, the default bindings, and the
 // keyboard the current device.
 void input_script_start();
+// Holds the keys of the actions, every other key up, from the next frame on;
+// runs no frame (for tests that step frames their own way).
+void input_script_press(std::initializer_list<int> actions);
 // Holds the keys of each step's actions, every other key up, for its frames.
 void input_script_play(std::initializer_list<InputStep> script);
 // The same for one step.

@@ -1,11 +1,11 @@
 // The demo tree's shared effect sheet animations, the pictures of their larger
-// cells, the creatures' animations and the opening demo's two. Their cells are
-// rectangles of the generated pictures ("01effect.png", a field's creature
-// sheet), so a part shows where on the sheet it was cut from; the cells the
-// effects draw at a size of their own (glows, rings, droplets, the rising flash)
-// and the impact columns' windows are painted there. The field pieces (sets 27
-// and 204) are cut from the area pictures. The player's animations are written
-// by player.cpp.
+// cells, the creatures' animations, the rising gate's and the opening demo's
+// two. Their cells are rectangles of the generated pictures ("01effect.png", a
+// field's creature sheet or area picture), so a part shows where on the sheet
+// it was cut from; the cells the effects draw at a size of their own (glows,
+// rings, droplets, the rising flash) and the impact columns' windows are
+// painted there. The field pieces (sets 27 and 204) are cut from the area
+// pictures. The player's animations are written by player.cpp.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -172,6 +172,13 @@ MddFileSpec demo_leucrocota()
     return one_key(cells);
 }
 
+// The rising gate's set ("04chain"), on the field's second area picture: cell 0
+// the gate, 80 x 60 from texel (0, 200), cell 1 one link, 20 x 40 beside it.
+MddFileSpec demo_chain()
+{
+    return one_key({{0, 200, 80, 60, {}}, {80, 200, 20, 40, {}}});
+}
+
 }  // namespace
 
 void demo_paint_effect_cells(std::vector<uint8_t>& rgba, int width)
@@ -195,6 +202,7 @@ bool demo_write_anim(const std::string& data)
         {"anime/leucrocota.mdd", demo_leucrocota()},
         {"anime/startdemo.mdd", demo_opening_path_anim()},
         {"anime/startdemoline.mdd", demo_opening_line_anim()},
+        {"anime/04chain.mdd", demo_chain()},
     };
     for (const auto& f : files) {
         if (!mdd_write_file(data + "/" + f.name, f.desc)) {
