@@ -30,6 +30,7 @@
 #include "data/scriptdata.h"
 #include "data/userfiles.h"
 #include "gimmicks/caption.h"
+#include "gimmicks/map_marker.h"
 #include "player/inventory.h"
 #include "render/wipe.h"
 #include "world/coll.h"
@@ -72,6 +73,7 @@ void world_state_modules_reset()
     wipe_reset();
     scriptdata_reset();
     caption_reset();
+    map_marker_reset();
     progress_reset();
     save_reset();
     save_screen_reset();

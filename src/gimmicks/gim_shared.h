@@ -1,0 +1,42 @@
+// Small pieces the switch and trigger gimmicks share: the player they watch, the
+// scroll of their view, and a child object spawned on their list and view.
+// Included by the gimmicks' own sources only. Game thread only.
+#pragma once
+#include <cstdint>
+
+#include "core/task.h"
+#include "player/player.h"
+#include "world/room.h"
+#include "world/slot.h"
+#include "world/world.h"
+
+// The player while the player reference is valid, else null.
+inline Task* gim_player()
+{
+    return player_ref_valid ? player_ref : nullptr;
+}
+
+// draw_x, draw_y = the scroll of the object's view (0, 0 for views above 1).
+inline void gim_refresh_scroll(Task* t)
+{
+    room_get_scroll(t->view, &t->draw_x, &t->draw_y);
+}
+
+// The whole part of a coordinate cut to 16 bits, then its place within a screen
+// of `size` pixels (the remainder keeps the sign, as the game computes it).
+inline int32_t gim_screen_part(float v, int32_t size)
+{
+    return int32_t(int16_t(int32_t(v))) % size;
+}
+
+// A child through the room object pool at (x, y) on the list, given the parent's
+// view. A full pool hands back the game's root task, which keeps its own view.
+inline Task* gim_spawn_child(int16_t list, uint8_t view, float x, float y, TaskFn creator)
+{
+    task_spawn_pos.x = x;
+    task_spawn_pos.y = y;
+    Task* t = slot_spawn(list, creator);
+    if (t != game_root_task)
+        t->view = view;
+    return t;
+}
