@@ -89,8 +89,11 @@ static DemoCanvas demo_plate(int w, int h, Rgba c) {
     return cv;
 }
 
-// The effect cells drawn at sizes of their own, painted onto the effect sheet (anim.cpp).
+// The effect cells drawn at sizes of their own, painted onto the effect sheet, the
+// strike switch's pictures and the bonus sprite's item picture (anim.cpp).
 void demo_paint_effect_cells(std::vector<uint8_t>& rgba, int width);
+void demo_paint_switch_cells(std::vector<uint8_t>& rgba, int width);
+void demo_paint_item_cells(std::vector<uint8_t>& rgba, int width);
 
 struct DemoPicture {
     const char* name;  // under the data folder
@@ -105,14 +108,24 @@ static const DemoPicture demo_pictures[] = {
          demo_paint_effect_cells(cv.px, cv.w);
          return cv;
      }},
-    {"graphics/standard/02comenemy.png", [] { return demo_sheet(1024, 1024, Rgba{130, 200, 120, 255}); }},
+    {"graphics/standard/02comenemy.png",
+     [] {
+         DemoCanvas cv = demo_sheet(1024, 1024, Rgba{130, 200, 120, 255});
+         demo_paint_switch_cells(cv.px, cv.w);
+         return cv;
+     }},
     {"graphics/standard/00item.png",
      [] {
          DemoCanvas cv = demo_sheet(1024, 1024, Rgba{120, 160, 220, 255});
          demo_window_pieces(cv);
          return cv;
      }},
-    {"graphics/standard/01menu.png", [] { return demo_sheet(1024, 1024, Rgba{180, 140, 220, 255}); }},
+    {"graphics/standard/01menu.png",
+     [] {
+         DemoCanvas cv = demo_sheet(1024, 1024, Rgba{180, 140, 220, 255});
+         demo_paint_item_cells(cv.px, cv.w);
+         return cv;
+     }},
     {"graphics/standard/02shop.png", [] { return demo_sheet(1024, 512, Rgba{220, 160, 100, 255}); }},
     {"graphics/standard/menu_light.png", [] { return demo_plate(256, 64, Rgba{255, 255, 200, 160}); }},
     // Title pictures: two backdrops of the screen's size and a sheet of 40 x 48 cells.
