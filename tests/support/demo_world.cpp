@@ -272,12 +272,6 @@ MapFieldDesc demo_field1()
         court.screens[0].placements.push_back(p);
     for (const MapPlacementDesc& p : demo_courtyard_switches())
         court.screens[0].placements.push_back(p);
-    // The first thing the player meets: walking to the start screen's left edge
-    // sets flag 102, which arms the courtyard's strike switch and lets its gates be.
-    MapPlacementDesc arming = demo_object(20, {0, 0, 0, 0, 3, 24}, 32, 0);
-    arming.conds = {demo_if(102, 0)};
-    arming.actions = {demo_if(102, 1)};
-    court.screens[1].placements.push_back(arming);
     // The screen a new game starts on: a panel that lives with the room, a
     // creature that marks itself defeated, a pickup and a creature that only
     // comes once the well's flag is set.
@@ -291,6 +285,12 @@ MapFieldDesc demo_field1()
     court.screens[1].placements.push_back(slime);
     court.screens[1].placements.push_back(demo_object(181, {105, 1}, 12, 20));
     court.screens[1].placements.push_back(ghost);
+    // The first thing the player meets: walking to the start screen's left edge
+    // sets flag 102, which arms the courtyard's strike switch and lets its gates be.
+    MapPlacementDesc arming = demo_object(20, {0, 0, 0, 0, 3, 24}, 32, 0);
+    arming.conds = {demo_if(102, 0)};
+    arming.actions = {demo_if(102, 1)};
+    court.screens[1].placements.push_back(arming);
     const uint8_t court_out[4][3] = {{1, 1, 0}, {1, 1, 0}, {1, 0, 0}, {0, 0, 0}};
     demo_link_room(court, 1, 2, 2, court_out);
     field.rooms = {entry, stair, court};
