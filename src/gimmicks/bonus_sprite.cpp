@@ -91,8 +91,7 @@ void gim_bonus_sprite_create(Task* t)
     t->floats[F_TEXEL_Y] = float(40 * (cell / 10));
     // Only a switch ties a reward to itself (gim_bonus_sprite_set_switch): a pointer
     // argument of a placed sprite is whatever the record held before.
-    t->ptrs[PTR_SWITCH] = nullptr;
-    t->work[W_SWITCH_SERIAL] = 0;
+    gim_keep_ref(t, PTR_SWITCH, W_SWITCH_SERIAL, nullptr);
     if (t->ints[P_MODE] != GIM_BONUS_SHOWN_AT_ONCE) {
         set_tint(t, GIM_BONUS_TINT);
         set_alpha(t, 0);
@@ -104,8 +103,7 @@ void gim_bonus_sprite_create(Task* t)
 
 void gim_bonus_sprite_set_switch(Task* sprite, Task* strike_switch)
 {
-    sprite->ptrs[PTR_SWITCH] = strike_switch;
-    sprite->work[W_SWITCH_SERIAL] = strike_switch ? int32_t(strike_switch->serial) : 0;
+    gim_keep_ref(sprite, PTR_SWITCH, W_SWITCH_SERIAL, strike_switch);
 }
 
 bool gim_bonus_sprite_update(Task* t)

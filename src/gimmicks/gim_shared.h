@@ -29,6 +29,14 @@ inline int32_t gim_screen_part(float v, int32_t size)
     return int32_t(int16_t(int32_t(v))) % size;
 }
 
+// One task keeping another as a pointer and its serial (TaskRef puts them back
+// together); null keeps nothing.
+inline void gim_keep_ref(Task* holder, int ptr_slot, int serial_slot, Task* held)
+{
+    holder->ptrs[ptr_slot] = held;
+    holder->work[serial_slot] = held ? int32_t(held->serial) : 0;
+}
+
 // A child through the room object pool at (x, y) on the list, given the parent's
 // view. A full pool hands back the game's root task, which keeps its own view.
 inline Task* gim_spawn_child(int16_t list, uint8_t view, float x, float y, TaskFn creator)

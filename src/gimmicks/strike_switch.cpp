@@ -133,12 +133,12 @@ void shield_with_field(Task* t)
         return;
     task_push_int(t->ints[P_SHOCK_BY_LIFE]);
     task_push_int(t->ints[P_SHOCK_DAMAGE]);
-    task_push_ptr(t);
     Task* field = gim_spawn_child(t->list, t->view, t->x, t->y, gim_shock_field_create);
     if (field == game_root_task)
         field = nullptr;
-    t->ptrs[PTR_FIELD] = field;
-    t->work[W_FIELD_SERIAL] = field ? int32_t(field->serial) : 0;
+    gim_keep_ref(t, PTR_FIELD, W_FIELD_SERIAL, field);
+    if (field)
+        gim_keep_ref(field, FPTR_SWITCH, FW_SWITCH_SERIAL, t);
 }
 
 void arm(Task* t)
@@ -238,8 +238,7 @@ void gim_strike_switch_create(Task* t)
     t->z = float(int16_t(t->depth));
     t->orient = 0;
     sprite_init_on_system_texture2(&t->sprite);
-    t->ptrs[PTR_FIELD] = nullptr;
-    t->work[W_FIELD_SERIAL] = 0;
+    gim_keep_ref(t, PTR_FIELD, W_FIELD_SERIAL, nullptr);
     t->work[W_COUNT] = 0;
     t->work[W_GLOW_FALLING] = 0;
     t->work[W_GLOW] = 0;
@@ -365,8 +364,9 @@ void gim_shock_field_create(Task* t)
     t->z = float(int16_t(foreground_depth));
     t->orient = 0;
     sprite_init_on_system_texture4(&t->sprite);
-    const Task* sw = static_cast<const Task*>(t->ptrs[FPTR_SWITCH]);
-    t->work[FW_SWITCH_SERIAL] = sw ? int32_t(sw->serial) : 0;
+    // Its switch ties it to itself once it is made (a field without one ends at
+    // its first update).
+    gim_keep_ref(t, FPTR_SWITCH, FW_SWITCH_SERIAL, nullptr);
     t->work[FW_RING] = 255;
     t->work[FW_FLASH] = 0;
     // A share of the player's full life (cut to 16 bits), or a fixed damage.

@@ -47,7 +47,7 @@ void gim_strike_switch_post_update(Task* task);
 bool gim_strike_switch_hit(Task* task);
 void gim_strike_switch_draw(Task* task);
 
-// The shock field: ints p4, p5; pointer the switch.
+// The shock field: ints p4, p5; its switch keeps it and ties it to itself.
 void gim_shock_field_create(Task* task);
 bool gim_shock_field_update(Task* task);
 void gim_shock_field_post_update(Task* task);
