@@ -62,7 +62,6 @@ enum : int32_t {
     CODE_WATCHING = 0,
     CODE_COMPLETE = 1,
     CODE_FAILED = 2,
-    TRIGGER_PAUSE = 2,
     CELL = 20,
     HEAL_SOUND_PRIORITY = 15,
 };
@@ -157,7 +156,7 @@ bool gim_area_trigger_update(Task* t)
 
 void gim_stay_trigger_create(Task* t)
 {
-    counting_trigger_setup(t, gim_stay_trigger_update, TRIGGER_PAUSE);
+    counting_trigger_setup(t, gim_stay_trigger_update, TASK_PAUSE_TRANSITION);
 }
 
 bool gim_stay_trigger_update(Task* t)
@@ -193,7 +192,7 @@ void gim_message_trigger_create(Task* t)
 {
     t->update_fn = gim_message_trigger_update;
     t->destroy_fn = obj_destroy_release_slot;
-    t->pause_mask = TRIGGER_PAUSE;
+    t->pause_mask = TASK_PAUSE_TRANSITION;
     t->work[W_COUNT] = 0;
     const ScreenRect r = screen_rect(t, t->ints[P_HEAL_WIDTH], t->ints[P_HEAL_HEIGHT]);
     t->floats[F_LEFT] = r.left;
@@ -230,7 +229,7 @@ void gim_event_zone_create(Task* t)
 {
     t->update_fn = gim_event_zone_update;
     t->destroy_fn = gim_event_zone_destroy;
-    t->pause_mask = TRIGGER_PAUSE;
+    t->pause_mask = TASK_PAUSE_TRANSITION;
     t->floats[F_CODE_RIGHT] = t->x + float(CELL * t->ints[P_CODE_WIDTH]);
     t->floats[F_CODE_BOTTOM] = t->y + float(CELL * t->ints[P_CODE_HEIGHT]);
     t->state = CODE_WATCHING;

@@ -67,7 +67,7 @@ void gim_flag_timer_create(Task* t)
 {
     t->update_fn = gim_flag_timer_update;
     t->destroy_fn = obj_destroy_release_slot;
-    t->pause_mask = GIM_TIMER_PAUSE;
+    t->pause_mask = TASK_PAUSE_TIME_STOP | TASK_PAUSE_TRANSITION;
     t->work[TIMER_COUNT] = 0;
     t->work[TIMER_PERIOD] = timer_period(t);
     t->work[TIMER_NEXT] = 0;
@@ -101,7 +101,7 @@ void gim_timed_trigger_create(Task* t)
 {
     t->update_fn = gim_timed_trigger_update;
     t->destroy_fn = obj_destroy_release_slot;
-    t->pause_mask = GIM_TIMER_PAUSE;
+    t->pause_mask = TASK_PAUSE_TIME_STOP | TASK_PAUSE_TRANSITION;
     t->work[TIMER_COUNT] = 0;
     t->work[TIMER_PERIOD] = timer_period(t);
     t->state = TRIGGER_ARMED;
@@ -158,7 +158,7 @@ void gim_flag_switch_create(Task* t)
 {
     t->update_fn = gim_flag_switch_update;
     t->destroy_fn = obj_destroy_release_slot;
-    t->pause_mask = GIM_SWITCH_IDLE_PAUSE;
+    t->pause_mask = TASK_PAUSE_TRANSITION;
     if (t->ints[P_SWITCH_MODE] != 0) {
         flag_words[1] &= ~uint32_t(GIM_FW1_FLAG_SWITCH);
         t->state = SWITCH_CLEARING;
@@ -233,7 +233,7 @@ void gim_music_switch_create(Task* t)
     t->update_fn = gim_music_switch_update;
     t->after_hit_fn = gim_music_switch_hit;
     t->destroy_fn = gim_music_switch_destroy;
-    t->pause_mask = GIM_SWITCH_IDLE_PAUSE;
+    t->pause_mask = TASK_PAUSE_TRANSITION;
     t->work[MUSIC_PULSE] = 0;
     t->state = MUSIC_WAITING;
 }

@@ -39,8 +39,6 @@ enum : uint32_t {
 
 enum : int {
     GIM_FLAG_TIMER_MAX_ACTIONS = 16,  // the pointer slots of a task
-    GIM_SWITCH_IDLE_PAUSE = 2,        // held while play is held
-    GIM_TIMER_PAUSE = 3,              // also held by a time stop
 };
 
 // ---- type 13 ----

@@ -1,5 +1,6 @@
 // Small pieces the switch and trigger gimmicks share: the player they watch, the
-// scroll of their view, and a child object spawned on their list and view.
+// scroll of their view, their place within a screen, another task kept by
+// pointer and serial, and a child object spawned on their list and view.
 // Included by the gimmicks' own sources only. Game thread only.
 #pragma once
 #include <cstdint>
