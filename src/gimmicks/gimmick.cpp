@@ -50,15 +50,6 @@ void gim_play(int id, int volume, float pitch)
     se_play_entry(se_entry_for_id(id), id, GIM_SE_PRIORITY, float(volume) / 127.0f, pitch, 0.5f);
 }
 
-void gim_apply_action(Task* t, int index)
-{
-    const Placement* p = t->slot ? t->slot->placement : nullptr;
-    if (!p || !p->actions || index >= p->action_count)
-        return;
-    const PlacementFlagOp& a = p->actions[index];
-    flag_op(a.value, a.op, a.flag);
-}
-
 bool gim_hit_clink(Task* t)
 {
     if (t->attack_hit == 1)

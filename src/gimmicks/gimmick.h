@@ -33,9 +33,6 @@ bool gim_player_pushing(const Task* player);
 bool gim_player_facing_right();
 // Plays sound id at volume / 127 and a pitch offset in cents, centre pan, priority 15.
 void gim_play(int id, int volume, float pitch);
-// The placement's action number `index`, applied through flag_op when the list
-// holds it.
-void gim_apply_action(Task* task, int index);
 
 // After-hit callback: sound 7 when a weapon struck the object this frame. Every
 // hit is accepted.

@@ -122,8 +122,8 @@ bool gim_rising_gate_update(Task* t)
             counter = 0;
             t->state = RISING_GATE_RISEN;
             t->y = float(t->ints[P_ROW]) + scroll_y;
-            gim_apply_action(t, ACTION_RISEN_A);
-            gim_apply_action(t, ACTION_RISEN_B);
+            flag_apply(flag_action_at(t, ACTION_RISEN_A));
+            flag_apply(flag_action_at(t, ACTION_RISEN_B));
         }
         break;
     default: break;

@@ -86,12 +86,28 @@ bool flag_run_conditions(Task* task)
     return !p || flag_conditions_hold(p->cond_count, p->conds);
 }
 
-// Whether action i's flag holds its value (read with the equality test, so the
-// read logs as any other).
-static bool flag_action_applied(const Placement* p, int i)
+// Read with the equality test, so the read logs as any other.
+bool flag_holds(const PlacementFlagOp* action)
 {
-    const PlacementFlagOp& a = p->actions[i];
-    return flag_op(a.value, FLAG_OP_EQ, a.flag) != 0;
+    return action && flag_op(action->value, FLAG_OP_EQ, action->flag) != 0;
+}
+
+void flag_apply(const PlacementFlagOp* action)
+{
+    if (action)
+        flag_op(action->value, action->op, action->flag);
+}
+
+const PlacementFlagOp* flag_action_at(const Task* task, int i)
+{
+    const Placement* p = flag_placement(task);
+    return p && p->actions && i >= 0 && i < p->action_count ? &p->actions[i] : nullptr;
+}
+
+int flag_action_count(const Task* task)
+{
+    const Placement* p = flag_placement(task);
+    return p && p->actions ? p->action_count : 0;
 }
 
 bool flag_action_done_first(Task* task)
@@ -101,7 +117,7 @@ bool flag_action_done_first(Task* task)
         return true;
     if (p->action_count == 0 || !p->actions)
         return false;
-    return flag_action_applied(p, 0);
+    return flag_holds(&p->actions[0]);
 }
 
 bool flag_actions_done(Task* task)
@@ -109,11 +125,11 @@ bool flag_actions_done(Task* task)
     if (!flag_action_done_first(task))
         return false;
     const Placement* p = flag_placement(task);
-    return !p || p->action_count < 4 || flag_action_applied(p, 3);
+    return !p || p->action_count < 4 || flag_holds(&p->actions[3]);
 }
 
 void flag_run_actions(const Placement* placement, int first)
 {
     for (int i = first; placement && placement->actions && i < placement->action_count; i++)
-        flag_op(placement->actions[i].value, placement->actions[i].op, placement->actions[i].flag);
+        flag_apply(&placement->actions[i]);
 }

@@ -79,6 +79,15 @@ void flag_run_actions(const Placement* placement, int first);
 // As flag_action_done_first, and with 4 or more actions the fourth as well.
 bool flag_actions_done(Task* task);
 
+// Objects that read their placement's actions one by one: action i of the task's
+// placement (null when it has fewer), the number of its actions (0 without one),
+// one action applied through flag_op (nothing for null), and whether an action's
+// flag already holds its value (a read that logs as any other; false for null).
+const PlacementFlagOp* flag_action_at(const Task* task, int i);
+int flag_action_count(const Task* task);
+void flag_apply(const PlacementFlagOp* action);
+bool flag_holds(const PlacementFlagOp* action);
+
 // Clears flags [first, end).
 void flag_clear_range(int first, int end);
 

@@ -201,6 +201,34 @@ std::vector<MapPlacementDesc> demo_courtyard_effects()
     return {glow, dust, sparks};
 }
 
+// The courtyard's first screen, its switches: a tile gate three cells high
+// (the strip of pictures at texel (800, 140) of the tile sheet) that opens while
+// flag 112 is 1; a strike switch armed by flag 102 whose blow sets flag 112 and
+// leaves a bonus sprite of item 19 (its collection sets flag 113); a timer that
+// toggles screen flag 41 every 1.5 seconds, with a dust cloud puffing each time
+// it turns on and a timed trigger counting in flag 42 how often it held for half
+// a second; and an area trigger in front of the switch that, after the player
+// has stood there a second, lights a glow over the gate (screen flag 43).
+std::vector<MapPlacementDesc> demo_courtyard_switches()
+{
+    MapPlacementDesc gate = demo_object(9, {0, 3, 0, 0, DEMO_GATE_TEXEL_X, DEMO_GATE_TEXEL_Y}, 8, 19);
+    gate.actions = {demo_if(112, 1)};
+    MapPlacementDesc strike = demo_object(44, {30, 1, 0, 0, 0, 0}, 25, 20);
+    strike.actions = {demo_if(112, 1), demo_if(102, 1), demo_if(112, 1), demo_if(113, 1)};
+    MapPlacementDesc timer = demo_object(13, {1, 30}, 0, 0);
+    timer.actions = {demo_if(41, 1, 7)};  // code 7: exclusive or
+    MapPlacementDesc puff = demo_object(37, {1, 1, 80, 20, 6, 200, 210, 230}, 20, 14);
+    puff.conds = {demo_if(41, 1)};
+    MapPlacementDesc counter = demo_object(11, {0, 30}, 0, 0);
+    counter.conds = {demo_if(41, 1)};
+    counter.actions = {demo_if(42, 1, 1)};  // code 1: add
+    MapPlacementDesc front = demo_object(20, {1, 0, 0, 0, 6, 5}, 19, 17);
+    front.actions = {demo_if(43, 1)};
+    MapPlacementDesc light = demo_object(34, {1, 1, 60, 60, 20, 20, 0, 220, 0, 60, 0, 0}, 7, 16);
+    light.conds = {demo_if(43, 1)};
+    return {gate, strike, timer, puff, counter, front, light};
+}
+
 MapFieldDesc demo_field1()
 {
     MapFieldDesc field;
@@ -219,15 +247,14 @@ MapFieldDesc demo_field1()
 
     MapRoomDesc stair = demo_room(1, 1, 1);
     stair.screens[0].name = map_name_codes("Broken Stair");
-    MapPlacementDesc switch_ = demo_object(183, {102, 1}, 16, 19);
-    switch_.actions = {demo_if(102, 1)};
-    stair.screens[0].placements = {switch_};
+    // A flag switch holding its flag-word bit while the player is in the room.
+    stair.screens[0].placements = {demo_object(183, {0}, 16, 19)};
     const uint8_t stair_out[4][3] = {{1, 2, 0}, {1, 0, 0}, {1, 1, 0}, {1, 2, 1}};
     demo_link_room(stair, 1, 1, 1, stair_out);
 
-    // Field-wide: the field's music switch, and an area trigger that waits for
-    // the stair's switch.
-    MapPlacementDesc trigger = demo_object(20, {0, 0, 32, 24}, 0, 0);
+    // Field-wide: the field's music switch, and an area trigger over the whole
+    // screen that waits for flag 102.
+    MapPlacementDesc trigger = demo_object(20, {0, 0, 0, 0, 32, 24}, 0, 0);
     trigger.conds = {demo_if(102, 1)};
     trigger.actions = {demo_if(104, 1)};
     field.placements = {demo_object(193, {2, 0}, 0, 0), trigger};
@@ -251,12 +278,14 @@ MapFieldDesc demo_field1()
     demo_courtyard_pool(court);
     for (const MapPlacementDesc& p : demo_courtyard_effects())
         court.screens[0].placements.push_back(p);
+    for (const MapPlacementDesc& p : demo_courtyard_switches())
+        court.screens[0].placements.push_back(p);
     // The screen a new game starts on: a panel that lives with the room, a
     // creature that marks itself defeated, a pickup, a creature that only comes
-    // once the well's flag is set, and two walkers on the ledge. The panel, four tiles of the field's
-    // second area picture, rises from the floor under the place a new game
-    // starts to beside the ledge at one pixel a frame, bounces and rests at
-    // each end and turns there.
+    // once the well's flag is set, and two walkers on the ledge. The panel, four
+    // tiles of the field's second area picture, rises from the floor under the
+    // place a new game starts to beside the ledge at one pixel a frame, bounces
+    // and rests at each end and turns there.
     MapPlacementDesc panel = demo_object(12, {2, 20, 100, 80, 20, 10, 0, 60, 20, 960, 280, 70, 180, 270, 1, 0, 0, 100},
                                          48, 22);
     MapPlacementDesc slime = demo_object(60, {0, 1, 0, 3}, 20, 21);
@@ -275,6 +304,12 @@ MapFieldDesc demo_field1()
     leucrocota.actions = {demo_if(120, 1)};
     court.screens[1].placements.push_back(leucrocota);
     court.screens[1].placements.push_back(demo_object(1, {0, 2, 0, 2}, 58, 12));
+    // The first thing the player meets: walking to the start screen's left edge
+    // sets flag 102, which arms the courtyard's strike switch and lets its gates be.
+    MapPlacementDesc arming = demo_object(20, {0, 0, 0, 0, 3, 24}, 32, 0);
+    arming.conds = {demo_if(102, 0)};
+    arming.actions = {demo_if(102, 1)};
+    court.screens[1].placements.push_back(arming);
     const uint8_t court_out[4][3] = {{1, 1, 0}, {1, 1, 0}, {1, 0, 0}, {0, 0, 0}};
     demo_link_room(court, 1, 2, 2, court_out);
     field.rooms = {entry, stair, court};
@@ -414,6 +449,24 @@ struct DemoPixels {
     }
 };
 
+// A texel of picture k (0 shut .. 3 open) of the tile gate, 20 x 60: stone posts
+// on both sides under a lintel, and three iron bars that rise a third of the
+// way with each picture. False where the picture is clear.
+bool demo_gate_texel(int k, int x, int y, uint8_t rgba[4])
+{
+    const bool post = x < 3 || x > 16, lintel = y < 6;
+    const bool bar = (x == 6 || x == 7 || x == 12 || x == 13) && y >= 6 && y < 60 - 18 * k;
+    const bool rivet = bar && y % 12 == 8;
+    if (!post && !lintel && !bar)
+        return false;
+    const int shade = post || lintel ? 150 + (x * 7 + y * 3) % 5 * 12 : rivet ? 230 : 120 + x % 2 * 40;
+    rgba[0] = uint8_t(post || lintel ? shade * 9 / 10 : shade * 7 / 10);
+    rgba[1] = uint8_t(post || lintel ? shade * 8 / 10 : shade * 8 / 10);
+    rgba[2] = uint8_t(post || lintel ? shade * 6 / 10 : shade);
+    rgba[3] = 255;
+    return true;
+}
+
 // The field's own creature cells (their cells face left): the walking sheet
 // creature's row of nine 40 x 40 cells at the top (0..5 walking, 6 and 7
 // turning, 8 defeated), and the leucrocota's ten 60 x 20 cells under it (0..5
@@ -467,7 +520,8 @@ void demo_creature_cells(std::vector<uint8_t>& px)
 // 1000 x h tiles of 20 pixels, each tile shaded by its number with light top
 // and left edges, dark right and bottom edges and a fine grain that differs
 // from texel to texel, so a wrong tile, a turned one, a stretched one or a seam
-// shows. Tile 0 is empty; the water tiles have holes.
+// shows. Tile 0 is empty; the water tiles have holes. The tile gate's pictures
+// lie over the tiles at (DEMO_GATE_TEXEL_X, DEMO_GATE_TEXEL_Y).
 std::vector<uint8_t> demo_sheet_pixels(uint8_t r, uint8_t g, uint8_t b, int h = DEMO_SHEET_HEIGHT)
 {
     const int w = DEMO_SHEET_WIDTH;
@@ -483,6 +537,9 @@ std::vector<uint8_t> demo_sheet_pixels(uint8_t r, uint8_t g, uint8_t b, int h = 
             p[1] = uint8_t(g * k / 255);
             p[2] = uint8_t(b * k / 255);
             p[3] = hole ? 0 : 255;
+            const int gx = x - DEMO_GATE_TEXEL_X, gy = y - DEMO_GATE_TEXEL_Y;
+            if (gx >= 0 && gx < 80 && gy >= 0 && gy < 60 && !demo_gate_texel(gx / 20, gx % 20, gy, p))
+                p[3] = 0;
         }
     return px;
 }

@@ -16,7 +16,10 @@
 // and fields 23 and 24 form one area. The courtyard's lower-left screen has a
 // pool of water 60 pixels deep under its water tiles; its first screen a
 // spinning glow that sets a flag, a dust cloud waiting for that flag and a
-// particle emitter.
+// particle emitter, and a tile gate opened by a strike switch that leaves a
+// bonus sprite, with a flag timer, a timed trigger and an area trigger. An area
+// trigger at the start screen's left edge sets flag 102, which arms the strike
+// switch.
 #pragma once
 
 #include <cstdint>
@@ -30,6 +33,10 @@ enum : int {
     DEMO_GUARDIAN_MAP_COUNT = 9,
     DEMO_SHEET_WIDTH = 1000,  // the area pictures: sheets of 50 x 10 tiles
     DEMO_SHEET_HEIGHT = 200,
+    // The tile gate's four pictures (shut, two half-open steps, open), 20 x 60
+    // texels each side by side on the tile sheets.
+    DEMO_GATE_TEXEL_X = 800,
+    DEMO_GATE_TEXEL_Y = 140,
 };
 
 MapWorldDesc demo_world();

@@ -171,8 +171,11 @@ static DemoCanvas demo_plate(int w, int h, Rgba c) {
     return cv;
 }
 
-// The effect cells drawn at sizes of their own, painted onto the effect sheet (anim.cpp).
+// The effect cells drawn at sizes of their own, painted onto the effect sheet, the
+// strike switch's pictures and the bonus sprite's item picture (anim.cpp).
 void demo_paint_effect_cells(std::vector<uint8_t>& rgba, int width);
+void demo_paint_switch_cells(std::vector<uint8_t>& rgba, int width);
+void demo_paint_item_cells(std::vector<uint8_t>& rgba, int width);
 
 // The third title picture: the opening demo zooms in its 560 x 360 top-left
 // part, a dusk sky over hills with a gate, and the ground the figure walks on
@@ -205,7 +208,12 @@ static const DemoPicture demo_pictures[] = {
          demo_paint_effect_cells(cv.px, cv.w);
          return cv;
      }},
-    {"graphics/standard/02comenemy.png", [] { return demo_sheet(1024, 1024, Rgba{130, 200, 120, 255}); }},
+    {"graphics/standard/02comenemy.png",
+     [] {
+         DemoCanvas cv = demo_sheet(1024, 1024, Rgba{130, 200, 120, 255});
+         demo_paint_switch_cells(cv.px, cv.w);
+         return cv;
+     }},
     {"graphics/standard/00item.png",
      [] {
          DemoCanvas cv = demo_sheet(1024, 1024, Rgba{120, 160, 220, 255});
@@ -218,6 +226,7 @@ static const DemoPicture demo_pictures[] = {
      [] {
          DemoCanvas cv = demo_sheet(1024, 1024, Rgba{180, 140, 220, 255});
          demo_item_icons(cv);
+         demo_paint_item_cells(cv.px, cv.w);
          return cv;
      }},
     {"graphics/standard/02shop.png", [] { return demo_sheet(1024, 512, Rgba{220, 160, 100, 255}); }},
