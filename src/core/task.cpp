@@ -238,6 +238,9 @@ Task* task_create_unstarted(int16_t list, TaskFn creator)
     t->opt_bits = 0;
     task_clear_hit_fields(t);
     t->pause_mask = 0;
+    // Only the room's spawn gate hands over a placement's conditions, after this.
+    t->gate_param = 0;
+    t->gate_ref = nullptr;
 
     // The counts are public bytes that object code also writes: never copy past a stack.
     int n = std::min<int>(task_int_args.count, TASK_INT_ARG_MAX);

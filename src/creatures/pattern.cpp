@@ -10,6 +10,7 @@
 #include "render/sprite.h"
 #include "world/flags.h"
 #include "player/progress.h"
+#include "world/objects.h"
 #include "world/room.h"
 #include "world/slot.h"
 #include "render/view.h"
@@ -106,11 +107,6 @@ void creature_init(Task* t, const CreatureLook& look)
     }
 }
 
-void creature_refresh_scroll(Task* t)
-{
-    room_get_scroll(t->view, &t->draw_x, &t->draw_y);
-}
-
 void creature_turn(Task* t)
 {
     t->work[CREATURE_WORK_FACING] ^= 1;
@@ -119,7 +115,7 @@ void creature_turn(Task* t)
 
 void creature_register_pair(Task* t, const CreatureBoxes& boxes)
 {
-    creature_refresh_scroll(t);
+    obj_refresh_scroll(t);
     const float sx = t->x - t->draw_x, sy = t->y - t->draw_y;
     const CreatureRect& b = boxes.body;
     const CreatureRect& c = boxes.contact;

@@ -9,7 +9,7 @@
 //   work[0]     the frame timer of creatures that count one (cleared by creature_init)
 //   work[1]     the facing: 1 right, 0 left (set from the facing parameter)
 //   anim_seq    the cell the draw shows (0 at creation)
-//   draw_x/y    the scroll copy of the object's view (creature_refresh_scroll); the
+//   draw_x/y    the scroll copy of the object's view (obj_refresh_scroll); the
 //               cell drawers overwrite it with the screen position while drawing
 //   sprite      corner colours: red, green or blue carry the hit flash, alpha the fade
 // Game thread only.
@@ -111,10 +111,6 @@ struct CreatureLook {
 // signed 16-bit value), the sprite, the callbacks, the pause mask, the life,
 // state 0 and cell 0, the cleared slots, the facing, the texel shift.
 void creature_init(Task* t, const CreatureLook& look);
-
-// The scroll of the object's view into draw_x, draw_y (views 0 and 1; 0, 0 for
-// any other view). Every update, post-update and screen test starts with it.
-void creature_refresh_scroll(Task* t);
 
 // The spawn position of a child made next, in room coordinates.
 inline void creature_spawn_at(float x, float y)

@@ -175,18 +175,13 @@ void subweapon_frame_fill(Task* t, int32_t kind, const SubweaponValues& v, bool 
     t->floats[SW_FLOAT_DRAW_X] = v.draw_x;
     t->floats[SW_FLOAT_DRAW_Y] = v.draw_y;
     t->floats[SW_FLOAT_SPEED] = t->floats[SW_FLOAT_BASE_SPEED] = v.speed[up];
-    subweapon_copy_scroll(t);
+    obj_refresh_scroll(t);
     t->work[SW_WORK_MEDIUM] = subweapon_medium_at(t);
 
     t->update_fn = v.update;
     t->after_hit_fn = subweapon_hit_test;
     t->post_update_fn = subweapon_register_hitbox;
     t->draw_fn = subweapon_draw;
-}
-
-void subweapon_copy_scroll(Task* t)
-{
-    room_get_scroll(t->view, &t->draw_x, &t->draw_y);
 }
 
 bool subweapon_frozen()
@@ -259,7 +254,7 @@ bool subweapon_blow_landed(const Task* t)
 
 bool subweapon_hit_test(Task* t)
 {
-    subweapon_copy_scroll(t);
+    obj_refresh_scroll(t);
     // The landed blow comes first, so a projectile whose blow lands in the frame
     // it is struck keeps its durability.
     if (subweapon_blow_landed(t)) {
@@ -275,7 +270,7 @@ bool subweapon_hit_test(Task* t)
 
 void subweapon_register_hitbox(Task* t)
 {
-    subweapon_copy_scroll(t);
+    obj_refresh_scroll(t);
     if (subweapon_frozen() || t->work[SW_WORK_DAMAGE] == 0)
         return;
     float x = t->x - t->draw_x + t->floats[SW_FLOAT_BOX_X];

@@ -139,8 +139,6 @@ void subweapon_frame_start(Task* task, int32_t kind, const SubweaponValues& valu
 // The same without the launch sound, for the shots a throw makes beside the one
 // that sounds.
 void subweapon_frame_fill(Task* task, int32_t kind, const SubweaponValues& values, bool counted);
-// The scroll of the task's view into draw_x, draw_y.
-void subweapon_copy_scroll(Task* task);
 // Whether a creature holds time (flag word 3 bit 0x100).
 bool subweapon_frozen();
 // The medium code of the cell under the task's position.

@@ -14,6 +14,7 @@
 #include "render/sprite.h"
 #include "world/coll.h"
 #include "world/hitbox.h"
+#include "world/objects.h"
 #include "world/solid.h"
 
 namespace {
@@ -97,7 +98,7 @@ bool subweapon_k15_update(Task* t)
 {
     if (subweapon_frozen())
         return true;
-    subweapon_copy_scroll(t);
+    obj_refresh_scroll(t);
     switch (t->state) {
     case BEAM_TRACE:
         trace(t);
@@ -130,7 +131,7 @@ void subweapon_k15_draw(Task* t)
 {
     if (t->state == BEAM_TRACE)
         return;
-    subweapon_copy_scroll(t);
+    obj_refresh_scroll(t);
     sprite_bind_texture(&t->sprite);
     gx_set_blend_preset(FX_BLEND_ADDITIVE);
     const bool impact = t->state == BEAM_IMPACT;

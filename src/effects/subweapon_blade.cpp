@@ -3,6 +3,7 @@
 // wall it springs back, tumbles down and fades.
 #include "core/task.h"
 #include "effects/subweapon.h"
+#include "world/objects.h"
 #include "world/objmove.h"
 
 namespace {
@@ -48,7 +49,7 @@ void subweapon_free_k8_create(Task* task)
 
 bool subweapon_k8_update(Task* t)
 {
-    subweapon_copy_scroll(t);
+    obj_refresh_scroll(t);
     if (subweapon_frozen())
         return true;
     if (t->work[SW_WORK_HIT] > 0)

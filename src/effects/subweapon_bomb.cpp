@@ -9,6 +9,7 @@
 #include "world/bossroom_state.h"
 #include "world/coll.h"
 #include "world/hitbox.h"
+#include "world/objects.h"
 #include "world/objmove.h"
 #include "world/slot.h"
 #include "world/spawn_at.h"
@@ -189,7 +190,7 @@ bool subweapon_k12_update(Task* t)
 {
     if (subweapon_frozen())
         return true;
-    subweapon_copy_scroll(t);
+    obj_refresh_scroll(t);
     t->y += arena_drift.y;
     if (t->work[SW_WORK_HIT] > 0)
         t->work[SW_WORK_HIT] = 0;
@@ -271,7 +272,7 @@ bool subweapon_k12_hit(Task* t)
 
 void subweapon_k12_register_hitbox(Task* t)
 {
-    subweapon_copy_scroll(t);
+    obj_refresh_scroll(t);
     if (subweapon_frozen())
         return;
     float x = t->x - t->draw_x + t->floats[SW_FLOAT_BOX_X];

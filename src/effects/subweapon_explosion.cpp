@@ -19,10 +19,11 @@
 #include "render/anim.h"
 #include "render/gx.h"
 #include "render/sprite.h"
-#include "world/tilegfx.h"
 #include "world/hitbox.h"
+#include "world/objects.h"
 #include "world/slot.h"
 #include "world/spawn_at.h"
+#include "world/tilegfx.h"
 
 namespace {
 
@@ -316,7 +317,7 @@ void subweapon_explosion_create(Task* t)
     t->floats[SW_EXPL_FLOAT_HALF] = -60.0f * size;
     t->floats[SW_EXPL_FLOAT_RISE] = large ? -30.0f : -15.0f;
     t->work[SW_WORK_DAMAGE] = large ? 2 : 1;
-    subweapon_copy_scroll(t);
+    obj_refresh_scroll(t);
 
     SubSlotPool* pool = task_subslot_pool_create(large ? POOL_LARGE : POOL_SMALL);
     t->ptrs[0] = pool;
@@ -350,7 +351,7 @@ void subweapon_explosion_post_update(Task* t)
     // No freeze test: while time is held the blow stays where it is.
     if (t->state != 0)
         return;
-    subweapon_copy_scroll(t);
+    obj_refresh_scroll(t);
     const float half = t->floats[SW_EXPL_FLOAT_HALF];
     const float x = t->x - t->draw_x + half;
     const float y = t->y - t->draw_y + half + t->floats[SW_EXPL_FLOAT_RISE];

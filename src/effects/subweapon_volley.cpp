@@ -14,6 +14,7 @@
 #include "world/bossroom_state.h"
 #include "world/coll.h"
 #include "world/hitbox.h"
+#include "world/objects.h"
 #include "world/objmove.h"
 #include "world/slot.h"
 #include "world/solid.h"
@@ -231,7 +232,7 @@ bool subweapon_k14_update(Task* t)
 {
     if (subweapon_frozen())
         return true;
-    subweapon_copy_scroll(t);
+    obj_refresh_scroll(t);
     // Its blow landed in the last frame: spent.
     if (t->work[SW_WORK_HIT] != 0)
         return false;

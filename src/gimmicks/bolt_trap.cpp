@@ -347,7 +347,7 @@ void gim_bolt_segment_create(Task* t)
 
 bool gim_bolt_segment_update(Task* t)
 {
-    gim_refresh_scroll(t);
+    obj_refresh_scroll(t);
     if (t->state != 0) {
         t->post_update_fn = nullptr;
         return bolt_fade(t);
@@ -372,7 +372,7 @@ bool gim_bolt_segment_update(Task* t)
 
 void gim_bolt_segment_post_update(Task* t)
 {
-    gim_refresh_scroll(t);
+    obj_refresh_scroll(t);
     const float* b = &t->floats[BOLT_FLOAT_BOX];
     hitbox_register(HITBOX_CONTACT_DAMAGE, t->ints[BOLT_INT_DAMAGE], b[0] - t->draw_x, b[1] - t->draw_y, b[2], b[3], t,
                     0, SEGMENT_ATTRIBUTE, 0);

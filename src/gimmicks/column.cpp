@@ -120,7 +120,7 @@ void gim_turn_mechanism_create(Task* t)
 
 bool gim_turn_mechanism_update(Task* t)
 {
-    gim_refresh_scroll(t);
+    obj_refresh_scroll(t);
     switch (t->state) {
     case COLUMN_START:
         if (flag_action_done_first(t))
@@ -134,7 +134,7 @@ bool gim_turn_mechanism_update(Task* t)
         column_drop_sparks(t, offset);
         if (offset > DROP_END) {
             offset = DROP_END;
-            gim_apply_action(t, 1);
+            flag_apply(flag_action_at(t, 1));
             if (t->work[COLUMN_WORK_WALKER_SENT]) {
                 t->work[COLUMN_WORK_STARTED] = 0;
                 t->state = COLUMN_ANIMATING;
@@ -147,14 +147,14 @@ bool gim_turn_mechanism_update(Task* t)
     case COLUMN_ANIMATING: {
         if (!t->work[COLUMN_WORK_STARTED]) {
             t->work[COLUMN_WORK_STARTED] = 1;
-            gim_apply_action(t, 2);
+            flag_apply(flag_action_at(t, 2));
         }
         AnimInstance* a = column_anim(t);
         if (a && anim_tween_step(a)) {
             anim_set_key(uint16_t(a->key + 1), a);
             if (a->key == LAST_KEY) {
                 t->state = COLUMN_FINISHED;
-                gim_apply_action(t, 3);
+                flag_apply(flag_action_at(t, 3));
             }
             anim_tween_next_key(a, 1.0f);
         }
@@ -167,7 +167,7 @@ bool gim_turn_mechanism_update(Task* t)
 
 void gim_turn_mechanism_post_update(Task* t)
 {
-    gim_refresh_scroll(t);
+    obj_refresh_scroll(t);
     const float sx = t->x - t->draw_x, sy = t->y - t->draw_y;
     const AnimInstance* a = column_anim(t);
     if ((t->state == COLUMN_ANIMATING || t->state == COLUMN_FINISHED) && a && a->parts) {
@@ -234,7 +234,7 @@ bool gim_column_walker_update(Task* w)
     const Task* column = walker_column(w);
     if (!column)
         return false;
-    gim_refresh_scroll(w);
+    obj_refresh_scroll(w);
     float* f = w->floats;
     const float speed = f[WF_SPEED];
     switch (w->state) {

@@ -82,17 +82,17 @@ void dial_arrive(Task* t)
     switch (t->work[DIAL_WORK_ANGLE]) {
     case 60:
         dial_sound(t, DIAL_P_MARK_SOUND);
-        gim_apply_action(t, 1);
+        flag_apply(flag_action_at(t, 1));
         break;
     case 180:
         dial_sound(t, DIAL_P_MARK_SOUND);
-        gim_apply_action(t, 2);
+        flag_apply(flag_action_at(t, 2));
         break;
     case 300:
         dial_sound(t, DIAL_P_MARK_SOUND);
-        gim_apply_action(t, 0);
+        flag_apply(flag_action_at(t, 0));
         break;
-    default: gim_apply_action(t, 3); break;
+    default: flag_apply(flag_action_at(t, 3)); break;
     }
 }
 

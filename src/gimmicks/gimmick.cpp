@@ -4,7 +4,7 @@
 #include "audio/se.h"
 #include "core/task.h"
 #include "data/mapfile.h"
-#include "world/player_record.h"
+#include "player/player.h"
 #include "world/flags.h"
 #include "world/room.h"
 #include "world/slot.h"
@@ -23,11 +23,6 @@ void gim_set_depth(Task* t, int32_t offset)
 {
     t->depth = object_depth_base + offset;
     t->z = float(int16_t(t->depth));
-}
-
-void gim_refresh_scroll(Task* t)
-{
-    room_get_scroll(t->view, &t->draw_x, &t->draw_y);
 }
 
 Task* gim_player()
@@ -53,15 +48,6 @@ bool gim_player_facing_right()
 void gim_play(int id, int volume, float pitch)
 {
     se_play_entry(se_entry_for_id(id), id, GIM_SE_PRIORITY, float(volume) / 127.0f, pitch, 0.5f);
-}
-
-void gim_apply_action(Task* t, int index)
-{
-    const Placement* p = t->slot ? t->slot->placement : nullptr;
-    if (!p || !p->actions || index >= p->action_count)
-        return;
-    const PlacementFlagOp& a = p->actions[index];
-    flag_op(a.value, a.op, a.flag);
 }
 
 bool gim_hit_clink(Task* t)

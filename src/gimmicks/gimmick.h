@@ -1,4 +1,4 @@
-// What the placed gimmicks share: their draw depth and view scroll, the player
+// What the placed gimmicks share: their draw depth, the player
 // as they may read it, their sounds, and the after-hit callback that clinks when
 // a weapon strikes a hard object. Game thread only.
 #pragma once
@@ -22,9 +22,6 @@ constexpr uint16_t GIM_MIRRORED = 0x2000;
 
 // draw depth = the room's object depth base + offset; z the depth cut to 16 bits.
 void gim_set_depth(Task* task, int32_t offset);
-// The object's scroll copy (draw_x, draw_y) = the scroll of its view, none for
-// views other than 0 and 1: what the terrain queries subtract from its position.
-void gim_refresh_scroll(Task* task);
 // The player while its reference is valid, else null: objects that push,
 // carry or weigh the player do nothing to it without one.
 Task* gim_player();
@@ -36,9 +33,6 @@ bool gim_player_pushing(const Task* player);
 bool gim_player_facing_right();
 // Plays sound id at volume / 127 and a pitch offset in cents, centre pan, priority 15.
 void gim_play(int id, int volume, float pitch);
-// The placement's action number `index`, applied through flag_op when the list
-// holds it.
-void gim_apply_action(Task* task, int index);
 
 // After-hit callback: sound 7 when a weapon struck the object this frame. Every
 // hit is accepted.

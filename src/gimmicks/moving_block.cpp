@@ -270,11 +270,11 @@ Step bar_motion(Task* t)
         if (++t->work[W_COUNT] > t->ints[extending ? P_OUT_WAIT : P_BACK_WAIT]) {
             t->state = extending ? BAR_EXTENDED : BAR_AT_REST;
             if (extending) {
-                gim_apply_action(t, 1);
+                flag_apply(flag_action_at(t, 1));
                 if (bar_is_terrain(t))
-                    gim_apply_action(t, 3);
+                    flag_apply(flag_action_at(t, 3));
             } else {
-                gim_apply_action(t, 2);
+                flag_apply(flag_action_at(t, 2));
             }
             t->work[W_COUNT] = 0;
         }
@@ -476,7 +476,7 @@ void gim_moving_block_create(Task* t)
 
 bool gim_moving_block_update(Task* t)
 {
-    gim_refresh_scroll(t);
+    obj_refresh_scroll(t);
     const float sx = t->x - t->draw_x, sy = t->y - t->draw_y;
     if (t->state == BAR_AT_REST || t->state == BAR_EXTENDED) {
         if (!flag_run_conditions(t)) {
@@ -567,7 +567,7 @@ void gim_moving_platform_create(Task* t)
 
 bool gim_moving_platform_update(Task* t)
 {
-    gim_refresh_scroll(t);
+    obj_refresh_scroll(t);
     if (flag_words[0] & FW0_SCROLL_HELD)
         return true;
     if (t->state == BAR_AT_REST || t->state == BAR_EXTENDED)

@@ -152,7 +152,7 @@ void gim_debris_block_b_create(Task* t)
 
 bool gim_debris_block_b_update(Task* t)
 {
-    gim_refresh_scroll(t);
+    obj_refresh_scroll(t);
     float& offset = t->floats[MOVER_FLOAT_OFFSET];
     const float raised = t->floats[F_END];
     switch (t->state) {
@@ -172,8 +172,8 @@ bool gim_debris_block_b_update(Task* t)
             offset = 0.0f;
             gim_play(SE_PLATE, PLATE_VOLUME, 0.0f);
             if (first_action_holds(t)) {
-                gim_apply_action(t, 1);
-                gim_apply_action(t, 3);
+                flag_apply(flag_action_at(t, 1));
+                flag_apply(flag_action_at(t, 3));
             }
             t->state = PLATE_DOWN;
         }
@@ -191,7 +191,7 @@ bool gim_debris_block_b_update(Task* t)
         if (speed >= 0.0f ? offset >= raised : offset <= raised) {
             offset = raised;
             if (first_action_holds(t))
-                gim_apply_action(t, 2);
+                flag_apply(flag_action_at(t, 2));
             t->state = PLATE_RAISED;
         }
         break;
@@ -203,7 +203,7 @@ bool gim_debris_block_b_update(Task* t)
 
 void gim_debris_block_b_queue_draw(Task* t)
 {
-    gim_refresh_scroll(t);
+    obj_refresh_scroll(t);
     const bool pressed = plate_pressed(t);
     if ((t->state == PLATE_RAISED || t->state == PLATE_RISING) && pressed)
         t->state = PLATE_GOING_DOWN;
@@ -244,7 +244,7 @@ void gim_debris_block_create(Task* t)
 
 bool gim_debris_block_update(Task* t)
 {
-    gim_refresh_scroll(t);
+    obj_refresh_scroll(t);
     float* f = t->floats;
     float& offset = f[MOVER_FLOAT_OFFSET];
     float& speed = f[PLATFORM_FLOAT_SPEED];
@@ -285,8 +285,8 @@ bool gim_debris_block_update(Task* t)
                 offset = f[F_END];
                 speed = 0.0f;
                 if (first_action_holds(t)) {
-                    gim_apply_action(t, 1);
-                    gim_apply_action(t, 3);
+                    flag_apply(flag_action_at(t, 1));
+                    flag_apply(flag_action_at(t, 3));
                 }
                 platform_dust(t);
                 t->state = PLATFORM_BOTTOM;
@@ -300,7 +300,7 @@ bool gim_debris_block_update(Task* t)
                 offset = 0.0f;
                 speed = 0.0f;
                 if (first_action_holds(t))
-                    gim_apply_action(t, 2);
+                    flag_apply(flag_action_at(t, 2));
                 platform_dust(t);
                 t->state = PLATFORM_TOP;
             }
@@ -313,7 +313,7 @@ bool gim_debris_block_update(Task* t)
 
 void gim_debris_block_queue_draw(Task* t)
 {
-    gim_refresh_scroll(t);
+    obj_refresh_scroll(t);
     float* f = t->floats;
     float& speed = f[PLATFORM_FLOAT_SPEED];
     const float balance = f[F_BALANCE];
@@ -344,7 +344,7 @@ void gim_debris_block_queue_draw(Task* t)
 
 void gim_debris_block_post_update(Task* t)
 {
-    gim_refresh_scroll(t);
+    obj_refresh_scroll(t);
     const float* f = t->floats;
     coll_solidbox_add(t->x - t->draw_x + f[MOVER_FLOAT_INSET] - 10.0f, t->y - t->draw_y + f[MOVER_FLOAT_OFFSET],
                       f[MOVER_FLOAT_SPAN] + 19.0f, f[F_BOX_HEIGHT], 0.0f, 0.0f, 0.0f, t, 0.0f,

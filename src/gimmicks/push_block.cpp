@@ -437,7 +437,7 @@ void gim_push_block_create(Task* t)
 
 bool gim_push_block_update(Task* t)
 {
-    gim_refresh_scroll(t);
+    obj_refresh_scroll(t);
     float* f = t->floats;
     const int32_t start_state = t->state;
     if (t->state == PUSH_BLOCK_RESTING || t->state == PUSH_BLOCK_PUSHED) {
@@ -480,7 +480,7 @@ bool gim_push_block_update(Task* t)
 // block's: the push is read here, after every update of the frame.
 void gim_push_block_queue_draw(Task* t)
 {
-    gim_refresh_scroll(t);
+    obj_refresh_scroll(t);
     if (t->work[W_SETTLE]) {
         t->work[W_SETTLE] = 0;
         const float d = floor_at(t, 0.0f, 0.0f, 39, 40);
@@ -597,7 +597,7 @@ void gim_push_block_switch_create(Task* t)
 
 bool gim_push_block_switch_update(Task* t)
 {
-    gim_refresh_scroll(t);
+    obj_refresh_scroll(t);
     float& speed = t->floats[0];
     float& travel = t->floats[1];
     switch (t->state) {
@@ -697,7 +697,7 @@ bool gim_push_block_hint_update(Task* t)
     const Task* block = static_cast<const Task*>(t->ptrs[0]);
     if (!block || !block->active || int32_t(block->serial) != t->work[1])
         return false;
-    gim_refresh_scroll(t);
+    obj_refresh_scroll(t);
     if (t->state == PUSH_HINT_AT_HANDS) {
         Task* player = gim_player();
         if (!player) {

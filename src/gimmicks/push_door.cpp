@@ -138,7 +138,7 @@ void gim_proximity_door_create(Task* t)
 
 bool gim_proximity_door_update(Task* t)
 {
-    gim_refresh_scroll(t);
+    obj_refresh_scroll(t);
     int32_t& counter = t->work[PUSH_DOOR_WORK_COUNTER];
     switch (t->state) {
     case PUSH_DOOR_OPENING:
@@ -185,7 +185,7 @@ void gim_proximity_door_post_update(Task* t)
 {
     if (t->state != PUSH_DOOR_CLOSED)
         return;
-    gim_refresh_scroll(t);
+    obj_refresh_scroll(t);
     const float sx = t->x - t->draw_x, sy = t->y - t->draw_y;
     // The pivot never turns the box (angle 0); it is given as the game gives it.
     coll_solidbox_add(sx - 10.0f, sy, 39.0f, float(HEIGHT), 0.0f, sx + 10.0f, sy + 30.0f, t, 0.0f, 0.0f,

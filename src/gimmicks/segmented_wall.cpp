@@ -201,7 +201,7 @@ void gim_wall_create(Task* t)
 
 bool gim_wall_update(Task* t)
 {
-    gim_refresh_scroll(t);
+    obj_refresh_scroll(t);
     if (t->work[WALL_WORK_MARK_ALL]) {
         t->work[WALL_WORK_MARK_ALL] = 0;
         wall_mark_all(t);

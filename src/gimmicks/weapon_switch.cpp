@@ -121,7 +121,7 @@ bool gim_weapon_switch_after_hit(Task* t)
 {
     if (t->damage <= 0)
         return true;
-    gim_refresh_scroll(t);
+    obj_refresh_scroll(t);
     if (t->hit_kind == BLOCK_BLOW)
         return true;
     const int32_t* p = t->ints;
@@ -139,8 +139,8 @@ bool gim_weapon_switch_after_hit(Task* t)
         if (p[WEAPON_SWITCH_P_SOUND_REJECTED] >= 0)
             se_play(p[WEAPON_SWITCH_P_SOUND_REJECTED], GIM_SE_PRIORITY);
         if (p[WEAPON_SWITCH_P_MODE] != 0) {
-            gim_apply_action(t, 1);
-            gim_apply_action(t, 3);
+            flag_apply(flag_action_at(t, 1));
+            flag_apply(flag_action_at(t, 3));
         }
         return true;
     }
@@ -153,12 +153,12 @@ bool gim_weapon_switch_after_hit(Task* t)
     counter -= p[WEAPON_SWITCH_P_COUNT_BLOWS] != 0 ? 1 : t->damage;
     if (counter < 1) {
         if (p[WEAPON_SWITCH_P_MODE] == MODE_PAIRS) {
-            gim_apply_action(t, 0);
-            gim_apply_action(t, 2);
+            flag_apply(flag_action_at(t, 0));
+            flag_apply(flag_action_at(t, 2));
         } else {
             // Actions 0..3 in order, up to the first the placement lacks.
             for (int i = 0; i < 4 && i < flag_action_count(t); i++)
-                gim_apply_action(t, i);
+                flag_apply(flag_action_at(t, i));
         }
         counter = p[WEAPON_SWITCH_P_COUNTER];
     } else if (p[WEAPON_SWITCH_P_FEEDBACK] == FEEDBACK_FULL) {

@@ -10,17 +10,26 @@
 #include "creatures/c/leucrocota.h"
 #include "creatures/c/lizardman.h"
 #include "effects/fx.h"
+#include "gimmicks/area_triggers.h"
 #include "gimmicks/bolt_trap.h"
+#include "gimmicks/bonus_sprite.h"
 #include "gimmicks/breakable.h"
 #include "gimmicks/chest.h"
 #include "gimmicks/column.h"
 #include "gimmicks/dial.h"
+#include "gimmicks/flag_timers.h"
+#include "gimmicks/map_marker.h"
 #include "gimmicks/moving_block.h"
+#include "gimmicks/moving_panel.h"
 #include "gimmicks/placed_blast.h"
 #include "gimmicks/pressure_plate.h"
 #include "gimmicks/push_block.h"
 #include "gimmicks/push_door.h"
+#include "gimmicks/rising_gate.h"
 #include "gimmicks/segmented_wall.h"
+#include "gimmicks/strike_switch.h"
+#include "gimmicks/tile_gate.h"
+#include "gimmicks/tilting_raft.h"
 #include "gimmicks/timers.h"
 #include "gimmicks/tumbling_block.h"
 #include "gimmicks/weapon_switch.h"
@@ -41,18 +50,18 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     obj_type_pending_create,  //   6 kodamanezumi_create
     gim_wall_create,  //   7 gim_wall_create
     gim_chest_create,  //   8 gim_chest_create
-    obj_type_pending_create,  //   9 gim_tile_gate_create
+    gim_tile_gate_create,  //   9 gim_tile_gate_create
     obj_type_pending_create,  //  10 gim_offset_block_create
-    obj_type_pending_create,  //  11 gim_timed_trigger_create
-    obj_type_pending_create,  //  12 gim_moving_panel_create
-    obj_type_pending_create,  //  13 gim_flag_timer_create
+    gim_timed_trigger_create,  //  11 gim_timed_trigger_create
+    gim_moving_panel_create,  //  12 gim_moving_panel_create
+    gim_flag_timer_create,  //  13 gim_flag_timer_create
     room_tileblock_create,  //  14 room_tileblock_create
     gim_proximity_door_create,  //  15 gim_proximity_door_create
     gim_damage_zone_create,  //  16 gim_damage_zone_create
     gim_moving_block_create,  //  17 gim_moving_block_create
     gim_weapon_switch_create,  //  18 gim_weapon_switch_create
     gim_object_zone_create,  //  19 gim_object_zone_create
-    obj_type_pending_create,  //  20 gim_area_trigger_create
+    gim_area_trigger_create,  //  20 gim_area_trigger_create
     obj_type_pending_create,  //  21 argus_create
     obj_type_pending_create,  //  22 axehead_create
     obj_type_pending_create,  //  23 cockatrice_create
@@ -76,10 +85,10 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     obj_type_pending_create,  //  41 mask_create
     obj_type_pending_create,  //  42 buer_create
     obj_type_pending_create,  //  43 sphinx_create
-    obj_type_pending_create,  //  44 gim_strike_switch_create
+    gim_strike_switch_create,  //  44 gim_strike_switch_create
     obj_type_pending_create,  //  45 gim_lift_block_create
     obj_type_pending_create,  //  46 gim_field_gate_b_create
-    obj_type_pending_create,  //  47 gim_bonus_sprite_create
+    gim_bonus_sprite_create,  //  47 gim_bonus_sprite_create
     obj_type_pending_create,  //  48 gim_timed_block_create
     obj_type_pending_create,  //  49 evegxx_create
     gim_debris_block_b_create,  //  50 gim_debris_block_b_create
@@ -180,7 +189,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     obj_type_pending_create,  // 145 creature145_create
     room_overlay_spawner_create,  // 146 room_overlay_spawner_create
     obj_type_pending_create,  // 147 gim_shatter_wall_create
-    obj_type_pending_create,  // 148 gim_stay_trigger_create
+    gim_stay_trigger_create,  // 148 gim_stay_trigger_create
     gim_reward_spawner_create,  // 149 gim_reward_spawner_create
     gim_moving_platform_create,  // 150 gim_moving_platform_create
     obj_type_pending_create,  // 151 gim_warp_zone_create
@@ -197,26 +206,26 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     obj_type_pending_create,  // 162 creature162_create
     obj_type_pending_create,  // 163 gim_decoration_create
     obj_type_pending_create,  // 164 gim_pulse_trigger_create
-    obj_type_pending_create,  // 165 gim_rising_gate_create
+    gim_rising_gate_create,  // 165 gim_rising_gate_create
     obj_type_pending_create,  // 166 chi_you_row_create
     gim_hit_box_zone_create,  // 167 gim_hit_box_zone_create
-    obj_type_pending_create,  // 168 gim_pendulum_create
+    gim_pendulum_create,  // 168 gim_pendulum_create
     gim_push_block_create,  // 169 gim_push_block_create
     gim_push_block_switch_create,  // 170 gim_push_block_switch_create
     obj_type_pending_create,  // 171 creature171_create
     gim_tumbling_block_create,  // 172 gim_tumbling_block_create
-    obj_type_pending_create,  // 173 gim_message_trigger_create
+    gim_message_trigger_create,  // 173 gim_message_trigger_create
     obj_type_pending_create,  // 174 gim_ambient_particles_create
     obj_type_pending_create,  // 175 gim_falling_sprite_create
     obj_type_pending_create,  // 176 gim_picture_create
     gim_countdown_timer_create,  // 177 gim_countdown_timer_create
-    obj_type_pending_create,  // 178 gim_overlap_trigger_create
+    gim_overlap_trigger_create,  // 178 gim_overlap_trigger_create
     obj_type_pending_create,  // 179 balance13_create
     gim_blast_create,  // 180 gim_blast_create
     gim_pickup_create,  // 181 gim_pickup_create
     obj_type_pending_create,  // 182 gim_examine_area_create
-    obj_type_pending_create,  // 183 gim_flag_switch_create
-    obj_type_pending_create,  // 184 gim_event_zone_create
+    gim_flag_switch_create,  // 183 gim_flag_switch_create
+    gim_event_zone_create,  // 184 gim_event_zone_create
     obj_type_pending_create,  // 185 gim_push_block_b_create
     obj_type_pending_create,  // 186 laser16_create
     gim_turn_mechanism_create,  // 187 gim_turn_mechanism_create
@@ -225,9 +234,9 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     obj_type_pending_create,  // 190 gim_sound_source_control_create
     obj_type_pending_create,  // 191 gim_caption_create
     obj_type_pending_create,  // 192 gim_field_entry_gate_b_create
-    obj_type_pending_create,  // 193 gim_music_switch_create
-    obj_type_pending_create,  // 194 gim_state_wait_create
-    obj_type_pending_create,  // 195 gim_map_marker_create
+    gim_music_switch_create,  // 193 gim_music_switch_create
+    gim_state_wait_create,  // 194 gim_state_wait_create
+    gim_map_marker_create,  // 195 gim_map_marker_create
     obj_type_pending_create,  // 196 gim_entrance_create
     gim_timer_task_create,  // 197 gim_timer_task_create
     obj_type_pending_create,  // 198 creature198_create
@@ -235,7 +244,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     obj_type_pending_create,  // 200 gim_caption_override_create
     obj_type_pending_create,  // 201 gim_field_gate_create
     obj_type_pending_create,  // 202 gim_field_entry_gate_create
-    obj_type_pending_create,  // 203 gim_condition_bit_create
+    gim_condition_bit_create,  // 203 gim_condition_bit_create
 };
 
 // PENDING: replaced entry by entry as the object types are built. Until then a

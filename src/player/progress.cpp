@@ -315,7 +315,9 @@ void world_apply_flag845_effect()
 
 void world_code_listener_start(int32_t text_id)
 {
-    if (flag_words[2] & FW2_CODE_LISTENER)
+    // A sequence number from placement data that names no text has no codes to
+    // match; a listener on it would read as complete at once.
+    if ((flag_words[2] & FW2_CODE_LISTENER) || text_get_line_count(text_id) <= 0)
         return;
     flag_words[2] |= FW2_CODE_LISTENER;
     task_push_int(text_id);

@@ -112,7 +112,7 @@ void world_latch_mode_flag();
 void world_apply_flag845_effect();
 
 // The code-sequence listener: started once on a sequence text, fed with the
-// player's input codes.
+// player's input codes. A text id that names no text starts none.
 void world_code_listener_start(int32_t text_id);
 void world_code_listener_feed(int32_t code);
 void world_code_listener_create(Task* task);

@@ -131,5 +131,5 @@ bool flag_actions_done(Task* task)
 void flag_run_actions(const Placement* placement, int first)
 {
     for (int i = first; placement && placement->actions && i < placement->action_count; i++)
-        flag_op(placement->actions[i].value, placement->actions[i].op, placement->actions[i].flag);
+        flag_apply(&placement->actions[i]);
 }

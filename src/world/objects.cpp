@@ -12,6 +12,7 @@
 #include "render/sprite.h"
 #include "render/view.h"
 #include "world/player_record.h"
+#include "world/room.h"
 #include "world/slot.h"
 
 Task* tracked_task = nullptr;
@@ -340,4 +341,9 @@ bool obj_follower_after_hit(Task* task)
         }
     }
     return true;
+}
+
+void obj_refresh_scroll(Task* t)
+{
+    room_get_scroll(t->view, &t->draw_x, &t->draw_y);
 }

@@ -30,6 +30,10 @@ void obj_nop_callback(Task* task);
 void obj_prepare_draw(Task* task);
 Task* obj_attach_follower(Task* task);
 int obj_hit_side(Task* task, float dx);
+// The scroll of the task's view into draw_x, draw_y (views 0 and 1; 0, 0 for any
+// other view): what an object subtracts from its room position for the terrain
+// and hit-box queries of its screen.
+void obj_refresh_scroll(Task* task);
 bool obj_accept_hit_from_direction(Task* task, float vx, float vy);
 float math_turn_angle_toward(float angle, float target, float step);
 void math_snap10_add(float& value, int16_t offset);

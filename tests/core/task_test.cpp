@@ -307,6 +307,8 @@ TEST_F(TaskTest, CreationArgumentsAreCopiedInOrderAndTheSurplusDropped)
     t->damage = 12345;
     t->hit_kind = 0x55;
     t->slot = reinterpret_cast<ObjectSlot*>(&anchors[0]);
+    t->gate_param = 3;
+    t->gate_ref = &anchors[1];
     t->update_fn = cb_update;
     task_kill(t);
     task_push_int(-1);
@@ -325,6 +327,8 @@ TEST_F(TaskTest, CreationArgumentsAreCopiedInOrderAndTheSurplusDropped)
     EXPECT_EQ(u->life, 1);
     EXPECT_EQ(u->damage, 0);
     EXPECT_EQ(u->slot, nullptr);
+    EXPECT_EQ(u->gate_param, 0) << "the spawn gate alone hands over conditions";
+    EXPECT_EQ(u->gate_ref, nullptr);
     EXPECT_EQ(u->update_fn, nullptr);
     EXPECT_EQ(u->create_fn, make_logged) << "unstarted: the creator is stored, not run";
     EXPECT_EQ(u->frame_hook_fn, task_reset_frame_hits);

@@ -333,7 +333,7 @@ TEST_F(PartsTest, AGuardBoxThatStopsAWeaponSoundsSeven)
         r.damage_from = proxy_of_probe;
     };
     t->post_update_fn = [](Task* s) {
-        creature_refresh_scroll(s);
+        obj_refresh_scroll(s);
         hitbox_add(0, s, s->x - s->draw_x, s->y - s->draw_y, 40, 40, 1, HITBOX_WEAPON_TARGET);
     };
     bench.sounds.clear();

@@ -1,5 +1,7 @@
 #include "probe_creature.h"
 
+#include "world/objects.h"
+
 ProbeSetup probe;
 CreatureHit probe_last_hit = CreatureHit::none;
 
@@ -37,7 +39,7 @@ void probe_create(Task* t)
 
 bool probe_update(Task* t)
 {
-    creature_refresh_scroll(t);
+    obj_refresh_scroll(t);
     if (t->state != PROBE_DYING)
         return true;
     switch (probe.end) {

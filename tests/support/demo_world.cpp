@@ -233,6 +233,34 @@ std::vector<MapPlacementDesc> demo_courtyard_effects()
     return {glow, dust, sparks};
 }
 
+// The courtyard's first screen, its switches: a tile gate three cells high
+// (the strip of pictures at texel (800, 140) of the tile sheet) that opens while
+// flag 112 is 1; a strike switch armed by flag 102 whose blow sets flag 112 and
+// leaves a bonus sprite of item 19 (its collection sets flag 113); a timer that
+// toggles screen flag 41 every 1.5 seconds, with a dust cloud puffing each time
+// it turns on and a timed trigger counting in flag 42 how often it held for half
+// a second; and an area trigger in front of the switch that, after the player
+// has stood there a second, lights a glow over the gate (screen flag 43).
+std::vector<MapPlacementDesc> demo_courtyard_switches()
+{
+    MapPlacementDesc gate = demo_object(9, {0, 3, 0, 0, DEMO_GATE_TEXEL_X, DEMO_GATE_TEXEL_Y}, 8, 19);
+    gate.actions = {demo_if(112, 1)};
+    MapPlacementDesc strike = demo_object(44, {30, 1, 0, 0, 0, 0}, 25, 20);
+    strike.actions = {demo_if(112, 1), demo_if(102, 1), demo_if(112, 1), demo_if(113, 1)};
+    MapPlacementDesc timer = demo_object(13, {1, 30}, 0, 0);
+    timer.actions = {demo_if(41, 1, 7)};  // code 7: exclusive or
+    MapPlacementDesc puff = demo_object(37, {1, 1, 80, 20, 6, 200, 210, 230}, 20, 14);
+    puff.conds = {demo_if(41, 1)};
+    MapPlacementDesc counter = demo_object(11, {0, 30}, 0, 0);
+    counter.conds = {demo_if(41, 1)};
+    counter.actions = {demo_if(42, 1, 1)};  // code 1: add
+    MapPlacementDesc front = demo_object(20, {1, 0, 0, 0, 6, 5}, 19, 17);
+    front.actions = {demo_if(43, 1)};
+    MapPlacementDesc light = demo_object(34, {1, 1, 60, 60, 20, 20, 0, 220, 0, 60, 0, 0}, 7, 16);
+    light.conds = {demo_if(43, 1)};
+    return {gate, strike, timer, puff, counter, front, light};
+}
+
 MapFieldDesc demo_field1()
 {
     MapFieldDesc field;
@@ -251,15 +279,14 @@ MapFieldDesc demo_field1()
 
     MapRoomDesc stair = demo_room(1, 1, 1);
     stair.screens[0].name = map_name_codes("Broken Stair");
-    MapPlacementDesc switch_ = demo_object(183, {102, 1}, 16, 19);
-    switch_.actions = {demo_if(102, 1)};
-    stair.screens[0].placements = {switch_};
+    // A flag switch holding its flag-word bit while the player is in the room.
+    stair.screens[0].placements = {demo_object(183, {0}, 16, 19)};
     const uint8_t stair_out[4][3] = {{1, 2, 0}, {1, 0, 0}, {1, 1, 0}, {1, 2, 1}};
     demo_link_room(stair, 1, 1, 1, stair_out);
 
-    // Field-wide: the field's music switch, and an area trigger that waits for
-    // the stair's switch.
-    MapPlacementDesc trigger = demo_object(20, {0, 0, 32, 24}, 0, 0);
+    // Field-wide: the field's music switch, and an area trigger over the whole
+    // screen that waits for flag 102.
+    MapPlacementDesc trigger = demo_object(20, {0, 0, 0, 0, 32, 24}, 0, 0);
     trigger.conds = {demo_if(102, 1)};
     trigger.actions = {demo_if(104, 1)};
     field.placements = {demo_object(193, {2, 0}, 0, 0), trigger};
@@ -283,10 +310,16 @@ MapFieldDesc demo_field1()
     demo_courtyard_pool(court);
     for (const MapPlacementDesc& p : demo_courtyard_effects())
         court.screens[0].placements.push_back(p);
+    for (const MapPlacementDesc& p : demo_courtyard_switches())
+        court.screens[0].placements.push_back(p);
     // The screen a new game starts on: a panel that lives with the room, a
     // creature that marks itself defeated, a pickup, a creature that only comes
-    // once the well's flag is set, and two walkers on the ledge.
-    MapPlacementDesc panel = demo_object(12, {0, 2, 60}, 6, 16);
+    // once the well's flag is set, and two walkers on the ledge. The panel, four
+    // tiles of the field's second area picture, rises from the floor under the
+    // place a new game starts to beside the ledge at one pixel a frame, bounces
+    // and rests at each end and turns there.
+    MapPlacementDesc panel = demo_object(12, {2, 20, 100, 80, 20, 10, 0, 60, 20, 960, 280, 70, 180, 270, 1, 0, 0, 100},
+                                         48, 22);
     MapPlacementDesc slime = demo_object(60, {0, 1, 0, 3}, 20, 21);
     slime.actions = {demo_if(110, 1)};
     slime.conds = {demo_if(110, 0)};
@@ -324,6 +357,12 @@ MapFieldDesc demo_field1()
         p.actions = {demo_if(f.flag, 1)};
         court.screens[0].placements.push_back(p);
     }
+    // The first thing the player meets: walking to the start screen's left edge
+    // sets flag 102, which arms the courtyard's strike switch and lets its gates be.
+    MapPlacementDesc arming = demo_object(20, {0, 0, 0, 0, 3, 24}, 32, 0);
+    arming.conds = {demo_if(102, 0)};
+    arming.actions = {demo_if(102, 1)};
+    court.screens[1].placements.push_back(arming);
     const uint8_t court_out[4][3] = {{1, 1, 0}, {1, 1, 0}, {1, 0, 0}, {0, 0, 0}};
     demo_link_room(court, 1, 2, 2, court_out);
     field.rooms = {entry, stair, court};
@@ -351,6 +390,39 @@ MapFieldDesc demo_small_field(int index)
     return field;
 }
 
+// Field 3, the riders' field: one room of two screens.
+// Screen 0: a ledge at y 400 with a tumbling block on it, a pit past the ledge
+// that the block falls through (setting flag 140), and beyond it a rising gate
+// that waits for the flag. Screen 1: a floor, then a pool of water with a
+// tilting raft on it.
+MapFieldDesc demo_field3()
+{
+    MapFieldDesc field;
+    field.graphics = 0;  // the second area picture of graphics 0 holds the riders' cells
+    field.name = "Field 3";
+    field.anim_tiles = {{false, {demo_frame(TILE_WATER, 4), demo_frame(TILE_WATER + 2, 4)}}};
+    MapRoomDesc room = map_room(2, 1);
+    demo_solid(room, 0, 0, 2, 48, TILE_WALL | TILE_ALPHA);
+    demo_solid(room, 2, 40, 44, 48, TILE_FLOOR | TILE_ALPHA);    // the ledge
+    demo_solid(room, 52, 40, 94, 48, TILE_FLOOR | TILE_ALPHA);   // past the pit, into screen 1
+    demo_solid(room, 94, 46, 126, 48, TILE_FLOOR | TILE_ALPHA);  // the pool's bottom
+    demo_solid(room, 126, 0, 128, 48, TILE_WALL | TILE_ALPHA | TILE_MIRROR);
+    map_fill_cells(room, 94, 40, 126, 46, 5);  // water of the first medium, its surface level with the floor
+    map_fill_tiles(room.layers[0], 0, 47, 20, 63, 23, TILE_WATER | TILE_ALPHA);
+    room.screens[0].name = map_name_codes("Tumbling Ledge");
+    room.screens[1].name = map_name_codes("Raft Pool");
+    MapPlacementDesc block = demo_object(172, {0}, 18, 18);
+    block.actions = {demo_if(140, 1)};
+    MapPlacementDesc gate = demo_object(165, {120}, 28, 17);
+    gate.actions = {demo_if(140, 1), demo_if(141, 1)};
+    room.screens[0].placements = {block, gate};
+    room.screens[1].placements = {demo_object(168, {0, 3}, 47, 20)};
+    const uint8_t out[4][3] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}};
+    demo_link_room(room, 3, 0, 2, out);
+    field.rooms = {room};
+    return field;
+}
+
 // A field of one room of across x down screens, for the maps read alone.
 MapFieldDesc demo_single_room(uint8_t graphics, uint8_t across, uint8_t down)
 {
@@ -373,13 +445,17 @@ struct DemoAreaPicture {
     uint8_t r, g, b;
     bool creatures;      // the creature cells drawn over its top rows
     bool orb_particles;  // the particle orb's pictures
+    bool riders;         // taller, with the riders' cells
 };
 const DemoAreaPicture demo_area_pictures[] = {
-    {"map00_1.png", 120, 200, 120, false, false},
-    {"eveg00.png", 200, 160, 120, false, true},
-    {"map01_1.png", 160, 160, 210, false, false},
-    {"eveg01.png", 210, 140, 160, true, true},
+    {"map00_1.png", 120, 200, 120, false, false, false},
+    {"eveg00.png", 200, 160, 120, false, true, true},
+    {"map01_1.png", 160, 160, 210, false, false, false},
+    {"eveg01.png", 210, 140, 160, true, true, false},
 };
+
+// The second area picture of graphics 0 runs on for 100 rows under its tiles.
+constexpr int DEMO_RIDERS_SHEET_HEIGHT = 300;
 
 struct DemoPixels {
     std::vector<uint8_t>& px;
@@ -427,6 +503,24 @@ struct DemoPixels {
         }
     }
 };
+
+// A texel of picture k (0 shut .. 3 open) of the tile gate, 20 x 60: stone posts
+// on both sides under a lintel, and three iron bars that rise a third of the
+// way with each picture. False where the picture is clear.
+bool demo_gate_texel(int k, int x, int y, uint8_t rgba[4])
+{
+    const bool post = x < 3 || x > 16, lintel = y < 6;
+    const bool bar = (x == 6 || x == 7 || x == 12 || x == 13) && y >= 6 && y < 60 - 18 * k;
+    const bool rivet = bar && y % 12 == 8;
+    if (!post && !lintel && !bar)
+        return false;
+    const int shade = post || lintel ? 150 + (x * 7 + y * 3) % 5 * 12 : rivet ? 230 : 120 + x % 2 * 40;
+    rgba[0] = uint8_t(post || lintel ? shade * 9 / 10 : shade * 7 / 10);
+    rgba[1] = uint8_t(post || lintel ? shade * 8 / 10 : shade * 8 / 10);
+    rgba[2] = uint8_t(post || lintel ? shade * 6 / 10 : shade);
+    rgba[3] = 255;
+    return true;
+}
 
 // The field's own creature cells (their cells face left): the walking sheet
 // creature's row of nine 40 x 40 cells at the top (0..5 walking, 6 and 7
@@ -568,13 +662,14 @@ void demo_hanuman_cells(std::vector<uint8_t>& px)
         }
 }
 
-// 1000 x 200 tiles of 20 pixels, each tile shaded by its number with light top
+// 1000 x h tiles of 20 pixels, each tile shaded by its number with light top
 // and left edges, dark right and bottom edges and a fine grain that differs
 // from texel to texel, so a wrong tile, a turned one, a stretched one or a seam
-// shows. Tile 0 is empty; the water tiles have holes.
-std::vector<uint8_t> demo_sheet_pixels(uint8_t r, uint8_t g, uint8_t b)
+// shows. Tile 0 is empty; the water tiles have holes. The tile gate's pictures
+// lie over the tiles at (DEMO_GATE_TEXEL_X, DEMO_GATE_TEXEL_Y).
+std::vector<uint8_t> demo_sheet_pixels(uint8_t r, uint8_t g, uint8_t b, int h = DEMO_SHEET_HEIGHT)
 {
-    const int w = DEMO_SHEET_WIDTH, h = DEMO_SHEET_HEIGHT;
+    const int w = DEMO_SHEET_WIDTH;
     std::vector<uint8_t> px(size_t(w) * h * 4);
     for (int y = 0; y < h; y++)
         for (int x = 0; x < w; x++) {
@@ -587,6 +682,9 @@ std::vector<uint8_t> demo_sheet_pixels(uint8_t r, uint8_t g, uint8_t b)
             p[1] = uint8_t(g * k / 255);
             p[2] = uint8_t(b * k / 255);
             p[3] = hole ? 0 : 255;
+            const int gx = x - DEMO_GATE_TEXEL_X, gy = y - DEMO_GATE_TEXEL_Y;
+            if (gx >= 0 && gx < 80 && gy >= 0 && gy < 60 && !demo_gate_texel(gx / 20, gx % 20, gy, p))
+                p[3] = 0;
         }
     return px;
 }
@@ -613,9 +711,57 @@ void demo_orb_particle_cells(std::vector<uint8_t>& px)
     }
 }
 
-std::vector<uint8_t> demo_area_pixels(const DemoAreaPicture& p)
+// The cells the field's riders cut from the second area picture of graphics
+// 0: the rising gate (0, 200, 80 x 60) hanging from a ring, one link of its
+// chain (80, 200, 20 x 40), the raft's plank (480, 40, 100 x 20) and the
+// tumbling block's stone (580, 240, 50 x 40).
+void demo_rider_cells(std::vector<uint8_t>& px)
 {
-    std::vector<uint8_t> px = demo_sheet_pixels(p.r, p.g, p.b);
+    DemoPixels sheet{px, 0, 0, DEMO_SHEET_WIDTH, DEMO_RIDERS_SHEET_HEIGHT};
+    // The gate: an iron door of six bars under a bracket whose ring takes the chain.
+    for (int y = 0; y < 60; y++)
+        for (int x = 0; x < 80; x++) {
+            const bool ring = y < 20 && x >= 30 && x < 50 && (x - 40) * (x - 40) + (y - 12) * (y - 12) <= 64 &&
+                              (x - 40) * (x - 40) + (y - 12) * (y - 12) >= 25;
+            const bool frame = y >= 20 && (y < 24 || y >= 56 || x < 4 || x >= 76);
+            const bool bar = y >= 20 && (x - 4) % 12 < 4;
+            const bool rivet = frame && (x % 12 == 6) && (y == 22 || y == 58);
+            if (rivet)
+                sheet.put(x, 200 + y, 230, 220, 150);
+            else if (ring || frame)
+                sheet.put(x, 200 + y, 90, 90, 100);
+            else if (bar)
+                sheet.put(x, 200 + y, 60 + x % 12 * 6, 60 + x % 12 * 6, 75);
+            else
+                sheet.put(x, 200 + y, 25, 25, 35, y >= 20 ? 200 : 0);
+        }
+    // A link: an upright oval ring.
+    for (int y = 0; y < 40; y++)
+        for (int x = 0; x < 20; x++) {
+            const int d = (x - 10) * (x - 10) * 16 + (y - 20) * (y - 20) * 4;
+            const bool on = d <= 1600 && d >= 700;
+            sheet.put(80 + x, 200 + y, on ? 150 : 0, on ? 150 : 0, on ? 160 : 0, on ? 255 : 0);
+        }
+    // The plank: boards of wood with dark seams and a darker keel on one long side.
+    for (int y = 0; y < 20; y++)
+        for (int x = 0; x < 100; x++) {
+            const bool seam = x % 25 == 0 || y == 0 || x == 99;
+            const int k = seam ? 60 : y >= 15 ? 110 : 170 + (x * 7 + y * 3) % 20;
+            sheet.put(480 + x, 40 + y, uint8_t(k), uint8_t(k * 2 / 3), uint8_t(k / 3));
+        }
+    // The stone: grey, lit from the top left, with a crack.
+    for (int y = 0; y < 40; y++)
+        for (int x = 0; x < 50; x++) {
+            const int edge = x < 3 || y < 3 ? 220 : x >= 47 || y >= 37 ? 70 : 150 + (x * 5 + y * 11) % 24;
+            const bool crack = (x == 30 - y / 3 && y < 24) || (y == 24 && x >= 22 && x < 30);
+            const uint8_t k = uint8_t(crack ? 60 : edge);
+            sheet.put(580 + x, 240 + y, k, k, uint8_t(k + 10 > 255 ? 255 : k + 10));
+        }
+}
+
+std::vector<uint8_t> demo_area_pixels(const DemoAreaPicture& p, int h)
+{
+    std::vector<uint8_t> px = demo_sheet_pixels(p.r, p.g, p.b, h);
     if (p.creatures) {
         demo_creature_cells(px);
         demo_blackdog_cells(px);
@@ -623,6 +769,8 @@ std::vector<uint8_t> demo_area_pixels(const DemoAreaPicture& p)
     }
     if (p.orb_particles)
         demo_orb_particle_cells(px);
+    if (p.riders)
+        demo_rider_cells(px);
     return px;
 }
 
@@ -690,9 +838,11 @@ bool demo_write_tile_sheet(const std::string& path, uint8_t r, uint8_t g, uint8_
 
 bool demo_write_area_pictures(const std::string& folder)
 {
-    for (const DemoAreaPicture& p : demo_area_pictures)
-        if (!png_write_file(folder + "/" + p.name, DEMO_SHEET_WIDTH, DEMO_SHEET_HEIGHT, demo_area_pixels(p).data()))
+    for (const DemoAreaPicture& p : demo_area_pictures) {
+        const int h = p.riders ? DEMO_RIDERS_SHEET_HEIGHT : DEMO_SHEET_HEIGHT;
+        if (!png_write_file(folder + "/" + p.name, DEMO_SHEET_WIDTH, h, demo_area_pixels(p, h).data()))
             return false;
+    }
     return true;
 }
 
@@ -726,8 +876,8 @@ void demo_movers(MapScreenDesc& screen)
 MapWorldDesc demo_world()
 {
     MapWorldDesc world;
-    world.fields = {demo_field0(), demo_field1()};
-    for (int i = 2; i < DEMO_FIELD_COUNT; i++)
+    world.fields = {demo_field0(), demo_field1(), demo_small_field(2), demo_field3()};
+    for (int i = 4; i < DEMO_FIELD_COUNT; i++)
         world.fields.push_back(demo_small_field(i));
     demo_movers(world.fields[2].rooms[0].screens[0]);
     return world;

@@ -4,11 +4,13 @@
 // scene maps (the title's holds the two logo layers) and the six fog cell
 // patterns. Fields 0 and 1 hold rooms of 1 x 1 and 2 x 2 screens with tile
 // layers, floors, walls and slopes, objects of several types with flag
-// conditions and actions, screen names and exits; the other fields are one
-// screen each. Field 1, room 2, screen 1 is where a new game starts; field 1,
-// room 0 has a doorway in its right wall. Field 0's gate room holds a pickup of
-// the chest key, a chest, a stack of two breakable blocks, a pit with a damage
-// zone and a countdown of 0:30. Tiles are
+// conditions and actions, screen names and exits; field 3 is a room of two
+// screens with a tumbling block on a ledge over a pit, a rising gate that waits
+// for the block's fall, and a raft on a pool; the other fields are one screen
+// each. Field 1, room 2, screen 1 is where a new game starts; field 1, room 0
+// has a doorway in its right wall. Field 0's gate room holds a pickup of the
+// chest key, a chest, a stack of two breakable blocks, a pit with a damage zone
+// and a countdown of 0:30. Tiles are
 // alpha-blended (torches and stars additive); rooms of several screens have a
 // backdrop scrolling at half speed, water and torches that animate, and a fog
 // overlay (drifting in field 0's hall, still and tinted in field 1's
@@ -17,9 +19,12 @@
 // and fields 23 and 24 form one area. The courtyard's lower-left screen has a
 // pool of water 60 pixels deep under its water tiles; its first screen a
 // spinning glow that sets a flag, a dust cloud waiting for that flag and a
-// particle emitter. Field 2's screen holds moving terrain: a right bar and a
-// down bar that go out and back by themselves, two stacked push blocks and a
-// push block that presses a switch.
+// particle emitter, and a tile gate opened by a strike switch that leaves a
+// bonus sprite, with a flag timer, a timed trigger and an area trigger. An area
+// trigger at the start screen's left edge sets flag 102, which arms the strike
+// switch. Field 2's screen holds moving terrain: a right bar and a down bar that
+// go out and back by themselves, two stacked push blocks and a push block that
+// presses a switch.
 #pragma once
 
 #include <cstdint>
@@ -39,6 +44,10 @@ enum : int {
     DEMO_ORB_PARTICLE_W = 120,
     DEMO_ORB_PARTICLE_H = 40,
     DEMO_ORB_PARTICLE_Y = 140,
+    // The tile gate's four pictures (shut, two half-open steps, open), 20 x 60
+    // texels each side by side on the tile sheets.
+    DEMO_GATE_TEXEL_X = 800,
+    DEMO_GATE_TEXEL_Y = 140,
 };
 
 MapWorldDesc demo_world();
@@ -56,6 +65,8 @@ bool demo_write_tile_sheet(const std::string& path, uint8_t r, uint8_t g, uint8_
 // leucrocota's ten 60 x 20 cells, then the black dog's nine 48 x 26 cells from
 // (0, 60) and hanuman's 40 x 44 cells from (0, 90) with its burst at (880, 60)
 // and chain segment at (880, 130) (their animation sets cut them there).
+// "eveg00.png" is 300 rows tall, with the cells of field 3's gate, raft and
+// block.
 bool demo_write_area_pictures(const std::string& folder);
 // The ceiling flyer's cells onto "02comenemy.png" (RGBA rows, width texels
 // wide): rows of eight 40 x 40 cells at v 0 (normal) and v 380 (fast): wing

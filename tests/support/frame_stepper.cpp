@@ -40,6 +40,8 @@
 #include "render/gx.h"
 #include "render/sprite.h"
 #include "render/texture.h"
+#include "effects/fx.h"
+#include "gimmicks/map_marker.h"
 #include "world/wipe.h"
 #include "world/coll.h"
 #include "world/flags.h"
@@ -100,6 +102,7 @@ void world_state_modules_reset()
     wipe_reset();
     scriptdata_reset();
     caption_reset();
+    map_marker_reset();
     progress_reset();
     save_reset();
     save_screen_reset();

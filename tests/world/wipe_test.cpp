@@ -8,6 +8,7 @@
 
 #include "app/startup.h"
 #include "core/task.h"
+#include "core/task_ref.h"
 #include "platform/clock.h"
 #include "platform/window.h"
 #include "player/player.h"
@@ -86,7 +87,8 @@ TEST_F(WipeWorldTest, SweepsTakeTheirFramesAndWarpOnceWhileTheScreenIsCovered)
         task_pause_bits |= TASK_PAUSE_TRANSITION;
         end_task_destroys = 0;
         Task* end_task = task_create(3, end_task_create);
-        const uint32_t end_serial = end_task->serial;
+        // Its record may go to an object of the new screen once it is freed.
+        const TaskRef end_held(end_task);
         const uint8_t target = cur_screen == 1 ? 0 : 1;
         Task* w = make_wipe(c.direction, target, end_task);
         ASSERT_NE(w, nullptr);
@@ -114,8 +116,7 @@ TEST_F(WipeWorldTest, SweepsTakeTheirFramesAndWarpOnceWhileTheScreenIsCovered)
         EXPECT_EQ(player_task->x, 100.0f);
         EXPECT_EQ(player_task->y, 200.0f);
         EXPECT_EQ(end_task_destroys, 1);
-        // Its record may already serve a task of the new screen.
-        EXPECT_FALSE(end_task->active && end_task->serial == end_serial);
+        EXPECT_FALSE(end_held.alive());
         EXPECT_FALSE(task_pause_bits & TASK_PAUSE_TRANSITION);
         EXPECT_EQ((flag_words[3] & WIPE_FW3_WAIT_BIT) == 0, c.direction == 0) << "cleared at the warp going up";
         EXPECT_EQ((flag_words[1] & WIPE_FW1_WAIT_BIT) == 0, c.direction == 0);

@@ -1,14 +1,14 @@
 // The demo tree's shared effect sheet animations, the pictures of their larger
-// cells, the creatures' animations and the opening demo's two (written beside
-// the field pieces). Their cells are
-// rectangles of the generated pictures ("01effect.png", a field's creature
-// sheet), so a part shows where on the sheet it was cut from; the cells the
+// cells, the creatures' animations, the rising gate's and the opening demo's
+// two (written beside the field pieces). Their cells are rectangles of the
+// generated pictures ("01effect.png", a field's creature sheet or area
+// picture), so a part shows where on the sheet it was cut from; the cells the
 // effects draw at a size of their own (glows, rings, droplets, the rising flash,
 // the puffs and the bubble of the second sheet), the aura's two rings and the
 // impact columns' windows are painted there, and the flying glow on
-// "00item.png". The field pieces (sets 27
-// and 204) are cut from the area pictures. The player's animations are written
-// by player.cpp.
+// "00item.png". The field pieces (sets 27 and 204) are cut from the area
+// pictures. The item set (25) holds the strike switch's pictures, painted on
+// "02comenemy.png". The player's animations are written by player.cpp.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -244,7 +244,96 @@ MddFileSpec demo_hell()
     return one_key(cells);
 }
 
+// The rising gate's set ("04chain"), on the field's second area picture: cell 0
+// the gate, 80 x 60 from texel (0, 200), cell 1 one link, 20 x 40 beside it.
+MddFileSpec demo_chain()
+{
+    return one_key({{0, 200, 80, 60, {}}, {80, 200, 20, 40, {}}});
+}
+
+// The item set (set 25, "00item") on "02comenemy.png": the strike switch's
+// pictures, each variant's idle cell and its four cells from armed to spent, and
+// its three glows; every other cell a 32 x 32 square of the sheet's grid.
+enum class Stone { idle, armed, flash, cracked, spent };
+struct SwitchCell {
+    uint16_t cell;
+    int16_t x, y, width, height;
+    bool glow;
+    Stone stone;
+    bool second;  // the second variant: warm stones
+};
+const SwitchCell switch_cells[] = {
+    {33, 0, 900, 40, 40, false, Stone::idle, false},     {34, 40, 900, 40, 40, false, Stone::armed, false},
+    {35, 80, 900, 40, 40, false, Stone::flash, false},   {36, 120, 900, 40, 40, false, Stone::cracked, false},
+    {37, 160, 900, 40, 40, false, Stone::spent, false},  {78, 200, 900, 40, 40, false, Stone::idle, true},
+    {79, 240, 900, 40, 40, false, Stone::armed, true},   {80, 280, 900, 40, 40, false, Stone::flash, true},
+    {81, 320, 900, 40, 40, false, Stone::cracked, true}, {82, 360, 900, 40, 40, false, Stone::spent, true},
+    {38, 400, 880, 80, 80, true, Stone::idle, false},    {69, 480, 880, 80, 80, true, Stone::flash, false},
+    {70, 560, 880, 80, 100, true, Stone::spent, false},
+};
+
+MddFileSpec demo_items()
+{
+    std::vector<MddCellSpec> cells;
+    for (int i = 0; i < 83; ++i) cells.push_back({int16_t(i % 32 * 32), int16_t(i / 32 * 32), 32, 32, {}});
+    for (const SwitchCell& c : switch_cells) cells[c.cell] = {c.x, c.y, c.width, c.height, {}};
+    return one_key(cells);
+}
+
+// A gem set in a stone frame, lit by its state; or a soft glow.
+void paint_switch_cell(std::vector<uint8_t>& px, int width, const SwitchCell& c)
+{
+    for (int y = 0; y < c.height; y++)
+        for (int x = 0; x < c.width; x++) {
+            const float u = (float(x) + 0.5f) / float(c.width) * 2.0f - 1.0f;
+            const float v = (float(y) + 0.5f) / float(c.height) * 2.0f - 1.0f;
+            const float d = std::sqrt(u * u + v * v);
+            float r, g, b, a;
+            if (c.glow) {
+                const float k = std::max(0.0f, 1.0f - d);
+                const float ring = c.stone == Stone::flash ? std::max(0.0f, 1.0f - std::fabs(d - 0.6f) * 6.0f) : 0.0f;
+                r = 180 + 75 * ring, g = 230, b = 255, a = 255.0f * std::min(1.0f, 1.6f * k + ring);
+            } else if (std::fabs(u) > 0.8f || std::fabs(v) > 0.8f) {
+                r = 120, g = 110, b = 100, a = 255;  // the frame
+            } else if (d < 0.6f) {
+                const float lit = c.stone == Stone::idle ? 0.35f : c.stone == Stone::spent ? 0.2f : 1.0f;
+                const float core = 1.0f - d / 0.6f;
+                const bool crack = c.stone == Stone::cracked && std::fabs(u - v * 0.5f) < 0.08f;
+                const float white = c.stone == Stone::flash ? 0.6f * core : 0.0f;
+                r = (c.second ? 240 : 60) * lit + 255 * white;
+                g = (c.second ? 120 : 200) * lit + 255 * white;
+                b = (c.second ? 60 : 255) * lit + 255 * white;
+                r = crack ? 20 : r + 60 * core * lit, g = crack ? 20 : g, b = crack ? 20 : b;
+                a = 255;
+            } else {
+                r = 60, g = 55, b = 50, a = 255;  // the stone around the gem
+            }
+            put(px, width, c.x + x, c.y + y, r, g, b, a);
+        }
+}
+
 }  // namespace
+
+void demo_paint_switch_cells(std::vector<uint8_t>& rgba, int width)
+{
+    for (const SwitchCell& c : switch_cells)
+        paint_switch_cell(rgba, width, c);
+}
+
+// Item 19's picture on "01menu.png" (the bonus sprite's cell 19 at texel
+// (980, 40)): a golden eight-pointed star.
+void demo_paint_bonus_item(std::vector<uint8_t>& rgba, int width)
+{
+    constexpr int x0 = 980, y0 = 40, size = 40;
+    for (int y = 0; y < size; y++)
+        for (int x = 0; x < size; x++) {
+            const float u = (float(x) + 0.5f) / size * 2.0f - 1.0f, v = (float(y) + 0.5f) / size * 2.0f - 1.0f;
+            const float d = std::sqrt(u * u + v * v), t = std::atan2(v, u);
+            const float edge = 0.55f + 0.35f * std::fabs(std::cos(4.0f * t));
+            const float k = std::max(0.0f, 1.0f - d / edge);
+            put(rgba, width, x0 + x, y0 + y, 255, 200 + 55 * k, 60 + 150 * k, d < edge ? 255.0f : 0.0f);
+        }
+}
 
 void demo_paint_effect_cells(std::vector<uint8_t>& rgba, int width)
 {
@@ -269,6 +358,7 @@ bool demo_write_anim(const std::string& data)
         const char* name;
         MddFileSpec desc;
     } files[] = {
+        {"anime/00item.mdd", demo_items()},
         {"anime/01effect.mdd", demo_effects()},
         {"anime/01effect2.mdd", demo_effects2()},
         {"anime/evegXX.mdd", demo_field_pieces()},
@@ -279,6 +369,7 @@ bool demo_write_anim(const std::string& data)
         {"anime/blackdog.mdd", demo_blackdog()},
         {"anime/hanuman.mdd", demo_hanuman()},
         {"anime/hell.mdd", demo_hell()},
+        {"anime/04chain.mdd", demo_chain()},
     };
     for (const auto& f : files) {
         if (!mdd_write_file(data + "/" + f.name, f.desc)) {

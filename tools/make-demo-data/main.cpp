@@ -214,6 +214,11 @@ static DemoCanvas demo_plate(int w, int h, Rgba c) {
     return cv;
 }
 
+// The strike switch's pictures on the enemy sheet and item 19's picture on the
+// menu sheet, which the bonus sprite shows (anim.cpp).
+void demo_paint_switch_cells(std::vector<uint8_t>& rgba, int width);
+void demo_paint_bonus_item(std::vector<uint8_t>& rgba, int width);
+
 // The third title picture: the opening demo zooms in its 560 x 360 top-left
 // part, a dusk sky over hills with a gate, and the ground the figure walks on
 // from y 255 down.
@@ -285,6 +290,7 @@ static const DemoPicture demo_pictures[] = {
          DemoCanvas cv = demo_sheet(1024, 1024, Rgba{130, 200, 120, 255});
          demo_paint_chest_item(cv.px, cv.w);
          demo_paint_flyer_cells(cv.px, cv.w);
+         demo_paint_switch_cells(cv.px, cv.w);
          return cv;
      }},
     {"graphics/standard/00item.png",
@@ -301,6 +307,7 @@ static const DemoPicture demo_pictures[] = {
          DemoCanvas cv = demo_sheet(1024, 1024, Rgba{180, 140, 220, 255});
          demo_item_icons(cv);
          demo_talk_pieces(cv);
+         demo_paint_bonus_item(cv.px, cv.w);
          return cv;
      }},
     {"graphics/standard/02shop.png", [] { return demo_sheet(1024, 512, Rgba{220, 160, 100, 255}); }},

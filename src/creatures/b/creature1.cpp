@@ -5,6 +5,7 @@
 #include "creatures/pattern.h"
 #include "render/gx.h"
 #include "render/sprite.h"
+#include "world/objects.h"
 #include "world/objmove.h"
 #include "world/slot.h"
 
@@ -81,7 +82,7 @@ void creature1_create(Task* t)
 bool creature1_update(Task* t)
 {
     t->ints[CREATURE1_INT_CELL_COUNT]++;
-    creature_refresh_scroll(t);
+    obj_refresh_scroll(t);
     switch (t->state) {
     case CREATURE1_WALK_LEFT:
         creature1_walk(t, false, CREATURE1_TURN_RIGHT);
@@ -130,7 +131,7 @@ void creature1_post_update(Task* t)
 
 void creature1_draw(Task* t)
 {
-    creature_refresh_scroll(t);
+    obj_refresh_scroll(t);
     sprite_bind_texture(&t->sprite);
     gx_set_blend_preset(2);
     sprite_set_uv_rect(&t->sprite, float(CREATURE1_CELL * t->anim_seq), 0.0f, float(CREATURE1_CELL),

@@ -4,6 +4,7 @@
 
 #include "core/task.h"
 #include "creatures/pattern.h"
+#include "world/objects.h"
 #include "world/objmove.h"
 
 namespace {
@@ -55,7 +56,7 @@ void leucrocota_create(Task* t)
 
 bool leucrocota_update(Task* t)
 {
-    creature_refresh_scroll(t);
+    obj_refresh_scroll(t);
     t->work[CREATURE_WORK_TIMER]++;
     if (t->state <= LEUCROCOTA_LANDED) {
         const float d = floor_below(t, LEUCROCOTA_FEET);
