@@ -4,6 +4,7 @@
 #include "creatures/pattern.h"
 #include "effects/fx.h"
 #include "world/coll.h"
+#include "world/objects.h"
 #include "world/objmove.h"
 
 namespace {
@@ -218,7 +219,7 @@ void blackdog_create(Task* t)
 
 bool blackdog_update(Task* t)
 {
-    creature_refresh_scroll(t);
+    obj_refresh_scroll(t);
     switch (t->state) {
     case BLACKDOG_RUNNING:
         running(t);

@@ -10,6 +10,7 @@
 #include "render/sprite.h"
 #include "world/coll.h"
 #include "world/flags.h"
+#include "world/objects.h"
 #include "world/room.h"
 #include "world/slot.h"
 #include "world/solid.h"
@@ -406,7 +407,7 @@ void creature2_post_update(Task* t)
 {
     if (t->state == CREATURE2_DYING)
         return;
-    creature_refresh_scroll(t);
+    obj_refresh_scroll(t);
     const CreatureRect& b = t->state == CREATURE2_HANGING ? CREATURE2_HANGING_BOX : CREATURE2_FLYING_BOX;
     const float x = t->x - t->draw_x + b.x, y = t->y - t->draw_y + b.y;
     hitbox_add(0, t, x, y, b.width, b.height, 1, HITBOX_CREATURE_BODY);

@@ -10,6 +10,7 @@
 #include "render/anim.h"
 #include "render/gx.h"
 #include "world/coll.h"
+#include "world/objects.h"
 #include "world/objmove.h"
 #include "world/player_record.h"
 #include "world/slot.h"
@@ -236,7 +237,7 @@ void hanuman_create(Task* t)
 
 bool hanuman_update(Task* t)
 {
-    creature_refresh_scroll(t);
+    obj_refresh_scroll(t);
     t->work[HANUMAN_WORK_COUNT]++;
     switch (t->state) {
     case HANUMAN_WALKING:
@@ -327,7 +328,7 @@ void hanuman_burst_register_hitbox(Task* t)
 {
     if (creature_alpha(t) <= HANUMAN_BURST_HIT_ABOVE)
         return;
-    creature_refresh_scroll(t);
+    obj_refresh_scroll(t);
     hitbox_add(0, t, t->x - t->draw_x - 20.0f, t->y - t->draw_y - 20.0f, 40.0f, 40.0f, t->ints[0],
                HITBOX_CREATURE_ATTACK);
 }
@@ -353,7 +354,7 @@ void hanuman_chain_create(Task* t)
 
 bool hanuman_chain_update(Task* t)
 {
-    creature_refresh_scroll(t);
+    obj_refresh_scroll(t);
     const float ax = t->floats[HANUMAN_CHAIN_FLOAT_AHEAD], ay = t->floats[HANUMAN_CHAIN_FLOAT_AHEAD + 1];
     const int32_t damage = t->ints[HANUMAN_CHAIN_INT_DAMAGE];
     const float u = t->floats[HANUMAN_CHAIN_FLOAT_SHIFT], v = t->floats[HANUMAN_CHAIN_FLOAT_SHIFT + 1];
@@ -392,7 +393,7 @@ bool hanuman_chain_hit(Task* t)
 
 void hanuman_chain_register_hitbox(Task* t)
 {
-    creature_refresh_scroll(t);
+    obj_refresh_scroll(t);
     hitbox_add(0, t, t->x - t->draw_x - 30.0f, t->y - t->draw_y - 30.0f, 60.0f, 60.0f,
                t->ints[HANUMAN_CHAIN_INT_DAMAGE], HITBOX_CREATURE_ATTACK);
 }
