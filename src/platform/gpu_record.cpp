@@ -59,6 +59,18 @@ static GpuRecordedCommand gpu_rec_convert(const GpuCmd& cmd, const uint32_t* dat
 
 static bool gpu_rec_opaque(const GpuTexture* t) { return gpu_is_render_target(t) || t->format == GPU_FMT_X8R8G8B8; }
 
+// n copies of a colour from p on: the first one written, then doubled by copies,
+// as a clear of a large target runs every frame.
+static void gpu_rec_fill(uint32_t* p, size_t n, uint32_t colour) {
+    if (n == 0) return;
+    p[0] = colour;
+    for (size_t done = 1; done < n;) {
+        const size_t k = std::min(done, n - done);
+        std::memcpy(p + done, p, k * sizeof(uint32_t));
+        done += k;
+    }
+}
+
 static void gpu_rec_execute(const GpuCmd& cmd, const uint32_t* data) {
     switch (cmd.op) {
     case GpuOp::create_device:
@@ -104,8 +116,9 @@ static void gpu_rec_execute(const GpuCmd& cmd, const uint32_t* data) {
         uint32_t w, h;
         std::vector<uint32_t>* s = gpu_rec_surface(gpu_rec_target, w, h);
         const GpuViewport& vp = gpu_rec_viewport;
-        for (uint32_t y = vp.y; y < vp.y + vp.height && y < h; ++y)
-            for (uint32_t x = vp.x; x < vp.x + vp.width && x < w; ++x) (*s)[size_t(y) * w + x] = cmd.b | 0xFF000000u;
+        const uint32_t x1 = std::min(vp.x + vp.width, w);
+        for (uint32_t y = vp.y; y < vp.y + vp.height && y < h && vp.x < x1; ++y)
+            gpu_rec_fill(s->data() + size_t(y) * w + vp.x, x1 - vp.x, cmd.b | 0xFF000000u);
         break;
     }
     case GpuOp::stretch_rect: {
@@ -116,13 +129,16 @@ static void gpu_rec_execute(const GpuCmd& cmd, const uint32_t* data) {
         const GpuRect d = cmd.has_rect2 ? cmd.rect2 : GpuRect{0, 0, int32_t(dw), int32_t(dh)};
         const int64_t srw = s.right - s.left, srh = s.bottom - s.top;
         const int64_t drw = d.right - d.left, drh = d.bottom - d.top;
-        // Nearest texel: exact for copies at the same size.
+        // Nearest texel: exact for copies at the same size, which copy whole rows.
         for (int64_t y = 0; y < drh; ++y) {
             const int64_t sy = s.top + y * srh / drh;
-            for (int64_t x = 0; x < drw; ++x) {
-                const int64_t sx = s.left + x * srw / drw;
-                (*dst)[size_t(d.top + y) * dw + size_t(d.left + x)] = (*src)[size_t(sy) * sw + size_t(sx)];
+            const uint32_t* from = src->data() + size_t(sy) * sw;
+            uint32_t* to = dst->data() + size_t(d.top + y) * dw + size_t(d.left);
+            if (srw == drw) {
+                std::memcpy(to, from + s.left, size_t(drw) * sizeof(uint32_t));
+                continue;
             }
+            for (int64_t x = 0; x < drw; ++x) to[x] = from[s.left + x * srw / drw];
         }
         break;
     }
