@@ -122,13 +122,6 @@ void set_grey_overlay(uint8_t level)
                            fade_state.overlay_height, 0, level, level, level, fade_state.overlay_alpha);
 }
 
-// The idle fade-out waits for the music to stop, unless no music can play or the
-// requests are held to their track: then it would wait for ever.
-bool music_may_stop()
-{
-    return !(flag_words[4] & BGM_FW4_HOLD) && bgm_tracks.count > 0;
-}
-
 // The next available entry from the cursor in steps of `by`, wrapping round.
 int32_t next_entry(int32_t cursor, int32_t by)
 {
@@ -204,7 +197,7 @@ bool run_idle_fade(Task* t)
             return true;
         }
     }
-    if (music_may_stop() && bgm_current_track != -1)
+    if (title_music_may_stop() && bgm_current_track != -1)
         return true;
     set_grey_overlay(0);
     if (!task_create(ATTRACT_LIST, demo_attract_create))
@@ -304,6 +297,13 @@ void title_reset()
 {
     for (uint8_t& a : title_entry_available)
         a = 0;
+}
+
+// The idle fade-out waits for the music to stop, unless no music can play or the
+// requests are held to their track: then it would wait for ever.
+bool title_music_may_stop()
+{
+    return !(flag_words[4] & BGM_FW4_HOLD) && bgm_tracks.count > 0;
 }
 
 Task* title_open()

@@ -100,6 +100,9 @@ void title_reset();
 // Creates the title screen on list 0 (int argument 0), as every screen that hands
 // back to it does; null, the arguments dropped, when no record is free.
 Task* title_open();
+// False while no music can play or requests are held to their track: a wait for
+// silence would then never end.
+bool title_music_may_stop();
 
 void title_create(Task* task);
 bool title_update(Task* task);

@@ -20,6 +20,7 @@
 #include "render/anim_file.h"
 #include "save/options.h"
 #include "screens/opening.h"
+#include "screens/attract.h"
 #include "screens/title.h"
 #include "support/demo_game.h"
 #include "support/demo_opening.h"
@@ -79,7 +80,11 @@ struct BootToPlayTest : DemoGameTest {
 TEST_F(BootToPlayTest, FromTheStartUpCheckThroughTheTitleIntoPlay)
 {
     ASSERT_NE(task_create(0, title_startup_check_create), nullptr);
-    run_until([] { return made_by(title_create) != nullptr; }, 20);
+    run_until([] { return made_by(demo_attract_create) != nullptr; }, 20);
+    ASSERT_NE(made_by(demo_attract_create), nullptr);
+    // A press skips the attract sequence; the title follows the music's end.
+    input_script_play({{1, {ACTION_CONFIRM}}});
+    run_until([] { return made_by(title_create) != nullptr; }, 120);
     Task* title = made_by(title_create);
     ASSERT_NE(title, nullptr);
     EXPECT_EQ(made_by(title_startup_check_create), nullptr);

@@ -62,7 +62,8 @@ struct StartupCheckTest : ObjectBenchTest {
         std::vector<uint8_t> bytes;
         return temp_read_file(path, bytes) ? int(bytes.size()) : NO_FILE;
     }
-    static bool title_up() { return !ObjectBench::made_by(title_create).empty(); }
+    // The check hands over to the attract sequence, which leads to the title.
+    static bool title_up() { return !ObjectBench::made_by(demo_attract_create).empty(); }
     // The box that takes input now, or null.
     static Task* open_box()
     {
@@ -167,8 +168,9 @@ TEST_F(StartupCheckTest, AWholeFileIsAppliedAndTheMissingOneIsWrittenFromTheSett
     // Read back as the settings are now: the file the check writes holds them.
     ASSERT_TRUE(files_delete(path.c_str()));
     system_flag_clear(SYSF_SAVE_ENABLED);
-    for (Task* title : ObjectBench::made_by(title_create))
-        task_kill_with_destroy(title);
+    for (TaskFn creator : {demo_attract_create, demo_attract_layer_create})
+        for (Task* t : ObjectBench::made_by(creator))
+            task_kill_with_destroy(t);
     check = bench.create(STARTUP_LIST, title_startup_check_create);
     bench.step();
     ASSERT_EQ(ObjectBench::made_by(title_sysdata_prompt_create).size(), 1u);

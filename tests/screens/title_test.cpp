@@ -484,8 +484,9 @@ TEST_F(TitleTest, AnIdleMenuFadesOutAfter3301Frames)
     // No music pack: nothing to wait for.
     bench.step();
     EXPECT_FALSE(title->active);
-    EXPECT_EQ(fade_state.overlay_red, 0);
-    EXPECT_EQ(ObjectBench::made_by(title_create).size(), 1u) << "the attract sequence's stand-in made it";
+    EXPECT_EQ(fade_state.overlay_red, 250) << "the attract sequence's first frame out of black";
+    EXPECT_EQ(ObjectBench::made_by(demo_attract_create).size(), 1u);
+    EXPECT_TRUE(ObjectBench::made_by(title_create).empty()) << "the title returns only after the attract sequence";
 }
 
 struct SilenceCase {
