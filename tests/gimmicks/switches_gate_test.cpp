@@ -24,7 +24,7 @@ constexpr uint16_t FLAG_OPEN = 112;  // action 0: the gate opens while it is 1
 constexpr uint16_t FLAG_A1 = 130, FLAG_A2 = 131, FLAG_A3 = 132;
 constexpr uint8_t SOLID = 0x80;
 
-struct GateTest : SwitchesTest {
+struct TileGateTest : SwitchesTest {
     // A gate 3 cells high at (200, 100) of the room (cells 20..21 x 10..15 of the grid).
     Task* place_gate_with(std::vector<PlacementFlagOp> actions, float x = 200, float y = 100)
     {
@@ -42,7 +42,7 @@ struct GateTest : SwitchesTest {
     static bool open_cells() { return grid_holds(20, 10, 2, 6, 0); }
 };
 
-TEST_F(GateTest, APlacedGateStandsAsItsConditionSaysWithoutEffectOrActions)
+TEST_F(TileGateTest, APlacedGateStandsAsItsConditionSaysWithoutEffectOrActions)
 {
     Task* shut = place_gate();
     ASSERT_NE(shut, nullptr);
@@ -69,7 +69,7 @@ TEST_F(GateTest, APlacedGateStandsAsItsConditionSaysWithoutEffectOrActions)
     EXPECT_TRUE(live(fx_burst_particle_create).empty());
 }
 
-TEST_F(GateTest, OpeningTakesTwelveFramesAndFreesTheCellsOnlyAtTheLast)
+TEST_F(TileGateTest, OpeningTakesTwelveFramesAndFreesTheCellsOnlyAtTheLast)
 {
     Task* t = place_gate();
     ASSERT_NE(t, nullptr);
@@ -116,7 +116,7 @@ TEST_F(GateTest, OpeningTakesTwelveFramesAndFreesTheCellsOnlyAtTheLast)
     EXPECT_FALSE(live(fx_dust_cloud_create).empty());
 }
 
-TEST_F(GateTest, AConditionThatFailsMidMovementWaitsForTheMovementToEnd)
+TEST_F(TileGateTest, AConditionThatFailsMidMovementWaitsForTheMovementToEnd)
 {
     Task* t = place_gate();
     ASSERT_NE(t, nullptr);
@@ -141,7 +141,7 @@ TEST_F(GateTest, AConditionThatFailsMidMovementWaitsForTheMovementToEnd)
     EXPECT_EQ(t->state, GIM_GATE_OPENING) << "and at rest it follows the condition again";
 }
 
-TEST_F(GateTest, AGateSlammingShutStrikesWhatStandsInItInThatFrameOnly)
+TEST_F(TileGateTest, AGateSlammingShutStrikesWhatStandsInItInThatFrameOnly)
 {
     game_flags[FLAG_OPEN] = 1;
     Task* t = place_gate();
@@ -171,7 +171,7 @@ TEST_F(GateTest, AGateSlammingShutStrikesWhatStandsInItInThatFrameOnly)
     EXPECT_EQ(bench.sound_ids(), std::vector<int>{GIM_GATE_SOUND});
 }
 
-TEST_F(GateTest, AGateWithoutActionsWritesNoCellsAndEndsAtItsFirstUpdate)
+TEST_F(TileGateTest, AGateWithoutActionsWritesNoCellsAndEndsAtItsFirstUpdate)
 {
     coll_dyngrid_fill(200, 100, 2, 6, 0x33);
     Task* t = place_gate_with({});
@@ -185,7 +185,7 @@ TEST_F(GateTest, AGateWithoutActionsWritesNoCellsAndEndsAtItsFirstUpdate)
     EXPECT_TRUE(bench.draws().empty());
 }
 
-TEST_F(GateTest, AGateOnAnotherScreenWritesItsCellsAtItsPlaceWithinThatScreen)
+TEST_F(TileGateTest, AGateOnAnotherScreenWritesItsCellsAtItsPlaceWithinThatScreen)
 {
     bench.scroll_to(640, 480);
     Task* t = place_gate(640 + 200, 480 + 100);
@@ -196,7 +196,7 @@ TEST_F(GateTest, AGateOnAnotherScreenWritesItsCellsAtItsPlaceWithinThatScreen)
     EXPECT_TRUE(open_cells());
 }
 
-TEST_F(GateTest, TheGateDrawsItsPictureOfTheStripAtItsHeight)
+TEST_F(TileGateTest, TheGateDrawsItsPictureOfTheStripAtItsHeight)
 {
     const struct {
         int32_t source;

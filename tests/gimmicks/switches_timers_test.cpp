@@ -300,7 +300,7 @@ TEST_F(TimersTest, WithTheScreenListFullTheMarkerGoesWithoutACopyAndTakesItsMark
 {
     Task* t = bench.place({.type = 195, .params = {1, 2, 3, 4, 5}});
     ASSERT_NE(t, nullptr);
-    while (bench.spawn(16, [](Task* inert) { inert->update_fn = [](Task*) { return true; }; }) != game_root_task) {
+    while (!task_is_inert(bench.spawn(16, [](Task* inert) { inert->update_fn = [](Task*) { return true; }; }))) {
     }
     flag_words[2] |= MAP_MARKER_FW2_SHOWN;
     bench.step();
