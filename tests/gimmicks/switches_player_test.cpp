@@ -92,7 +92,12 @@ TEST_F(PlayerSwitchTest, ASwingStrikesTheSwitchWhichOpensTheGateAndLeavesItsRewa
     EXPECT_EQ(game_flags[FLAG_REWARD], 1);
     EXPECT_TRUE(task_pause_bits & TASK_PAUSE_TRANSITION);
     task_pause_bits &= ~TASK_PAUSE_TRANSITION;
-    input_script_hold({ACTION_RIGHT}, 150);  // the player shows the item first
+    // The item's window holds play (the player shows the item) until confirm.
+    input_script_hold({}, 30);
+    EXPECT_LT(player->x, 320.0f);
+    input_script_hold({ACTION_CONFIRM});
+    input_script_hold({}, 10);
+    input_script_hold({ACTION_RIGHT}, 150);
     EXPECT_GT(player->x, 320.0f);
 }
 
