@@ -54,8 +54,7 @@ void BM_Walkers(benchmark::State& state)
         state.SkipWithError("no bench");
         return;
     }
-    bench.anim_grid(FX_EFFECT_SET, 112, 32, 32, 32);
-    bench.anim_grid(FX_EFFECT2_SET, 6, 64, 64, 6, 0, 512);
+    bench.effect_sheets();
     bench.anim_grid(LEUCROCOTA_SET, 10, 60, 20, 10, 0, 40);
     foreground_depth = 20;
     // Walls at both sides, a high ledge on the right at y 200, a low one on the left

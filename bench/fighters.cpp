@@ -68,8 +68,7 @@ void BM_Fighters(benchmark::State& state)
         state.SkipWithError("no bench");
         return;
     }
-    bench.anim_grid(FX_EFFECT_SET, 112, 32, 32, 32);
-    bench.anim_grid(FX_EFFECT2_SET, 6, 64, 64, 6, 0, 512);
+    bench.effect_sheets();
     bench.anim_grid(BLACKDOG_SET, 9, 48, 26, 9, 0, 60);
     bench.anim_grid(HANUMAN_SET, 24, 40, 44, 8, 0, 90);
     foreground_depth = 20;

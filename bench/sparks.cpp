@@ -43,8 +43,7 @@ void BM_SparksAndFans(benchmark::State& state)
         state.SkipWithError("no bench");
         return;
     }
-    bench.anim_grid(FX_EFFECT_SET, 112, 32, 32, 32);
-    bench.anim_grid(FX_EFFECT2_SET, 6, 64, 64, 6, 0, 512);
+    bench.effect_sheets();
     foreground_depth = 20;
     int made = 0;
     // Sixty frames to mix the ages, then every frame counts.

@@ -82,8 +82,7 @@ void BM_BladesAndOrbs(benchmark::State& state)
         state.SkipWithError("no bench");
         return;
     }
-    bench.anim_grid(FX_EFFECT_SET, 112, 32, 32, 32);
-    bench.anim_grid(FX_EFFECT2_SET, 6, 64, 64, 6, 0, 512);
+    bench.effect_sheets();
     bench.anim_grid(SUBWEAPON_ANIM_SET, 16, 18, 18, 8);
     bench.anim_grid(SHOT_GUARDIAN_ATTACK_SET, 4, 60, 60, 4);
     bench.anim_grid(SHOT_AREA_ATTACK_SET, 3, 60, 60, 3);
@@ -163,8 +162,7 @@ void BM_ExplosionAndVolleys(benchmark::State& state)
         state.SkipWithError("no bench");
         return;
     }
-    bench.anim_grid(FX_EFFECT_SET, 112, 32, 32, 32);
-    bench.anim_grid(FX_EFFECT2_SET, 6, 64, 64, 6, 0, 512);
+    bench.effect_sheets();
     bench.anim_grid(SUBWEAPON_ANIM_SET, 16, 18, 18, 8);
     // A floor at y 400 for the volleys to land, slide and lie on.
     bench.show_room(R"(

@@ -34,8 +34,7 @@ struct CreatureTest : ::testing::Test {
     void SetUp() override
     {
         ASSERT_TRUE(bench.start({.device = with_device}));
-        bench.anim_grid(FX_EFFECT_SET, 112, 32, 32, 32);
-        bench.anim_grid(FX_EFFECT2_SET, 6, 64, 64, 6, 0, 512);
+        bench.effect_sheets();
         // Ten cells of 60 x 20 in a row, from texel (0, 40) of the creature sheet.
         bench.anim_grid(LEUCROCOTA_SET, 10, 60, 20, 10, 0, 40);
         object_depth_base = TEST_DEPTH_BASE;

@@ -15,15 +15,11 @@
 #include "support/object_bench.h"
 #include "render/view.h"
 
-constexpr int EFFECT_CELL = 32;
-constexpr int EFFECT2_CELL = 64;
-constexpr float EFFECT2_Y = 512.0f;
 constexpr int32_t TEST_CREATURE_DEPTH = 37;
 
 inline void load_effect_sheets(ObjectBench& bench)
 {
-    bench.anim_grid(FX_EFFECT_SET, 112, EFFECT_CELL, EFFECT_CELL, 32);
-    bench.anim_grid(FX_EFFECT2_SET, 6, EFFECT2_CELL, EFFECT2_CELL, 6, 0, int(EFFECT2_Y));
+    bench.effect_sheets();
     foreground_depth = TEST_CREATURE_DEPTH;
 }
 

@@ -9,19 +9,20 @@
 #include "core/heap.h"
 #include "core/maths.h"
 #include "core/task_ref.h"
+#include "effects/sparks.h"
+#include "objects/object_types.h"
 #include "player/player.h"
 #include "render/anim_file.h"
 #include "render/compose.h"
 #include "render/texture.h"
+#include "render/view.h"
 #include "support/frame_stepper.h"
 #include "support/gl_frames.h"
 #include "support/png_writer.h"
 #include "world/hitbox.h"
-#include "objects/object_types.h"
 #include "world/room.h"
 #include "world/slot.h"
 #include "world/solid.h"
-#include "render/view.h"
 #include "world/world.h"
 
 ObjectBench* ObjectBench::current = nullptr;
@@ -295,6 +296,12 @@ AnimSet* ObjectBench::anim_grid(uint16_t id, int count, int w, int h, int column
     return anim_set(id, desc);
 }
 
+void ObjectBench::effect_sheets()
+{
+    anim_grid(FX_EFFECT_SET, 112, 32, 32, 32);
+    anim_grid(FX_EFFECT2_SET, 6, 64, 64, 6, 0, 512);
+}
+
 // ---- objects ----
 
 Task* ObjectBench::create(int16_t list, TaskFn creator, const BenchArgs& args)
@@ -309,18 +316,18 @@ Task* ObjectBench::spawn(int16_t list, TaskFn creator, const BenchArgs& args)
     return slot_spawn(list, creator);
 }
 
-Task* ObjectBench::place(const BenchPlacement& spec)
+Task* ObjectBench::place(const BenchPlacement& want)
 {
     Stored& s = stored.emplace_back();
-    s.conds = spec.conds;
-    s.actions = spec.actions;
+    s.conds = want.conds;
+    s.actions = want.actions;
     Placement& p = s.placement;
-    p.type = spec.type;
-    p.param_count = uint8_t(std::min<size_t>(spec.params.size(), PLACEMENT_PARAM_MAX));
+    p.type = want.type;
+    p.param_count = uint8_t(std::min<size_t>(want.params.size(), PLACEMENT_PARAM_MAX));
     for (uint8_t i = 0; i < p.param_count; i++)
-        p.params[i] = spec.params[i];
-    p.x = spec.x;
-    p.y = spec.y;
+        p.params[i] = want.params[i];
+    p.x = want.x;
+    p.y = want.y;
     p.cond_count = uint8_t(s.conds.size());
     p.action_count = uint8_t(s.actions.size());
     p.conds = s.conds.empty() ? nullptr : s.conds.data();
@@ -328,7 +335,7 @@ Task* ObjectBench::place(const BenchPlacement& spec)
     p.spawnable = 1;
 
     // What the room's spawn path pushes for the gate.
-    TaskFn creator = spec.creator ? spec.creator : spec.type < OBJECT_TYPE_COUNT ? object_type_table[spec.type] : nullptr;
+    TaskFn creator = want.creator ? want.creator : want.type < OBJECT_TYPE_COUNT ? object_type_table[want.type] : nullptr;
     task_push_int(p.cond_count);
     task_push_int(p.param_count);
     task_push_ptr(p.conds);
@@ -336,7 +343,7 @@ Task* ObjectBench::place(const BenchPlacement& spec)
     task_push_ptr(reinterpret_cast<void*>(creator));
     task_spawn_pos.x = p.x;
     task_spawn_pos.y = p.y;
-    const int16_t list = spec.list >= 0 ? spec.list : room_list_by_type(spec.type);
+    const int16_t list = want.list >= 0 ? want.list : room_list_by_type(want.type);
     slot_spawn_screen_placement(screen_list_index, list, cur_field, cur_room, cur_screen, &p);
     return placed(stored.size() - 1);
 }

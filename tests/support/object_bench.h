@@ -189,6 +189,9 @@ struct ObjectBench {
     // Set id made of count cells of w x h texels, laid out in rows of `columns`
     // from texel (x0, y0); one sequence of one key showing cell 0.
     AnimSet* anim_grid(uint16_t id, int count, int w, int h, int columns, int x0 = 0, int y0 = 0);
+    // The two shared effect sheets as grids: 112 cells of 32 x 32, and six of
+    // 64 x 64 from texel y 512.
+    void effect_sheets();
 
     // ---- objects ----
     // task_create on the list after pushing the arguments.

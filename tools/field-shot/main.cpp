@@ -309,11 +309,11 @@ void shot_gate_create(Task*) {}
 
 // The guardian room of FIELD_SHOT_GUARDIAN, entered from a gate at screen point
 // (300, 200) of the current view.
-bool shot_enter_guardian_room(const char* spec)
+bool shot_enter_guardian_room(const char* values_text)
 {
     int32_t values[32] = {};
     int n = 0;
-    for (const char* at = spec; n < 32;) {
+    for (const char* at = values_text; n < 32;) {
         char* end = nullptr;
         const long v = std::strtol(at, &end, 10);
         if (end == at)
@@ -472,8 +472,8 @@ int main(int argc, char** argv)
                          place[0], place[1], place[2], cur_field, cur_room, cur_screen);
     }
 
-    if (const char* spec = std::getenv("FIELD_SHOT_GUARDIAN")) {
-        if (!shot_enter_guardian_room(spec)) {
+    if (const char* guardian = std::getenv("FIELD_SHOT_GUARDIAN")) {
+        if (!shot_enter_guardian_room(guardian)) {
             std::fprintf(stderr, "field-shot: FIELD_SHOT_GUARDIAN is SLOT,P0,P1,... (whole numbers)\n");
             return 2;
         }
