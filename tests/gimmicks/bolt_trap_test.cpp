@@ -1,5 +1,7 @@
 #include "gimmicks/bolt_trap.h"
 
+#include <algorithm>
+
 #include "gimmicks/mechanisms_env.h"
 #include "render/fade.h"
 #include "world/flags.h"
@@ -115,6 +117,47 @@ TEST_F(BoltTrapTest, APlayerBelowARightwardBoltMakesItTurnDown)
     EXPECT_FLOAT_EQ(s->floats[BOLT_FLOAT_BOX + 1], 80.0f);
     EXPECT_FLOAT_EQ(s->floats[BOLT_FLOAT_BOX + 2], 60.0f);
     EXPECT_FLOAT_EQ(s->floats[BOLT_FLOAT_BOX + 3], 80.0f);
+}
+
+// The shared bolt picture is laid by the segment's heading: turned about the
+// segment's start, each pattern's picture covers the box that hurts.
+TEST_F(BoltTrapTest, EachPatternsPictureCoversItsBoxAtEveryHeading)
+{
+    bench.player(20, 20);
+    const struct {
+        int32_t direction, heading, wanted, pattern;
+    } cases[] = {
+        {BOLT_DOWN, 90, 90, 0}, {BOLT_DOWN, 90, 110, 1}, {BOLT_LEFT, 180, 150, 2},
+        {BOLT_RIGHT, 0, 50, 3}, {BOLT_UP, 270, 220, 4},  {BOLT_DOWN, 90, 160, 5},
+        {BOLT_LEFT, 180, 100, 6},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "heading " << c.heading << " pattern " << c.pattern);
+        // The last generation draws and sends nothing further.
+        Task* s = bench.spawn(16, gim_bolt_segment_create,
+                              {.ints = {30, c.direction, c.heading, c.wanted, 1}, .x = 320, .y = 240});
+        ASSERT_NE(s, nullptr);
+        ASSERT_EQ(s->work[BOLT_WORK_PATTERN], c.pattern);
+        bench.step();
+        const BenchDraw* drawn = nullptr;
+        for (const BenchDraw& d : bench.draws())
+            if (d.quad_count() == 1)
+                drawn = &d;
+        ASSERT_NE(drawn, nullptr);
+        EXPECT_EQ(drawn->blend, 4);
+        float left = 1e9f, top = 1e9f, right = -1e9f, bottom = -1e9f;
+        for (int i = 0; i < 4; i++) {
+            left = std::min(left, drawn->quad(0)[i].x), right = std::max(right, drawn->quad(0)[i].x);
+            top = std::min(top, drawn->quad(0)[i].y), bottom = std::max(bottom, drawn->quad(0)[i].y);
+            EXPECT_EQ(drawn->quad(0)[i].colour >> 24, 255u);
+        }
+        const float* box = &s->floats[BOLT_FLOAT_BOX];
+        EXPECT_NEAR(left, box[0], 0.5f);
+        EXPECT_NEAR(top, box[1], 0.5f);
+        EXPECT_NEAR(right, box[0] + box[2], 0.5f);
+        EXPECT_NEAR(bottom, box[1] + box[3], 0.5f);
+        task_kill_with_destroy(s);
+    }
 }
 
 TEST(BoltTables, TurnsAndSectors)

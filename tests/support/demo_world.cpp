@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "support/demo_mechanisms.h"
 #include "support/demo_title.h"
 #include "support/map_writer.h"
 #include "support/png_writer.h"
@@ -184,7 +185,10 @@ MapFieldDesc demo_field0()
     const char* names[] = {"North Hall", "Bell Tower", "Cellar", "Deep Cellar"};
     for (int s = 0; s < 4; s++) {
         hall.screens[s].name = map_name_codes(names[s]);
-        MapPlacementDesc door = demo_object(15, {int16_t(s), -1}, uint16_t(4 + 6 * s), 21);
+        // A push door standing on the floor, its picture strip cut from the tile
+        // sheet; the left screens' doors are pushed from the east (mirrored).
+        const bool west = s % 2 == 0;
+        MapPlacementDesc door = demo_object(15, {int16_t(west), 0, 0, 560, 140}, west ? 8 : 17, 19);
         door.conds = {demo_if(101, 1, 64)};
         hall.screens[s].placements = {door};
     }
@@ -880,6 +884,7 @@ MapWorldDesc demo_world()
     for (int i = 4; i < DEMO_FIELD_COUNT; i++)
         world.fields.push_back(demo_small_field(i));
     demo_movers(world.fields[2].rooms[0].screens[0]);
+    demo_mechanisms(world.fields[4].rooms[0]);
     return world;
 }
 
