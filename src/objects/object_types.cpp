@@ -18,6 +18,7 @@
 #include "gimmicks/column.h"
 #include "gimmicks/dial.h"
 #include "gimmicks/flag_timers.h"
+#include "gimmicks/lift_block.h"
 #include "gimmicks/map_marker.h"
 #include "gimmicks/moving_block.h"
 #include "gimmicks/moving_panel.h"
@@ -86,7 +87,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     obj_type_pending_create,  //  42 buer_create
     obj_type_pending_create,  //  43 sphinx_create
     gim_strike_switch_create,  //  44 gim_strike_switch_create
-    obj_type_pending_create,  //  45 gim_lift_block_create
+    gim_lift_block_create,  //  45 gim_lift_block_create
     obj_type_pending_create,  //  46 gim_field_gate_b_create
     gim_bonus_sprite_create,  //  47 gim_bonus_sprite_create
     obj_type_pending_create,  //  48 gim_timed_block_create
