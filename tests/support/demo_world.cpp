@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "support/demo_panel_room.h"
 #include "support/demo_title.h"
 #include "support/map_writer.h"
 #include "support/png_writer.h"
@@ -880,6 +881,7 @@ MapWorldDesc demo_world()
     for (int i = 4; i < DEMO_FIELD_COUNT; i++)
         world.fields.push_back(demo_small_field(i));
     demo_movers(world.fields[2].rooms[0].screens[0]);
+    demo_add_panel_room(world.fields[2], 2);
     return world;
 }
 
