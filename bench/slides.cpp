@@ -83,6 +83,11 @@ void BM_Slides(benchmark::State& state)
     bench.stop();
 }
 
-BENCHMARK(BM_Slides)->Arg(0)->Arg(1)->ArgName("device")->Iterations(PANELS * PANEL_EVERY)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Slides)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("device")
+    ->Iterations(PANELS * PANEL_EVERY)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

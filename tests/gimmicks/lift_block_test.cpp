@@ -137,7 +137,8 @@ TEST_F(LiftBlockTest, TheOpeningRunsFrameByFrameFromCellsToWipeToTheEnd)
     const Task* first = panels()[0];
     EXPECT_EQ(first->x, PX);
     EXPECT_EQ(first->y, PY);
-    EXPECT_EQ((std::vector<int32_t>(first->ints, first->ints + 7)), (std::vector<int32_t>{120, 280, 120, -60, 60, 3, 0}));
+    EXPECT_EQ((std::vector<int32_t>(first->ints, first->ints + 7)),
+              (std::vector<int32_t>{120, 280, 120, -60, 60, 3, 0}));
 
     // The second panel 11 frames after the first.
     bench.step(10);
