@@ -8,6 +8,7 @@
 #include "world/flags.h"
 #include "world/room.h"
 #include "world/slot.h"
+#include "world/world.h"
 #include "render/view.h"
 
 namespace {
@@ -48,6 +49,29 @@ bool gim_player_facing_right()
 void gim_play(int id, int volume, float pitch)
 {
     se_play_entry(se_entry_for_id(id), id, GIM_SE_PRIORITY, float(volume) / 127.0f, pitch, 0.5f);
+}
+
+bool gim_speed_up(float& speed, float acceleration, float top)
+{
+    speed += acceleration;
+    if ((acceleration > 0.0f && speed > top) || (acceleration < 0.0f && speed < top)) {
+        speed = top;
+        return true;
+    }
+    return false;
+}
+
+void gim_motion_sound(int32_t& counter, int32_t id, int32_t period, int32_t pan_code, int32_t volume, int32_t pitch)
+{
+    if (id >= 0 && counter == 0)
+        se_play_ex(id, pan_code, GIM_SE_PRIORITY, volume, int16_t(pitch));
+    if (++counter > period)
+        counter = 0;
+}
+
+RoomMap* gim_tiled_room(int32_t room)
+{
+    return room >= 0 && room < 255 ? room_map(cur_field, uint8_t(room)) : nullptr;
 }
 
 bool gim_hit_clink(Task* t)

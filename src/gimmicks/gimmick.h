@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 
+struct RoomMap;
 struct Task;
 
 // Flag-word bits the gimmicks read and write, as bits of their word.
@@ -33,6 +34,18 @@ bool gim_player_pushing(const Task* player);
 bool gim_player_facing_right();
 // Plays sound id at volume / 127 and a pitch offset in cents, centre pan, priority 15.
 void gim_play(int id, int volume, float pitch);
+
+// One frame of an accelerating motion's speed: it gains the acceleration and is
+// held at the top speed once past it (above it for a positive acceleration,
+// below it for a negative one); true on the frame it gets there.
+bool gim_speed_up(float& speed, float acceleration, float top);
+// A motion's repeating sound: sound id (negative: none) started while the counter
+// is 0 (priority 15, the pan code, volume 0..127, pitch in quarter units); the
+// counter then counts and returns to 0 once past the period.
+void gim_motion_sound(int32_t& counter, int32_t id, int32_t period, int32_t pan_code, int32_t volume, int32_t pitch);
+// Room n of the current field, whose tiles the tiled pictures copy; null for a
+// number outside the field's rooms.
+RoomMap* gim_tiled_room(int32_t room);
 
 // After-hit callback: sound 7 when a weapon struck the object this frame. Every
 // hit is accepted.

@@ -200,8 +200,7 @@ void bar_create(Task* t, float rest, uint8_t cell_value)
         t->work[w] = 0;
     t->work[W_CELL_VALUE] = cell_value;
     // A room number from the placement names a room of the current field or none.
-    const int32_t room = t->ints[P_ROOM];
-    t->ptrs[PTR_ROOM] = bar_tiled(t) && room >= 0 && room < 255 ? room_map(cur_field, uint8_t(room)) : nullptr;
+    t->ptrs[PTR_ROOM] = bar_tiled(t) ? gim_tiled_room(t->ints[P_ROOM]) : nullptr;
 
     const bool holding = bar_trigger(t);
     t->state = holding ? BAR_EXTENDED : BAR_AT_REST;
@@ -213,10 +212,7 @@ void bar_create(Task* t, float rest, uint8_t cell_value)
 void bar_play_motion_sound(Task* t)
 {
     const int* p = &t->ints[t->state == BAR_EXTENDING ? P_OUT_SOUND : P_BACK_SOUND];
-    if (p[0] >= 0 && t->work[W_SOUND] == 0)
-        se_play_ex(p[0], CENTRE_PAN, GIM_SE_PRIORITY, p[2], int16_t(p[3]));
-    if (++t->work[W_SOUND] > p[1])
-        t->work[W_SOUND] = 0;
+    gim_motion_sound(t->work[W_SOUND], p[0], p[1], CENTRE_PAN, p[2], p[3]);
 }
 
 void bar_start(Task* t, bool extending)
@@ -282,13 +278,8 @@ Step bar_motion(Task* t)
     }
     const float* sp = &t->floats[extending ? F_OUT_SPEED : F_BACK_SPEED];
     float& s = bar_speed(t);
-    if (t->work[W_PHASE] == BAR_PHASE_SPEEDING) {
-        s += sp[1];
-        if ((sp[1] > 0.0f && s > sp[2]) || (sp[1] < 0.0f && s < sp[2])) {
-            s = sp[2];
-            t->work[W_PHASE] = BAR_PHASE_TOP;
-        }
-    }
+    if (t->work[W_PHASE] == BAR_PHASE_SPEEDING && gim_speed_up(s, sp[1], sp[2]))
+        t->work[W_PHASE] = BAR_PHASE_TOP;
     float& length = t->floats[F_LENGTH];
     length = extending ? length + s : length - s;
     Step step = Step::moving;

@@ -18,9 +18,11 @@
 #include "gimmicks/column.h"
 #include "gimmicks/dial.h"
 #include "gimmicks/flag_timers.h"
+#include "gimmicks/lift_block.h"
 #include "gimmicks/map_marker.h"
 #include "gimmicks/moving_block.h"
 #include "gimmicks/moving_panel.h"
+#include "gimmicks/offset_block.h"
 #include "gimmicks/placed_blast.h"
 #include "gimmicks/pressure_plate.h"
 #include "gimmicks/push_block.h"
@@ -51,7 +53,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     gim_wall_create,  //   7 gim_wall_create
     gim_chest_create,  //   8 gim_chest_create
     gim_tile_gate_create,  //   9 gim_tile_gate_create
-    obj_type_pending_create,  //  10 gim_offset_block_create
+    gim_offset_block_create,  //  10 gim_offset_block_create
     gim_timed_trigger_create,  //  11 gim_timed_trigger_create
     gim_moving_panel_create,  //  12 gim_moving_panel_create
     gim_flag_timer_create,  //  13 gim_flag_timer_create
@@ -86,7 +88,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     obj_type_pending_create,  //  42 buer_create
     obj_type_pending_create,  //  43 sphinx_create
     gim_strike_switch_create,  //  44 gim_strike_switch_create
-    obj_type_pending_create,  //  45 gim_lift_block_create
+    gim_lift_block_create,  //  45 gim_lift_block_create
     obj_type_pending_create,  //  46 gim_field_gate_b_create
     gim_bonus_sprite_create,  //  47 gim_bonus_sprite_create
     obj_type_pending_create,  //  48 gim_timed_block_create

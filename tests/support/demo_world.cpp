@@ -6,6 +6,7 @@
 #include <string>
 
 #include "support/demo_mechanisms.h"
+#include "support/demo_panel_room.h"
 #include "support/demo_title.h"
 #include "support/map_writer.h"
 #include "support/png_writer.h"
@@ -885,6 +886,7 @@ MapWorldDesc demo_world()
         world.fields.push_back(demo_small_field(i));
     demo_movers(world.fields[2].rooms[0].screens[0]);
     demo_mechanisms(world.fields[4].rooms[0]);
+    demo_add_panel_room(world.fields[2], 2);
     return world;
 }
 
