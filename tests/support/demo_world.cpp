@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "support/demo_hazards.h"
 #include "support/demo_title.h"
 #include "support/map_writer.h"
 #include "support/png_writer.h"
@@ -771,6 +772,8 @@ std::vector<uint8_t> demo_area_pixels(const DemoAreaPicture& p, int h)
         demo_orb_particle_cells(px);
     if (p.riders)
         demo_rider_cells(px);
+    if (std::string(p.name) == "eveg01.png")
+        demo_paint_wall_strip(px, DEMO_SHEET_WIDTH);
     return px;
 }
 
@@ -880,6 +883,7 @@ MapWorldDesc demo_world()
     for (int i = 4; i < DEMO_FIELD_COUNT; i++)
         world.fields.push_back(demo_small_field(i));
     demo_movers(world.fields[2].rooms[0].screens[0]);
+    demo_hazards(world.fields[5].rooms[0].screens[0]);
     return world;
 }
 
