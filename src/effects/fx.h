@@ -10,6 +10,11 @@ struct Task;
 // Start-up state of the effects' shared words, for tests.
 void fx_reset();
 
+// The draw depth of a depth class: 0 just behind the room's objects, a negative
+// class k further behind (base + 2k - 1), a positive one in front (base + 2k + 9).
+// Effects and placed pictures share the rule.
+int32_t fx_class_depth(int32_t cls);
+
 // ---- dust ----
 // A dust burst of the kind (0..4) at (x, y - 3) in the object's own coordinates,
 // drawn at its depth + 1 on layer -10, following it while it releases its

@@ -100,15 +100,6 @@ inline const AnimCell* fx_cell(uint16_t set_id, uint16_t cell)
     return set && set->cells && cell < set->cell_count ? &set->cells[cell] : nullptr;
 }
 
-// The draw depth of a depth class: 0 just behind the room's objects, a negative
-// class k further behind (base + 2k - 1), a positive one in front (base + 2k + 9).
-inline int32_t fx_class_depth(int32_t cls)
-{
-    if (cls == 0)
-        return object_depth_base - 1;
-    return cls < 0 ? object_depth_base + 2 * cls - 1 : object_depth_base + 2 * cls + 9;
-}
-
 // The dust clouds' class for effects at the room's creature depth.
 inline int32_t fx_creature_class()
 {

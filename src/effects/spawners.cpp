@@ -90,6 +90,13 @@ constexpr uint8_t RF_FADE_STEP = 17;
 
 }  // namespace
 
+int32_t fx_class_depth(int32_t cls)
+{
+    if (cls == 0)
+        return object_depth_base - 1;
+    return cls < 0 ? object_depth_base + 2 * cls - 1 : object_depth_base + 2 * cls + 9;
+}
+
 void fx_reset()
 {
     fading_sprite_toggle = 0;

@@ -29,11 +29,13 @@
 #include "gimmicks/push_door.h"
 #include "gimmicks/rising_gate.h"
 #include "gimmicks/segmented_wall.h"
+#include "gimmicks/shatter_wall.h"
 #include "gimmicks/strike_switch.h"
 #include "gimmicks/tile_gate.h"
 #include "gimmicks/tilting_raft.h"
 #include "gimmicks/timers.h"
 #include "gimmicks/tumbling_block.h"
+#include "gimmicks/twin_hazard.h"
 #include "gimmicks/weapon_switch.h"
 #include "gimmicks/zones.h"
 #include "player/player.h"
@@ -70,7 +72,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     obj_type_pending_create,  //  24 condor_create
     obj_type_pending_create,  //  25 people1_create
     obj_type_pending_create,  //  26 creature26_create
-    obj_type_pending_create,  //  27 gim_twin_hazard_create
+    gim_twin_hazard_create,  //  27 gim_twin_hazard_create
     maskman_create,  //  28 maskman_create
     obj_type_pending_create,  //  29 noduchi_create
     obj_type_pending_create,  //  30 rockhand_create
@@ -190,7 +192,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     obj_type_pending_create,  // 144 creature144_create
     obj_type_pending_create,  // 145 creature145_create
     room_overlay_spawner_create,  // 146 room_overlay_spawner_create
-    obj_type_pending_create,  // 147 gim_shatter_wall_create
+    gim_shatter_wall_create,  // 147 gim_shatter_wall_create
     gim_stay_trigger_create,  // 148 gim_stay_trigger_create
     gim_reward_spawner_create,  // 149 gim_reward_spawner_create
     gim_moving_platform_create,  // 150 gim_moving_platform_create

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "support/demo_hazards.h"
 #include "support/demo_mechanisms.h"
 #include "support/demo_panel_room.h"
 #include "support/demo_title.h"
@@ -776,6 +777,8 @@ std::vector<uint8_t> demo_area_pixels(const DemoAreaPicture& p, int h)
         demo_orb_particle_cells(px);
     if (p.riders)
         demo_rider_cells(px);
+    if (std::string(p.name) == "eveg01.png")
+        demo_paint_wall_strip(px, DEMO_SHEET_WIDTH);
     return px;
 }
 
@@ -887,6 +890,7 @@ MapWorldDesc demo_world()
     demo_movers(world.fields[2].rooms[0].screens[0]);
     demo_mechanisms(world.fields[4].rooms[0]);
     demo_add_panel_room(world.fields[2], 2);
+    demo_hazards(world.fields[5].rooms[0].screens[0]);
     return world;
 }
 

@@ -33,7 +33,8 @@
 // creature's blow from its right (2 points, with the hurt flash), and "own-N"
 // gives it item N from the step's first frame on; "equip-N" gives item N
 // quietly and equips it; "talk-N" opens the conversation of text N in the
-// step's first frame, as a talk point does. "orb" starts, in the step's
+// step's first frame, as a talk point does; "flag-N" sets game flag N to 1 in
+// the step's first frame, as a placement's action would. "orb" starts, in the step's
 // first frame, a particle orb riding on a stand-in parent at the player that
 // streams its particles (on the second area picture, harmless, toward the side
 // the player faces) for as long as the step lasts. With a script each picture
@@ -124,6 +125,7 @@
 #include "world/hitbox.h"
 #include "world/player_record.h"
 #include "world/room.h"
+#include "world/flags.h"
 #include "world/slot.h"
 #include "world/world.h"
 
@@ -152,8 +154,8 @@ int shot_usage()
                          "  SCRIPT: N:KEYS,... with KEYS of left right up down jump attack sub item confirm cancel run orb\n"
                          "  joined by +, leave-up leave-right leave-down leave-left to leave through that edge,\n"
                          "  get-N to be given item N with its window, or give-N without it,\n"
-                         "  hurt for a blow, own-N to own item N, equip-N to hold and equip it, or talk-N\n"
-                         "  to open the conversation of text N\n");
+                         "  hurt for a blow, own-N to own item N, equip-N to hold and equip it, talk-N\n"
+                         "  to open the conversation of text N, or flag-N to set game flag N to 1\n");
     return 2;
 }
 
@@ -176,6 +178,7 @@ struct ShotStep {
     bool orb;  // a particle orb streams for the step
     long equip;  // the item given quietly and equipped in the step's first frame, or -1
     long talk;   // the text whose conversation opens in the step's first frame, or -1
+    long flag;   // the game flag set to 1 in the step's first frame, or -1
 };
 
 // The creature whose blow "hurt" deals: a box of the creature attacks on the
@@ -224,7 +227,7 @@ bool shot_parse_script(const char* text, std::vector<ShotStep>& steps)
         long frames;
         if (colon == std::string::npos || !shot_number(step.substr(0, colon).c_str(), 1, 1000000, frames))
             return false;
-        ShotStep s{frames, {}, false, -1, {}, false, {}, false, -1, -1};
+        ShotStep s{frames, {}, false, -1, {}, false, {}, false, -1, -1, -1};
         std::string names = step.substr(colon + 1);
         size_t k = 0;
         while (k < names.size()) {
@@ -248,6 +251,11 @@ bool shot_parse_script(const char* text, std::vector<ShotStep>& steps)
             }
             if (name.rfind("equip-", 0) == 0) {
                 if (!shot_number(name.c_str() + 6, 0, INV_ITEM_COUNT - 1, s.equip))
+                    return false;
+                known = true;
+            }
+            if (name.rfind("flag-", 0) == 0) {
+                if (!shot_number(name.c_str() + 5, 0, FLAG_COUNT - 1, s.flag))
                     return false;
                 known = true;
             }
@@ -511,6 +519,8 @@ int main(int argc, char** argv)
             if (step && first && step->talk >= 0 &&
                 !player_start_talk(int32_t(step->talk), 0, 0, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f))
                 std::fprintf(stderr, "field-shot: the player cannot talk now\n");
+            if (step && first && step->flag >= 0)
+                flag_op(1, FLAG_OP_SET, uint16_t(step->flag));
             if (inv_counts)
                 player_set_speed_boost(step && step->run ? 1 : 0);
             static const std::vector<int> none;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "support/demo_guardian0.h"
+#include "support/demo_hazards.h"
 #include "support/demo_world.h"
 #include "support/png_writer.h"
 #include "support/temp_dirs.h"
@@ -283,6 +284,7 @@ static const DemoPicture demo_pictures[] = {
          DemoCanvas cv = demo_sheet(1024, 1024, Rgba{230, 200, 110, 255});
          demo_paint_effect_cells(cv.px, cv.w);
          demo_paint_zone_pictures(cv.px, cv.w);
+         demo_paint_ward_cells(cv.px, cv.w);
          return cv;
      }},
     {"graphics/standard/02comenemy.png",
@@ -291,6 +293,7 @@ static const DemoPicture demo_pictures[] = {
          demo_paint_chest_item(cv.px, cv.w);
          demo_paint_flyer_cells(cv.px, cv.w);
          demo_paint_switch_cells(cv.px, cv.w);
+         demo_paint_twin_cells(cv.px, cv.w);
          return cv;
      }},
     {"graphics/standard/00item.png",
