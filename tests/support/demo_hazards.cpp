@@ -6,17 +6,6 @@
 
 namespace {
 
-// The placements' positions are in 20-pixel units.
-MapPlacementDesc object(uint16_t type, std::vector<int16_t> params, uint16_t x, uint16_t y)
-{
-    MapPlacementDesc p;
-    p.type = type;
-    p.params = std::move(params);
-    p.x_units = x;
-    p.y_units = y;
-    return p;
-}
-
 // Code 0: the flag holds the value (a condition), or is set to it (an action).
 MapFlagOpDesc flag_is(uint16_t flag, uint8_t value)
 {
@@ -54,13 +43,13 @@ void demo_hazards(MapScreenDesc& screen)
 {
     // The twin hazard over the middle of the screen: life 2, contact 2 hovering
     // and 3 running, dropping an orb drop (flag 253).
-    MapPlacementDesc twin = object(27, {1, 12, 0, 2, 2, 3, 253}, 18, 7);
+    MapPlacementDesc twin = map_placement(27, {1, 12, 0, 2, 2, 3, 253}, 18, 7);
     twin.actions = {flag_is(DEMO_HAZARD_FLAG, 1)};
     screen.placements.push_back(twin);
 
     // A pulsing wall that stands, solid, while the flag is 0 and shatters with
     // its sound once it is set; its colours and alpha pulse on the frame counter.
-    MapPlacementDesc pulsing = object(
+    MapPlacementDesc pulsing = map_placement(
         147, {0, 1, DEMO_WALL_STRIP_X, DEMO_WALL_STRIP_Y, 40, 60, 0, 4, 0, 0, 0x80, 0, 6, 1, 5, 55, 3, 255, 2, 200, 1,
               120, 0, 0},
         12, 19);
@@ -68,7 +57,7 @@ void demo_hazards(MapScreenDesc& screen)
     screen.placements.push_back(pulsing);
 
     // A wall that animates in, turning through its strip twice as it breaks.
-    MapPlacementDesc turning = object(
+    MapPlacementDesc turning = map_placement(
         147, {0, 1, DEMO_WALL_STRIP_X, DEMO_WALL_STRIP_Y, 40, 60, 2, 4, 5, 2, 0x80, 2, 5, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
               0},
         26, 19);

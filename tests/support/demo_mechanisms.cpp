@@ -12,19 +12,6 @@ enum : int {
     PILLAR_BOTTOM = 44,
 };
 
-MapPlacementDesc object(uint16_t type, std::vector<int16_t> params, uint16_t x, uint16_t y,
-                        std::vector<MapFlagOpDesc> actions = {}, std::vector<MapFlagOpDesc> conds = {})
-{
-    MapPlacementDesc p;
-    p.type = type;
-    p.params = std::move(params);
-    p.x_units = x;
-    p.y_units = y;
-    p.actions = std::move(actions);
-    p.conds = std::move(conds);
-    return p;
-}
-
 // Action code 0 sets the flag; condition code 0 tests it for the value, 64 for
 // any other value.
 MapFlagOpDesc set(uint16_t flag, uint8_t value) { return {flag, value, 0}; }
@@ -38,38 +25,36 @@ std::vector<MapPlacementDesc> demo_mechanism_placements()
     std::vector<MapPlacementDesc> out;
     // In the east wall, a little above a player standing at its foot: the bolt
     // sets off leftward and zig-zags along the floor across the screen.
-    out.push_back(object(149, {DEMO_MECH_BOLT_FLAG, 1, 1}, 31, 17));
+    out.push_back(map_placement(149, {DEMO_MECH_BOLT_FLAG, 1, 1}, 31, 17));
     // Half a second standing within 540..620 sets the trap's flag.
-    out.push_back(object(20, {0, 30, 0, 0, 4, 5}, 27, 17, {set(DEMO_MECH_BOLT_FLAG, 1)}));
+    out.push_back(map_placement(20, {0, 30, 0, 0, 4, 5}, 27, 17, {set(DEMO_MECH_BOLT_FLAG, 1)}));
     // The switch covers the pillar (40 x 60): three blows of any of the
     // player's weapons, from any side, with sparks and dust.
-    out.push_back(object(18, {1, 1, 3, 4, 16, 0, 2, 3, 7, 9, 0, 0}, 6, 19, {set(DEMO_MECH_BLAST_FLAG, 1)}));
+    out.push_back(map_placement(18, {1, 1, 3, 4, 16, 0, 2, 3, 7, 9, 0, 0}, 6, 19, {set(DEMO_MECH_BLAST_FLAG, 1)}));
     // Full size over the pillar, two frames a picture, 2 points of damage; it
     // clears its own condition, so each trigger of the switch sets it off again.
-    out.push_back(object(180, {100, 0, 1, 0, 0, 2, 85}, 4, 12, {set(DEMO_MECH_BLAST_FLAG, 0)},
-                         {is(DEMO_MECH_BLAST_FLAG, 1)}));
+    out.push_back(map_placement(180, {100, 0, 1, 0, 0, 2, 85}, 4, 12, {set(DEMO_MECH_BLAST_FLAG, 0)},
+                                {is(DEMO_MECH_BLAST_FLAG, 1)}));
     // 80 x 20 over the ramp, sinking 40 pixels under the player at 1 a frame.
-    out.push_back(object(51,
-                         {0, 0, 5, 40, 800, 100, 100, 0, 400, 40, 80, 20, 80, 20, 0, 90, 14, 90, 0, 91, 14, 90, 0},
-                         11, 18,
-                         {set(DEMO_MECH_PLATFORM_ARMED, 0), set(DEMO_MECH_PLATFORM_DOWN, 1),
-                          set(DEMO_MECH_PLATFORM_DOWN, 0)}));
+    out.push_back(map_placement(
+        51, {0, 0, 5, 40, 800, 100, 100, 0, 400, 40, 80, 20, 80, 20, 0, 90, 14, 90, 0, 91, 14, 90, 0}, 11, 18,
+        {set(DEMO_MECH_PLATFORM_ARMED, 0), set(DEMO_MECH_PLATFORM_DOWN, 1), set(DEMO_MECH_PLATFORM_DOWN, 0)}));
     // 40 x 8 on the floor, raised 8 pixels; down in 8 frames, up in 16.
-    out.push_back(object(50, {0, -8, 8, 16, 0, 0, 620, 40, 40, 8, 40}, 16, 22,
-                         {set(DEMO_MECH_PLATE_ARMED, 0), set(DEMO_MECH_PLATE_DOWN, 1), set(DEMO_MECH_PLATE_DOWN, 0),
-                          set(DEMO_MECH_PLATE_DOWN, 1)}));
+    out.push_back(map_placement(50, {0, -8, 8, 16, 0, 0, 620, 40, 40, 8, 40}, 16, 22,
+                                {set(DEMO_MECH_PLATE_ARMED, 0), set(DEMO_MECH_PLATE_DOWN, 1),
+                                 set(DEMO_MECH_PLATE_DOWN, 0), set(DEMO_MECH_PLATE_DOWN, 1)}));
     // Half a second under the ledge turns the dial +60 degrees.
-    out.push_back(object(20, {0, 30, 0, 0, 3, 5}, 18, 17, {set(DEMO_MECH_DIAL_COMMAND, 2)}));
-    out.push_back(object(157, {DEMO_MECH_DIAL_COMMAND, 1, 2, 60, 61, 62}, 21, 5,
-                         {set(DEMO_MECH_DIAL_PLACE, 1), set(DEMO_MECH_DIAL_PLACE, 2), set(DEMO_MECH_DIAL_PLACE, 3),
-                          set(DEMO_MECH_DIAL_PLACE, 0)}));
+    out.push_back(map_placement(20, {0, 30, 0, 0, 3, 5}, 18, 17, {set(DEMO_MECH_DIAL_COMMAND, 2)}));
+    out.push_back(map_placement(157, {DEMO_MECH_DIAL_COMMAND, 1, 2, 60, 61, 62}, 21, 5,
+                                {set(DEMO_MECH_DIAL_PLACE, 1), set(DEMO_MECH_DIAL_PLACE, 2),
+                                 set(DEMO_MECH_DIAL_PLACE, 3), set(DEMO_MECH_DIAL_PLACE, 0)}));
     // Pushed by a player facing right; its strip from the first area picture.
-    out.push_back(object(15, {0, 0, 0, 560, 140}, 22, 19));
+    out.push_back(map_placement(15, {0, 0, 0, 560, 140}, 22, 19));
     // Five segments from the top down, slow with dust, solid to the top; its flag
     // is its first condition's, which always holds.
-    out.push_back(object(7, {0, 5, 0, 0, 200, 60, 0, 1}, 25, 17, {}, {is_not(DEMO_MECH_WALL_FLAG, 9)}));
+    out.push_back(map_placement(7, {0, 5, 0, 0, 200, 60, 0, 1}, 25, 17, {}, {is_not(DEMO_MECH_WALL_FLAG, 9)}));
     // Every three seconds: build, then remove.
-    out.push_back(object(13, {3, 0}, 0, 0, {set(DEMO_MECH_WALL_FLAG, 1), set(DEMO_MECH_WALL_FLAG, 3)}));
+    out.push_back(map_placement(13, {3, 0}, 0, 0, {set(DEMO_MECH_WALL_FLAG, 1), set(DEMO_MECH_WALL_FLAG, 3)}));
     return out;
 }
 

@@ -9,16 +9,6 @@ namespace {
 constexpr uint8_t CELL_SOLID = 0x80;
 constexpr uint16_t TILE_FLOOR = 51 | 1 << 11, TILE_WALL = 52 | 1 << 11;  // alpha-blended
 
-MapPlacementDesc object(uint16_t type, std::vector<int16_t> params, uint16_t x, uint16_t y)
-{
-    MapPlacementDesc p;
-    p.type = type;
-    p.params = std::move(params);
-    p.x_units = x;
-    p.y_units = y;
-    return p;
-}
-
 void solid(MapRoomDesc& room, int x0, int y0, int x1, int y1, uint16_t tile)
 {
     map_fill_cells(room, x0, y0, x1, y1, CELL_SOLID);
@@ -30,9 +20,10 @@ void solid(MapRoomDesc& room, int x0, int y0, int x1, int y1, uint16_t tile)
 MapPlacementDesc sliding_block(int16_t dir, int16_t across, int16_t distance, int16_t kind, int16_t u, int16_t v,
                                int16_t w, int16_t h, uint16_t x, uint16_t y)
 {
-    MapPlacementDesc b = object(10, {0, dir, across, distance, 600, 50, 10, 300, 600, 600, 50, 10, 300, 600, 1, kind,
-                                     0, u, v, w, h, 60, 12, 90, 0x40, 0, 60, 12, 90, 0x40, -200},
-                                x, y);
+    MapPlacementDesc b = map_placement(10,
+                                       {0, dir, across, distance, 600, 50, 10, 300, 600, 600, 50, 10, 300, 600, 1,
+                                        kind, 0, u, v, w, h, 60, 12, 90, 0x40, 0, 60, 12, 90, 0x40, -200},
+                                       x, y);
     b.actions = {{DEMO_SLIDE_FLAG, 1, 0}};
     return b;
 }
@@ -49,9 +40,9 @@ void demo_add_panel_room(MapFieldDesc& field, uint8_t field_index)
     screen.name = map_name_codes("Panel Room");
     // The panel stands on the floor just right of the player's start: a blow sets
     // its trigger (action 2 is action 0's flag), and it opens at once.
-    MapPlacementDesc panel = object(45, {}, 19, 19);
+    MapPlacementDesc panel = map_placement(45, {}, 19, 19);
     panel.actions = {{DEMO_PANEL_FLAG, 1, 0}, {DEMO_PANEL_OPENED_FLAG, 1, 0}, {DEMO_PANEL_FLAG, 1, 0}};
-    MapPlacementDesc timer = object(13, {2, 0}, 0, 0);
+    MapPlacementDesc timer = map_placement(13, {2, 0}, 0, 0);
     timer.actions = {{DEMO_SLIDE_FLAG, 1, 7}};  // code 7: exclusive or
     screen.placements = {panel, timer,
                          sliding_block(2, 1, 60, 0, 0, 20, 60, 40, 6, 10),

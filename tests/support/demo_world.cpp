@@ -96,18 +96,13 @@ MapRoomDesc demo_room(uint8_t across, uint8_t down, uint8_t background_depth)
 // An animated-tile frame: its tile and how long it shows.
 uint16_t demo_frame(int tile, int duration) { return uint16_t(tile | duration << 11); }
 
-MapPlacementDesc demo_object(uint16_t type, std::vector<int16_t> params, uint16_t x, uint16_t y)
-{
-    MapPlacementDesc p;
-    p.type = type;
-    p.params = std::move(params);
-    p.x_units = x;
-    p.y_units = y;
-    return p;
-}
-
 // Flag conditions and actions as the file codes them: code 0 tests a flag for
 // the value, code 64 for another value; action code 0 sets the flag.
+MapPlacementDesc demo_object(uint16_t type, std::vector<int16_t> params, uint16_t x, uint16_t y)
+{
+    return map_placement(type, std::move(params), x, y);
+}
+
 MapFlagOpDesc demo_if(uint16_t flag, uint8_t value, uint8_t code = 0) { return {flag, value, code}; }
 
 // Screen s of a room across screens wide: exits to its neighbours inside the

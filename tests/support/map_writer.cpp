@@ -56,6 +56,19 @@ std::vector<uint16_t> map_name_codes(const char* ascii)
     return codes;
 }
 
+MapPlacementDesc map_placement(uint16_t type, std::vector<int16_t> params, uint16_t x_units, uint16_t y_units,
+                               std::vector<MapFlagOpDesc> actions, std::vector<MapFlagOpDesc> conds)
+{
+    MapPlacementDesc p;
+    p.type = type;
+    p.params = std::move(params);
+    p.x_units = x_units;
+    p.y_units = y_units;
+    p.actions = std::move(actions);
+    p.conds = std::move(conds);
+    return p;
+}
+
 // ---- writing ----
 
 static void put8(std::vector<uint8_t>& out, unsigned v)

@@ -83,6 +83,10 @@ void map_fill_tiles(MapLayerDesc& layer, int plane, int x0, int y0, int x1, int 
 void map_set_exit(MapScreenDesc& screen, int dir, uint8_t field, uint8_t room, uint8_t screen_index);
 // Text codes of an ASCII string, one glyph code (256 + character) per character.
 std::vector<uint16_t> map_name_codes(const char* ascii);
+// A positioned placement (its position in 20-pixel units) with its actions and
+// conditions.
+MapPlacementDesc map_placement(uint16_t type, std::vector<int16_t> params, uint16_t x_units, uint16_t y_units,
+                               std::vector<MapFlagOpDesc> actions = {}, std::vector<MapFlagOpDesc> conds = {});
 
 // ---- writing ----
 
