@@ -556,12 +556,14 @@ void gim_push_block_draw(Task* t)
     gx_set_blend_preset(2);
     sprite_set_uv_rect(&t->sprite, c->x, c->y, c->width, c->height);
     const uint8_t alpha = t->sprite.corner_colours[0][3];
+    gx_begin(GX_QUADS, 4);
     if (t->floats[F_TILT] != 0.0f) {
         math_set_rotation_about(t->floats[F_TILT], sx + 20.0f, sy + 40.0f);
         anim_draw_quad_snapped_rotated(&t->sprite, sx, sy, t->z, alpha, t->orient);
     } else {
         anim_draw_quad_snapped(&t->sprite, sx, sy, t->z, alpha, t->orient);
     }
+    gx_end();
 }
 
 // ---- the switch ----

@@ -198,6 +198,37 @@ TEST_F(PushBlockTest, ABlockSnapsOntoARaisedSwitchWithinOneAndAHalfPixels)
     }
 }
 
+TEST_F(PushBlockTest, TheBlockDrawsItsCellFlatOrTiltedAboutItsBottomCentre)
+{
+    for (float tilt : {0.0f, 15.0f}) {
+        SCOPED_TRACE(tilt);
+        restart_drawing();
+        floor_room();
+        bench.anim_grid(27, 2, 40, 40, 2);  // cell 1 at texel (40, 0)
+        Task* b = block(300, 320);
+        ASSERT_NE(b, nullptr);
+        bench.step();
+        b->floats[6] = tilt;
+        bench.step();
+        ASSERT_EQ(bench.draws().size(), 1u);
+        const BenchDraw& d = bench.draws()[0];
+        EXPECT_EQ(d.texture, "eveg00.png");
+        ASSERT_EQ(d.quad_count(), 1u);
+        const GpuVertex* q = d.quad(0);
+        if (tilt == 0.0f) {
+            EXPECT_NEAR(q[0].x, 300.0f, 0.01f);
+            EXPECT_NEAR(q[0].y, 320.0f, 0.01f);
+            EXPECT_NEAR(q[2].x - q[0].x, 39.6f, 0.01f);
+        } else {
+            // Turned clockwise about (320, 360) by 15 degrees: the top left corner
+            // swings right, the bottom left one up.
+            EXPECT_NEAR(q[0].x, 311.0f, 0.5f);
+            EXPECT_NEAR(q[0].y, 316.2f, 0.5f);
+            EXPECT_NEAR(q[3].y, 354.4f, 0.5f);
+        }
+    }
+}
+
 TEST_F(PushBlockTest, TheSwitchFollowsItsFlagWithoutActionsAndCanStartWithABlock)
 {
     floor_room();
