@@ -34,6 +34,11 @@ bool gim_player_facing_right();
 // Plays sound id at volume / 127 and a pitch offset in cents, centre pan, priority 15.
 void gim_play(int id, int volume, float pitch);
 
+// The sprite on the picture a source parameter names: 0 the field's first area
+// texture, 1 its second, 2..5 system textures 0..3, 6 system texture 2, any
+// other value system texture 4.
+void gim_init_source_sprite(Task* task, int32_t source);
+
 // After-hit callback: sound 7 when a weapon struck the object this frame. Every
 // hit is accepted.
 bool gim_hit_clink(Task* task);

@@ -226,7 +226,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     obj_type_pending_create,  // 182 gim_examine_area_create
     gim_flag_switch_create,  // 183 gim_flag_switch_create
     gim_event_zone_create,  // 184 gim_event_zone_create
-    obj_type_pending_create,  // 185 gim_push_block_b_create
+    gim_push_block_b_create,  // 185 gim_push_block_b_create
     obj_type_pending_create,  // 186 laser16_create
     gim_turn_mechanism_create,  // 187 gim_turn_mechanism_create
     obj_type_pending_create,  // 188 gim_reverb_create
