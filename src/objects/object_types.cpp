@@ -29,6 +29,7 @@
 #include "gimmicks/segmented_wall.h"
 #include "gimmicks/strike_switch.h"
 #include "gimmicks/tile_gate.h"
+#include "gimmicks/timed_block.h"
 #include "gimmicks/tilting_raft.h"
 #include "gimmicks/timers.h"
 #include "gimmicks/tumbling_block.h"
@@ -89,7 +90,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     obj_type_pending_create,  //  45 gim_lift_block_create
     obj_type_pending_create,  //  46 gim_field_gate_b_create
     gim_bonus_sprite_create,  //  47 gim_bonus_sprite_create
-    obj_type_pending_create,  //  48 gim_timed_block_create
+    gim_timed_block_create,  //  48 gim_timed_block_create
     obj_type_pending_create,  //  49 evegxx_create
     gim_debris_block_b_create,  //  50 gim_debris_block_b_create
     gim_debris_block_create,  //  51 gim_debris_block_create
