@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "support/demo_terrain_room.h"
 #include "support/demo_title.h"
 #include "support/map_writer.h"
 #include "support/png_writer.h"
@@ -769,8 +770,10 @@ std::vector<uint8_t> demo_area_pixels(const DemoAreaPicture& p, int h)
     }
     if (p.orb_particles)
         demo_orb_particle_cells(px);
-    if (p.riders)
+    if (p.riders) {
         demo_rider_cells(px);
+        demo_paint_trapdoor_cells(px, DEMO_SHEET_WIDTH);
+    }
     return px;
 }
 
@@ -880,6 +883,7 @@ MapWorldDesc demo_world()
     for (int i = 4; i < DEMO_FIELD_COUNT; i++)
         world.fields.push_back(demo_small_field(i));
     demo_movers(world.fields[2].rooms[0].screens[0]);
+    world.fields[2].rooms.push_back(demo_terrain_room());
     return world;
 }
 
