@@ -76,6 +76,7 @@ void gim_timed_block_create(Task* t)
     t->floats[F_TEXEL_Y] = float(int16_t(t->ints[P_TEXEL_Y]));
     set_depth(t, foreground_depth);
     t->layer = -1;
+    t->orient = 0;
     t->life = 1;
     t->pause_mask = TASK_PAUSE_TRANSITION;
 }
