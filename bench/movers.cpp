@@ -1,5 +1,6 @@
-// One frame of a room with 10 extending bars going out and back and 10 push
-// blocks, the real player standing on one of the bars, through the game's frame
+// One frame of a room with 10 extending bars going out and back, 10 push blocks,
+// 2 large push blocks and 2 trapdoors that a flag timer opens and closes, the
+// real player standing on one of the bars, through the game's frame
 // passes on the object bench: the CPU time of a frame and the heap allocations
 // it makes (there must be none). Without a device the frame is the game's own
 // work; with the recording device it also builds the command stream (whose
@@ -45,6 +46,12 @@ void build_room(ObjectBench& bench)
         game_flags[110 + i] = 1;
     for (int i = 0; i < 10; i++)
         bench.place({.type = 169, .params = {5, 10}, .x = float(20 + 60 * i), .y = 410});
+    for (int i = 0; i < 2; i++)
+        bench.place({.type = 185, .params = {1, 0, 0, 60, 40, 0, 5, 0}, .x = float(100 + 300 * i), .y = 370});
+    // Flag 130 set and cleared every 40 frames: open, closed, re-armed.
+    bench.place({.type = 13, .params = {0, 39}, .actions = {{130, FLAG_OP_SET, 1}, {130, FLAG_OP_SET, 0}}});
+    for (int i = 0; i < 2; i++)
+        bench.place({.type = 48, .params = {1, 130, 10, 0, 0}, .x = float(200 + 300 * i), .y = 200});
 }
 
 void BM_Movers(benchmark::State& state)

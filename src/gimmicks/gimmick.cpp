@@ -9,6 +9,7 @@
 #include "world/room.h"
 #include "world/slot.h"
 #include "world/world.h"
+#include "render/sprite.h"
 #include "render/view.h"
 
 namespace {
@@ -24,6 +25,20 @@ void gim_set_depth(Task* t, int32_t offset)
 {
     t->depth = object_depth_base + offset;
     t->z = float(int16_t(t->depth));
+}
+
+void gim_init_source_sprite(Task* t, int32_t source)
+{
+    switch (source) {
+    case 0: room_init_tile_sprite(&t->sprite, t->field_buf); break;
+    case 1: room_init_tile_sprite2(&t->sprite, t->field_buf); break;
+    case 2: sprite_init_on_system_texture0(&t->sprite); break;
+    case 3: sprite_init_on_system_texture1(&t->sprite); break;
+    case 4:
+    case 6: sprite_init_on_system_texture2(&t->sprite); break;
+    case 5: sprite_init_on_system_texture3(&t->sprite); break;
+    default: sprite_init_on_system_texture4(&t->sprite); break;
+    }
 }
 
 Task* gim_player()

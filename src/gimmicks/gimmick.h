@@ -46,6 +46,10 @@ void gim_motion_sound(int32_t& counter, int32_t id, int32_t period, int32_t pan_
 // Room n of the current field, whose tiles the tiled pictures copy; null for a
 // number outside the field's rooms.
 RoomMap* gim_tiled_room(int32_t room);
+// The sprite on the picture a source parameter names: 0 the field's first area
+// texture, 1 its second, 2..5 system textures 0..3, 6 system texture 2, any
+// other value system texture 4.
+void gim_init_source_sprite(Task* task, int32_t source);
 
 // After-hit callback: sound 7 when a weapon struck the object this frame. Every
 // hit is accepted.

@@ -543,16 +543,9 @@ void gim_moving_platform_create(Task* t)
     t->update_fn = gim_moving_platform_update;
     t->post_update_fn = gim_moving_platform_post_update;
     gim_set_depth(t, t->ints[P_DEPTH_150]);
-    switch (t->ints[P_KIND]) {
-    case 1: room_init_tile_sprite2(&t->sprite, t->field_buf); break;
-    case 2: sprite_init_on_system_texture0(&t->sprite); break;
-    case 3: sprite_init_on_system_texture1(&t->sprite); break;
-    case 4: sprite_init_on_system_texture2(&t->sprite); break;
-    case 5: sprite_init_on_system_texture3(&t->sprite); break;
-    case 6: sprite_init_on_system_texture2(&t->sprite); break;
-    case 7: sprite_init_on_system_texture4(&t->sprite); break;
-    default: room_init_tile_sprite(&t->sprite, t->field_buf); break;
-    }
+    // Kinds 8 and above draw room tiles; their sprite stays on the first area texture.
+    const int32_t kind = t->ints[P_KIND];
+    gim_init_source_sprite(t, kind >= 0 && kind <= 7 ? kind : 0);
     bar_create(t, float(t->ints[P_REST_150]), 0);
 }
 

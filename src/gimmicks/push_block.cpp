@@ -30,12 +30,25 @@ namespace {
 enum : int {
     P_PUSH_DAMAGE = 0,
     P_FALL_DAMAGE = 1,
+    P_PICTURE = 0,  // the large block's
+    P_TEXEL_X = 1,
+    P_TEXEL_Y = 2,
+    P_WIDTH = 3,
+    P_HEIGHT = 4,
+    P_DAMAGE = 6,
+    P_LANDING = 7,
     F_SPEED = 0,
     F_FALL = 1,
     F_ROLLED = 2,
     F_MOVE_X = 3,
     F_MOVE_Y = 4,
     F_TILT = 6,
+    F_TEXEL_X = 7,  // the large block's picture and size
+    F_TEXEL_Y = 8,
+    F_WIDTH = 9,
+    F_HEIGHT = 10,
+    F_HALF_WIDTH = 11,
+    F_HALF_HEIGHT = 12,
     F_PUSHED = 15,
     W_LEFT_COUNT = 2,
     W_RIGHT_COUNT = 3,
@@ -51,6 +64,7 @@ enum : int {
 enum : int {
     SE_PUSH = 41,
     SE_LAND = 17,
+    SE_SHATTER = 83,
     TIP_VOLUME = 120,
     EVENT_SET = 27,  // the field's event pictures
     EFFECT_SET = 26,
@@ -64,6 +78,8 @@ enum : int {
     DUST_FALL = 2,
     DUST_RIGHT = 3,
     DUST_LEFT = 4,
+    LANDING_STAYS = 0,
+    LANDING_VANISHES = 1,
 };
 
 constexpr float TIP_PITCH = 30.0f;
@@ -86,6 +102,22 @@ float floor_at(Task* t, float ox, float oy, int32_t w, int32_t h)
     return coll_floor_distance(nullptr, t, ox, oy, w, h);
 }
 
+// What a block's rules measure with: the push block's 40 x 40, or the large
+// block's W x H. The large block neither follows slopes nor stands on the
+// others' boxes by a test of its own, tips over each half, and arms the push
+// sound only by distance.
+struct Shape {
+    float w, h;
+    bool large;
+    float half() const { return w / 2.0f; }
+};
+constexpr Shape PUSH_SHAPE{40.0f, 40.0f, false};
+
+Shape large_shape(const Task* t)
+{
+    return {t->floats[F_WIDTH], t->floats[F_HEIGHT], true};
+}
+
 // How far below the block the top of another solid box lies, under its two
 // inner columns; 10 when none is there.
 float box_floor_distance(Task* t)
@@ -105,6 +137,21 @@ float box_floor_distance(Task* t)
 bool unsupported(Task* t)
 {
     return floor_at(t, 0.0f, 0.0f, 39, 40) > UNSUPPORTED && box_floor_distance(t) > UNSUPPORTED;
+}
+
+// Nothing holds the block up.
+bool falls(Task* t, const Shape& s)
+{
+    return s.large ? floor_at(t, 0.0f, 0.0f, int32_t(s.w) - 1, int32_t(s.h)) > UNSUPPORTED : unsupported(t);
+}
+
+// Its left or right part hangs over an edge.
+bool hangs(Task* t, const Shape& s, int32_t dir)
+{
+    if (!s.large)
+        return floor_at(t, dir == DIR_RIGHT ? 15.0f : 0.0f, 0.0f, 24, 40) > UNSUPPORTED;
+    return floor_at(t, dir == DIR_RIGHT ? s.half() : 0.0f, 0.0f, int32_t(s.half() - 1.0f), int32_t(s.h)) >
+           UNSUPPORTED;
 }
 
 Task* block_hint(Task* t)
@@ -139,16 +186,16 @@ void start_tipping(Task* t, int32_t dir, bool arm)
 
 // Moving right, a box met ahead sets the block back to its edge; moving left, the
 // same against a box behind its left edge.
-void push_out(Task* t)
+void push_out(Task* t, const Shape& s)
 {
     const float sx = screen_x(t), sy = screen_y(t);
     if (t->work[W_DIR] == DIR_RIGHT) {
-        if (coll_solidbox_hit_rect_any(sx + 28.0f, sy + 1.0f, 4.0f, 36.0f, t)) {
-            const float d = coll_result()->slot[CQ_HIT_CORNERS].f - (sx + 29.0f);
+        if (coll_solidbox_hit_rect_any(sx + 8.0f + s.half(), sy + 1.0f, 4.0f, s.h - 4.0f, t)) {
+            const float d = coll_result()->slot[CQ_HIT_CORNERS].f - (sx + 9.0f + s.half());
             if (d < 0.0f)
                 t->x += d;
         }
-    } else if (coll_solidbox_hit_rect_any(sx + 8.0f, sy + 1.0f, 4.0f, 36.0f, t)) {
+    } else if (coll_solidbox_hit_rect_any(sx + 8.0f, sy + 1.0f, 4.0f, s.h - 4.0f, t)) {
         const float d = coll_result()->slot[CQ_HIT_CORNERS].f - (sx + 9.0f);
         if (d > 0.0f)
             t->x += d;
@@ -177,28 +224,36 @@ void lock_on_switch(Task* t)
 
 // Where a tipped block starts its fall: against the block it rolled off, or on
 // the cell edge of the ledge.
-void align_fall(Task* t)
+void align_fall(Task* t, const Shape& s)
 {
     const float sx = screen_x(t), sy = screen_y(t);
     const CollQueryResult* r = coll_result();
     if (t->work[W_DIR] == DIR_RIGHT) {
-        if (coll_solidbox_hit_point(sx - 2.5f, sy + 40.0f, t))
+        if (coll_solidbox_hit_point(sx - 2.5f, sy + s.h, t))
             t->x = r->slot[CQ_POINT_CORNERS + 2].f - 9.0f + t->draw_x;
-        else if (coll_rect_solid(sx - 2.0f, sy + 40.0f, 3, 2) & COLL_TERRAIN_BIT)
+        else if (coll_rect_solid(sx - 2.0f, sy + s.h, 3, 2) & COLL_TERRAIN_BIT)
             t->x = std::floor(t->x / 10.0f) * 10.0f;
     } else {
-        if (coll_solidbox_hit_point(sx + 41.5f, sy + 40.0f, t)) {
-            t->x = r->slot[CQ_POINT_CORNERS].f - 30.0f + t->draw_x;
-        } else if (coll_rect_solid(sx + 40.0f, sy + 40.0f, 3, 2) & COLL_TERRAIN_BIT) {
+        if (coll_solidbox_hit_point(sx + s.w + 1.5f, sy + s.h, t)) {
+            t->x = r->slot[CQ_POINT_CORNERS].f - (s.w - 10.0f) + t->draw_x;
+        } else if (coll_rect_solid(sx + s.w, sy + s.h, 3, 2) & COLL_TERRAIN_BIT) {
             const float f = std::floor(t->x / 10.0f) * 10.0f;
             t->x = t->x - f > 4.0f ? f + 10.0f : f;
         }
     }
 }
 
-void dust_burst(Task* t, uint8_t kind)
+void dust_burst(Task* t, const Shape& s, uint8_t kind)
 {
-    fx_spawn_dust_burst(t, kind, t->x + 20.0f, t->y + 40.0f, 40.0f);
+    fx_spawn_dust_burst(t, kind, t->x + s.half(), t->y + s.h, s.w);
+}
+
+// The cloud over the block (the large block's 3 pixels in from each side), from
+// its top down over height.
+void dust_cloud(Task* t, const Shape& s, float top, float height)
+{
+    const float inset = s.large ? 3.0f : 0.0f;
+    fx_spawn_dust_cloud_at(t, t->x + inset, top, s.w - 2.0f * inset, height);
 }
 
 // The angle of the movement, turned half round when it points backward, so the
@@ -225,13 +280,13 @@ void take_movement(Task* t, float old_x, float old_y)
     t->floats[F_MOVE_Y] = t->y - old_y;
 }
 
-void step_pushed(Task* t)
+void step_pushed(Task* t, const Shape& s)
 {
     float* f = t->floats;
     const bool right = t->work[W_DIR] == DIR_RIGHT;
     const float old_x = t->x, old_y = t->y;
-    coll_move(t, right ? 1 : 0, f[F_SPEED], 0.0f, 0.0f, 40.0f, 40.0f, 1, 0);
-    push_out(t);
+    coll_move(t, right ? 1 : 0, f[F_SPEED], 0.0f, 0.0f, s.w, s.h, 1, 0);
+    push_out(t, s);
     if (screen_x(t) < 0.0f)
         t->x = t->draw_x;
     else if (screen_x(t) > SCREEN_RIGHT)
@@ -241,16 +296,17 @@ void step_pushed(Task* t)
     if (t->work[W_ARMED] && std::fabs(mx) > 0.2f) {
         t->work[W_ARMED] = 0;
         se_play(SE_PUSH, GIM_SE_PRIORITY);
-        dust_burst(t, right ? DUST_RIGHT : DUST_LEFT);
-        fx_spawn_dust_cloud_at(t, t->x, t->y + 20.0f, 40.0f, 20.0f);
+        dust_burst(t, s, right ? DUST_RIGHT : DUST_LEFT);
+        dust_cloud(t, s, t->y + s.h - 20.0f, 20.0f);
     } else {
         f[F_PUSHED] += mx;
     }
-    if (floor_at(t, right ? 15.0f : 0.0f, 0.0f, 24, 40) > UNSUPPORTED) {
+    if (hangs(t, s, t->work[W_DIR])) {
         t->state = PUSH_BLOCK_TIPPING;
         t->y += 2.0f;
         f[F_ROLLED] = 0.0f;
-        t->work[W_ARMED] = 1;
+        if (!s.large)
+            t->work[W_ARMED] = 1;
     } else if (right ? f[F_PUSHED] > 19.0f : f[F_PUSHED] < -19.0f) {
         f[F_PUSHED] = 0.0f;
         t->work[W_ARMED] = 1;
@@ -258,7 +314,7 @@ void step_pushed(Task* t)
     f[F_TILT] = movement_tilt(mx, f[F_MOVE_Y]);
 }
 
-void step_tipping(Task* t)
+void step_tipping(Task* t, const Shape& s)
 {
     float* f = t->floats;
     const bool right = t->work[W_DIR] == DIR_RIGHT;
@@ -266,14 +322,16 @@ void step_tipping(Task* t)
     if (f[F_SPEED] > 2.0f)
         f[F_SPEED] = 2.0f;
     const float old_x = t->x, old_y = t->y;
-    coll_move(t, right ? 1 : 0, f[F_SPEED], right ? 19.0f : 0.0f, 0.0f, 20.0f, 50.0f, 1, 0);
-    push_out(t);
+    // The half box on the side it rolls toward (the push block's one pixel in).
+    const float half_at = right ? (s.large ? s.half() : 19.0f) : 0.0f;
+    coll_move(t, right ? 1 : 0, f[F_SPEED], half_at, 0.0f, s.half(), s.h + 10.0f, 1, 0);
+    push_out(t, s);
     take_movement(t, old_x, old_y);
     const float mx = f[F_MOVE_X];
     if (t->work[W_ARMED] && std::fabs(mx) > 0.2f) {
         t->work[W_ARMED] = 0;
         gim_play(SE_PUSH, TIP_VOLUME, TIP_PITCH);
-        dust_burst(t, right ? DUST_RIGHT : DUST_LEFT);
+        dust_burst(t, s, right ? DUST_RIGHT : DUST_LEFT);
     }
     f[F_ROLLED] += mx;
     // 0.75 degree per pixel rolled, held at 15 degrees either way.
@@ -281,8 +339,8 @@ void step_tipping(Task* t)
     if (lean > 15.0f)
         lean = 15.0f;
     f[F_TILT] = right ? lean : (lean > 0.0f ? 360.0f - lean : 0.0f);
-    if (unsupported(t)) {
-        align_fall(t);
+    if (falls(t, s)) {
+        align_fall(t, s);
         t->state = PUSH_BLOCK_FALLING;
         f[F_FALL] = 0.0f;
         f[F_MOVE_X] = 0.0f;
@@ -296,11 +354,11 @@ void land(Task* t)
     f[F_FALL] = f[F_ROLLED] = f[F_SPEED] = f[F_TILT] = 0.0f;
 }
 
-// False when it fell out of the screen.
-bool step_falling(Task* t)
+// The fall of a frame, the tilt turning on toward 15 degrees; false when it
+// fell out of the screen.
+bool fall(Task* t)
 {
     float* f = t->floats;
-    const float old_x = t->x, old_y = t->y;
     if (t->work[W_DIR] == DIR_RIGHT) {
         if (f[F_TILT] < 15.0f)
             f[F_TILT] = f[F_TILT] + 0.5f > 15.0f ? 15.0f : f[F_TILT] + 0.5f;
@@ -313,13 +371,20 @@ bool step_falling(Task* t)
     if (f[F_FALL] > 8.0f)
         f[F_FALL] = 8.0f;
     t->y += f[F_FALL];
-    if (screen_y(t) > FALL_END_Y)
+    return screen_y(t) <= FALL_END_Y;
+}
+
+bool step_falling(Task* t)
+{
+    float* f = t->floats;
+    const float old_x = t->x, old_y = t->y;
+    if (!fall(t))
         return false;
     const float d = floor_at(t, 0.0f, 0.0f, 39, 40);
     if (d < 0.0f) {
         t->y += d;
         if (f[F_FALL] > 2.0f) {
-            dust_burst(t, DUST_FALL);
+            dust_burst(t, PUSH_SHAPE, DUST_FALL);
             fx_spawn_dust_cloud_at(t, t->x, t->y, 40.0f, 40.0f);
             se_play(SE_LAND, GIM_SE_PRIORITY);
         }
@@ -330,9 +395,45 @@ bool step_falling(Task* t)
             t->y += b;
             land(t);
             t->x = round_half_up(t->x);
-            dust_burst(t, DUST_FALL);
+            dust_burst(t, PUSH_SHAPE, DUST_FALL);
             se_play(SE_LAND, GIM_SE_PRIORITY);
         }
+    }
+    f[F_MOVE_X] = t->x - old_x;
+    f[F_MOVE_Y] = t->y - old_y;
+    return true;
+}
+
+// The large block lands on whatever its floor finds, and by its landing
+// parameter stays, vanishes running its placement's actions, or shatters.
+bool step_falling_large(Task* t, const Shape& s)
+{
+    float* f = t->floats;
+    const float old_x = t->x, old_y = t->y;
+    if (!fall(t))
+        return false;
+    const float d = floor_at(t, 0.0f, 0.0f, int32_t(s.w) - 1, int32_t(s.h));
+    if (d < 0.0f) {
+        t->y += d;
+        const int32_t landing = t->ints[P_LANDING];
+        if (landing >= LANDING_VANISHES) {
+            t->life = 0;
+            if (landing != LANDING_VANISHES) {
+                const int16_t cls = int16_t((foreground_depth - object_depth_base - 9) / 2);
+                fx_spawn_burst_particles(t->list, t->view, cls, t->x, t->y, s.w, s.h);
+                fx_spawn_shatter_pieces(t->list, t->view, cls, t->x, t->y, s.w, s.h);
+                se_play(SE_SHATTER, GIM_SE_PRIORITY);
+            }
+            slot_release(t, 0);
+            return false;
+        }
+        if (f[F_FALL] > 2.0f) {
+            dust_cloud(t, s, t->y, s.h);
+            dust_burst(t, s, DUST_FALL);
+            se_play(SE_LAND, GIM_SE_PRIORITY);
+        }
+        land(t);
+        t->x = round_half_up(t->x);
     }
     f[F_MOVE_X] = t->x - old_x;
     f[F_MOVE_Y] = t->y - old_y;
@@ -358,7 +459,7 @@ void stop_counting(Task* t)
 }
 
 // The player walks against the block facing it: counts, and starts the push.
-void count_push(Task* t, Task* player)
+void count_push(Task* t, const Shape& s, Task* player)
 {
     const bool facing_right = gim_player_facing_right();
     int32_t dir;
@@ -377,7 +478,7 @@ void count_push(Task* t, Task* player)
     t->work[dir == DIR_RIGHT ? W_LEFT_COUNT : W_RIGHT_COUNT] = 0;
     count++;
     if (count == 1)
-        fx_spawn_dust_cloud_at(t, t->x, t->y, 40.0f, 40.0f);
+        dust_cloud(t, s, t->y, s.h);
     const bool eased = inv_count(PUSH_ITEM) > 0;
     Task* hint = block_hint(t);
     if (eased && hint) {
@@ -394,9 +495,9 @@ void count_push(Task* t, Task* player)
     t->floats[F_SPEED] = eased ? 1.0f : 0.5f;
     t->floats[F_PUSHED] = 0.0f;
     t->state = PUSH_BLOCK_PUSHED;
-    t->work[W_ARMED] = 1;
+    t->work[W_ARMED] = s.large ? 0 : 1;
     se_play(SE_PUSH, GIM_SE_PRIORITY);
-    fx_spawn_dust_cloud_at(t, t->x, t->y, 40.0f, 40.0f);
+    dust_cloud(t, s, t->y, s.h);
 }
 
 const AnimCell* event_cell(uint16_t n)
@@ -405,13 +506,10 @@ const AnimCell* event_cell(uint16_t n)
     return set && set->cells && n < set->cell_count ? &set->cells[n] : nullptr;
 }
 
-}  // namespace
-
-// ---- the block ----
-
-void gim_push_block_create(Task* t)
+// What both blocks set up at creation besides their picture and callbacks: the
+// state, the counters, the depth and the hint.
+void block_create(Task* t)
 {
-    room_init_tile_sprite2(&t->sprite, t->field_buf);
     t->anim_seq = BLOCK_CELL;
     t->layer = 0;
     gim_set_depth(t, BLOCK_DEPTH);
@@ -419,15 +517,11 @@ void gim_push_block_create(Task* t)
     t->orient = 0;
     t->pause_mask = TASK_PAUSE_TRANSITION;
     t->state = PUSH_BLOCK_RESTING;
-    for (int i = F_SPEED; i <= F_PUSHED; i++)
+    for (int i = F_SPEED; i <= F_TILT; i++)
         t->floats[i] = 0.0f;
-    for (int i = W_LEFT_COUNT; i <= W_ARMED; i++)
+    t->floats[F_PUSHED] = 0.0f;
+    for (int i = W_LEFT_COUNT; i <= W_SETTLE; i++)
         t->work[i] = 0;
-    t->work[W_SETTLE] = 1;
-    t->update_fn = gim_push_block_update;
-    t->post_update_fn = gim_push_block_post_update;
-    t->queue_draw_fn = gim_push_block_queue_draw;
-    t->draw_fn = gim_push_block_draw;
     t->destroy_fn = obj_destroy_release_slot;
     world_spawn_at(t->x, t->y);
     task_push_ptr(t);
@@ -435,13 +529,16 @@ void gim_push_block_create(Task* t)
     t->ptrs[PTR_HINT] = task_is_inert(hint) || !hint->active ? nullptr : hint;
 }
 
-bool gim_push_block_update(Task* t)
+bool block_update(Task* t, const Shape& s)
 {
     obj_refresh_scroll(t);
     float* f = t->floats;
     const int32_t start_state = t->state;
     if (t->state == PUSH_BLOCK_RESTING || t->state == PUSH_BLOCK_PUSHED) {
-        if (floor_at(t, 0.0f, 0.0f, 39, 40) > UNSUPPORTED) {
+        if (s.large) {
+            if (falls(t, s))
+                t->state = PUSH_BLOCK_FALLING;
+        } else if (floor_at(t, 0.0f, 0.0f, 39, 40) > UNSUPPORTED) {
             if (box_floor_distance(t) > UNSUPPORTED)
                 t->state = PUSH_BLOCK_FALLING;
         } else {
@@ -451,20 +548,20 @@ bool gim_push_block_update(Task* t)
         }
     }
     if (t->state == PUSH_BLOCK_RESTING || t->state == PUSH_BLOCK_PUSHED) {
-        if (floor_at(t, 0.0f, 0.0f, 24, 40) > UNSUPPORTED)
-            start_tipping(t, DIR_LEFT, true);
-        else if (floor_at(t, 15.0f, 0.0f, 24, 40) > UNSUPPORTED)
-            start_tipping(t, DIR_RIGHT, true);
+        if (hangs(t, s, DIR_LEFT))
+            start_tipping(t, DIR_LEFT, !s.large);
+        else if (hangs(t, s, DIR_RIGHT))
+            start_tipping(t, DIR_RIGHT, !s.large);
     }
-    if (t->state == PUSH_BLOCK_RESTING || t->state == PUSH_BLOCK_PUSHED)
+    if (!s.large && (t->state == PUSH_BLOCK_RESTING || t->state == PUSH_BLOCK_PUSHED))
         lock_on_switch(t);
-    if (start_state == PUSH_BLOCK_TIPPING && unsupported(t))
+    if (start_state == PUSH_BLOCK_TIPPING && falls(t, s))
         t->state = PUSH_BLOCK_FALLING;
     switch (t->state) {
     case PUSH_BLOCK_RESTING: f[F_SPEED] = f[F_ROLLED] = f[F_MOVE_X] = f[F_MOVE_Y] = 0.0f; break;
-    case PUSH_BLOCK_PUSHED: step_pushed(t); break;
-    case PUSH_BLOCK_TIPPING: step_tipping(t); break;
-    case PUSH_BLOCK_FALLING: return step_falling(t);
+    case PUSH_BLOCK_PUSHED: step_pushed(t, s); break;
+    case PUSH_BLOCK_TIPPING: step_tipping(t, s); break;
+    case PUSH_BLOCK_FALLING: return s.large ? step_falling_large(t, s) : step_falling(t);
     case PUSH_BLOCK_LOCKED: {
         const float d = floor_at(t, 0.0f, 0.0f, 39, 40);
         t->y += d;
@@ -478,10 +575,10 @@ bool gim_push_block_update(Task* t)
 
 // The player's collision writes the contact word during its update, after the
 // block's: the push is read here, after every update of the frame.
-void gim_push_block_queue_draw(Task* t)
+void block_queue_draw(Task* t, const Shape& s)
 {
     obj_refresh_scroll(t);
-    if (t->work[W_SETTLE]) {
+    if (!s.large && t->work[W_SETTLE]) {
         t->work[W_SETTLE] = 0;
         const float d = floor_at(t, 0.0f, 0.0f, 39, 40);
         if (d > -10.0f && d < 10.0f)
@@ -491,13 +588,13 @@ void gim_push_block_queue_draw(Task* t)
     const bool pushing = player && t->box_contact == 1 && gim_player_pushing(player);
     switch (t->state) {
     case PUSH_BLOCK_RESTING:
-        if (check_stacked(t) || !pushing)
+        if ((!s.large && check_stacked(t)) || !pushing)
             stop_counting(t);
         else
-            count_push(t, player);
+            count_push(t, s, player);
         break;
     case PUSH_BLOCK_PUSHED:
-        if (check_stacked(t) || !pushing) {
+        if ((!s.large && check_stacked(t)) || !pushing) {
             stop_counting(t);
             t->state = PUSH_BLOCK_RESTING;
             t->x = round_half_up(t->x);
@@ -507,6 +604,67 @@ void gim_push_block_queue_draw(Task* t)
     default: set_hint(t, PUSH_HINT_HIDDEN); break;
     }
     drawq_enqueue_layered(t);
+}
+
+// The crushing box while pushed or tipping, and the falling block's two boxes.
+void crush_boxes(Task* t, const Shape& s, int32_t push_damage, int32_t fall_damage)
+{
+    const float sx = t->draw_x, sy = t->draw_y;
+    if (t->state == PUSH_BLOCK_PUSHED || t->state == PUSH_BLOCK_TIPPING) {
+        const float x = t->work[W_DIR] == DIR_RIGHT ? sx + s.w - 25.0f : sx;
+        hitbox_register(HITBOX_PLAYER_ATTACK, push_damage, x, sy + 10.0f, 24.0f, s.h - 10.0f, t, hitbox_next_id(),
+                        CRUSH_ATTRIBUTE, 0);
+    } else if (t->state == PUSH_BLOCK_FALLING) {
+        hitbox_register(HITBOX_PLAYER_ATTACK, fall_damage, sx, sy + s.h - 20.0f, s.w, 20.0f, t, hitbox_next_id(), 0,
+                        0);
+        hitbox_register(HITBOX_CREATURE_ATTACK, fall_damage, sx + 12.0f, sy + s.h - 10.0f,
+                        s.large ? s.w - 25.0f : 16.0f, 20.0f, t, 0, 0, 0);
+    }
+}
+
+// The texel rectangle as one quad, turned by the tilt about the point 20 in
+// from its left and 40 down.
+void draw_block(Task* t, float u, float v, float w, float h)
+{
+    obj_screen_position(t);
+    const float sx = t->draw_x, sy = t->draw_y;
+    sprite_bind_texture(&t->sprite);
+    gx_set_blend_preset(2);
+    sprite_set_uv_rect(&t->sprite, u, v, w, h);
+    const uint8_t alpha = t->sprite.corner_colours[0][3];
+    gx_begin(GX_QUADS, 4);
+    if (t->floats[F_TILT] != 0.0f) {
+        math_set_rotation_about(t->floats[F_TILT], sx + 20.0f, sy + 40.0f);
+        anim_draw_quad_snapped_rotated(&t->sprite, sx, sy, t->z, alpha, t->orient);
+    } else {
+        anim_draw_quad_snapped(&t->sprite, sx, sy, t->z, alpha, t->orient);
+    }
+    gx_end();
+}
+
+}  // namespace
+
+// ---- the block ----
+
+void gim_push_block_create(Task* t)
+{
+    room_init_tile_sprite2(&t->sprite, t->field_buf);
+    t->update_fn = gim_push_block_update;
+    t->post_update_fn = gim_push_block_post_update;
+    t->queue_draw_fn = gim_push_block_queue_draw;
+    t->draw_fn = gim_push_block_draw;
+    block_create(t);
+    t->work[W_SETTLE] = 1;
+}
+
+bool gim_push_block_update(Task* t)
+{
+    return block_update(t, PUSH_SHAPE);
+}
+
+void gim_push_block_queue_draw(Task* t)
+{
+    block_queue_draw(t, PUSH_SHAPE);
 }
 
 void gim_push_block_post_update(Task* t)
@@ -534,34 +692,69 @@ void gim_push_block_post_update(Task* t)
         break;
     default: break;
     }
-    if (t->state == PUSH_BLOCK_PUSHED || t->state == PUSH_BLOCK_TIPPING) {
-        const float x = t->work[W_DIR] == DIR_RIGHT ? sx + 15.0f : sx;
-        hitbox_register(HITBOX_PLAYER_ATTACK, t->ints[P_PUSH_DAMAGE], x, sy + 10.0f, 24.0f, 30.0f, t, hitbox_next_id(),
-                        CRUSH_ATTRIBUTE, 0);
-    } else if (t->state == PUSH_BLOCK_FALLING) {
-        const int32_t damage = t->ints[P_FALL_DAMAGE];
-        hitbox_register(HITBOX_PLAYER_ATTACK, damage, sx, sy + 20.0f, 40.0f, 20.0f, t, hitbox_next_id(), 0, 0);
-        hitbox_register(HITBOX_CREATURE_ATTACK, damage, sx + 12.0f, sy + 30.0f, 16.0f, 20.0f, t, 0, 0, 0);
-    }
+    crush_boxes(t, PUSH_SHAPE, t->ints[P_PUSH_DAMAGE], t->ints[P_FALL_DAMAGE]);
 }
 
 void gim_push_block_draw(Task* t)
 {
-    const AnimCell* c = event_cell(uint16_t(t->anim_seq));
-    if (!c)
-        return;
+    if (const AnimCell* c = event_cell(uint16_t(t->anim_seq)))
+        draw_block(t, c->x, c->y, c->width, c->height);
+}
+
+// ---- the large block ----
+
+void gim_push_block_b_create(Task* t)
+{
+    gim_init_source_sprite(t, t->ints[P_PICTURE]);
+    float* f = t->floats;
+    f[F_TEXEL_X] = float(t->ints[P_TEXEL_X]);
+    f[F_TEXEL_Y] = float(t->ints[P_TEXEL_Y]);
+    f[F_WIDTH] = float(t->ints[P_WIDTH]);
+    f[F_HEIGHT] = float(t->ints[P_HEIGHT]);
+    f[F_HALF_WIDTH] = f[F_WIDTH] / 2.0f;
+    f[F_HALF_HEIGHT] = f[F_HEIGHT] / 2.0f;
+    t->update_fn = gim_push_block_b_update;
+    t->post_update_fn = gim_push_block_b_post_update;
+    t->queue_draw_fn = gim_push_block_b_queue_draw;
+    t->draw_fn = gim_push_block_b_draw;
+    block_create(t);
+}
+
+bool gim_push_block_b_update(Task* t)
+{
+    return block_update(t, large_shape(t));
+}
+
+void gim_push_block_b_queue_draw(Task* t)
+{
+    block_queue_draw(t, large_shape(t));
+}
+
+void gim_push_block_b_post_update(Task* t)
+{
     obj_screen_position(t);
+    const Shape s = large_shape(t);
     const float sx = t->draw_x, sy = t->draw_y;
-    sprite_bind_texture(&t->sprite);
-    gx_set_blend_preset(2);
-    sprite_set_uv_rect(&t->sprite, c->x, c->y, c->width, c->height);
-    const uint8_t alpha = t->sprite.corner_colours[0][3];
-    if (t->floats[F_TILT] != 0.0f) {
-        math_set_rotation_about(t->floats[F_TILT], sx + 20.0f, sy + 40.0f);
-        anim_draw_quad_snapped_rotated(&t->sprite, sx, sy, t->z, alpha, t->orient);
-    } else {
-        anim_draw_quad_snapped(&t->sprite, sx, sy, t->z, alpha, t->orient);
+    const float* f = t->floats;
+    hitbox_register(HITBOX_CREATURE_ATTACK, 0, sx, sy, s.w, s.h, t, 0, 0, 0);
+    const float pivot_x = f[F_HALF_WIDTH] + 10.0f, pivot_y = f[F_HALF_HEIGHT];
+    if (t->state == PUSH_BLOCK_RESTING || t->state == PUSH_BLOCK_PUSHED) {
+        CollTileBox box{int32_t(sx), int32_t(sy), int32_t(s.w), int32_t(s.h)};
+        coll_trim_box_to_tiles(&box);
+        coll_solidbox_add(sx + float(box.x), sy, s.w + float(box.width), s.h, f[F_TILT], pivot_x, pivot_y, t,
+                          f[F_MOVE_X], 0.0f, SOLIDBOX_KIND_PUSHABLE);
+    } else if (t->state == PUSH_BLOCK_TIPPING || t->state == PUSH_BLOCK_FALLING) {
+        coll_solidbox_add(sx - 10.0f, sy, s.w + 19.0f, s.h, f[F_TILT], pivot_x, pivot_y, t, f[F_MOVE_X], f[F_MOVE_Y],
+                          SOLIDBOX_KIND_PLAIN);
     }
+    const int32_t damage = t->ints[P_DAMAGE];
+    crush_boxes(t, s, damage, damage);
+}
+
+void gim_push_block_b_draw(Task* t)
+{
+    const float* f = t->floats;
+    draw_block(t, f[F_TEXEL_X], f[F_TEXEL_Y], f[F_WIDTH], f[F_HEIGHT]);
 }
 
 // ---- the switch ----

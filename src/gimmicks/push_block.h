@@ -3,7 +3,10 @@
 // an edge, falls and lands, stands on other blocks, crushes what it is pushed or
 // dropped onto, and locks onto a raised push-block switch (type 170), which it
 // presses. Each block owns a hint glow shown at the player's hands while an item
-// eases pushing, or on the block once it is locked. Game thread only.
+// eases pushing, or on the block once it is locked. The large push block (type
+// 185) follows the same rules at any size W x H with a picture from any of
+// several textures, without the stack test or the switch, and may vanish or
+// shatter when it lands after a fall. Game thread only.
 //
 // Task slots of the block:
 //   ints[0], ints[1] the damage while pushed or tipping, and while falling
@@ -13,6 +16,10 @@
 //   work[2], [3] push counters left and right   work[4] direction (0 left, 1 right)
 //   work[5] stacked mark   work[6] push sound armed   work[7] settle mark
 //   ptrs[0] the hint
+// The large block: ints[0] picture source, ints[1], [2] texel origin,
+// ints[3], [4] W and H, ints[6] the damage of all its boxes, ints[7] landing
+// after a fall (0 stays, 1 vanishes with its actions, 2 and above shatters);
+// floats[7..10] texel origin, W, H; floats[11], [12] W / 2, H / 2.
 // The switch: floats[0] its vertical speed, floats[1] its travel counter.
 // The hint: ptrs[0] its block, work[1] the block's serial.
 #pragma once
@@ -46,6 +53,12 @@ bool gim_push_block_update(Task* task);
 void gim_push_block_post_update(Task* task);
 void gim_push_block_queue_draw(Task* task);
 void gim_push_block_draw(Task* task);
+
+void gim_push_block_b_create(Task* task);
+bool gim_push_block_b_update(Task* task);
+void gim_push_block_b_post_update(Task* task);
+void gim_push_block_b_queue_draw(Task* task);
+void gim_push_block_b_draw(Task* task);
 
 void gim_push_block_switch_create(Task* task);
 bool gim_push_block_switch_update(Task* task);

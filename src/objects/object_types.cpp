@@ -32,6 +32,7 @@
 #include "gimmicks/shatter_wall.h"
 #include "gimmicks/strike_switch.h"
 #include "gimmicks/tile_gate.h"
+#include "gimmicks/timed_block.h"
 #include "gimmicks/tilting_raft.h"
 #include "gimmicks/timers.h"
 #include "gimmicks/tumbling_block.h"
@@ -93,7 +94,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     gim_lift_block_create,  //  45 gim_lift_block_create
     obj_type_pending_create,  //  46 gim_field_gate_b_create
     gim_bonus_sprite_create,  //  47 gim_bonus_sprite_create
-    obj_type_pending_create,  //  48 gim_timed_block_create
+    gim_timed_block_create,  //  48 gim_timed_block_create
     obj_type_pending_create,  //  49 evegxx_create
     gim_debris_block_b_create,  //  50 gim_debris_block_b_create
     gim_debris_block_create,  //  51 gim_debris_block_create
@@ -230,7 +231,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     obj_type_pending_create,  // 182 gim_examine_area_create
     gim_flag_switch_create,  // 183 gim_flag_switch_create
     gim_event_zone_create,  // 184 gim_event_zone_create
-    obj_type_pending_create,  // 185 gim_push_block_b_create
+    gim_push_block_b_create,  // 185 gim_push_block_b_create
     obj_type_pending_create,  // 186 laser16_create
     gim_turn_mechanism_create,  // 187 gim_turn_mechanism_create
     obj_type_pending_create,  // 188 gim_reverb_create

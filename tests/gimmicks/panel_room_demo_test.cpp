@@ -20,7 +20,7 @@ using DemoPanelRoomTest = DemoGameTest;
 
 TEST_F(DemoPanelRoomTest, ABlowOpensThePanelAndTheTimerSlidesTheBlocks)
 {
-    start(2, 1, 0, 320.0f, 392.0f);
+    start(2, 2, 0, 320.0f, 392.0f);
     input_script_start();
     input_script_hold({}, 20);
     const std::vector<Task*> panels = ObjectBench::made_by(gim_lift_block_create);

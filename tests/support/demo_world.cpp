@@ -8,6 +8,7 @@
 #include "support/demo_hazards.h"
 #include "support/demo_mechanisms.h"
 #include "support/demo_panel_room.h"
+#include "support/demo_terrain_room.h"
 #include "support/demo_title.h"
 #include "support/map_writer.h"
 #include "support/png_writer.h"
@@ -770,8 +771,10 @@ std::vector<uint8_t> demo_area_pixels(const DemoAreaPicture& p, int h)
     }
     if (p.orb_particles)
         demo_orb_particle_cells(px);
-    if (p.riders)
+    if (p.riders) {
         demo_rider_cells(px);
+        demo_paint_trapdoor_cells(px, DEMO_SHEET_WIDTH);
+    }
     if (std::string(p.name) == "eveg01.png")
         demo_paint_wall_strip(px, DEMO_SHEET_WIDTH);
     return px;
@@ -883,8 +886,9 @@ MapWorldDesc demo_world()
     for (int i = 4; i < DEMO_FIELD_COUNT; i++)
         world.fields.push_back(demo_small_field(i));
     demo_movers(world.fields[2].rooms[0].screens[0]);
-    demo_mechanisms(world.fields[4].rooms[0]);
+    world.fields[2].rooms.push_back(demo_terrain_room());
     demo_add_panel_room(world.fields[2], 2);
+    demo_mechanisms(world.fields[4].rooms[0]);
     demo_hazards(world.fields[5].rooms[0].screens[0]);
     return world;
 }

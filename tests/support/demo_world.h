@@ -24,8 +24,10 @@
 // trigger at the start screen's left edge sets flag 102, which arms the strike
 // switch. Field 2's screen holds moving terrain: a right bar and a down bar that
 // go out and back by themselves, two stacked push blocks and a push block that
-// presses a switch; its panel room (support/demo_panel_room.h) a wall panel that
-// a blow opens and two sliding blocks that a flag timer moves.
+// presses a switch; its room 1 is the moving-terrain room of
+// support/demo_terrain_room.h, and its room 2 the panel room of
+// support/demo_panel_room.h (a wall panel that a blow opens and two sliding
+// blocks that a flag timer moves).
 #pragma once
 
 #include <cstdint>

@@ -94,13 +94,15 @@ MddFileSpec one_key(std::vector<MddCellSpec> cells)
     return f;
 }
 
-// Set 27 on a field's tile picture: eight whole tiles, then the shatter pieces'
-// cells 8..11 (24, 28, 26 and 26 by 20) cut across the floor and wall tiles,
-// and the push-block switch's cell 17.
+// Set 27 on a field's tile picture: eight whole tiles, the push block's cell 1
+// four of them (40 x 40), then the shatter pieces' cells 8..11 (24, 28, 26 and
+// 26 by 20) cut across the floor and wall tiles, and the push-block switch's
+// cell 17.
 MddFileSpec demo_field_pieces()
 {
     std::vector<MddCellSpec> cells;
     for (int i = 0; i < 8; ++i) cells.push_back({int16_t(20 + 20 * i), 20, 20, 20, {}});
+    cells[1].width = cells[1].height = 40;
     for (int16_t w : {24, 28, 26, 26}) cells.push_back({int16_t(20 + 30 * (cells.size() - 8)), 20, w, 20, {}});
     // Cells 12..16 are whole tiles again; 17, the push-block switch, two floor tiles wide.
     for (int i = 12; i < 17; ++i) cells.push_back({int16_t(20 * (i - 11)), 40, 20, 20, {}});
