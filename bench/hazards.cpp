@@ -12,7 +12,7 @@
 #include "core/pacing.h"
 #include "core/task.h"
 #include "gimmicks/twin_hazard.h"
-#include "support/alloc_count.h"
+#include "support/bench_frames.h"
 #include "support/object_bench.h"
 
 namespace {
@@ -59,18 +59,8 @@ void BM_Hazards(benchmark::State& state)
         state.SkipWithError("the hazards did not break up");
         return;
     }
-    bench.sounds.reserve(256);
-    int64_t frames = 0;
-    alloc_count_start();
-    for (auto _ : state) {
-        bench.sounds.clear();
-        play_frame_counter++;  // the walls pulse on it
-        bench.step();
-        frames++;
-    }
-    state.counters["allocations/frame"] = benchmark::Counter(double(alloc_count_stop()) / double(frames));
+    bench_frames(state, bench, [] { play_frame_counter++; });  // the walls pulse on it
     state.counters["trail pieces"] = double(ObjectBench::count_made_by(gim_twin_trail_create));
-    state.SetItemsProcessed(frames);
     bench.stop();
 }
 

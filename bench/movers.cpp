@@ -12,7 +12,7 @@
 
 #include "core/game_flags.h"
 #include "core/task.h"
-#include "support/alloc_count.h"
+#include "support/bench_frames.h"
 #include "support/object_bench.h"
 #include "support/player_room.h"
 #include "world/flags.h"
@@ -69,16 +69,7 @@ void BM_Movers(benchmark::State& state)
         state.SkipWithError("no player");
         return;
     }
-    bench.sounds.reserve(256);
-    int64_t frames = 0;
-    alloc_count_start();
-    for (auto _ : state) {
-        bench.sounds.clear();
-        bench.step();
-        frames++;
-    }
-    state.counters["allocations/frame"] = benchmark::Counter(double(alloc_count_stop()) / double(frames));
-    state.SetItemsProcessed(frames);
+    bench_frames(state, bench);
     bench.stop();
 }
 

@@ -12,7 +12,7 @@
 #include "core/task.h"
 #include "gimmicks/moving_panel.h"
 #include "player/player.h"
-#include "support/alloc_count.h"
+#include "support/bench_frames.h"
 #include "support/object_bench.h"
 #include "support/player_room.h"
 
@@ -69,18 +69,8 @@ void BM_Riders(benchmark::State& state)
         state.SkipWithError("the player does not ride the panel");
         return;
     }
-    // The bench's own log of the sounds requested (the bounces') keeps its room.
-    bench.sounds.reserve(256);
-    int64_t frames = 0;
-    alloc_count_start();
-    for (auto _ : state) {
-        bench.sounds.clear();
-        bench.step();
-        frames++;
-    }
-    state.counters["allocations/frame"] = benchmark::Counter(double(alloc_count_stop()) / double(frames));
+    bench_frames(state, bench);
     state.counters["riding"] = benchmark::Counter(player->ptrs[0] ? 1.0 : 0.0);
-    state.SetItemsProcessed(frames);
     bench.stop();
 }
 
