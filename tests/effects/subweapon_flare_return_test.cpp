@@ -608,3 +608,76 @@ TEST_F(ReturnTest, TheCompanionsHomesOnTheCompanionAndNeverGivesOrDrops)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ReturnTest, CrossingMediaItSplashesAndDeeperMediaTakeSomeOfItsClimbOrSink)
+{
+    // Bands of the media across its flight, ten rows tall: it meets every crossing.
+    std::string row = std::string(12, '.') + "wwwww" + "mmmmm" + "wwwww" + "....." + "mmmmm" + std::string(27, '.');
+    std::string picture = "\n";
+    for (int r = 0; r < 10; r++)
+        picture += row + "\n";
+    bench.show_room(picture.c_str(), {{'w', 7}, {'m', 20}}, 0, 15);
+    // What each crossing does to the vertical speed, and the splash's pitch.
+    const struct {
+        int32_t from, to;
+        float factor, pitch;
+    } crossings[] = {{0, 1, 0.65f, 0.0f},  {1, 2, 0.65f, -75.0f}, {2, 1, 1.0f, -75.0f},
+                     {1, 0, 1.0f, 0.0f},   {0, 2, 0.4f, -75.0f},  {2, 0, 1.0f, -75.0f}};
+    Task* t = blade13(100, 200);  // no player: nothing to home on
+    t->floats[SW_FLOAT_VSPEED] = 0.2f;
+    size_t next = 0;
+    for (int n = 0; n < 100 && next < std::size(crossings) && t->state == 0; n++) {
+        const int32_t from = t->work[SW_WORK_MEDIUM];
+        const float vy = t->floats[SW_FLOAT_VSPEED];
+        bench.sounds.clear();
+        bench.step();
+        if (t->work[SW_WORK_MEDIUM] == from) {
+            EXPECT_EQ(t->floats[SW_FLOAT_VSPEED], vy);
+            EXPECT_TRUE(bench.sounds.empty());
+            continue;
+        }
+        const auto& c = crossings[next++];
+        SCOPED_TRACE(testing::Message() << "from " << c.from << " to " << c.to);
+        EXPECT_EQ(from, c.from);
+        EXPECT_EQ(t->work[SW_WORK_MEDIUM], c.to);
+        EXPECT_FLOAT_EQ(t->floats[SW_FLOAT_VSPEED], vy * c.factor);
+        ASSERT_EQ(bench.sounds.size(), 1u);
+        EXPECT_EQ(bench.sounds[0].id, 99);
+        EXPECT_EQ(bench.sounds[0].pitch, c.pitch);
+        EXPECT_EQ(bench.sounds[0].volume, 1.0f);
+    }
+    EXPECT_EQ(next, std::size(crossings));
+}
+
+TEST_F(ReturnTest, WhileTimeIsHeldEveryNewKindHangsStillWithItsTrail)
+{
+    const TaskFn creators[] = {subweapon_k9_create, subweapon_k10_create, subweapon_k11_create,
+                               subweapon_k13_create};
+    for (TaskFn creator : creators) {
+        Task* t = bench.spawn(SUBWEAPON_LIST, creator, {.ints = {1}, .x = 300, .y = 240});
+        bench.step(3);
+        Task* trail = nullptr;
+        for (TaskFn trail_creator : {subweapon_k10_trail_create, subweapon_k11_trail_create})
+            if (!ObjectBench::made_by(trail_creator).empty())
+                trail = ObjectBench::made_by(trail_creator)[0];
+        const SubSlotPool* sparks = trail ? pool(trail, SW_TRAIL_PTR_POOL) : nullptr;
+        const float x = t->x, y = t->y, spark_y = sparks ? sparks->slots[0].y : 0.0f;
+        const int32_t countdown = sparks ? sparks->slots[0].vars[1].i : 0;
+        flag_words[3] |= SUBWEAPON_FW3_FROZEN;
+        bench.step(5);
+        EXPECT_EQ(t->x, x);
+        EXPECT_EQ(t->y, y);
+        if (sparks) {
+            EXPECT_EQ(sparks->slots[0].y, spark_y);
+            EXPECT_EQ(sparks->slots[0].vars[1].i, countdown);
+        }
+        flag_words[3] &= ~SUBWEAPON_FW3_FROZEN;
+        bench.step();
+        EXPECT_TRUE(t->x != x || t->y != y) << "moves on";
+        task_clear_all();
+    }
+}
+
+}  // namespace
