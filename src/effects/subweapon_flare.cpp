@@ -66,11 +66,8 @@ void subweapon_attach_light(Task* parent, int32_t lifetime, int32_t scale_frames
         task_push_float(v);
     task_push_ptr(parent);
     // With the task pool full there is no light, and its arguments go unused.
-    if (!task_create(int16_t(parent->list + 1), fx_child_overlay_create)) {
-        task_int_args.count = 0;
-        task_float_args.count = 0;
-        task_ptr_args.count = 0;
-    }
+    if (!task_create(int16_t(parent->list + 1), fx_child_overlay_create))
+        slot_clear_args();
 }
 
 void subweapon_k11_create(Task* task)

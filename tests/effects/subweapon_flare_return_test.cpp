@@ -225,6 +225,26 @@ TEST_F(FlareTest, WithTheObjectPoolFullTheFlareGivesItsCountBackItself)
     EXPECT_EQ(subweapon_live_count(11, -1), 0);
 }
 
+TEST_F(FlareTest, WithTheTaskPoolFullTheBurstGoesWithoutItsLightAndItsFlamesGetTheirOwnArguments)
+{
+    while (task_used_count < task_capacity - 1)
+        task_create(20, idle_create);
+    Task* b = burst(300, 200);
+    ASSERT_TRUE(b->active) << "the last record";
+    EXPECT_TRUE(ObjectBench::made_by(fx_child_overlay_create).empty());
+    const SubSlotPool* flames = pool(b, 0);
+    ASSERT_NE(flames, nullptr);
+    for (int i = 0; i < flames->count; i++) {
+        const SubSlot& f = flames->slots[i];
+        EXPECT_EQ(f.ints[0], i) << "flame " << i;
+        EXPECT_EQ(f.ints[1], 0);
+        EXPECT_GE(f.floats[0], float(120 * i) * 3.14159265f / 180.0f - 1e-4f);
+        EXPECT_EQ(f.ptrs[0], b);
+    }
+    bench.step();
+    EXPECT_EQ(b->work[SW_BURST_WORK_FLAMES], 3);
+}
+
 TEST_F(FlareTest, TheLauncherAllowsASecondThrowWhileABurstRunsButNotAThird)
 {
     Task* p = bench.player(100, 352);
