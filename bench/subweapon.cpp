@@ -3,7 +3,9 @@
 // wall spring back, throw their particle fans and fade; orbs fly out at every
 // heading and vanish at full size), and one explosion with item 47 beside three
 // volleys (the explosion's puffs, flames and trailing debris; the shots land,
-// slide, lie and fade). Measured over 120-frame runs: the CPU time of a frame and
+// slide, lie and fade), and two each of the roller, the drop, the flare and the
+// returning blade (the drops and flares with their spark trails, the flares
+// bursting into flames and falling sparks). Measured over 120-frame runs: the CPU time of a frame and
 // the heap allocations it makes (there must be none). Without a device the frame
 // is the game's own work; with the recording device it also builds the command
 // stream, and the recording executor's copies of it count among the allocations.
@@ -175,7 +177,48 @@ void BM_ExplosionAndVolleys(benchmark::State& state)
     measure(state, bench, top_up_explosion_and_volleys);
 }
 
+// Two of each kind 9, 10, 11 and 13, thrown from spread-out points: rollers
+// along the floor, drops through it, flares up into their bursts, blades out and
+// back (no player: they keep their height).
+void top_up_the_rest(int& made)
+{
+    const struct {
+        TaskFn create;
+        float y;
+    } kinds[] = {{subweapon_k9_create, 394.0f}, {subweapon_k10_create, 60.0f}, {subweapon_k11_create, 380.0f},
+                 {subweapon_k13_create, 200.0f}};
+    for (const auto& k : kinds) {
+        for (int n = ObjectBench::count_made_by(k.create); n < 2; n++, made++) {
+            task_spawn_pos.x = float(120 + made * 67 % 400);
+            task_spawn_pos.y = k.y;
+            task_push_int(made % 2);
+            slot_spawn(SUBWEAPON_LIST, k.create);
+        }
+    }
+}
+
+void BM_RollersDropsFlaresAndReturningBlades(benchmark::State& state)
+{
+    ObjectBench bench;
+    if (!bench.start({.device = state.range(0) != 0})) {
+        state.SkipWithError("no bench");
+        return;
+    }
+    bench.effect_sheets();
+    bench.anim_grid(FX_EFFECT2_SET, 9, 64, 64, 6, 0, 512);
+    bench.anim_grid(SUBWEAPON_ANIM_SET, 16, 18, 18, 8);
+    // A floor at y 400 for the rollers.
+    bench.show_room(R"(
+################################################################
+)",
+                    {}, 0, 40);
+    foreground_depth = 20;
+    object_depth_base = 10;
+    measure(state, bench, top_up_the_rest);
+}
+
 BENCHMARK(BM_BladesAndOrbs)->Arg(0)->Arg(1)->ArgName("device")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExplosionAndVolleys)->Arg(0)->Arg(1)->ArgName("device")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RollersDropsFlaresAndReturningBlades)->Arg(0)->Arg(1)->ArgName("device")->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -119,6 +119,12 @@ inline void fx_emit_rect(float left, float top, float right, float bottom, float
     }
 }
 
+// A plain 2 x 2 quad centred on the point, for the caller's quad batch.
+inline void fx_emit_dot(float x, float y, float z, int32_t alpha, int32_t red, int32_t green, int32_t blue)
+{
+    fx_emit_rect(x - 1.0f, y - 1.0f, x + 1.0f, y + 1.0f, z, alpha, red, green, blue);
+}
+
 // The whole part of a float as the processor's truncating conversion gives it: a
 // value outside the 32-bit range comes out as the lowest 32-bit number.
 inline int32_t fx_whole(float v)

@@ -28,12 +28,6 @@ namespace {
 // A blow from the player's side; other attackers carry 0x7F00.
 constexpr uint32_t FX_HIT_KIND_PLAYER_SIDE = 0x80FF;
 
-// A plain 2 x 2 quad centred on the point, for the caller's quad batch.
-void fx_emit_dot(float x, float y, float z, int32_t alpha, int32_t red, int32_t green, int32_t blue)
-{
-    fx_emit_rect(x - 1.0f, y - 1.0f, x + 1.0f, y + 1.0f, z, alpha, red, green, blue);
-}
-
 // Colours of the fan particle and the falling spark, drawn in red, green, blue
 // order: 0 orange, 1 blue, other a white of one draw.
 void fx_scheme_colour(int32_t scheme, SubSlotWord& red, SubSlotWord& green, SubSlotWord& blue)
@@ -626,6 +620,15 @@ bool fx_falling_spark_update(SubSlot* s)
     default:
         break;
     }
+    return true;
+}
+
+bool fx_falling_spark_emit(const SubSlot* s, float scroll_x, float scroll_y, float z)
+{
+    if (!s->active || s->t.i == FS_FINISHED)
+        return false;
+    fx_emit_dot(s->x - scroll_x, s->y - scroll_y, z, s->vars[FS_VAR_ALPHA].i, s->vars[FS_VAR_RED].i,
+                s->vars[FS_VAR_GREEN].i, s->vars[FS_VAR_BLUE].i);
     return true;
 }
 

@@ -115,6 +115,10 @@ bool fx_fan_particle_update(SubSlot* slot);
 // the particles itself. It ends only when the parent ends.
 void fx_falling_spark_init(SubSlot* slot);
 bool fx_falling_spark_update(SubSlot* slot);
+// A falling spark not finished yet as a plain 2 x 2 square at its position less
+// the scroll, into the parent's quad batch; false, with nothing emitted, once it
+// has finished (or its slot is idle).
+bool fx_falling_spark_emit(const SubSlot* slot, float scroll_x, float scroll_y, float z);
 
 // ---- defeat effect ----
 void fx_defeat_effect_create(Task* task);

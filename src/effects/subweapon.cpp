@@ -37,6 +37,8 @@ constexpr int32_t SW_LAYER_FALLING = 21;  // kind 10 is drawn by layer
 constexpr float SW_WIDEN = 11.0f;         // a box widened toward a wall or behind a turn-back
 constexpr float SW_BOUNCE_SPEED = 0.35f;
 constexpr uint8_t SW_FADE_STEP = 15;
+constexpr float SW_TUMBLE_FALL_STEP = 0.25f;
+constexpr float SW_TUMBLE_FALL_MAX = 8.0f;
 
 // The launch sound of each kind 8..15: sound id, volume and pitch, and the pitch
 // the companion throws it with.
@@ -60,12 +62,6 @@ void play(int id, float volume, float pitch)
     se_play_entry(se_entry_for_id(id), id, SW_SE_PRIORITY, volume, pitch, SW_SE_CENTRE);
 }
 
-void play_launch_sound(int32_t kind, bool counted)
-{
-    const LaunchSound& s = launch_sounds[kind - SUBWEAPON_FIRST_KIND];
-    play(s.id, s.volume, counted ? s.pitch : s.companion_pitch);
-}
-
 // The count is taken first, so it is given back however the projectile ends. The
 // companion's kinds 11, 12 and 14 carry no kind word, so their follow-ups give
 // nothing back either; its other kinds keep theirs for a destroy that ignores it.
@@ -87,19 +83,6 @@ int32_t medium_of(uint8_t code)
     if (code >= 16 && code <= 24)
         return SUBWEAPON_MEDIUM_SECOND;
     return SUBWEAPON_MEDIUM_OPEN;
-}
-
-bool end_at_once(Task*)
-{
-    return false;
-}
-
-// Thrown with its sound, counted when counted, ended in its first update.
-void standin_start(Task* t, int32_t kind, bool counted)
-{
-    begin(t, kind, counted);
-    t->update_fn = end_at_once;
-    play_launch_sound(kind, counted);
 }
 
 }  // namespace
@@ -133,7 +116,13 @@ void subweapon_release_counted(Task* task)
 void subweapon_frame_start(Task* t, int32_t kind, const SubweaponValues& v, bool counted)
 {
     subweapon_frame_fill(t, kind, v, counted);
-    play_launch_sound(kind, counted);
+    subweapon_launch_sound(kind, counted);
+}
+
+void subweapon_launch_sound(int32_t kind, bool counted)
+{
+    const LaunchSound& s = launch_sounds[kind - SUBWEAPON_FIRST_KIND];
+    play(s.id, s.volume, counted ? s.pitch : s.companion_pitch);
 }
 
 void subweapon_frame_fill(Task* t, int32_t kind, const SubweaponValues& v, bool counted)
@@ -235,6 +224,27 @@ void subweapon_bounce_off(Task* t)
     se_play(SW_SE_BOUNCE, SW_SE_PRIORITY);
 }
 
+void subweapon_spin(Task* t, bool right, int32_t step)
+{
+    int32_t& rotation = t->work[SW_WORK_ROTATION];
+    rotation += right ? step : -step;
+    if (rotation >= 360)
+        rotation -= 360;
+    else if (rotation < 0)
+        rotation += 360;
+}
+
+void subweapon_tumble(Task* t)
+{
+    const bool right = t->work[SW_WORK_DIRECTION] == 1;
+    const float speed = t->floats[SW_FLOAT_SPEED];
+    t->x += right ? speed : -speed;
+    subweapon_spin(t, right, t->work[SW_WORK_SPIN]);
+    float& fall = t->floats[SW_FLOAT_FALL];
+    fall = fall + SW_TUMBLE_FALL_STEP > SW_TUMBLE_FALL_MAX ? SW_TUMBLE_FALL_MAX : fall + SW_TUMBLE_FALL_STEP;
+    t->y += fall;
+}
+
 bool subweapon_fade(Task* t)
 {
     if (t->sprite.corner_colours[0][3] == 0)
@@ -302,24 +312,7 @@ void subweapon_draw(Task* t)
                    t->floats[SW_FLOAT_DRAW_X], t->floats[SW_FLOAT_DRAW_Y]);
 }
 
-// ================================================================ kinds not built yet
-
-// PENDING: the flights of kinds 9, 10, 11 and 13 (their movement, hit boxes and
-// follow-ups). Until then each is thrown with its launch sound, counts itself
-// when counted, ends in its first update and gives its count back, so no launch
-// locks up and no count leaks.
-
-void subweapon_k9_create(Task* task) { standin_start(task, 9, true); }
-void subweapon_k10_create(Task* task) { standin_start(task, 10, true); }
-void subweapon_k11_create(Task* task) { standin_start(task, 11, true); }
-void subweapon_k13_create(Task* task) { standin_start(task, 13, true); }
-void subweapon_free_k9_create(Task* task) { standin_start(task, 9, false); }
-void subweapon_free_k10_create(Task* task) { standin_start(task, 10, false); }
-void subweapon_free_k11_create(Task* task) { standin_start(task, 11, false); }
-void subweapon_free_k13_create(Task* task) { standin_start(task, 13, false); }
-
 // ================================================================ item use
-
 
 // PENDING: the composite item-use effect on list 14 at the player + (20, 12),
 // sound 165, then the screen-state object of the kind. Until then nothing shows.

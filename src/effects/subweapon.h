@@ -1,8 +1,9 @@
 // The player's sub-weapon projectiles of kinds 8..15: the live counts that keep
 // throws few, the counted creators the launcher calls and the uncounted ones of
 // the companion, the projectile frame every kind is built on (its work words,
-// creation steps, hit test, box and draw), the blade of kind 8, and the effects
-// of item use (the item bursts and the use effect).
+// creation steps, hit test, box and draw), the flights of every kind with their
+// trails, burst and explosion, and the effects of item use (the item bursts and
+// the use effect).
 // Game thread only.
 //
 // Projectile slots (room objects: x, y room pixels; draw_x, draw_y the scroll of
@@ -139,6 +140,9 @@ void subweapon_frame_start(Task* task, int32_t kind, const SubweaponValues& valu
 // The same without the launch sound, for the shots a throw makes beside the one
 // that sounds.
 void subweapon_frame_fill(Task* task, int32_t kind, const SubweaponValues& values, bool counted);
+// The launch sound of a kind 8..15 (the companion's where it differs), for the
+// kinds that make more before it sounds.
+void subweapon_launch_sound(int32_t kind, bool counted);
 // Whether a creature holds time (flag word 3 bit 0x100).
 bool subweapon_frozen();
 // The medium code of the cell under the task's position.
@@ -153,6 +157,11 @@ float subweapon_medium_factor(int32_t medium);
 // Springs back from a landed blow or a wall: a particle fan back along the
 // flight, speed x 0.35, direction flipped, state 1, no more boxes or hits, sound 104.
 void subweapon_bounce_off(Task* task);
+// Turns the cell by step degrees the way the projectile travels, kept in 0..360.
+void subweapon_spin(Task* task, bool right, int32_t step);
+// One frame of the tumble after a spring-back: on at the reduced speed, turning,
+// and falling faster by 0.25 a frame up to 8.
+void subweapon_tumble(Task* task);
 // One frame of the fade: false once the top-left alpha has reached 0, else
 // every corner 15 lower.
 bool subweapon_fade(Task* task);
@@ -170,6 +179,95 @@ void subweapon_draw(Task* task);
 
 // ---- kind 8, the blade ----
 bool subweapon_k8_update(Task* task);
+
+// ---- kind 9, the roller ----
+// Words besides the frame's: floats[7] the fall speed, floats[9], [10] the
+// position of the last frame (the spawn point at first). Drawn mirrored rolling left.
+enum : int {
+    SW_FLOAT_PREV_X = 9,
+    SW_FLOAT_PREV_Y = 10,
+};
+bool subweapon_k9_update(Task* task);
+
+// ---- kind 10, the drop, and the spark trails of kinds 10 and 11 ----
+// work[7] the side it drifts to after its blow landed (1 left, 0 right).
+bool subweapon_k10_update(Task* task);
+
+// A trail follows its projectile (pointer 0, its serial in work[2]) with a pool of
+// 31 sparks in ptrs[1]; work[1] counts the sparks showing this frame; state 1
+// once the projectile is gone, when it runs out and ends.
+enum : int {
+    SW_TRAIL_SPARKS = 31,
+    SW_TRAIL_WORK_SHOWING = 1,
+    SW_TRAIL_WORK_SERIAL = 2,
+    SW_TRAIL_PTR_POOL = 1,
+};
+// A trail of the creator's kind on the projectile's own list, at its position.
+void subweapon_trail_attach(Task* projectile, TaskFn create);
+void subweapon_k10_trail_create(Task* task);
+void subweapon_k11_trail_create(Task* task);
+bool subweapon_trail_update(Task* task);
+void subweapon_trail_draw(Task* task);
+// Sparks: int 0 the base angle in degrees (kind 10); pointer 0 the trail.
+void subweapon_k10_trail_init(SubSlot* slot);
+bool subweapon_k10_trail_step(SubSlot* slot);
+void subweapon_k11_trail_init(SubSlot* slot);
+bool subweapon_k11_trail_step(SubSlot* slot);
+
+// ---- kind 11, the flare, and its burst ----
+// Words besides the frame's: work[1] the frames left before it bursts, work[0]
+// the cell's timer; floats[7] the rising speed, floats[6] its growth per frame.
+enum : int {
+    SW_WORK_FLARE_FUSE = 1,
+};
+// A light that follows the parent (fx_child_overlay_create on its list + 1):
+// lifetime (0 as long as the parent), frames of the scale and alpha ramps, there
+// and back between the two values of each; none with the task pool full.
+void subweapon_attach_light(Task* parent, int32_t lifetime, int32_t scale_frames, int32_t alpha_frames,
+                            float scale_from, float scale_to, float alpha_from, float alpha_to);
+bool subweapon_k11_update(Task* task);
+// after-hit: a blow taken bursts it; its own landed blows change nothing.
+bool subweapon_k11_hit(Task* task);
+
+// The burst (int argument 0: the kind word it carries on, given back once its
+// last flame and spark are gone): flames in ptrs[0], falling sparks in ptrs[1].
+// Words: the quads of the bright pass, the flames and the sparks counted this
+// frame; the blow's value and attack id. Floats: the glow's scale and draw
+// offset, the blow's half side and side, the scale's growth flashing in and fading.
+enum : int {
+    SW_BURST_WORK_BRIGHT = 1,
+    SW_BURST_WORK_FLAMES = 2,
+    SW_BURST_WORK_SPARKS = 3,
+    SW_BURST_FLOAT_SCALE = 0,
+    SW_BURST_FLOAT_OFFSET = 1,
+    SW_BURST_FLOAT_HALF = 2,
+    SW_BURST_FLOAT_SIDE = 3,
+    SW_BURST_FLOAT_FLASH = 4,
+    SW_BURST_FLOAT_GROW = 5,
+};
+void subweapon_k11_effect_create(Task* task);
+bool subweapon_k11_effect_update(Task* task);
+void subweapon_k11_effect_post_update(Task* task);
+void subweapon_k11_effect_draw(Task* task);
+void subweapon_k11_effect_destroy(Task* task);
+// Flames: float 0 the angle (radians); ints the index 0..2 (its cell) and the
+// ring (0 inner, 1 outer); pointer 0 the burst.
+void subweapon_k11_flame_init(SubSlot* slot);
+bool subweapon_k11_flame_step(SubSlot* slot);
+
+// ---- kind 13, the returning blade ----
+// Words besides the frame's: state 0 out, 1 back, 2 ending; work[0] the cell's
+// timer; floats[6] the base speed, [8] the current one, [7] the vertical speed.
+// The companion's keeps the companion in ptrs[0] and its serial in work[13].
+enum : int {
+    SW_WORK_RETURN_SERIAL = 13,
+};
+bool subweapon_k13_update(Task* task);
+// after-hit: the frame's hit test, then caught by the player on the way back it
+// gives one ammunition back and ends.
+bool subweapon_k13_hit(Task* task);
+bool subweapon_free_k13_update(Task* task);
+bool subweapon_free_k13_hit(Task* task);
 
 // ---- kind 12, the bomb ----
 // Words besides the frame's: work[13] the cell code under it, work[14] the fuse

@@ -13,8 +13,6 @@ enum : int32_t {
     BLADE_FALLING = 1,
 };
 
-constexpr float BLADE_FALL_STEP = 0.25f;
-constexpr float BLADE_FALL_MAX = 8.0f;
 constexpr float SCREEN_W = 640.0f;
 constexpr float SCREEN_H = 480.0f;
 
@@ -27,12 +25,7 @@ void advance(Task* t, bool right)
 {
     const float speed = t->floats[SW_FLOAT_SPEED];
     t->x += right ? speed : -speed;
-    int32_t& rotation = t->work[SW_WORK_ROTATION];
-    rotation += right ? t->work[SW_WORK_SPIN] : -t->work[SW_WORK_SPIN];
-    if (rotation >= 360)
-        rotation -= 360;
-    else if (rotation < 0)
-        rotation += 360;
+    subweapon_spin(t, right, t->work[SW_WORK_SPIN]);
 }
 
 }  // namespace
@@ -72,10 +65,7 @@ bool subweapon_k8_update(Task* t)
         return true;
     }
     case BLADE_FALLING: {
-        advance(t, right);
-        float& fall = t->floats[SW_FLOAT_FALL];
-        fall = fall + BLADE_FALL_STEP > BLADE_FALL_MAX ? BLADE_FALL_MAX : fall + BLADE_FALL_STEP;
-        t->y += fall;
+        subweapon_tumble(t);
         // Below the screen it is no longer drawn, but runs on until the fade ends it.
         if (t->y - t->draw_y > SCREEN_H)
             t->draw_fn = nullptr;

@@ -8,6 +8,10 @@
 #include "core/task.h"
 #include "effects/subweapon.h"
 #include "effects_env.h"
+#include "input/bindings.h"
+#include "platform/keys.h"
+#include "player/player.h"
+#include "player/player_item.h"
 #include "render/view.h"
 #include "world/hitbox.h"
 #include "world/objects.h"
@@ -41,6 +45,21 @@ inline void target_create(Task* t)
     t->after_hit_fn = target_after_hit;
     t->destroy_fn = obj_destroy_release_slot;
     t->work[0] = t->work[1] = 0;
+}
+
+// The player stand-in throws its selected sub-weapon: action 2 released for a
+// frame, pressed in the next; then the launcher runs as the player's update
+// would, its pose of an earlier throw over. Needs input_script_start().
+inline void throw_subweapon(ObjectBench& bench, Task* player)
+{
+    uint8_t keys[256] = {};
+    keys_inject_snapshot(keys);
+    bench.step();
+    keys[action_bindings.key_set[ACTION_SUB_WEAPON]] = 0x80;
+    keys_inject_snapshot(keys);
+    bench.step();
+    player_state.item_pose = 0;
+    player_fire_subweapon(player);
 }
 
 struct SubweaponTest : EffectsTest {

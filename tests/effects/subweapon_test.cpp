@@ -1,9 +1,9 @@
 // The sub-weapon projectile frame and the blade of kind 8: what a throw is made
-// with (also in a reused record), the launch sounds and the stand-ins of the
-// other kinds, the live counts over every way a projectile ends, the launcher
-// on a room's second screen and with a full object pool, the media, the blows
-// that turn it back, the wall it widens its box into, the full weapon list,
-// the freeze, the screen edge and the draw.
+// with (also in a reused record), the launch sounds of every kind, the live
+// counts over every way a projectile ends, the launcher on a room's second
+// screen and with a full object pool, the media, the blows that turn it back,
+// the wall it widens its box into, the full weapon list, the freeze, the screen
+// edge and the draw.
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -169,12 +169,7 @@ TEST_F(SubweaponTest, EachCreatorPlaysItsLaunchSoundAndCountsItselfWhenCounted)
         // Every volley shot ends through the counted release, whose kind word 0 gives nothing.
         EXPECT_EQ(t->destroy_fn,
                   r.counted || r.kind == 14 ? subweapon_release_counted : obj_destroy_release_slot);
-        if (r.kind == 8 || r.kind == 12 || r.kind == 14 || r.kind == 15) {
-            task_kill_with_destroy(t);
-        } else {
-            bench.step();  // the stand-ins of the kinds not built yet end at once
-            EXPECT_FALSE(t->active);
-        }
+        task_kill_with_destroy(t);
         EXPECT_EQ(subweapon_live_count(r.kind, -1), 0);
     }
 }
@@ -229,19 +224,7 @@ struct LauncherTest : SubweaponTest {
         bench.own(107, 5);
         bench.equipment[EQUIP_SLOT_SUB_WEAPON] = 8;
     }
-    // Action 2 released for a frame, pressed in the next; then the launcher runs
-    // as the player's update would, its pose of an earlier throw over.
-    void press()
-    {
-        uint8_t keys[256] = {};
-        keys_inject_snapshot(keys);
-        bench.step();
-        keys[action_bindings.key_set[ACTION_SUB_WEAPON]] = 0x80;
-        keys_inject_snapshot(keys);
-        bench.step();
-        player_state.item_pose = 0;
-        player_fire_subweapon(p);
-    }
+    void press() { throw_subweapon(bench, p); }
 };
 
 TEST_F(LauncherTest, ABladeIsThrownFromThePlayerOnTheScreenItStandsOn)

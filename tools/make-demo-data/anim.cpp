@@ -45,11 +45,15 @@ const SizedCell sized_cells[] = {
 
 // The second sheet's first cells (set 222): the puff of a puff burst, its centre
 // puff and the air bubble (8 texels, drawn scaled); cells 3..5 stay 64 x 64 in
-// the row, the particle fan's glow in cell 5.
+// the row, the particle fan's glow in cell 5; cells 6..8 the flare burst's three
+// flames.
 const SizedCell sheet2_cells[] = {
     {0, 0, 512, 32, 32, Paint::puff},
     {1, 32, 512, 48, 48, Paint::puff},
     {2, 80, 512, 8, 8, Paint::bubble},
+    {6, 384, 512, 56, 56, Paint::fire},
+    {7, 440, 512, 42, 54, Paint::fire},
+    {8, 482, 512, 60, 42, Paint::fire},
 };
 
 // Pictures cut from fixed texel windows rather than from cells: the aura's small
@@ -74,13 +78,13 @@ MddFileSpec demo_effects()
     return f;
 }
 
-// The second effect sheet: six cells in a row from texel (0, 512) of
-// "01effect.png", the first three sized as drawn; the particle fan's glow is
-// cell 5.
+// The second effect sheet: nine cells in a row from texel (0, 512) of
+// "01effect.png", the first three and the last three sized as drawn; the
+// particle fan's glow is cell 5.
 MddFileSpec demo_effects2()
 {
     MddFileSpec f;
-    for (int i = 0; i < 6; ++i) f.cells.push_back({int16_t(i * 64), 512, 64, 64, {}});
+    for (int i = 0; i < 9; ++i) f.cells.push_back({int16_t(i * 64), 512, 64, 64, {}});
     for (const SizedCell& c : sheet2_cells) f.cells[c.cell] = {c.x, c.y, c.width, c.height, {}};
     f.sequences = {{false, {{1, 0, {MddPartSpec{0, 0, 0, 0, 0}}}}}};
     return f;

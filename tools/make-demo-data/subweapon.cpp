@@ -1,8 +1,9 @@
 // The demo tree's sub-weapon and orb pictures: "subweapon" (set 87) as 16 cells
 // of 18 x 18 painted into the player's sheet "00prof.png" (cell 0 the blade, a
-// four-pointed star with a dark hub, so its spin shows; cells 7..10 the beam's
-// impact opening out, 11 the bomb, 14 and 15 the volley's stars; the others
-// plain diamonds of their own colours) with the beam's strip at (762, 134), and the two attack sets of the growing orb:
+// four-pointed star with a dark hub, so its spin shows; 1 the roller's spoked
+// wheel, 2 the drop, 3..5 the flare's flickers, cells 7..10 the beam's impact
+// opening out, 11 the bomb, 12 and 13 the returning blade's crescent, 14 and 15
+// the volley's stars; the others plain diamonds of their own colours) with the beam's strip at (762, 134), and the two attack sets of the growing orb:
 // "b08-attack" (277), whose cells 1..3 lie on a guardian picture, and "hell"
 // (278), cells 0..2 cut from the second area picture; the particle orb's four
 // 120 x 40 pictures follow as cells 14..17 and 13..16.
@@ -46,7 +47,7 @@ MddFileSpec cells_file(std::vector<MddCellSpec> cells, uint16_t first)
 
 void demo_paint_subweapons(std::vector<uint8_t>& px, int width)
 {
-    const uint32_t colours[SW_CELLS] = {0xC8CCD8, 0xD08030, 0xE0E040, 0x60C0F0, 0x404040, 0xF06060, 0x80F080,
+    const uint32_t colours[SW_CELLS] = {0xC8CCD8, 0xD08030, 0xE0E040, 0xFFF0A0, 0xFFB040, 0xFFFFFF, 0x80F080,
                                         0xF0F0F0, 0xA060E0, 0x6080F0, 0xF0A0C0, 0x909090, 0xE0B040, 0x40E0C0,
                                         0xF08040, 0x80C0FF};
     const int c = SW_CELL / 2;
@@ -71,6 +72,22 @@ void demo_paint_subweapons(std::vector<uint8_t>& px, int width)
                     // The bomb: a dark ball with a light spot and its fuse on top.
                     in = d2 <= 36 || (x == c && y >= 1 && y < c - 5);
                     rgb = y < c - 5 ? 0xF0C040 : (x - c + 2) * (x - c + 2) + (y - c + 2) * (y - c + 2) <= 2 ? 0xC0C0C8 : 0x303038;
+                } else if (n == 1) {
+                    // The roller: a rim with four spokes, so its roll shows.
+                    in = (d2 >= 36 && d2 <= 64) || (d2 <= 64 && (dx == 0 || dy == 0));
+                } else if (n == 2) {
+                    // The drop: a narrow teardrop hanging from the top, brightest below.
+                    in = dx <= (y < 10 ? y / 4 : 3 - (y - 10) / 3) && y >= 1 && y < 17;
+                    rgb = y > 10 ? 0xFFFFC0 : rgb;
+                } else if (n >= 3 && n <= 5) {
+                    // The flare's three flickers: a round flame that tapers upward.
+                    const int r = 4 + (n - 3);
+                    in = dx * dx + (y > c ? dy * dy : dy * dy / 4) <= r * r;
+                } else if (n == 12 || n == 13) {
+                    // The returning blade: a crescent, its horns turned a quarter apart.
+                    const int ox = n == 12 ? 3 : 0, oy = n == 12 ? 0 : 3;
+                    const int ex = x - c + ox, ey = y - c + oy;
+                    in = d2 <= 64 && ex * ex + ey * ey > 30;
                 } else if (n == 14 || n == 15) {
                     // Volley shots: small four-pointed stars.
                     in = (dx <= 1 && dy <= 6) || (dy <= 1 && dx <= 6) || dx + dy <= 3;
