@@ -18,6 +18,7 @@
 #include "gimmicks/column.h"
 #include "gimmicks/dial.h"
 #include "gimmicks/flag_timers.h"
+#include "gimmicks/guardian_gate.h"
 #include "gimmicks/map_marker.h"
 #include "gimmicks/moving_block.h"
 #include "gimmicks/moving_panel.h"
@@ -87,7 +88,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     obj_type_pending_create,  //  43 sphinx_create
     gim_strike_switch_create,  //  44 gim_strike_switch_create
     obj_type_pending_create,  //  45 gim_lift_block_create
-    obj_type_pending_create,  //  46 gim_field_gate_b_create
+    gim_field_gate_b_create,  //  46 gim_field_gate_b_create
     gim_bonus_sprite_create,  //  47 gim_bonus_sprite_create
     obj_type_pending_create,  //  48 gim_timed_block_create
     obj_type_pending_create,  //  49 evegxx_create
@@ -233,7 +234,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     obj_type_pending_create,  // 189 gim_sound_source_create
     obj_type_pending_create,  // 190 gim_sound_source_control_create
     obj_type_pending_create,  // 191 gim_caption_create
-    obj_type_pending_create,  // 192 gim_field_entry_gate_b_create
+    gim_field_entry_gate_b_create,  // 192 gim_field_entry_gate_b_create
     gim_music_switch_create,  // 193 gim_music_switch_create
     gim_state_wait_create,  // 194 gim_state_wait_create
     gim_map_marker_create,  // 195 gim_map_marker_create
@@ -242,8 +243,8 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     obj_type_pending_create,  // 198 creature198_create
     obj_type_pending_create,  // 199 gim_random_spawner_create
     obj_type_pending_create,  // 200 gim_caption_override_create
-    obj_type_pending_create,  // 201 gim_field_gate_create
-    obj_type_pending_create,  // 202 gim_field_entry_gate_create
+    gim_field_gate_create,  // 201 gim_field_gate_create
+    gim_field_entry_gate_create,  // 202 gim_field_entry_gate_create
     gim_condition_bit_create,  // 203 gim_condition_bit_create
 };
 
