@@ -10,6 +10,7 @@
 #include "creatures/c/leucrocota.h"
 #include "creatures/c/lizardman.h"
 #include "effects/fx.h"
+#include "events/talk_point.h"
 #include "gimmicks/area_triggers.h"
 #include "gimmicks/bolt_trap.h"
 #include "gimmicks/bonus_sprite.h"
@@ -36,6 +37,7 @@
 #include "gimmicks/weapon_switch.h"
 #include "gimmicks/zones.h"
 #include "player/player.h"
+#include "save/save_points.h"
 #include "world/overlay.h"
 #include "world/tileblock.h"
 
@@ -200,8 +202,8 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     obj_type_pending_create,  // 155 gim_sound_emitter_create
     gim_input_zone_create,  // 156 gim_input_zone_create
     gim_shaking_panel_create,  // 157 gim_shaking_panel_create
-    obj_type_pending_create,  // 158 gim_talk_point_create
-    obj_type_pending_create,  // 159 gim_examine_point_create
+    gim_talk_point_create,  // 158 gim_talk_point_create
+    gim_examine_point_create,  // 159 gim_examine_point_create
     obj_type_pending_create,  // 160 gim_warp_gate_create
     obj_type_pending_create,  // 161 creature161_create
     obj_type_pending_create,  // 162 creature162_create
@@ -224,7 +226,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     obj_type_pending_create,  // 179 balance13_create
     gim_blast_create,  // 180 gim_blast_create
     gim_pickup_create,  // 181 gim_pickup_create
-    obj_type_pending_create,  // 182 gim_examine_area_create
+    gim_examine_area_create,  // 182 gim_examine_area_create
     gim_flag_switch_create,  // 183 gim_flag_switch_create
     gim_event_zone_create,  // 184 gim_event_zone_create
     obj_type_pending_create,  // 185 gim_push_block_b_create
