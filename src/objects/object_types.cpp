@@ -23,6 +23,7 @@
 #include "gimmicks/map_marker.h"
 #include "gimmicks/moving_block.h"
 #include "gimmicks/moving_panel.h"
+#include "gimmicks/passages.h"
 #include "gimmicks/placed_blast.h"
 #include "gimmicks/pressure_plate.h"
 #include "gimmicks/push_block.h"
@@ -195,8 +196,8 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     gim_stay_trigger_create,  // 148 gim_stay_trigger_create
     gim_reward_spawner_create,  // 149 gim_reward_spawner_create
     gim_moving_platform_create,  // 150 gim_moving_platform_create
-    obj_type_pending_create,  // 151 gim_warp_zone_create
-    obj_type_pending_create,  // 152 gim_warp_key_zone_create
+    gim_warp_zone_create,  // 151 gim_warp_zone_create
+    gim_warp_key_zone_create,  // 152 gim_warp_key_zone_create
     obj_type_pending_create,  // 153 gim_effect_emitter_create
     obj_type_pending_create,  // 154 creature154_create
     obj_type_pending_create,  // 155 gim_sound_emitter_create
@@ -204,7 +205,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     gim_shaking_panel_create,  // 157 gim_shaking_panel_create
     gim_talk_point_create,  // 158 gim_talk_point_create
     gim_examine_point_create,  // 159 gim_examine_point_create
-    obj_type_pending_create,  // 160 gim_warp_gate_create
+    gim_warp_gate_create,  // 160 gim_warp_gate_create
     obj_type_pending_create,  // 161 creature161_create
     obj_type_pending_create,  // 162 creature162_create
     obj_type_pending_create,  // 163 gim_decoration_create
@@ -240,7 +241,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     gim_music_switch_create,  // 193 gim_music_switch_create
     gim_state_wait_create,  // 194 gim_state_wait_create
     gim_map_marker_create,  // 195 gim_map_marker_create
-    obj_type_pending_create,  // 196 gim_entrance_create
+    gim_entrance_create,  // 196 gim_entrance_create
     gim_timer_task_create,  // 197 gim_timer_task_create
     obj_type_pending_create,  // 198 creature198_create
     obj_type_pending_create,  // 199 gim_random_spawner_create
