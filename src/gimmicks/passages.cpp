@@ -466,6 +466,8 @@ void gim_entrance_walk_create(Task* t)
         t->x = p->x;
         t->y = p->y;
         t->z = p->z;
+        // The figure is drawn from the player's own picture.
+        t->sprite = p->sprite;
         for (int i = 0; i < 4; i++)
             t->floats[F_SPEED_FIRST + i] = p->floats[F_SPEED_FIRST + i];
     }

@@ -140,7 +140,8 @@ TEST_F(PassagesTest, TheKeyWarpZoneTakesAStandingPlayerWhereItsParametersSay)
             EXPECT_NEAR(player_task->y, 200.0f, 1.0f) << "p5 - 8";
         if (other_field && !c.warps)
             EXPECT_EQ(music_log.back().mode, BGM_MODE_PLAY) << "the field's music back";
-        frame_step(2);
+        frame_step(10);
+        EXPECT_EQ(player_task->x, c.warps ? 300.0f : 200.0f) << "and stays";
         EXPECT_TRUE(gave_everything_back());
         EXPECT_EQ(ObjectBench::count_made_by(gim_warp_task_create), 0);
     }
@@ -265,6 +266,7 @@ TEST_F(PassagesTest, AnEntranceWalksThePlayerOffBehindAWipeAndWarps)
         Task* walk = ObjectBench::only(gim_entrance_walk_create);
         ASSERT_NE(walk, nullptr);
         EXPECT_TRUE(task_pause_bits & TASK_PAUSE_ENTRANCE);
+        EXPECT_EQ(walk->sprite.texture, player_task->sprite.texture) << "it shows the player's figure";
         EXPECT_EQ(mode_flag_latch, 0x8000u);
         flag_words[1] &= ~0x8000u;
         if (c.lined_up_x >= 0.0f)

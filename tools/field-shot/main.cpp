@@ -28,12 +28,13 @@
 // step; "sub" is the sub-weapon button, "item" the use-item button. "get-N"
 // gives item N in the step's first frame as a pickup does, with its item window;
 // "give-N" gives it without the window (a sub-weapon brings its first
-// ammunition). A sub-weapon 8..15 or a use-item 21..34 given either way is also
-// selected. "hurt" strikes the player in the step's first frame with a
+// ammunition). A sub-weapon 8..15 or item 19 (the probe, on the sub-weapon
+// button) or a use-item 20..34 given either way is also selected. "hurt" strikes the player in the step's first frame with a
 // creature's blow from its right (2 points, with the hurt flash), and "own-N"
 // gives it item N from the step's first frame on; "equip-N" gives item N
 // quietly and equips it; "talk-N" opens the conversation of text N in the
-// step's first frame, as a talk point does. "orb" starts, in the step's
+// step's first frame, as a talk point does; "flag-N" sets game flag N to 1 in
+// the step's first frame. "orb" starts, in the step's
 // first frame, a particle orb riding on a stand-in parent at the player that
 // streams its particles (on the second area picture, harmless, toward the side
 // the player faces) for as long as the step lasts. With a script each picture
@@ -96,6 +97,7 @@
 #include <vector>
 
 #include "app/game.h"
+#include "core/game_flags.h"
 #include "core/heap.h"
 #include "core/maths.h"
 #include "core/task.h"
@@ -153,7 +155,7 @@ int shot_usage()
                          "  joined by +, leave-up leave-right leave-down leave-left to leave through that edge,\n"
                          "  get-N to be given item N with its window, or give-N without it,\n"
                          "  hurt for a blow, own-N to own item N, equip-N to hold and equip it, or talk-N\n"
-                         "  to open the conversation of text N\n");
+                         "  to open the conversation of text N, flag-N to set game flag N\n");
     return 2;
 }
 
@@ -176,6 +178,7 @@ struct ShotStep {
     bool orb;  // a particle orb streams for the step
     long equip;  // the item given quietly and equipped in the step's first frame, or -1
     long talk;   // the text whose conversation opens in the step's first frame, or -1
+    std::vector<long> flags;  // game flags set to 1 in the step's first frame
 };
 
 // The creature whose blow "hurt" deals: a box of the creature attacks on the
@@ -224,7 +227,7 @@ bool shot_parse_script(const char* text, std::vector<ShotStep>& steps)
         long frames;
         if (colon == std::string::npos || !shot_number(step.substr(0, colon).c_str(), 1, 1000000, frames))
             return false;
-        ShotStep s{frames, {}, false, -1, {}, false, {}, false, -1, -1};
+        ShotStep s{frames, {}, false, -1, {}, false, {}, false, -1, -1, {}};
         std::string names = step.substr(colon + 1);
         size_t k = 0;
         while (k < names.size()) {
@@ -254,6 +257,13 @@ bool shot_parse_script(const char* text, std::vector<ShotStep>& steps)
             if (name.rfind("talk-", 0) == 0) {
                 if (!shot_number(name.c_str() + 5, 0, 65535, s.talk))
                     return false;
+                known = true;
+            }
+            if (name.rfind("flag-", 0) == 0) {
+                long flag;
+                if (!shot_number(name.c_str() + 5, 0, FLAG_COUNT - 1, flag))
+                    return false;
+                s.flags.push_back(flag);
                 known = true;
             }
             for (int edge = 0; edge < 4; edge++)
@@ -347,9 +357,9 @@ bool shot_enter_guardian_room(const char* values_text)
 void shot_give(int item, bool window)
 {
     inv_add(item, 1, window ? 1 : 0);
-    if (item >= 8 && item <= 15 && equipment_table)
+    if (((item >= 8 && item <= 15) || item == 19) && equipment_table)
         equipment_table[EQUIP_SLOT_SUB_WEAPON] = uint8_t(item);
-    if (item >= 21 && item <= 34 && equipment_table)
+    if (item >= 20 && item <= 34 && equipment_table)
         equipment_table[EQUIP_SLOT_USE_ITEM] = uint8_t(item);
 }
 
@@ -508,6 +518,9 @@ int main(int argc, char** argv)
                 if (!inv_equip(int32_t(step->equip)))
                     std::fprintf(stderr, "field-shot: item %ld cannot be equipped\n", step->equip);
             }
+            if (step && first)
+                for (long flag : step->flags)
+                    game_flags[flag] = 1;
             if (step && first && step->talk >= 0 &&
                 !player_start_talk(int32_t(step->talk), 0, 0, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f))
                 std::fprintf(stderr, "field-shot: the player cannot talk now\n");
