@@ -100,8 +100,8 @@ void fx_spawn_player_bubble();
 void fx_spawn_bubble(Task* object, float x, float y);
 // The warp effect of the kind (0 and 1 turn and darken, 2 sinks) at (x, y),
 // the middle of the bottom of the player's box: it freezes and hides the
-// player. List 16.
-void fx_spawn_warp_effect(uint8_t kind, float x, float y);
+// player. List 16. The effect, or the scheduler's inert record when none was made.
+Task* fx_spawn_warp_effect(uint8_t kind, float x, float y);
 // The burst of a used-up item at the player: kind 0 (item 16's picture) or 1
 // (item 75's), any other kind particles only. List 15.
 void fx_spawn_player_item_burst(int32_t kind);

@@ -81,11 +81,11 @@ bool warp_darkened(Task* t)
 
 }  // namespace
 
-void fx_spawn_warp_effect(uint8_t kind, float x, float y)
+Task* fx_spawn_warp_effect(uint8_t kind, float x, float y)
 {
     world_spawn_at(x, y);
     task_push_int(kind);
-    slot_spawn(FX_WARP_LIST, fx_warp_effect_create);
+    return slot_spawn(FX_WARP_LIST, fx_warp_effect_create);
 }
 
 void fx_warp_effect_create(Task* t)

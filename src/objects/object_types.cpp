@@ -10,6 +10,7 @@
 #include "creatures/c/leucrocota.h"
 #include "creatures/c/lizardman.h"
 #include "effects/fx.h"
+#include "events/talk_point.h"
 #include "gimmicks/area_triggers.h"
 #include "gimmicks/bolt_trap.h"
 #include "gimmicks/bonus_sprite.h"
@@ -18,11 +19,13 @@
 #include "gimmicks/column.h"
 #include "gimmicks/dial.h"
 #include "gimmicks/flag_timers.h"
+#include "gimmicks/guardian_gate.h"
 #include "gimmicks/lift_block.h"
 #include "gimmicks/map_marker.h"
 #include "gimmicks/moving_block.h"
 #include "gimmicks/moving_panel.h"
 #include "gimmicks/offset_block.h"
+#include "gimmicks/passages.h"
 #include "gimmicks/placed_blast.h"
 #include "gimmicks/pressure_plate.h"
 #include "gimmicks/push_block.h"
@@ -32,14 +35,15 @@
 #include "gimmicks/shatter_wall.h"
 #include "gimmicks/strike_switch.h"
 #include "gimmicks/tile_gate.h"
-#include "gimmicks/timed_block.h"
 #include "gimmicks/tilting_raft.h"
+#include "gimmicks/timed_block.h"
 #include "gimmicks/timers.h"
 #include "gimmicks/tumbling_block.h"
 #include "gimmicks/twin_hazard.h"
 #include "gimmicks/weapon_switch.h"
 #include "gimmicks/zones.h"
 #include "player/player.h"
+#include "save/save_points.h"
 #include "world/overlay.h"
 #include "world/tileblock.h"
 
@@ -92,7 +96,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     obj_type_pending_create,  //  43 sphinx_create
     gim_strike_switch_create,  //  44 gim_strike_switch_create
     gim_lift_block_create,  //  45 gim_lift_block_create
-    obj_type_pending_create,  //  46 gim_field_gate_b_create
+    gim_field_gate_b_create,  //  46 gim_field_gate_b_create
     gim_bonus_sprite_create,  //  47 gim_bonus_sprite_create
     gim_timed_block_create,  //  48 gim_timed_block_create
     obj_type_pending_create,  //  49 evegxx_create
@@ -197,16 +201,16 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     gim_stay_trigger_create,  // 148 gim_stay_trigger_create
     gim_reward_spawner_create,  // 149 gim_reward_spawner_create
     gim_moving_platform_create,  // 150 gim_moving_platform_create
-    obj_type_pending_create,  // 151 gim_warp_zone_create
-    obj_type_pending_create,  // 152 gim_warp_key_zone_create
+    gim_warp_zone_create,  // 151 gim_warp_zone_create
+    gim_warp_key_zone_create,  // 152 gim_warp_key_zone_create
     obj_type_pending_create,  // 153 gim_effect_emitter_create
     obj_type_pending_create,  // 154 creature154_create
     obj_type_pending_create,  // 155 gim_sound_emitter_create
     gim_input_zone_create,  // 156 gim_input_zone_create
     gim_shaking_panel_create,  // 157 gim_shaking_panel_create
-    obj_type_pending_create,  // 158 gim_talk_point_create
-    obj_type_pending_create,  // 159 gim_examine_point_create
-    obj_type_pending_create,  // 160 gim_warp_gate_create
+    gim_talk_point_create,  // 158 gim_talk_point_create
+    gim_examine_point_create,  // 159 gim_examine_point_create
+    gim_warp_gate_create,  // 160 gim_warp_gate_create
     obj_type_pending_create,  // 161 creature161_create
     obj_type_pending_create,  // 162 creature162_create
     obj_type_pending_create,  // 163 gim_decoration_create
@@ -228,7 +232,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     obj_type_pending_create,  // 179 balance13_create
     gim_blast_create,  // 180 gim_blast_create
     gim_pickup_create,  // 181 gim_pickup_create
-    obj_type_pending_create,  // 182 gim_examine_area_create
+    gim_examine_area_create,  // 182 gim_examine_area_create
     gim_flag_switch_create,  // 183 gim_flag_switch_create
     gim_event_zone_create,  // 184 gim_event_zone_create
     gim_push_block_b_create,  // 185 gim_push_block_b_create
@@ -238,17 +242,17 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     obj_type_pending_create,  // 189 gim_sound_source_create
     obj_type_pending_create,  // 190 gim_sound_source_control_create
     obj_type_pending_create,  // 191 gim_caption_create
-    obj_type_pending_create,  // 192 gim_field_entry_gate_b_create
+    gim_field_entry_gate_b_create,  // 192 gim_field_entry_gate_b_create
     gim_music_switch_create,  // 193 gim_music_switch_create
     gim_state_wait_create,  // 194 gim_state_wait_create
     gim_map_marker_create,  // 195 gim_map_marker_create
-    obj_type_pending_create,  // 196 gim_entrance_create
+    gim_entrance_create,  // 196 gim_entrance_create
     gim_timer_task_create,  // 197 gim_timer_task_create
     obj_type_pending_create,  // 198 creature198_create
     obj_type_pending_create,  // 199 gim_random_spawner_create
     obj_type_pending_create,  // 200 gim_caption_override_create
-    obj_type_pending_create,  // 201 gim_field_gate_create
-    obj_type_pending_create,  // 202 gim_field_entry_gate_create
+    gim_field_gate_create,  // 201 gim_field_gate_create
+    gim_field_entry_gate_create,  // 202 gim_field_entry_gate_create
     gim_condition_bit_create,  // 203 gim_condition_bit_create
 };
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "support/demo_courtyard_ways.h"
 #include "support/demo_hazards.h"
 #include "support/demo_mechanisms.h"
 #include "support/demo_panel_room.h"
@@ -305,10 +306,8 @@ MapFieldDesc demo_field1()
     const char* names[] = {"Courtyard", "Old Well", "Crypt", "Crypt Gate"};
     for (int s = 0; s < 4; s++) {
         court.screens[s].name = map_name_codes(names[s]);
-        MapPlacementDesc gate = demo_object(201, {int16_t(s)}, 30, 18);
-        gate.conds = {demo_if(102, 1), demo_if(103, 0, 64)};
-        court.screens[s].placements = {gate};
     }
+    demo_courtyard_ways(court);
     demo_courtyard_pool(court);
     for (const MapPlacementDesc& p : demo_courtyard_effects())
         court.screens[0].placements.push_back(p);

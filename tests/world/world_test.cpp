@@ -68,7 +68,7 @@ TEST_F(WorldDataTest, WorldInitLoadsTheDemoWorldWhole)
         EXPECT_GE(msd_base_world.fields[f].room_count, 1) << f;
     EXPECT_EQ(msd_base_world.fields[1].room_count, 3);
     EXPECT_EQ(msd_base_world.fields[1].placement_count, 2);
-    EXPECT_EQ(msd_base_world.fields[1].rooms[2].screens[1].placement_count, 8);
+    EXPECT_EQ(msd_base_world.fields[1].rooms[2].screens[1].placement_count, 7);
     ASSERT_NE(shop_map, nullptr);
     EXPECT_EQ(shop_map->room_count, 1);
     for (int g = 0; g < GUARDIAN_MAP_COUNT; g++) {
@@ -343,12 +343,12 @@ TEST_F(WorldFramesTest, ANewGameRunsThreeHundredFramesOnTheDemoWorld)
         return nullptr;
     };
     frame_step(150);
-    EXPECT_NE(live_object_of(&start.placements[1]), nullptr) << "the panel lives with the room";
-    EXPECT_NE(live_object_of(&start.placements[2]), nullptr) << "the creature's condition holds";
-    EXPECT_EQ(live_object_of(&start.placements[4]), nullptr) << "the ghost waits for its flag";
+    EXPECT_NE(live_object_of(&start.placements[0]), nullptr) << "the panel lives with the room";
+    EXPECT_NE(live_object_of(&start.placements[1]), nullptr) << "the creature's condition holds";
+    EXPECT_EQ(live_object_of(&start.placements[3]), nullptr) << "the ghost waits for its flag";
     flag_op(1, FLAG_OP_SET, 111);
     frame_step(150);
-    Task* ghost = live_object_of(&start.placements[4]);
+    Task* ghost = live_object_of(&start.placements[3]);
     ASSERT_NE(ghost, nullptr);
     EXPECT_EQ(ghost->list, 16);
     EXPECT_EQ(task_int_args.count, 0);

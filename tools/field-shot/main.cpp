@@ -28,13 +28,13 @@
 // step; "sub" is the sub-weapon button, "item" the use-item button. "get-N"
 // gives item N in the step's first frame as a pickup does, with its item window;
 // "give-N" gives it without the window (a sub-weapon brings its first
-// ammunition). A sub-weapon 8..15 or a use-item 21..34 given either way is also
-// selected. "hurt" strikes the player in the step's first frame with a
+// ammunition). A sub-weapon 8..15 or item 19 (the probe, on the sub-weapon
+// button) or a use-item 20..34 given either way is also selected. "hurt" strikes the player in the step's first frame with a
 // creature's blow from its right (2 points, with the hurt flash), and "own-N"
 // gives it item N from the step's first frame on; "equip-N" gives item N
 // quietly and equips it; "talk-N" opens the conversation of text N in the
 // step's first frame, as a talk point does; "flag-N" sets game flag N to 1 in
-// the step's first frame, as a placement's action would. "orb" starts, in the step's
+// the step's first frame. "orb" starts, in the step's
 // first frame, a particle orb riding on a stand-in parent at the player that
 // streams its particles (on the second area picture, harmless, toward the side
 // the player faces) for as long as the step lasts. With a script each picture
@@ -90,6 +90,11 @@
 // opens the engraved slate's conversation (typed in the script, as the reading
 // item 85 is not equipped) and closes it; with 1:equip-85 first it reads in
 // plain ink, and with 1:equip-89 the hint panel offers the memo list on item.
+//   FIELD_SHOT_PLAYER=599,392 ... field-shot /tmp/demo 1 2 0 330 6 /tmp/gate 2:,1:flag-102+give-19,100:,1:sub,226:
+// shows the courtyard's gate ringing in, glowing, struck by the probe, opening
+// its beam and fading white into guardian 0's room, and
+//   FIELD_SHOT_PLAYER=470,392 ... field-shot /tmp/demo 1 2 2 215 5 /tmp/down 5:,1:down,209:
+// walks down the crypt's entrance behind a wipe into the broken stair.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -97,6 +102,7 @@
 #include <vector>
 
 #include "app/game.h"
+#include "core/game_flags.h"
 #include "core/heap.h"
 #include "core/maths.h"
 #include "core/task.h"
@@ -125,7 +131,6 @@
 #include "world/hitbox.h"
 #include "world/player_record.h"
 #include "world/room.h"
-#include "world/flags.h"
 #include "world/slot.h"
 #include "world/world.h"
 
@@ -154,8 +159,8 @@ int shot_usage()
                          "  SCRIPT: N:KEYS,... with KEYS of left right up down jump attack sub item confirm cancel run orb\n"
                          "  joined by +, leave-up leave-right leave-down leave-left to leave through that edge,\n"
                          "  get-N to be given item N with its window, or give-N without it,\n"
-                         "  hurt for a blow, own-N to own item N, equip-N to hold and equip it, talk-N\n"
-                         "  to open the conversation of text N, or flag-N to set game flag N to 1\n");
+                         "  hurt for a blow, own-N to own item N, equip-N to hold and equip it, or talk-N\n"
+                         "  to open the conversation of text N, flag-N to set game flag N\n");
     return 2;
 }
 
@@ -178,7 +183,7 @@ struct ShotStep {
     bool orb;  // a particle orb streams for the step
     long equip;  // the item given quietly and equipped in the step's first frame, or -1
     long talk;   // the text whose conversation opens in the step's first frame, or -1
-    long flag;   // the game flag set to 1 in the step's first frame, or -1
+    std::vector<long> flags;  // game flags set to 1 in the step's first frame
 };
 
 // The creature whose blow "hurt" deals: a box of the creature attacks on the
@@ -227,7 +232,7 @@ bool shot_parse_script(const char* text, std::vector<ShotStep>& steps)
         long frames;
         if (colon == std::string::npos || !shot_number(step.substr(0, colon).c_str(), 1, 1000000, frames))
             return false;
-        ShotStep s{frames, {}, false, -1, {}, false, {}, false, -1, -1, -1};
+        ShotStep s{frames, {}, false, -1, {}, false, {}, false, -1, -1, {}};
         std::string names = step.substr(colon + 1);
         size_t k = 0;
         while (k < names.size()) {
@@ -254,14 +259,16 @@ bool shot_parse_script(const char* text, std::vector<ShotStep>& steps)
                     return false;
                 known = true;
             }
-            if (name.rfind("flag-", 0) == 0) {
-                if (!shot_number(name.c_str() + 5, 0, FLAG_COUNT - 1, s.flag))
-                    return false;
-                known = true;
-            }
             if (name.rfind("talk-", 0) == 0) {
                 if (!shot_number(name.c_str() + 5, 0, 65535, s.talk))
                     return false;
+                known = true;
+            }
+            if (name.rfind("flag-", 0) == 0) {
+                long flag;
+                if (!shot_number(name.c_str() + 5, 0, FLAG_COUNT - 1, flag))
+                    return false;
+                s.flags.push_back(flag);
                 known = true;
             }
             for (int edge = 0; edge < 4; edge++)
@@ -355,9 +362,9 @@ bool shot_enter_guardian_room(const char* values_text)
 void shot_give(int item, bool window)
 {
     inv_add(item, 1, window ? 1 : 0);
-    if (item >= 8 && item <= 15 && equipment_table)
+    if (((item >= 8 && item <= 15) || item == 19) && equipment_table)
         equipment_table[EQUIP_SLOT_SUB_WEAPON] = uint8_t(item);
-    if (item >= 21 && item <= 34 && equipment_table)
+    if (item >= 20 && item <= 34 && equipment_table)
         equipment_table[EQUIP_SLOT_USE_ITEM] = uint8_t(item);
 }
 
@@ -516,11 +523,12 @@ int main(int argc, char** argv)
                 if (!inv_equip(int32_t(step->equip)))
                     std::fprintf(stderr, "field-shot: item %ld cannot be equipped\n", step->equip);
             }
+            if (step && first)
+                for (long flag : step->flags)
+                    game_flags[flag] = 1;
             if (step && first && step->talk >= 0 &&
                 !player_start_talk(int32_t(step->talk), 0, 0, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f))
                 std::fprintf(stderr, "field-shot: the player cannot talk now\n");
-            if (step && first && step->flag >= 0)
-                flag_op(1, FLAG_OP_SET, uint16_t(step->flag));
             if (inv_counts)
                 player_set_speed_boost(step && step->run ? 1 : 0);
             static const std::vector<int> none;

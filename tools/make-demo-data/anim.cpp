@@ -60,6 +60,19 @@ const SizedCell sheet2_cells[] = {
 // and large rings on "01effect.png" and the flying glow on "00item.png".
 const SizedCell aura_rings[] = {{0, 280, 140, 80, 80, Paint::ring}, {0, 360, 120, 120, 120, Paint::ring}};
 const SizedCell item_glow = {0, 740, 160, 40, 40, Paint::star};
+// The guardian gates' cells (their texels, not cells of set 26): the ring's
+// seven frames and their halos, the core, the pillar's five frames, the glow,
+// the beam and the particles' dot and star; the save statue's ring and light.
+const SizedCell gate_cells[] = {
+    {0, 520, 0, 40, 40, Paint::ring},   {0, 560, 0, 40, 40, Paint::ring},   {0, 600, 0, 40, 40, Paint::ring},
+    {0, 640, 0, 40, 40, Paint::ring},   {0, 680, 0, 40, 40, Paint::ring},   {0, 720, 0, 40, 40, Paint::ring},
+    {0, 760, 0, 40, 40, Paint::ring},   {0, 800, 0, 40, 40, Paint::ring},   {0, 840, 0, 40, 40, Paint::ring},
+    {0, 880, 0, 40, 40, Paint::glow},   {0, 920, 0, 40, 40, Paint::ring},   {0, 80, 60, 48, 80, Paint::flash},
+    {0, 128, 60, 48, 80, Paint::flash}, {0, 176, 60, 48, 80, Paint::flash}, {0, 224, 60, 48, 80, Paint::flash},
+    {0, 272, 60, 48, 80, Paint::flash}, {0, 372, 60, 92, 60, Paint::glow},  {0, 0, 140, 40, 100, Paint::flash},
+    {0, 522, 42, 14, 14, Paint::glow},  {0, 320, 60, 52, 52, Paint::star},
+};
+const SizedCell statue_cells[] = {{0, 940, 240, 80, 80, Paint::ring}, {0, 560, 270, 40, 50, Paint::flash}};
 
 // The impact columns' picture windows (x, y, width, height), by water kind.
 const int16_t column_windows[2][4] = {{360, 0, 40, 60}, {440, 0, 40, 60}};
@@ -351,11 +364,15 @@ void demo_paint_effect_cells(std::vector<uint8_t>& rgba, int width)
         paint_cell(rgba, width, s);
     paint_column(rgba, width, column_windows[0], false);
     paint_column(rgba, width, column_windows[1], true);
+    for (const SizedCell& s : gate_cells)
+        paint_cell(rgba, width, s);
 }
 
 void demo_paint_item_cells(std::vector<uint8_t>& rgba, int width)
 {
     paint_cell(rgba, width, item_glow);
+    for (const SizedCell& s : statue_cells)
+        paint_cell(rgba, width, s);
 }
 
 bool demo_write_anim(const std::string& data)

@@ -1,0 +1,110 @@
+// The demo courtyard's ways on the demo world: the gate into guardian 0's room,
+// the key warp pair, the talk point and the entrance down into the stair.
+#include <gtest/gtest.h>
+
+#include "core/task.h"
+#include "events/talk.h"
+#include "events/talk_point.h"
+#include "gimmicks/guardian_gate.h"
+#include "gimmicks/passages.h"
+#include "guardians/bossroom.h"
+#include "input/bindings.h"
+#include "platform/clock.h"
+#include "player/player.h"
+#include "render/fade.h"
+#include "support/demo_courtyard_ways.h"
+#include "support/demo_game.h"
+#include "support/frame_stepper.h"
+#include "support/object_bench.h"
+#include "support/scripted_input.h"
+#include "world/flags.h"
+#include "world/world.h"
+
+namespace {
+
+struct CourtyardWaysTest : DemoGameTest {
+    void SetUp() override
+    {
+        DemoGameTest::SetUp();
+        clock_use_fake(true);
+        fade_reset();
+    }
+    void TearDown() override
+    {
+        clock_use_fake(false);
+        fade_reset();
+        DemoGameTest::TearDown();
+    }
+    void stand(uint8_t screen, float x)
+    {
+        start(1, 2, screen, x, 392.0f);
+        input_script_start();
+        frame_step(3);
+        ASSERT_EQ(player_task->state, PLAYER_GROUND);
+    }
+    static void tap(std::initializer_list<int> actions)
+    {
+        input_script_hold(actions);
+        input_script_hold({});
+    }
+};
+
+TEST_F(CourtyardWaysTest, TheFirstScreensGateTakesTheProbeIntoGuardianZerosRoom)
+{
+    stand(0, 599.0f);
+    EXPECT_EQ(ObjectBench::count_made_by(gim_field_gate_create), 0) << "flag 102 is clear";
+    game_flags[102] = 1;
+    inv_counts[GIM_GATE_ITEM] = 1;
+    equipment_table[EQUIP_SLOT_SUB_WEAPON] = GIM_GATE_ITEM;
+    frame_step(100);
+    Task* gate = ObjectBench::only(gim_field_gate_create);
+    ASSERT_NE(gate, nullptr);
+    EXPECT_EQ(game_flags[DEMO_GATE0_SEEN_FLAG], 1);
+    EXPECT_EQ(gate->state, GIM_GUARD_GATE_READY);
+    tap({ACTION_SUB_WEAPON});
+    for (int n = 0; n < 300 && gate->active; n++)
+        frame_step();
+    EXPECT_FALSE(gate->active);
+    EXPECT_EQ(bossroom_slot, 0);
+    EXPECT_EQ(game_flags[DEMO_GATE0_ENTERED_FLAG], 1);
+    EXPECT_EQ(inv_counts[GIM_GATE_ITEM], 0);
+    EXPECT_EQ(bossroom_exit_table[0], 1);
+    EXPECT_EQ(bossroom_exit_table[1], 200);
+}
+
+TEST_F(CourtyardWaysTest, UpAtEitherWarpZoneMovesThePlayerToTheOther)
+{
+    stand(3, float(DEMO_WARP_A_X - 640));
+    EXPECT_EQ(ObjectBench::count_made_by(gim_warp_key_zone_create), 2);
+    tap({ACTION_MENU_UP});
+    for (int n = 0; n < 200 && player_task->x != float(DEMO_WARP_B_X - 640); n++)
+        frame_step();
+    frame_step(10);
+    EXPECT_EQ(player_task->x, float(DEMO_WARP_B_X - 640)) << "and stays there";
+    EXPECT_EQ(cur_screen, 3);
+}
+
+TEST_F(CourtyardWaysTest, TheTalkPointOpensTheKeepersWordsWithItem20)
+{
+    stand(2, float(DEMO_TALK_X));
+    equipment_table[EQUIP_SLOT_USE_ITEM] = TALK_POINT_ITEM;
+    tap({ACTION_ITEM});
+    const Task* talk = ObjectBench::only(talk_create);
+    ASSERT_NE(talk, nullptr);
+    EXPECT_EQ(talk->ints[0], 15);
+}
+
+TEST_F(CourtyardWaysTest, DownAtTheEntranceLeadsIntoTheBrokenStair)
+{
+    stand(2, float(DEMO_ENTRANCE_X - 10));
+    tap({ACTION_MENU_DOWN});
+    EXPECT_EQ(player_task->x, float(DEMO_ENTRANCE_X)) << "lined up";
+    for (int n = 0; n < 400 && cur_room != 1; n++) {
+        clock_fake_advance(16);
+        frame_step();
+    }
+    EXPECT_EQ(cur_field, 1);
+    EXPECT_EQ(cur_room, 1);
+}
+
+}  // namespace

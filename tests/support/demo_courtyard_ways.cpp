@@ -1,0 +1,67 @@
+#include "support/demo_courtyard_ways.h"
+
+#include <vector>
+
+namespace {
+
+MapPlacementDesc place(uint16_t type, std::vector<int16_t> params, int x, int y)
+{
+    MapPlacementDesc p;
+    p.type = type;
+    p.params = std::move(params);
+    p.x_units = uint16_t(x / 20);
+    p.y_units = uint16_t(y / 20);
+    return p;
+}
+
+// A gate into guardian room `slot` with the guardian's values p1.. and both
+// halves of its exit table leading back to the tile beside it.
+MapPlacementDesc gate(int16_t slot, std::vector<int16_t> guardian, int x, int y, int16_t screen_place,
+                      int16_t tile_place, uint16_t seen, uint16_t entered)
+{
+    std::vector<int16_t> params(32, 0);
+    params[0] = slot;
+    for (size_t i = 0; i < guardian.size(); i++)
+        params[1 + i] = guardian[i];
+    const int16_t exit[4] = {1, screen_place, tile_place, 0};
+    for (int i = 0; i < 8; i++)
+        params[size_t(24 + i)] = exit[i % 4];
+    MapPlacementDesc g = place(201, params, x, y);
+    // Flag 102 is the courtyard's arming flag: the gates stand once it is set.
+    g.conds = {{102, 1, 0}};
+    g.actions = {{seen, 1, 0}, {entered, 1, 0}};
+    return g;
+}
+
+}  // namespace
+
+void demo_courtyard_ways(MapRoomDesc& court)
+{
+    // Guardian 0: level 0, 60 life, contact damage 4, orb power 1, orb damage 4.
+    court.screens[0].placements.push_back(gate(0, {0, 60, 4, 1, 4}, DEMO_GATE0_X, DEMO_GATE0_Y, 200, 2720,
+                                               DEMO_GATE0_SEEN_FLAG, DEMO_GATE0_ENTERED_FLAG));
+
+    constexpr int y = DEMO_LOWER_FLOOR_Y;
+    std::vector<MapPlacementDesc>& crypt = court.screens[2].placements;
+    // The keeper's words (text 15, which gives item 19) for item 20 used in front
+    // of the talk point; talking sets flag 136.
+    MapPlacementDesc talk = place(158, {15, 0, 0, 0, 0, 0, 0, 0, 0, 0, 40, 60}, DEMO_TALK_X, y - 20);
+    talk.actions = {{DEMO_TALKED_FLAG, 1, 0}};
+    crypt.push_back(talk);
+    // The statue reads the founders' slate (text 16).
+    crypt.push_back(place(159, {16, 0, 0, 0, 0, 0, 0, 0, 0}, DEMO_STATUE_X, y));
+    crypt.push_back(place(182, {-1}, DEMO_SAVE_X, y));
+    // Down into the broken stair (field 1, room 1), keeping no music.
+    crypt.push_back(place(196, {1, 1, 0, 300, 100, 1, 0}, DEMO_ENTRANCE_X, y + 20));
+
+    std::vector<MapPlacementDesc>& gate_screen = court.screens[3].placements;
+    // Up at either warp zone moves the player to the other (same screen: screen x
+    // 340 and 80, the player's y 392).
+    gate_screen.push_back(place(152, {0, 1, 2, 3, DEMO_WARP_B_X - 640, 400}, DEMO_WARP_A_X, y));
+    gate_screen.push_back(place(152, {0, 1, 2, 3, DEMO_WARP_A_X - 640, 400}, DEMO_WARP_B_X, y));
+    // Two by three cells leading to the ruins' entry through a passage of kind 0.
+    gate_screen.push_back(place(151, {1, 0, 0, 300, 392, 2, 3, 0, 0}, DEMO_PASSAGE_X, y - 20));
+    // Guardian room 3 (its stand-in leaves at once through the second half).
+    gate_screen.push_back(
+        gate(3, {}, DEMO_GATE3_X, y, 203, 2520, DEMO_GATE3_SEEN_FLAG, DEMO_GATE3_ENTERED_FLAG));
+}

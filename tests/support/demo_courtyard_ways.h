@@ -1,0 +1,34 @@
+// The courtyard's ways in and out (field 1, room 2): the gate into guardian 0's
+// room on the first screen, and on the lower screens a talk point, a save statue,
+// a save point, an entrance down into the broken stair, a pair of key warp zones,
+// a passage zone to the ruins' entry and the gate of guardian room 3.
+#pragma once
+
+#include "support/map_writer.h"
+
+// Flags the courtyard's gates keep: their seen marks and what entering sets.
+enum : uint16_t {
+    DEMO_GATE0_SEEN_FLAG = 132,
+    DEMO_GATE0_ENTERED_FLAG = 133,
+    DEMO_GATE3_SEEN_FLAG = 134,
+    DEMO_GATE3_ENTERED_FLAG = 135,
+    DEMO_TALKED_FLAG = 136,
+};
+
+// Room coordinates of the objects, for the tests and field-shot.
+enum : int {
+    DEMO_GATE0_X = 600,
+    DEMO_GATE0_Y = 400,
+    DEMO_TALK_X = 240,  // screen 2
+    DEMO_STATUE_X = 320,
+    DEMO_SAVE_X = 400,
+    DEMO_ENTRANCE_X = 480,
+    DEMO_LOWER_FLOOR_Y = 880,  // the top of a 40-high object standing on the lower floor
+    DEMO_WARP_A_X = 720,       // screen 3
+    DEMO_WARP_B_X = 980,  // clear of the screen's ramp
+    DEMO_PASSAGE_X = 1080,
+    DEMO_GATE3_X = 1200,
+};
+
+// Adds them to the courtyard room (2 x 2 screens).
+void demo_courtyard_ways(MapRoomDesc& court);
