@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "support/demo_attract.h"
 #include "support/demo_title.h"
 #include "support/map_writer.h"
 #include "support/png_writer.h"
@@ -766,6 +767,7 @@ std::vector<uint8_t> demo_area_pixels(const DemoAreaPicture& p, int h)
         demo_creature_cells(px);
         demo_blackdog_cells(px);
         demo_hanuman_cells(px);
+        demo_attract_paint_light(px, DEMO_SHEET_WIDTH);
     }
     if (p.orb_particles)
         demo_orb_particle_cells(px);
@@ -893,7 +895,8 @@ bool demo_write_world(const std::string& data)
         std::snprintf(name, sizeof name, "mapdata/boss%02d.msd", i);
         ok = ok && demo_write_field(data, name, demo_single_room(uint8_t(i % 2), 1, 1));
     }
-    for (const char* name : {"mapdata/opening.msd", "mapdata/ending1.msd", "mapdata/ending2.msd"})
+    ok = ok && demo_write_field(data, "mapdata/opening.msd", demo_attract_scene());
+    for (const char* name : {"mapdata/ending1.msd", "mapdata/ending2.msd"})
         ok = ok && demo_write_field(data, name, demo_single_room(1, 2, 1));
     ok = ok && demo_write_field(data, "mapdata/title.msd", demo_title_scene());
     // Fog cell patterns: 9 x 7 cells of the 12-column fog picture, leaving out

@@ -1,7 +1,8 @@
 // The demo world, shared by tools/make-demo-data and the tests that run the
 // game on it: the base world's 26 fields ("mapdata/map00.msd" to "map25.msd"
 // with "mapdata/script.rcd"), the shop map, the guardian maps 0 to 8, the four
-// scene maps (the title's holds the two logo layers) and the six fog cell
+// scene maps (the title's holds the two logo layers, the opening's the attract
+// sequence's layers and closing picture) and the six fog cell
 // patterns. Fields 0 and 1 hold rooms of 1 x 1 and 2 x 2 screens with tile
 // layers, floors, walls and slopes, objects of several types with flag
 // conditions and actions, screen names and exits; field 3 is a room of two
