@@ -130,8 +130,6 @@ void demo_attract_paint_light(std::vector<uint8_t>& rgba, int width)
         for (int y = 0; y < 40; y++)
             for (int x = 0; x < 40; x++) {
                 uint8_t* p = &rgba[(size_t(120 + y) * width + 480 + 40 * cell + x) * 4];
-                if (y < 15 && p[3] != 0)
-                    continue;  // the picture's own cells above reach into the band
                 const float dx = float(x) - 19.5f, dy = float(y) - 19.5f;
                 const float r = std::hypot(dx, dy);
                 float a = 0.0f;

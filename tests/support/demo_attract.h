@@ -23,5 +23,5 @@ MapFieldDesc demo_attract_scene();
 void demo_attract_texts(std::vector<TextCodes>& entries, bool japanese);
 // The light's cells, 40 x 40 at (480, 120), (520, 120) and (560, 120) of an
 // area picture (RGBA rows `width` wide): a soft glow, a ring and a cross of
-// rays. The pixels the picture already holds in that band are kept.
+// rays.
 void demo_attract_paint_light(std::vector<uint8_t>& rgba, int width);
