@@ -29,6 +29,7 @@
 #include "screens/gameover.h"
 #include "screens/quads.h"
 #include "screens/title.h"
+#include "support/alloc_count.h"
 #include "support/frame_stepper.h"
 #include "support/object_bench.h"
 #include "support/scripted_input.h"
@@ -312,6 +313,31 @@ TEST_F(GameOverTest, InAnExtraPackEveryConfirmLeavesForTheSelect)
         EXPECT_EQ(save_image_ready, 0) << "left with the pack";
         EXPECT_FALSE(ObjectBench::made_by(exstage_select_create).empty());
     }
+}
+
+// Without a device the count is the game's own: the screen allocates nothing
+// in its frames.
+struct GameOverFramesTest : ObjectBenchTest {
+    void SetUp() override
+    {
+        BenchOptions options;
+        options.device = false;
+        ASSERT_TRUE(bench.start(options));
+        input_script_start();
+    }
+};
+
+TEST_F(GameOverFramesTest, TheScreenAllocatesNothingPerFrame)
+{
+    save_image_ready = 1;
+    Task* screen = bench.create(GAMEOVER_LIST, menu_gameover_create, {.ints = {GAMEOVER_AFTER_RESTART}});
+    bench.step();
+    alloc_count_start();
+    input_script_keys_down({VK_DOWN});
+    bench.step(30);
+    const uint64_t allocations = alloc_count_stop();
+    EXPECT_TRUE(screen->active);
+    EXPECT_EQ(allocations, 0u);
 }
 
 // Continuing: the saved game comes back in its place, with its controller,
