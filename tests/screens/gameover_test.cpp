@@ -22,6 +22,8 @@
 #include "player/player.h"
 #include "player/progress.h"
 #include "render/fade.h"
+#include "render/gx.h"
+#include "render/stereo.h"
 #include "render/sprite.h"
 #include "render/texture.h"
 #include "save/save_env.h"
@@ -171,6 +173,37 @@ TEST_F(GameOverTest, TheVeilDarkensTheGroundOfEachMode)
         EXPECT_FLOAT_EQ(q[0].u * 640.0f, 0.4f);
         EXPECT_FLOAT_EQ(q[2].v * 480.0f, 479.6f);
     }
+}
+
+// In two-eye output the frozen picture and the veil lie on the screen plane in
+// both views; the pictures above them do not, and the separation comes back.
+TEST_F(GameOverTest, InTwoEyeOutputThePictureAndTheVeilStayFlat)
+{
+    stereo_requested = 1;
+    gx_stereo_active = 1;
+    gx_install_emitters();
+    gx_depth_scale = 0.075f;
+    gx_visible_min_y = -10.0f;
+    gx_visible_max_y = 490.0f;
+    open();
+    bench.step();
+    const float after = gx_parallax_scale;
+    const std::vector<BenchDraw> drawn = bench.draws();
+    stereo_requested = 0;
+    gx_stereo_active = 0;
+    gx_stereo_reset();
+    gx_install_emitters();
+    EXPECT_EQ(after, 0.075f) << "the separation in use comes back";
+    // Each draw holds both views' copies of its quads, the second view's after the first's.
+    auto apart = [](const BenchDraw& d) { return d.vertices[0].x - d.vertices[d.vertices.size() / 2].x; };
+    ASSERT_GE(drawn.size(), 3u);
+    EXPECT_EQ(drawn[0].texture, "capture 2");
+    EXPECT_EQ(apart(drawn[0]), 0.0f) << "the picture";
+    for (const BenchDraw& d : flat_draws())
+        EXPECT_EQ(apart(d), 0.0f) << "the veil";
+    const std::vector<BenchDraw> pieces = draws_on("font02.png");
+    ASSERT_FALSE(pieces.empty());
+    EXPECT_NE(apart(pieces[0]), 0.0f) << "the game-over picture stands out of the screen";
 }
 
 TEST_F(GameOverTest, TheChoiceKeysStepOnlyWithASaveImage)
