@@ -91,6 +91,10 @@
 // opens the engraved slate's conversation (typed in the script, as the reading
 // item 85 is not equipped) and closes it; with 1:equip-85 first it reads in
 // plain ink, and with 1:equip-89 the hint panel offers the memo list on item.
+//   ... field-shot /tmp/demo 1 2 1 2300 100 /tmp/over 10:,1:save,1:hurt,99:,...,450:,1:confirm
+// with the blow and its wait sixteen times saves, dies, shows the game-over
+// screen with continue chosen and, on confirm, plays on from the save image;
+// without 1:save the screen offers only the title.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
