@@ -71,6 +71,7 @@ void world_init_data()
     tex_load_system_textures();
     mdd_parse_files(&anim_sets, ANIM_BASE_SET_COUNT, anim_file_names);
     action_bindings_init();
+    save_image_ready = 0;
     world_new_game();
     world_calibrate_sleep();
 }
@@ -94,14 +95,16 @@ void world_new_game()
     progress_clear();
     // The watcher would otherwise open the notice a last game left asked for.
     popup_pending = -1;
-    save_image_ready = 0;
     if (!inactive_overlay_task)
         inactive_overlay_task = task_create(WORLD_OVERLAY_LIST, fade_inactive_overlay_create);
     tracked_task = nullptr;
 }
 
+// The save image held in memory outlives the teardowns of a game over and of a
+// return to the title, which go back to it; a new game has none.
 void world_start_new_game(float x, float y)
 {
+    save_image_ready = 0;
     world_start_player(WORLD_START_LIFE, WORLD_START_MAX_LIFE, x, y, WORLD_START_FIELD, WORLD_START_ROOM,
                        WORLD_START_SCREEN);
 }

@@ -13,8 +13,6 @@
 namespace {
 
 constexpr int32_t SEQUENCE_DEPTH = -9;
-constexpr int16_t GAMEOVER_LIST = 1;
-constexpr int32_t GAMEOVER_AFTER_SEQUENCE = 0;
 constexpr int32_t POSE_STEP_FIRST = 3;   // the pose sequences count their steps from 3
 constexpr int32_t POSE_STEP_END = 12;    // after the ninth step
 constexpr int32_t FINAL_WAIT = 200;

@@ -56,9 +56,6 @@ constexpr int ITEM_SWAPPED_IN = 25;
 constexpr int EQUIPMENT_SWAP_SLOT = 34;
 constexpr int EQUIPMENT_SWAP_SELECTION = 44;
 
-constexpr int16_t GAMEOVER_LIST = 1;
-constexpr int32_t GAMEOVER_AFTER_RESTART = 1;
-
 // Linked equipment slots: the partners of each slot, in the order they are tested.
 constexpr uint8_t NO_PARTNER = 255;
 constexpr int PARTNER_MAX = 6;

@@ -307,8 +307,11 @@ TEST_F(SaveTest, ASavePointBuildsAtItsOwnPlace)
     EXPECT_EQ(player->x, 5.0f);
     EXPECT_EQ(player->y, 6.0f);
     EXPECT_EQ(save_image_ready, 1);
+    // The teardown before the game-over screen and the title keeps the image to go back to.
     world_new_game();
-    EXPECT_EQ(save_image_ready, 0);
+    EXPECT_EQ(save_image_ready, 1);
+    world_start_new_game(100.0f, 100.0f);
+    EXPECT_EQ(save_image_ready, 0) << "a new game has none";
 }
 
 TEST_F(SaveTest, ALogTooLongForTheImageKeepsWhatFits)

@@ -193,3 +193,21 @@ void demo_title_menu_paint(std::vector<uint8_t>& rgba, int sheet_width, const Gl
     for (const auto& p : pieces)
         paint_label(rgba, sheet_width, atlas, japanese ? p.romanised : p.english, p.x, p.y, p.w, p.h);
 }
+
+void demo_gameover_paint(std::vector<uint8_t>& rgba, int sheet_width, const GlyphAtlas& labels, const GlyphAtlas& large,
+                         bool japanese)
+{
+    const struct {
+        int x, y, w, h;
+        bool big;
+        const char* english;
+        const char* romanised;
+    } pieces[] = {
+        {271, 120, 223, 24, true, "G A M E   O V E R", "G E E M U   O O B A A"},
+        {719, 135, 122, 15, false, "Continue", "Tsuzukeru"},
+        {752, 120, 66, 15, false, "Title", "Taitoru"},
+        {0, 190, 300, 40, true, "~ The Old Gate ~", "~ Furui Mon ~"},
+    };
+    for (const auto& p : pieces)
+        paint_label(rgba, sheet_width, p.big ? large : labels, japanese ? p.romanised : p.english, p.x, p.y, p.w, p.h);
+}

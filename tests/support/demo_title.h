@@ -28,3 +28,9 @@ std::vector<uint8_t> demo_title_sheet(const GlyphAtlas& atlas);
 // "font02" sheet (RGBA rows sheet_width wide) at the places the title cuts
 // them from, white on clear, in English or in romanised Japanese.
 void demo_title_menu_paint(std::vector<uint8_t>& rgba, int sheet_width, const GlyphAtlas& atlas, bool japanese);
+// The game-over screen's pictures (its heading, continue and title) and the
+// attract sequence's captioned picture (300 x 40 at (0, 190)) written into the
+// "font02" sheet the same way; the heading and the picture in the larger
+// letters of `large`.
+void demo_gameover_paint(std::vector<uint8_t>& rgba, int sheet_width, const GlyphAtlas& labels, const GlyphAtlas& large,
+                         bool japanese);

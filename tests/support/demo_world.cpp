@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "support/demo_attract.h"
 #include "support/demo_courtyard_ways.h"
 #include "support/demo_hazards.h"
 #include "support/demo_mechanisms.h"
@@ -455,7 +456,8 @@ const DemoAreaPicture demo_area_pictures[] = {
     {"eveg01.png", 210, 140, 160, true, true, false},
 };
 
-// The second area picture of graphics 0 runs on for 100 rows under its tiles.
+// The second area pictures run on for 100 rows under their tiles: graphics 0's
+// with the riders' cells, graphics 1's with three of hanuman's.
 constexpr int DEMO_RIDERS_SHEET_HEIGHT = 300;
 
 struct DemoPixels {
@@ -604,7 +606,7 @@ void demo_blackdog_cells(std::vector<uint8_t>& px)
     }
 }
 
-// Hanuman's cells of set 63: 22 cells of 40 x 44 in a row from (0, 90) (0..5
+// Hanuman's cells of set 63: 22 cells of 40 x 44 (demo_hanuman_cell_at) (0..5
 // walking left, 6..11 right, 12..15 turning, 16..19 throwing, 20..21
 // defeated), the burst's 60 x 60 glow at (880, 60) and a chain segment's
 // 80 x 30 streak at (880, 130).
@@ -612,7 +614,9 @@ void demo_hanuman_cells(std::vector<uint8_t>& px)
 {
     static const int step[6] = {0, 2, 4, 2, 0, -2};
     for (int cell = 0; cell < 22; cell++) {
-        DemoPixels c{px, cell * 40, 90, 40, 44};
+        int x0, y0;
+        demo_hanuman_cell_at(cell, x0, y0);
+        DemoPixels c{px, x0, y0, 40, 44};
         c.rect(0, 0, 40, 44, 0, 0, 0, 0);
         const uint8_t r = 170, g = 120, b = 70;
         if (cell >= 20) {
@@ -767,6 +771,7 @@ std::vector<uint8_t> demo_area_pixels(const DemoAreaPicture& p, int h)
         demo_creature_cells(px);
         demo_blackdog_cells(px);
         demo_hanuman_cells(px);
+        demo_attract_paint_light(px, DEMO_SHEET_WIDTH);
     }
     if (p.orb_particles)
         demo_orb_particle_cells(px);
@@ -844,7 +849,7 @@ bool demo_write_tile_sheet(const std::string& path, uint8_t r, uint8_t g, uint8_
 bool demo_write_area_pictures(const std::string& folder)
 {
     for (const DemoAreaPicture& p : demo_area_pictures) {
-        const int h = p.riders ? DEMO_RIDERS_SHEET_HEIGHT : DEMO_SHEET_HEIGHT;
+        const int h = p.riders || p.creatures ? DEMO_RIDERS_SHEET_HEIGHT : DEMO_SHEET_HEIGHT;
         if (!png_write_file(folder + "/" + p.name, DEMO_SHEET_WIDTH, h, demo_area_pixels(p, h).data()))
             return false;
     }
@@ -902,7 +907,8 @@ bool demo_write_world(const std::string& data)
         std::snprintf(name, sizeof name, "mapdata/boss%02d.msd", i);
         ok = ok && demo_write_field(data, name, demo_single_room(uint8_t(i % 2), 1, 1));
     }
-    for (const char* name : {"mapdata/opening.msd", "mapdata/ending1.msd", "mapdata/ending2.msd"})
+    ok = ok && demo_write_field(data, "mapdata/opening.msd", demo_attract_scene());
+    for (const char* name : {"mapdata/ending1.msd", "mapdata/ending2.msd"})
         ok = ok && demo_write_field(data, name, demo_single_room(1, 2, 1));
     ok = ok && demo_write_field(data, "mapdata/title.msd", demo_title_scene());
     // Fog cell patterns: 9 x 7 cells of the 12-column fog picture, leaving out

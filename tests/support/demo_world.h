@@ -1,7 +1,8 @@
 // The demo world, shared by tools/make-demo-data and the tests that run the
 // game on it: the base world's 26 fields ("mapdata/map00.msd" to "map25.msd"
 // with "mapdata/script.rcd"), the shop map, the guardian maps 0 to 8, the four
-// scene maps (the title's holds the two logo layers) and the six fog cell
+// scene maps (the title's holds the two logo layers, the opening's the attract
+// sequence's layers and closing picture) and the six fog cell
 // patterns. Fields 0 and 1 hold rooms of 1 x 1 and 2 x 2 screens with tile
 // layers, floors, walls and slopes, objects of several types with flag
 // conditions and actions, screen names and exits; field 3 is a room of two
@@ -71,6 +72,15 @@ bool demo_write_tile_sheet(const std::string& path, uint8_t r, uint8_t g, uint8_
 // "eveg00.png" is 300 rows tall, with the cells of field 3's gate, raft and
 // block.
 bool demo_write_area_pictures(const std::string& folder);
+// Where hanuman's cell n (of 22, 40 x 44) lies on "eveg01.png": in a row from
+// (0, 90), but for the three cells under the attract sequence's light cells
+// (480..600, 120..160), which lie under the tiles, from (0, 200).
+inline void demo_hanuman_cell_at(int cell, int& x, int& y)
+{
+    const bool moved = cell >= 12 && cell < 15;
+    x = moved ? 40 * (cell - 12) : 40 * cell;
+    y = moved ? 200 : 90;
+}
 // The ceiling flyer's cells onto "02comenemy.png" (RGBA rows, width texels
 // wide): rows of eight 40 x 40 cells at v 0 (normal) and v 380 (fast): wing
 // frames 0..2 from the front, 0..2 from the side, the hanging pieces at u 240

@@ -75,9 +75,11 @@ TEST_F(WorldDataTest, WorldInitLoadsTheDemoWorldWhole)
         SCOPED_TRACE(g);
         EXPECT_EQ(guardian_maps[g].room_count, g < 9 ? 1 : 0) << "slot 9 stays empty";
     }
-    // The title's scene map holds its two logo layers.
+    // The opening's scene map holds the attract sequence's eight layers, an
+    // unused room and its closing picture; the title's its two logo layers.
+    const uint16_t scene_rooms[SCENE_MAP_COUNT] = {10, 2, 1, 1};
     for (int s = 0; s < SCENE_MAP_COUNT; s++)
-        EXPECT_EQ(scene_maps[s].room_count, s == 1 ? 2 : 1) << s;
+        EXPECT_EQ(scene_maps[s].room_count, scene_rooms[s]) << s;
     for (int i = 0; i < FOG_DATA_COUNT; i++) {
         EXPECT_NE(fog_data[i], nullptr) << i;
         EXPECT_EQ(fog_data_size[i], 63u) << i;

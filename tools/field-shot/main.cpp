@@ -34,11 +34,13 @@
 // gives it item N from the step's first frame on; "equip-N" gives item N
 // quietly and equips it; "talk-N" opens the conversation of text N in the
 // step's first frame, as a talk point does; "flag-N" sets game flag N to 1 in
-// the step's first frame. "orb" starts, in the step's
+// the step's first frame; "save" builds the save image in memory in the step's
+// first frame where the player stands, as a save point does, so that the
+// game-over screen offers to continue. "orb" starts, in the step's
 // first frame, a particle orb riding on a stand-in parent at the player that
 // streams its particles (on the second area picture, harmless, toward the side
 // the player faces) for as long as the step lasts. With a script each picture
-// line also prints the player's screen position, state and pose.
+// line also prints the player's screen position, state, pose and life.
 //
 // In play, walking off an edge of the screen scrolls into the neighbouring
 // screen of the same area, or wipes into another field. A step holding
@@ -94,7 +96,11 @@
 // shows the courtyard's gate ringing in, glowing, struck by the probe, opening
 // its beam and fading white into guardian 0's room, and
 //   FIELD_SHOT_PLAYER=470,392 ... field-shot /tmp/demo 1 2 2 215 5 /tmp/down 5:,1:down,209:
-// walks down the crypt's entrance behind a wipe into the broken stair.
+// walks down the crypt's entrance behind a wipe into the broken stair, and
+//   ... field-shot /tmp/demo 1 2 1 2300 100 /tmp/over 10:,1:save,1:hurt,99:,...,450:,1:confirm
+// with the blow and its wait sixteen times saves, dies, shows the game-over
+// screen with continue chosen and, on confirm, plays on from the save image;
+// without 1:save the screen offers only the title.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -122,6 +128,8 @@
 #include "render/sysfont.h"
 #include "core/window_words.h"
 #include "data/userfiles.h"
+#include "save/save.h"
+#include "screens/gameover.h"
 #include "screens/opening.h"
 #include "screens/title.h"
 #include "support/frame_stepper.h"
@@ -160,7 +168,8 @@ int shot_usage()
                          "  joined by +, leave-up leave-right leave-down leave-left to leave through that edge,\n"
                          "  get-N to be given item N with its window, or give-N without it,\n"
                          "  hurt for a blow, own-N to own item N, equip-N to hold and equip it, or talk-N\n"
-                         "  to open the conversation of text N, flag-N to set game flag N\n");
+                         "  to open the conversation of text N, flag-N to set game flag N, save to build\n"
+                         "  the save image in memory\n");
     return 2;
 }
 
@@ -184,6 +193,7 @@ struct ShotStep {
     long equip;  // the item given quietly and equipped in the step's first frame, or -1
     long talk;   // the text whose conversation opens in the step's first frame, or -1
     std::vector<long> flags;  // game flags set to 1 in the step's first frame
+    bool save;   // the save image is built in the step's first frame
 };
 
 // The creature whose blow "hurt" deals: a box of the creature attacks on the
@@ -232,7 +242,7 @@ bool shot_parse_script(const char* text, std::vector<ShotStep>& steps)
         long frames;
         if (colon == std::string::npos || !shot_number(step.substr(0, colon).c_str(), 1, 1000000, frames))
             return false;
-        ShotStep s{frames, {}, false, -1, {}, false, {}, false, -1, -1, {}};
+        ShotStep s{frames, {}, false, -1, {}, false, {}, false, -1, -1, {}, false};
         std::string names = step.substr(colon + 1);
         size_t k = 0;
         while (k < names.size()) {
@@ -243,6 +253,8 @@ bool shot_parse_script(const char* text, std::vector<ShotStep>& steps)
             s.hurt = s.hurt || name == "hurt";
             if (name == "orb")
                 s.orb = known = true;
+            if (name == "save")
+                s.save = known = true;
             long item;
             const bool get = name.rfind("get-", 0) == 0, give = name.rfind("give-", 0) == 0;
             if (name.rfind("own-", 0) == 0 && shot_number(name.c_str() + 4, 0, INV_ITEM_COUNT - 1, item)) {
@@ -516,6 +528,8 @@ int main(int argc, char** argv)
                 for (const ShotStep::Gift& gift : step->gifts)
                     shot_give(gift.item, gift.window);
             }
+            if (step && first && step->save && player_task)
+                save_build_image_at(player_task->x, player_task->y);
             if (step && first && step->orb)
                 shot_start_orb(step->frames);
             if (step && first && step->equip >= 0) {
@@ -556,9 +570,13 @@ int main(int argc, char** argv)
         if (const Task* title = start == ShotStart::check ? shot_task_made_by(title_create) : nullptr)
             std::printf(" title state %d stage %d clock %d ms cursor %d", title->state, title->work[TITLE_WORK_STAGE],
                         title->work[TITLE_WORK_CLOCK], title->work[TITLE_WORK_CURSOR]);
+        if (const Task* over = shot_task_made_by(menu_gameover_create))
+            std::printf(" game over mode %d veil %.2f choice %d", over->ints[GAMEOVER_INT_MODE],
+                        double(over->floats[GAMEOVER_FLOAT_VEIL]), over->work[GAMEOVER_WORK_CHOICE]);
         if (!script.empty() && player_task)
-            std::printf(" player (%.2f, %.2f) state %d pose %d key %d", double(player_task->x),
-                        double(player_task->y), player_task->state, player_task->anim_seq, player_state.pose_key);
+            std::printf(" player (%.2f, %.2f) state %d pose %d key %d life %d", double(player_task->x),
+                        double(player_task->y), player_task->state, player_task->anim_seq, player_state.pose_key,
+                        player_task->life);
         std::printf("\n");
     }
     gx_release_font();

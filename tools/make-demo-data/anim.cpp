@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "support/demo_opening.h"
+#include "support/demo_world.h"
 #include "support/mdd_writer.h"
 
 namespace {
@@ -243,12 +244,16 @@ MddFileSpec demo_blackdog()
     return one_key(cells);
 }
 
-// Hanuman (set 63): 22 cells of 40 x 44 from texel (0, 90) of "eveg01.png", then
+// Hanuman (set 63): 22 cells of 40 x 44 on "eveg01.png" (demo_hanuman_cell_at), then
 // the burst (60 x 60) and a chain segment (80 x 30) at the sheet's right end.
 MddFileSpec demo_hanuman()
 {
     std::vector<MddCellSpec> cells;
-    for (int i = 0; i < 22; ++i) cells.push_back({int16_t(i * 40), 90, 40, 44, {}});
+    for (int i = 0; i < 22; ++i) {
+        int x, y;
+        demo_hanuman_cell_at(i, x, y);
+        cells.push_back({int16_t(x), int16_t(y), 40, 44, {}});
+    }
     cells.push_back({880, 60, 60, 60, {}});
     cells.push_back({880, 130, 80, 30, {}});
     return one_key(cells);

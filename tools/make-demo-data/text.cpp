@@ -4,12 +4,14 @@
 // rules, the conversation window's lines and three conversations), glyph
 // atlases rasterised from the system font (the script's turned upside down), a
 // picture sheet with the frame strip, the date digits and their separators and
-// the title menu's labels, and the second title picture with the logos' tiles,
+// the title menu's labels, the game-over pictures, the attract sequence's paths
+// and timeline, and the second title picture with the logos' tiles,
 // whose letters come from the same font.
 #include <algorithm>
 #include <string>
 #include <vector>
 
+#include "support/demo_attract.h"
 #include "support/demo_title.h"
 #include "support/png_writer.h"
 #include "support/text_writer.h"
@@ -72,7 +74,10 @@ bool demo_write_text(const std::string& data)
         const std::string folder = data + "/language/" + lang + "/";
         std::vector<uint8_t> own = sheet;
         demo_title_menu_paint(own, SHEET_W, labels, japanese);
-        if (!text_write_language(data, lang, text_demo_entries(japanese), atlas) ||
+        demo_gameover_paint(own, SHEET_W, labels, atlas, japanese);
+        std::vector<TextCodes> entries = text_demo_entries(japanese);
+        demo_attract_texts(entries, japanese);
+        if (!text_write_language(data, lang, entries, atlas) ||
             !png_write_file(folder + "font01.png", script.width, script.height, script.rgba.data()) ||
             !png_write_file(folder + "font02.png", SHEET_W, SHEET_H, own.data()))
             return false;
