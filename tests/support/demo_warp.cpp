@@ -145,17 +145,31 @@ void demo_warp_item_sheet_paint(std::vector<uint8_t>& px, int sheet_w)
     plate(px, sheet_w, 582, 46, 30, 18, gold, veil, 1);
 }
 
+void demo_warp_player_sheet_paint(std::vector<uint8_t>& px, int sheet_w)
+{
+    // The warp-out column (its costume copy 360 texels lower): white, thickest
+    // along its middle.
+    for (int row : {0, 360})
+        for (int y = 0; y < 56; y++)
+            for (int x = 0; x < 40; x++) {
+                const int edge = std::min(x, 39 - x);
+                const uint8_t a = uint8_t(std::min(255, 40 + 12 * edge));
+                const uint8_t white[4] = {255, 255, 255, a};
+                fill(px, sheet_w, 680 + x, row + y, 1, 1, white);
+            }
+}
+
 std::vector<MapPlacementDesc> demo_warp_pickups()
 {
     MapPlacementDesc warp_item;
     warp_item.type = 181;
     warp_item.params = {40, 2, 4, 15};
-    warp_item.x_units = 8;
+    warp_item.x_units = 19;
     warp_item.y_units = 19;
     MapPlacementDesc map_item;
     map_item.type = 181;
     map_item.params = {87, 2, 4, 15};
-    map_item.x_units = 10;
+    map_item.x_units = 20;
     map_item.y_units = 19;
     // Taking the map software finds the maps of fields 0 and 1.
     map_item.actions = {{210, 2, 0}, {209, 2, 0}};

@@ -6,7 +6,8 @@
 // 0's caption text keeps the music switch row that text 7 held). Pictures: the
 // four fields' name cells, the map view's heading and its no-map label on the
 // "font02" sheet; the ring's icons, cursor frame, arrows and switch mark, the
-// map's cell, marker and player-mark pictures on "00item.png". Placements: the
+// map's cell, marker and player-mark pictures on "00item.png"; the warp-out
+// column on "00prof.png". Placements: the
 // warp item (40) and the map software (87) as pickups on the start screen, the
 // map software's pickup marking the maps of fields 0 and 1 found (flags 210 and
 // 209 to 2).
@@ -33,5 +34,7 @@ void demo_warp_texts(std::vector<TextCodes>& entries, bool japanese);
 void demo_warp_font02_paint(std::vector<uint8_t>& rgba, int sheet_width, const GlyphAtlas& atlas, bool japanese);
 // The screen's pictures of "00item.png" (RGBA rows sheet_width wide).
 void demo_warp_item_sheet_paint(std::vector<uint8_t>& rgba, int sheet_width);
+// The warp-out effect's column of the player's sheet "00prof.png".
+void demo_warp_player_sheet_paint(std::vector<uint8_t>& rgba, int sheet_width);
 // The two pickups of the start screen.
 std::vector<MapPlacementDesc> demo_warp_pickups();

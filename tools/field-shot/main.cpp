@@ -33,7 +33,8 @@
 // creature's blow from its right (2 points, with the hurt flash), and "own-N"
 // gives it item N from the step's first frame on; "equip-N" gives item N
 // quietly and equips it; "talk-N" opens the conversation of text N in the
-// step's first frame, as a talk point does. "orb" starts, in the step's
+// step's first frame, as a talk point does; "flag-F=V" sets game flag F to V
+// in the step's first frame. "orb" starts, in the step's
 // first frame, a particle orb riding on a stand-in parent at the player that
 // streams its particles (on the second area picture, harmless, toward the side
 // the player faces) for as long as the step lasts. With a script each picture
@@ -96,6 +97,7 @@
 #include <vector>
 
 #include "app/game.h"
+#include "core/game_flags.h"
 #include "core/heap.h"
 #include "core/maths.h"
 #include "core/task.h"
@@ -152,8 +154,8 @@ int shot_usage()
                          "  SCRIPT: N:KEYS,... with KEYS of left right up down jump attack sub item confirm cancel warp\n"
                          "  run orb joined by +, leave-up leave-right leave-down leave-left to leave through that edge,\n"
                          "  get-N to be given item N with its window, or give-N without it,\n"
-                         "  hurt for a blow, own-N to own item N, equip-N to hold and equip it, or talk-N\n"
-                         "  to open the conversation of text N\n");
+                         "  hurt for a blow, own-N to own item N, equip-N to hold and equip it, talk-N\n"
+                         "  to open the conversation of text N, or flag-F=V to set game flag F to V\n");
     return 2;
 }
 
@@ -176,6 +178,7 @@ struct ShotStep {
     bool orb;  // a particle orb streams for the step
     long equip;  // the item given quietly and equipped in the step's first frame, or -1
     long talk;   // the text whose conversation opens in the step's first frame, or -1
+    std::vector<std::pair<long, long>> flags;  // game flags set in the step's first frame
 };
 
 // The creature whose blow "hurt" deals: a box of the creature attacks on the
@@ -224,7 +227,7 @@ bool shot_parse_script(const char* text, std::vector<ShotStep>& steps)
         long frames;
         if (colon == std::string::npos || !shot_number(step.substr(0, colon).c_str(), 1, 1000000, frames))
             return false;
-        ShotStep s{frames, {}, false, -1, {}, false, {}, false, -1, -1};
+        ShotStep s{frames, {}, false, -1, {}, false, {}, false, -1, -1, {}};
         std::string names = step.substr(colon + 1);
         size_t k = 0;
         while (k < names.size()) {
@@ -249,6 +252,15 @@ bool shot_parse_script(const char* text, std::vector<ShotStep>& steps)
             if (name.rfind("equip-", 0) == 0) {
                 if (!shot_number(name.c_str() + 6, 0, INV_ITEM_COUNT - 1, s.equip))
                     return false;
+                known = true;
+            }
+            if (name.rfind("flag-", 0) == 0) {
+                const size_t eq = name.find('=');
+                long flag, value;
+                if (eq == std::string::npos || !shot_number(name.substr(5, eq - 5).c_str(), 0, 4095, flag) ||
+                    !shot_number(name.c_str() + eq + 1, 0, 255, value))
+                    return false;
+                s.flags.push_back({flag, value});
                 known = true;
             }
             if (name.rfind("talk-", 0) == 0) {
@@ -500,6 +512,8 @@ int main(int argc, char** argv)
                         inv_counts[item] = 1;
                 for (const ShotStep::Gift& gift : step->gifts)
                     shot_give(gift.item, gift.window);
+                for (const auto& [flag, value] : step->flags)
+                    game_flags[flag] = uint8_t(value);
             }
             if (step && first && step->orb)
                 shot_start_orb(step->frames);
