@@ -265,6 +265,24 @@ TEST_F(MenuWarpTest, EveryWayOutGivesBackWhatTheControllerSet)
     }
 }
 
+TEST_F(MenuWarpTest, TheMarksBlinkPhaseFlipsEveryThirtyFrames)
+{
+    play();
+    Task* s = open();
+    ASSERT_NE(s, nullptr);
+    std::vector<int> flips;
+    int phase = s->work[MENU_WARP_WORK_BLINK_PHASE];
+    EXPECT_EQ(phase, 0);
+    for (int f = 2; f <= 125; f++) {
+        input_script_hold({});
+        if (s->work[MENU_WARP_WORK_BLINK_PHASE] != phase) {
+            phase = s->work[MENU_WARP_WORK_BLINK_PHASE];
+            flips.push_back(f);
+        }
+    }
+    EXPECT_EQ(flips, (std::vector<int>{30, 60, 90, 120})) << "counted from the frame that opened it";
+}
+
 TEST_F(MenuWarpTest, ThePlayersDeathEndsTheScreenAndItsPanelsAtOnce)
 {
     play();
