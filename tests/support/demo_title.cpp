@@ -173,6 +173,12 @@ std::vector<uint8_t> demo_title_sheet(const GlyphAtlas& atlas)
     return px;
 }
 
+void demo_title_paint_label(std::vector<uint8_t>& rgba, int sheet_width, const GlyphAtlas& atlas, const std::string& text,
+                            int x, int y, int w, int h)
+{
+    paint_label(rgba, sheet_width, atlas, text, x, y, w, h);
+}
+
 void demo_title_menu_paint(std::vector<uint8_t>& rgba, int sheet_width, const GlyphAtlas& atlas, bool japanese)
 {
     // Texel rectangles of the menu's pictures: the six entries, the heading, the help line.

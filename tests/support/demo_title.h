@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "support/map_writer.h"
@@ -27,6 +28,9 @@ std::vector<uint8_t> demo_title_sheet(const GlyphAtlas& atlas);
 // The menu's six labels, its heading and its help line written into the
 // "font02" sheet (RGBA rows sheet_width wide) at the places the title cuts
 // them from, white on clear, in English or in romanised Japanese.
+// A line of white text centred in the w x h rectangle at (x, y) of a sheet.
+void demo_title_paint_label(std::vector<uint8_t>& rgba, int sheet_width, const GlyphAtlas& atlas, const std::string& text,
+                            int x, int y, int w, int h);
 void demo_title_menu_paint(std::vector<uint8_t>& rgba, int sheet_width, const GlyphAtlas& atlas, bool japanese);
 // The game-over screen's pictures (its heading, continue and title) and the
 // attract sequence's captioned picture (300 x 40 at (0, 190)) written into the

@@ -23,7 +23,8 @@
 // particle emitter, and a tile gate opened by a strike switch that leaves a
 // bonus sprite, with a flag timer, a timed trigger and an area trigger. An area
 // trigger at the start screen's left edge sets flag 102, which arms the strike
-// switch. Field 2's screen holds moving terrain: a right bar and a down bar that
+// switch; the start screen also holds the warp screen's two pickups
+// (support/demo_warp.h). Field 2's screen holds moving terrain: a right bar and a down bar that
 // go out and back by themselves, two stacked push blocks and a push block that
 // presses a switch; its room 1 is the moving-terrain room of
 // support/demo_terrain_room.h, and its room 2 the panel room of

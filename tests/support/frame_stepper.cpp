@@ -56,6 +56,7 @@
 #include "screens/hud_panel.h"
 #include "screens/menu_config.h"
 #include "screens/menu_draw.h"
+#include "screens/menu_warp.h"
 #include "screens/title.h"
 #include "world/world.h"
 
@@ -130,6 +131,7 @@ void runtime_modules_reset()
     talk_reset();
     hud_reset();
     hud_panel_task_reset();
+    menu_warp_reset();
     menu_draw_reset();
     menu_config_reset();
     title_reset();

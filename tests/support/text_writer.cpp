@@ -1,6 +1,7 @@
 #include "support/text_writer.h"
 
 #include "platform/font.h"
+#include "support/demo_warp.h"
 #include "support/png_writer.h"
 #include "support/temp_dirs.h"
 
@@ -218,6 +219,10 @@ std::vector<TextCodes> text_demo_entries(bool japanese)
     // colours, labels and help, the engraved script's shadow, light and ink
     // (red, green, blue, shift) and the dialog's questions.
     system[43] = t("Item: to the memo book", "Aitemu: techo e");
+    // The warp screen's hints: the map view, the ring view, no warp here.
+    system[44] = t("Item: to the warp ring", "Aitemu: waapu e");
+    system[45] = t("Turn, then confirm", "Mawashite kettei");
+    system[267] = t("No warp from here.", "Koko kara wa waapu dekinai.");
     system[52] = t("The first of three keys is known.", "Mittsu no kagi no hitotsu-me.");
     system[53] = t("The second of three keys is known.", "Mittsu no kagi no futatsu-me.");
     system[54] = t("All three keys: the old script opens.", "Mittsu no kagi: furui moji ga yomeru.");
@@ -277,5 +282,6 @@ std::vector<TextCodes> text_demo_entries(bool japanese)
     e[18] = text_join_lines({{}, t("Ruins", "Iseki"), t("Ruins", "Iseki"), t("Ruins Entry", "Iseki no Iriguchi"),
                              t("Broken Stair", "Kuzureta Kaidan"), t("Courtyard", "Nakaniwa"), t("Old Well", "Furui Ido"),
                              t("Crypt", "Haka"), t("Crypt Gate", "Haka no Mon")});
+    demo_warp_texts(e, japanese);
     return e;
 }

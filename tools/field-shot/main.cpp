@@ -23,8 +23,8 @@
 //
 // SCRIPT, when given, is what the player holds: steps N:KEYS separated by
 // commas, each holding KEYS (left, right, up, down, jump, attack, sub, item,
-// confirm, cancel joined by '+', or nothing) for N frames; after the last step
-// nothing is held. "run" among the keys walks at the speed item's pace for that
+// confirm, cancel, warp joined by '+', or nothing) for N frames; after the last
+// step nothing is held; "warp" is the warp-screen button. "run" among the keys walks at the speed item's pace for that
 // step; "sub" is the sub-weapon button, "item" the use-item button. "get-N"
 // gives item N in the step's first frame as a pickup does, with its item window;
 // "give-N" gives it without the window (a sub-weapon brings its first
@@ -33,10 +33,10 @@
 // creature's blow from its right (2 points, with the hurt flash), and "own-N"
 // gives it item N from the step's first frame on; "equip-N" gives item N
 // quietly and equips it; "talk-N" opens the conversation of text N in the
-// step's first frame, as a talk point does; "flag-N" sets game flag N to 1 in
-// the step's first frame; "save" builds the save image in memory in the step's
-// first frame where the player stands, as a save point does, so that the
-// game-over screen offers to continue. "orb" starts, in the step's
+// step's first frame, as a talk point does; "flag-F=V" sets game flag F to V
+// in the step's first frame ("flag-F" to 1); "save" builds the save image in
+// memory in the step's first frame where the player stands, as a save point
+// does, so that the game-over screen offers to continue. "orb" starts, in the step's
 // first frame, a particle orb riding on a stand-in parent at the player that
 // streams its particles (on the second area picture, harmless, toward the side
 // the player faces) for as long as the step lasts. With a script each picture
@@ -164,12 +164,12 @@ int shot_usage()
                          "  FOLDER holds the data tree data/; FIELD, ROOM and SCREEN 0..254, given only to start\n"
                          "  in a field (the default); FRAMES 1 or more; every EVERY-th frame is written to\n"
                          "  OUT_PREFIX_NNNN.png;\n"
-                         "  SCRIPT: N:KEYS,... with KEYS of left right up down jump attack sub item confirm cancel run orb\n"
-                         "  joined by +, leave-up leave-right leave-down leave-left to leave through that edge,\n"
+                         "  SCRIPT: N:KEYS,... with KEYS of left right up down jump attack sub item confirm cancel warp\n"
+                         "  run orb joined by +, leave-up leave-right leave-down leave-left to leave through that edge,\n"
                          "  get-N to be given item N with its window, or give-N without it,\n"
-                         "  hurt for a blow, own-N to own item N, equip-N to hold and equip it, or talk-N\n"
-                         "  to open the conversation of text N, flag-N to set game flag N, save to build\n"
-                         "  the save image in memory\n");
+                         "  hurt for a blow, own-N to own item N, equip-N to hold and equip it, talk-N\n"
+                         "  to open the conversation of text N, flag-F=V (or flag-F, to 1) to set game flag F,\n"
+                         "  or save to build the save image in memory\n");
     return 2;
 }
 
@@ -192,8 +192,8 @@ struct ShotStep {
     bool orb;  // a particle orb streams for the step
     long equip;  // the item given quietly and equipped in the step's first frame, or -1
     long talk;   // the text whose conversation opens in the step's first frame, or -1
-    std::vector<long> flags;  // game flags set to 1 in the step's first frame
     bool save;   // the save image is built in the step's first frame
+    std::vector<std::pair<long, long>> flags;  // game flags set in the step's first frame
 };
 
 // The creature whose blow "hurt" deals: a box of the creature attacks on the
@@ -231,7 +231,7 @@ bool shot_parse_script(const char* text, std::vector<ShotStep>& steps)
     } keys[] = {{"left", ACTION_LEFT}, {"right", ACTION_RIGHT}, {"up", ACTION_UP},
                 {"down", ACTION_DOWN}, {"jump", ACTION_JUMP}, {"attack", ACTION_MAIN_WEAPON},
                 {"sub", ACTION_SUB_WEAPON}, {"item", ACTION_ITEM}, {"confirm", ACTION_CONFIRM},
-                {"cancel", ACTION_CANCEL}};
+                {"cancel", ACTION_CANCEL}, {"warp", ACTION_WARP_SCREEN}};
     static const char* const edges[] = {"leave-up", "leave-right", "leave-down", "leave-left"};
     std::string all = text;
     size_t at = 0;
@@ -242,7 +242,7 @@ bool shot_parse_script(const char* text, std::vector<ShotStep>& steps)
         long frames;
         if (colon == std::string::npos || !shot_number(step.substr(0, colon).c_str(), 1, 1000000, frames))
             return false;
-        ShotStep s{frames, {}, false, -1, {}, false, {}, false, -1, -1, {}, false};
+        ShotStep s{frames, {}, false, -1, {}, false, {}, false, -1, -1, false, {}};
         std::string names = step.substr(colon + 1);
         size_t k = 0;
         while (k < names.size()) {
@@ -271,16 +271,19 @@ bool shot_parse_script(const char* text, std::vector<ShotStep>& steps)
                     return false;
                 known = true;
             }
+            if (name.rfind("flag-", 0) == 0) {
+                const size_t eq = name.find('=');
+                long flag, value = 1;
+                if (!shot_number(name.substr(5, eq == std::string::npos ? std::string::npos : eq - 5).c_str(), 0,
+                                 FLAG_COUNT - 1, flag) ||
+                    (eq != std::string::npos && !shot_number(name.c_str() + eq + 1, 0, 255, value)))
+                    return false;
+                s.flags.push_back({flag, value});
+                known = true;
+            }
             if (name.rfind("talk-", 0) == 0) {
                 if (!shot_number(name.c_str() + 5, 0, 65535, s.talk))
                     return false;
-                known = true;
-            }
-            if (name.rfind("flag-", 0) == 0) {
-                long flag;
-                if (!shot_number(name.c_str() + 5, 0, FLAG_COUNT - 1, flag))
-                    return false;
-                s.flags.push_back(flag);
                 known = true;
             }
             for (int edge = 0; edge < 4; edge++)
@@ -527,6 +530,8 @@ int main(int argc, char** argv)
                         inv_counts[item] = 1;
                 for (const ShotStep::Gift& gift : step->gifts)
                     shot_give(gift.item, gift.window);
+                for (const auto& [flag, value] : step->flags)
+                    game_flags[flag] = uint8_t(value);
             }
             if (step && first && step->save && player_task)
                 save_build_image_at(player_task->x, player_task->y);
@@ -537,9 +542,6 @@ int main(int argc, char** argv)
                 if (!inv_equip(int32_t(step->equip)))
                     std::fprintf(stderr, "field-shot: item %ld cannot be equipped\n", step->equip);
             }
-            if (step && first)
-                for (long flag : step->flags)
-                    game_flags[flag] = 1;
             if (step && first && step->talk >= 0 &&
                 !player_start_talk(int32_t(step->talk), 0, 0, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f))
                 std::fprintf(stderr, "field-shot: the player cannot talk now\n");

@@ -8,6 +8,7 @@
 
 #include "support/demo_guardian0.h"
 #include "support/demo_hazards.h"
+#include "support/demo_warp.h"
 #include "support/demo_world.h"
 #include "support/png_writer.h"
 #include "support/temp_dirs.h"
@@ -303,6 +304,7 @@ static const DemoPicture demo_pictures[] = {
          demo_status_pieces(cv);
          demo_popup_banner(cv);
          demo_paint_item_cells(cv.px, cv.w);
+         demo_warp_item_sheet_paint(cv.px, cv.w);
          return cv;
      }},
     {"graphics/standard/01menu.png",
