@@ -314,6 +314,14 @@ bool action_confirm_pressed()
            (key_test(0, VK_SPACE, KEY_PRESSED) || key_test(0, VK_RETURN, KEY_PRESSED));
 }
 
+bool action_cancel_pressed()
+{
+    if (action_bound_pressed(ACTION_CANCEL))
+        return true;
+    return pad_device_kind() == INPUT_KIND_KEYBOARD &&
+           (key_test(0, VK_ESCAPE, KEY_PRESSED) || key_test(0, VK_BACK, KEY_PRESSED));
+}
+
 bool action_any_pressed()
 {
     static constexpr uint8_t actions[] = {2, 0, 3, 1, 9, 8, 10, 12, 11, 13, 18, 20, 21, 19};

@@ -96,6 +96,9 @@ bool action_bound_pressed(int action);
 // Confirm on the system screens (the title, the system message box): action 4
 // through the current device's own binding, or Space or Enter on the keyboard.
 bool action_confirm_pressed();
+// Cancel likewise: action 5 through the device's own binding, or Escape or
+// Backspace on the keyboard.
+bool action_cancel_pressed();
 
 // Key configuration.
 void action_edit_begin(int kind);

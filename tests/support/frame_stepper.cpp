@@ -56,6 +56,7 @@
 #include "screens/hud_panel.h"
 #include "screens/menu_config.h"
 #include "screens/menu_draw.h"
+#include "screens/exstage.h"
 #include "screens/title.h"
 #include "world/world.h"
 
@@ -133,6 +134,7 @@ void runtime_modules_reset()
     menu_draw_reset();
     menu_config_reset();
     title_reset();
+    exstage_reset();
     equip_reset();
     bindings_reset();
     text_reset();
