@@ -309,11 +309,6 @@ void exstage_reset()
     exstage_last_choice = -1;
 }
 
-// PENDING: each frame check the two end bytes of an extra-stage run and, when
-// one becomes 1, report script message 1001 or 1000 and start the closing fade.
-// Until then the watcher stays, inert.
-void exstage_end_watcher_create(Task*) {}
-
 void exstage_select_create(Task* t)
 {
     t->update_fn = exstage_select_update;

@@ -68,6 +68,15 @@ enum : int {
     EXSTAGE_RESULT_FLOAT_LABELS_X = 3,
     EXSTAGE_RESULT_FLOAT_TITLE_WIDTH = 4,
     EXSTAGE_RESULT_LAST_PHASE = 6,
+    // The closing fade.
+    EXSTAGE_END_FAILED = 0,
+    EXSTAGE_END_CLEARED = 1,
+    EXSTAGE_END_WORK_FRAMES = 0,
+    EXSTAGE_END_WORK_LENGTH = 2,
+    EXSTAGE_END_FLOAT_STEP = 0,
+    EXSTAGE_END_FLOAT_ALPHA = 1,
+    EXSTAGE_END_FLOAT_LIMIT = 2,
+    EXSTAGE_END_FLOAT_DEPTH = 3,
     // exstage_draw_time's places.
     EXSTAGE_TIME_RESULT_BEST = 0,
     EXSTAGE_TIME_RESULT_CLEAR = 1,
@@ -85,8 +94,18 @@ extern int16_t exstage_last_choice;
 // Start-up state, for tests.
 void exstage_reset();
 
-// Creation callback of the end-of-run watcher (list 0, no arguments).
+// The end-of-run watcher (the player creates it on list 0, no arguments): game
+// flag 1001 at 1 ends the run, 1000 at 1 clears the stage (1001 wins). It then
+// starts the closing fade (list 0, int argument the mode) and ends.
 void exstage_end_watcher_create(Task* task);
+bool exstage_end_watcher_update(Task* task);
+// The closing fade: 120 frames to black after a failed run, 60 to alpha 120 after
+// a cleared stage; on its last frame it tears the play down and opens the
+// game-over screen (black) or the result screen on list 1.
+void exstage_end_fade_create(Task* task);
+bool exstage_end_fade_update(Task* task);
+void exstage_end_fade_draw(Task* task);
+bool exstage_end_fade_hit(Task* task);
 
 // The select: created by the title on its own list, by the game-over screen and
 // by the result screen; no arguments.

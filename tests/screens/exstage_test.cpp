@@ -22,6 +22,7 @@
 #include "core/task.h"
 #include "data/datafile.h"
 #include "data/extra_pack.h"
+#include "data/text_env.h"
 #include "data/text.h"
 #include "data/userfiles.h"
 #include "events/fieldctl.h"
@@ -31,6 +32,7 @@
 #include "render/sprite.h"
 #include "render/texture.h"
 #include "screens/exstage.h"
+#include "screens/gameover.h"
 #include "screens/quads.h"
 #include "screens/screen_device.h"
 #include "screens/title.h"
@@ -42,6 +44,10 @@
 #include "support/temp_dirs.h"
 #include "world/flags.h"
 #include "world/objects.h"
+#include "player/progress.h"
+#include "world/scriptdata.h"
+#include "support/text_writer.h"
+#include "input/bindings.h"
 #include "world/player_record.h"
 #include "world/world.h"
 
@@ -316,7 +322,11 @@ ExtraPackStage start_place(uint16_t life)
     return s;
 }
 
-std::vector<int> heard, music;
+struct MusicRequest {
+    int32_t track, mode, fade;
+};
+std::vector<int> heard;
+std::vector<MusicRequest> music;
 
 struct ExstageStageTest : DemoGameTest {
     TempUserDir user;
@@ -331,7 +341,7 @@ struct ExstageStageTest : DemoGameTest {
         heard.clear();
         music.clear();
         se_request_tap = [](int key, int, float, float, float) { heard.push_back(key); };
-        bgm_request_tap = [](int32_t track, int32_t, int32_t) { music.push_back(track); };
+        bgm_request_tap = [](int32_t track, int32_t mode, int32_t fade) { music.push_back({track, mode, fade}); };
     }
     static void step(int n) { frame_step(n); }
     void write(const ExtraPackDesc& p) { ASSERT_TRUE(extra_pack_write(data.data, p)); }
@@ -546,7 +556,9 @@ TEST_F(ExstageResultTest, PressesSkipThePresentationAndASecondLeadsBackToTheSele
     press(step, {VK_SPACE});
     EXPECT_EQ(result->state, EXSTAGE_RESULT_FADING);
     ASSERT_FALSE(music.empty());
-    EXPECT_EQ(music.back(), EXSTAGE_MUSIC);
+    EXPECT_EQ(music.back().track, EXSTAGE_MUSIC);
+    EXPECT_EQ(music.back().mode, BGM_MODE_PLAY);
+    EXPECT_EQ(music.back().fade, 60);
     EXPECT_EQ(heard.back(), 120);
     const TaskRef held(result);
     int frames = 0;
@@ -599,6 +611,156 @@ TEST_F(ExstageResultTest, WithoutAPackThereIsNoRecordAndTheSelectStillFollows)
     frame_step(40);
     EXPECT_FALSE(result->active && result->create_fn == exstage_result_create);
     EXPECT_NE(ObjectBench::only(exstage_select_create), nullptr);
+}
+
+// ---- the end of a run ----
+
+struct ExstageEndTest : ExstageStageTest {
+    std::vector<uint16_t> text_image;
+    static constexpr uint16_t MESSAGE_FAILED = 7, MESSAGE_CLEARED = 8;
+
+    void SetUp() override
+    {
+        ExstageStageTest::SetUp();
+        // Flags 1001 and 1000 log messages 7 and 8.
+        std::vector<TextCodes> texts(8);
+        texts[6] = text_join_lines({text_number_list({1001, MESSAGE_FAILED}), text_number_list({1000, MESSAGE_CLEARED}), {}});
+        TextTest::install(text_base_table, text_image, texts);
+        scriptdata_log_alloc();  // sized by the texts' messages
+    }
+    void TearDown() override
+    {
+        text_env_reset();
+        ExstageStageTest::TearDown();
+    }
+    bool logged(uint16_t message) const
+    {
+        for (int32_t i = 0; i < message_log_count; i++)
+            if (message_log_ids[i] == message)
+                return true;
+        return false;
+    }
+};
+
+TEST_F(ExstageEndTest, TheTwoFlagsEndTheRunThroughTheirOwnFade)
+{
+    struct Case {
+        const char* what;
+        uint8_t failed, cleared;
+        bool restoring;
+        int mode;  // -1 nothing
+        int frames;
+        float limit;
+        uint16_t message;
+    } cases[] = {
+        {"1001", 1, 0, false, EXSTAGE_END_FAILED, 120, 255.0f, MESSAGE_FAILED},
+        {"both: 1001 wins", 1, 1, false, EXSTAGE_END_FAILED, 120, 255.0f, MESSAGE_FAILED},
+        {"1000", 0, 1, false, EXSTAGE_END_CLEARED, 60, 120.0f, MESSAGE_CLEARED},
+        {"1000 while restoring: no message", 0, 1, true, EXSTAGE_END_CLEARED, 60, 120.0f, 0},
+        {"2 in both", 2, 2, false, -1, 0, 0.0f, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        world_restart_keeping_bit();
+        music.clear();
+        start(1, 2, 1, 300.0f, 200.0f);
+        ASSERT_EQ(ObjectBench::made_by(exstage_end_watcher_create).size(), 1u);
+        flag_words[4] |= 0x800;
+        if (c.restoring)
+            flag_words[1] |= FW1_RESTORING;
+        game_flags[1001] = c.failed;
+        game_flags[1000] = c.cleared;
+        frame_step();
+        const auto fades = ObjectBench::made_by(exstage_end_fade_create);
+        if (c.mode < 0) {
+            frame_step(10);
+            EXPECT_TRUE(fades.empty());
+            EXPECT_EQ(ObjectBench::made_by(exstage_end_watcher_create).size(), 1u);
+            continue;
+        }
+        ASSERT_EQ(fades.size(), 1u);
+        Task* fade = fades[0];
+        EXPECT_TRUE(ObjectBench::made_by(exstage_end_watcher_create).empty());
+        EXPECT_EQ(fade->list, 0);
+        EXPECT_EQ(fade->ints[0], c.mode);
+        EXPECT_TRUE(flag_words[2] & 0x80000);
+        EXPECT_EQ(flag_words[1] & 0x180, 0x180u);
+        EXPECT_EQ(c.message ? logged(c.message) : message_log_count == 0, true);
+        const bool paused = std::any_of(music.begin(), music.end(), [](const MusicRequest& m) {
+            return m.track == -1 && m.mode == BGM_MODE_PAUSE && m.fade == 120;
+        });
+        EXPECT_EQ(paused, c.mode == EXSTAGE_END_FAILED) << "the music pauses only after a failed run";
+        frame_step(c.frames - 2);
+        EXPECT_TRUE(fade->active && fade->create_fn == exstage_end_fade_create);
+        EXPECT_LE(fade->floats[EXSTAGE_END_FLOAT_ALPHA], c.limit);
+        frame_step();
+        EXPECT_FLOAT_EQ(fade->floats[EXSTAGE_END_FLOAT_ALPHA], c.limit) << "on the fade's last frame";
+        EXPECT_FALSE(fade->active && fade->create_fn == exstage_end_fade_create);
+        EXPECT_TRUE(flag_words[4] & 0x800) << "kept through the teardown";
+        EXPECT_EQ(game_flags[1000] | game_flags[1001], 0) << "a new game state";
+        if (c.mode == EXSTAGE_END_FAILED) {
+            const auto over = ObjectBench::made_by(menu_gameover_create);
+            ASSERT_EQ(over.size(), 1u);
+            EXPECT_EQ(over[0]->list, 1);
+            EXPECT_EQ(over[0]->ints[0], 2);
+        } else {
+            const auto results = ObjectBench::made_by(exstage_result_create);
+            ASSERT_EQ(results.size(), 1u);
+            EXPECT_EQ(results[0]->list, 1);
+        }
+        EXPECT_EQ(input_lock_mask, -1);
+    }
+}
+
+// The whole road: the title's extra-stages entry, the list, the demo pack's
+// stage, a cleared run, its result with the new record, and back to the list.
+TEST_F(ExstageEndTest, FromTheTitleThroughAClearedRunBackToTheList)
+{
+    write(demo_pack());
+    flag_words[4] |= TITLE_FW4_SKIP_INTRO;
+    Task* title = title_open();
+    ASSERT_NE(title, nullptr);
+    frame_step(2);
+    for (int i = 0; i < TITLE_ENTRY_COUNT && title->work[TITLE_WORK_CURSOR] != TITLE_ENTRY_EXTRA; i++)
+        press(step, {VK_DOWN});
+    press(step, {VK_RETURN});
+    frame_step(10);
+    Task* list = ObjectBench::only(exstage_select_create);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->list, 0);
+    frame_step(3);
+    ASSERT_EQ(list->work[EXSTAGE_WORK_COUNT], 1);
+    press(step, {VK_RETURN});
+    frame_step(6);
+    press(step, {VK_LEFT});
+    press(step, {VK_RETURN});
+    frame_step(128);
+    ASSERT_TRUE(extra_pack_active);
+    ASSERT_NE(player_task, nullptr);
+    EXPECT_EQ(player_max_life, 3);
+    EXPECT_EQ(inv_count(75), 1) << "the demo pack's extra item";
+
+    // The stage's stopwatch would have stored the time; the script clears the stage.
+    exstage_clear_frames = 4321;
+    game_flags[1000] = 1;
+    frame_step(61);
+    Task* result = ObjectBench::only(exstage_result_create);
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(result->ints[EXSTAGE_RESULT_INT_NEW_RECORD], 1);
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(temp_read_file(file_user_folder + "/record/demo/record.sav", bytes));
+    EXPECT_EQ(bytes, (std::vector<uint8_t>{0xE1, 0x10, 0x00, 0x00}));
+    frame_step(31);
+    press(step, {VK_SPACE});
+    press(step, {VK_SPACE});
+    frame_step(33);
+    list = ObjectBench::only(exstage_select_create);
+    ASSERT_NE(list, nullptr);
+    frame_step(3);
+    auto** packs = static_cast<ExtraPack**>(list->ptrs[EXSTAGE_PTR_PACKS]);
+    ASSERT_NE(packs, nullptr);
+    EXPECT_EQ(packs[0]->best_record, 4321) << "the list shows the new best";
+    EXPECT_EQ(list->work[EXSTAGE_WORK_SELECTED], 0);
 }
 
 // ---- drawing ----
