@@ -84,6 +84,9 @@ enum : int {
 };
 
 enum : int32_t {
+    // The game flags by which the scripts end a run.
+    EXSTAGE_FLAG_CLEARED = 1000,
+    EXSTAGE_FLAG_FAILED = 1001,
     EXSTAGE_MUSIC = 51,
     EXSTAGE_TIME_MAX_MS = 5999999,  // 99:59.99
 };

@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr int32_t FLAG_RUN_FAILED = 1001, FLAG_STAGE_CLEARED = 1000;
 constexpr int16_t FADE_LIST = 0, NEXT_SCREEN_LIST = 1;
 constexpr int32_t GAMEOVER_BLACK = 2;
 constexpr float FADE_DEPTH = -11.0f;
@@ -45,9 +44,9 @@ void exstage_end_watcher_create(Task* t)
 bool exstage_end_watcher_update(Task*)
 {
     int32_t mode;
-    if (scriptdata_read_flag(FLAG_RUN_FAILED) == 1)
+    if (scriptdata_read_flag(EXSTAGE_FLAG_FAILED) == 1)
         mode = EXSTAGE_END_FAILED;
-    else if (scriptdata_read_flag(FLAG_STAGE_CLEARED) == 1)
+    else if (scriptdata_read_flag(EXSTAGE_FLAG_CLEARED) == 1)
         mode = EXSTAGE_END_CLEARED;
     else
         return true;

@@ -958,4 +958,39 @@ TEST_F(ExstageSelectDrawTest, TheThumbIsMadeOfEndsAndTwoPixelPieces)
     EXPECT_EQ(batch(draws, 1, 24).at(0).w, 400.0f);
 }
 
+// The closing fade is the last thing drawn: one untextured black quad over the
+// whole screen at the fade's alpha, whatever picture the list drew before it.
+TEST_F(ExstageSelectDrawTest, TheFadeVeilsEverythingUntextured)
+{
+    pack.start_life = 1;
+    select->ptrs[EXSTAGE_PTR_PACKS] = array;
+    select->work[EXSTAGE_WORK_COUNT] = 1;
+    select->work[EXSTAGE_WORK_FADE] = 146;
+    for (int frame = 0; frame < 2; frame++) {
+        exstage_select_draw(select);
+        const std::vector<GpuRecordedCommand> all = gpu_recorded_commands();
+        gpu_recording_clear();
+        const GpuTexture* bound = nullptr;
+        const GpuRecordedCommand* last = nullptr;
+        const GpuTexture* bound_at_last = nullptr;
+        for (const GpuRecordedCommand& c : all) {
+            if (c.op == GpuOp::set_texture && c.a == 0)
+                bound = c.texture;
+            if (c.op == GpuOp::draw_indexed_primitive || c.op == GpuOp::draw_primitive) {
+                last = &c;
+                bound_at_last = bound;
+            }
+        }
+        ASSERT_NE(last, nullptr);
+        const std::vector<Quad> q = quads_of(*last, SHEET, SHEET);
+        ASSERT_EQ(q.size(), 1u) << "frame " << frame;
+        EXPECT_EQ(q[0].x, 0.0f);
+        EXPECT_EQ(q[0].w, 640.0f);
+        EXPECT_EQ(q[0].h, 480.0f);
+        EXPECT_EQ(q[0].alpha, 146);
+        EXPECT_EQ(q[0].colour & 0xFFFFFF, 0u);
+        EXPECT_EQ(bound_at_last, nullptr) << "frame " << frame << ": the veil samples no picture";
+    }
+}
+
 }  // namespace

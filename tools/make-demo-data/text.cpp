@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "support/demo_exstage.h"
 #include "support/demo_title.h"
 #include "support/png_writer.h"
 #include "support/text_writer.h"
@@ -72,6 +73,7 @@ bool demo_write_text(const std::string& data)
         const std::string folder = data + "/language/" + lang + "/";
         std::vector<uint8_t> own = sheet;
         demo_title_menu_paint(own, SHEET_W, labels, japanese);
+        demo_exstage_sheet_paint(own, SHEET_W, atlas, japanese);
         if (!text_write_language(data, lang, text_demo_entries(japanese), atlas) ||
             !png_write_file(folder + "font01.png", script.width, script.height, script.rgba.data()) ||
             !png_write_file(folder + "font02.png", SHEET_W, SHEET_H, own.data()))
