@@ -223,6 +223,7 @@ TEST_F(ExstageSelectTest, WithoutAPackConfirmIsRefusedAndCancelStillLeaves)
     Task* title = ObjectBench::only(title_create);
     ASSERT_NE(title, nullptr);
     EXPECT_EQ(title->list, 0);
+    EXPECT_EQ(title->ints[0], 0);
 }
 
 TEST_F(ExstageSelectTest, CancelForgetsTheChoiceAndTheNextVisitStartsAtTheFirstPack)
@@ -990,6 +991,39 @@ TEST_F(ExstageSelectDrawTest, TheFadeVeilsEverythingUntextured)
         EXPECT_EQ(q[0].alpha, 146);
         EXPECT_EQ(q[0].colour & 0xFFFFFF, 0u);
         EXPECT_EQ(bound_at_last, nullptr) << "frame " << frame << ": the veil samples no picture";
+    }
+}
+
+// The yes/no window opens sideways from the middle: 500 sin(angle) wide, while
+// the frame drawer keeps it 40 high (its frame reaching 20 beyond the sides and
+// 10 above and below).
+TEST_F(ExstageSelectDrawTest, TheWindowWidensButStaysFortyHigh)
+{
+    const GpuTexture* frame_sheet = system_textures[3].d3d_texture;
+    for (float angle : {30.0f, 60.0f, 90.0f}) {
+        select->floats[EXSTAGE_FLOAT_ANGLE] = angle;
+        exstage_select_draw(select);
+        const std::vector<GpuRecordedCommand> all = gpu_recorded_commands();
+        gpu_recording_clear();
+        const GpuTexture* bound = nullptr;
+        float x0 = 1e9f, x1 = -1e9f, y0 = 1e9f, y1 = -1e9f;
+        for (const GpuRecordedCommand& c : all) {
+            if (c.op == GpuOp::set_texture && c.a == 0)
+                bound = c.texture;
+            if ((c.op == GpuOp::draw_indexed_primitive || c.op == GpuOp::draw_primitive) && bound == frame_sheet)
+                for (const Quad& q : quads_of(c, SHEET, SHEET)) {
+                    x0 = std::min(x0, q.x);
+                    x1 = std::max(x1, q.x + q.w);
+                    y0 = std::min(y0, q.y);
+                    y1 = std::max(y1, q.y + q.h);
+                }
+        }
+        const float width = 500.0f * std::sin(angle * float(M_PI) / 180.0f);
+        // To a pixel: the frame's pieces keep their texel inset and whole-pixel places.
+        EXPECT_NEAR(x1 - x0, std::max(width, 40.0f) + 40.0f, 1.0f) << angle;
+        EXPECT_NEAR(x0, 70.0f + (500.0f - width) / 2.0f - 20.0f, 1.0f) << angle;
+        EXPECT_NEAR(y1 - y0, 60.0f, 1.0f) << angle;
+        EXPECT_NEAR(y0, 215.0f - 20.0f - 10.0f, 1.0f) << angle;
     }
 }
 
