@@ -288,10 +288,20 @@ void record_read(ExtraPack* pack)
             files_make_folder(folder.c_str());
         return;
     }
-    // A file shorter than the record holds none.
-    if (status == FILES_DONE && got >= 4 && got < RECORD_READ_MAX)
-        pack->best_record = int32_t(uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 |
-                                    uint32_t(bytes[3]) << 24);
+    // A file that cannot be read, is shorter than the record or holds a negative
+    // time is damaged: the pack has no record.
+    const std::string shown = record_rel(pack) + "/record.sav";
+    if (status != FILES_DONE || got < 4 || got >= RECORD_READ_MAX) {
+        std::fprintf(stderr, "%s: unreadable, short or too long, read as no record\n", shown.c_str());
+        return;
+    }
+    const int32_t value = int32_t(uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 |
+                                  uint32_t(bytes[3]) << 24);
+    if (value < 0) {
+        std::fprintf(stderr, "%s: a negative time, read as no record\n", shown.c_str());
+        return;
+    }
+    pack->best_record = value;
 }
 
 bool record_write(int32_t value)

@@ -146,6 +146,25 @@ void gx_texcoord_mono(float u, float v);
 bool gx_two_eye_output();
 void gx_install_emitters();
 
+// While it lives, two-eye output draws on the screen plane (no separation);
+// the separation in use comes back when it ends.
+struct GxFlatInTwoEyes {
+    const bool two_eye = gx_two_eye_output();
+    const float kept = gx_parallax_scale;
+    GxFlatInTwoEyes()
+    {
+        if (two_eye)
+            gx_parallax_scale = 0.0f;
+    }
+    ~GxFlatInTwoEyes()
+    {
+        if (two_eye)
+            gx_parallax_scale = kept;
+    }
+    GxFlatInTwoEyes(const GxFlatInTwoEyes&) = delete;
+    GxFlatInTwoEyes& operator=(const GxFlatInTwoEyes&) = delete;
+};
+
 void gx_set_blend_preset(int32_t n);
 void gx_set_texture_stage_preset(int32_t n);
 // A custom blend from blend-factor codes 0..8; the mode does not change the factors.

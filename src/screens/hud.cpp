@@ -226,23 +226,6 @@ void update_exp_bar(Task* t)
     t->floats[HUD_FLOAT_EXP_EMPTY] = TRACK - e;
 }
 
-// Two-eye output draws the panel on the screen plane; the separation in use
-// comes back afterwards.
-struct FlatInTwoEyes {
-    const bool two_eye = gx_two_eye_output();
-    const float kept = gx_parallax_scale;
-    FlatInTwoEyes()
-    {
-        if (two_eye)
-            gx_parallax_scale = 0.0f;
-    }
-    ~FlatInTwoEyes()
-    {
-        if (two_eye)
-            gx_parallax_scale = kept;
-    }
-};
-
 float side_margin()
 {
     return gx_two_eye_output() ? float(gx_eye_shift) : 0.0f;
@@ -336,7 +319,7 @@ void hud_queue_draw(Task* t)
 
 void hud_draw(Task*)
 {
-    FlatInTwoEyes flat;
+    GxFlatInTwoEyes flat;
     if (flag_words[0] & FW0_BACKDROP_CAPTURE) {
         capture_into(CAPTURE_SECOND);
         flag_words[0] &= ~FW0_BACKDROP_CAPTURE;
@@ -414,7 +397,7 @@ void hud_draw_panel(float k)
 void hud_draw_panel_mono()
 {
     {
-        FlatInTwoEyes flat;
+        GxFlatInTwoEyes flat;
         hud_draw_panel(1.0f);
     }
     gx_set_texture_stage_preset(STAGE_ADD);

@@ -1,6 +1,7 @@
 // Extra packs: the scan and its list, the start settings of "stage.dat", entering
 // and leaving a pack with every data family and the random state, and the best
 // records in the user folder.
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -284,6 +285,8 @@ TEST_F(ExtraPackTest, StageDatShapesThatHoldLess)
 
 // ---- best records ----
 
+// A damaged file (short, too long, a negative time) reads as no record, with one
+// line on stderr naming it.
 TEST_F(ExtraPackTest, RecordFilesRead)
 {
     std::vector<uint8_t> long_file(RECORD_READ_MAX - 1, 0);
@@ -295,15 +298,16 @@ TEST_F(ExtraPackTest, RecordFilesRead)
         bool file;
         std::vector<uint8_t> bytes;
         int32_t record;
+        bool warned;
     } cases[] = {
-        {"missing", false, {}, 0},
-        {"5000", true, {0x88, 0x13, 0x00, 0x00}, 5000},
-        {"negative", true, {0xFF, 0xFF, 0xFF, 0xFF}, -1},
-        {"longer", true, {0x70, 0x17, 0x00, 0x00, 0xAA, 0xBB}, 6000},
-        {"shorter than a record", true, {0x88, 0x13}, 0},
-        {"empty", true, {}, 0},
-        {"just under the read limit", true, long_file, 0x10},
-        {"at the read limit", true, too_long, 0},
+        {"missing", false, {}, 0, false},
+        {"5000", true, {0x88, 0x13, 0x00, 0x00}, 5000, false},
+        {"negative", true, {0xFF, 0xFF, 0xFF, 0xFF}, 0, true},
+        {"longer", true, {0x70, 0x17, 0x00, 0x00, 0xAA, 0xBB}, 6000, false},
+        {"shorter than a record", true, {0x88, 0x13}, 0, true},
+        {"empty", true, {}, 0, true},
+        {"just under the read limit", true, long_file, 0x10, false},
+        {"at the read limit", true, too_long, 0, true},
     };
     for (const Case& c : cases) {
         const std::string folder = std::string("P ") + c.what;
@@ -313,10 +317,18 @@ TEST_F(ExtraPackTest, RecordFilesRead)
         ExtraPack pack{};
         pack.folder_name = const_cast<char*>(folder.c_str());
         pack.best_record = 12345;
+        ::testing::internal::CaptureStderr();
         record_read(&pack);
+        const std::string err = ::testing::internal::GetCapturedStderr();
         EXPECT_EQ(pack.best_record, c.record) << c.what;
         EXPECT_TRUE(std::filesystem::is_directory(file_user_folder + "/record/" + folder)) << c.what;
         EXPECT_EQ(std::filesystem::exists(record_path(folder)), c.file) << c.what;
+        if (c.warned) {
+            EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << c.what;
+            EXPECT_NE(err.find("record/" + folder + "/record.sav"), std::string::npos) << c.what << ": " << err;
+        } else {
+            EXPECT_EQ(err, "") << c.what;
+        }
     }
 }
 

@@ -36,6 +36,7 @@
 #include "save/save.h"
 #include "save/save_screen.h"
 #include "screens/attract.h"
+#include "screens/exstage.h"
 #include "screens/menu_config.h"
 #include "screens/menu_draw.h"
 #include "screens/opening.h"
@@ -410,9 +411,9 @@ TEST_F(TitleTest, LoadOpensTheSlotScreenInLoadModeAndEnds)
     EXPECT_FALSE(flag_words[4] & TITLE_FW4_CLEARED_ON_CHOICE);
 }
 
-// The extra-stage select is not built: the menu fades by 0.1 a frame (10
-// frames in float steps) and the title comes back.
-TEST_F(TitleTest, ExtraStagesFadeTheMenuOut)
+// The extra-stages entry fades the menu by 0.1 a frame (10 frames in float
+// steps), then the select takes the title's place on its list.
+TEST_F(TitleTest, ExtraStagesFadeTheMenuOutIntoTheSelect)
 {
     open_at_menu();
     press({VK_DOWN});
@@ -421,11 +422,13 @@ TEST_F(TitleTest, ExtraStagesFadeTheMenuOut)
     const uint32_t serial = title->serial;
     bench.step(9);
     EXPECT_NEAR(title->floats[TITLE_FLOAT_MENU_ALPHA], 0.1f, 0.0001f);
+    EXPECT_TRUE(ObjectBench::made_by(exstage_select_create).empty());
     bench.step();
     EXPECT_FALSE(title->active && title->serial == serial);
-    const auto titles = ObjectBench::made_by(title_create);
-    ASSERT_EQ(titles.size(), 1u);
-    EXPECT_NE(titles[0]->serial, serial);
+    const auto selects = ObjectBench::made_by(exstage_select_create);
+    ASSERT_EQ(selects.size(), 1u);
+    EXPECT_EQ(selects[0]->list, TITLE_LIST);
+    EXPECT_TRUE(ObjectBench::made_by(title_create).empty());
 }
 
 // The configuration page is not built: it is left at once, and the press in

@@ -52,6 +52,7 @@
 #include "world/slot.h"
 #include "world/solid.h"
 #include "render/view.h"
+#include "screens/exstage.h"
 #include "screens/hud.h"
 #include "screens/hud_panel.h"
 #include "screens/menu_config.h"
@@ -135,6 +136,7 @@ void runtime_modules_reset()
     menu_draw_reset();
     menu_config_reset();
     title_reset();
+    exstage_reset();
     equip_reset();
     bindings_reset();
     text_reset();

@@ -197,8 +197,13 @@ std::vector<TextCodes> text_demo_entries(bool japanese)
     sentences[16] = t("Press confirm to go on.", "Kettei de tsugi e.");
     e[3] = text_join_lines(sentences);
     std::vector<TextCodes> system(285);
-    system[0] = t("Yes", "Hai");
-    system[1] = t("No", "Iie");
+    // The extra-stage select's captions and the result screen's labels.
+    system[0] = t("Weapons", "Buki");
+    system[1] = t("Sub-weapons", "Sabu-buki");
+    system[3] = t("Items", "Aitemu");
+    system[277] = t("Best time", "Besuto taimu");
+    system[278] = t("Clear time", "Kuria taimu");
+    system[279] = t("New record!", "Shin kiroku!");
     for (int d = 0; d < 10; d++)
         system[size_t(20 + d)] = TextCodes{uint16_t(256 + '0' + d)};
     system[38] = t(":", ":");
@@ -262,7 +267,8 @@ std::vector<TextCodes> text_demo_entries(bool japanese)
     // Key pictures with their actions' names (lines 0, 1 and 7) and the memo
     // list's options (2 read, 3 record, 4 erase).
     e[8] = text_join_lines({t("[Z]", "[Z]"), t("[X]", "[X]"), t("Read", "Yomu"), t("Record", "Kiroku"),
-                            t("Erase", "Kesu"), {}, {}, t("Choose", "Erabu")});
+                            t("Erase", "Kesu"), t("Start this stage?", "Kono suteeji wo hajimeru?"),
+                            t("Life", "Raifu"), t("Choose", "Erabu")});
     // Conversations: a keeper printed at once who gives a lamp (item 19); an
     // engraved slate with its picture (slate 1, 150 x 110 from (40, 30), at
     // (430 + 18, 30 + 40)); a key text, the first half in the script, the second

@@ -18,7 +18,8 @@
 //            the options file in the user folder (XDG_DATA_HOME, see README),
 //            then the title screen, whose menu the script drives (no FIELD
 //            ROOM SCREEN are given); each picture line names the title's
-//            state, intro stage, clock and cursor while it runs. Quitting
+//            state, intro stage, clock and cursor while it runs, and the
+//            extra-stage select's state, pack and fade while it runs. Quitting
 //            from the title ends the run.
 //
 // SCRIPT, when given, is what the player holds: steps N:KEYS separated by
@@ -39,8 +40,11 @@
 // does, so that the game-over screen offers to continue. "orb" starts, in the step's
 // first frame, a particle orb riding on a stand-in parent at the player that
 // streams its particles (on the second area picture, harmless, toward the side
-// the player faces) for as long as the step lasts. With a script each picture
-// line also prints the player's screen position, state, pose and life.
+// the player faces) for as long as the step lasts. "clear-N" ends an extra
+// stage in the step's first frame as its stopwatch and script would: N frames
+// as the clear time and game flag 1000, so the closing fade leads to the result
+// screen. With a script each picture line also prints the player's screen
+// position, state, pose and life.
 //
 // In play, walking off an edge of the screen scrolls into the neighbouring
 // screen of the same area, or wipes into another field. A step holding
@@ -88,6 +92,10 @@
 // shows a particle orb's stream,
 //   XDG_DATA_HOME=/tmp/user ... field-shot --start check /tmp/demo 700 10 /tmp/title 440:,1:confirm
 // boots to the title, waits for its menu and starts a new game, and
+//   XDG_DATA_HOME=/tmp/user ... field-shot --start check /tmp/demo 1000 10 /tmp/extra \
+//       440:,1:down,2:,1:confirm,30:,1:confirm,10:,1:left,2:,1:confirm,180:,1:clear-4321,120:,1:confirm
+// goes from the title's extra stages into the first pack's stage, clears it
+// and shows the result screen with its new record;
 //   ... field-shot /tmp/demo 1 2 2 200 10 /tmp/talk 10:,1:talk-16,150:,1:confirm
 // opens the engraved slate's conversation (typed in the script, as the reading
 // item 85 is not equipped) and closes it; with 1:equip-85 first it reads in
@@ -113,6 +121,7 @@
 #include "core/maths.h"
 #include "core/task.h"
 #include "data/datafile.h"
+#include "data/extra_pack.h"
 #include "data/text.h"
 #include "effects/particle_orb.h"
 #include "events/fieldctl.h"
@@ -129,6 +138,7 @@
 #include "core/window_words.h"
 #include "data/userfiles.h"
 #include "save/save.h"
+#include "screens/exstage.h"
 #include "screens/gameover.h"
 #include "screens/opening.h"
 #include "screens/title.h"
@@ -169,7 +179,8 @@ int shot_usage()
                          "  get-N to be given item N with its window, or give-N without it,\n"
                          "  hurt for a blow, own-N to own item N, equip-N to hold and equip it, talk-N\n"
                          "  to open the conversation of text N, flag-F=V (or flag-F, to 1) to set game flag F,\n"
-                         "  or save to build the save image in memory\n");
+                         "  save to build the save image in memory, or clear-N to clear an extra stage in N\n"
+                         "  frames\n");
     return 2;
 }
 
@@ -194,6 +205,7 @@ struct ShotStep {
     long talk;   // the text whose conversation opens in the step's first frame, or -1
     bool save;   // the save image is built in the step's first frame
     std::vector<std::pair<long, long>> flags;  // game flags set in the step's first frame
+    long clear;  // the extra stage cleared in the step's first frame with this time in frames, or -1
 };
 
 // The creature whose blow "hurt" deals: a box of the creature attacks on the
@@ -242,7 +254,7 @@ bool shot_parse_script(const char* text, std::vector<ShotStep>& steps)
         long frames;
         if (colon == std::string::npos || !shot_number(step.substr(0, colon).c_str(), 1, 1000000, frames))
             return false;
-        ShotStep s{frames, {}, false, -1, {}, false, {}, false, -1, -1, false, {}};
+        ShotStep s{frames, {}, false, -1, {}, false, {}, false, -1, -1, false, {}, -1};
         std::string names = step.substr(colon + 1);
         size_t k = 0;
         while (k < names.size()) {
@@ -283,6 +295,11 @@ bool shot_parse_script(const char* text, std::vector<ShotStep>& steps)
             }
             if (name.rfind("talk-", 0) == 0) {
                 if (!shot_number(name.c_str() + 5, 0, 65535, s.talk))
+                    return false;
+                known = true;
+            }
+            if (name.rfind("clear-", 0) == 0) {
+                if (!shot_number(name.c_str() + 6, 0, 0x7FFFFFFF, s.clear))
                     return false;
                 known = true;
             }
@@ -545,6 +562,11 @@ int main(int argc, char** argv)
             if (step && first && step->talk >= 0 &&
                 !player_start_talk(int32_t(step->talk), 0, 0, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f))
                 std::fprintf(stderr, "field-shot: the player cannot talk now\n");
+            if (step && first && step->clear >= 0) {
+                // As a stage's stopwatch and its script do: the time, then the flag.
+                exstage_clear_frames = int32_t(step->clear);
+                game_flags[EXSTAGE_FLAG_CLEARED] = 1;
+            }
             if (inv_counts)
                 player_set_speed_boost(step && step->run ? 1 : 0);
             static const std::vector<int> none;
@@ -575,6 +597,11 @@ int main(int argc, char** argv)
         if (const Task* over = shot_task_made_by(menu_gameover_create))
             std::printf(" game over mode %d veil %.2f choice %d", over->ints[GAMEOVER_INT_MODE],
                         double(over->floats[GAMEOVER_FLOAT_VEIL]), over->work[GAMEOVER_WORK_CHOICE]);
+        if (const Task* list = start == ShotStart::check ? shot_task_made_by(exstage_select_create) : nullptr)
+            std::printf(" select state %d pack %d fade %d", list->state, list->work[EXSTAGE_WORK_SELECTED],
+                        list->work[EXSTAGE_WORK_FADE]);
+        if (const Task* result = shot_task_made_by(exstage_result_create))
+            std::printf(" result state %d phase %d", result->state, result->ints[EXSTAGE_RESULT_INT_PHASE]);
         if (!script.empty() && player_task)
             std::printf(" player (%.2f, %.2f) state %d pose %d key %d life %d", double(player_task->x),
                         double(player_task->y), player_task->state, player_task->anim_seq, player_state.pose_key,

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "support/demo_exstage.h"
 #include "support/demo_guardian0.h"
 #include "support/demo_hazards.h"
 #include "support/demo_warp.h"
@@ -313,6 +314,7 @@ static const DemoPicture demo_pictures[] = {
          demo_item_icons(cv);
          demo_talk_pieces(cv);
          demo_paint_bonus_item(cv.px, cv.w);
+         demo_exstage_menu_paint(cv.px, cv.w);
          return cv;
      }},
     {"graphics/standard/02shop.png", [] { return demo_sheet(1024, 512, Rgba{220, 160, 100, 255}); }},
