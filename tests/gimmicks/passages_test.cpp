@@ -34,6 +34,9 @@
 namespace {
 
 constexpr float FLOOR_Y = 392.0f;  // the player standing on a demo room's floor
+// Plain fields of the demo world, one screen each: where the tests stand, and
+// two to go to.
+constexpr int32_t HOME = 8, AWAY = 9, OTHER = 12;
 
 // Every music request: track, mode and fade.
 struct MusicRequest {
@@ -62,10 +65,10 @@ struct PassagesTest : DemoGameTest {
         fade_reset();
         DemoGameTest::TearDown();
     }
-    // Field 4: one screen, nothing on it but the way back.
+    // A field of one screen with nothing on it but the way back.
     void stand(float x)
     {
-        start(4, 0, 0, x, FLOOR_Y);
+        start(HOME, 0, 0, x, FLOOR_Y);
         input_script_start();
         frame_step(3);
         ASSERT_EQ(player_task->state, PLAYER_GROUND);
@@ -103,11 +106,11 @@ TEST_F(PassagesTest, TheKeyWarpZoneTakesAStandingPlayerWhereItsParametersSay)
         uint8_t arrives_in;
         bool warps;
     } cases[] = {
-        {"another field, darkening", 0, 5, 0, 0, ACTION_MENU_UP, 5, true},
-        {"another field, sinking", 1, 6, 0, 0, ACTION_MENU_DOWN, 6, true},
-        {"this screen", 0, 4, 0, 0, ACTION_MENU_UP, 4, true},
-        {"another field the maps do not hold", 0, 40, 0, 0, ACTION_MENU_UP, 4, false},
-        {"a room the maps do not hold", 0, 4, 3, 0, ACTION_MENU_UP, 4, false},
+        {"another field, darkening", 0, AWAY, 0, 0, ACTION_MENU_UP, AWAY, true},
+        {"another field, sinking", 1, OTHER, 0, 0, ACTION_MENU_DOWN, OTHER, true},
+        {"this screen", 0, HOME, 0, 0, ACTION_MENU_UP, HOME, true},
+        {"another field the maps do not hold", 0, 40, 0, 0, ACTION_MENU_UP, HOME, false},
+        {"a room the maps do not hold", 0, HOME, 3, 0, ACTION_MENU_UP, HOME, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -123,7 +126,7 @@ TEST_F(PassagesTest, TheKeyWarpZoneTakesAStandingPlayerWhereItsParametersSay)
         tap({c.action});
         EXPECT_EQ(mode_flag_latch, 0x8000u);
         EXPECT_EQ(ObjectBench::count_made_by(fx_warp_effect_create), 1);
-        const bool other_field = c.field != 4;
+        const bool other_field = c.field != HOME;
         const std::vector<MusicRequest> fade_out = {{-1, BGM_MODE_STOP, 60}};
         EXPECT_EQ(music_log, other_field ? fade_out : std::vector<MusicRequest>{});
         flag_words[1] &= ~0x8000u;
@@ -150,17 +153,17 @@ TEST_F(PassagesTest, TheKeyWarpZoneTakesAStandingPlayerWhereItsParametersSay)
 TEST_F(PassagesTest, TheKeyWarpZoneWantsThePlayerInsideAndItsEffectGoneCountsAsPlayed)
 {
     stand(200.0f);
-    Task* far = make(gim_warp_key_zone_create, {0, 5, 0, 0, 300, 208}, 400.0f, 380.0f);
+    Task* far = make(gim_warp_key_zone_create, {0, AWAY, 0, 0, 300, 208}, 400.0f, 380.0f);
     tap({ACTION_MENU_UP});
     EXPECT_EQ(far->state, GIM_KEY_WARP_WATCHING) << "the player is not inside";
     task_kill(far);
-    Task* zone = make(gim_warp_key_zone_create, {0, 5, 0, 0, 300, 208}, 200.0f, 380.0f);
+    Task* zone = make(gim_warp_key_zone_create, {0, AWAY, 0, 0, 300, 208}, 200.0f, 380.0f);
     tap({ACTION_MENU_UP});
     ASSERT_EQ(zone->state, 1);
     // The effect goes before its wait: the zone does not wait for ever.
     task_kill(ObjectBench::only(fx_warp_effect_create));
     frame_step(4);
-    EXPECT_EQ(cur_field, 5);
+    EXPECT_EQ(cur_field, AWAY);
     EXPECT_TRUE(gave_everything_back());
 }
 
@@ -170,7 +173,7 @@ TEST_F(PassagesTest, APassageZoneWaitsForAPlayerPlacedInsideToLeaveThenHandsOver
 {
     stand(200.0f);
     // Three cells wide around the player; kind 1, so two frames of delay.
-    Task* zone = make(gim_warp_zone_create, {5, 0, 0, 100, 200, 3, 3, 1, 0}, 190.0f, 360.0f);
+    Task* zone = make(gim_warp_zone_create, {AWAY, 0, 0, 100, 200, 3, 3, 1, 0}, 190.0f, 360.0f);
     const TaskRef held(zone);
     input_script_hold({}, 10);
     EXPECT_EQ(zone->state, GIM_PASSAGE_LEAVING);
@@ -188,7 +191,7 @@ TEST_F(PassagesTest, APassageZoneWaitsForAPlayerPlacedInsideToLeaveThenHandsOver
     const Task* passage = ObjectBench::only(player_passage_create);
     ASSERT_NE(passage, nullptr);
     EXPECT_EQ(passage->ints[0], 1);
-    EXPECT_EQ(passage->ints[1], 5);
+    EXPECT_EQ(passage->ints[1], AWAY);
 }
 
 TEST_F(PassagesTest, APassageToNowhereEndsAndGivesTheLatchBack)
@@ -256,7 +259,7 @@ TEST_F(PassagesTest, AnEntranceWalksThePlayerOffBehindAWipeAndWarps)
         SCOPED_TRACE(c.name);
         stand(c.direction == GIM_ENTRANCE_DOWN ? 220.0f : c.direction == GIM_ENTRANCE_RIGHT ? 560.0f : 40.0f);
         flag_words[1] |= 0x8000;
-        Task* door = make(gim_entrance_create, {5, 0, 0, 300, 200, c.direction, 0}, c.entrance_x, c.entrance_y);
+        Task* door = make(gim_entrance_create, {AWAY, 0, 0, 300, 200, c.direction, 0}, c.entrance_x, c.entrance_y);
         const TaskRef held(door);
         input_script_hold({c.action}, 0);
         for (int n = 0; n < 60 && held.alive(); n++)
@@ -280,9 +283,9 @@ TEST_F(PassagesTest, AnEntranceWalksThePlayerOffBehindAWipeAndWarps)
         for (int n = 0; n < 600 && ObjectBench::count_made_by(wipe_create) == 0; n++)
             frame_step();
         EXPECT_EQ(ObjectBench::count_made_by(wipe_create), 1);
-        for (int n = 0; n < 600 && cur_field != 5; n++)
+        for (int n = 0; n < 600 && cur_field != AWAY; n++)
             frame_step();
-        EXPECT_EQ(cur_field, 5);
+        EXPECT_EQ(cur_field, AWAY);
         EXPECT_FALSE(walking.alive());
         if (c.direction == GIM_ENTRANCE_DOWN)
             EXPECT_EQ(player_task->state, PLAYER_LADDER) << "arrives climbing";
@@ -301,8 +304,8 @@ TEST_F(PassagesTest, AnEntranceWalksThePlayerOffBehindAWipeAndWarps)
 TEST_F(PassagesTest, AnEntranceRefusesABusyPlayerTheWrongInputAndANowhereDoor)
 {
     stand(560.0f);
-    Task* door = make(gim_entrance_create, {5, 0, 0, 300, 200, GIM_ENTRANCE_RIGHT, 0}, 590.0f, 380.0f);
-    Task* nowhere = make(gim_entrance_create, {5, 7, 0, 300, 200, GIM_ENTRANCE_RIGHT, 0}, 590.0f, 380.0f);
+    Task* door = make(gim_entrance_create, {AWAY, 0, 0, 300, 200, GIM_ENTRANCE_RIGHT, 0}, 590.0f, 380.0f);
+    Task* nowhere = make(gim_entrance_create, {AWAY, 7, 0, 300, 200, GIM_ENTRANCE_RIGHT, 0}, 590.0f, 380.0f);
     // Busy between the player's update and the entrances': an item action runs.
     Task* busy = task_create(7, [](Task* t) {
         t->update_fn = [](Task*) {
