@@ -13,6 +13,7 @@
 #include "gimmicks/area_triggers.h"
 #include "gimmicks/bolt_trap.h"
 #include "gimmicks/bonus_sprite.h"
+#include "gimmicks/captions.h"
 #include "gimmicks/breakable.h"
 #include "gimmicks/chest.h"
 #include "gimmicks/column.h"
@@ -232,7 +233,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     obj_type_pending_create,  // 188 gim_reverb_create
     obj_type_pending_create,  // 189 gim_sound_source_create
     obj_type_pending_create,  // 190 gim_sound_source_control_create
-    obj_type_pending_create,  // 191 gim_caption_create
+    gim_caption_create,  // 191 gim_caption_create
     obj_type_pending_create,  // 192 gim_field_entry_gate_b_create
     gim_music_switch_create,  // 193 gim_music_switch_create
     gim_state_wait_create,  // 194 gim_state_wait_create
@@ -241,7 +242,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     gim_timer_task_create,  // 197 gim_timer_task_create
     obj_type_pending_create,  // 198 creature198_create
     obj_type_pending_create,  // 199 gim_random_spawner_create
-    obj_type_pending_create,  // 200 gim_caption_override_create
+    gim_caption_override_create,  // 200 gim_caption_override_create
     obj_type_pending_create,  // 201 gim_field_gate_create
     obj_type_pending_create,  // 202 gim_field_entry_gate_create
     gim_condition_bit_create,  // 203 gim_condition_bit_create
