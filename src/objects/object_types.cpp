@@ -17,6 +17,7 @@
 #include "gimmicks/breakable.h"
 #include "gimmicks/chest.h"
 #include "gimmicks/column.h"
+#include "gimmicks/decorations.h"
 #include "gimmicks/dial.h"
 #include "gimmicks/flag_timers.h"
 #include "gimmicks/map_marker.h"
@@ -156,7 +157,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     obj_type_pending_create,  // 111 chonchon_create
     obj_type_pending_create,  // 112 cyclops_create
     obj_type_pending_create,  // 113 vimana_create
-    obj_type_pending_create,  // 114 gim_static_sprite_create
+    gim_static_sprite_create,  // 114 gim_static_sprite_create
     blackdog_create,  // 115 blackdog_create
     obj_type_pending_create,  // 116 salamander_create
     obj_type_pending_create,  // 117 skyfish_create
@@ -205,7 +206,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     obj_type_pending_create,  // 160 gim_warp_gate_create
     obj_type_pending_create,  // 161 creature161_create
     obj_type_pending_create,  // 162 creature162_create
-    obj_type_pending_create,  // 163 gim_decoration_create
+    gim_decoration_create,  // 163 gim_decoration_create
     obj_type_pending_create,  // 164 gim_pulse_trigger_create
     gim_rising_gate_create,  // 165 gim_rising_gate_create
     obj_type_pending_create,  // 166 chi_you_row_create
@@ -218,7 +219,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     gim_message_trigger_create,  // 173 gim_message_trigger_create
     obj_type_pending_create,  // 174 gim_ambient_particles_create
     obj_type_pending_create,  // 175 gim_falling_sprite_create
-    obj_type_pending_create,  // 176 gim_picture_create
+    gim_picture_create,  // 176 gim_picture_create
     gim_countdown_timer_create,  // 177 gim_countdown_timer_create
     gim_overlap_trigger_create,  // 178 gim_overlap_trigger_create
     obj_type_pending_create,  // 179 balance13_create
