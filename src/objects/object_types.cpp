@@ -29,6 +29,7 @@
 #include "gimmicks/push_door.h"
 #include "gimmicks/rising_gate.h"
 #include "gimmicks/segmented_wall.h"
+#include "gimmicks/sound_objects.h"
 #include "gimmicks/strike_switch.h"
 #include "gimmicks/tile_gate.h"
 #include "gimmicks/tilting_raft.h"
@@ -198,7 +199,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     obj_type_pending_create,  // 152 gim_warp_key_zone_create
     obj_type_pending_create,  // 153 gim_effect_emitter_create
     obj_type_pending_create,  // 154 creature154_create
-    obj_type_pending_create,  // 155 gim_sound_emitter_create
+    gim_sound_emitter_create,  // 155 gim_sound_emitter_create
     gim_input_zone_create,  // 156 gim_input_zone_create
     gim_shaking_panel_create,  // 157 gim_shaking_panel_create
     obj_type_pending_create,  // 158 gim_talk_point_create
@@ -231,9 +232,9 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     obj_type_pending_create,  // 185 gim_push_block_b_create
     obj_type_pending_create,  // 186 laser16_create
     gim_turn_mechanism_create,  // 187 gim_turn_mechanism_create
-    obj_type_pending_create,  // 188 gim_reverb_create
-    obj_type_pending_create,  // 189 gim_sound_source_create
-    obj_type_pending_create,  // 190 gim_sound_source_control_create
+    gim_reverb_create,  // 188 gim_reverb_create
+    gim_sound_source_create,  // 189 gim_sound_source_create
+    gim_sound_source_control_create,  // 190 gim_sound_source_control_create
     gim_caption_create,  // 191 gim_caption_create
     obj_type_pending_create,  // 192 gim_field_entry_gate_b_create
     gim_music_switch_create,  // 193 gim_music_switch_create
