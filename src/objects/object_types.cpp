@@ -25,6 +25,7 @@
 #include "gimmicks/moving_panel.h"
 #include "gimmicks/placed_blast.h"
 #include "gimmicks/pressure_plate.h"
+#include "gimmicks/quake.h"
 #include "gimmicks/push_block.h"
 #include "gimmicks/push_door.h"
 #include "gimmicks/rising_gate.h"
@@ -208,7 +209,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     obj_type_pending_create,  // 161 creature161_create
     obj_type_pending_create,  // 162 creature162_create
     gim_decoration_create,  // 163 gim_decoration_create
-    obj_type_pending_create,  // 164 gim_pulse_trigger_create
+    gim_pulse_trigger_create,  // 164 gim_pulse_trigger_create
     gim_rising_gate_create,  // 165 gim_rising_gate_create
     obj_type_pending_create,  // 166 chi_you_row_create
     gim_hit_box_zone_create,  // 167 gim_hit_box_zone_create
@@ -243,7 +244,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     obj_type_pending_create,  // 196 gim_entrance_create
     gim_timer_task_create,  // 197 gim_timer_task_create
     obj_type_pending_create,  // 198 creature198_create
-    obj_type_pending_create,  // 199 gim_random_spawner_create
+    gim_random_spawner_create,  // 199 gim_random_spawner_create
     gim_caption_override_create,  // 200 gim_caption_override_create
     obj_type_pending_create,  // 201 gim_field_gate_create
     obj_type_pending_create,  // 202 gim_field_entry_gate_create
