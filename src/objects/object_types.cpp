@@ -10,6 +10,7 @@
 #include "creatures/c/leucrocota.h"
 #include "creatures/c/lizardman.h"
 #include "effects/fx.h"
+#include "gimmicks/ambient.h"
 #include "gimmicks/area_triggers.h"
 #include "gimmicks/bolt_trap.h"
 #include "gimmicks/bonus_sprite.h"
@@ -198,7 +199,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     gim_moving_platform_create,  // 150 gim_moving_platform_create
     obj_type_pending_create,  // 151 gim_warp_zone_create
     obj_type_pending_create,  // 152 gim_warp_key_zone_create
-    obj_type_pending_create,  // 153 gim_effect_emitter_create
+    gim_effect_emitter_create,  // 153 gim_effect_emitter_create
     obj_type_pending_create,  // 154 creature154_create
     gim_sound_emitter_create,  // 155 gim_sound_emitter_create
     gim_input_zone_create,  // 156 gim_input_zone_create
@@ -219,7 +220,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     obj_type_pending_create,  // 171 creature171_create
     gim_tumbling_block_create,  // 172 gim_tumbling_block_create
     gim_message_trigger_create,  // 173 gim_message_trigger_create
-    obj_type_pending_create,  // 174 gim_ambient_particles_create
+    gim_ambient_particles_create,  // 174 gim_ambient_particles_create
     obj_type_pending_create,  // 175 gim_falling_sprite_create
     gim_picture_create,  // 176 gim_picture_create
     gim_countdown_timer_create,  // 177 gim_countdown_timer_create
