@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "support/demo_scenery.h"
 #include "support/demo_title.h"
 #include "support/map_writer.h"
 #include "support/png_writer.h"
@@ -170,8 +171,8 @@ MapFieldDesc demo_field0()
 
     MapRoomDesc gate = demo_room(1, 1, 1);
     gate.screens[0].name = map_name_codes("Meadow Gate");
-    gate.screens[0].unpositioned = {demo_object(188, {2, 40}, 0, 0)};
-    gate.screens[0].placements = {demo_object(163, {0, 5}, 8, 21)};
+    gate.screens[0].unpositioned = {demo_object(188, {2, 0, -452, 0, 0}, 0, 0)};
+    gate.screens[0].placements = {demo_object(163, {0, 5, 0, 0, 0, 1, 0, 0, 0, -1}, 8, 21)};
     for (const MapPlacementDesc& p : demo_gate_rewards(gate))
         gate.screens[0].placements.push_back(p);
     const uint8_t gate_out[4][3] = {{0, 0, 0}, {0, 1, 0}, {0, 0, 0}, {1, 0, 0}};
@@ -379,7 +380,7 @@ MapFieldDesc demo_small_field(int index)
     field.name = "Field " + std::to_string(index);
     MapRoomDesc room = demo_room(1, 1, 0);
     room.screens[0].name = map_name_codes(field.name.c_str());
-    room.screens[0].placements = {demo_object(163, {0, 5}, 8, 21)};
+    room.screens[0].placements = {demo_object(163, {0, 5, 0, 0, 0, 1, 0, 0, 0, -1}, 8, 21)};
     uint8_t out[4][3] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}};
     if (index == 23)
         out[1][0] = 24;
@@ -880,6 +881,7 @@ MapWorldDesc demo_world()
     for (int i = 4; i < DEMO_FIELD_COUNT; i++)
         world.fields.push_back(demo_small_field(i));
     demo_movers(world.fields[2].rooms[0].screens[0]);
+    demo_scenery(world);
     return world;
 }
 

@@ -270,6 +270,9 @@ void demo_paint_effect_cells(std::vector<uint8_t>& rgba, int width);
 void demo_paint_zone_pictures(std::vector<uint8_t>& rgba, int width);
 void demo_paint_chest_item(std::vector<uint8_t>& rgba, int width);
 void demo_paint_item_cells(std::vector<uint8_t>& rgba, int width);
+// The item-use word's letters and the caption banner's panel (scenery.cpp).
+void demo_paint_word_letters(std::vector<uint8_t>& rgba, int width);
+void demo_paint_caption_panel(std::vector<uint8_t>& rgba, int width);
 
 struct DemoPicture {
     const char* name;  // under the data folder
@@ -283,6 +286,7 @@ static const DemoPicture demo_pictures[] = {
          DemoCanvas cv = demo_sheet(1024, 1024, Rgba{230, 200, 110, 255});
          demo_paint_effect_cells(cv.px, cv.w);
          demo_paint_zone_pictures(cv.px, cv.w);
+         demo_paint_word_letters(cv.px, cv.w);
          return cv;
      }},
     {"graphics/standard/02comenemy.png",
@@ -300,6 +304,7 @@ static const DemoPicture demo_pictures[] = {
          demo_status_pieces(cv);
          demo_popup_banner(cv);
          demo_paint_item_cells(cv.px, cv.w);
+         demo_paint_caption_panel(cv.px, cv.w);
          return cv;
      }},
     {"graphics/standard/01menu.png",

@@ -14,6 +14,9 @@
 #include "support/png_writer.h"
 #include "support/text_writer.h"
 
+// The caption banner's name picture (scenery.cpp).
+void demo_paint_caption_picture(std::vector<uint8_t>& rgba, int width, const GlyphAtlas& atlas);
+
 namespace {
 
 constexpr int SHEET_W = 1024, SHEET_H = 256;
@@ -72,6 +75,7 @@ bool demo_write_text(const std::string& data)
         const std::string folder = data + "/language/" + lang + "/";
         std::vector<uint8_t> own = sheet;
         demo_title_menu_paint(own, SHEET_W, labels, japanese);
+        demo_paint_caption_picture(own, SHEET_W, atlas);
         if (!text_write_language(data, lang, text_demo_entries(japanese), atlas) ||
             !png_write_file(folder + "font01.png", script.width, script.height, script.rgba.data()) ||
             !png_write_file(folder + "font02.png", SHEET_W, SHEET_H, own.data()))
