@@ -14,6 +14,7 @@
 #include "gimmicks/zones_env.h"
 #include "render/anim.h"
 #include "render/view.h"
+#include "world/bossroom_state.h"
 #include "world/coll.h"
 #include "world/flags.h"
 #include "world/hitbox.h"
@@ -242,6 +243,19 @@ TEST_F(DecorationTest, DrawsItsPartsWithTheChosenColourStageAndBlend)
     EXPECT_EQ(d[0].blend, 4) << "additive";
     EXPECT_EQ(d[0].quad(0)[0].x, 300 + 10 + 5 - 10);
     EXPECT_EQ(d[0].quad(0)[0].y, 100 + 10 + 7 - 10);
+}
+
+TEST_F(DecorationTest, ADriftingArenaCarriesItAndDropsItOutsideItsWindow)
+{
+    Task* t = decoration(params({}), 300, 100);
+    arena_drift = {-200.0f, 0.0f};
+    bench.step();
+    EXPECT_EQ(t->x, 100.0f);
+    bench.step(3);
+    EXPECT_EQ(t->x, -500.0f);
+    EXPECT_EQ(bench.frames_until_end(t, 3), 1) << "past -640";
+    EXPECT_EQ(bench.placement(0)->spawnable, 1);
+    arena_drift = {0.0f, 0.0f};
 }
 
 // ---------------------------------------------------------------- picture

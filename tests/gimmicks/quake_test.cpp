@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "core/game_flags.h"
+#include "core/maths.h"
 #include "gimmicks/quake.h"
 #include "render/fade.h"
 #include "support/object_bench.h"
@@ -212,13 +213,21 @@ TEST_F(QuakeTest, RocksBreakOffOnlyUnderSolidThenOpenCells)
 ##########
 ##########
 )", {}, 0, 45);
-        bench.seed(uint32_t(ObjectBench::rng_seed_giving(9, c.k)));
+        const uint32_t seed = uint32_t(ObjectBench::rng_seed_giving(9, c.k));
+        bench.seed(seed);
         gim_quake_drop_rock(50.0f, 2);
         const std::vector<Task*> rocks = ObjectBench::made_by(gim_falling_rock_create);
+        // One draw for the place, then the rock's picture and rotation.
+        EXPECT_EQ(ObjectBench::rng_draws_between(seed, rng_state), c.y < 0 ? 1 : 3);
         if (c.y < 0) {
             EXPECT_TRUE(rocks.empty());
             continue;
         }
+        const int32_t turn = rocks[0]->work[GIM_ROCK_WORK_ROTATION];
+        bool a_64th = false;
+        for (int r = 0; r < 64; r++)
+            a_64th = a_64th || turn == r * 360 / 64;
+        EXPECT_TRUE(a_64th) << turn << ": whole degrees of a 64th of a turn";
         ASSERT_EQ(rocks.size(), 1u);
         EXPECT_EQ(rocks[0]->x, 50.0f);
         EXPECT_EQ(rocks[0]->y, c.y);
@@ -277,6 +286,39 @@ TEST_F(QuakeTest, ARockWithoutAFloorEndsBelowTheScreen)
     EXPECT_GT(frames, 0);
     EXPECT_FALSE(below) << "ends on the frame it passes 480";
     EXPECT_EQ(rock->state, GIM_ROCK_FALLING);
+}
+
+TEST_F(QuakeTest, ARockDrawsNothingWhileWaitingThenItsCellCentredAndTurned)
+{
+    bench.anim_grid(GIM_ROCK_ANIM_SET, 12, 30, 20, 12);
+    bench.show_room(R"(
+..........
+##########
+##########
+)", {}, 0, 0);
+    bench.seed(uint32_t(ObjectBench::rng_seed_giving(9, 0)));
+    gim_quake_drop_rock(50.0f, 1);
+    Task* rock = ObjectBench::only(gim_falling_rock_create);
+    bench.step();
+    EXPECT_EQ(rock->state, GIM_ROCK_WAITING);
+    EXPECT_TRUE(bench.draws().empty());
+    bench.step(8);
+    ASSERT_EQ(rock->state, GIM_ROCK_FALLING);
+    const BenchDraw* cell = nullptr;
+    for (const BenchDraw& d : bench.draws())
+        if (d.texture == "map00_1.png")
+            cell = &d;
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->blend, 2);
+    ASSERT_EQ(cell->quad_count(), 1u);
+    // The quad's corners average to the rock's screen position.
+    float cx = 0, cy = 0;
+    for (int i = 0; i < 4; i++) {
+        cx += cell->quad(0)[i].x / 4.0f;
+        cy += cell->quad(0)[i].y / 4.0f;
+    }
+    EXPECT_NEAR(cx, rock->x, 1.0f);
+    EXPECT_NEAR(cy, rock->y, 1.0f);
 }
 
 }  // namespace
