@@ -24,7 +24,7 @@
 // trigger at the start screen's left edge sets flag 102, which arms the strike
 // switch. Field 2's screen holds moving terrain: a right bar and a down bar that
 // go out and back by themselves, two stacked push blocks and a push block that
-// presses a switch.
+// presses a switch. Field 6's screen holds the scenery (support/demo_scenery.h).
 #pragma once
 
 #include <cstdint>
