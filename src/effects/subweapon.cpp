@@ -314,6 +314,4 @@ void subweapon_draw(Task* t)
 
 // ================================================================ item use
 
-// PENDING: the composite item-use effect on list 14 at the player + (20, 12),
-// sound 165, then the screen-state object of the kind. Until then nothing shows.
-void fx_spawn_item_use_effect(int32_t) {}
+// fx_spawn_item_use_effect: effects/item_word.cpp.

@@ -95,3 +95,8 @@ bool gim_hit_clink(Task* t)
         gim_play(SE_CLINK, CLINK_VOLUME, 0.0f);
     return true;
 }
+
+bool gim_conditions_hold_update(Task* t)
+{
+    return flag_run_conditions(t);
+}

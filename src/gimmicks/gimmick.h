@@ -54,3 +54,7 @@ void gim_init_source_sprite(Task* task, int32_t source);
 // After-hit callback: sound 7 when a weapon struck the object this frame. Every
 // hit is accepted.
 bool gim_hit_clink(Task* task);
+
+// Update of the placed objects that only live while their placement conditions
+// hold: they end at the first update that finds them failing.
+bool gim_conditions_hold_update(Task* task);

@@ -11,12 +11,15 @@
 #include "creatures/c/lizardman.h"
 #include "effects/fx.h"
 #include "events/talk_point.h"
+#include "gimmicks/ambient.h"
 #include "gimmicks/area_triggers.h"
 #include "gimmicks/bolt_trap.h"
 #include "gimmicks/bonus_sprite.h"
 #include "gimmicks/breakable.h"
+#include "gimmicks/captions.h"
 #include "gimmicks/chest.h"
 #include "gimmicks/column.h"
+#include "gimmicks/decorations.h"
 #include "gimmicks/dial.h"
 #include "gimmicks/flag_timers.h"
 #include "gimmicks/guardian_gate.h"
@@ -30,9 +33,11 @@
 #include "gimmicks/pressure_plate.h"
 #include "gimmicks/push_block.h"
 #include "gimmicks/push_door.h"
+#include "gimmicks/quake.h"
 #include "gimmicks/rising_gate.h"
 #include "gimmicks/segmented_wall.h"
 #include "gimmicks/shatter_wall.h"
+#include "gimmicks/sound_objects.h"
 #include "gimmicks/strike_switch.h"
 #include "gimmicks/tile_gate.h"
 #include "gimmicks/tilting_raft.h"
@@ -164,7 +169,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     obj_type_pending_create,  // 111 chonchon_create
     obj_type_pending_create,  // 112 cyclops_create
     obj_type_pending_create,  // 113 vimana_create
-    obj_type_pending_create,  // 114 gim_static_sprite_create
+    gim_static_sprite_create,  // 114 gim_static_sprite_create
     blackdog_create,  // 115 blackdog_create
     obj_type_pending_create,  // 116 salamander_create
     obj_type_pending_create,  // 117 skyfish_create
@@ -203,9 +208,9 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     gim_moving_platform_create,  // 150 gim_moving_platform_create
     gim_warp_zone_create,  // 151 gim_warp_zone_create
     gim_warp_key_zone_create,  // 152 gim_warp_key_zone_create
-    obj_type_pending_create,  // 153 gim_effect_emitter_create
+    gim_effect_emitter_create,  // 153 gim_effect_emitter_create
     obj_type_pending_create,  // 154 creature154_create
-    obj_type_pending_create,  // 155 gim_sound_emitter_create
+    gim_sound_emitter_create,  // 155 gim_sound_emitter_create
     gim_input_zone_create,  // 156 gim_input_zone_create
     gim_shaking_panel_create,  // 157 gim_shaking_panel_create
     gim_talk_point_create,  // 158 gim_talk_point_create
@@ -213,8 +218,8 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     gim_warp_gate_create,  // 160 gim_warp_gate_create
     obj_type_pending_create,  // 161 creature161_create
     obj_type_pending_create,  // 162 creature162_create
-    obj_type_pending_create,  // 163 gim_decoration_create
-    obj_type_pending_create,  // 164 gim_pulse_trigger_create
+    gim_decoration_create,  // 163 gim_decoration_create
+    gim_pulse_trigger_create,  // 164 gim_pulse_trigger_create
     gim_rising_gate_create,  // 165 gim_rising_gate_create
     obj_type_pending_create,  // 166 chi_you_row_create
     gim_hit_box_zone_create,  // 167 gim_hit_box_zone_create
@@ -224,9 +229,9 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     obj_type_pending_create,  // 171 creature171_create
     gim_tumbling_block_create,  // 172 gim_tumbling_block_create
     gim_message_trigger_create,  // 173 gim_message_trigger_create
-    obj_type_pending_create,  // 174 gim_ambient_particles_create
+    gim_ambient_particles_create,  // 174 gim_ambient_particles_create
     obj_type_pending_create,  // 175 gim_falling_sprite_create
-    obj_type_pending_create,  // 176 gim_picture_create
+    gim_picture_create,  // 176 gim_picture_create
     gim_countdown_timer_create,  // 177 gim_countdown_timer_create
     gim_overlap_trigger_create,  // 178 gim_overlap_trigger_create
     obj_type_pending_create,  // 179 balance13_create
@@ -238,10 +243,10 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     gim_push_block_b_create,  // 185 gim_push_block_b_create
     obj_type_pending_create,  // 186 laser16_create
     gim_turn_mechanism_create,  // 187 gim_turn_mechanism_create
-    obj_type_pending_create,  // 188 gim_reverb_create
-    obj_type_pending_create,  // 189 gim_sound_source_create
-    obj_type_pending_create,  // 190 gim_sound_source_control_create
-    obj_type_pending_create,  // 191 gim_caption_create
+    gim_reverb_create,  // 188 gim_reverb_create
+    gim_sound_source_create,  // 189 gim_sound_source_create
+    gim_sound_source_control_create,  // 190 gim_sound_source_control_create
+    gim_caption_create,  // 191 gim_caption_create
     gim_field_entry_gate_b_create,  // 192 gim_field_entry_gate_b_create
     gim_music_switch_create,  // 193 gim_music_switch_create
     gim_state_wait_create,  // 194 gim_state_wait_create
@@ -249,8 +254,8 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     gim_entrance_create,  // 196 gim_entrance_create
     gim_timer_task_create,  // 197 gim_timer_task_create
     obj_type_pending_create,  // 198 creature198_create
-    obj_type_pending_create,  // 199 gim_random_spawner_create
-    obj_type_pending_create,  // 200 gim_caption_override_create
+    gim_random_spawner_create,  // 199 gim_random_spawner_create
+    gim_caption_override_create,  // 200 gim_caption_override_create
     gim_field_gate_create,  // 201 gim_field_gate_create
     gim_field_entry_gate_create,  // 202 gim_field_entry_gate_create
     gim_condition_bit_create,  // 203 gim_condition_bit_create

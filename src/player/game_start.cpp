@@ -10,6 +10,7 @@
 #include "data/userfiles.h"
 #include "effects/subweapon.h"
 #include "gimmicks/guardian_gate.h"
+#include "gimmicks/quake.h"
 #include "gimmicks/timers.h"
 #include "input/bindings.h"
 #include "input/rumble.h"
@@ -79,9 +80,10 @@ void world_init_data()
 void world_new_game()
 {
     world_kill_tracked_tasks();
-    // The timer tasks outlive rooms, never a game.
+    // The timer and quake tasks outlive rooms, never a game.
     gim_timer_task_clear();
     gim_gate_new_game();
+    gim_quake_clear();
     std::memset(game_flags, 0, sizeof game_flags);
     game_root_task = task_create(WORLD_ROOT_LIST, world_root_task_create);
     player_max_life = 1;

@@ -13,6 +13,7 @@
 #include "data/text_draw.h"
 #include "data/userfiles.h"
 #include "events/fieldctl.h"
+#include "gimmicks/quake.h"
 #include "gimmicks/timers.h"
 #include "platform/files.h"
 #include "player/equip.h"
@@ -263,8 +264,9 @@ bool save_restore_image(const uint8_t* image)
     if (save_image_check(image, from_file ? read_name : "save image") != SAVE_IMAGE_VALID)
         return false;
 
-    // A timer of the game left behind must not run on in the one restored.
+    // A timer or quake of the game left behind must not run on in the one restored.
     gim_timer_task_clear();
+    gim_quake_clear();
 
     // 1. The flags, without the screen's and the room's own, kept aside.
     std::memcpy(game_flags, image + SAVE_FLAGS, FLAG_COUNT);

@@ -10,6 +10,7 @@
 #include "support/demo_hazards.h"
 #include "support/demo_mechanisms.h"
 #include "support/demo_panel_room.h"
+#include "support/demo_scenery.h"
 #include "support/demo_terrain_room.h"
 #include "support/demo_title.h"
 #include "support/demo_warp.h"
@@ -172,8 +173,8 @@ MapFieldDesc demo_field0()
 
     MapRoomDesc gate = demo_room(1, 1, 1);
     gate.screens[0].name = map_name_codes("Meadow Gate");
-    gate.screens[0].unpositioned = {demo_object(188, {2, 40}, 0, 0)};
-    gate.screens[0].placements = {demo_object(163, {0, 5}, 8, 21)};
+    gate.screens[0].unpositioned = {demo_object(188, {2, 0, -452, 0, 0}, 0, 0)};
+    gate.screens[0].placements = {demo_object(163, {0, 5, 0, 0, 0, 1, 0, 0, 0, -1}, 8, 21)};
     for (const MapPlacementDesc& p : demo_gate_rewards(gate))
         gate.screens[0].placements.push_back(p);
     const uint8_t gate_out[4][3] = {{0, 0, 0}, {0, 1, 0}, {0, 0, 0}, {1, 0, 0}};
@@ -384,7 +385,7 @@ MapFieldDesc demo_small_field(int index)
     field.name = "Field " + std::to_string(index);
     MapRoomDesc room = demo_room(1, 1, 0);
     room.screens[0].name = map_name_codes(field.name.c_str());
-    room.screens[0].placements = {demo_object(163, {0, 5}, 8, 21)};
+    room.screens[0].placements = {demo_object(163, {0, 5, 0, 0, 0, 1, 0, 0, 0, -1}, 8, 21)};
     uint8_t out[4][3] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}};
     if (index == 23)
         out[1][0] = 24;
@@ -670,7 +671,27 @@ void demo_hanuman_cells(std::vector<uint8_t>& px)
         }
 }
 
-// 1000 x h tiles of 20 pixels, each tile shaded by its number with light top
+// The ambient motes' six pictures over tiles 195..199 and the sheet's right
+// margin: round glows of 20 x 20 at (900 + 20 n, 60), each in another hue.
+void demo_mote_cells(std::vector<uint8_t>& px, int h)
+{
+    static const uint8_t hues[6][3] = {{255, 255, 200}, {200, 255, 255}, {255, 220, 255},
+                                       {220, 255, 200}, {255, 230, 180}, {200, 220, 255}};
+    for (int n = 0; n < 6 && h >= 80; n++)
+        for (int y = 0; y < 20; y++)
+            for (int x = 0; x < 20; x++) {
+                const float dx = float(x) - 9.5f, dy = float(y) - 9.5f;
+                const float fall = 1.0f - std::sqrt(dx * dx + dy * dy) / 10.0f;
+                uint8_t* p = &px[(size_t(60 + y) * DEMO_SHEET_WIDTH + size_t(900 + 20 * n + x)) * 4];
+                const float a = fall > 0.0f ? fall * fall : 0.0f;
+                p[0] = uint8_t(float(hues[n][0]) * a);
+                p[1] = uint8_t(float(hues[n][1]) * a);
+                p[2] = uint8_t(float(hues[n][2]) * a);
+                p[3] = uint8_t(255.0f * a);
+            }
+}
+
+// 1000 x h texels of tiles of 20 pixels (the sheet runs on to 1024 for the motes), each tile shaded by its number with light top
 // and left edges, dark right and bottom edges and a fine grain that differs
 // from texel to texel, so a wrong tile, a turned one, a stretched one or a seam
 // shows. Tile 0 is empty; the water tiles have holes. The tile gate's pictures
@@ -686,6 +707,10 @@ std::vector<uint8_t> demo_sheet_pixels(uint8_t r, uint8_t g, uint8_t b, int h = 
             int k = tx == 0 || ty == 0 ? 255 : tx == 19 || ty == 19 ? 40 : 96 + tile % 7 * 20 + (tx * 3 + ty) % 8 * 4;
             bool hole = tile == 0 || (tile >= TILE_WATER && tile < TILE_WATER + 4 && (x / 4 + y / 4) % 2 == 0);
             uint8_t* p = &px[(size_t(y) * w + x) * 4];
+            if (x >= DEMO_SHEET_TILE_WIDTH) {
+                p[0] = p[1] = p[2] = p[3] = 0;
+                continue;
+            }
             p[0] = uint8_t(r * k / 255);
             p[1] = uint8_t(g * k / 255);
             p[2] = uint8_t(b * k / 255);
@@ -694,6 +719,7 @@ std::vector<uint8_t> demo_sheet_pixels(uint8_t r, uint8_t g, uint8_t b, int h = 
             if (gx >= 0 && gx < 80 && gy >= 0 && gy < 60 && !demo_gate_texel(gx / 20, gx % 20, gy, p))
                 p[3] = 0;
         }
+    demo_mote_cells(px, h);
     return px;
 }
 
@@ -897,6 +923,7 @@ MapWorldDesc demo_world()
     demo_add_panel_room(world.fields[2], 2);
     demo_mechanisms(world.fields[4].rooms[0]);
     demo_hazards(world.fields[5].rooms[0].screens[0]);
+    demo_scenery(world);
     return world;
 }
 

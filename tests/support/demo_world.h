@@ -29,7 +29,8 @@
 // presses a switch; its room 1 is the moving-terrain room of
 // support/demo_terrain_room.h, and its room 2 the panel room of
 // support/demo_panel_room.h (a wall panel that a blow opens and two sliding
-// blocks that a flag timer moves).
+// blocks that a flag timer moves). Field 6's screen holds the scenery
+// (support/demo_scenery.h).
 #pragma once
 
 #include <cstdint>
@@ -41,7 +42,10 @@
 enum : int {
     DEMO_FIELD_COUNT = 26,
     DEMO_GUARDIAN_MAP_COUNT = 9,
-    DEMO_SHEET_WIDTH = 1000,  // the area pictures: sheets of 50 x 10 tiles
+    // The area pictures: sheets of 50 x 10 tiles in their left 1000 texels; the
+    // ambient motes' six cells run on to texel 1020 at (900 + 20 n, 60).
+    DEMO_SHEET_WIDTH = 1024,
+    DEMO_SHEET_TILE_WIDTH = 1000,
     DEMO_SHEET_HEIGHT = 200,
     // The particle orb's four streaks on both second area pictures: 120 x 40
     // each, side by side from (0, 140), over tiles the maps do not use.

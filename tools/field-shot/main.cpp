@@ -58,6 +58,9 @@
 // exits lead back into the current screen): the curtain opens from screen x 300 and the guardian
 // comes after it.
 //
+// FIELD_SHOT_WORD=KIND in the environment is the menu's effect choice: use-item
+// 21 (give-21, then item) spells the item-use word of that kind.
+//
 // FIELD_SHOT_PLAYER=X,Y in the environment starts the player of a field run at
 // (X, Y) within the screen instead of (320, 380), for a place the player cannot
 // walk to.
@@ -510,6 +513,8 @@ int main(int argc, char** argv)
         }
         world_start_at(0, WORLD_START_LIFE, uint8_t(place[0]), uint8_t(place[1]), uint8_t(place[2]), start_x,
                        start_y, WORLD_START_MAX_LIFE);
+        if (const char* word = std::getenv("FIELD_SHOT_WORD"))
+            menu_effect_choice = std::atoi(word);
         task_push_int(0);
         if (!task_create(FIELDCTL_TASK_LIST, fieldctl_create))
             std::fprintf(stderr, "field-shot: no task record for the field-mode controller\n");

@@ -20,6 +20,9 @@
 #include "support/demo_world.h"
 #include "support/mdd_writer.h"
 
+// The decoration set 118 (scenery.cpp).
+MddFileSpec demo_decoration_set();
+
 namespace {
 
 // Cells of set 26 that the effects draw at the size they were made for, on a
@@ -398,6 +401,7 @@ bool demo_write_anim(const std::string& data)
         {"anime/hanuman.mdd", demo_hanuman()},
         {"anime/hell.mdd", demo_hell()},
         {"anime/04chain.mdd", demo_chain()},
+        {"anime/02giant1.mdd", demo_decoration_set()},
     };
     for (const auto& f : files) {
         if (!mdd_write_file(data + "/" + f.name, f.desc)) {

@@ -273,6 +273,9 @@ void demo_paint_effect_cells(std::vector<uint8_t>& rgba, int width);
 void demo_paint_zone_pictures(std::vector<uint8_t>& rgba, int width);
 void demo_paint_chest_item(std::vector<uint8_t>& rgba, int width);
 void demo_paint_item_cells(std::vector<uint8_t>& rgba, int width);
+// The item-use word's letters and the caption banner's panel (scenery.cpp).
+void demo_paint_word_letters(std::vector<uint8_t>& rgba, int width);
+void demo_paint_caption_panel(std::vector<uint8_t>& rgba, int width);
 
 struct DemoPicture {
     const char* name;  // under the data folder
@@ -287,6 +290,7 @@ static const DemoPicture demo_pictures[] = {
          demo_paint_effect_cells(cv.px, cv.w);
          demo_paint_zone_pictures(cv.px, cv.w);
          demo_paint_ward_cells(cv.px, cv.w);
+         demo_paint_word_letters(cv.px, cv.w);
          return cv;
      }},
     {"graphics/standard/02comenemy.png",
@@ -306,6 +310,7 @@ static const DemoPicture demo_pictures[] = {
          demo_popup_banner(cv);
          demo_paint_item_cells(cv.px, cv.w);
          demo_warp_item_sheet_paint(cv.px, cv.w);
+         demo_paint_caption_panel(cv.px, cv.w);
          return cv;
      }},
     {"graphics/standard/01menu.png",

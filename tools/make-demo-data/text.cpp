@@ -18,6 +18,9 @@
 #include "support/png_writer.h"
 #include "support/text_writer.h"
 
+// The caption banner's name picture (scenery.cpp).
+void demo_paint_caption_picture(std::vector<uint8_t>& rgba, int width, const GlyphAtlas& atlas);
+
 namespace {
 
 constexpr int SHEET_W = 1024, SHEET_H = 256;
@@ -79,6 +82,7 @@ bool demo_write_text(const std::string& data)
         demo_gameover_paint(own, SHEET_W, labels, atlas, japanese);
         demo_warp_font02_paint(own, SHEET_W, labels, japanese);
         demo_exstage_sheet_paint(own, SHEET_W, atlas, japanese);
+        demo_paint_caption_picture(own, SHEET_W, atlas);
         std::vector<TextCodes> entries = text_demo_entries(japanese);
         demo_attract_texts(entries, japanese);
         if (!text_write_language(data, lang, entries, atlas) ||

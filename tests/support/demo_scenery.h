@@ -1,0 +1,18 @@
+// The demo's scenery room and its sounds: field 6's screen under a rocky ceiling
+// with a caption banner (its text taken over by a caption override), an animated
+// decoration and a picture that a pulse trigger's shake sets going, a second
+// picture that closes once the item-use word of kind 9 is spelled (a type 194
+// waits for its mode bit), a sound source steered by a control under a reverb,
+// a quake and an effect emitter; and ambient motes in field 1's courtyard's
+// lower-right screen, the area they fill.
+#pragma once
+
+#include "support/map_writer.h"
+
+// Flags of the scenery: the pulse's shake sets the first, the word's wait the second.
+enum : uint16_t {
+    DEMO_SCENERY_PULSE_FLAG = 120,
+    DEMO_SCENERY_WORD_FLAG = 122,
+};
+
+void demo_scenery(MapWorldDesc& world);
