@@ -92,25 +92,6 @@ void set_colour(Task* t, int32_t v)
 }
 
 // Texture t of both scenery types.
-void init_texture(Task* t, int32_t texture)
-{
-    switch (texture) {
-    case 0: room_init_tile_sprite(&t->sprite, t->field_buf); break;
-    case 1: room_init_tile_sprite2(&t->sprite, t->field_buf); break;
-    case 2: sprite_init_on_system_texture0(&t->sprite); break;
-    case 3: sprite_init_on_system_texture2(&t->sprite); break;
-    case 4: sprite_init_on_system_texture3(&t->sprite); break;
-    case 5: sprite_init_on_system_texture4(&t->sprite); break;
-    case 6: sprite_init_on_system_texture3(&t->sprite); break;
-    default: sprite_init_on_system_texture1(&t->sprite); break;
-    }
-}
-
-int32_t blend_preset(int32_t b)
-{
-    return b == 0 ? 2 : b == 1 ? 4 : 9;
-}
-
 // The object's place on the screen of its view.
 void screen_pos(Task* t, float& sx, float& sy)
 {
@@ -288,7 +269,7 @@ void gim_decoration_create(Task* t)
     }
     t->depth = depth;
     t->z = float(int16_t(depth));
-    init_texture(t, p[D_TEXTURE]);
+    gim_init_picture_sprite(t, p[D_TEXTURE]);
 
     AnimInstance* a = anim_create(gim_decoration_anim_set(p[D_SET], p[D_SET_HIGH]));
     t->ptrs[0] = a;
@@ -411,7 +392,7 @@ void gim_decoration_draw(Task* t)
         return;
     gx_set_texture_stage_preset(t->anim_seq == 1 ? STAGE_SUBTRACT_COLOUR : STAGE_ADD_COLOUR);
     gx_set_texture_factor(0);
-    gx_set_blend_preset(blend_preset(t->ints[D_BLEND]));
+    gx_set_blend_preset(gim_picture_blend_preset(t->ints[D_BLEND]));
     anim_draw_parts(t, a, t->floats[DF_OFFSET_X], t->floats[DF_OFFSET_Y], 0.0f, 0.0f,
                     int16_t(t->work[GIM_DECO_WORK_PART_DEPTH]));
     gx_set_texture_stage_preset(STAGE_ADD_COLOUR);
@@ -458,7 +439,7 @@ void gim_picture_create(Task* t)
     }
     t->work[GIM_PICTURE_WORK_WRITE_CELLS] = on_screen ? 0 : 1;
     t->layer = 0;
-    init_texture(t, p[P_TEXTURE]);
+    gim_init_picture_sprite(t, p[P_TEXTURE]);
     sprite_set_colours(&t->sprite, 0, 0, 0, 255);
     t->life = 1;
     t->pause_mask = 3;
@@ -544,7 +525,7 @@ bool gim_picture_hit(Task* t)
 void gim_picture_draw(Task* t)
 {
     obj_prepare_draw(t);
-    gx_set_blend_preset(blend_preset(t->ints[P_BLEND]));
+    gx_set_blend_preset(gim_picture_blend_preset(t->ints[P_BLEND]));
     const int32_t columns = t->ints[P_COLUMNS];
     sprite_set_uv_rect(&t->sprite, float(t->ints[P_U] + 10 * columns * int32_t(t->anim_seq)), float(t->ints[P_V]),
                        t->floats[PF_WIDTH], t->floats[PF_HEIGHT]);

@@ -41,6 +41,25 @@ void gim_init_source_sprite(Task* t, int32_t source)
     }
 }
 
+void gim_init_picture_sprite(Task* t, int32_t texture)
+{
+    switch (texture) {
+    case 0: room_init_tile_sprite(&t->sprite, t->field_buf); break;
+    case 1: room_init_tile_sprite2(&t->sprite, t->field_buf); break;
+    case 2: sprite_init_on_system_texture0(&t->sprite); break;
+    case 3: sprite_init_on_system_texture2(&t->sprite); break;
+    case 4:
+    case 6: sprite_init_on_system_texture3(&t->sprite); break;
+    case 5: sprite_init_on_system_texture4(&t->sprite); break;
+    default: sprite_init_on_system_texture1(&t->sprite); break;
+    }
+}
+
+int32_t gim_picture_blend_preset(int32_t blend)
+{
+    return blend == 0 ? 2 : blend == 1 ? 4 : 9;
+}
+
 Task* gim_player()
 {
     return player_ref_valid ? player_ref : nullptr;

@@ -50,6 +50,13 @@ RoomMap* gim_tiled_room(int32_t room);
 // texture, 1 its second, 2..5 system textures 0..3, 6 system texture 2, any
 // other value system texture 4.
 void gim_init_source_sprite(Task* task, int32_t source);
+// The sprite on the picture a placed picture's texture parameter names, by the
+// files: 0 the field's first area texture, 1 its second, 2 "00prof", 3
+// "02comenemy", 4 and 6 "00item", 5 "01menu", any other value "01effect".
+void gim_init_picture_sprite(Task* task, int32_t texture);
+// A placed picture's blend parameter: 0 normal (preset 2), 1 additive (4), any
+// other value preset 9.
+int32_t gim_picture_blend_preset(int32_t blend);
 
 // After-hit callback: sound 7 when a weapon struck the object this frame. Every
 // hit is accepted.

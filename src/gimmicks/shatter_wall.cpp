@@ -102,27 +102,6 @@ void wall_fill_if_solid(const Task* t)
         wall_fill_cells(t, uint8_t(t->ints[P_CELL]));
 }
 
-// The texture of the picture source: the field's two area pictures, or the
-// system picture the source names.
-void wall_init_picture(Task* t)
-{
-    switch (t->ints[P_SOURCE]) {
-    case 0: room_init_tile_sprite(&t->sprite, t->field_buf); break;
-    case 1: room_init_tile_sprite2(&t->sprite, t->field_buf); break;
-    case 2: sprite_init_on_system_texture0(&t->sprite); break;
-    case 3: sprite_init_on_system_texture2(&t->sprite); break;
-    case 4: sprite_init_on_system_texture3(&t->sprite); break;
-    case 5: sprite_init_on_system_texture4(&t->sprite); break;
-    case 6: sprite_init_on_system_texture3(&t->sprite); break;
-    default: sprite_init_on_system_texture1(&t->sprite); break;
-    }
-}
-
-int32_t wall_blend_preset(int32_t blend)
-{
-    return blend == 0 ? 2 : blend == 1 ? 4 : 9;
-}
-
 // step / bound pulses: the half period, 0 (a fixed value) when the step is not
 // positive or the period would be shorter than a frame.
 int32_t half_period(int32_t span, int32_t step)
@@ -274,7 +253,7 @@ void gim_shatter_wall_create(Task* t)
     t->floats[F_HEIGHT] = float(p[P_HEIGHT]);
     t->floats[F_TEXEL_X] = float(p[P_TEXEL_X]);
     t->floats[F_TEXEL_Y] = float(p[P_TEXEL_Y]);
-    wall_init_picture(t);
+    gim_init_picture_sprite(t, p[P_SOURCE]);
     t->anim_seq = 0;
     t->work[W_HOLD] = 0;
     t->work[W_ANIMATION] = ANIMATION_NONE;
@@ -302,7 +281,7 @@ void gim_shatter_wall_create(Task* t)
     t->ints[P_LAST_PICTURE] -= 1;
     t->work[W_REPEATS] = 0;
     t->work[W_BACKWARD] = 0;
-    t->ints[P_BLEND] = wall_blend_preset(p[P_BLEND]);
+    t->ints[P_BLEND] = gim_picture_blend_preset(p[P_BLEND]);
     t->pause_mask = p[P_PAUSE] == 0 ? TASK_PAUSE_TRANSITION : TASK_PAUSE_TIME_STOP | TASK_PAUSE_TRANSITION;
 
     t->life = 1;
