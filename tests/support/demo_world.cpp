@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "support/demo_menu.h"
 #include "support/demo_title.h"
 #include "support/map_writer.h"
 #include "support/png_writer.h"
@@ -329,6 +330,8 @@ MapFieldDesc demo_field1()
     court.screens[1].placements.push_back(slime);
     court.screens[1].placements.push_back(demo_object(181, {105, 1, 2, 15}, 12, 20));
     court.screens[1].placements.push_back(ghost);
+    for (const MapPlacementDesc& p : demo_menu_pickups())
+        court.screens[1].placements.push_back(p);
     // On the well's ledge: a leucrocota walking right, whose defeat sets flag 120
     // for good, and a walking sheet creature walking left; both turn at its ends.
     MapPlacementDesc leucrocota = demo_object(89, {1, 1, 2, 3, 2, 3}, 55, 13);

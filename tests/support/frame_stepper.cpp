@@ -54,6 +54,7 @@
 #include "render/view.h"
 #include "screens/hud.h"
 #include "screens/hud_panel.h"
+#include "screens/menu.h"
 #include "screens/menu_config.h"
 #include "screens/menu_draw.h"
 #include "screens/title.h"
@@ -131,6 +132,7 @@ void runtime_modules_reset()
     hud_reset();
     hud_panel_task_reset();
     menu_draw_reset();
+    menu_reset();
     menu_config_reset();
     title_reset();
     equip_reset();

@@ -23,7 +23,8 @@
 //
 // SCRIPT, when given, is what the player holds: steps N:KEYS separated by
 // commas, each holding KEYS (left, right, up, down, jump, attack, sub, item,
-// confirm, cancel joined by '+', or nothing) for N frames; after the last step
+// confirm, cancel, menu, previous-page, next-page joined by '+', or nothing)
+// for N frames; after the last step
 // nothing is held. "run" among the keys walks at the speed item's pace for that
 // step; "sub" is the sub-weapon button, "item" the use-item button. "get-N"
 // gives item N in the step's first frame as a pickup does, with its item window;
@@ -149,7 +150,8 @@ int shot_usage()
                          "  FOLDER holds the data tree data/; FIELD, ROOM and SCREEN 0..254, given only to start\n"
                          "  in a field (the default); FRAMES 1 or more; every EVERY-th frame is written to\n"
                          "  OUT_PREFIX_NNNN.png;\n"
-                         "  SCRIPT: N:KEYS,... with KEYS of left right up down jump attack sub item confirm cancel run orb\n"
+                         "  SCRIPT: N:KEYS,... with KEYS of left right up down jump attack sub item confirm cancel menu\n"
+                         "  previous-page next-page run orb\n"
                          "  joined by +, leave-up leave-right leave-down leave-left to leave through that edge,\n"
                          "  get-N to be given item N with its window, or give-N without it,\n"
                          "  hurt for a blow, own-N to own item N, equip-N to hold and equip it, or talk-N\n"
@@ -213,7 +215,8 @@ bool shot_parse_script(const char* text, std::vector<ShotStep>& steps)
     } keys[] = {{"left", ACTION_LEFT}, {"right", ACTION_RIGHT}, {"up", ACTION_UP},
                 {"down", ACTION_DOWN}, {"jump", ACTION_JUMP}, {"attack", ACTION_MAIN_WEAPON},
                 {"sub", ACTION_SUB_WEAPON}, {"item", ACTION_ITEM}, {"confirm", ACTION_CONFIRM},
-                {"cancel", ACTION_CANCEL}};
+                {"cancel", ACTION_CANCEL}, {"menu", ACTION_MENU}, {"previous-page", 16},
+                {"next-page", 17}};
     static const char* const edges[] = {"leave-up", "leave-right", "leave-down", "leave-left"};
     std::string all = text;
     size_t at = 0;
