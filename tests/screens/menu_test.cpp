@@ -28,6 +28,7 @@
 #include "screens/menu_items.h"
 #include "screens/quads.h"
 #include "screens/screen_window.h"
+#include "support/frame_stepper.h"
 
 namespace {
 
@@ -419,6 +420,26 @@ TEST_F(MenuTest, WithNoFreeRecordTheMenuRunsWithoutFrameAndCursorAndStillCloses)
     EXPECT_EQ(task_run_end, PLAY_RUN_END);
     for (Task* t : fillers)
         task_kill(t);
+}
+
+// Records left by ended tasks: the menu, its frame and its cursor set every slot
+// they read.
+TEST_F(MenuTest, StaleRecordsOpenTheSameMenu)
+{
+    task_stale_next_record(7, 3.0f, 0x2000, 3);
+    equipment_table[1] = 3;
+    Task* m = open();
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(phase(), MENU_OPEN);
+    EXPECT_EQ(m->state, 0);
+    EXPECT_EQ(veil(), 154);
+    EXPECT_TRUE(sheet_quad_at(320, 60, 612, 448));
+    ASSERT_TRUE(menu_cursor_idle());
+    EXPECT_EQ(menu_cursor->x, 22.0f);
+    step_with({ACTION_RIGHT});
+    EXPECT_EQ(m->work[MENU_ITEMS_WORK_SLOT], 1);
+    step_with({ACTION_CANCEL});
+    EXPECT_GT(frames_to_end(), 0);
 }
 
 // ---- page 0, the item selection ----

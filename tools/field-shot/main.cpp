@@ -86,6 +86,9 @@
 // shows a particle orb's stream,
 //   XDG_DATA_HOME=/tmp/user ... field-shot --start check /tmp/demo 700 10 /tmp/title 440:,1:confirm
 // boots to the title, waits for its menu and starts a new game, and
+//   ... field-shot /tmp/demo 1 2 1 80 1 /tmp/menu 1:give-3+give-88+equip-85,4:,1:menu,20:,1:next-page,20:,1:cancel
+// opens the in-game menu on its item page, steps to the equipment page and
+// closes it;
 //   ... field-shot /tmp/demo 1 2 2 200 10 /tmp/talk 10:,1:talk-16,150:,1:confirm
 // opens the engraved slate's conversation (typed in the script, as the reading
 // item 85 is not equipped) and closes it; with 1:equip-85 first it reads in
