@@ -90,13 +90,13 @@ TextCodes demo_menu_equipment_text(bool japanese)
 std::vector<MapPlacementDesc> demo_menu_pickups()
 {
     std::vector<MapPlacementDesc> out;
-    uint16_t x = 36;
+    uint16_t x = 52;
     for (int16_t item : pickup_items) {
         MapPlacementDesc p;
         p.type = 181;
         p.params = {item, 1, 2, 15};
         p.x_units = x;
-        p.y_units = 20;
+        p.y_units = 17;
         out.push_back(p);
         x = uint16_t(x + 2);
     }

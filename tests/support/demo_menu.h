@@ -19,6 +19,7 @@ void demo_menu_system_lines(std::vector<TextCodes>& lines, bool japanese);
 // 3k piece k's number list (its second value the class 1..4); lines 3k + 1 and
 // 3k + 2 what its cell says.
 TextCodes demo_menu_equipment_text(bool japanese);
-// Pickups (type 181) on the floor of the start screen left of where a new game
-// starts: a main weapon, a sub-weapon, a use item and pieces 85 and 88.
+// Pickups (type 181) on the start screen right of where a new game starts, a
+// jump above the floor (so that walking and screen scrolls pass under them): a
+// main weapon, a sub-weapon, a use item and pieces 85 and 88.
 std::vector<MapPlacementDesc> demo_menu_pickups();
