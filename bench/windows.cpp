@@ -4,8 +4,9 @@
 // frame's CPU time, and the heap allocations the game makes in it (there must
 // be none). Beside it, frames of the conversation window over the same room: the
 // engraved slate read with the reading item, typed, closed and opened again, the
-// page composed and captured on every opening. No device is made: the drawing
-// code runs and emits its vertices.
+// page composed and captured on every opening; and frames of the in-game menu
+// on its equipment page. No device is made: the drawing code runs and emits its
+// vertices.
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -23,6 +24,7 @@
 #include "player/inventory.h"
 #include "player/game_start.h"
 #include "player/player.h"
+#include "screens/menu.h"
 #include "support/alloc_count.h"
 #include "support/demo_game.h"
 #include "support/frame_stepper.h"
@@ -110,6 +112,8 @@ void BM_WindowsFrame(benchmark::State& state)
 
 BENCHMARK(BM_WindowsFrame)->Unit(benchmark::kMicrosecond);
 
+constexpr int MENU_PAGE_KEY_EQUIPMENT = 24;  // the page keys 23..30 open pages 0..7
+
 constexpr int32_t SLATE_TEXT = 16;  // the demo's engraved slate, kind 1 with its picture
 
 // The conversation window in play, or null.
@@ -149,5 +153,35 @@ void BM_TalkFrame(benchmark::State& state)
 }
 
 BENCHMARK(BM_TalkFrame)->Unit(benchmark::kMicrosecond);
+
+// The in-game menu open on the equipment page with all twenty pieces on, so
+// that the weight bar runs twenty segments every frame.
+void BM_MenuEquipmentFrame(benchmark::State& state)
+{
+    Courtyard court;
+    if (!court.start(state))
+        return;
+    inv_add(ITEM_CAPACITY_UP, 1, 0);
+    for (int item = EQUIP_FIRST_ITEM; item <= EQUIP_LAST_ITEM; item++) {
+        inv_add(item, 1, 0);
+        inv_equip(item);
+    }
+    input_script_hold({MENU_PAGE_KEY_EQUIPMENT});
+    input_script_hold({}, 20);
+    if (!menu_weightbar_head) {
+        state.SkipWithError("the equipment page did not open");
+        return;
+    }
+
+    int64_t frames = 0;
+    alloc_count_start();
+    for (auto _ : state) {
+        input_script_hold({});
+        frames++;
+    }
+    Courtyard::finish(state, frames);
+}
+
+BENCHMARK(BM_MenuEquipmentFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "support/demo_courtyard_ways.h"
 #include "support/demo_hazards.h"
 #include "support/demo_mechanisms.h"
+#include "support/demo_menu.h"
 #include "support/demo_panel_room.h"
 #include "support/demo_scenery.h"
 #include "support/demo_terrain_room.h"
@@ -333,6 +334,8 @@ MapFieldDesc demo_field1()
     court.screens[1].placements.push_back(slime);
     court.screens[1].placements.push_back(demo_object(181, {105, 1, 2, 15}, 12, 20));
     court.screens[1].placements.push_back(ghost);
+    for (const MapPlacementDesc& p : demo_menu_pickups())
+        court.screens[1].placements.push_back(p);
     // On the well's ledge: a leucrocota walking right, whose defeat sets flag 120
     // for good, and a walking sheet creature walking left; both turn at its ends.
     MapPlacementDesc leucrocota = demo_object(89, {1, 1, 2, 3, 2, 3}, 55, 13);

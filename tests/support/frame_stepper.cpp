@@ -55,6 +55,7 @@
 #include "screens/exstage.h"
 #include "screens/hud.h"
 #include "screens/hud_panel.h"
+#include "screens/menu.h"
 #include "screens/menu_config.h"
 #include "screens/menu_draw.h"
 #include "screens/menu_warp.h"
@@ -134,6 +135,7 @@ void runtime_modules_reset()
     hud_panel_task_reset();
     menu_warp_reset();
     menu_draw_reset();
+    menu_reset();
     menu_config_reset();
     title_reset();
     exstage_reset();

@@ -1,5 +1,7 @@
 #include "support/text_writer.h"
 
+#include "support/demo_menu.h"
+
 #include "platform/font.h"
 #include "support/demo_warp.h"
 #include "support/png_writer.h"
@@ -171,7 +173,7 @@ std::vector<TextCodes> text_demo_entries(bool japanese)
     // Field 0's switch row; field 1's names are text 18.
     e[0] = text_join_lines({text_number_list({7}), text_number_list({18})});
     e[1] = demo_item_names(japanese);
-    e[2] = text_join_lines({
+    std::vector<TextCodes> descriptions = {
         t("You carry the ", "Mochimono: ") + TextCodes{77, 1} + t(" and the ", " to ") + TextCodes{77, 0} +
             t(".", ".") + TextCodes{69} +
             t("Words wrap at the edge of the window, page after page.", "Moji wa mado no hashi de orikaesu.") +
@@ -179,7 +181,9 @@ std::vector<TextCodes> text_demo_entries(bool japanese)
             TextCodes{74, 40, 160, 40} + t("green ", "midori ") + TextCodes{74, 0, 0, 0} + t("and back.", "modoru."),
         TextCodes{64, 300, 1} + t("A note was written in the log.", "Kiroku ni kakikomareta.") + TextCodes{71, 0},
         t("Thank you. ", "Arigato. ") + TextCodes{66, 20, 70, 1} + t("Here it is.", "Dozo."),
-    });
+    };
+    demo_menu_descriptions(descriptions, japanese);
+    e[2] = text_join_lines(descriptions);
     // The pop-ups' sentence pieces: 0..2 an item got, 9..12 a notice, 13..16 a
     // pick-up. In language 1 the item sentence reads line 0, the name, line 1 on
     // one line; elsewhere line 0 stands above line 1, the name and line 2.
@@ -256,8 +260,9 @@ std::vector<TextCodes> text_demo_entries(bool japanese)
                   t("and the courtyard fell silent.", "Nakaniwa wa shizuka ni natta.") + TextCodes{68} +
                   t("Now a traveller comes to open it.", "Ima, tabibito ga mon wo akeni kuru.");
     system[284] = t("You hold this already.", "Mou motte iru.");
+    demo_menu_system_lines(system, japanese);
     e[4] = text_join_lines(system);
-    e[5] = text_number_list({11, 12, 13, 14});
+    e[5] = demo_menu_equipment_text(japanese);
     e[6] = text_join_lines({text_number_list({300, 1}), text_number_list({301, 2}), {}});
     e[7] = text_number_list({300, 1, 0});
     e[11] = text_join_lines({text_number_list({301, 1, 3, 0})});

@@ -24,8 +24,9 @@
 //
 // SCRIPT, when given, is what the player holds: steps N:KEYS separated by
 // commas, each holding KEYS (left, right, up, down, jump, attack, sub, item,
-// confirm, cancel, warp joined by '+', or nothing) for N frames; after the last
-// step nothing is held; "warp" is the warp-screen button. "run" among the keys walks at the speed item's pace for that
+// confirm, cancel, warp, menu, previous-page, next-page joined by '+', or
+// nothing) for N frames; after the last step nothing is held; "warp" is the
+// warp-screen button. "run" among the keys walks at the speed item's pace for that
 // step; "sub" is the sub-weapon button, "item" the use-item button. "get-N"
 // gives item N in the step's first frame as a pickup does, with its item window;
 // "give-N" gives it without the window (a sub-weapon brings its first
@@ -99,6 +100,9 @@
 //       440:,1:down,2:,1:confirm,30:,1:confirm,10:,1:left,2:,1:confirm,180:,1:clear-4321,120:,1:confirm
 // goes from the title's extra stages into the first pack's stage, clears it
 // and shows the result screen with its new record;
+//   ... field-shot /tmp/demo 1 2 1 80 1 /tmp/menu 1:give-3+give-88+equip-85,4:,1:menu,20:,1:next-page,20:,1:cancel
+// opens the in-game menu on its item page, steps to the equipment page and
+// closes it;
 //   ... field-shot /tmp/demo 1 2 2 200 10 /tmp/talk 10:,1:talk-16,150:,1:confirm
 // opens the engraved slate's conversation (typed in the script, as the reading
 // item 85 is not equipped) and closes it; with 1:equip-85 first it reads in
@@ -178,7 +182,8 @@ int shot_usage()
                          "  in a field (the default); FRAMES 1 or more; every EVERY-th frame is written to\n"
                          "  OUT_PREFIX_NNNN.png;\n"
                          "  SCRIPT: N:KEYS,... with KEYS of left right up down jump attack sub item confirm cancel warp\n"
-                         "  run orb joined by +, leave-up leave-right leave-down leave-left to leave through that edge,\n"
+                         "  menu previous-page next-page run orb joined by +, leave-up leave-right leave-down\n"
+                         "  leave-left to leave through that edge,\n"
                          "  get-N to be given item N with its window, or give-N without it,\n"
                          "  hurt for a blow, own-N to own item N, equip-N to hold and equip it, talk-N\n"
                          "  to open the conversation of text N, flag-F=V (or flag-F, to 1) to set game flag F,\n"
@@ -246,7 +251,8 @@ bool shot_parse_script(const char* text, std::vector<ShotStep>& steps)
     } keys[] = {{"left", ACTION_LEFT}, {"right", ACTION_RIGHT}, {"up", ACTION_UP},
                 {"down", ACTION_DOWN}, {"jump", ACTION_JUMP}, {"attack", ACTION_MAIN_WEAPON},
                 {"sub", ACTION_SUB_WEAPON}, {"item", ACTION_ITEM}, {"confirm", ACTION_CONFIRM},
-                {"cancel", ACTION_CANCEL}, {"warp", ACTION_WARP_SCREEN}};
+                {"cancel", ACTION_CANCEL}, {"warp", ACTION_WARP_SCREEN}, {"menu", ACTION_MENU},
+                {"previous-page", 16}, {"next-page", 17}};
     static const char* const edges[] = {"leave-up", "leave-right", "leave-down", "leave-left"};
     std::string all = text;
     size_t at = 0;

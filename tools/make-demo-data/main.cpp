@@ -221,6 +221,8 @@ static DemoCanvas demo_plate(int w, int h, Rgba c) {
 // menu sheet, which the bonus sprite shows (anim.cpp).
 void demo_paint_switch_cells(std::vector<uint8_t>& rgba, int width);
 void demo_paint_bonus_item(std::vector<uint8_t>& rgba, int width);
+// The item and equipment pages' pieces on the menu sheet (menu_pages.cpp).
+void demo_paint_menu_pages(std::vector<uint8_t>& rgba, int width);
 
 // The third title picture: the opening demo zooms in its 560 x 360 top-left
 // part, a dusk sky over hills with a gate, and the ground the figure walks on
@@ -320,6 +322,7 @@ static const DemoPicture demo_pictures[] = {
          demo_talk_pieces(cv);
          demo_paint_bonus_item(cv.px, cv.w);
          demo_exstage_menu_paint(cv.px, cv.w);
+         demo_paint_menu_pages(cv.px, cv.w);
          return cv;
      }},
     {"graphics/standard/02shop.png", [] { return demo_sheet(1024, 512, Rgba{220, 160, 100, 255}); }},
