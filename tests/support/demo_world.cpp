@@ -330,7 +330,8 @@ MapFieldDesc demo_field1()
     ghost.conds = {demo_if(111, 1)};
     court.screens[1].placements.push_back(panel);
     court.screens[1].placements.push_back(slime);
-    court.screens[1].placements.push_back(demo_object(181, {105, 1, 2, 15}, 12, 20));
+    // (Room units: this screen begins 32 units in; the pickup lies on the ramp.)
+    court.screens[1].placements.push_back(demo_object(181, {105, 1, 2, 15}, 32 + 12, 20));
     court.screens[1].placements.push_back(ghost);
     // On the well's ledge: a leucrocota walking right, whose defeat sets flag 120
     // for good, and a walking sheet creature walking left; both turn at its ends.

@@ -1,0 +1,66 @@
+// The demo tree's start screen (field 1, room 2, screen 1, the courtyard's
+// upper right): the real player walks its floor from where a new game starts
+// and takes the pickups lying there, each with its item window.
+#include <gtest/gtest.h>
+
+#include "events/popup.h"
+#include "gimmicks/zones.h"
+#include "input/bindings.h"
+#include "player/inventory.h"
+#include "player/player.h"
+#include "support/demo_game.h"
+#include "support/frame_stepper.h"
+#include "support/object_bench.h"
+#include "support/scripted_input.h"
+#include "world/flags.h"
+
+namespace {
+
+struct StartPickupsTest : DemoGameTest {
+    void SetUp() override
+    {
+        DemoGameTest::SetUp();
+        start(1, 2, 1, 320.0f, 392.0f);
+        input_script_start();
+        frame_step(3);
+        ASSERT_EQ(player_task->state, PLAYER_GROUND);
+    }
+    // Walks to screen x along the floor, jumping where a step stops the walk and
+    // closing every item window that opens on the way; false when the player
+    // did not get there.
+    static bool walk_to(float x)
+    {
+        float last = player_task->x;
+        for (int n = 0; n < 900; n++) {
+            if (ObjectBench::count_made_by(popup_item_get_create) > 0) {
+                input_script_hold({ACTION_CONFIRM});
+                input_script_hold({}, 3);
+                continue;
+            }
+            if (std::abs(player_task->x - x) < 3.0f) {
+                input_script_hold({}, 2);
+                return true;
+            }
+            const int way = x > player_task->x ? ACTION_RIGHT : ACTION_LEFT;
+            if (player_task->x == last && player_task->state == PLAYER_GROUND)
+                input_script_hold({way, ACTION_JUMP}, 8);
+            last = player_task->x;
+            input_script_hold({way});
+        }
+        return false;
+    }
+};
+
+TEST_F(StartPickupsTest, WalkingTheFloorTakesEveryPickupOfTheScreen)
+{
+    const int before = ObjectBench::count_made_by(gim_pickup_create);
+    EXPECT_EQ(before, 3);
+    ASSERT_TRUE(walk_to(150.0f));
+    EXPECT_EQ(inv_counts[ITEM_LIFE], 1) << "the life pickup on the ramp";
+    ASSERT_TRUE(walk_to(590.0f));
+    EXPECT_EQ(inv_counts[40], 1) << "the warp item";
+    EXPECT_EQ(inv_counts[87], 1) << "the map software";
+    EXPECT_EQ(ObjectBench::count_made_by(gim_pickup_create), 0);
+}
+
+}  // namespace
