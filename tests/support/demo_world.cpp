@@ -10,6 +10,7 @@
 #include "support/demo_hazards.h"
 #include "support/demo_mechanisms.h"
 #include "support/demo_panel_room.h"
+#include "support/demo_start_items.h"
 #include "support/demo_terrain_room.h"
 #include "support/demo_title.h"
 #include "support/demo_warp.h"
@@ -368,6 +369,8 @@ MapFieldDesc demo_field1()
     arming.actions = {demo_if(102, 1)};
     court.screens[1].placements.push_back(arming);
     for (const MapPlacementDesc& p : demo_warp_pickups())
+        court.screens[1].placements.push_back(p);
+    for (const MapPlacementDesc& p : demo_start_items())
         court.screens[1].placements.push_back(p);
     const uint8_t court_out[4][3] = {{1, 1, 0}, {1, 1, 0}, {1, 0, 0}, {0, 0, 0}};
     demo_link_room(court, 1, 2, 2, court_out);

@@ -68,7 +68,7 @@ TEST_F(WorldDataTest, WorldInitLoadsTheDemoWorldWhole)
         EXPECT_GE(msd_base_world.fields[f].room_count, 1) << f;
     EXPECT_EQ(msd_base_world.fields[1].room_count, 3);
     EXPECT_EQ(msd_base_world.fields[1].placement_count, 2);
-    EXPECT_EQ(msd_base_world.fields[1].rooms[2].screens[1].placement_count, 9);
+    EXPECT_EQ(msd_base_world.fields[1].rooms[2].screens[1].placement_count, 12);
     ASSERT_NE(shop_map, nullptr);
     EXPECT_EQ(shop_map->room_count, 1);
     for (int g = 0; g < GUARDIAN_MAP_COUNT; g++) {
