@@ -232,9 +232,15 @@ TEST_F(ObjectZoneTest, FiresOnTheExitAfterItsCountThenWaitsForItsConditionsToFai
 
 TEST_F(ObjectZoneTest, NeedingOneExitFiresAfterEveryExitAndAWeaponLeftInsideIsNoExit)
 {
+    // On the room's lower right screen: the weapon's box, in screen pixels, meets
+    // the zone's room position less the scroll.
+    bench.scroll_to(640.0f, 480.0f);
     arm(nullptr);
-    Task* zone = bench.place(
-        {.type = 19, .params = {0, 9, 2, 2}, .actions = {{302, FLAG_OP_ADD, 1}}, .x = ZONE_X, .y = ZONE_Y});
+    Task* zone = bench.place({.type = 19,
+                              .params = {0, 9, 2, 2},
+                              .actions = {{302, FLAG_OP_ADD, 1}},
+                              .x = ZONE_X + 640.0f,
+                              .y = ZONE_Y + 480.0f});
     pass(3);
     bench.step();
     EXPECT_EQ(game_flags[302], 3);
@@ -273,16 +279,20 @@ TEST_F(ObjectZoneTest, AChosenKindCountsOnlyTheBoxesOfItsSubWeaponCreator)
 
 struct ItemZoneTest : ZoneTest {
     Task* zone = nullptr;
+    // The zone's corner in the room: on the room's lower right screen, where the
+    // player's room position and its screen position differ by the scroll.
+    static constexpr float X = ZONE_X + 640.0f, Y = ZONE_Y + 480.0f;
     // A zone of 4 x 4 cells and the player's centre inside it.
     void place(int32_t test, int32_t standing = 0)
     {
-        bench.player(ZONE_X + 20.0f, ZONE_Y + 16.0f);
+        bench.scroll_to(640.0f, 480.0f);
+        bench.player(X + 20.0f, Y + 16.0f);
         zone = bench.place({.type = 156,
                             .params = {4, 4, test, standing},
                             .conds = {{305, FLAG_OP_EQ, 0}},
                             .actions = {{306, FLAG_OP_ADD, 1}},
-                            .x = ZONE_X,
-                            .y = ZONE_Y});
+                            .x = X,
+                            .y = Y});
     }
     void hold_up(int32_t item)
     {
@@ -351,7 +361,7 @@ TEST_F(ItemZoneTest, ThePlayerMustBeStrictlyInsideAndStandingWhenAsked)
         SCOPED_TRACE(testing::Message() << c.dx << " " << c.dy << " " << c.standing);
         restart();
         place(1, c.standing);
-        bench.player_move(ZONE_X + c.dx - 20.0f, ZONE_Y + c.dy - 24.0f);
+        bench.player_move(X + c.dx - 20.0f, Y + c.dy - 24.0f);
         bench.player_stand_in()->state = c.state;
         hold_up(21);
         bench.step(6);
@@ -382,24 +392,32 @@ TEST_F(ZoneTest, PickupGivesItsItemOnTouchPlaysItsSoundAndIsSpent)
     struct Case {
         int32_t item, sound;
         std::vector<int> sounds;
+        float scroll_x;  // the room's second screen: its box and the player's meet in screen pixels
     };
-    const Case cases[] = {{50, 44, {44}}, {51, -1, {}}, {300, 44, {44}}};  // item 300 gives nothing
+    const Case cases[] = {
+        {50, 44, {44}, 0.0f}, {51, -1, {}, 0.0f}, {300, 44, {44}, 0.0f},  // item 300 gives nothing
+        {52, 44, {44}, 640.0f},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.item);
         restart();
-        bench.player(ZONE_X - 100.0f, ZONE_Y);
+        bench.scroll_to(c.scroll_x, 0.0f);
+        const float x = ZONE_X + c.scroll_x;
+        bench.player(x - 100.0f, ZONE_Y);
         bench.player_boxes.push_back({HITBOX_PLAYER_BODY, 0, 0, 40, 48});
         Task* pickup = bench.place({.type = 181,
                                     .params = {c.item, 1, 2, c.sound},
                                     .actions = {{304, FLAG_OP_SET, 1}},
-                                    .x = ZONE_X,
+                                    .x = x,
                                     .y = ZONE_Y});
         const TaskRef held(pickup);
         bench.step(3);
         ASSERT_TRUE(held.alive());
-        EXPECT_EQ(boxes_of(HITBOX_TOUCH_SENSOR, pickup).size(), 1u);
+        const std::vector<HitBox> boxes = boxes_of(HITBOX_TOUCH_SENSOR, pickup);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_FLOAT_EQ(boxes[0].x, ZONE_X);
 
-        bench.player_move(ZONE_X - 30.0f, ZONE_Y);
+        bench.player_move(x - 30.0f, ZONE_Y);
         bench.step();
         EXPECT_FALSE(held.alive());
         if (c.item < INV_ITEM_COUNT) {

@@ -161,15 +161,18 @@ void demo_warp_player_sheet_paint(std::vector<uint8_t>& px, int sheet_w)
 
 std::vector<MapPlacementDesc> demo_warp_pickups()
 {
+    // Positions are room units: the start screen, the courtyard's upper right,
+    // begins 32 units in; these lie on its floor 60 pixels right of the start.
+    constexpr uint16_t start_screen_x = 32;
     MapPlacementDesc warp_item;
     warp_item.type = 181;
     warp_item.params = {40, 2, 4, 15};
-    warp_item.x_units = 19;
+    warp_item.x_units = start_screen_x + 19;
     warp_item.y_units = 19;
     MapPlacementDesc map_item;
     map_item.type = 181;
     map_item.params = {87, 2, 4, 15};
-    map_item.x_units = 20;
+    map_item.x_units = start_screen_x + 20;
     map_item.y_units = 19;
     // Taking the map software finds the maps of fields 0 and 1.
     map_item.actions = {{210, 2, 0}, {209, 2, 0}};

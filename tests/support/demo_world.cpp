@@ -12,6 +12,7 @@
 #include "support/demo_menu.h"
 #include "support/demo_panel_room.h"
 #include "support/demo_scenery.h"
+#include "support/demo_start_items.h"
 #include "support/demo_terrain_room.h"
 #include "support/demo_title.h"
 #include "support/demo_warp.h"
@@ -191,7 +192,10 @@ MapFieldDesc demo_field0()
         // A push door standing on the floor, its picture strip cut from the tile
         // sheet; the left screens' doors are pushed from the east (mirrored).
         const bool west = s % 2 == 0;
-        MapPlacementDesc door = demo_object(15, {int16_t(west), 0, 0, 560, 140}, west ? 8 : 17, 19);
+        // Room units: each screen's door lies at the same place of its screen.
+        MapPlacementDesc door =
+            demo_object(15, {int16_t(west), 0, 0, 560, 140}, uint16_t((west ? 8 : 17) + 32 * (s % 2)),
+                        uint16_t(19 + 24 * (s / 2)));
         door.conds = {demo_if(101, 1, 64)};
         hall.screens[s].placements = {door};
     }
@@ -325,14 +329,15 @@ MapFieldDesc demo_field1()
     // and rests at each end and turns there.
     MapPlacementDesc panel = demo_object(12, {2, 20, 100, 80, 20, 10, 0, 60, 20, 960, 280, 70, 180, 270, 1, 0, 0, 100},
                                          48, 22);
-    MapPlacementDesc slime = demo_object(60, {0, 1, 0, 3}, 20, 21);
+    // (Positions are room units: this screen begins 32 units in.)
+    MapPlacementDesc slime = demo_object(60, {0, 1, 0, 3}, 32 + 20, 21);
     slime.actions = {demo_if(110, 1)};
     slime.conds = {demo_if(110, 0)};
-    MapPlacementDesc ghost = demo_object(36, {1, 0, 0, 2}, 26, 10);
+    MapPlacementDesc ghost = demo_object(36, {1, 0, 0, 2}, 32 + 26, 10);
     ghost.conds = {demo_if(111, 1)};
     court.screens[1].placements.push_back(panel);
     court.screens[1].placements.push_back(slime);
-    court.screens[1].placements.push_back(demo_object(181, {105, 1, 2, 15}, 12, 20));
+    court.screens[1].placements.push_back(demo_object(181, {105, 1, 2, 15}, 32 + 12, 20));  // on the ramp
     court.screens[1].placements.push_back(ghost);
     for (const MapPlacementDesc& p : demo_menu_pickups())
         court.screens[1].placements.push_back(p);
@@ -371,6 +376,8 @@ MapFieldDesc demo_field1()
     arming.actions = {demo_if(102, 1)};
     court.screens[1].placements.push_back(arming);
     for (const MapPlacementDesc& p : demo_warp_pickups())
+        court.screens[1].placements.push_back(p);
+    for (const MapPlacementDesc& p : demo_start_items())
         court.screens[1].placements.push_back(p);
     const uint8_t court_out[4][3] = {{1, 1, 0}, {1, 1, 0}, {1, 0, 0}, {0, 0, 0}};
     demo_link_room(court, 1, 2, 2, court_out);

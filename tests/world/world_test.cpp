@@ -68,7 +68,7 @@ TEST_F(WorldDataTest, WorldInitLoadsTheDemoWorldWhole)
         EXPECT_GE(msd_base_world.fields[f].room_count, 1) << f;
     EXPECT_EQ(msd_base_world.fields[1].room_count, 3);
     EXPECT_EQ(msd_base_world.fields[1].placement_count, 2);
-    EXPECT_EQ(msd_base_world.fields[1].rooms[2].screens[1].placement_count, 14);
+    EXPECT_EQ(msd_base_world.fields[1].rooms[2].screens[1].placement_count, 17);
     ASSERT_NE(shop_map, nullptr);
     EXPECT_EQ(shop_map->room_count, 1);
     for (int g = 0; g < GUARDIAN_MAP_COUNT; g++) {
@@ -87,6 +87,32 @@ TEST_F(WorldDataTest, WorldInitLoadsTheDemoWorldWhole)
     ASSERT_NE(screen_slots.slots[1], nullptr) << "the slot arrays";
     EXPECT_EQ(cur_field, 255);
     EXPECT_EQ(object_depth_base, -100);
+}
+
+// Placement positions are room pixels: an object listed on a screen but placed
+// in another screen's area lives while its own screen is shown, off screen.
+TEST_F(WorldDataTest, EveryPositionedScreenPlacementOfTheDemoWorldLiesOnItsScreen)
+{
+    write_demo();
+    world_init();
+    for (int f = 0; f < msd_base_world.field_count; f++) {
+        const FieldMap& field = msd_base_world.fields[f];
+        for (int r = 0; r < field.room_count; r++) {
+            const RoomMap& room = field.rooms[r];
+            const int across = room.layers[room.main_layer].width / 32;
+            for (int s = 0; s < room.screen_count; s++) {
+                const float left = float(s % across * 640), top = float(s / across * 480);
+                for (int i = 0; i < room.screens[s].placement_count; i++) {
+                    const Placement& p = room.screens[s].placements[i];
+                    if (p.x == -1.0f && p.y == -1.0f)
+                        continue;
+                    EXPECT_TRUE(p.x >= left && p.x < left + 640.0f && p.y >= top && p.y < top + 480.0f)
+                        << "field " << f << " room " << r << " screen " << s << " placement " << i << " (type "
+                        << p.type << ") at " << p.x << ", " << p.y;
+                }
+            }
+        }
+    }
 }
 
 TEST_F(WorldDataTest, StoppingEndsWorldInitEarly)

@@ -27,7 +27,8 @@
 // confirm, cancel, warp, menu, previous-page, next-page joined by '+', or
 // nothing) for N frames; after the last step nothing is held; "warp" is the
 // warp-screen button. "run" among the keys walks at the speed item's pace for that
-// step; "sub" is the sub-weapon button, "item" the use-item button. "get-N"
+// step; "sub" is the sub-weapon button, "sub-next" selects the next owned
+// sub-weapon, "item" the use-item button. "get-N"
 // gives item N in the step's first frame as a pickup does, with its item window;
 // "give-N" gives it without the window (a sub-weapon brings its first
 // ammunition). A sub-weapon 8..15 or item 19 (the probe, on the sub-weapon
@@ -88,6 +89,10 @@
 // walks off the courtyard's screen 0 and slides into its screen 1 in 64 frames;
 //   ... field-shot /tmp/demo 1 2 1 60 4 /tmp/got 10:,1:get-20,40:,1:confirm
 // gives item 20, whose window opens over play and closes on confirm;
+//   ... field-shot /tmp/demo 1 2 1 443 10 /tmp/items 20:right,30:,1:confirm,10:,30:right,30:,1:confirm,10:,40:right,30:,1:confirm,10:,60:right,30:,1:confirm,10:,60:right,20:,1:sub-next,5:,12:left,1:sub,30:
+// walks right over the start screen's pickups (the warp item, the map
+// software, the talk key, the blade and its ammunition), closing each window,
+// selects the blade and throws it to the left;
 //   ... field-shot --start opening /tmp/demo 480 30 /tmp/opening
 // plays the opening demo into the first frames of play;
 //   ... field-shot /tmp/demo 1 2 1 700 100 /tmp/stop 1:give-25,2:,1:item
@@ -181,9 +186,9 @@ int shot_usage()
                          "  FOLDER holds the data tree data/; FIELD, ROOM and SCREEN 0..254, given only to start\n"
                          "  in a field (the default); FRAMES 1 or more; every EVERY-th frame is written to\n"
                          "  OUT_PREFIX_NNNN.png;\n"
-                         "  SCRIPT: N:KEYS,... with KEYS of left right up down jump attack sub item confirm cancel warp\n"
-                         "  menu previous-page next-page run orb joined by +, leave-up leave-right leave-down\n"
-                         "  leave-left to leave through that edge,\n"
+                         "  SCRIPT: N:KEYS,... with KEYS of left right up down jump attack sub sub-next item confirm\n"
+                         "  cancel warp menu previous-page next-page run orb joined by +, leave-up leave-right\n"
+                         "  leave-down leave-left to leave through that edge,\n"
                          "  get-N to be given item N with its window, or give-N without it,\n"
                          "  hurt for a blow, own-N to own item N, equip-N to hold and equip it, talk-N\n"
                          "  to open the conversation of text N, flag-F=V (or flag-F, to 1) to set game flag F,\n"
@@ -245,6 +250,7 @@ void shot_blower_create(Task* t)
 
 bool shot_parse_script(const char* text, std::vector<ShotStep>& steps)
 {
+    constexpr int action_next_sub_weapon = 12;  // the field controller's sub-weapon cycling key
     static const struct {
         const char* name;
         int action;
@@ -252,7 +258,7 @@ bool shot_parse_script(const char* text, std::vector<ShotStep>& steps)
                 {"down", ACTION_DOWN}, {"jump", ACTION_JUMP}, {"attack", ACTION_MAIN_WEAPON},
                 {"sub", ACTION_SUB_WEAPON}, {"item", ACTION_ITEM}, {"confirm", ACTION_CONFIRM},
                 {"cancel", ACTION_CANCEL}, {"warp", ACTION_WARP_SCREEN}, {"menu", ACTION_MENU},
-                {"previous-page", 16}, {"next-page", 17}};
+                {"previous-page", 16}, {"next-page", 17}, {"sub-next", action_next_sub_weapon}};
     static const char* const edges[] = {"leave-up", "leave-right", "leave-down", "leave-left"};
     std::string all = text;
     size_t at = 0;
