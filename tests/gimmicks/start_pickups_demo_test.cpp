@@ -59,9 +59,20 @@ struct StartPickupsTest : DemoGameTest {
     }
 };
 
-TEST_F(StartPickupsTest, WalkingTheFloorTakesEveryPickupOfTheScreenAndTheBladeFires)
+// The live pickups of the floor's items.
+int floor_pickups()
 {
-    EXPECT_EQ(ObjectBench::count_made_by(gim_pickup_create), 6);
+    int n = 0;
+    for (Task* t : ObjectBench::made_by(gim_pickup_create))
+        for (int32_t item : {int32_t(ITEM_LIFE), 40, 87, 20, 8, 107})
+            n += t->work[0] == item ? 1 : 0;
+    return n;
+}
+
+TEST_F(StartPickupsTest, WalkingTheFloorTakesEveryPickupOnItAndTheBladeFires)
+{
+    // The menu's pickups lie a jump above the floor; these six on it.
+    EXPECT_EQ(floor_pickups(), 6);
     ASSERT_TRUE(walk_to(150.0f));
     EXPECT_EQ(inv_counts[ITEM_LIFE], 1) << "the life pickup on the ramp";
     ASSERT_TRUE(walk_to(float(DEMO_TALK_KEY_X - 640 - 60)));
@@ -72,14 +83,17 @@ TEST_F(StartPickupsTest, WalkingTheFloorTakesEveryPickupOfTheScreenAndTheBladeFi
     EXPECT_EQ(inv_counts[20], 1) << "the talk key";
     EXPECT_EQ(inv_counts[8], 1) << "the blade";
     EXPECT_EQ(inv_counts[107], 31) << "its first thirty and the one beside it";
-    EXPECT_EQ(ObjectBench::count_made_by(gim_pickup_create), 0);
+    EXPECT_EQ(floor_pickups(), 0);
 
     // Back toward the start, facing left, the blade selected with the next
     // sub-weapon key and thrown.
     ASSERT_TRUE(walk_to(300.0f));
     constexpr int next_sub_weapon = 12;
-    input_script_hold({next_sub_weapon});
-    input_script_hold({}, 2);
+    // A jump on the way may have taken the menu's roller too: step to the blade.
+    for (int n = 0; n < 4 && equipment_table[EQUIP_SLOT_SUB_WEAPON] != 8; n++) {
+        input_script_hold({next_sub_weapon});
+        input_script_hold({}, 2);
+    }
     ASSERT_EQ(equipment_table[EQUIP_SLOT_SUB_WEAPON], 8);
     input_script_hold({ACTION_SUB_WEAPON});
     input_script_hold({}, 4);
