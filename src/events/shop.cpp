@@ -708,13 +708,6 @@ void shop_reset()
     cursor_stash = {};
 }
 
-void shop_new_game()
-{
-    text_follow_up_pending = 0;
-    text_follow_up_value = 0;
-    keeper_cue_entry = 0;
-}
-
 bool shop_ammo_weapon_owned(int32_t item)
 {
     return item >= AMMO_FIRST && item <= AMMO_LAST && inv_count(item - AMMO_TO_WEAPON) > 0;

@@ -111,8 +111,6 @@ extern int32_t shop_memo_source[4];
 
 // Start-up state, for tests.
 void shop_reset();
-// A new game: no keeper cue.
-void shop_new_game();
 
 // Creation callback (list 27; ints: the door's mode, shop entry, and two more).
 void shop_create(Task* task);

@@ -9,7 +9,6 @@
 #include "data/text_draw.h"
 #include "data/userfiles.h"
 #include "effects/subweapon.h"
-#include "events/shop.h"
 #include "gimmicks/guardian_gate.h"
 #include "gimmicks/timers.h"
 #include "input/bindings.h"
@@ -94,7 +93,9 @@ void world_new_game()
     equip_new_game();
     scriptdata_log_clear();
     progress_clear();
-    shop_new_game();
+    // No keeper cue carries over into the next game's shops.
+    text_follow_up_pending = 0;
+    text_follow_up_value = 0;
     // The watcher would otherwise open the notice a last game left asked for.
     popup_pending = -1;
     if (!inactive_overlay_task)
