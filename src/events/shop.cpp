@@ -797,11 +797,17 @@ void shop_create(Task* t)
             look = read_keeper(t, keeper);
         request_music(value_of(e, 3, 1));
         break;
-    default:
+    case SHOP_MODE_MEMO:
         request_music(MUSIC_MEMO);
         // Leaving the list goes back to an inert window that closes as usual.
         shop_memo_return_mode = SHOP_MODE_PICKED;
         t->ints[SHOP_INT_MADE_AS_MEMO] = 1;
+        break;
+    default:
+        // A mode the door's data should not hold: the visitor walks in and out
+        // of an inert window.
+        t->ints[SHOP_INT_MODE] = SHOP_MODE_PICKED;
+        t->work[SHOP_WORK_KEEPER] = 0;
         break;
     }
     t->depth = SHOP_DEPTH;

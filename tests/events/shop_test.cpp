@@ -344,18 +344,26 @@ TEST_F(ShopTest, TheVisitWalksInSellsRefusesAndWalksOutGivingPlayBack)
     EXPECT_TRUE(ObjectBench::made_by(shop_keeper_create).empty());
 }
 
-TEST_F(ShopTest, WithoutAKeeperTheWindowStaysInertWhileTheVisitorWalks)
+TEST_F(ShopTest, WithoutAKeeperOrWithAnUnknownModeTheWindowStaysInertWhileTheVisitorWalks)
 {
-    Task* shop = open(SHOP_MODE_GOODS, E_NO_KEEPER);
-    EXPECT_TRUE(ObjectBench::made_by(shop_keeper_create).empty());
-    walk_in(shop);
-    step(5);
-    EXPECT_TRUE(ObjectBench::made_by(msgwin_shop_create).empty());
-    EXPECT_EQ(cursor(shop), nullptr);
-    EXPECT_TRUE(draws_on("01menu.png").empty()) << "no panel, no goods";
-    step_with({ACTION_MENU_DOWN});
-    EXPECT_EQ(bench.frames_until_end(shop), 60);
-    EXPECT_EQ(task_pending_end, 26);
+    const struct {
+        const char* what;
+        int32_t mode, entry;
+    } cases[] = {{"no keeper", SHOP_MODE_GOODS, E_NO_KEEPER}, {"mode 7", 7, E_GOODS}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Task* shop = open(c.mode, c.entry);
+        EXPECT_TRUE(ObjectBench::made_by(shop_keeper_create).empty());
+        walk_in(shop);
+        step(5);
+        EXPECT_TRUE(ObjectBench::made_by(msgwin_shop_create).empty());
+        EXPECT_EQ(cursor(shop), nullptr);
+        EXPECT_TRUE(draws_on("01menu.png").empty()) << "no panel, no goods, no memo list";
+        step_with({ACTION_MENU_DOWN});
+        EXPECT_EQ(bench.frames_until_end(shop), 60);
+        EXPECT_EQ(task_pending_end, 26);
+        step();
+    }
 }
 
 // ---- what can be bought ----

@@ -13,6 +13,7 @@
 
 #include "support/demo_attract.h"
 #include "support/demo_title.h"
+#include "support/demo_shop.h"
 #include "support/demo_warp.h"
 #include "support/png_writer.h"
 #include "support/text_writer.h"
@@ -77,6 +78,7 @@ bool demo_write_text(const std::string& data)
         demo_title_menu_paint(own, SHEET_W, labels, japanese);
         demo_gameover_paint(own, SHEET_W, labels, atlas, japanese);
         demo_warp_font02_paint(own, SHEET_W, labels, japanese);
+        demo_shop_font02_paint(own, SHEET_W, labels, japanese);
         std::vector<TextCodes> entries = text_demo_entries(japanese);
         demo_attract_texts(entries, japanese);
         if (!text_write_language(data, lang, entries, atlas) ||
