@@ -96,7 +96,13 @@
 // shows the courtyard's gate ringing in, glowing, struck by the probe, opening
 // its beam and fading white into guardian 0's room, and
 //   FIELD_SHOT_PLAYER=470,392 ... field-shot /tmp/demo 1 2 2 215 5 /tmp/down 5:,1:down,209:
-// walks down the crypt's entrance behind a wipe into the broken stair, and
+// walks down the crypt's entrance behind a wipe into the broken stair,
+//   FIELD_SHOT_PLAYER=20,392 ... field-shot /tmp/demo 1 2 2 545 5 /tmp/shop "5:,1:up+own-106=100,200:,
+//     1:confirm,30:,1:confirm,60:,1:right,5:,1:right,5:,1:confirm,30:,1:down,10:,1:confirm,40:,1:left,
+//     5:,1:confirm,40:,1:down,100:" (one script, without the breaks)
+// enters the courtyard's goods shop with 100 coins, buys the charm, asks for the
+// draught and declines, is refused the knives and walks out (at x 160 the
+// conversation shop, at 580 the picked messages), and
 //   ... field-shot /tmp/demo 1 2 1 2300 100 /tmp/over 10:,1:save,1:hurt,99:,...,450:,1:confirm
 // with the blow and its wait sixteen times saves, dies, shows the game-over
 // screen with continue chosen and, on confirm, plays on from the save image;
