@@ -27,6 +27,7 @@
 #include "screens/memo_list.h"
 #include "screens/screen_window.h"
 #include "screens/slide_panel.h"
+#include "screens/title.h"
 #include "world/world.h"
 
 namespace {
@@ -49,6 +50,8 @@ enum : int32_t {
     M_PICKED_NEXT,
     E_NO_KEEPER,
     E_TALK_MUSIC,
+    E_ENDING,
+    T_ENDING,
     T_COUNT,
 };
 
@@ -109,6 +112,8 @@ std::vector<TextCodes> shop_texts()
     e[R_FLAG_RULE] = text_number_list({300, 0, M_PICKED, 1});
     e[M_PICKED] = conversation("AB", {M_PICKED_NEXT});
     e[M_PICKED_NEXT] = conversation("CD", {M_PICKED});
+    e[E_ENDING] = text_join_lines({text_number_list({T_ENDING}), room, keeper, unchanged});
+    e[T_ENDING] = TextCodes{79, 0} + text_ascii_codes("END");
     std::vector<TextCodes> inert = goods;
     inert[23] = text_number_list({0});
     e[E_NO_KEEPER] = text_join_lines(inert);
@@ -364,6 +369,29 @@ TEST_F(ShopTest, WithoutAKeeperOrWithAnUnknownModeTheWindowStaysInertWhileTheVis
         EXPECT_EQ(task_pending_end, 26);
         step();
     }
+}
+
+TEST_F(ShopTest, AnEndingTextSendsTheVisitorUpAndAwayAndEndsThePlay)
+{
+    Task* shop = open(SHOP_MODE_TALK, E_ENDING);
+    EXPECT_TRUE(flag_words[3] & SHOP_FW3_ENDING);
+    EXPECT_TRUE(flag_words[4] & SHOP_FW4_ENDING);
+    EXPECT_EQ(shop->work[SHOP_WORK_KEEPER], 0) << "the window stays inert";
+    EXPECT_EQ(ObjectBench::made_by(shop_keeper_create).size(), 1u) << "the keeper is still shown";
+    step();
+    EXPECT_EQ(visitor()->state, VISITOR_WALKING_AWAY);
+    step(200);
+    EXPECT_TRUE(ObjectBench::made_by(msgwin_shop_create).empty());
+    EXPECT_EQ(shop_memo_return_mode, SHOP_MODE_TALK);
+    const TaskRef held(shop);
+    int frames = 201;
+    while (held.alive() && frames < 400) {
+        step();
+        frames++;
+    }
+    EXPECT_EQ(frames, 271) << "2 pixels an update from 480 to above -60";
+    EXPECT_EQ(ObjectBench::made_by(title_create).size(), 1u);
+    EXPECT_EQ(task_pending_end, 26);
 }
 
 // ---- what can be bought ----
