@@ -260,6 +260,9 @@ void demo_shop_menu_paint(std::vector<uint8_t>& px, int w)
     fill(px, w, 516, 260, 4, 60, frame);
     // The emblem over the panel's top edge: a gold lozenge.
     fill(px, w, 520, 310, 40, 50, {0, 0, 0}, 0);
+    // Its lower 20 rows lie over the top edge's gap: the edge goes on under it.
+    fill(px, w, 520, 340, 40, 20, body, 230);
+    fill(px, w, 520, 340, 40, 4, frame);
     for (int d = 0; d < 14; d++) {
         fill(px, w, 540 - d, 311 + d, 2 * d + 1, 1, frame);
         fill(px, w, 540 - d, 339 - d, 2 * d + 1, 1, frame);
