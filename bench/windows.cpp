@@ -4,9 +4,9 @@
 // frame's CPU time, and the heap allocations the game makes in it (there must
 // be none). Beside it, frames of the conversation window over the same room: the
 // engraved slate read with the reading item, typed, closed and opened again, the
-// page composed and captured on every opening; and frames of the in-game menu
-// on its equipment page. No device is made: the drawing code runs and emits its
-// vertices.
+// page composed and captured on every opening; frames of the in-game menu on
+// its equipment page; and frames of the courtyard's goods shop, visited again
+// and again. No device is made: the drawing code runs and emits its vertices.
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -17,6 +17,7 @@
 #include "events/fieldctl.h"
 #include "events/msgwin.h"
 #include "events/popup.h"
+#include "events/shop.h"
 #include "events/talk.h"
 #include "player/equip.h"
 #include "input/bindings.h"
@@ -27,6 +28,7 @@
 #include "screens/menu.h"
 #include "support/alloc_count.h"
 #include "support/demo_game.h"
+#include "support/demo_shop.h"
 #include "support/frame_stepper.h"
 #include "support/scripted_input.h"
 #include "support/temp_dirs.h"
@@ -43,7 +45,7 @@ struct Courtyard {
     std::vector<uint8_t> grif;
 
     // False (and the benchmark skipped) when the world could not be started.
-    bool start(benchmark::State& state)
+    bool start(benchmark::State& state, uint8_t screen = 1, float x = 320.0f)
     {
         if (!demo_game_load(data)) {
             state.SkipWithError("the demo world could not be written");
@@ -51,7 +53,7 @@ struct Courtyard {
         }
         TextTest::install(text_base_table, image, text_demo_entries(false));
         TextTest::install_glyphs(grif);
-        world_start_at(0, WORLD_START_LIFE, 1, 2, 1, 320.0f, 380.0f, WORLD_START_MAX_LIFE);
+        world_start_at(0, WORLD_START_LIFE, 1, 2, screen, x, 380.0f, WORLD_START_MAX_LIFE);
         task_push_int(0);
         if (!task_create(FIELDCTL_TASK_LIST, fieldctl_create)) {
             state.SkipWithError("no controller");
@@ -183,5 +185,45 @@ void BM_MenuEquipmentFrame(benchmark::State& state)
 }
 
 BENCHMARK(BM_MenuEquipmentFrame)->Unit(benchmark::kMicrosecond);
+// The courtyard's goods shop visited again and again: up at its door, the walk
+// in, the charm asked about and bought (or refused once the coins or the charm
+// are gone), down at the counter and the walk out.
+void BM_ShopFrame(benchmark::State& state)
+{
+    Courtyard court;
+    if (!court.start(state, 2, float(DEMO_SHOP_GOODS_DOOR_X)))
+        return;
+    int64_t frames = 0, visits = 0, at_counter = 0;
+    alloc_count_start();
+    for (auto _ : state) {
+        Task* shop = nullptr;
+        for (int i = 0; i < task_capacity && !shop; i++)
+            if (task_pool[i].active && task_pool[i].create_fn == shop_create)
+                shop = &task_pool[i];
+        int action = -1;
+        if (!shop) {
+            at_counter = 0;
+            if (frames % 2 == 0)
+                action = ACTION_MENU_UP;
+        } else if (shop->work[SHOP_WORK_VISIT] == SHOP_VISIT_GOODS_OFFERED) {
+            at_counter++;
+            if (at_counter == 1)
+                visits++;
+            if (at_counter == 60 || at_counter == 80)
+                action = ACTION_CONFIRM;
+            else if (at_counter == 120)
+                action = ACTION_MENU_DOWN;
+        }
+        if (action >= 0)
+            input_script_hold({action});
+        else
+            input_script_hold({});
+        frames++;
+    }
+    state.counters["visits"] = benchmark::Counter(double(visits));
+    Courtyard::finish(state, frames);
+}
+
+BENCHMARK(BM_ShopFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -95,6 +95,9 @@ void world_new_game()
     equip_new_game();
     scriptdata_log_clear();
     progress_clear();
+    // No keeper cue carries over into the next game's shops.
+    text_follow_up_pending = 0;
+    text_follow_up_value = 0;
     // The watcher would otherwise open the notice a last game left asked for.
     popup_pending = -1;
     if (!inactive_overlay_task)

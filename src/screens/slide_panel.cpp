@@ -106,6 +106,7 @@ void menu_slide_panel_destroy(Task* t)
     // A parent that has ended, or whose record holds another task now, is left alone.
     Task* parent = TaskRef(t->ptrs[SLIDE_PANEL_PTR_PARENT], t->work[SLIDE_PANEL_WORK_PARENT_SERIAL]).get();
     const int32_t k = t->ints[SLIDE_PANEL_INT_PARENT_SLOT];
-    if (parent && k >= 0 && k < 16)
+    // The slot may hold a newer panel by now: only this panel's own entry goes.
+    if (parent && k >= 0 && k < 16 && parent->ptrs[k] == t)
         parent->ptrs[k] = nullptr;
 }

@@ -38,16 +38,13 @@ static int32_t tilegfx_cells(int32_t pixels)
     return pixels > 0 ? (pixels - 1) / TILE_PIXELS + 1 : 0;
 }
 
-// A window position truncated and lowered to a tile edge, and a size raised to
-// one. A negative position keeps its remainder: it is lowered only when the
-// remainder is above 0.
-static int32_t tilegfx_align_down(float v)
+int32_t tilegfx_align_down(float v)
 {
     int32_t p = int32_t(v);
     return p % TILE_PIXELS > 0 ? p - p % TILE_PIXELS : p;
 }
 
-static int32_t tilegfx_align_up(float v)
+int32_t tilegfx_align_up(float v)
 {
     int32_t p = int32_t(v);
     return p % TILE_PIXELS > 0 ? p + TILE_PIXELS - p % TILE_PIXELS : p;

@@ -125,6 +125,12 @@ void tilegfx_draw_kind_passes(int32_t columns, int32_t rows, bool column_major, 
     }
 }
 
+// A window position truncated and lowered to a tile edge, and a size raised to
+// one. A negative position keeps its remainder: it is lowered only when the
+// remainder is above 0.
+int32_t tilegfx_align_down(float v);
+int32_t tilegfx_align_up(float v);
+
 // ---- single tiles ----
 // The caller has opened a quad batch, set the blend and bound the tile sheet.
 // The object's sprite is used as it is sized; its window is set to the tile.

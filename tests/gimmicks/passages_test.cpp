@@ -230,8 +230,14 @@ TEST_F(PassagesTest, TheShopDoorAsksForTheShopAndAfterTheVisitGivesTheMusicBackA
     ASSERT_EQ(door->state, GIM_SHOP_DOOR_VISITING);
     EXPECT_EQ(shop_request[0], 11);
     EXPECT_EQ(shop_request[3], 14);
-    // The shop (which closes at once until it is built) and the door's return.
-    for (frames = 0; door->state != GIM_SHOP_DOOR_WATCHING && frames < 60; frames++)
+    // The visit (mode 12 names no shop: an inert window) and the door's return.
+    for (frames = 0; frames < 100 && ObjectBench::count_made_by(shop_visitor_create) == 1 &&
+                     ObjectBench::only(shop_visitor_create)->state != VISITOR_AT_COUNTER;
+         frames++)
+        frame_step();
+    EXPECT_EQ(door->state, GIM_SHOP_DOOR_VISITING) << "the door waits for the shop";
+    tap({ACTION_MENU_DOWN});
+    for (frames = 0; door->state != GIM_SHOP_DOOR_WATCHING && frames < 120; frames++)
         frame_step();
     EXPECT_EQ(door->state, GIM_SHOP_DOOR_WATCHING);
     EXPECT_EQ(flag_words[0] & ACTION_FW0_SHOP_PENDING, 0u);

@@ -1,7 +1,7 @@
 // The sliding hint panel on the object bench: 9 updates in and 9 out, a leave
 // while it slides in, the line it shows by its kind, its depth, what it draws
 // where, and its end clearing the parent's slot only while the parent is the
-// task that made it.
+// task that made it and the slot still holds the panel.
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -143,6 +143,16 @@ TEST_F(SlidePanelTest, AParentThatEndedOrWhoseRecordWasReusedIsNotWritten)
     Task* q = make(2, 0, 7);
     task_kill_with_destroy(q);
     EXPECT_EQ(parent->ptrs[7], nullptr);
+
+    // A panel sent away while its parent already made the next one leaves the
+    // new one in the slot.
+    Task* old = make(2, 0);
+    old->state = SLIDE_PANEL_LEAVING;
+    Task* next = make(2, 0);
+    step(9);
+    EXPECT_FALSE(old->active);
+    EXPECT_TRUE(next->active);
+    EXPECT_EQ(parent->ptrs[SLOT], next);
 }
 
 }  // namespace

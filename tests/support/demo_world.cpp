@@ -7,6 +7,7 @@
 
 #include "support/demo_attract.h"
 #include "support/demo_courtyard_ways.h"
+#include "support/demo_shop.h"
 #include "support/demo_hazards.h"
 #include "support/demo_mechanisms.h"
 #include "support/demo_menu.h"
@@ -316,6 +317,7 @@ MapFieldDesc demo_field1()
         court.screens[s].name = map_name_codes(names[s]);
     }
     demo_courtyard_ways(court);
+    demo_shop_doors(court);
     demo_courtyard_pool(court);
     for (const MapPlacementDesc& p : demo_courtyard_effects())
         court.screens[0].placements.push_back(p);
@@ -941,7 +943,7 @@ bool demo_write_world(const std::string& data)
 {
     if (!map_write_world(data, demo_world()))
         return false;
-    bool ok = demo_write_field(data, "mapdata/shop.msd", demo_single_room(0, 1, 1));
+    bool ok = demo_write_field(data, "mapdata/shop.msd", demo_shop_map());
     for (int i = 0; i < DEMO_GUARDIAN_MAP_COUNT; i++) {
         char name[32];
         std::snprintf(name, sizeof name, "mapdata/boss%02d.msd", i);

@@ -23,6 +23,7 @@
 #include "effects/fx.h"
 #include "effects/subweapon.h"
 #include "events/fieldctl.h"
+#include "events/shop.h"
 #include "events/talk.h"
 #include "data/caption.h"
 #include "guardians/guardians.h"
@@ -131,6 +132,7 @@ void runtime_modules_reset()
     player_action_reset();
     guardians_reset();
     talk_reset();
+    shop_reset();
     hud_reset();
     hud_panel_task_reset();
     menu_warp_reset();

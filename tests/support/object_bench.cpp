@@ -27,8 +27,8 @@
 
 ObjectBench* ObjectBench::current = nullptr;
 
-const char* const ObjectBench::system_texture_names[5] = {"00prof.png", "01effect.png", "02comenemy.png",
-                                                         "00item.png", "01menu.png"};
+const char* const ObjectBench::system_texture_names[6] = {"00prof.png", "01effect.png", "02comenemy.png",
+                                                         "00item.png", "01menu.png",   "02shop.png"};
 
 namespace {
 

@@ -176,8 +176,8 @@ struct ObjectBench {
     void scroll_to(float x, float y);
 
     // ---- pictures and animation sets ----
-    static const char* const system_texture_names[5];
-    // Replaces system texture n (0..4) with a picture of w x h RGBA pixels.
+    static const char* const system_texture_names[6];
+    // Replaces system texture n (0..5; start makes 0..4) with a picture of w x h RGBA pixels.
     void set_system_texture(int n, int w, int h, const std::vector<uint8_t>& rgba);
     // Loads a picture as the field texture, as a guardian room does with its
     // guardian picture; draws on it name "b00.png". None is loaded at start.

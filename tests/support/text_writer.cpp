@@ -3,6 +3,7 @@
 #include "support/demo_menu.h"
 
 #include "platform/font.h"
+#include "support/demo_shop.h"
 #include "support/demo_warp.h"
 #include "support/png_writer.h"
 #include "support/temp_dirs.h"
@@ -294,5 +295,6 @@ std::vector<TextCodes> text_demo_entries(bool japanese)
                              t("Broken Stair", "Kuzureta Kaidan"), t("Courtyard", "Nakaniwa"), t("Old Well", "Furui Ido"),
                              t("Crypt", "Haka"), t("Crypt Gate", "Haka no Mon")});
     demo_warp_texts(e, japanese);
+    demo_shop_texts(e, japanese);
     return e;
 }

@@ -32,10 +32,11 @@
 // gives item N in the step's first frame as a pickup does, with its item window;
 // "give-N" gives it without the window (a sub-weapon brings its first
 // ammunition). A sub-weapon 8..15 or item 19 (the probe, on the sub-weapon
-// button) or a use-item 20..34 given either way is also selected. "hurt" strikes the player in the step's first frame with a
-// creature's blow from its right (2 points, with the hurt flash), and "own-N"
-// gives it item N from the step's first frame on; "equip-N" gives item N
-// quietly and equips it; "talk-N" opens the conversation of text N in the
+// button) or a use-item 20..34 given either way is also selected. "hurt"
+// strikes the player in the step's first frame with a creature's blow from its
+// right (2 points, with the hurt flash), and "own-N" gives it item N from the
+// step's first frame on ("own-N=C" C of it); "equip-N" gives item N quietly
+// and equips it; "talk-N" opens the conversation of text N in the
 // step's first frame, as a talk point does; "flag-F=V" sets game flag F to V
 // in the step's first frame ("flag-F" to 1); "save" builds the save image in
 // memory in the step's first frame where the player stands, as a save point
@@ -116,7 +117,13 @@
 // shows the courtyard's gate ringing in, glowing, struck by the probe, opening
 // its beam and fading white into guardian 0's room, and
 //   FIELD_SHOT_PLAYER=470,392 ... field-shot /tmp/demo 1 2 2 215 5 /tmp/down 5:,1:down,209:
-// walks down the crypt's entrance behind a wipe into the broken stair, and
+// walks down the crypt's entrance behind a wipe into the broken stair,
+//   FIELD_SHOT_PLAYER=20,392 ... field-shot /tmp/demo 1 2 2 545 5 /tmp/shop "5:,1:up+own-106=100,200:,
+//     1:confirm,30:,1:confirm,60:,1:right,5:,1:right,5:,1:confirm,30:,1:down,10:,1:confirm,40:,1:left,
+//     5:,1:confirm,40:,1:down,100:" (one script, without the breaks)
+// enters the courtyard's goods shop with 100 coins, buys the charm, asks for the
+// draught and declines, is refused the knives and walks out (at x 160 the
+// conversation shop, at 580 the picked messages), and
 //   ... field-shot /tmp/demo 1 2 1 2300 100 /tmp/over 10:,1:save,1:hurt,99:,...,450:,1:confirm
 // with the blow and its wait sixteen times saves, dies, shows the game-over
 // screen with continue chosen and, on confirm, plays on from the save image;
@@ -190,10 +197,10 @@ int shot_usage()
                          "  cancel warp menu previous-page next-page run orb joined by +, leave-up leave-right\n"
                          "  leave-down leave-left to leave through that edge,\n"
                          "  get-N to be given item N with its window, or give-N without it,\n"
-                         "  hurt for a blow, own-N to own item N, equip-N to hold and equip it, talk-N\n"
-                         "  to open the conversation of text N, flag-F=V (or flag-F, to 1) to set game flag F,\n"
-                         "  save to build the save image in memory, or clear-N to clear an extra stage in N\n"
-                         "  frames\n");
+                         "  hurt for a blow, own-N (or own-N=C) to own item N, equip-N to hold and equip it,\n"
+                         "  talk-N to open the conversation of text N, flag-F=V (or flag-F, to 1) to set game\n"
+                         "  flag F, save to build the save image in memory, or clear-N to clear an extra stage\n"
+                         "  in N frames\n");
     return 2;
 }
 
@@ -213,6 +220,7 @@ struct ShotStep {
     std::vector<Gift> gifts;  // items given in the step's first frame
     bool hurt;  // a blow in the step's first frame
     std::vector<long> items;  // owned from the step's first frame on
+    std::vector<long> item_counts;  // how many of each
     bool orb;  // a particle orb streams for the step
     long equip;  // the item given quietly and equipped in the step's first frame, or -1
     long talk;   // the text whose conversation opens in the step's first frame, or -1
@@ -269,7 +277,7 @@ bool shot_parse_script(const char* text, std::vector<ShotStep>& steps)
         long frames;
         if (colon == std::string::npos || !shot_number(step.substr(0, colon).c_str(), 1, 1000000, frames))
             return false;
-        ShotStep s{frames, {}, false, -1, {}, false, {}, false, -1, -1, false, {}, -1};
+        ShotStep s{frames, {}, false, -1, {}, false, {}, {}, false, -1, -1, false, {}, -1};
         std::string names = step.substr(colon + 1);
         size_t k = 0;
         while (k < names.size()) {
@@ -284,8 +292,16 @@ bool shot_parse_script(const char* text, std::vector<ShotStep>& steps)
                 s.save = known = true;
             long item;
             const bool get = name.rfind("get-", 0) == 0, give = name.rfind("give-", 0) == 0;
-            if (name.rfind("own-", 0) == 0 && shot_number(name.c_str() + 4, 0, INV_ITEM_COUNT - 1, item)) {
+            if (name.rfind("own-", 0) == 0) {
+                // own-N or own-N=C (C of it, 1 by default)
+                const size_t eq = name.find('=');
+                long count = 1;
+                if (!shot_number(name.substr(4, eq == std::string::npos ? std::string::npos : eq - 4).c_str(), 0,
+                                 INV_ITEM_COUNT - 1, item) ||
+                    (eq != std::string::npos && !shot_number(name.c_str() + eq + 1, 0, 32767, count)))
+                    return false;
                 s.items.push_back(item);
+                s.item_counts.push_back(count);
                 known = true;
             } else if (get || give) {
                 if (!shot_number(name.c_str() + (get ? 4 : 5), 0, INV_ITEM_COUNT - 1, item))
@@ -559,9 +575,9 @@ int main(int argc, char** argv)
                 shot_put_past_edge(step->leave);
             if (step && first) {
                 shot_blow_due = step->hurt;
-                for (long item : step->items)
+                for (size_t i = 0; i < step->items.size(); i++)
                     if (inv_counts)
-                        inv_counts[item] = 1;
+                        inv_counts[step->items[i]] = int16_t(step->item_counts[i]);
                 for (const ShotStep::Gift& gift : step->gifts)
                     shot_give(gift.item, gift.window);
                 for (const auto& [flag, value] : step->flags)

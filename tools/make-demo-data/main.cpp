@@ -9,6 +9,7 @@
 #include "support/demo_exstage.h"
 #include "support/demo_guardian0.h"
 #include "support/demo_hazards.h"
+#include "support/demo_shop.h"
 #include "support/demo_warp.h"
 #include "support/demo_world.h"
 #include "support/png_writer.h"
@@ -323,9 +324,15 @@ static const DemoPicture demo_pictures[] = {
          demo_paint_bonus_item(cv.px, cv.w);
          demo_exstage_menu_paint(cv.px, cv.w);
          demo_paint_menu_pages(cv.px, cv.w);
+         demo_shop_menu_paint(cv.px, cv.w);
          return cv;
      }},
-    {"graphics/standard/02shop.png", [] { return demo_sheet(1024, 512, Rgba{220, 160, 100, 255}); }},
+    {"graphics/standard/02shop.png",
+     [] {
+         DemoCanvas cv = demo_sheet(1024, 512, Rgba{220, 160, 100, 255});
+         demo_shop_sheet_paint(cv.px, cv.w);
+         return cv;
+     }},
     {"graphics/standard/menu_light.png", [] { return demo_plate(256, 64, Rgba{255, 255, 200, 160}); }},
     // Title pictures: the title's backdrop (its left half) and the opening's; the
     // second, with the logos and sparkles, is written with the texts.

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "support/demo_opening.h"
+#include "support/demo_shop.h"
 #include "support/demo_warp.h"
 #include "support/mdd_writer.h"
 #include "support/png_writer.h"
@@ -152,6 +153,7 @@ bool write_sheet(const std::string& data)
     demo_paint_subweapons(s.px, SHEET);
     demo_opening_paint(s.px, SHEET);
     demo_warp_player_sheet_paint(s.px, SHEET);
+    demo_shop_player_sheet_paint(s.px, SHEET);
     for (int row : {0, COSTUME_ROWS})
         for (int k = 0; k < 3; k++)
             s.figure(figure_cells[k], k == 2, row != 0, row);

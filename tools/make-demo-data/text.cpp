@@ -13,6 +13,7 @@
 
 #include "support/demo_attract.h"
 #include "support/demo_exstage.h"
+#include "support/demo_shop.h"
 #include "support/demo_title.h"
 #include "support/demo_warp.h"
 #include "support/png_writer.h"
@@ -83,6 +84,7 @@ bool demo_write_text(const std::string& data)
         demo_warp_font02_paint(own, SHEET_W, labels, japanese);
         demo_exstage_sheet_paint(own, SHEET_W, atlas, japanese);
         demo_paint_caption_picture(own, SHEET_W, atlas);
+        demo_shop_font02_paint(own, SHEET_W, labels, japanese);
         std::vector<TextCodes> entries = text_demo_entries(japanese);
         demo_attract_texts(entries, japanese);
         if (!text_write_language(data, lang, entries, atlas) ||

@@ -1,0 +1,118 @@
+// The demo courtyard's goods shop played through: up at its door, the shop of
+// the demo texts with its keeper, one purchase, down at the counter, and play
+// given back to the field with the door watching again.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "core/task.h"
+#include "data/text.h"
+#include "data/text_env.h"
+#include "events/msgwin.h"
+#include "events/shop.h"
+#include "gimmicks/passages.h"
+#include "input/bindings.h"
+#include "platform/clock.h"
+#include "player/inventory.h"
+#include "player/player.h"
+#include "render/fade.h"
+#include "support/demo_game.h"
+#include "support/demo_shop.h"
+#include "support/frame_stepper.h"
+#include "support/object_bench.h"
+#include "support/scripted_input.h"
+#include "support/text_writer.h"
+#include "world/flags.h"
+#include "world/world.h"
+
+namespace {
+
+struct ShopDemoTest : DemoGameTest {
+    std::vector<uint16_t> text_image;
+
+    void SetUp() override
+    {
+        DemoGameTest::SetUp();
+        clock_use_fake(true);
+        fade_reset();
+        TextTest::install(text_base_table, text_image, text_demo_entries(false));
+    }
+    void TearDown() override
+    {
+        clock_use_fake(false);
+        fade_reset();
+        text_env_reset();
+        DemoGameTest::TearDown();
+    }
+    static void frames(int n)
+    {
+        for (int i = 0; i < n; i++) {
+            clock_fake_advance(16);
+            frame_step();
+        }
+    }
+    static void tap(std::initializer_list<int> actions)
+    {
+        input_script_hold(actions);
+        input_script_hold({});
+    }
+    // Frames until the condition holds (at most limit); whether it did.
+    template <typename Fn>
+    static bool until(Fn done, int limit = 400)
+    {
+        for (int i = 0; i < limit && !done(); i++)
+            frames(1);
+        return done();
+    }
+};
+
+TEST_F(ShopDemoTest, TheCourtyardsGoodsDoorSellsTheCharmAndGivesPlayBack)
+{
+    start(1, 2, 2, float(DEMO_SHOP_GOODS_DOOR_X), 392.0f);
+    input_script_start();
+    frames(3);
+    ASSERT_EQ(player_task->state, PLAYER_GROUND);
+    inv_counts[106] = 100;
+    tap({ACTION_MENU_UP});
+    ASSERT_TRUE(until([] { return ObjectBench::count_made_by(shop_create) == 1; }));
+    Task* shop = ObjectBench::only(shop_create);
+    EXPECT_EQ(shop->ints[SHOP_INT_MODE], SHOP_MODE_GOODS);
+    EXPECT_EQ(shop->ints[SHOP_INT_ENTRY], DEMO_SHOP_GOODS);
+    EXPECT_EQ(task_run_first, 26);
+    EXPECT_EQ(ObjectBench::count_made_by(shop_keeper_create), 1);
+    ASSERT_TRUE(until([shop] { return shop->work[SHOP_WORK_VISIT] == SHOP_VISIT_GOODS_OFFERED; }));
+    frames(60);
+
+    tap({ACTION_CONFIRM});
+    EXPECT_EQ(shop->work[SHOP_WORK_PHASE], SHOP_ASKING);
+    frames(10);
+    tap({ACTION_CONFIRM});
+    EXPECT_EQ(inv_counts[106], 70);
+    EXPECT_EQ(inv_counts[80], 1) << "the charm, item 25, is given as 80";
+    EXPECT_EQ(game_flags[DEMO_SHOP_CHARM_FLAG], 1);
+    EXPECT_EQ(game_flags[DEMO_SHOP_COUNTER_FLAG], 1);
+    frames(10);
+
+    tap({ACTION_MENU_DOWN});
+    const TaskRef held(shop);
+    ASSERT_TRUE(until([&held] { return !held.alive(); }));
+    frames(2);
+    EXPECT_EQ(task_run_first, 0);
+    EXPECT_EQ(task_run_end, 26);
+    EXPECT_FALSE(task_pause_bits & TASK_PAUSE_TRANSITION);
+    EXPECT_EQ(ObjectBench::count_made_by(shop_scene_create), 0);
+    EXPECT_EQ(ObjectBench::count_made_by(shop_visitor_create), 0);
+    EXPECT_EQ(flag_words[1] & SHOP_FW1_OPEN, 0u);
+    const Task* door = nullptr;
+    for (Task* t : ObjectBench::made_by(gim_warp_gate_create))
+        if (t->x == float(DEMO_SHOP_GOODS_DOOR_X))
+            door = t;
+    ASSERT_NE(door, nullptr);
+    EXPECT_EQ(door->state, GIM_SHOP_DOOR_WATCHING);
+    // Play goes on: the player walks again.
+    const float x = player_task->x;
+    input_script_hold({ACTION_RIGHT}, 20);
+    EXPECT_GT(player_task->x, x);
+}
+
+}  // namespace

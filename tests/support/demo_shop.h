@@ -1,0 +1,45 @@
+// The shop's pieces of the demo tree: the shop map's room (a back wall with
+// shelves and a counter), the keeper with his programs (standing and blinking,
+// bowing, fetching from the shelf along a two-point path), the three shop entries
+// (goods: a charm, knives' ammunition and a draught; a conversation with a
+// question; messages picked by whether the keeper by the well was spoken to) and
+// their doors on the courtyard's lower-left screen. Pictures: the room's tiles
+// and the keeper's cells on "02shop.png", the panel pieces, emblem, knob, arrow
+// and coin on "01menu.png", the visitor's walk (and its costume copy 360 texels
+// lower) on "00prof.png", the digits and the sold-out label on "font02.png".
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "support/map_writer.h"
+#include "support/text_writer.h"
+
+enum : int {
+    DEMO_SHOP_GOODS = 70,   // the shop entries
+    DEMO_SHOP_TALK = 71,
+    DEMO_SHOP_PICKED = 72,
+    DEMO_SHOP_KEEPER = 73,
+    DEMO_SHOP_TEXT_FIRST = 70,
+    DEMO_SHOP_TEXT_END = 90,
+    // The doors on the courtyard's screen 2, on the lower floor clear of its water.
+    DEMO_SHOP_GOODS_DOOR_X = 20,
+    DEMO_SHOP_TALK_DOOR_X = 160,
+    DEMO_SHOP_PICKED_DOOR_X = 580,
+    DEMO_SHOP_DOOR_Y = 880,
+};
+
+enum : uint16_t {
+    DEMO_SHOP_CHARM_FLAG = 137,    // set when the charm is bought
+    DEMO_SHOP_COUNTER_FLAG = 138,  // charms sold
+};
+
+void demo_shop_texts(std::vector<TextCodes>& entries, bool japanese);
+// The shop map: one room of one screen.
+MapFieldDesc demo_shop_map();
+// The three doors, added to the courtyard's screen 2.
+void demo_shop_doors(MapRoomDesc& court);
+void demo_shop_sheet_paint(std::vector<uint8_t>& rgba, int sheet_width);
+void demo_shop_menu_paint(std::vector<uint8_t>& rgba, int sheet_width);
+void demo_shop_player_sheet_paint(std::vector<uint8_t>& rgba, int sheet_width);
+void demo_shop_font02_paint(std::vector<uint8_t>& rgba, int sheet_width, const GlyphAtlas& atlas, bool japanese);
