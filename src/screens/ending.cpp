@@ -7,6 +7,7 @@
 #include "core/game_flags.h"
 #include "core/pacing.h"
 #include "core/task.h"
+#include "core/task_ref.h"
 #include "data/mapfile.h"
 #include "data/text.h"
 #include "input/bindings.h"
@@ -65,6 +66,16 @@ BgLayerSet* make_layers(int32_t scene_map, const LayerSetting* settings, int32_t
                      TEXTURE_TITLE01);
     }
     return set;
+}
+
+// The first scene's own colour and scroll changes, kept to be ended with it:
+// pointer slots 1 to 3, their serials in work slots 11 to 13.
+enum : int { FIRST_UNWASH = 1, FIRST_RAMP = 2, FIRST_WASH = 3, FIRST_SERIALS = 10 };
+
+void keep_child(Task* t, int k, Task* c)
+{
+    t->ptrs[k] = c;
+    t->work[k + FIRST_SERIALS] = c ? int32_t(c->serial) : 0;
 }
 
 // One frame of the scene's float clock.
@@ -404,10 +415,10 @@ void seq_ending_part1_create(Task* t)
     BgLayerSet* set = make_layers(SEQ_SCENE_MAP_FIRST, first_layers, SEQ_FIRST_LAYERS);
     t->ptrs[SEQ_PTR_SET] = set;
     task_push_ptr(set);
-    child(t, seq_layers_unwash_create);
+    keep_child(t, FIRST_UNWASH, child(t, seq_layers_unwash_create));
     task_push_float(FIRST_SCROLL);
     task_push_ptr(set);
-    child(t, seq_scroll_ramp_create);
+    keep_child(t, FIRST_RAMP, child(t, seq_scroll_ramp_create));
     child(t, seq_walker_a_create);
     task_push_int(t->ints[0]);
     child(t, seq_walker_b_create);
@@ -415,7 +426,19 @@ void seq_ending_part1_create(Task* t)
     t->work[SEQ_WORK_WASHED] = 0;
     t->state = SEQ_FIRST_RUNNING;
     t->update_fn = seq_ending_part1_update;
-    t->destroy_fn = seq_layers_destroy;
+    t->destroy_fn = seq_ending_part1_destroy;
+}
+
+void seq_ending_part1_destroy(Task* t)
+{
+    // A scene cut short (no walkers, no wash) must not leave its colour and
+    // scroll changes writing into the set it frees.
+    for (int k : {FIRST_UNWASH, FIRST_RAMP, FIRST_WASH}) {
+        if (Task* c = TaskRef(t->ptrs[k], t->work[k + FIRST_SERIALS]).get())
+            task_kill_with_destroy(c);
+        t->ptrs[k] = nullptr;
+    }
+    seq_layers_destroy(t);
 }
 
 bool seq_ending_part1_update(Task* t)
@@ -427,7 +450,9 @@ bool seq_ending_part1_update(Task* t)
             task_push_ptr(t);
             t->work[SEQ_WORK_WASHED] = 0;
             // Without a wash the scene goes on as if white.
-            if (!child(t, seq_layers_wash_create))
+            Task* wash = child(t, seq_layers_wash_create);
+            keep_child(t, FIRST_WASH, wash);
+            if (!wash)
                 t->work[SEQ_WORK_WASHED] = 1;
             t->state = SEQ_FIRST_WASHING;
         }

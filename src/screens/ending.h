@@ -99,6 +99,9 @@ void ending_reset();
 // bit (flag word 3 bit 0x20000), after clearing every task.
 void seq_ending_part1_create(Task* task);
 bool seq_ending_part1_update(Task* task);
+// Its destroy: ends its colour and scroll changes that still run, then its
+// layered background (seq_layers_destroy).
+void seq_ending_part1_destroy(Task* task);
 // The second scene, created by the first on list 0 once the picture is white.
 void seq_ending_part2_create(Task* task);
 bool seq_timeline_update(Task* task);

@@ -392,6 +392,47 @@ TEST_F(EndingTest, ConfirmAfterTheClearTimeFadesOutToAFreshTitle)
     EXPECT_EQ(task_pending_end, 26);
 }
 
+// Records of the pool taken by idle tasks until none is left; the last kept.
+std::vector<Task*> fill_pool()
+{
+    std::vector<Task*> fillers;
+    while (Task* t = task_create(30, [](Task*) {}))
+        fillers.push_back(t);
+    return fillers;
+}
+
+TEST_F(EndingTest, WithoutARecordTheSceneGoesOnAsIfWashedOrFaded)
+{
+    install();
+    Task* first = bench.create(0, seq_ending_part1_create);
+    for (TaskFn walker : {seq_walker_a_create, seq_walker_b_create})
+        task_kill_with_destroy(ObjectBench::only(walker));
+    ASSERT_EQ(seq_live_sprites, 0);
+    std::vector<Task*> fillers = fill_pool();
+    bench.step();
+    EXPECT_EQ(first->state, SEQ_FIRST_WASHING);
+    EXPECT_EQ(first->work[SEQ_WORK_WASHED], 1) << "no wash: as if white";
+    bench.step();
+    EXPECT_TRUE(first->active && first->create_fn == seq_ending_part1_create) << "waits for a record";
+    task_kill(fillers.back());
+    fillers.pop_back();
+    bench.step();
+    Task* scene = ObjectBench::only(seq_ending_part2_create);
+    ASSERT_NE(scene, nullptr);
+    EXPECT_TRUE(ObjectBench::made_by(seq_layers_unwash_create).empty()) << "ended with the set it colours";
+    EXPECT_TRUE(ObjectBench::made_by(seq_scroll_ramp_create).empty());
+
+    // The closing fade cannot be made: the close comes without it.
+    fillers = fill_pool();
+    flag_words[3] |= SEQ_FW3_CLOSABLE;
+    press_confirm();
+    EXPECT_TRUE(ObjectBench::made_by(fade_create).empty());
+    bench.step();
+    const auto titles = ObjectBench::made_by(title_create);
+    ASSERT_EQ(titles.size(), 1u);
+    EXPECT_EQ(titles[0]->ints[0], 0) << "no argument left behind by the fade that was not made";
+}
+
 // ---- the first scene ----
 
 TEST_F(EndingTest, FirstSceneWalkersCrossThenTheWashLeadsToTheSecondScene)
