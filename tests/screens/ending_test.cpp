@@ -74,6 +74,7 @@ struct EndingTest : ObjectBenchTest {
     FieldMap scenes[SCENE_MAP_COUNT] = {};
     std::vector<uint16_t> text_image;
     std::vector<TextCodes> texts = std::vector<TextCodes>(TEXT_COUNT);
+    std::vector<uint8_t> glyph_widths;
     float clock = 0.0f;
 
     void SetUp() override
@@ -725,6 +726,30 @@ TEST_F(EndingTest, TheClearTimeRevealsOnePixelEveryFourFramesThenAllowsClosing)
     EXPECT_EQ(flag_words[3] & SEQ_FW3_CLOSABLE, SEQ_FW3_CLOSABLE);
     bench.step(8);
     EXPECT_EQ(c->work[SEQ_OBJ_WORK_FRAME], 30);
+}
+
+TEST_F(EndingTest, TheClearTimeShowsThePlayTimeUpToItsCap)
+{
+    install();
+    TextTest::install_glyphs(glyph_widths, 512);
+    TextTest::use_textures();
+    for (int d = 0; d < 10; d++)
+        world_script_shorts[d] = uint16_t(256 + '0' + d);
+    const auto shown = [this](int32_t ms) {
+        play_time_ms = ms;
+        bench.step();
+        std::vector<float> u;
+        for (const BenchDraw& d : bench.draws())
+            for (size_t q = 0; q < d.quad_count(); q++)
+                u.push_back(d.quad(q)[0].u);
+        return u;
+    };
+    Task* c = bench.create(1, seq_clear_time_create);
+    c->work[SEQ_OBJ_WORK_FRAME] = 30;
+    const std::vector<float> at_cap = shown(359999000);
+    ASSERT_FALSE(at_cap.empty());
+    EXPECT_EQ(shown(400000000), at_cap) << "never past 99:59:59";
+    EXPECT_NE(shown(359998000), at_cap);
 }
 
 }  // namespace
