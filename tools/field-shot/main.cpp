@@ -102,7 +102,7 @@
 //       440:,1:down,2:,1:confirm,30:,1:confirm,10:,1:left,2:,1:confirm,180:,1:clear-4321,120:,1:confirm
 // goes from the title's extra stages into the first pack's stage, clears it
 // and shows the result screen with its new record;
-//   FIELD_SHOT_PLAY_TIME=5025000 ... field-shot --start ending /tmp/demo 4200 300 /tmp/ending \
+//   FIELD_SHOT_PLAY_TIME=5025000 ... field-shot --start ending /tmp/demo 4500 150 /tmp/ending \
 //       4150:,1:confirm
 // plays the ending: the walkers and the wash, the actors, the guests, the roll,
 // the finale, the clear time 01:23:45, and after the confirm the fade back to
