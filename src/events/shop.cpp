@@ -15,11 +15,11 @@
 #include "player/progress.h"
 #include "render/fade.h"
 #include "screens/dialog.h"
+#include "screens/ending.h"
 #include "screens/hud_panel.h"
 #include "screens/memo_list.h"
 #include "screens/menu_draw.h"
 #include "screens/slide_panel.h"
-#include "screens/title.h"
 #include "world/flags.h"
 #include "world/scriptdata.h"
 #include "world/slot.h"
@@ -685,14 +685,16 @@ void update_memo(Task* t)
     }
 }
 
-// PENDING: the ending sequence starts here once it is built. Until then a
-// finished run tears the play down as a new game does and shows the title.
+// Every task goes and the ending's first scene starts on list 0, the play's
+// transition pause lifted. The goods shop takes this path too: its own list,
+// 27, lies outside the run window the ending leaves, so a scene made there
+// would never run.
 void start_ending()
 {
-    world_restart_keeping_bit();
+    task_clear_all();
     task_push_int(0);
-    task_create(0, title_create);
-    task_request_run_window(PLAY_RUN_FIRST, PLAY_RUN_END);
+    task_create(0, seq_ending_part1_create);
+    task_pause_bits &= ~uint32_t(TASK_PAUSE_TRANSITION);
 }
 
 }  // namespace

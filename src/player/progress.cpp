@@ -379,14 +379,19 @@ void world_code_listener_feed(int32_t code)
 
 // ---- restart and completion ----
 
-void world_restart_keeping_bit()
+void world_restart_fresh()
 {
-    const uint32_t kept = flag_words[4] & FW4_RESTART_KEPT;
     task_clear_all();
     if (!inactive_overlay_task)
         inactive_overlay_task = task_create(INACTIVE_OVERLAY_LIST, fade_inactive_overlay_create);
     world_reset();
     world_new_game();
+}
+
+void world_restart_keeping_bit()
+{
+    const uint32_t kept = flag_words[4] & FW4_RESTART_KEPT;
+    world_restart_fresh();
     flag_words[4] |= kept;
 }
 

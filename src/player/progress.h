@@ -119,8 +119,11 @@ void world_code_listener_create(Task* task);
 bool world_code_listener_update(Task* task);
 void world_code_listener_destroy(Task* task);
 
-// Every task cleared, the world reset and a new game state started; flag word 4
-// bit 0x800 survives. What both roads to the game-over screen share.
+// Every task cleared, the window-inactive overlay made again when it is gone,
+// the world reset and a new game state started (the ending's close).
+void world_restart_fresh();
+// The same, but flag word 4 bit 0x800 survives. What both roads to the
+// game-over screen share.
 void world_restart_keeping_bit();
 // Everything cleared and a new game under the game-over screen, after the defeat
 // by guardian 5.

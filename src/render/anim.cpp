@@ -529,6 +529,30 @@ void anim_draw_parts(Task* task, AnimInstance* instance, float offset_x, float o
                      task->draw_y + offset_y, shift_u, shift_v, counter_base, false);
 }
 
+void anim_draw_parts_shifting_one(Task* task, AnimInstance* instance, uint8_t part_id, float shift_u,
+                                  float shift_v)
+{
+    if (instance == nullptr) return;
+    anim_begin_object_draw(task);
+    const int32_t n = anim_current_part_count(instance);
+    uint32_t drawn = 0;
+    for (int32_t i = 0; i < n; ++i)
+        if (instance->parts[i].pose != nullptr) drawn++;
+    if (drawn == 0 || task->sprite.valid == 0) return;
+    gx_part_batch = 1;
+    gx_part_counter = 0;
+    gx_begin(GX_QUADS, 4 * drawn);
+    const uint8_t alpha = anim_sprite_alpha(task);
+    for (int32_t i = 0; i < n; ++i) {
+        const AnimPartState* part = &instance->parts[i];
+        if (part->pose == nullptr) continue;
+        const bool moved = part->pose->part_id == part_id;
+        anim_emit_part_unscaled(task, part, task->draw_x, task->draw_y, moved ? shift_u : 0.0f,
+                                moved ? shift_v : 0.0f, alpha);
+    }
+    gx_end();
+}
+
 void anim_draw(Task* task, AnimInstance* instance, float offset_x, float offset_y)
 {
     anim_draw_parts(task, instance, offset_x, offset_y, 0.0f, 0.0f, 0);

@@ -83,6 +83,11 @@ void anim_draw_uv_shift_depth(Task* task, AnimInstance* instance, float offset_x
                               float shift_v, int16_t depth);
 void anim_draw_parts(Task* task, AnimInstance* instance, float offset_x, float offset_y, float shift_u,
                      float shift_v, int16_t counter_base);
+// All parts of the current key as one batch at the object's screen position,
+// the part with that id cut from its cell moved by (shift_u, shift_v) texels (a
+// changed face or expression on the same figure).
+void anim_draw_parts_shifting_one(Task* task, AnimInstance* instance, uint8_t part_id, float shift_u,
+                                  float shift_v);
 void anim_draw_scaled(Task* task, AnimInstance* instance, float offset_x, float offset_y, float shift_u,
                       float shift_v);
 void anim_draw_scaled_depth(Task* task, AnimInstance* instance, float offset_x, float offset_y, float shift_u,

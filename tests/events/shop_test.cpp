@@ -23,6 +23,7 @@
 #include "render/fade.h"
 #include "render/sprite.h"
 #include "render/texture.h"
+#include "screens/ending.h"
 #include "screens/hud_panel.h"
 #include "screens/memo_list.h"
 #include "screens/screen_window.h"
@@ -390,8 +391,24 @@ TEST_F(ShopTest, AnEndingTextSendsTheVisitorUpAndAwayAndEndsThePlay)
         frames++;
     }
     EXPECT_EQ(frames, 271) << "2 pixels an update from 480 to above -60";
-    EXPECT_EQ(ObjectBench::made_by(title_create).size(), 1u);
-    EXPECT_EQ(task_pending_end, 26);
+    const std::vector<Task*> scene = ObjectBench::made_by(seq_ending_part1_create);
+    ASSERT_EQ(scene.size(), 1u) << "every task cleared and the ending's first scene made";
+    EXPECT_EQ(scene[0]->list, 0);
+    EXPECT_TRUE(ObjectBench::made_by(shop_keeper_create).empty());
+    EXPECT_FALSE(task_pause_bits & TASK_PAUSE_TRANSITION);
+}
+
+TEST_F(ShopTest, AGoodsShopLeftWithTheEndingBitStartsTheEndingOnListZeroToo)
+{
+    Task* shop = open(SHOP_MODE_GOODS, E_GOODS);
+    flag_words[3] |= SHOP_FW3_ENDING;
+    const TaskRef held(shop);
+    for (int frames = 0; held.alive() && frames < 400; frames++)
+        step();
+    ASSERT_FALSE(held.alive());
+    const std::vector<Task*> scene = ObjectBench::made_by(seq_ending_part1_create);
+    ASSERT_EQ(scene.size(), 1u);
+    EXPECT_EQ(scene[0]->list, 0) << "not the shop's own list, which the ending's run window leaves out";
 }
 
 // ---- what can be bought ----

@@ -764,6 +764,39 @@ TEST_F(ExstageEndTest, FromTheTitleThroughAClearedRunBackToTheList)
     EXPECT_EQ(list->work[EXSTAGE_WORK_SELECTED], 0);
 }
 
+// The fade marks its end in flag word 0 on its last frame, where the updates
+// after it see the bit before its after-hit tears the play down.
+std::vector<uint32_t> fade_words_seen;
+
+TEST(ExstageEndFadeTest, ItsLastFrameMarksFlagWordZeroForTheUpdatesAfterIt)
+{
+    struct Case {
+        int32_t mode;
+        int frames;
+        uint32_t bit, other;
+    } cases[] = {{EXSTAGE_END_FAILED, 120, 0x10000, 0x200}, {EXSTAGE_END_CLEARED, 60, 0x200, 0x10000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        ObjectBench bench;
+        ASSERT_TRUE(bench.start());
+        fade_words_seen.clear();
+        Task* fade = bench.create(0, exstage_end_fade_create, {.ints = {c.mode}});
+        bench.create(1, [](Task* t) {
+            t->update_fn = [](Task*) {
+                fade_words_seen.push_back(flag_words[0]);
+                return true;
+            };
+        });
+        const TaskRef held(fade);
+        bench.step(c.frames);
+        EXPECT_FALSE(held.alive());
+        ASSERT_EQ(fade_words_seen.size(), size_t(c.frames));
+        for (int f = 0; f < c.frames; f++)
+            EXPECT_EQ(fade_words_seen[size_t(f)] & (c.bit | c.other), f == c.frames - 1 ? c.bit : 0u) << f;
+        bench.stop();
+    }
+}
+
 // ---- drawing ----
 
 struct ExstageDrawTest : ScreenDeviceTest {

@@ -15,7 +15,7 @@ struct GlyphAtlas;
 
 enum : int {
     DEMO_TITLE_SHEET_WIDTH = 1024,
-    DEMO_TITLE_SHEET_HEIGHT = 512,
+    DEMO_TITLE_SHEET_HEIGHT = 1024,
 };
 
 // Two rooms of one screen: room 0 the name in large letters, room 1 a gold

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "support/demo_attract.h"
+#include "support/demo_ending.h"
 #include "support/demo_courtyard_ways.h"
 #include "support/demo_shop.h"
 #include "support/demo_hazards.h"
@@ -950,8 +951,8 @@ bool demo_write_world(const std::string& data)
         ok = ok && demo_write_field(data, name, demo_single_room(uint8_t(i % 2), 1, 1));
     }
     ok = ok && demo_write_field(data, "mapdata/opening.msd", demo_attract_scene());
-    for (const char* name : {"mapdata/ending1.msd", "mapdata/ending2.msd"})
-        ok = ok && demo_write_field(data, name, demo_single_room(1, 2, 1));
+    ok = ok && demo_write_field(data, "mapdata/ending1.msd", demo_ending_scene(1));
+    ok = ok && demo_write_field(data, "mapdata/ending2.msd", demo_ending_scene(2));
     ok = ok && demo_write_field(data, "mapdata/title.msd", demo_title_scene());
     // Fog cell patterns: 9 x 7 cells of the 12-column fog picture, leaving out
     // the four cells of its top left corner (cells 0, 1, 12 and 13), which the

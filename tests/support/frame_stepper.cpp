@@ -53,6 +53,7 @@
 #include "world/slot.h"
 #include "world/solid.h"
 #include "render/view.h"
+#include "screens/ending.h"
 #include "screens/exstage.h"
 #include "screens/hud.h"
 #include "screens/hud_panel.h"
@@ -141,6 +142,7 @@ void runtime_modules_reset()
     menu_config_reset();
     title_reset();
     exstage_reset();
+    ending_reset();
     equip_reset();
     bindings_reset();
     text_reset();

@@ -209,6 +209,8 @@ std::vector<TextCodes> text_demo_entries(bool japanese)
     system[277] = t("Best time", "Besuto taimu");
     system[278] = t("Clear time", "Kuria taimu");
     system[279] = t("New record!", "Shin kiroku!");
+    system[257] = t("Thank you for playing.", "Asonde kurete arigato.");
+    system[258] = t("Clear time_", "Kuria taimu_");
     for (int d = 0; d < 10; d++)
         system[size_t(20 + d)] = TextCodes{uint16_t(256 + '0' + d)};
     system[38] = t(":", ":");

@@ -76,8 +76,9 @@ TEST_F(WorldDataTest, WorldInitLoadsTheDemoWorldWhole)
         EXPECT_EQ(guardian_maps[g].room_count, g < 9 ? 1 : 0) << "slot 9 stays empty";
     }
     // The opening's scene map holds the attract sequence's eight layers, an
-    // unused room and its closing picture; the title's its two logo layers.
-    const uint16_t scene_rooms[SCENE_MAP_COUNT] = {10, 2, 1, 1};
+    // unused room and its closing picture; the title's its two logo layers; the
+    // ending's the first scene's four layers and the second's nine.
+    const uint16_t scene_rooms[SCENE_MAP_COUNT] = {10, 2, 4, 9};
     for (int s = 0; s < SCENE_MAP_COUNT; s++)
         EXPECT_EQ(scene_maps[s].room_count, scene_rooms[s]) << s;
     for (int i = 0; i < FOG_DATA_COUNT; i++) {

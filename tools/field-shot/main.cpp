@@ -20,7 +20,13 @@
 //            ROOM SCREEN are given); each picture line names the title's
 //            state, intro stage, clock and cursor while it runs, and the
 //            extra-stage select's state, pack and fade while it runs. Quitting
-//            from the title ends the run.
+//            from the title ends the run;
+//   ending   the ending over a new game's state, as the shop starts it when it
+//            closes with the ending bit (no FIELD ROOM SCREEN are given); its
+//            guests are earned by the flags the script sets before the
+//            timeline's guest events, and FIELD_SHOT_PLAY_TIME=MS in the
+//            environment sets the play time it shows. Each picture line names
+//            the scene clock, the live figures and whether the title is up.
 //
 // SCRIPT, when given, is what the player holds: steps N:KEYS separated by
 // commas, each holding KEYS (left, right, up, down, jump, attack, sub, item,
@@ -109,6 +115,11 @@
 //   ... field-shot /tmp/demo 1 2 1 80 1 /tmp/menu 1:give-3+give-88+equip-85,4:,1:menu,20:,1:next-page,20:,1:cancel
 // opens the in-game menu on its item page, steps to the equipment page and
 // closes it;
+//   FIELD_SHOT_PLAY_TIME=5025000 ... field-shot --start ending /tmp/demo 4500 150 /tmp/ending \
+//       4150:,1:confirm
+// plays the ending: the walkers and the wash, the actors, the guests, the roll,
+// the finale, the clear time 01:23:45, and after the confirm the fade back to
+// the title;
 //   ... field-shot /tmp/demo 1 2 2 200 10 /tmp/talk 10:,1:talk-16,150:,1:confirm
 // opens the engraved slate's conversation (typed in the script, as the reading
 // item 85 is not equipped) and closes it; with 1:equip-85 first it reads in
@@ -150,6 +161,7 @@
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "player/equip.h"
+#include "core/pacing.h"
 #include "player/game_start.h"
 #include "player/inventory.h"
 #include "player/player.h"
@@ -157,6 +169,7 @@
 #include "core/window_words.h"
 #include "data/userfiles.h"
 #include "save/save.h"
+#include "screens/ending.h"
 #include "screens/exstage.h"
 #include "screens/gameover.h"
 #include "screens/opening.h"
@@ -188,7 +201,7 @@ bool shot_number(const char* text, long low, long high, long& out)
 
 int shot_usage()
 {
-    std::fprintf(stderr, "usage: field-shot [--start field|opening|check] FOLDER [FIELD ROOM SCREEN] FRAMES EVERY OUT_PREFIX "
+    std::fprintf(stderr, "usage: field-shot [--start field|opening|check|ending] FOLDER [FIELD ROOM SCREEN] FRAMES EVERY OUT_PREFIX "
                          "[SCRIPT]\n"
                          "  FOLDER holds the data tree data/; FIELD, ROOM and SCREEN 0..254, given only to start\n"
                          "  in a field (the default); FRAMES 1 or more; every EVERY-th frame is written to\n"
@@ -205,7 +218,7 @@ int shot_usage()
 }
 
 // Where the run starts.
-enum class ShotStart { field, opening, check };
+enum class ShotStart { field, opening, check, ending };
 
 // One step of the script.
 struct ShotStep {
@@ -485,6 +498,8 @@ int main(int argc, char** argv)
             start = ShotStart::opening;
         else if (std::strcmp(argv[2], "check") == 0)
             start = ShotStart::check;
+        else if (std::strcmp(argv[2], "ending") == 0)
+            start = ShotStart::ending;
         else if (std::strcmp(argv[2], "field") != 0)
             return shot_usage();
         arg = 3;
@@ -527,6 +542,16 @@ int main(int argc, char** argv)
         file_make_user_folder();
         if (!task_create(0, title_startup_check_create))
             std::fprintf(stderr, "field-shot: no task record for the start-up check\n");
+    } else if (start == ShotStart::ending) {
+        // As the shop that closes with the ending bit: a cleared task set, then
+        // the first scene on list 0, over a new game's state.
+        world_new_game();
+        if (const char* ms = std::getenv("FIELD_SHOT_PLAY_TIME"))
+            play_time_ms = std::atoi(ms);
+        task_clear_all();
+        task_push_int(0);
+        if (!task_create(0, seq_ending_part1_create))
+            std::fprintf(stderr, "field-shot: no task record for the ending\n");
     } else if (start == ShotStart::opening) {
         // As the title's new game: the demo, which starts play when it ends.
         if (!task_create(OPENING_LIST, demo_opening_create))
@@ -627,6 +652,9 @@ int main(int argc, char** argv)
         if (const Task* title = start == ShotStart::check ? shot_task_made_by(title_create) : nullptr)
             std::printf(" title state %d stage %d clock %d ms cursor %d", title->state, title->work[TITLE_WORK_STAGE],
                         title->work[TITLE_WORK_CLOCK], title->work[TITLE_WORK_CURSOR]);
+        if (start == ShotStart::ending)
+            std::printf(" ending clock %d ms sprites %d title %s", seq_clock_ms, seq_live_sprites,
+                        shot_task_made_by(title_create) ? "up" : "no");
         if (const Task* over = shot_task_made_by(menu_gameover_create))
             std::printf(" game over mode %d veil %.2f choice %d", over->ints[GAMEOVER_INT_MODE],
                         double(over->floats[GAMEOVER_FLOAT_VEIL]), over->work[GAMEOVER_WORK_CHOICE]);

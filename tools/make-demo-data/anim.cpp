@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "support/demo_ending.h"
 #include "support/demo_opening.h"
 #include "support/demo_world.h"
 #include "support/mdd_writer.h"
@@ -402,6 +403,7 @@ bool demo_write_anim(const std::string& data)
         {"anime/hell.mdd", demo_hell()},
         {"anime/04chain.mdd", demo_chain()},
         {"anime/02giant1.mdd", demo_decoration_set()},
+        {"anime/ending.mdd", demo_ending_anim()},
     };
     for (const auto& f : files) {
         if (!mdd_write_file(data + "/" + f.name, f.desc)) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "support/demo_attract.h"
+#include "support/demo_ending.h"
 #include "support/demo_exstage.h"
 #include "support/demo_shop.h"
 #include "support/demo_title.h"
@@ -87,11 +88,14 @@ bool demo_write_text(const std::string& data)
         demo_shop_font02_paint(own, SHEET_W, labels, japanese);
         std::vector<TextCodes> entries = text_demo_entries(japanese);
         demo_attract_texts(entries, japanese);
+        demo_ending_texts(entries, japanese);
         if (!text_write_language(data, lang, entries, atlas) ||
             !png_write_file(folder + "font01.png", script.width, script.height, script.rgba.data()) ||
             !png_write_file(folder + "font02.png", SHEET_W, SHEET_H, own.data()))
             return false;
     }
+    std::vector<uint8_t> title01 = demo_title_sheet(atlas);
+    demo_ending_paint(title01, DEMO_TITLE_SHEET_WIDTH);
     return png_write_file(data + "/graphics/standard/title01.png", DEMO_TITLE_SHEET_WIDTH, DEMO_TITLE_SHEET_HEIGHT,
-                          demo_title_sheet(atlas).data());
+                          title01.data());
 }
