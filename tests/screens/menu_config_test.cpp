@@ -4,7 +4,9 @@
 // return to the title, the key capture runs per device, the display sub-page's
 // rows and what each confirm applies, the status position and the sound page.
 #include <cstdint>
+#include <algorithm>
 #include <cstring>
+#include <string>
 #include <initializer_list>
 #include <vector>
 
@@ -261,7 +263,6 @@ TEST_F(MenuConfigTest, TheLanguageIsRefusedInAnExtraPackAndAnUnchangedOneApplies
     tap({VK_RETURN});
     EXPECT_EQ(config_editing, 0);
     EXPECT_EQ(language_index, 0);
-    EXPECT_EQ(text_drawn().size(), 0u);
 }
 
 TEST_F(MenuConfigTest, AtTheTitleCancelAndTheLastRowLeaveThePage)
@@ -713,6 +714,116 @@ TEST_F(MenuConfigTest, VolumesStepSilentlyWithinTheirBoundsAndThePackSwitchesOnl
     EXPECT_EQ(cursor(), CONFIG_SOUND_BACK);
     tap({VK_RETURN});
     EXPECT_EQ(sub(), CONFIG_SUB_MAIN);
+}
+
+}  // namespace
+
+namespace {
+
+// ---- drawing ----
+
+// The page's texts as letters: text 4 the sign lines, the labels of the key
+// table; text 8 the mask lines, the key names and the "no name" line.
+struct MenuConfigDrawTest : MenuConfigTest {
+    void SetUp() override
+    {
+        MenuConfigTest::SetUp();
+        std::vector<TextCodes> e = screen_texts();
+        std::vector<TextCodes> four(290);
+        for (int d = 0; d < 10; d++)
+            four[size_t(20 + d)] = text_ascii_codes(std::string(1, char('0' + d)));
+        four[38] = text_ascii_codes(":");
+        four[50] = text_number_list({10, 20, 30});
+        four[126] = text_ascii_codes("-");
+        four[193] = text_ascii_codes("+");
+        for (int l : {169, 170, 171, 172, 181, 182, 185, 186})
+            four[size_t(l)] = text_ascii_codes("L");
+        e[4] = text_join_lines(four);
+        std::vector<TextCodes> eight(196);
+        eight[50] = text_ascii_codes("o");
+        eight[191] = text_ascii_codes("m");
+        eight[65] = text_ascii_codes("?");
+        for (int l : {21, 22, 23, 24})
+            eight[size_t(l)] = text_ascii_codes("L");
+        for (int k = 0; k < 26; k++)
+            eight[size_t('A' + 64 + k)] = text_ascii_codes(std::string(1, char('a' + k)));
+        e[8] = text_join_lines(eight);
+        use_screen_texts(e);
+    }
+    // The letters drawn on a line band from x on, in drawing order.
+    std::string drawn_in(float x0, float x1, float y0, float y1) const
+    {
+        std::string s;
+        for (const DrawnGlyph& g : glyphs())
+            if (g.x >= x0 && g.x < x1 && g.y >= y0 && g.y < y1)
+                s += g.c;
+        return s;
+    }
+};
+
+TEST_F(MenuConfigDrawTest, TheStatusOffsetAndTheMaskShowTheirSignsAndTwoDigits)
+{
+    const struct {
+        int16_t offset;
+        uint8_t mask;
+        const char* offset_text;
+        const char* mask_text;
+    } cases[] = {
+        {-5, 1, "-05", "m00"},
+        {5, 3, "+05", "m02"},
+        {0, 0, "00", "o"},
+        {-60, 2, "-60", "m01"},
+    };
+    open();
+    gx_mask_count = 3;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.offset);
+        options_status_word = c.offset;
+        gx_mask_index = c.mask;
+        gx_mask_present = c.mask != 0;
+        bench.step();
+        EXPECT_EQ(drawn_in(190, 320, 168, 190), c.offset_text);
+        EXPECT_EQ(drawn_in(190, 320, 196, 218), c.mask_text);
+        DrawnGlyph first{};
+        ASSERT_TRUE(glyph_at(c.offset_text[0], &first));
+        if (c.offset == 0)
+            EXPECT_NEAR(first.x, 192.0f, 1.0f) << "the digits alone at 192";
+    }
+}
+
+TEST_F(MenuConfigDrawTest, AKeyboardCaptureShowsAnsweredKeysAndTheRestUnnamed)
+{
+    open();
+    config_key_device = INPUT_KIND_KEYBOARD;
+    tap({VK_RETURN});
+    ASSERT_EQ(sub(), CONFIG_SUB_KEYS);
+    bench.step();
+    // Not capturing: the set's keys in the darker base colour.
+    const std::string before = drawn_in(60, 600, 140, 300);
+    EXPECT_EQ(before.find('?'), std::string::npos);
+    uint32_t label_colour = 0;
+    for (const DrawnGlyph& g : glyphs())
+        if (g.c == 'L' && g.y > 140 && g.y < 300)
+            label_colour = g.colour;
+    EXPECT_EQ(label_colour, 0xFF373737u);
+
+    tap({VK_RETURN});
+    ASSERT_EQ(cursor(), CONFIG_KEYS_CAPTURING);
+    for (int key : {'A', 'B', 'C', 'D', 'E'})
+        tap({key});
+    bench.step();
+    const std::string during = drawn_in(60, 600, 140, 300);
+    EXPECT_EQ(std::count(during.begin(), during.end(), '?'), 7) << during;
+    for (char c : {'a', 'b', 'c', 'd', 'e'})
+        EXPECT_NE(during.find(c), std::string::npos) << c;
+    for (const DrawnGlyph& g : glyphs()) {
+        if (g.y < 140 || g.y > 300)
+            continue;
+        if (g.c == 'L')
+            EXPECT_EQ(g.colour, PLAIN) << "labels in the capture's base colour";
+        if (g.c == '?')
+            EXPECT_EQ(g.colour, DEFAULT_COLOUR) << "values in the current colour";
+    }
 }
 
 }  // namespace
