@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 #include <initializer_list>
+#include <map>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -736,15 +737,21 @@ struct MenuConfigDrawTest : MenuConfigTest {
         four[50] = text_number_list({10, 20, 30});
         four[126] = text_ascii_codes("-");
         four[193] = text_ascii_codes("+");
-        for (int l : {169, 170, 171, 172, 181, 182, 185, 186})
+        for (int l : {169, 170, 171, 172, 173, 174, 181, 182, 185, 186})
             four[size_t(l)] = text_ascii_codes("L");
+        for (int l : {188, 189, 190, 191})
+            four[size_t(l)] = text_ascii_codes("u");
+        for (int l : {285, 286, 287, 288})
+            four[size_t(l)] = text_ascii_codes("k");
         e[4] = text_join_lines(four);
         std::vector<TextCodes> eight(196);
         eight[50] = text_ascii_codes("o");
         eight[191] = text_ascii_codes("m");
         eight[65] = text_ascii_codes("?");
-        for (int l : {21, 22, 23, 24})
-            eight[size_t(l)] = text_ascii_codes("L");
+        eight[21] = text_ascii_codes("p");
+        eight[22] = text_ascii_codes("q");
+        eight[23] = text_ascii_codes("r");
+        eight[24] = text_ascii_codes("s");
         for (int k = 0; k < 26; k++)
             eight[size_t('A' + 64 + k)] = text_ascii_codes(std::string(1, char('a' + k)));
         e[8] = text_join_lines(eight);
@@ -824,6 +831,50 @@ TEST_F(MenuConfigDrawTest, AKeyboardCaptureShowsAnsweredKeysAndTheRestUnnamed)
         if (g.c == '?')
             EXPECT_EQ(g.colour, DEFAULT_COLOUR) << "values in the current colour";
     }
+}
+
+TEST_F(MenuConfigDrawTest, ADirectInputTableGreysWhatThePadCannotAssign)
+{
+    constexpr uint32_t BASE = 0xFF373737u, GREY = 0xFFAFAFAFu;
+    const struct {
+        const char* what;
+        bool axes;
+        int buttons;
+        uint32_t directions, p, q;  // colours of the direction labels and of entries 10 and 11
+        bool stick_texts;
+    } cases[] = {
+        {"axes and 8 buttons", true, 8, GREY, BASE, GREY, true},
+        {"axes and 7 buttons", true, 7, GREY, GREY, GREY, true},
+        {"no axes, 10 buttons", false, 10, BASE, BASE, BASE, false},
+    };
+    open();
+    config_key_device = INPUT_KIND_DINPUT;
+    tap({VK_RETURN});
+    ASSERT_EQ(sub(), CONFIG_SUB_KEYS);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        pads_present = 1;
+        dinput_axes_present = c.axes;
+        dinput_button_count = c.buttons;
+        bench.step();
+        std::map<char, uint32_t> colour;
+        int sticks = 0;
+        for (const DrawnGlyph& g : glyphs())
+            if (g.y > 140 && g.y < 340) {
+                colour[g.c] = g.colour;
+                sticks += g.c == 'k';
+            }
+        EXPECT_EQ(colour['u'], c.directions);
+        EXPECT_EQ(colour['p'], c.p);
+        EXPECT_EQ(colour['r'], c.p);
+        EXPECT_EQ(colour['q'], c.q);
+        EXPECT_EQ(colour['s'], c.q);
+        EXPECT_EQ(sticks, c.stick_texts ? 4 : 0);
+        if (c.stick_texts)
+            EXPECT_EQ(colour['k'], GREY);
+    }
+    pads_present = 0;
+    dinput_axes_present = false;
 }
 
 }  // namespace
