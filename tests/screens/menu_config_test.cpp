@@ -38,6 +38,7 @@
 #include "screens/hud_panel.h"
 #include "screens/menu_config.h"
 #include "screens/menu_draw.h"
+#include "support/alloc_count.h"
 #include "support/virtual_pads.h"
 
 namespace {
@@ -875,6 +876,31 @@ TEST_F(MenuConfigDrawTest, ADirectInputTableGreysWhatThePadCannotAssign)
     }
     pads_present = 0;
     dinput_axes_present = false;
+}
+
+}  // namespace
+
+namespace {
+
+// Without a device the frames' own work is counted: the page with its keys
+// window capturing allocates nothing per frame.
+TEST_F(MenuConfigDrawTest, ThePageAllocatesNothingPerFrame)
+{
+    bench.stop();
+    BenchOptions options;
+    options.device = false;
+    ASSERT_TRUE(bench.start(options));
+    input_script_start();
+    open();
+    config_key_device = INPUT_KIND_KEYBOARD;
+    tap({VK_RETURN});
+    tap({VK_RETURN});
+    ASSERT_EQ(cursor(), CONFIG_KEYS_CAPTURING);
+    tap({'A'});
+    alloc_count_start();
+    bench.step(60);
+    const uint64_t allocations = alloc_count_stop();
+    EXPECT_EQ(allocations, 0u);
 }
 
 }  // namespace
