@@ -47,6 +47,7 @@ void game_frame_passes()
 {
     drawq_reset_layer_requests();
     room_overlay_light_count = 0;
+    app_retry_window_requests();
     if (game_running.load() == 1) {
         task_pass_frame_start();
         snd_frame_update();

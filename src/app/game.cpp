@@ -29,6 +29,7 @@
 #include "render/sysfont.h"
 #include "render/texture.h"
 #include "save/options.h"
+#include "screens/menu_config.h"
 #include "screens/title.h"
 #include "world/flags.h"
 #include "world/objects.h"
@@ -101,6 +102,7 @@ void game_install_callbacks()
     gx_fit_mode_keeper = options_store_fit_mode;
     text_flag_logger = scriptdata_log_flag;
     text_item_giver = inv_add;
+    menu_config_request_restart = game_request_restart;
 }
 
 void app_system_init()

@@ -46,6 +46,12 @@ extern std::atomic<uint8_t> fullscreen;
 
 // Stores the request only while none is pending, and wakes the message loop.
 void app_post_window_request(uint8_t request);
+// Game thread: posts the request, or, while another is pending, keeps it (up to
+// four, each once) and posts it on a later frame, so that a request made next to
+// another is not lost.
+void app_queue_window_request(uint8_t request);
+// Game thread, once a frame: posts the first kept request when none is pending.
+void app_retry_window_requests();
 // Asks the window thread to restore the window style (once until it is done).
 void app_post_window_style();
 // Ends the message loop as the window's destruction does (the close button,

@@ -32,7 +32,6 @@ Task* menu_cursor = nullptr;
 Task* menu_page5_task = nullptr;
 SubSlotPool* menu_weightbars = nullptr;
 SubSlot* menu_weightbar_head = nullptr;
-int32_t menu_options_changed = 0;
 
 namespace {
 
@@ -213,9 +212,8 @@ void switch_pages(Task* t)
 }
 
 // PENDING: the inputs of pages 2 to 6 (the message log, the memo list, the
-// music page, the viewer and the selection list) and page 7's configuration
-// rows. Until they are built those pages show the header only and cancel closes
-// the menu.
+// music page, the viewer and the selection list). Until they are built those
+// pages show the header only and cancel closes the menu.
 void page_input_pending(Task* t)
 {
     if (pressed(ACTION_CANCEL))
@@ -223,23 +221,27 @@ void page_input_pending(Task* t)
 }
 
 // PENDING: the page setups of pages 2 to 6 (the log's arrays, the memo list's
-// scroll, the music page's track, the viewer's task, the selection list's row)
-// and the configuration page's working values. Until they are built only the
-// words that the menu itself reads are set.
+// scroll, the music page's track, the viewer's task, the selection list's row).
+// Until they are built only the words that the menu itself reads are set.
 void page_enter_pending(Task* t, int32_t page)
 {
     if (page == 4)
         t->work[MENU_WORK_PAGE4_TRACK] = PAGE4_NO_TRACK;
-    if (page == MENU_PAGE_CONFIG) {
-        for (int w = 20; w <= 22; w++)
-            t->work[w] = 0;
-        menu_restart_fade = 0.0f;
-        config_key_device = input_device_kind.load();
-        restart_prompt_state = 0;
-        restart_choice = 0;
-        menu_restart_on = 0;
-        menu_options_changed = 0;
-    }
+}
+
+// The configuration page starts afresh: its sub-page words, the return to the
+// title, the device its keys sub-page shows.
+void config_page_enter(Task* t)
+{
+    for (int w = 20; w <= 22; w++)
+        t->work[w] = 0;
+    menu_restart_fade = 0.0f;
+    config_key_device = input_device_kind.load();
+    restart_prompt_state = 0;
+    restart_choice = 0;
+    menu_restart_on = 0;
+    menu_options_changed = 0;
+    filter_available = gx_effect != nullptr;
 }
 
 // PENDING: the drawers of pages 2 to 6. Until they are built those pages show
@@ -260,6 +262,7 @@ void menu_reset()
 
 void menu_create(Task* t)
 {
+    menu_config_close_menu = menu_close;
     menu_weightbars = nullptr;
     menu_weightbar_head = nullptr;
     sprite_init_on_system_texture3(&t->sprite);
@@ -369,6 +372,9 @@ bool menu_update(Task* t)
     case MENU_PAGE_EQUIPMENT:
         menu_equip_input(t);
         break;
+    case MENU_PAGE_CONFIG:
+        menu_config_input(t, 0);
+        break;
     default:
         page_input_pending(t);
         break;
@@ -391,6 +397,9 @@ void menu_page_enter(Task* t, int32_t page)
         break;
     case MENU_PAGE_EQUIPMENT:
         menu_equip_enter(t);
+        break;
+    case MENU_PAGE_CONFIG:
+        config_page_enter(t);
         break;
     default:
         page_enter_pending(t, page);

@@ -90,10 +90,6 @@ extern Task* menu_page5_task;
 // The equipment page's weight bars, or null; the newest bar, or null.
 extern SubSlotPool* menu_weightbars;
 extern SubSlot* menu_weightbar_head;
-// Set by the configuration page when an option was touched: leaving the page or
-// closing the menu then writes the options file.
-extern int32_t menu_options_changed;
-
 // Start-up state, for tests.
 void menu_reset();
 

@@ -481,9 +481,9 @@ void title_destroy(Task* t)
 
 void title_config_create(Task* t)
 {
-    for (int w : {0, 1, 2, 3, 4, 12, 13, 14, 15, 16, 17, 20, 21, 22})
+    for (int w = 0; w <= CONFIG_WORK_SUB_OPEN; w++)
         t->work[w] = 0;
-    for (int f = 9; f <= 13; f++)
+    for (int f = CONFIG_FLOAT_ROW_RECT; f <= CONFIG_FLOAT_SCALE; f++)
         t->floats[f] = 0.0f;
     const Task* title = static_cast<const Task*>(t->ptrs[0]);
     t->work[TITLE_CONFIG_WORK_TITLE_SERIAL] = title ? int32_t(title->serial) : 0;

@@ -23,6 +23,7 @@
 #include "save/save.h"
 #include "screens/hud_panel.h"
 #include "screens/menu.h"
+#include "screens/menu_config.h"
 #include "screens/menu_draw.h"
 #include "screens/menu_equip.h"
 #include "screens/menu_items.h"
@@ -332,6 +333,27 @@ TEST_F(MenuTest, APageKeySwitchesToItsPageAndTheCurrentPagesKeyCloses)
     EXPECT_EQ(m->state, 7);
     step();
     step_with({ACTION_PAGE_0 + 7});
+    EXPECT_FALSE(flag_words[0] & MENU_FW0_OPEN);
+    EXPECT_GT(frames_to_end(), 0);
+}
+
+// Page 7 is the configuration page: its rows move under the menu keys, and its
+// cancel is the menu's own close.
+TEST_F(MenuTest, Page7RunsTheConfigurationPageWhoseCancelClosesTheMenu)
+{
+    Task* m = open(ACTION_PAGE_0 + 7);
+    ASSERT_NE(m, nullptr);
+    ASSERT_EQ(m->state, MENU_PAGE_CONFIG);
+    EXPECT_EQ(m->work[CONFIG_WORK_ROW], CONFIG_ROW_DEVICE);
+    step_with({ACTION_MENU_DOWN});
+    step();
+    EXPECT_EQ(m->work[CONFIG_WORK_ROW], CONFIG_ROW_DISPLAY);
+    step_with({ACTION_MENU_UP});
+    step();
+    step_with({ACTION_MENU_UP});
+    EXPECT_EQ(m->work[CONFIG_WORK_ROW], CONFIG_ROW_LEAVE) << "the rows wrap";
+    step();
+    step_with({ACTION_CANCEL});
     EXPECT_FALSE(flag_words[0] & MENU_FW0_OPEN);
     EXPECT_GT(frames_to_end(), 0);
 }

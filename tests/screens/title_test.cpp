@@ -431,9 +431,10 @@ TEST_F(TitleTest, ExtraStagesFadeTheMenuOutIntoTheSelect)
     EXPECT_TRUE(ObjectBench::made_by(title_create).empty());
 }
 
-// The configuration page is not built: it is left at once, and the press in
-// the frame it closes is not the title's.
-TEST_F(TitleTest, LeavingTheConfigurationScreenDoesNotConfirm)
+// From the title's menu into the configuration page, a change made there, and
+// back by the page's last row: the options are saved with the change, and the
+// press that closed the page is not the title's confirm.
+TEST_F(TitleTest, TheConfigurationScreenRunsThePageAndSavesTheOptionsOnLeaving)
 {
     system_flag_set(SYSF_SAVE_ENABLED);
     input_device_kind.store(INPUT_KIND_KEYBOARD);
@@ -452,6 +453,26 @@ TEST_F(TitleTest, LeavingTheConfigurationScreenDoesNotConfirm)
     ASSERT_EQ(config.size(), 1u);
     EXPECT_EQ(config[0]->ptrs[0], title);
     EXPECT_EQ(config_key_device, INPUT_KIND_KEYBOARD);
+    // Row 2, the status position: adjust it by three and confirm.
+    press({VK_DOWN});
+    press({VK_DOWN});
+    press({VK_RETURN});
+    ASSERT_EQ(config[0]->work[CONFIG_WORK_SUBPAGE], CONFIG_SUB_STATUS);
+    EXPECT_EQ(config_from_title, 1);
+    press({VK_RETURN});
+    press({VK_DOWN});
+    press({VK_DOWN});
+    press({VK_DOWN});
+    press({VK_RETURN});
+    press({VK_ESCAPE});
+    ASSERT_EQ(config[0]->work[CONFIG_WORK_SUBPAGE], CONFIG_SUB_MAIN);
+    EXPECT_EQ(options_status_word, 3);
+    // The last row leaves at the title.
+    press({VK_DOWN});
+    press({VK_DOWN});
+    press({VK_DOWN});
+    press({VK_DOWN});
+    ASSERT_EQ(config[0]->work[CONFIG_WORK_ROW], CONFIG_ROW_LEAVE);
     const size_t before = bench.sound_ids().size();
     input_script_keys_down({VK_RETURN});
     bench.step();
@@ -461,7 +482,9 @@ TEST_F(TitleTest, LeavingTheConfigurationScreenDoesNotConfirm)
     EXPECT_FALSE(flag_words[0] & TITLE_FW0_CONFIRM_TAKEN) << "taken and cleared by the title";
     std::vector<uint8_t> saved;
     EXPECT_TRUE(temp_read_file(file_user_folder + "/save/tovi.dat", saved)) << "the options saved";
-    EXPECT_EQ(saved.size(), size_t(OPTIONS_FILE_SIZE));
+    ASSERT_EQ(saved.size(), size_t(OPTIONS_FILE_SIZE));
+    EXPECT_EQ(saved[OPTIONS_STATUS_WORD], 0);
+    EXPECT_EQ(saved[OPTIONS_STATUS_WORD + 1], 3);
     EXPECT_EQ(ObjectBench::made_by(title_config_create).size(), 0u);
 }
 

@@ -1,8 +1,8 @@
 #include "support/text_writer.h"
 
-#include "support/demo_menu.h"
-
 #include "platform/font.h"
+#include "support/demo_config.h"
+#include "support/demo_menu.h"
 #include "support/demo_shop.h"
 #include "support/demo_warp.h"
 #include "support/png_writer.h"
@@ -264,6 +264,12 @@ std::vector<TextCodes> text_demo_entries(bool japanese)
                   t("Now a traveller comes to open it.", "Ima, tabibito ga mon wo akeni kuru.");
     system[284] = t("You hold this already.", "Mou motte iru.");
     demo_menu_system_lines(system, japanese);
+    // Key pictures with their actions' names (lines 0, 1 and 7) and the memo
+    // list's options (2 read, 3 record, 4 erase).
+    std::vector<TextCodes> keys = {t("[Z]", "[Z]"), t("[X]", "[X]"), t("Read", "Yomu"), t("Record", "Kiroku"),
+                            t("Erase", "Kesu"), t("Start this stage?", "Kono suteeji wo hajimeru?"),
+                            t("Life", "Raifu"), t("Choose", "Erabu")};
+    demo_config_lines(system, keys, japanese);
     e[4] = text_join_lines(system);
     e[5] = demo_menu_equipment_text(japanese);
     e[6] = text_join_lines({text_number_list({300, 1}), text_number_list({301, 2}), {}});
@@ -272,11 +278,7 @@ std::vector<TextCodes> text_demo_entries(bool japanese)
     e[12] = text_join_lines({text_number_list({20, 302, 4, 0})});
     e[13] = text_join_lines({text_number_list({0, 99, 5, 0})});
     e[14] = text_join_lines({text_number_list({2, 0}), text_number_list({3, 0})});
-    // Key pictures with their actions' names (lines 0, 1 and 7) and the memo
-    // list's options (2 read, 3 record, 4 erase).
-    e[8] = text_join_lines({t("[Z]", "[Z]"), t("[X]", "[X]"), t("Read", "Yomu"), t("Record", "Kiroku"),
-                            t("Erase", "Kesu"), t("Start this stage?", "Kono suteeji wo hajimeru?"),
-                            t("Life", "Raifu"), t("Choose", "Erabu")});
+    e[8] = text_join_lines(keys);
     // Conversations: a keeper printed at once who gives a lamp (item 19); an
     // engraved slate with its picture (slate 1, 150 x 110 from (40, 30), at
     // (430 + 18, 30 + 40)); a key text, the first half in the script, the second

@@ -56,6 +56,24 @@ static std::vector<int16_t> demo_tune(const std::vector<int>& notes)
     return out;
 }
 
+// A second pack for the configuration page to switch to: the same two tunes an
+// octave higher.
+static bool demo_write_second_music_pack(const std::string& data, const std::vector<int>& first,
+                                         const std::vector<int>& second)
+{
+    auto up = [](std::vector<int> notes) {
+        for (int& n : notes)
+            n = n < 0 ? n : n + 12;
+        return notes;
+    };
+    const std::string dir = data + "/music/bright";
+    if (!ogg_write_file(dir + "/bgm00.ogg", 1, DEMO_RATE, demo_tune(up(first))) ||
+        !ogg_write_file(dir + "/bgm01.ogg", 1, DEMO_RATE, demo_tune(up(second))))
+        return false;
+    std::string pack = pack_dat_text("Bright", "data/music/bright/bgm", {"44100,88200", "22050,66150"});
+    return temp_write_file(dir + "/pack.dat", pack.data(), pack.size());
+}
+
 bool demo_write_audio(const std::string& data)
 {
     struct Loop {
@@ -83,5 +101,6 @@ bool demo_write_audio(const std::string& data)
         return false;
     std::string pack = pack_dat_text("Standard", "data/music/standard/bgm",
                                      {"44100,88200", "22050,66150"});
-    return temp_write_file(dir + "/pack.dat", pack.data(), pack.size());
+    return temp_write_file(dir + "/pack.dat", pack.data(), pack.size()) &&
+           demo_write_second_music_pack(data, first, second);
 }

@@ -344,6 +344,7 @@ static const DemoPicture demo_pictures[] = {
     // Banners of the graphics set, the music pack and the languages.
     {"graphics/standard/_banner.png", [] { return demo_banner(80, 200, 255); }},
     {"music/standard/_banner.png", [] { return demo_banner(120, 255, 120); }},
+    {"music/bright/_banner.png", [] { return demo_banner(255, 240, 120); }},
     {"language/en/_banner.png", [] { return demo_banner(255, 200, 80); }},
     {"language/jp/_banner.png", [] { return demo_banner(255, 80, 120); }},
     // Side panels: 320 x 540, the left panel from the left half, the right from the right.
