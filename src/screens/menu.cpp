@@ -23,6 +23,8 @@
 #include "screens/menu_draw.h"
 #include "screens/menu_equip.h"
 #include "screens/menu_items.h"
+#include "screens/menu_log.h"
+#include "screens/menu_notices.h"
 #include "world/flags.h"
 #include "world/scriptdata.h"
 #include "world/slot.h"
@@ -212,8 +214,8 @@ void switch_pages(Task* t)
     }
 }
 
-// PENDING: the inputs of pages 2 to 6 (the message log, the memo list, the
-// music page, the viewer and the selection list) and page 7's configuration
+// PENDING: the inputs of pages 3 to 5 (the memo list, the music page and the
+// viewer) and page 7's configuration
 // rows. Until they are built those pages show the header only and cancel closes
 // the menu.
 void page_input_pending(Task* t)
@@ -222,9 +224,8 @@ void page_input_pending(Task* t)
         menu_close(t);
 }
 
-// PENDING: the page setups of pages 2 to 6 (the log's arrays, the memo list's
-// scroll, the music page's track, the viewer's task, the selection list's row)
-// and the configuration page's working values. Until they are built only the
+// PENDING: the page setups of pages 3 to 5 (the memo list's scroll, the music
+// page's track, the viewer's task) and the configuration page's working values. Until they are built only the
 // words that the menu itself reads are set.
 void page_enter_pending(Task* t, int32_t page)
 {
@@ -242,7 +243,7 @@ void page_enter_pending(Task* t, int32_t page)
     }
 }
 
-// PENDING: the drawers of pages 2 to 6. Until they are built those pages show
+// PENDING: the drawers of pages 3 to 5. Until they are built those pages show
 // the tab header alone.
 void page_draw_pending(Task*) {}
 
@@ -369,6 +370,12 @@ bool menu_update(Task* t)
     case MENU_PAGE_EQUIPMENT:
         menu_equip_input(t);
         break;
+    case MENU_PAGE_LOG:
+        menu_log_input(t);
+        break;
+    case MENU_PAGE_NOTICES:
+        menu_notices_input(t);
+        break;
     default:
         page_input_pending(t);
         break;
@@ -391,6 +398,12 @@ void menu_page_enter(Task* t, int32_t page)
         break;
     case MENU_PAGE_EQUIPMENT:
         menu_equip_enter(t);
+        break;
+    case MENU_PAGE_LOG:
+        menu_log_enter(t);
+        break;
+    case MENU_PAGE_NOTICES:
+        menu_notices_enter(t);
         break;
     default:
         page_enter_pending(t, page);
@@ -457,6 +470,12 @@ void menu_draw(Task* t)
         break;
     case MENU_PAGE_EQUIPMENT:
         menu_page1_draw(t);
+        break;
+    case MENU_PAGE_LOG:
+        menu_page2_draw(t);
+        break;
+    case MENU_PAGE_NOTICES:
+        menu_page6_draw(t);
         break;
     case MENU_PAGE_CONFIG:
         menu_config_draw(t);
