@@ -24,6 +24,7 @@
 #include "screens/menu_equip.h"
 #include "screens/menu_items.h"
 #include "screens/menu_log.h"
+#include "screens/menu_memo.h"
 #include "screens/menu_notices.h"
 #include "world/flags.h"
 #include "world/scriptdata.h"
@@ -214,9 +215,8 @@ void switch_pages(Task* t)
     }
 }
 
-// PENDING: the inputs of pages 3 to 5 (the memo list, the music page and the
-// viewer) and page 7's configuration
-// rows. Until they are built those pages show the header only and cancel closes
+// PENDING: the inputs of pages 4 and 5 (the music page and the viewer) and
+// page 7's configuration rows. Until they are built those pages show the header only and cancel closes
 // the menu.
 void page_input_pending(Task* t)
 {
@@ -224,9 +224,9 @@ void page_input_pending(Task* t)
         menu_close(t);
 }
 
-// PENDING: the page setups of pages 3 to 5 (the memo list's scroll, the music
-// page's track, the viewer's task) and the configuration page's working values. Until they are built only the
-// words that the menu itself reads are set.
+// PENDING: the page setups of pages 4 and 5 (the music page's track, the
+// viewer's task) and the configuration page's working values. Until they are
+// built only the words that the menu itself reads are set.
 void page_enter_pending(Task* t, int32_t page)
 {
     if (page == 4)
@@ -243,7 +243,7 @@ void page_enter_pending(Task* t, int32_t page)
     }
 }
 
-// PENDING: the drawers of pages 3 to 5. Until they are built those pages show
+// PENDING: the drawers of pages 4 and 5. Until they are built those pages show
 // the tab header alone.
 void page_draw_pending(Task*) {}
 
@@ -373,6 +373,9 @@ bool menu_update(Task* t)
     case MENU_PAGE_LOG:
         menu_log_input(t);
         break;
+    case MENU_PAGE_MEMO:
+        menu_memo_input(t);
+        break;
     case MENU_PAGE_NOTICES:
         menu_notices_input(t);
         break;
@@ -401,6 +404,9 @@ void menu_page_enter(Task* t, int32_t page)
         break;
     case MENU_PAGE_LOG:
         menu_log_enter(t);
+        break;
+    case MENU_PAGE_MEMO:
+        menu_memo_enter(t);
         break;
     case MENU_PAGE_NOTICES:
         menu_notices_enter(t);
@@ -474,6 +480,9 @@ void menu_draw(Task* t)
     case MENU_PAGE_LOG:
         menu_page2_draw(t);
         break;
+    case MENU_PAGE_MEMO:
+        menu_page3_draw(t);
+        break;
     case MENU_PAGE_NOTICES:
         menu_page6_draw(t);
         break;
@@ -484,7 +493,8 @@ void menu_draw(Task* t)
         page_draw_pending(t);
         break;
     }
-    if (!any_fw(4, MENU_FW4_VIEWER_SCREEN) && menu_frame_on)
+    const bool entry_open = t->state == MENU_PAGE_MEMO && t->work[MENU_MEMO_WORK_OPEN] != 0;
+    if (!any_fw(4, MENU_FW4_VIEWER_SCREEN) && !entry_open && menu_frame_on)
         menu_draw_tab_header();
 }
 
