@@ -25,6 +25,7 @@
 #include "screens/menu_items.h"
 #include "screens/menu_log.h"
 #include "screens/menu_memo.h"
+#include "screens/menu_music.h"
 #include "screens/menu_notices.h"
 #include "world/flags.h"
 #include "world/scriptdata.h"
@@ -215,8 +216,7 @@ void switch_pages(Task* t)
     }
 }
 
-// PENDING: the inputs of pages 4 and 5 (the music page and the viewer) and
-// page 7's configuration rows. Until they are built those pages show the header only and cancel closes
+// PENDING: the input of page 5 (the viewer) and page 7's configuration rows. Until they are built those pages show the header only and cancel closes
 // the menu.
 void page_input_pending(Task* t)
 {
@@ -224,13 +224,11 @@ void page_input_pending(Task* t)
         menu_close(t);
 }
 
-// PENDING: the page setups of pages 4 and 5 (the music page's track, the
-// viewer's task) and the configuration page's working values. Until they are
+// PENDING: the page setup of page 5 (the viewer's task) and the configuration
+// page's working values. Until they are
 // built only the words that the menu itself reads are set.
 void page_enter_pending(Task* t, int32_t page)
 {
-    if (page == 4)
-        t->work[MENU_WORK_PAGE4_TRACK] = PAGE4_NO_TRACK;
     if (page == MENU_PAGE_CONFIG) {
         for (int w = 20; w <= 22; w++)
             t->work[w] = 0;
@@ -243,7 +241,7 @@ void page_enter_pending(Task* t, int32_t page)
     }
 }
 
-// PENDING: the drawers of pages 4 and 5. Until they are built those pages show
+// PENDING: the drawer of page 5. Until they are built those pages show
 // the tab header alone.
 void page_draw_pending(Task*) {}
 
@@ -376,6 +374,9 @@ bool menu_update(Task* t)
     case MENU_PAGE_MEMO:
         menu_memo_input(t);
         break;
+    case MENU_PAGE_MUSIC:
+        menu_music_input(t);
+        break;
     case MENU_PAGE_NOTICES:
         menu_notices_input(t);
         break;
@@ -407,6 +408,9 @@ void menu_page_enter(Task* t, int32_t page)
         break;
     case MENU_PAGE_MEMO:
         menu_memo_enter(t);
+        break;
+    case MENU_PAGE_MUSIC:
+        menu_music_enter(t);
         break;
     case MENU_PAGE_NOTICES:
         menu_notices_enter(t);
@@ -482,6 +486,11 @@ void menu_draw(Task* t)
         break;
     case MENU_PAGE_MEMO:
         menu_page3_draw(t);
+        break;
+    case MENU_PAGE_MUSIC:
+        menu_page4_draw(t->floats[MENU_MUSIC_FLOAT_ANGLE], t->work[MENU_MUSIC_WORK_BEAT],
+                        t->floats[MENU_MUSIC_FLOAT_THUMB], float(t->work[MENU_MUSIC_WORK_ROW]),
+                        t->work[MENU_MUSIC_WORK_MODE], t->work[MENU_MUSIC_WORK_FIRST]);
         break;
     case MENU_PAGE_NOTICES:
         menu_page6_draw(t);
