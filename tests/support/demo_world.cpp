@@ -10,6 +10,7 @@
 #include "support/demo_hazards.h"
 #include "support/demo_mechanisms.h"
 #include "support/demo_menu.h"
+#include "support/demo_menu_pages.h"
 #include "support/demo_panel_room.h"
 #include "support/demo_scenery.h"
 #include "support/demo_terrain_room.h"
@@ -312,6 +313,8 @@ MapFieldDesc demo_field1()
         court.screens[s].name = map_name_codes(names[s]);
     }
     demo_courtyard_ways(court);
+    for (const MapPlacementDesc& p : demo_menu_page_pickups())
+        court.screens[2].placements.push_back(p);
     demo_courtyard_pool(court);
     for (const MapPlacementDesc& p : demo_courtyard_effects())
         court.screens[0].placements.push_back(p);

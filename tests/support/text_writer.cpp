@@ -1,6 +1,7 @@
 #include "support/text_writer.h"
 
 #include "support/demo_menu.h"
+#include "support/demo_menu_pages.h"
 
 #include "platform/font.h"
 #include "support/demo_warp.h"
@@ -294,5 +295,6 @@ std::vector<TextCodes> text_demo_entries(bool japanese)
                              t("Broken Stair", "Kuzureta Kaidan"), t("Courtyard", "Nakaniwa"), t("Old Well", "Furui Ido"),
                              t("Crypt", "Haka"), t("Crypt Gate", "Haka no Mon")});
     demo_warp_texts(e, japanese);
+    demo_menu_pages_texts(system, e, japanese);
     return e;
 }
