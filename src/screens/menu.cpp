@@ -27,6 +27,7 @@
 #include "screens/menu_memo.h"
 #include "screens/menu_music.h"
 #include "screens/menu_notices.h"
+#include "screens/menu_viewer.h"
 #include "world/flags.h"
 #include "world/scriptdata.h"
 #include "world/slot.h"
@@ -216,17 +217,15 @@ void switch_pages(Task* t)
     }
 }
 
-// PENDING: the input of page 5 (the viewer) and page 7's configuration rows. Until they are built those pages show the header only and cancel closes
-// the menu.
+// PENDING: page 7's configuration rows. Until they are built the page shows
+// the header only and cancel closes the menu.
 void page_input_pending(Task* t)
 {
     if (pressed(ACTION_CANCEL))
         menu_close(t);
 }
 
-// PENDING: the page setup of page 5 (the viewer's task) and the configuration
-// page's working values. Until they are
-// built only the words that the menu itself reads are set.
+// The configuration page's working values.
 void page_enter_pending(Task* t, int32_t page)
 {
     if (page == MENU_PAGE_CONFIG) {
@@ -240,10 +239,6 @@ void page_enter_pending(Task* t, int32_t page)
         menu_options_changed = 0;
     }
 }
-
-// PENDING: the drawer of page 5. Until they are built those pages show
-// the tab header alone.
-void page_draw_pending(Task*) {}
 
 }  // namespace
 
@@ -380,6 +375,9 @@ bool menu_update(Task* t)
     case MENU_PAGE_NOTICES:
         menu_notices_input(t);
         break;
+    case MENU_PAGE_VIEWER:
+        menu_viewer_input(t);
+        break;
     default:
         page_input_pending(t);
         break;
@@ -414,6 +412,9 @@ void menu_page_enter(Task* t, int32_t page)
         break;
     case MENU_PAGE_NOTICES:
         menu_notices_enter(t);
+        break;
+    case MENU_PAGE_VIEWER:
+        menu_viewer_enter(t);
         break;
     default:
         page_enter_pending(t, page);
@@ -495,11 +496,13 @@ void menu_draw(Task* t)
     case MENU_PAGE_NOTICES:
         menu_page6_draw(t);
         break;
+    case MENU_PAGE_VIEWER:
+        menu_page5_draw(t);
+        break;
     case MENU_PAGE_CONFIG:
         menu_config_draw(t);
         break;
     default:
-        page_draw_pending(t);
         break;
     }
     const bool entry_open = t->state == MENU_PAGE_MEMO && t->work[MENU_MEMO_WORK_OPEN] != 0;
