@@ -313,8 +313,7 @@ MapFieldDesc demo_field1()
         court.screens[s].name = map_name_codes(names[s]);
     }
     demo_courtyard_ways(court);
-    for (const MapPlacementDesc& p : demo_menu_page_pickups())
-        court.screens[2].placements.push_back(p);
+    demo_menu_pages_place(court);
     demo_courtyard_pool(court);
     for (const MapPlacementDesc& p : demo_courtyard_effects())
         court.screens[0].placements.push_back(p);
