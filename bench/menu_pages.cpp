@@ -103,8 +103,9 @@ void BM_MenuMusicFrame(benchmark::State& state)
         input_script_hold({});
         frames++;
     }
-    state.counters["playing"] = benchmark::Counter(menu->work[MENU_MUSIC_WORK_STATE] == 2 ? 1.0 : 0.0);
+    const bool playing = menu->work[MENU_MUSIC_WORK_STATE] == 2;
     finish(state, frames);
+    state.counters["playing"] = benchmark::Counter(playing ? 1.0 : 0.0);
 }
 
 BENCHMARK(BM_MenuMusicFrame)->Unit(benchmark::kMicrosecond);
