@@ -23,6 +23,11 @@
 #include "screens/menu_draw.h"
 #include "screens/menu_equip.h"
 #include "screens/menu_items.h"
+#include "screens/menu_log.h"
+#include "screens/menu_memo.h"
+#include "screens/menu_music.h"
+#include "screens/menu_notices.h"
+#include "screens/menu_viewer.h"
 #include "world/flags.h"
 #include "world/scriptdata.h"
 #include "world/slot.h"
@@ -211,24 +216,6 @@ void switch_pages(Task* t)
     }
 }
 
-// PENDING: the inputs of pages 2 to 6 (the message log, the memo list, the
-// music page, the viewer and the selection list). Until they are built those
-// pages show the header only and cancel closes the menu.
-void page_input_pending(Task* t)
-{
-    if (pressed(ACTION_CANCEL))
-        menu_close(t);
-}
-
-// PENDING: the page setups of pages 2 to 6 (the log's arrays, the memo list's
-// scroll, the music page's track, the viewer's task, the selection list's row).
-// Until they are built only the words that the menu itself reads are set.
-void page_enter_pending(Task* t, int32_t page)
-{
-    if (page == 4)
-        t->work[MENU_WORK_PAGE4_TRACK] = PAGE4_NO_TRACK;
-}
-
 // The configuration page starts afresh: its sub-page words, the return to the
 // title, the device its keys sub-page shows.
 void config_page_enter(Task* t)
@@ -243,10 +230,6 @@ void config_page_enter(Task* t)
     menu_options_changed = 0;
     filter_available = gx_effect != nullptr;
 }
-
-// PENDING: the drawers of pages 2 to 6. Until they are built those pages show
-// the tab header alone.
-void page_draw_pending(Task*) {}
 
 }  // namespace
 
@@ -375,8 +358,22 @@ bool menu_update(Task* t)
     case MENU_PAGE_CONFIG:
         menu_config_input(t, 0);
         break;
+    case MENU_PAGE_LOG:
+        menu_log_input(t);
+        break;
+    case MENU_PAGE_MEMO:
+        menu_memo_input(t);
+        break;
+    case MENU_PAGE_MUSIC:
+        menu_music_input(t);
+        break;
+    case MENU_PAGE_NOTICES:
+        menu_notices_input(t);
+        break;
+    case MENU_PAGE_VIEWER:
+        menu_viewer_input(t);
+        break;
     default:
-        page_input_pending(t);
         break;
     }
     return true;
@@ -401,8 +398,22 @@ void menu_page_enter(Task* t, int32_t page)
     case MENU_PAGE_CONFIG:
         config_page_enter(t);
         break;
+    case MENU_PAGE_LOG:
+        menu_log_enter(t);
+        break;
+    case MENU_PAGE_MEMO:
+        menu_memo_enter(t);
+        break;
+    case MENU_PAGE_MUSIC:
+        menu_music_enter(t);
+        break;
+    case MENU_PAGE_NOTICES:
+        menu_notices_enter(t);
+        break;
+    case MENU_PAGE_VIEWER:
+        menu_viewer_enter(t);
+        break;
     default:
-        page_enter_pending(t, page);
         break;
     }
     t->state = page;
@@ -467,14 +478,31 @@ void menu_draw(Task* t)
     case MENU_PAGE_EQUIPMENT:
         menu_page1_draw(t);
         break;
+    case MENU_PAGE_LOG:
+        menu_page2_draw(t);
+        break;
+    case MENU_PAGE_MEMO:
+        menu_page3_draw(t);
+        break;
+    case MENU_PAGE_MUSIC:
+        menu_page4_draw(t->floats[MENU_MUSIC_FLOAT_ANGLE], t->work[MENU_MUSIC_WORK_BEAT],
+                        t->floats[MENU_MUSIC_FLOAT_THUMB], float(t->work[MENU_MUSIC_WORK_ROW]),
+                        t->work[MENU_MUSIC_WORK_MODE], t->work[MENU_MUSIC_WORK_FIRST]);
+        break;
+    case MENU_PAGE_NOTICES:
+        menu_page6_draw(t);
+        break;
+    case MENU_PAGE_VIEWER:
+        menu_page5_draw(t);
+        break;
     case MENU_PAGE_CONFIG:
         menu_config_draw(t);
         break;
     default:
-        page_draw_pending(t);
         break;
     }
-    if (!any_fw(4, MENU_FW4_VIEWER_SCREEN) && menu_frame_on)
+    const bool entry_open = t->state == MENU_PAGE_MEMO && t->work[MENU_MEMO_WORK_OPEN] != 0;
+    if (!any_fw(4, MENU_FW4_VIEWER_SCREEN) && !entry_open && menu_frame_on)
         menu_draw_tab_header();
 }
 

@@ -12,6 +12,7 @@
 #include "support/demo_hazards.h"
 #include "support/demo_mechanisms.h"
 #include "support/demo_menu.h"
+#include "support/demo_menu_pages.h"
 #include "support/demo_panel_room.h"
 #include "support/demo_scenery.h"
 #include "support/demo_start_items.h"
@@ -319,6 +320,7 @@ MapFieldDesc demo_field1()
     }
     demo_courtyard_ways(court);
     demo_shop_doors(court);
+    demo_menu_pages_place(court);
     demo_courtyard_pool(court);
     for (const MapPlacementDesc& p : demo_courtyard_effects())
         court.screens[0].placements.push_back(p);

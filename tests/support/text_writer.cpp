@@ -3,6 +3,7 @@
 #include "platform/font.h"
 #include "support/demo_config.h"
 #include "support/demo_menu.h"
+#include "support/demo_menu_pages.h"
 #include "support/demo_shop.h"
 #include "support/demo_warp.h"
 #include "support/png_writer.h"
@@ -300,5 +301,6 @@ std::vector<TextCodes> text_demo_entries(bool japanese)
                              t("Crypt", "Haka"), t("Crypt Gate", "Haka no Mon")});
     demo_warp_texts(e, japanese);
     demo_shop_texts(e, japanese);
+    demo_menu_pages_texts(system, e, japanese);
     return e;
 }
