@@ -1,8 +1,10 @@
 // The demo courtyard's goods shop played through: up at its door, the shop of
 // the demo texts with its keeper, one purchase, down at the counter, and play
-// given back to the field with the door watching again.
+// given back to the field with the door watching again; and the gate room's
+// door whose keeper's farewell ends the game.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "core/task.h"
@@ -16,6 +18,7 @@
 #include "player/inventory.h"
 #include "player/player.h"
 #include "render/fade.h"
+#include "screens/ending.h"
 #include "support/demo_game.h"
 #include "support/demo_shop.h"
 #include "support/frame_stepper.h"
@@ -113,6 +116,46 @@ TEST_F(ShopDemoTest, TheCourtyardsGoodsDoorSellsTheCharmAndGivesPlayBack)
     const float x = player_task->x;
     input_script_hold({ACTION_RIGHT}, 20);
     EXPECT_GT(player_task->x, x);
+}
+
+// The farewell's first code ends the visit: the window never opens, the visitor
+// walks up and away, and the shop's close clears play for the ending's first
+// scene on list 0.
+TEST_F(ShopDemoTest, TheGateRoomsFarewellDoorEndsTheGameIntoTheEnding)
+{
+    start(0, 0, 0, float(DEMO_SHOP_ENDING_DOOR_X), 392.0f);
+    input_script_start();
+    frames(3);
+    ASSERT_EQ(player_task->state, PLAYER_GROUND);
+    tap({ACTION_MENU_UP});
+    ASSERT_TRUE(until([] { return ObjectBench::count_made_by(shop_create) == 1; }));
+    Task* shop = ObjectBench::only(shop_create);
+    EXPECT_EQ(shop->ints[SHOP_INT_MODE], SHOP_MODE_TALK);
+    EXPECT_EQ(shop->ints[SHOP_INT_ENTRY], DEMO_SHOP_ENDING);
+    EXPECT_NE(flag_words[3] & SHOP_FW3_ENDING, 0u);
+    EXPECT_EQ(shop->work[SHOP_WORK_KEEPER], 0) << "no conversation with the keeper";
+    const TaskRef held(shop);
+    bool window_seen = false;
+    float visitor_top = 1000.0f;  // the visitor's highest place on the screen
+    ASSERT_TRUE(until(
+        [&] {
+            if (held.alive())
+                window_seen |= shop->ptrs[SHOP_PTR_WINDOW] != nullptr;
+            for (const Task* v : ObjectBench::made_by(shop_visitor_create))
+                visitor_top = std::min(visitor_top, v->y);
+            return ObjectBench::count_made_by(seq_ending_part1_create) == 1;
+        },
+        1200));
+    EXPECT_FALSE(window_seen);
+    EXPECT_LT(visitor_top, 0.0f) << "the visitor walked up past the counter and off the screen";
+    EXPECT_FALSE(held.alive());
+    EXPECT_EQ(ObjectBench::only(seq_ending_part1_create)->list, 0);
+    EXPECT_EQ(ObjectBench::count_made_by(shop_keeper_create), 0);
+    EXPECT_EQ(ObjectBench::count_made_by(shop_visitor_create), 0);
+    EXPECT_FALSE(task_pause_bits & TASK_PAUSE_TRANSITION);
+    // The scene runs: its walkers come on.
+    frames(30);
+    EXPECT_EQ(ObjectBench::count_made_by(seq_ending_part1_create), 1);
 }
 
 }  // namespace

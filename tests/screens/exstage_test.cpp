@@ -26,6 +26,7 @@
 #include "data/text.h"
 #include "data/userfiles.h"
 #include "events/fieldctl.h"
+#include "gimmicks/timers.h"
 #include "platform/keys.h"
 #include "player/game_start.h"
 #include "player/inventory.h"
@@ -762,6 +763,74 @@ TEST_F(ExstageEndTest, FromTheTitleThroughAClearedRunBackToTheList)
     ASSERT_NE(packs, nullptr);
     EXPECT_EQ(packs[0]->best_record, 4321) << "the list shows the new best";
     EXPECT_EQ(list->work[EXSTAGE_WORK_SELECTED], 0);
+}
+
+// The demo pack's own ends, walked into from the title: left off the start's
+// panel fails the run into the black game over; right past the pickups (their
+// windows closed) clears it, the stopwatch keeping the time, into the result.
+TEST_F(ExstageEndTest, TheDemoPacksZonesEndTheRunWhereThePlayerWalks)
+{
+    struct Case {
+        const char* what;
+        int key;
+        bool cleared;
+    } cases[] = {{"left: failed", VK_LEFT, false}, {"right: cleared", VK_RIGHT, true}};
+    write(demo_pack());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        task_clear_all();
+        std::memset(game_flags, 0, FLAG_COUNT);
+        exstage_clear_frames = 0;
+        flag_words[4] |= TITLE_FW4_SKIP_INTRO;
+        Task* title = title_open();
+        ASSERT_NE(title, nullptr);
+        frame_step(2);
+        for (int i = 0; i < TITLE_ENTRY_COUNT && title->work[TITLE_WORK_CURSOR] != TITLE_ENTRY_EXTRA; i++)
+            press(step, {VK_DOWN});
+        press(step, {VK_RETURN});
+        frame_step(13);
+        press(step, {VK_RETURN});
+        frame_step(6);
+        press(step, {VK_LEFT});
+        press(step, {VK_RETURN});
+        frame_step(128);
+        ASSERT_TRUE(extra_pack_active);
+        ASSERT_NE(player_task, nullptr);
+        const auto watches = ObjectBench::made_by(gim_timer_task_init);
+        ASSERT_EQ(watches.size(), 1u);
+        EXPECT_EQ(watches[0]->ints[4], 2) << "racing the best time";
+        EXPECT_EQ(game_flags[1000] | game_flags[1001], 0) << "standing at the start ends nothing";
+
+        // Walk; where the player stands still an item window holds it: close it.
+        const int end_flag = c.cleared ? 1000 : 1001;
+        for (int f = 0; f < 1500 && game_flags[end_flag] == 0; f += 10) {
+            const float x = player_task->x;
+            input_script_keys_down({c.key});
+            frame_step(10);
+            if (game_flags[end_flag] == 0 && player_task->x == x) {
+                input_script_keys_down({});
+                frame_step(20);
+                press(step, {VK_RETURN});
+                frame_step(10);
+            }
+        }
+        input_script_keys_down({});
+        ASSERT_EQ(game_flags[end_flag], 1);
+        EXPECT_EQ(game_flags[c.cleared ? 1001 : 1000], 0);
+        const float x = player_task->x;
+        EXPECT_TRUE(c.cleared ? x > float(DEMO_PACK_CLEAR_LEFT - 10) : x <= float(DEMO_PACK_FAIL_RIGHT - 30)) << x;
+        frame_step(c.cleared ? 62 : 122);
+        if (c.cleared) {
+            EXPECT_GT(exstage_clear_frames, 128) << "the stopwatch stopped by the zone kept the run's time";
+            const auto results = ObjectBench::made_by(exstage_result_create);
+            ASSERT_EQ(results.size(), 1u);
+            EXPECT_EQ(results[0]->list, 1);
+        } else {
+            const auto over = ObjectBench::made_by(menu_gameover_create);
+            ASSERT_EQ(over.size(), 1u);
+            EXPECT_EQ(over[0]->ints[0], 2) << "the black game over";
+        }
+    }
 }
 
 // The fade marks its end in flag word 0 on its last frame, where the updates

@@ -26,6 +26,25 @@ WavSpec pack_chirp(int id)
     return w;
 }
 
+// The start screen's race (room units; the screen begins 32 units in): the
+// stopwatch at the top of the screen, made once a run; the zone to the left that
+// fails the run and the one at the right end that clears it.
+void add_run_end(MapRoomDesc& court)
+{
+    constexpr uint16_t screen_x = 32, cell = 20;
+    std::vector<MapPlacementDesc>& start = court.screens[1].placements;
+    start.push_back(map_placement(197, {264, 20, 0, 0, 2, 0, -1, -1, -1, -1, -1, DEMO_PACK_STOP_FLAG}, screen_x, 0,
+                                  {}, {{DEMO_PACK_STARTED_FLAG, 0, 0}}));
+    start.push_back(map_placement(20, {0, 0, 0, 0, 32, 24}, screen_x, 0, {{DEMO_PACK_STARTED_FLAG, 1, 0}},
+                                  {{DEMO_PACK_STARTED_FLAG, 0, 0}}));
+    auto zone = [&](int left, int right, std::vector<MapFlagOpDesc> actions, uint16_t ends) {
+        start.push_back(map_placement(20, {0, 0, 0, 0, int16_t((right - left) / cell), 24},
+                                      uint16_t(screen_x + left / cell), 0, std::move(actions), {{ends, 0, 0}}));
+    };
+    zone(DEMO_PACK_FAIL_LEFT, DEMO_PACK_FAIL_RIGHT, {{1001, 1, 0}}, 1001);
+    zone(DEMO_PACK_CLEAR_LEFT, DEMO_PACK_CLEAR_RIGHT, {{DEMO_PACK_STOP_FLAG, 1, 0}, {1000, 1, 0}}, 1000);
+}
+
 }  // namespace
 
 ExtraPackDesc demo_pack()
@@ -50,6 +69,7 @@ ExtraPackDesc demo_pack()
     pack.list_rows = {{"$map00_1.png", "#eveg00.png"}, {"#map01_1.png", "#eveg01.png"}};
     MapWorldDesc world = demo_world();
     pack.maps = {world.fields[0], world.fields[1]};
+    add_run_end(pack.maps[1].rooms[2]);
     pack.anims = {MddFileSpec{{{0, 0, 32, 32, {{16, 16}}}, {32, 0, 32, 32, {}}},
                               {{false, {{8, 0, {{0, 0, 0, 0, 0}}}, {8, 0, {{1, 0, 0, 0, 0}}}}}}}};
     for (int id = 0; id < 4; id++)

@@ -24,6 +24,7 @@ enum : uint16_t {
     PICK_RIDDLE = 85,
     PICK_LAMP = 86,
     PICK_THANKS = 87,
+    ENDING_FAREWELL = 89,
 };
 // Cues: 1-based lines of the keeper entry.
 constexpr uint16_t CUE_IDLE = 6, CUE_GREET = 7, CUE_FETCH = 8;
@@ -77,13 +78,13 @@ void figure(std::vector<uint8_t>& px, int w, int x, int y, Rgb coat, Facing faci
     fill(px, w, x + 21 + stride, y + 34, 3, 13, {42, 42, 56});
 }
 
-MapPlacementDesc door(int16_t mode, int16_t entry, int x)
+MapPlacementDesc door(int16_t mode, int16_t entry, int x, int y = DEMO_SHOP_DOOR_Y)
 {
     MapPlacementDesc p;
     p.type = 160;
     p.params = {0, 0, 0, mode, entry, 0, 0};
     p.x_units = uint16_t(x / 20);
-    p.y_units = uint16_t(DEMO_SHOP_DOOR_Y / 20);
+    p.y_units = uint16_t(y / 20);
     return p;
 }
 
@@ -160,6 +161,12 @@ void demo_shop_texts(std::vector<TextCodes>& e, bool japanese)
     e[TALK_TOLD] = cue(CUE_FETCH) + t("Follow the water down. The crypt's gate opens to those who carry light.",
                                       "Mizu wo tadotte ike. Akari wo motsu mono ni haka no mon wa hiraku.");
 
+    // The farewell: its first code ends the visit with the ending, so its words
+    // are never shown.
+    e[DEMO_SHOP_ENDING] = text_join_lines({text_number_list({ENDING_FAREWELL}), room, keeper,
+                                           text_number_list({MUSIC_KEPT}), t("Gate house", "Mon no ie")});
+    e[ENDING_FAREWELL] = TextCodes{79, 0} + t("Your road ends here. Farewell.", "Tabi wa koko de owaru. Saraba.");
+
     e[DEMO_SHOP_PICKED] = text_join_lines(
         {text_number_list({PICK_BY_FLAG}), room, keeper, text_number_list({MUSIC_PICKED})});
     // Once the keeper by the well was spoken to (flag 136), thanks; before, a
@@ -208,6 +215,11 @@ void demo_shop_doors(MapRoomDesc& court)
     crypt.push_back(door(1, DEMO_SHOP_GOODS, DEMO_SHOP_GOODS_DOOR_X));
     crypt.push_back(door(0, DEMO_SHOP_TALK, DEMO_SHOP_TALK_DOOR_X));
     crypt.push_back(door(2, DEMO_SHOP_PICKED, DEMO_SHOP_PICKED_DOOR_X));
+}
+
+void demo_shop_ending_door(MapRoomDesc& gate)
+{
+    gate.screens[0].placements.push_back(door(0, DEMO_SHOP_ENDING, DEMO_SHOP_ENDING_DOOR_X, DEMO_SHOP_ENDING_DOOR_Y));
 }
 
 void demo_shop_sheet_paint(std::vector<uint8_t>& px, int w)

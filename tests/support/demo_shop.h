@@ -3,7 +3,9 @@
 // bowing, fetching from the shelf along a two-point path), the three shop entries
 // (goods: a charm, knives' ammunition and a draught; a conversation with a
 // question; messages picked by whether the keeper by the well was spoken to) and
-// their doors on the courtyard's lower-left screen. Pictures: the room's tiles
+// their doors on the courtyard's lower-left screen; and a fourth entry, the
+// keeper's farewell, whose message begins with the ending's code, behind a door
+// in field 0's gate room. Pictures: the room's tiles
 // and the keeper's cells on "02shop.png", the panel pieces, emblem, knob, arrow
 // and coin on "01menu.png", the visitor's walk (and its costume copy 360 texels
 // lower) on "00prof.png", the digits and the sold-out label on "font02.png".
@@ -20,6 +22,7 @@ enum : int {
     DEMO_SHOP_TALK = 71,
     DEMO_SHOP_PICKED = 72,
     DEMO_SHOP_KEEPER = 73,
+    DEMO_SHOP_ENDING = 88,  // a conversation whose message starts the ending
     DEMO_SHOP_TEXT_FIRST = 70,
     DEMO_SHOP_TEXT_END = 90,
     // The doors on the courtyard's screen 2, on the lower floor clear of its water.
@@ -27,6 +30,10 @@ enum : int {
     DEMO_SHOP_TALK_DOOR_X = 160,
     DEMO_SHOP_PICKED_DOOR_X = 580,
     DEMO_SHOP_DOOR_Y = 880,
+    // The ending's door in field 0's gate room, on its floor between the
+    // decoration and the key.
+    DEMO_SHOP_ENDING_DOOR_X = 240,
+    DEMO_SHOP_ENDING_DOOR_Y = 400,
 };
 
 enum : uint16_t {
@@ -39,6 +46,8 @@ void demo_shop_texts(std::vector<TextCodes>& entries, bool japanese);
 MapFieldDesc demo_shop_map();
 // The three doors, added to the courtyard's screen 2.
 void demo_shop_doors(MapRoomDesc& court);
+// The ending's door, added to the gate room's screen.
+void demo_shop_ending_door(MapRoomDesc& gate);
 void demo_shop_sheet_paint(std::vector<uint8_t>& rgba, int sheet_width);
 void demo_shop_menu_paint(std::vector<uint8_t>& rgba, int sheet_width);
 void demo_shop_player_sheet_paint(std::vector<uint8_t>& rgba, int sheet_width);

@@ -182,6 +182,7 @@ MapFieldDesc demo_field0()
     gate.screens[0].placements = {demo_object(163, {0, 5, 0, 0, 0, 1, 0, 0, 0, -1}, 8, 21)};
     for (const MapPlacementDesc& p : demo_gate_rewards(gate))
         gate.screens[0].placements.push_back(p);
+    demo_shop_ending_door(gate);
     const uint8_t gate_out[4][3] = {{0, 0, 0}, {0, 1, 0}, {0, 0, 0}, {1, 0, 0}};
     demo_link_room(gate, 0, 0, 1, gate_out);
 
