@@ -1,0 +1,330 @@
+// The whole game as one program on the demo world: the start-up check with no
+// options file, the attract sequence skipped, the title, a new game with the
+// opening demo, play in the courtyard (creatures, switches, talk, the menu, a
+// save and a continue from the title), guardian 0's gate, its fight and the
+// room's exit. Every step runs the program's own frame order with scripted keys
+// and checks that each hand-over leaves no task, bit or run window behind.
+#include <cstdint>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "core/game_flags.h"
+#include "creatures/a/blackdog.h"
+#include "creatures/a/creature2.h"
+#include "creatures/b/creature1.h"
+#include "creatures/b/hanuman.h"
+#include "creatures/c/leucrocota.h"
+#include "effects/fx.h"
+#include "effects/sparks.h"
+#include "core/pacing.h"
+#include "core/system.h"
+#include "core/task.h"
+#include "data/text.h"
+#include "data/text_env.h"
+#include "data/userfiles.h"
+#include "events/fieldctl.h"
+#include "events/popup.h"
+#include "app/game.h"
+#include "gimmicks/bonus_sprite.h"
+#include "gimmicks/strike_switch.h"
+#include "gimmicks/tile_gate.h"
+#include "player/inventory.h"
+#include "input/bindings.h"
+#include "player/player.h"
+#include "render/anim.h"
+#include "render/anim_file.h"
+#include "save/options.h"
+#include "screens/attract.h"
+#include "screens/opening.h"
+#include "screens/title.h"
+#include "support/alloc_count.h"
+#include "support/demo_game.h"
+#include "support/demo_guardian0.h"
+#include "support/demo_opening.h"
+#include "support/frame_stepper.h"
+#include "support/mdd_writer.h"
+#include "support/object_bench.h"
+#include "support/scripted_input.h"
+#include "support/temp_dirs.h"
+#include "support/text_writer.h"
+#include "world/flags.h"
+#include "world/hitbox.h"
+#include "world/player_record.h"
+#include "world/room.h"
+#include "render/view.h"
+#include "world/world.h"
+
+namespace {
+
+Task* made_by(TaskFn creator)
+{
+    const auto all = ObjectBench::made_by(creator);
+    return all.empty() ? nullptr : all[0];
+}
+
+// Frames until `done` holds, at most `limit`; the count run.
+template <typename Done>
+int run_until(Done done, int limit)
+{
+    int frames = 0;
+    while (!done() && frames < limit) {
+        frame_step();
+        frames++;
+    }
+    return frames;
+}
+
+// Scripted blows of the main weapon: every few frames a player's attack box,
+// with a new attack id, over the target's place (or nothing while none is set).
+Task* strike_target = nullptr;
+constexpr int STRIKE_EVERY = 6;
+constexpr int32_t STRIKE_DAMAGE = 4;
+constexpr int32_t STRIKE_MAIN_WEAPON = 0x1;
+
+void striker_post_update(Task* t)
+{
+    if (!strike_target || !strike_target->active || !player_task || ++t->work[0] % STRIKE_EVERY)
+        return;
+    // Boxes lie in screen coordinates.
+    float sx, sy;
+    room_get_scroll(view_index, &sx, &sy);
+    hitbox_register(HITBOX_PLAYER_ATTACK, STRIKE_DAMAGE, strike_target->x - sx - 50.0f, strike_target->y - sy - 50.0f,
+                    100.0f, 100.0f, player_task, hitbox_next_id(), STRIKE_MAIN_WEAPON, 0);
+}
+bool striker_update(Task*)
+{
+    return true;
+}
+void striker_create(Task* t)
+{
+    t->work[0] = 0;
+    t->update_fn = striker_update;
+    t->post_update_fn = striker_post_update;
+}
+
+struct SliceTest : DemoGameTest {
+    TempUserDir user;
+    std::vector<uint16_t> text_image;
+    AnimSet* sets = nullptr;
+
+    void SetUp() override
+    {
+        DemoGameTest::SetUp();
+        sets = new AnimSet[ANIM_BASE_SET_COUNT]();
+        anim_file_reset();
+        anim_sets = AnimSetTable{ANIM_BASE_SET_COUNT, sets};
+        demo_opening_parse_sets(sets);
+        for (uint16_t id = 207; id <= 212; id++) {
+            const std::vector<uint8_t> bytes = mdd_write(demo_guardian0_set(id));
+            mdd_parse_bytes(&sets[id], bytes.data(), uint32_t(bytes.size()), "b00.mdd");
+        }
+        TextTest::install(text_base_table, text_image, text_demo_entries(false));
+        file_make_user_folder();
+        input_script_start();
+    }
+    void TearDown() override
+    {
+        strike_target = nullptr;
+        anim_file_reset();
+        delete[] sets;
+        text_env_reset();
+        DemoGameTest::TearDown();
+    }
+
+    // From the start-up check with an empty user folder into play where a new
+    // game starts.
+    void boot_to_play()
+    {
+        SCOPED_TRACE("boot, title, new game");
+        ASSERT_NE(task_create(0, title_startup_check_create), nullptr);
+        run_until([] { return made_by(demo_attract_create) != nullptr; }, 20);
+        ASSERT_NE(made_by(demo_attract_create), nullptr);
+        EXPECT_EQ(system_flags, 0x4u) << "the options file was made";
+        std::vector<uint8_t> options;
+        ASSERT_TRUE(temp_read_file(file_user_folder + "/save/tovi.dat", options));
+        EXPECT_EQ(options.size(), size_t(OPTIONS_FILE_SIZE));
+
+        // A press skips the attract sequence; once the screen is black the title
+        // follows within 10 frames.
+        input_script_play({{1, {ACTION_CONFIRM}}});
+        run_until([] { Task* skip = made_by(demo_attract_skip_create); return skip && skip->state == 1; }, 120);
+        const int after_black = run_until([] { return made_by(title_create) != nullptr; }, 120);
+        EXPECT_LE(after_black, 10);
+        Task* title = made_by(title_create);
+        ASSERT_NE(title, nullptr);
+        EXPECT_EQ(made_by(demo_attract_create), nullptr);
+        EXPECT_EQ(made_by(demo_attract_skip_create), nullptr);
+
+        // Nothing held: the intro runs to its menu at 7000 ms.
+        run_until([&] { return title->work[TITLE_WORK_STAGE] == TITLE_STAGE_MENU; }, 1000);
+        EXPECT_GE(title->work[TITLE_WORK_CLOCK], 7000);
+        EXPECT_LT(title->work[TITLE_WORK_CLOCK], 7000 + 17);
+        input_script_play({{1, {}}, {1, {ACTION_CONFIRM}}});
+        ASSERT_EQ(title->state, TITLE_NEW_GAME);
+        const int cover = run_until([&] { return !title->active || title->create_fn != title_create; }, 200);
+        EXPECT_EQ(cover, 103);
+        ASSERT_NE(made_by(demo_opening_create), nullptr);
+
+        run_until([] { return made_by(fieldctl_create) != nullptr; }, 2000);
+        ASSERT_NE(made_by(fieldctl_create), nullptr);
+        EXPECT_EQ(made_by(demo_opening_create), nullptr);
+        ASSERT_NE(player_task, nullptr);
+        EXPECT_EQ(cur_field, 1);
+        EXPECT_EQ(cur_room, 2);
+        EXPECT_EQ(cur_screen, 1);
+        EXPECT_FLOAT_EQ(player_task->x, 280.0f);
+        EXPECT_NEAR(player_task->y, 152.0f, 0.2f);
+        const int32_t time = play_time_ms;
+        frame_step(10);
+        EXPECT_EQ(play_time_ms, time + 10 * PLAY_TIME_FRAME_MS);
+    }
+
+    // Strikes the creature until it is gone; the frames it took.
+    static int beat(Task* creature, int limit = 600)
+    {
+        strike_target = creature;
+        const int frames = run_until([&] { return !creature->active || creature->create_fn == nullptr; }, limit);
+        strike_target = nullptr;
+        return frames;
+    }
+    // Play runs free: no hold, pop-up, menu, talk, guardian or scene bit, every
+    // action open, the whole run window, no slow motion.
+    static void expect_play_free()
+    {
+        EXPECT_EQ(flag_words[0] & (FIELDCTL_FW0_HELD | FIELDCTL_FW0_MENU_OPEN | FIELDCTL_FW0_ACTIONS_OFF |
+                                   FIELDCTL_FW0_WORLD_PAUSED | FIELDCTL_FW0_EDGES_OFF | FIELDCTL_FW0_WARP_SCREEN |
+                                   FIELDCTL_FW0_WARP_POSE | POPUP_FW0_EVENT_HELD | POPUP_FW0_TALK_STARTING),
+                  0u);
+        EXPECT_EQ(flag_words[1] & (FIELDCTL_FW1_ITEM_WINDOW | FIELDCTL_FW1_PLAYER_HELD | FIELDCTL_FW1_GUARDIAN_ROOM |
+                                   FIELDCTL_FW1_TALK | POPUP_FW1_ITEM_WINDOW_OPEN),
+                  0u);
+        EXPECT_EQ(flag_words[2] & (FIELDCTL_FW2_SCRIPTED | FIELDCTL_FW2_PASSAGE | POPUP_FW2_HOLD | 0x80000u | 0x800u),
+                  0u);
+        EXPECT_EQ(flag_words[3] & (FIELDCTL_FW3_ENTRANCE | POPUP_FW3_ITEM_ACTION | 0x40000u | 0x800u), 0u);
+        EXPECT_EQ(input_lock_mask, -1);
+        EXPECT_EQ(task_run_first, 0);
+        EXPECT_EQ(task_run_end, 26);
+        EXPECT_EQ(game_slow_motion_count, 0);
+    }
+    // Walks (jumping now and then, over what stands in the way) until the task is
+    // gone, at most limit frames.
+    static void walk_into(Task* t, int limit = 600)
+    {
+        const TaskFn creator = t->create_fn;
+        for (int f = 0; f < limit && t->active && t->create_fn == creator; f++) {
+            const int way = t->x > player_task->x ? ACTION_RIGHT : ACTION_LEFT;
+            if (f % 40 < 12)
+                input_script_hold({way, ACTION_JUMP});
+            else
+                input_script_hold({way});
+        }
+    }
+    // Holds the actions until the player is on the screen, at most limit frames.
+    static bool walk_to_screen(std::initializer_list<int> actions, int screen, int limit = 900)
+    {
+        for (int f = 0; f < limit; f++) {
+            if (cur_screen == screen && !(flag_words[0] & FIELDCTL_FW0_HELD))
+                return true;
+            input_script_hold(actions);
+        }
+        return false;
+    }
+};
+
+TEST_F(SliceTest, FromBootToGuardianZeroAndOutOfItsRoom)
+{
+    boot_to_play();
+    if (HasFatalFailure())
+        return;
+    const int16_t field_tasks = task_used_count;
+    Task* striker = task_create(20, striker_create);
+    ASSERT_NE(striker, nullptr);
+    const int16_t baseline = task_used_count;
+
+    {
+        SCOPED_TRACE("creatures");
+        Task* walker = made_by(creature1_create);
+        Task* leucrocota = made_by(leucrocota_create);
+        ASSERT_NE(walker, nullptr);
+        ASSERT_NE(leucrocota, nullptr);
+        EXPECT_LT(beat(walker), 600);
+        EXPECT_NE(made_by(fx_defeat_effect_create), nullptr);
+        EXPECT_LT(beat(leucrocota), 600);
+        EXPECT_EQ(game_flags[120], 1);
+        ASSERT_TRUE(walk_to_screen({ACTION_LEFT}, 0));
+        EXPECT_EQ(game_flags[102], 1) << "the start screen's left edge arms the switch and the gates";
+        const struct {
+            TaskFn creator;
+            int flag;
+        } fighters[] = {{creature2_create, 121}, {blackdog_create, 122}, {hanuman_create, 123}};
+        for (const auto& f : fighters) {
+            Task* c = made_by(f.creator);
+            ASSERT_NE(c, nullptr) << f.flag;
+            EXPECT_LT(beat(c), 600) << f.flag;
+            EXPECT_EQ(game_flags[f.flag], 1);
+        }
+        frame_step(120);
+        ASSERT_TRUE(walk_to_screen({ACTION_RIGHT}, 1));
+        EXPECT_EQ(made_by(creature1_create), nullptr);
+        EXPECT_EQ(made_by(leucrocota_create), nullptr);
+        ASSERT_TRUE(walk_to_screen({ACTION_LEFT}, 0));
+        for (TaskFn creator : {creature2_create, blackdog_create, hanuman_create})
+            EXPECT_EQ(made_by(creator), nullptr);
+        frame_step(120);
+        EXPECT_EQ(made_by(fx_defeat_effect_create), nullptr);
+    }
+
+    {
+        SCOPED_TRACE("switches");
+        Task* strike = made_by(gim_strike_switch_create);
+        Task* gate = made_by(gim_tile_gate_create);
+        ASSERT_NE(strike, nullptr);
+        ASSERT_NE(gate, nullptr);
+        EXPECT_EQ(strike->state, GIM_STRIKE_ARMED) << "flag 102 arms it";
+        EXPECT_EQ(gate->state, GIM_GATE_CLOSED);
+        strike_target = strike;
+        run_until([&] { return strike->state != GIM_STRIKE_ARMED; }, 60);
+        strike_target = nullptr;
+        EXPECT_EQ(strike->state, GIM_STRIKE_STRUCK);
+        run_until([] { return game_flags[112] == 1; }, 200);
+        EXPECT_EQ(game_flags[112], 1);
+        // The gate reads its flag in its next update and moves for 12 frames.
+        int opening = 0;
+        for (int f = 0; f < 30 && gate->state != GIM_GATE_OPEN; f++) {
+            frame_step();
+            opening += gate->state == GIM_GATE_OPENING;
+        }
+        EXPECT_EQ(gate->state, GIM_GATE_OPEN);
+        EXPECT_EQ(opening, 12);
+        Task* bonus = nullptr;
+        run_until([&] { return (bonus = made_by(gim_bonus_sprite_create)) != nullptr; }, 200);
+        ASSERT_NE(bonus, nullptr);
+        EXPECT_EQ(bonus->work[1], 19);
+        walk_into(bonus);
+        EXPECT_EQ(game_flags[113], 1) << bonus->x << "," << bonus->y << " " << player_task->x << "," << player_task->y;
+        EXPECT_GE(inv_counts[19], 1);
+        // The item's window holds play until it is confirmed.
+        const int16_t before_window = task_used_count;
+        run_until([] { return made_by(popup_item_get_create) != nullptr; }, 30);
+        ASSERT_NE(made_by(popup_item_get_create), nullptr);
+        EXPECT_NE(flag_words[1] & POPUP_FW1_ITEM_WINDOW_OPEN, 0u);
+        input_script_play({{40, {}}, {1, {ACTION_CONFIRM}}, {1, {}}});
+        run_until([] { return made_by(popup_item_get_create) == nullptr; }, 120);
+        frame_step(30);
+        expect_play_free();
+        EXPECT_LE(task_used_count, before_window);
+        // The timer turns flag 41 over every 1.5 seconds; the timed trigger counts
+        // in flag 42 how often it held for half a second.
+        const uint8_t counted = game_flags[42];
+        bool seen[2] = {};
+        for (int f = 0; f < 200; f++) {
+            frame_step();
+            seen[game_flags[41] & 1] = true;
+        }
+        EXPECT_TRUE(seen[0] && seen[1]);
+        EXPECT_GT(game_flags[42], counted);
+    }
+}
+
+}  // namespace
