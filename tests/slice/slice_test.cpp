@@ -4,6 +4,7 @@
 // save and a continue from the title), guardian 0's gate, its fight and the
 // room's exit. Every step runs the program's own frame order with scripted keys
 // and checks that each hand-over leaves no task, bit or run window behind.
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -24,6 +25,9 @@
 #include "data/text_env.h"
 #include "data/userfiles.h"
 #include "events/fieldctl.h"
+#include "events/talk.h"
+#include "events/talk_point.h"
+#include "support/demo_courtyard_ways.h"
 #include "events/popup.h"
 #include "app/game.h"
 #include "gimmicks/bonus_sprite.h"
@@ -36,6 +40,8 @@
 #include "render/anim_file.h"
 #include "save/options.h"
 #include "screens/attract.h"
+#include "screens/menu.h"
+#include "screens/menu_items.h"
 #include "screens/opening.h"
 #include "screens/title.h"
 #include "support/alloc_count.h"
@@ -207,25 +213,59 @@ struct SliceTest : DemoGameTest {
         EXPECT_EQ(task_run_end, 26);
         EXPECT_EQ(game_slow_motion_count, 0);
     }
-    // Walks (jumping now and then, over what stands in the way) until the task is
-    // gone, at most limit frames.
+    // Walks toward x (room coordinates), jumping over what stops the walk, until
+    // done holds, at most limit frames; then stands.
+    template <typename Done>
+    static void walk_toward(float x, Done done, int limit = 600)
+    {
+        float last = player_task->base_x;
+        int still = 0, jump = 0;
+        for (int f = 0; f < limit && !done(); f++) {
+            const int way = x > player_task->base_x + 20.0f ? ACTION_RIGHT : ACTION_LEFT;
+            still = std::abs(player_task->base_x - last) < 0.5f && player_task->state == PLAYER_GROUND ? still + 1 : 0;
+            last = player_task->base_x;
+            if (still >= 3)
+                jump = 12;
+            if (jump > 0) {
+                jump--;
+                input_script_hold({way, ACTION_JUMP});
+            } else {
+                input_script_hold({way});
+            }
+        }
+        input_script_keys({});
+        for (int f = 0; f < 120 && player_task->state != PLAYER_GROUND; f++)
+            frame_step();
+    }
+    // Walks into the task until it is gone.
     static void walk_into(Task* t, int limit = 600)
     {
         const TaskFn creator = t->create_fn;
-        for (int f = 0; f < limit && t->active && t->create_fn == creator; f++) {
-            const int way = t->x > player_task->x ? ACTION_RIGHT : ACTION_LEFT;
-            if (f % 40 < 12)
-                input_script_hold({way, ACTION_JUMP});
-            else
-                input_script_hold({way});
+        float sx, sy;
+        room_get_scroll(view_index, &sx, &sy);
+        walk_toward(t->x + sx, [&] { return !t->active || t->create_fn != creator; }, limit);
+    }
+    // Walks until the player's middle is within 10 pixels of x, then steps
+    // there a frame at a time.
+    static void walk_to(float x)
+    {
+        walk_toward(x, [&] { return std::abs(player_task->base_x + 20.0f - x) < 10.0f; });
+        for (int f = 0; f < 200; f++) {
+            const float off = player_task->base_x + 20.0f - x;
+            if (std::abs(off) < 6.0f && player_task->state == PLAYER_GROUND)
+                break;
+            input_script_hold({off < 0.0f ? ACTION_RIGHT : ACTION_LEFT});
+            input_script_hold({}, 4);
         }
     }
     // Holds the actions until the player is on the screen, at most limit frames.
     static bool walk_to_screen(std::initializer_list<int> actions, int screen, int limit = 900)
     {
         for (int f = 0; f < limit; f++) {
-            if (cur_screen == screen && !(flag_words[0] & FIELDCTL_FW0_HELD))
+            if (cur_screen == screen && !(flag_words[0] & FIELDCTL_FW0_HELD)) {
+                input_script_keys({});
                 return true;
+            }
             input_script_hold(actions);
         }
         return false;
@@ -265,7 +305,7 @@ TEST_F(SliceTest, FromBootToGuardianZeroAndOutOfItsRoom)
             EXPECT_EQ(game_flags[f.flag], 1);
         }
         frame_step(120);
-        ASSERT_TRUE(walk_to_screen({ACTION_RIGHT}, 1));
+        ASSERT_TRUE(walk_to_screen({ACTION_RIGHT}, 1)) << cur_screen << " " << player_task->x << "," << player_task->y;
         EXPECT_EQ(made_by(creature1_create), nullptr);
         EXPECT_EQ(made_by(leucrocota_create), nullptr);
         ASSERT_TRUE(walk_to_screen({ACTION_LEFT}, 0));
@@ -324,6 +364,62 @@ TEST_F(SliceTest, FromBootToGuardianZeroAndOutOfItsRoom)
         }
         EXPECT_TRUE(seen[0] && seen[1]);
         EXPECT_GT(game_flags[42], counted);
+    }
+
+    {
+        SCOPED_TRACE("talk");
+        // Down through the hole in the floor left of the switch into the crypt.
+        ASSERT_TRUE(walk_to_screen({ACTION_LEFT}, 2));
+        EXPECT_EQ(cur_room, 2);
+        // The talk key, as its pickup on the start screen gives it, selected.
+        inv_add(TALK_POINT_ITEM, 1, 0);
+        equipment_table[EQUIP_SLOT_USE_ITEM] = TALK_POINT_ITEM;
+        frame_step(120);  // the fall and the landing
+        walk_to(DEMO_TALK_X + 20);
+        input_script_play({{20, {}}});
+        const int16_t before = task_used_count;
+        input_script_play({{1, {ACTION_ITEM}}, {1, {}}});
+        run_until([] { return made_by(talk_create) != nullptr; }, 60);
+        ASSERT_NE(made_by(talk_create), nullptr);
+        for (int f = 0; f < 3000 && made_by(talk_create); f++)
+            input_script_hold(f % 20 == 0 ? std::initializer_list<int>{ACTION_CONFIRM} : std::initializer_list<int>{});
+        ASSERT_EQ(made_by(talk_create), nullptr);
+        frame_step(30);
+        EXPECT_EQ(game_flags[DEMO_TALKED_FLAG], 1);
+        expect_play_free();
+        EXPECT_EQ(task_used_count, before);
+    }
+
+    {
+        SCOPED_TRACE("menu");
+        const int16_t before = task_used_count;
+        input_script_play({{1, {ACTION_MENU}}, {1, {}}});
+        run_until([] { return made_by(menu_create) != nullptr; }, 30);
+        Task* menu = made_by(menu_create);
+        ASSERT_NE(menu, nullptr);
+        EXPECT_NE(flag_words[0] & FIELDCTL_FW0_MENU_OPEN, 0u);
+        frame_step(40);
+        EXPECT_EQ(menu->state, 0) << "the item page";
+        // The cursor snakes over the groups until it stands on the probe.
+        static const int snake[] = {ACTION_RIGHT, ACTION_RIGHT, ACTION_RIGHT, ACTION_RIGHT, ACTION_DOWN,
+                                    ACTION_LEFT,  ACTION_LEFT,  ACTION_LEFT,  ACTION_LEFT,  ACTION_DOWN};
+        for (int i = 0; i < 40 && menu->work[MENU_ITEMS_WORK_ITEM] != 19; i++) {
+            input_script_hold({snake[i % 10]});
+            input_script_hold({}, 10);
+        }
+        ASSERT_EQ(menu->work[MENU_ITEMS_WORK_ITEM], 19);
+        input_script_play({{1, {ACTION_CONFIRM}}, {10, {}}});
+        EXPECT_EQ(equipment_table[EQUIP_SLOT_SUB_WEAPON], 19) << "the probe goes on the sub-weapon button";
+        input_script_play({{1, {17}}, {30, {}}});
+        EXPECT_EQ(menu->state, 1) << "the equipment page";
+        input_script_play({{1, {16}}, {30, {}}});
+        EXPECT_EQ(menu->state, 0);
+        input_script_play({{1, {ACTION_CANCEL}}, {1, {}}});
+        run_until([] { return made_by(menu_create) == nullptr; }, 120);
+        ASSERT_EQ(made_by(menu_create), nullptr);
+        frame_step(10);
+        expect_play_free();
+        EXPECT_EQ(task_used_count, before);
     }
 }
 

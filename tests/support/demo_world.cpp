@@ -268,6 +268,17 @@ std::vector<MapPlacementDesc> demo_courtyard_switches()
     return {gate, strike, timer, puff, counter, front, light};
 }
 
+// The way round the courtyard: a hole in the first screen's floor left of the
+// strike switch drops the player into the crypt below, and a doorway in the
+// broken stair's west wall leads back up into the first screen beside its gate.
+void demo_courtyard_loop(MapRoomDesc& court, MapRoomDesc& stair)
+{
+    map_fill_cells(court, 34, 44, 38, 48, 0);
+    map_fill_tiles(court.layers[0], 0, 17, 22, 19, 24, 0);
+    map_fill_cells(stair, 0, 30, 2, 44, 0);
+    map_fill_tiles(stair.layers[0], 0, 0, 15, 1, 22, 0);
+}
+
 MapFieldDesc demo_field1()
 {
     MapFieldDesc field;
@@ -288,7 +299,7 @@ MapFieldDesc demo_field1()
     stair.screens[0].name = map_name_codes("Broken Stair");
     // A flag switch holding its flag-word bit while the player is in the room.
     stair.screens[0].placements = {demo_object(183, {0}, 16, 19)};
-    const uint8_t stair_out[4][3] = {{1, 2, 0}, {1, 0, 0}, {1, 1, 0}, {1, 2, 1}};
+    const uint8_t stair_out[4][3] = {{1, 2, 0}, {1, 0, 0}, {1, 1, 0}, {1, 2, 0}};
     demo_link_room(stair, 1, 1, 1, stair_out);
 
     // Field-wide: the field's music switch, and an area trigger over the whole
@@ -374,6 +385,7 @@ MapFieldDesc demo_field1()
         court.screens[1].placements.push_back(p);
     const uint8_t court_out[4][3] = {{1, 1, 0}, {1, 1, 0}, {1, 0, 0}, {0, 0, 0}};
     demo_link_room(court, 1, 2, 2, court_out);
+    demo_courtyard_loop(court, stair);
     field.rooms = {entry, stair, court};
     return field;
 }
