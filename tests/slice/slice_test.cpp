@@ -40,6 +40,11 @@
 #include "render/anim_file.h"
 #include "save/options.h"
 #include "screens/attract.h"
+#include "screens/dialog.h"
+#include "screens/gameover.h"
+#include "save/save.h"
+#include "save/save_screen.h"
+#include "data/image_bytes.h"
 #include "screens/menu.h"
 #include "screens/menu_items.h"
 #include "screens/opening.h"
@@ -81,6 +86,9 @@ int run_until(Done done, int limit)
     return frames;
 }
 
+// A creature's blow at the player every few frames while set.
+bool strike_player = false;
+
 // Scripted blows of the main weapon: every few frames a player's attack box,
 // with a new attack id, over the target's place (or nothing while none is set).
 Task* strike_target = nullptr;
@@ -90,7 +98,12 @@ constexpr int32_t STRIKE_MAIN_WEAPON = 0x1;
 
 void striker_post_update(Task* t)
 {
-    if (!strike_target || !strike_target->active || !player_task || ++t->work[0] % STRIKE_EVERY)
+    if (!player_task || ++t->work[0] % STRIKE_EVERY)
+        return;
+    if (strike_player)
+        hitbox_register(HITBOX_CREATURE_ATTACK, 2, player_task->x + 10.0f, player_task->y + 10.0f, 20.0f, 20.0f, t, 0,
+                        0, 0);
+    if (!strike_target || !strike_target->active)
         return;
     // Boxes lie in screen coordinates.
     float sx, sy;
@@ -132,6 +145,7 @@ struct SliceTest : DemoGameTest {
     void TearDown() override
     {
         strike_target = nullptr;
+        strike_player = false;
         anim_file_reset();
         delete[] sets;
         text_env_reset();
@@ -420,6 +434,94 @@ TEST_F(SliceTest, FromBootToGuardianZeroAndOutOfItsRoom)
         frame_step(10);
         expect_play_free();
         EXPECT_EQ(task_used_count, before);
+    }
+
+    // What the save must hold.
+    const uint16_t kept_flags[] = {102, 112, 113, 120, 121, 122, 123, DEMO_TALKED_FLAG};
+    {
+        SCOPED_TRACE("save");
+        walk_to(DEMO_SAVE_X + 20);
+        frame_step(60);
+        const int16_t before = task_used_count;
+        input_script_play({{1, {ACTION_DOWN}}, {1, {}}});
+        run_until([] { return made_by(save_screen_create) != nullptr; }, 30);
+        Task* screen = made_by(save_screen_create);
+        ASSERT_NE(screen, nullptr);
+        run_until([&] { return screen->ints[SAVE_SCREEN_INT_STATE] == SAVE_SCREEN_SAVE_SELECT; }, 60);
+        input_script_play({{1, {ACTION_CONFIRM}}, {1, {}}});
+        run_until([&] { return screen->ints[SAVE_SCREEN_INT_STATE] == SAVE_SCREEN_SAVED; }, 200);
+        ASSERT_EQ(screen->ints[SAVE_SCREEN_INT_STATE], SAVE_SCREEN_SAVED);
+        input_script_play({{1, {ACTION_JUMP}}, {20, {}}, {1, {ACTION_CANCEL}}, {1, {}}});
+        run_until([] { return made_by(save_screen_create) == nullptr; }, 120);
+        ASSERT_EQ(made_by(save_screen_create), nullptr);
+        frame_step(10);
+        expect_play_free();
+        EXPECT_EQ(task_used_count, before);
+        EXPECT_EQ(flag_words[4] & SAVE_SCREEN_FW4_OPEN, 0u);
+
+        char name[SAVE_SLOT_NAME_SIZE];
+        save_slot_name(name, 0);
+        std::vector<uint8_t> slot;
+        ASSERT_TRUE(temp_read_file(file_user_folder + "/save/" + name, slot));
+        ASSERT_EQ(slot.size(), size_t(SAVE_SLOT_SIZE));
+        EXPECT_EQ(slot[SAVE_FIELD], 1);
+        EXPECT_EQ(slot[SAVE_ROOM], 2);
+        EXPECT_EQ(slot[SAVE_SCREEN], 2);
+        for (uint16_t flag : kept_flags)
+            EXPECT_EQ(slot[SAVE_FLAGS + flag], 1) << flag;
+        for (int item : {19, int(TALK_POINT_ITEM)})
+            EXPECT_EQ(be16_get(slot.data() + SAVE_COUNTS + 2 * item), inv_counts[item]) << item;
+        EXPECT_GE(inv_counts[19], 1);
+    }
+
+    {
+        SCOPED_TRACE("game over, the title and a continue");
+        // Blows until the player falls; the game-over screen leads to the title.
+        player_task->life = 1;
+        strike_player = true;
+        run_until([] { return made_by(menu_gameover_create) != nullptr; }, 600);
+        strike_player = false;
+        Task* over = made_by(menu_gameover_create);
+        ASSERT_NE(over, nullptr);
+        frame_step(200);
+        for (int i = 0; i < 4 && over->work[GAMEOVER_WORK_CHOICE] != GAMEOVER_TITLE; i++)
+            input_script_play({{1, {ACTION_DOWN}}, {10, {}}});
+        ASSERT_EQ(over->work[GAMEOVER_WORK_CHOICE], GAMEOVER_TITLE);
+        for (int i = 0; i < 30 && !made_by(title_create); i++)
+            input_script_play({{1, {ACTION_CONFIRM}}, {10, {}}});
+        Task* title = made_by(title_create);
+        ASSERT_NE(title, nullptr);
+        EXPECT_EQ(made_by(fieldctl_create), nullptr);
+        EXPECT_EQ(made_by(player_create), nullptr);
+        for (uint16_t flag : kept_flags)
+            game_flags[flag] = 0;  // nothing of them may come from memory
+        input_script_play({{1, {ACTION_CONFIRM}}, {1, {}}});  // skips the intro
+        run_until([&] { return title->work[TITLE_WORK_STAGE] == TITLE_STAGE_MENU; }, 1000);
+        // The written slot is offered first; its screen asks before it loads.
+        EXPECT_EQ(title->work[TITLE_WORK_CURSOR], TITLE_ENTRY_LOAD);
+        input_script_play({{1, {}}, {1, {ACTION_CONFIRM}}, {1, {}}});
+        Task* screen = nullptr;
+        run_until([&] { return (screen = made_by(save_screen_create)) != nullptr; }, 30);
+        ASSERT_NE(screen, nullptr);
+        run_until([&] { return screen->ints[SAVE_SCREEN_INT_STATE] == SAVE_SCREEN_LOAD_SELECT; }, 60);
+        input_script_play({{1, {ACTION_CONFIRM}}, {1, {}}});
+        run_until([] { return made_by(menu_confirm_create) != nullptr; }, 30);
+        ASSERT_NE(made_by(menu_confirm_create), nullptr);
+        input_script_play({{10, {}}, {1, {ACTION_LEFT}}, {5, {}}, {1, {ACTION_CONFIRM}}, {1, {}}});
+        run_until([] { return made_by(fieldctl_create) != nullptr; }, 600);
+        ASSERT_NE(made_by(fieldctl_create), nullptr);
+        EXPECT_EQ(made_by(title_create), nullptr);
+        frame_step(60);
+        ASSERT_NE(player_task, nullptr);
+        EXPECT_EQ(cur_field, 1);
+        EXPECT_EQ(cur_room, 2);
+        EXPECT_EQ(cur_screen, 2);
+        EXPECT_NEAR(player_task->base_x + 20.0f, DEMO_SAVE_X + 20, 20.0f);
+        for (uint16_t flag : kept_flags)
+            EXPECT_EQ(game_flags[flag], 1) << flag;
+        EXPECT_GE(inv_counts[19], 1);
+        EXPECT_EQ(equipment_table[EQUIP_SLOT_SUB_WEAPON], 19);
+        expect_play_free();
     }
 }
 
