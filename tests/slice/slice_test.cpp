@@ -25,6 +25,10 @@
 #include "data/text_env.h"
 #include "data/userfiles.h"
 #include "events/fieldctl.h"
+#include "gimmicks/guardian_gate.h"
+#include "guardians/a/guardian0.h"
+#include "guardians/bossroom.h"
+#include "world/bossroom_state.h"
 #include "events/talk.h"
 #include "events/talk_point.h"
 #include "support/demo_courtyard_ways.h"
@@ -35,6 +39,7 @@
 #include "gimmicks/tile_gate.h"
 #include "player/inventory.h"
 #include "input/bindings.h"
+#include "platform/clock.h"
 #include "player/player.h"
 #include "render/anim.h"
 #include "render/anim_file.h"
@@ -74,13 +79,62 @@ Task* made_by(TaskFn creator)
     return all.empty() ? nullptr : all[0];
 }
 
+// One frame of the program, its clock moving 16 ms as at 60 frames a second.
+void step(int n = 1)
+{
+    for (int i = 0; i < n; i++) {
+        clock_fake_advance(16);
+        frame_step();
+    }
+}
+// Holds the actions' keys, every other key up, for the frames.
+void hold(std::initializer_list<int> actions, int frames = 1)
+{
+    input_script_keys(actions);
+    step(frames);
+}
+void play(std::initializer_list<InputStep> script)
+{
+    for (const InputStep& s : script) {
+        input_script_keys({});
+        for (int i = 0; i < s.frames; i++) {
+            // InputStep keeps its actions in a vector: hold them key by key.
+            std::vector<int> held = s.actions;
+            switch (held.size()) {
+            case 0: input_script_keys({}); break;
+            case 1: input_script_keys({held[0]}); break;
+            default: input_script_keys({held[0], held[1]}); break;
+            }
+            step();
+        }
+    }
+}
+
+// The live task whose update is fn, or null (a record's creator can be stale
+// where a placement's object was made in a reused record).
+Task* running(bool (*fn)(Task*))
+{
+    for (int i = 0; i < task_capacity; i++)
+        if (task_pool[i].active && task_pool[i].update_fn == fn)
+            return &task_pool[i];
+    return nullptr;
+}
+
+// The player's x in the room.
+float player_room_x()
+{
+    float sx, sy;
+    room_get_scroll(view_index, &sx, &sy);
+    return player_task->x + sx;
+}
+
 // Frames until `done` holds, at most `limit`; the count run.
 template <typename Done>
 int run_until(Done done, int limit)
 {
     int frames = 0;
     while (!done() && frames < limit) {
-        frame_step();
+        step();
         frames++;
     }
     return frames;
@@ -88,12 +142,17 @@ int run_until(Done done, int limit)
 
 // A creature's blow at the player every few frames while set.
 bool strike_player = false;
+// Blows on guardian 0's weak points while set.
+bool strike_weak_point = false;
 
 // Scripted blows of the main weapon: every few frames a player's attack box,
 // with a new attack id, over the target's place (or nothing while none is set).
 Task* strike_target = nullptr;
 constexpr int STRIKE_EVERY = 6;
 constexpr int32_t STRIKE_DAMAGE = 4;
+// A strengthened weapon's blow: the guardian falls before its contact and orbs
+// wear down a player who stands still.
+constexpr int32_t GUARDIAN_STRIKE_DAMAGE = 12;
 constexpr int32_t STRIKE_MAIN_WEAPON = 0x1;
 
 void striker_post_update(Task* t)
@@ -103,6 +162,22 @@ void striker_post_update(Task* t)
     if (strike_player)
         hitbox_register(HITBOX_CREATURE_ATTACK, 2, player_task->x + 10.0f, player_task->y + 10.0f, 20.0f, 20.0f, t, 0,
                         0, 0);
+    if (strike_weak_point && bossroom_guardian && bossroom_guardian->create_fn == guardian0_create) {
+        // Either side's weak point, by turns.
+        Task* side = static_cast<Task*>(bossroom_guardian->ptrs[GUARDIAN0_PTR_LEFT + (t->work[0] / STRIKE_EVERY) % 2]);
+        if (!side || !side->active)
+            return;
+        const AnimInstance* figure = static_cast<AnimInstance*>(side->ptrs[GUARDIAN0_SIDE_PTR_FIGURE]);
+        const AnimPartState* weak = figure ? figure->parts_by_id[GUARDIAN0_SIDE_PART_WEAK] : nullptr;
+        if (!weak)
+            return;
+        float sx, sy;
+        room_get_scroll(view_index, &sx, &sy);
+        const float x = side->x + side->floats[GUARDIAN0_SIDE_FLOAT_OFFSET] + weak->x - sx, y = side->y + weak->y - sy;
+        hitbox_register(HITBOX_PLAYER_ATTACK, GUARDIAN_STRIKE_DAMAGE, x - 5.0f, y - 5.0f, 10.0f, 10.0f, player_task,
+                        hitbox_next_id(), STRIKE_MAIN_WEAPON, 0);
+        return;
+    }
     if (!strike_target || !strike_target->active)
         return;
     // Boxes lie in screen coordinates.
@@ -141,11 +216,14 @@ struct SliceTest : DemoGameTest {
         TextTest::install(text_base_table, text_image, text_demo_entries(false));
         file_make_user_folder();
         input_script_start();
+        clock_use_fake(true);
     }
     void TearDown() override
     {
         strike_target = nullptr;
         strike_player = false;
+        strike_weak_point = false;
+        clock_use_fake(false);
         anim_file_reset();
         delete[] sets;
         text_env_reset();
@@ -167,7 +245,7 @@ struct SliceTest : DemoGameTest {
 
         // A press skips the attract sequence; once the screen is black the title
         // follows within 10 frames.
-        input_script_play({{1, {ACTION_CONFIRM}}});
+        play({{1, {ACTION_CONFIRM}}});
         run_until([] { Task* skip = made_by(demo_attract_skip_create); return skip && skip->state == 1; }, 120);
         const int after_black = run_until([] { return made_by(title_create) != nullptr; }, 120);
         EXPECT_LE(after_black, 10);
@@ -180,7 +258,7 @@ struct SliceTest : DemoGameTest {
         run_until([&] { return title->work[TITLE_WORK_STAGE] == TITLE_STAGE_MENU; }, 1000);
         EXPECT_GE(title->work[TITLE_WORK_CLOCK], 7000);
         EXPECT_LT(title->work[TITLE_WORK_CLOCK], 7000 + 17);
-        input_script_play({{1, {}}, {1, {ACTION_CONFIRM}}});
+        play({{1, {}}, {1, {ACTION_CONFIRM}}});
         ASSERT_EQ(title->state, TITLE_NEW_GAME);
         const int cover = run_until([&] { return !title->active || title->create_fn != title_create; }, 200);
         EXPECT_EQ(cover, 103);
@@ -196,7 +274,7 @@ struct SliceTest : DemoGameTest {
         EXPECT_FLOAT_EQ(player_task->x, 280.0f);
         EXPECT_NEAR(player_task->y, 152.0f, 0.2f);
         const int32_t time = play_time_ms;
-        frame_step(10);
+        step(10);
         EXPECT_EQ(play_time_ms, time + 10 * PLAY_TIME_FRAME_MS);
     }
 
@@ -232,24 +310,24 @@ struct SliceTest : DemoGameTest {
     template <typename Done>
     static void walk_toward(float x, Done done, int limit = 600)
     {
-        float last = player_task->base_x;
+        float last = player_room_x();
         int still = 0, jump = 0;
         for (int f = 0; f < limit && !done(); f++) {
-            const int way = x > player_task->base_x + 20.0f ? ACTION_RIGHT : ACTION_LEFT;
-            still = std::abs(player_task->base_x - last) < 0.5f && player_task->state == PLAYER_GROUND ? still + 1 : 0;
-            last = player_task->base_x;
+            const int way = x > player_room_x() + 20.0f ? ACTION_RIGHT : ACTION_LEFT;
+            still = std::abs(player_room_x() - last) < 0.5f && player_task->state == PLAYER_GROUND ? still + 1 : 0;
+            last = player_room_x();
             if (still >= 3)
                 jump = 12;
             if (jump > 0) {
                 jump--;
-                input_script_hold({way, ACTION_JUMP});
+                hold({way, ACTION_JUMP});
             } else {
-                input_script_hold({way});
+                hold({way});
             }
         }
         input_script_keys({});
         for (int f = 0; f < 120 && player_task->state != PLAYER_GROUND; f++)
-            frame_step();
+            step();
     }
     // Walks into the task until it is gone.
     static void walk_into(Task* t, int limit = 600)
@@ -263,13 +341,13 @@ struct SliceTest : DemoGameTest {
     // there a frame at a time.
     static void walk_to(float x)
     {
-        walk_toward(x, [&] { return std::abs(player_task->base_x + 20.0f - x) < 10.0f; });
+        walk_toward(x, [&] { return std::abs(player_room_x() + 20.0f - x) < 10.0f; });
         for (int f = 0; f < 200; f++) {
-            const float off = player_task->base_x + 20.0f - x;
+            const float off = player_room_x() + 20.0f - x;
             if (std::abs(off) < 6.0f && player_task->state == PLAYER_GROUND)
                 break;
-            input_script_hold({off < 0.0f ? ACTION_RIGHT : ACTION_LEFT});
-            input_script_hold({}, 4);
+            hold({off < 0.0f ? ACTION_RIGHT : ACTION_LEFT});
+            hold({}, 4);
         }
     }
     // Holds the actions until the player is on the screen, at most limit frames.
@@ -280,7 +358,7 @@ struct SliceTest : DemoGameTest {
                 input_script_keys({});
                 return true;
             }
-            input_script_hold(actions);
+            hold(actions);
         }
         return false;
     }
@@ -318,14 +396,14 @@ TEST_F(SliceTest, FromBootToGuardianZeroAndOutOfItsRoom)
             EXPECT_LT(beat(c), 600) << f.flag;
             EXPECT_EQ(game_flags[f.flag], 1);
         }
-        frame_step(120);
+        step(120);
         ASSERT_TRUE(walk_to_screen({ACTION_RIGHT}, 1)) << cur_screen << " " << player_task->x << "," << player_task->y;
         EXPECT_EQ(made_by(creature1_create), nullptr);
         EXPECT_EQ(made_by(leucrocota_create), nullptr);
         ASSERT_TRUE(walk_to_screen({ACTION_LEFT}, 0));
         for (TaskFn creator : {creature2_create, blackdog_create, hanuman_create})
             EXPECT_EQ(made_by(creator), nullptr);
-        frame_step(120);
+        step(120);
         EXPECT_EQ(made_by(fx_defeat_effect_create), nullptr);
     }
 
@@ -346,7 +424,7 @@ TEST_F(SliceTest, FromBootToGuardianZeroAndOutOfItsRoom)
         // The gate reads its flag in its next update and moves for 12 frames.
         int opening = 0;
         for (int f = 0; f < 30 && gate->state != GIM_GATE_OPEN; f++) {
-            frame_step();
+            step();
             opening += gate->state == GIM_GATE_OPENING;
         }
         EXPECT_EQ(gate->state, GIM_GATE_OPEN);
@@ -363,9 +441,9 @@ TEST_F(SliceTest, FromBootToGuardianZeroAndOutOfItsRoom)
         run_until([] { return made_by(popup_item_get_create) != nullptr; }, 30);
         ASSERT_NE(made_by(popup_item_get_create), nullptr);
         EXPECT_NE(flag_words[1] & POPUP_FW1_ITEM_WINDOW_OPEN, 0u);
-        input_script_play({{40, {}}, {1, {ACTION_CONFIRM}}, {1, {}}});
+        play({{40, {}}, {1, {ACTION_CONFIRM}}, {1, {}}});
         run_until([] { return made_by(popup_item_get_create) == nullptr; }, 120);
-        frame_step(30);
+        step(30);
         expect_play_free();
         EXPECT_LE(task_used_count, before_window);
         // The timer turns flag 41 over every 1.5 seconds; the timed trigger counts
@@ -373,7 +451,7 @@ TEST_F(SliceTest, FromBootToGuardianZeroAndOutOfItsRoom)
         const uint8_t counted = game_flags[42];
         bool seen[2] = {};
         for (int f = 0; f < 200; f++) {
-            frame_step();
+            step();
             seen[game_flags[41] & 1] = true;
         }
         EXPECT_TRUE(seen[0] && seen[1]);
@@ -388,17 +466,17 @@ TEST_F(SliceTest, FromBootToGuardianZeroAndOutOfItsRoom)
         // The talk key, as its pickup on the start screen gives it, selected.
         inv_add(TALK_POINT_ITEM, 1, 0);
         equipment_table[EQUIP_SLOT_USE_ITEM] = TALK_POINT_ITEM;
-        frame_step(120);  // the fall and the landing
+        step(120);  // the fall and the landing
         walk_to(DEMO_TALK_X + 20);
-        input_script_play({{20, {}}});
+        play({{20, {}}});
         const int16_t before = task_used_count;
-        input_script_play({{1, {ACTION_ITEM}}, {1, {}}});
+        play({{1, {ACTION_ITEM}}, {1, {}}});
         run_until([] { return made_by(talk_create) != nullptr; }, 60);
         ASSERT_NE(made_by(talk_create), nullptr);
         for (int f = 0; f < 3000 && made_by(talk_create); f++)
-            input_script_hold(f % 20 == 0 ? std::initializer_list<int>{ACTION_CONFIRM} : std::initializer_list<int>{});
+            hold(f % 20 == 0 ? std::initializer_list<int>{ACTION_CONFIRM} : std::initializer_list<int>{});
         ASSERT_EQ(made_by(talk_create), nullptr);
-        frame_step(30);
+        step(30);
         EXPECT_EQ(game_flags[DEMO_TALKED_FLAG], 1);
         expect_play_free();
         EXPECT_EQ(task_used_count, before);
@@ -407,31 +485,31 @@ TEST_F(SliceTest, FromBootToGuardianZeroAndOutOfItsRoom)
     {
         SCOPED_TRACE("menu");
         const int16_t before = task_used_count;
-        input_script_play({{1, {ACTION_MENU}}, {1, {}}});
+        play({{1, {ACTION_MENU}}, {1, {}}});
         run_until([] { return made_by(menu_create) != nullptr; }, 30);
         Task* menu = made_by(menu_create);
         ASSERT_NE(menu, nullptr);
         EXPECT_NE(flag_words[0] & FIELDCTL_FW0_MENU_OPEN, 0u);
-        frame_step(40);
+        step(40);
         EXPECT_EQ(menu->state, 0) << "the item page";
         // The cursor snakes over the groups until it stands on the probe.
         static const int snake[] = {ACTION_RIGHT, ACTION_RIGHT, ACTION_RIGHT, ACTION_RIGHT, ACTION_DOWN,
                                     ACTION_LEFT,  ACTION_LEFT,  ACTION_LEFT,  ACTION_LEFT,  ACTION_DOWN};
         for (int i = 0; i < 40 && menu->work[MENU_ITEMS_WORK_ITEM] != 19; i++) {
-            input_script_hold({snake[i % 10]});
-            input_script_hold({}, 10);
+            hold({snake[i % 10]});
+            hold({}, 10);
         }
         ASSERT_EQ(menu->work[MENU_ITEMS_WORK_ITEM], 19);
-        input_script_play({{1, {ACTION_CONFIRM}}, {10, {}}});
+        play({{1, {ACTION_CONFIRM}}, {10, {}}});
         EXPECT_EQ(equipment_table[EQUIP_SLOT_SUB_WEAPON], 19) << "the probe goes on the sub-weapon button";
-        input_script_play({{1, {17}}, {30, {}}});
+        play({{1, {17}}, {30, {}}});
         EXPECT_EQ(menu->state, 1) << "the equipment page";
-        input_script_play({{1, {16}}, {30, {}}});
+        play({{1, {16}}, {30, {}}});
         EXPECT_EQ(menu->state, 0);
-        input_script_play({{1, {ACTION_CANCEL}}, {1, {}}});
+        play({{1, {ACTION_CANCEL}}, {1, {}}});
         run_until([] { return made_by(menu_create) == nullptr; }, 120);
         ASSERT_EQ(made_by(menu_create), nullptr);
-        frame_step(10);
+        step(10);
         expect_play_free();
         EXPECT_EQ(task_used_count, before);
     }
@@ -441,20 +519,20 @@ TEST_F(SliceTest, FromBootToGuardianZeroAndOutOfItsRoom)
     {
         SCOPED_TRACE("save");
         walk_to(DEMO_SAVE_X + 20);
-        frame_step(60);
+        step(60);
         const int16_t before = task_used_count;
-        input_script_play({{1, {ACTION_DOWN}}, {1, {}}});
+        play({{1, {ACTION_DOWN}}, {1, {}}});
         run_until([] { return made_by(save_screen_create) != nullptr; }, 30);
         Task* screen = made_by(save_screen_create);
         ASSERT_NE(screen, nullptr);
         run_until([&] { return screen->ints[SAVE_SCREEN_INT_STATE] == SAVE_SCREEN_SAVE_SELECT; }, 60);
-        input_script_play({{1, {ACTION_CONFIRM}}, {1, {}}});
+        play({{1, {ACTION_CONFIRM}}, {1, {}}});
         run_until([&] { return screen->ints[SAVE_SCREEN_INT_STATE] == SAVE_SCREEN_SAVED; }, 200);
         ASSERT_EQ(screen->ints[SAVE_SCREEN_INT_STATE], SAVE_SCREEN_SAVED);
-        input_script_play({{1, {ACTION_JUMP}}, {20, {}}, {1, {ACTION_CANCEL}}, {1, {}}});
+        play({{1, {ACTION_JUMP}}, {20, {}}, {1, {ACTION_CANCEL}}, {1, {}}});
         run_until([] { return made_by(save_screen_create) == nullptr; }, 120);
         ASSERT_EQ(made_by(save_screen_create), nullptr);
-        frame_step(10);
+        step(10);
         expect_play_free();
         EXPECT_EQ(task_used_count, before);
         EXPECT_EQ(flag_words[4] & SAVE_SCREEN_FW4_OPEN, 0u);
@@ -483,45 +561,117 @@ TEST_F(SliceTest, FromBootToGuardianZeroAndOutOfItsRoom)
         strike_player = false;
         Task* over = made_by(menu_gameover_create);
         ASSERT_NE(over, nullptr);
-        frame_step(200);
+        step(200);
         for (int i = 0; i < 4 && over->work[GAMEOVER_WORK_CHOICE] != GAMEOVER_TITLE; i++)
-            input_script_play({{1, {ACTION_DOWN}}, {10, {}}});
+            play({{1, {ACTION_DOWN}}, {10, {}}});
         ASSERT_EQ(over->work[GAMEOVER_WORK_CHOICE], GAMEOVER_TITLE);
         for (int i = 0; i < 30 && !made_by(title_create); i++)
-            input_script_play({{1, {ACTION_CONFIRM}}, {10, {}}});
+            play({{1, {ACTION_CONFIRM}}, {10, {}}});
         Task* title = made_by(title_create);
         ASSERT_NE(title, nullptr);
         EXPECT_EQ(made_by(fieldctl_create), nullptr);
         EXPECT_EQ(made_by(player_create), nullptr);
         for (uint16_t flag : kept_flags)
             game_flags[flag] = 0;  // nothing of them may come from memory
-        input_script_play({{1, {ACTION_CONFIRM}}, {1, {}}});  // skips the intro
+        play({{1, {ACTION_CONFIRM}}, {1, {}}});  // skips the intro
         run_until([&] { return title->work[TITLE_WORK_STAGE] == TITLE_STAGE_MENU; }, 1000);
         // The written slot is offered first; its screen asks before it loads.
         EXPECT_EQ(title->work[TITLE_WORK_CURSOR], TITLE_ENTRY_LOAD);
-        input_script_play({{1, {}}, {1, {ACTION_CONFIRM}}, {1, {}}});
+        play({{1, {}}, {1, {ACTION_CONFIRM}}, {1, {}}});
         Task* screen = nullptr;
         run_until([&] { return (screen = made_by(save_screen_create)) != nullptr; }, 30);
         ASSERT_NE(screen, nullptr);
         run_until([&] { return screen->ints[SAVE_SCREEN_INT_STATE] == SAVE_SCREEN_LOAD_SELECT; }, 60);
-        input_script_play({{1, {ACTION_CONFIRM}}, {1, {}}});
+        play({{1, {ACTION_CONFIRM}}, {1, {}}});
         run_until([] { return made_by(menu_confirm_create) != nullptr; }, 30);
         ASSERT_NE(made_by(menu_confirm_create), nullptr);
-        input_script_play({{10, {}}, {1, {ACTION_LEFT}}, {5, {}}, {1, {ACTION_CONFIRM}}, {1, {}}});
+        play({{10, {}}, {1, {ACTION_LEFT}}, {5, {}}, {1, {ACTION_CONFIRM}}, {1, {}}});
         run_until([] { return made_by(fieldctl_create) != nullptr; }, 600);
         ASSERT_NE(made_by(fieldctl_create), nullptr);
         EXPECT_EQ(made_by(title_create), nullptr);
-        frame_step(60);
+        step(60);
         ASSERT_NE(player_task, nullptr);
         EXPECT_EQ(cur_field, 1);
         EXPECT_EQ(cur_room, 2);
         EXPECT_EQ(cur_screen, 2);
-        EXPECT_NEAR(player_task->base_x + 20.0f, DEMO_SAVE_X + 20, 20.0f);
+        EXPECT_NEAR(player_room_x() + 20.0f, DEMO_SAVE_X + 20, 20.0f);
         for (uint16_t flag : kept_flags)
             EXPECT_EQ(game_flags[flag], 1) << flag;
         EXPECT_GE(inv_counts[19], 1);
         EXPECT_EQ(equipment_table[EQUIP_SLOT_SUB_WEAPON], 19);
         expect_play_free();
+        EXPECT_EQ(running(striker_update), nullptr) << "leaving play ended every task";
+        ASSERT_NE(task_create(20, striker_create), nullptr);
+    }
+
+    {
+        SCOPED_TRACE("the way back up to the gate");
+        walk_to(DEMO_ENTRANCE_X + 20);
+        play({{1, {ACTION_DOWN}}, {1, {}}});
+        run_until([] { return cur_room == 1; }, 300);
+        ASSERT_EQ(cur_room, 1) << "down into the broken stair";
+        step(60);
+        for (int f = 0; f < 200 && player_task->state != PLAYER_GROUND; f++)
+            hold({f % 20 < 10 ? ACTION_DOWN : ACTION_JUMP});
+        ASSERT_EQ(player_task->state, PLAYER_GROUND);
+        walk_toward(-100.0f, [] { return cur_room == 2; }, 900);
+        ASSERT_EQ(cur_room, 2);
+        // The same field: the view scrolls into the start screen.
+        run_until([] { return !(flag_words[0] & FIELDCTL_FW0_HELD); }, 300);
+        ASSERT_EQ(cur_screen, 1) << "the stair's west doorway leads into the start screen";
+        walk_toward(-100.0f, [] { return cur_screen == 0; }, 900);
+        run_until([] { return !(flag_words[0] & FIELDCTL_FW0_HELD); }, 300);
+        ASSERT_EQ(cur_screen, 0);
+        step(60);
+        expect_play_free();
+    }
+
+    {
+        SCOPED_TRACE("gate and guardian");
+        walk_to(DEMO_GATE0_X + 19);
+        step(10);
+        Task* gate = running(gim_field_gate_update);
+        ASSERT_NE(gate, nullptr);
+        run_until([&] { return gate->state == GIM_GUARD_GATE_READY; }, 400);
+        ASSERT_EQ(gate->state, GIM_GUARD_GATE_READY) << "the probe is owned";
+        const int16_t probes = inv_counts[19];
+        play({{1, {ACTION_SUB_WEAPON}}, {1, {}}});
+        run_until([&] { return gate->state != GIM_GUARD_GATE_READY; }, 120);
+        run_until([] { return bossroom_guardian != nullptr; }, 900);
+        EXPECT_EQ(inv_counts[19], probes - 1) << "the strike spends one probe";
+        ASSERT_NE(bossroom_guardian, nullptr);
+        Task* guardian = bossroom_guardian;
+        EXPECT_EQ(guardian->create_fn, guardian0_create);
+        EXPECT_EQ(game_flags[DEMO_GATE0_ENTERED_FLAG], 1);
+        run_until([&] { return guardian->state == GUARDIAN0_WAIT || guardian->state == GUARDIAN0_TO_LEFT; }, 900);
+        strike_weak_point = true;
+        const uint32_t serial = guardian->serial;
+        auto alive = [&] { return guardian->active && guardian->serial == serial; };
+        for (int f = 0; f < 8000 && alive() && guardian->state < GUARDIAN0_DYING; f++) {
+            step();
+        }
+        strike_weak_point = false;
+        ASSERT_TRUE(alive());
+        ASSERT_GE(guardian->state, GUARDIAN0_DYING) << guardian->life;
+        run_until([&] { return !alive() || guardian->state == GUARDIAN0_BANNER; }, 900);
+        ASSERT_EQ(guardian->state, GUARDIAN0_BANNER);
+        EXPECT_NE(bossroom_banner, nullptr);
+        run_until([&] { return !alive(); }, 1200);
+        run_until([] { return made_by(fieldctl_create) != nullptr && player_task && !(flag_words[0] & FIELDCTL_FW0_HELD); }, 600);
+        step(60);
+        EXPECT_EQ(cur_field, 1);
+        EXPECT_EQ(cur_room, 2);
+        EXPECT_EQ(cur_screen, 0);
+        EXPECT_EQ(player_task->life, player_max_life * 32) << "the won exit heals";
+        EXPECT_EQ(game_flags[DEMO_GATE0_SEEN_FLAG], 1);
+        EXPECT_EQ(game_flags[DEMO_GATE0_ENTERED_FLAG], 1);
+    }
+
+    {
+        SCOPED_TRACE("end state");
+        expect_play_free();
+        EXPECT_EQ(guardian_active, 0);
+        EXPECT_EQ(running(guardian0_update), nullptr);
     }
 }
 

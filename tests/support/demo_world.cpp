@@ -270,7 +270,7 @@ std::vector<MapPlacementDesc> demo_courtyard_switches()
 
 // The way round the courtyard: a hole in the first screen's floor left of the
 // strike switch drops the player into the crypt below, and a doorway in the
-// broken stair's west wall leads back up into the first screen beside its gate.
+// broken stair's west wall leads back into the start screen.
 void demo_courtyard_loop(MapRoomDesc& court, MapRoomDesc& stair)
 {
     map_fill_cells(court, 34, 44, 38, 48, 0);
@@ -299,7 +299,7 @@ MapFieldDesc demo_field1()
     stair.screens[0].name = map_name_codes("Broken Stair");
     // A flag switch holding its flag-word bit while the player is in the room.
     stair.screens[0].placements = {demo_object(183, {0}, 16, 19)};
-    const uint8_t stair_out[4][3] = {{1, 2, 0}, {1, 0, 0}, {1, 1, 0}, {1, 2, 0}};
+    const uint8_t stair_out[4][3] = {{1, 2, 0}, {1, 0, 0}, {1, 1, 0}, {1, 2, 1}};
     demo_link_room(stair, 1, 1, 1, stair_out);
 
     // Field-wide: the field's music switch, and an area trigger over the whole
