@@ -37,6 +37,7 @@
 #include "gimmicks/bonus_sprite.h"
 #include "gimmicks/strike_switch.h"
 #include "gimmicks/tile_gate.h"
+#include "player/game_start.h"
 #include "player/inventory.h"
 #include "input/bindings.h"
 #include "platform/clock.h"
@@ -51,6 +52,8 @@
 #include "save/save_screen.h"
 #include "data/image_bytes.h"
 #include "screens/menu.h"
+#include "screens/menu_warp.h"
+#include "gimmicks/passages.h"
 #include "screens/menu_items.h"
 #include "screens/opening.h"
 #include "screens/title.h"
@@ -145,6 +148,9 @@ bool strike_player = false;
 // Blows on guardian 0's weak points while set.
 bool strike_weak_point = false;
 
+// The key action that opens menu page 7.
+constexpr int ACTION_PAGE_CONFIG = 30;
+
 // Scripted blows of the main weapon: every few frames a player's attack box,
 // with a new attack id, over the target's place (or nothing while none is set).
 Task* strike_target = nullptr;
@@ -217,6 +223,9 @@ struct SliceTest : DemoGameTest {
         file_make_user_folder();
         input_script_start();
         clock_use_fake(true);
+        // The run window the game thread starts its loop with.
+        task_run_first = task_pending_first = 0;
+        task_run_end = task_pending_end = 26;
     }
     void TearDown() override
     {
@@ -299,7 +308,7 @@ struct SliceTest : DemoGameTest {
                   0u);
         EXPECT_EQ(flag_words[2] & (FIELDCTL_FW2_SCRIPTED | FIELDCTL_FW2_PASSAGE | POPUP_FW2_HOLD | 0x80000u | 0x800u),
                   0u);
-        EXPECT_EQ(flag_words[3] & (FIELDCTL_FW3_ENTRANCE | POPUP_FW3_ITEM_ACTION | 0x40000u | 0x800u), 0u);
+        EXPECT_EQ(flag_words[3] & (uint32_t(FIELDCTL_FW3_ENTRANCE) | uint32_t(POPUP_FW3_ITEM_ACTION) | 0x40000u | 0x800u), 0u);
         EXPECT_EQ(input_lock_mask, -1);
         EXPECT_EQ(task_run_first, 0);
         EXPECT_EQ(task_run_end, 26);
@@ -369,10 +378,8 @@ TEST_F(SliceTest, FromBootToGuardianZeroAndOutOfItsRoom)
     boot_to_play();
     if (HasFatalFailure())
         return;
-    const int16_t field_tasks = task_used_count;
     Task* striker = task_create(20, striker_create);
     ASSERT_NE(striker, nullptr);
-    const int16_t baseline = task_used_count;
 
     {
         SCOPED_TRACE("creatures");
@@ -672,6 +679,62 @@ TEST_F(SliceTest, FromBootToGuardianZeroAndOutOfItsRoom)
         expect_play_free();
         EXPECT_EQ(guardian_active, 0);
         EXPECT_EQ(running(guardian0_update), nullptr);
+    }
+}
+
+// The screens that open over play and close again: the warp-destination
+// screen, menu page 7 (its configuration page closes at once while it is not
+// built) and the shop door (its visit ends at once while the shop is not built).
+// Each leaves play as it found it: no bit, the whole run window, the same tasks.
+TEST_F(SliceTest, ScreensOpenedFromTheFieldHandPlayBack)
+{
+    world_start_at(0, WORLD_START_LIFE, 1, 2, 2, 500.0f, 392.0f, WORLD_START_MAX_LIFE);
+    task_push_int(0);
+    ASSERT_NE(task_create(FIELDCTL_TASK_LIST, fieldctl_create), nullptr);
+    inv_add(40, 1, 0);  // the warp screen's item
+    step(120);
+    expect_play_free();
+
+    {
+        SCOPED_TRACE("warp screen");
+        const int16_t before = task_used_count;
+        play({{1, {ACTION_WARP_SCREEN}}, {1, {}}});
+        run_until([] { return made_by(menu_warp_create) != nullptr; }, 30);
+        ASSERT_NE(made_by(menu_warp_create), nullptr);
+        EXPECT_NE(flag_words[0] & FIELDCTL_FW0_WARP_SCREEN, 0u);
+        step(60);
+        play({{1, {ACTION_CANCEL}}, {1, {}}});
+        run_until([] { return made_by(menu_warp_create) == nullptr; }, 200);
+        ASSERT_EQ(made_by(menu_warp_create), nullptr);
+        step(30);
+        expect_play_free();
+        EXPECT_EQ(task_used_count, before);
+    }
+    {
+        SCOPED_TRACE("menu page 7");
+        const int16_t before = task_used_count;
+        play({{1, {ACTION_PAGE_CONFIG}}, {60, {}}, {1, {ACTION_CANCEL}}, {1, {}}});
+        run_until([] { return made_by(menu_create) == nullptr; }, 200);
+        ASSERT_EQ(made_by(menu_create), nullptr);
+        step(30);
+        expect_play_free();
+        EXPECT_EQ(task_used_count, before);
+    }
+    {
+        SCOPED_TRACE("shop door");
+        Task* door = running(gim_warp_gate_update);
+        ASSERT_NE(door, nullptr);
+        walk_to(door->x + 20.0f);
+        step(20);
+        const int16_t before = task_used_count;
+        play({{1, {ACTION_UP}}, {1, {}}});
+        run_until([&] { return door->state != 0; }, 30);
+        EXPECT_NE(door->state, 0) << "the door takes the player";
+        run_until([&] { return door->state == 0 && !(flag_words[0] & FIELDCTL_FW0_HELD); }, 600);
+        step(60);
+        expect_play_free();
+        EXPECT_EQ(task_used_count, before);
+        EXPECT_EQ(cur_screen, 2);
     }
 }
 
