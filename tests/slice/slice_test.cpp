@@ -392,6 +392,11 @@ TEST_F(SliceTest, FromBootToGuardianZeroAndOutOfItsRoom)
         EXPECT_LT(beat(leucrocota), 600);
         EXPECT_EQ(game_flags[120], 1);
         ASSERT_TRUE(walk_to_screen({ACTION_LEFT}, 0));
+        // Play on the busiest screen, its creatures after the player: no frame
+        // allocates.
+        alloc_count_start();
+        step(60);
+        EXPECT_EQ(alloc_count_stop(), 0u) << "allocations over 60 frames in the field";
         EXPECT_EQ(game_flags[102], 1) << "the start screen's left edge arms the switch and the gates";
         const struct {
             TaskFn creator;
@@ -653,6 +658,9 @@ TEST_F(SliceTest, FromBootToGuardianZeroAndOutOfItsRoom)
         run_until([&] { return guardian->state == GUARDIAN0_WAIT || guardian->state == GUARDIAN0_TO_LEFT; }, 900);
         strike_weak_point = true;
         const uint32_t serial = guardian->serial;
+        alloc_count_start();
+        step(30);
+        EXPECT_EQ(alloc_count_stop(), 0u) << "allocations over 30 frames of the fight";
         auto alive = [&] { return guardian->active && guardian->serial == serial; };
         for (int f = 0; f < 8000 && alive() && guardian->state < GUARDIAN0_DYING; f++) {
             step();
