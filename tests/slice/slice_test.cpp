@@ -17,6 +17,7 @@
 #include "creatures/b/hanuman.h"
 #include "creatures/c/leucrocota.h"
 #include "effects/fx.h"
+#include "effects/particles.h"
 #include "effects/sparks.h"
 #include "core/pacing.h"
 #include "core/system.h"
@@ -129,6 +130,17 @@ float player_room_x()
     float sx, sy;
     room_get_scroll(view_index, &sx, &sy);
     return player_task->x + sx;
+}
+
+// Live tasks but the particles the screen's emitters keep sending up, whose
+// number comes and goes.
+int steady_tasks()
+{
+    int n = 0;
+    for (int i = 0; i < task_capacity; i++)
+        n += task_pool[i].active && task_pool[i].update_fn != fx_burst_particle_update &&
+             task_pool[i].update_fn != fx_burst_particle_spin_update;
+    return n;
 }
 
 // Frames until `done` holds, at most `limit`; the count run.
@@ -647,9 +659,15 @@ TEST_F(SliceTest, FromBootToGuardianZeroAndOutOfItsRoom)
         run_until([&] { return gate->state == GIM_GUARD_GATE_READY; }, 400);
         ASSERT_EQ(gate->state, GIM_GUARD_GATE_READY) << "the probe is owned";
         const int16_t probes = inv_counts[19];
+        const int field_tasks = steady_tasks();
         play({{1, {ACTION_SUB_WEAPON}}, {1, {}}});
         run_until([&] { return gate->state != GIM_GUARD_GATE_READY; }, 120);
-        run_until([] { return bossroom_guardian != nullptr; }, 900);
+        bool curtain = false;
+        run_until([&] {
+            curtain = curtain || made_by(bossroom_curtain_create) != nullptr;
+            return bossroom_guardian != nullptr;
+        }, 900);
+        EXPECT_TRUE(curtain);
         EXPECT_EQ(inv_counts[19], probes - 1) << "the strike spends one probe";
         ASSERT_NE(bossroom_guardian, nullptr);
         Task* guardian = bossroom_guardian;
@@ -680,6 +698,7 @@ TEST_F(SliceTest, FromBootToGuardianZeroAndOutOfItsRoom)
         EXPECT_EQ(player_task->life, player_max_life * 32) << "the won exit heals";
         EXPECT_EQ(game_flags[DEMO_GATE0_SEEN_FLAG], 1);
         EXPECT_EQ(game_flags[DEMO_GATE0_ENTERED_FLAG], 1);
+        EXPECT_EQ(steady_tasks(), field_tasks) << "no task of the room or the fight is left";
     }
 
     {
