@@ -97,25 +97,21 @@ void hold(std::initializer_list<int> actions, int frames = 1)
     input_script_keys(actions);
     step(frames);
 }
+// Each step holds its one action (or none) for its frames.
 void play(std::initializer_list<InputStep> script)
 {
     for (const InputStep& s : script) {
-        input_script_keys({});
-        for (int i = 0; i < s.frames; i++) {
-            // InputStep keeps its actions in a vector: hold them key by key.
-            std::vector<int> held = s.actions;
-            switch (held.size()) {
-            case 0: input_script_keys({}); break;
-            case 1: input_script_keys({held[0]}); break;
-            default: input_script_keys({held[0], held[1]}); break;
-            }
-            step();
-        }
+        EXPECT_LE(s.actions.size(), 1u);
+        if (s.actions.empty())
+            hold({}, s.frames);
+        else
+            hold({s.actions[0]}, s.frames);
     }
 }
 
-// The live task whose update is fn, or null (a record's creator can be stale
-// where a placement's object was made in a reused record).
+// The live task whose update is fn, or null. (The record an object of the room
+// is made in can keep an earlier task's creator, so the creator does not name
+// every object.)
 Task* running(bool (*fn)(Task*))
 {
     for (int i = 0; i < task_capacity; i++)
