@@ -63,6 +63,7 @@
 #include "support/demo_guardian0.h"
 #include "support/demo_opening.h"
 #include "support/frame_stepper.h"
+#include "support/guardian0_blows.h"
 #include "support/mdd_writer.h"
 #include "support/object_bench.h"
 #include "support/scripted_input.h"
@@ -176,20 +177,9 @@ void striker_post_update(Task* t)
     if (strike_player)
         hitbox_register(HITBOX_CREATURE_ATTACK, 2, player_task->x + 10.0f, player_task->y + 10.0f, 20.0f, 20.0f, t, 0,
                         0, 0);
-    if (strike_weak_point && bossroom_guardian && bossroom_guardian->create_fn == guardian0_create) {
+    if (strike_weak_point) {
         // Either side's weak point, by turns.
-        Task* side = static_cast<Task*>(bossroom_guardian->ptrs[GUARDIAN0_PTR_LEFT + (t->work[0] / STRIKE_EVERY) % 2]);
-        if (!side || !side->active)
-            return;
-        const AnimInstance* figure = static_cast<AnimInstance*>(side->ptrs[GUARDIAN0_SIDE_PTR_FIGURE]);
-        const AnimPartState* weak = figure ? figure->parts_by_id[GUARDIAN0_SIDE_PART_WEAK] : nullptr;
-        if (!weak)
-            return;
-        float sx, sy;
-        room_get_scroll(view_index, &sx, &sy);
-        const float x = side->x + side->floats[GUARDIAN0_SIDE_FLOAT_OFFSET] + weak->x - sx, y = side->y + weak->y - sy;
-        hitbox_register(HITBOX_PLAYER_ATTACK, GUARDIAN_STRIKE_DAMAGE, x - 5.0f, y - 5.0f, 10.0f, 10.0f, player_task,
-                        hitbox_next_id(), STRIKE_MAIN_WEAPON, 0);
+        guardian0_weak_point_blow((t->work[0] / STRIKE_EVERY) % 2, GUARDIAN_STRIKE_DAMAGE);
         return;
     }
     if (!strike_target || !strike_target->active)
