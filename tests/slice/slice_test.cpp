@@ -29,6 +29,7 @@
 #include "gimmicks/guardian_gate.h"
 #include "guardians/a/guardian0.h"
 #include "guardians/bossroom.h"
+#include "guardians/guardians.h"
 #include "world/bossroom_state.h"
 #include "events/talk.h"
 #include "events/talk_point.h"
@@ -749,6 +750,41 @@ TEST_F(SliceTest, ScreensOpenedFromTheFieldHandPlayBack)
         EXPECT_EQ(task_used_count, before);
         EXPECT_EQ(cur_screen, 2);
     }
+}
+
+// A gate into a guardian room whose guardian is not built (room 3 on the crypt
+// gate's screen): its stand-in leaves the room at once, and play comes back as
+// it was.
+TEST_F(SliceTest, AGateToAGuardianNotBuiltHandsPlayBack)
+{
+    game_flags[102] = 1;
+    world_start_at(0, WORLD_START_LIFE, 1, 2, 3, float(DEMO_GATE3_X - 640 - 1), 392.0f, WORLD_START_MAX_LIFE);
+    task_push_int(0);
+    ASSERT_NE(task_create(FIELDCTL_TASK_LIST, fieldctl_create), nullptr);
+    inv_add(19, 1, 0);
+    equipment_table[EQUIP_SLOT_SUB_WEAPON] = 19;
+    step(120);
+    Task* gate = running(gim_field_gate_update);
+    ASSERT_NE(gate, nullptr);
+    run_until([&] { return gate->state == GIM_GUARD_GATE_READY; }, 400);
+    ASSERT_EQ(gate->state, GIM_GUARD_GATE_READY);
+    const int field_tasks = steady_tasks();
+    play({{1, {ACTION_SUB_WEAPON}}, {1, {}}});
+    run_until([] { return game_flags[DEMO_GATE3_ENTERED_FLAG] == 1; }, 900);
+    ASSERT_EQ(game_flags[DEMO_GATE3_ENTERED_FLAG], 1);
+    // Into the room (the player held inside the screen), and out again.
+    run_until([] { return (flag_words[2] & BOSSROOM_FW2_SHOWN) != 0; }, 900);
+    ASSERT_NE(flag_words[2] & BOSSROOM_FW2_SHOWN, 0u);
+    run_until([] { return !(flag_words[2] & BOSSROOM_FW2_SHOWN); }, 1500);
+    step(200);
+    expect_play_free();
+    EXPECT_EQ(guardian_active, 0);
+    EXPECT_EQ(cur_room, 2);
+    EXPECT_EQ(cur_screen, 3);
+    EXPECT_LE(steady_tasks(), field_tasks);
+    for (TaskFn room_task : {bossroom_controller_create, bossroom_controller_create_silent,
+                             bossroom_tile_animator_create, bossroom_curtain_create, guardian_pending_create})
+        EXPECT_EQ(made_by(room_task), nullptr);
 }
 
 }  // namespace
