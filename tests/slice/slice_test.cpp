@@ -307,7 +307,9 @@ struct SliceTest : DemoGameTest {
                   0u);
         EXPECT_EQ(flag_words[2] & (FIELDCTL_FW2_SCRIPTED | FIELDCTL_FW2_PASSAGE | POPUP_FW2_HOLD | 0x80000u | 0x800u),
                   0u);
-        EXPECT_EQ(flag_words[3] & (uint32_t(FIELDCTL_FW3_ENTRANCE) | uint32_t(POPUP_FW3_ITEM_ACTION) | 0x40000u | 0x800u), 0u);
+        EXPECT_EQ(flag_words[3] &
+                      (uint32_t(FIELDCTL_FW3_ENTRANCE) | uint32_t(POPUP_FW3_ITEM_ACTION) | 0x40000u | 0x800u),
+                  0u);
         EXPECT_EQ(input_lock_mask, -1);
         EXPECT_EQ(task_run_first, 0);
         EXPECT_EQ(task_run_end, 26);
@@ -677,7 +679,8 @@ TEST_F(SliceTest, FromBootToGuardianZeroAndOutOfItsRoom)
         ASSERT_EQ(guardian->state, GUARDIAN0_BANNER);
         EXPECT_NE(bossroom_banner, nullptr);
         run_until([&] { return !alive(); }, 1200);
-        run_until([] { return made_by(fieldctl_create) != nullptr && player_task && !(flag_words[0] & FIELDCTL_FW0_HELD); }, 600);
+        run_until([] { return made_by(fieldctl_create) && player_task && !(flag_words[0] & FIELDCTL_FW0_HELD); },
+                  600);
         step(60);
         EXPECT_EQ(cur_field, 1);
         EXPECT_EQ(cur_room, 2);
