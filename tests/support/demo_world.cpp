@@ -276,6 +276,20 @@ std::vector<MapPlacementDesc> demo_courtyard_switches()
     return {gate, strike, timer, puff, counter, front, light};
 }
 
+// The way round the courtyard: a hole in the first screen's floor left of the
+// strike switch drops the player into the crypt below, and a doorway in the
+// broken stair's west wall leads back into the start screen.
+void demo_courtyard_loop(MapRoomDesc& court, MapRoomDesc& stair)
+{
+    map_fill_cells(court, 34, 44, 38, 48, 0);
+    map_fill_tiles(court.layers[0], 0, 17, 22, 19, 24, 0);
+    map_fill_cells(stair, 0, 30, 2, 44, 0);
+    map_fill_tiles(stair.layers[0], 0, 0, 15, 1, 22, 0);
+    // A shop door in the crypt right of its entrance: up in front of it visits
+    // shop 0, keeping the music.
+    court.screens[2].placements.push_back(demo_object(160, {0, 0, 0, 0, 0, 0, 1}, 28, 44));
+}
+
 MapFieldDesc demo_field1()
 {
     MapFieldDesc field;
@@ -387,6 +401,7 @@ MapFieldDesc demo_field1()
         court.screens[1].placements.push_back(p);
     const uint8_t court_out[4][3] = {{1, 1, 0}, {1, 1, 0}, {1, 0, 0}, {0, 0, 0}};
     demo_link_room(court, 1, 2, 2, court_out);
+    demo_courtyard_loop(court, stair);
     field.rooms = {entry, stair, court};
     return field;
 }

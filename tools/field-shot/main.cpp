@@ -52,8 +52,11 @@
 // the player faces) for as long as the step lasts. "clear-N" ends an extra
 // stage in the step's first frame as its stopwatch and script would: N frames
 // as the clear time and game flag 1000, so the closing fade leads to the result
-// screen. With a script each picture line also prints the player's screen
-// position, state, pose and life.
+// screen. "blow" strikes guardian 0's weak points, left and right by turns,
+// every sixth frame of the step with a main-weapon blow of 12 (the player's own
+// swing seldom reaches them from the floor), so a script can beat it. With a
+// script each picture line also prints the player's screen position, state,
+// pose and life.
 //
 // In play, walking off an edge of the screen scrolls into the neighbouring
 // screen of the same area, or wipes into another field. A step holding
@@ -126,7 +129,9 @@
 // plain ink, and with 1:equip-89 the hint panel offers the memo list on item.
 //   FIELD_SHOT_PLAYER=599,392 ... field-shot /tmp/demo 1 2 0 330 6 /tmp/gate 2:,1:flag-102+give-19,100:,1:sub,226:
 // shows the courtyard's gate ringing in, glowing, struck by the probe, opening
-// its beam and fading white into guardian 0's room, and
+// its beam and fading white into guardian 0's room; with ",300:,400:blow" after
+// the strike (1300 frames) the blows beat it, its banner shows about frame 800
+// and the room's exit leads back beside the gate with life refilled; and
 //   FIELD_SHOT_PLAYER=470,392 ... field-shot /tmp/demo 1 2 2 215 5 /tmp/down 5:,1:down,209:
 // walks down the crypt's entrance behind a wipe into the broken stair,
 //   FIELD_SHOT_PLAYER=20,392 ... field-shot /tmp/demo 1 2 2 545 5 /tmp/shop "5:,1:up+own-106=100,200:,
@@ -176,6 +181,7 @@
 #include "screens/title.h"
 #include "support/frame_stepper.h"
 #include "support/gl_frames.h"
+#include "support/guardian0_blows.h"
 #include "support/png_writer.h"
 #include "support/scripted_input.h"
 #include "world/hitbox.h"
@@ -207,7 +213,7 @@ int shot_usage()
                          "  in a field (the default); FRAMES 1 or more; every EVERY-th frame is written to\n"
                          "  OUT_PREFIX_NNNN.png;\n"
                          "  SCRIPT: N:KEYS,... with KEYS of left right up down jump attack sub sub-next item confirm\n"
-                         "  cancel warp menu previous-page next-page run orb joined by +, leave-up leave-right\n"
+                         "  cancel warp menu previous-page next-page run orb blow joined by +, leave-up leave-right\n"
                          "  leave-down leave-left to leave through that edge,\n"
                          "  get-N to be given item N with its window, or give-N without it,\n"
                          "  hurt for a blow, own-N (or own-N=C) to own item N, equip-N to hold and equip it,\n"
@@ -235,6 +241,7 @@ struct ShotStep {
     std::vector<long> items;  // owned from the step's first frame on
     std::vector<long> item_counts;  // how many of each
     bool orb;  // a particle orb streams for the step
+    bool blow;  // blows on guardian 0's weak points during the step
     long equip;  // the item given quietly and equipped in the step's first frame, or -1
     long talk;   // the text whose conversation opens in the step's first frame, or -1
     bool save;   // the save image is built in the step's first frame
@@ -247,9 +254,14 @@ struct ShotStep {
 constexpr int32_t SHOT_BLOW_DAMAGE = 2;
 constexpr int32_t SHOT_BLOW_HURT_FLASH = 0x2;  // the attribute that makes the flash
 bool shot_blow_due = false;
+bool shot_guardian_blows = false;
+constexpr int SHOT_GUARDIAN_BLOW_EVERY = 6;
+constexpr int32_t SHOT_GUARDIAN_BLOW = 12;
 
 void shot_blower_post_update(Task* t)
 {
+    if (shot_guardian_blows && ++t->work[0] % SHOT_GUARDIAN_BLOW_EVERY == 0)
+        guardian0_weak_point_blow((t->work[0] / SHOT_GUARDIAN_BLOW_EVERY) % 2, SHOT_GUARDIAN_BLOW);
     if (!shot_blow_due || !player_task)
         return;
     shot_blow_due = false;
@@ -265,6 +277,7 @@ bool shot_blower_update(Task*)
 // The post-update runs after the update, so the blower has one that keeps it.
 void shot_blower_create(Task* t)
 {
+    t->work[0] = 0;
     t->update_fn = shot_blower_update;
     t->post_update_fn = shot_blower_post_update;
 }
@@ -290,7 +303,7 @@ bool shot_parse_script(const char* text, std::vector<ShotStep>& steps)
         long frames;
         if (colon == std::string::npos || !shot_number(step.substr(0, colon).c_str(), 1, 1000000, frames))
             return false;
-        ShotStep s{frames, {}, false, -1, {}, false, {}, {}, false, -1, -1, false, {}, -1};
+        ShotStep s{frames, {}, false, -1, {}, false, {}, {}, false, false, -1, -1, false, {}, -1};
         std::string names = step.substr(colon + 1);
         size_t k = 0;
         while (k < names.size()) {
@@ -301,6 +314,8 @@ bool shot_parse_script(const char* text, std::vector<ShotStep>& steps)
             s.hurt = s.hurt || name == "hurt";
             if (name == "orb")
                 s.orb = known = true;
+            if (name == "blow")
+                s.blow = known = true;
             if (name == "save")
                 s.save = known = true;
             long item;
@@ -627,6 +642,7 @@ int main(int argc, char** argv)
             }
             if (inv_counts)
                 player_set_speed_boost(step && step->run ? 1 : 0);
+            shot_guardian_blows = step && step->blow;
             static const std::vector<int> none;
             const std::vector<int>& held = step ? step->actions : none;
             input_script_play({{1, held}});

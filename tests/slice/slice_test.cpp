@@ -1,0 +1,793 @@
+// The whole game as one program on the demo world: the start-up check with no
+// options file, the attract sequence skipped, the title, a new game with the
+// opening demo, play in the courtyard (creatures, switches, talk, the menu, a
+// save and a continue from the title), guardian 0's gate, its fight and the
+// room's exit. Every step runs the program's own frame order with scripted keys
+// and checks that each hand-over leaves no task, bit or run window behind.
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "core/game_flags.h"
+#include "creatures/a/blackdog.h"
+#include "creatures/a/creature2.h"
+#include "creatures/b/creature1.h"
+#include "creatures/b/hanuman.h"
+#include "creatures/c/leucrocota.h"
+#include "effects/fx.h"
+#include "effects/particles.h"
+#include "effects/sparks.h"
+#include "core/pacing.h"
+#include "core/system.h"
+#include "core/task.h"
+#include "data/text.h"
+#include "data/text_env.h"
+#include "data/userfiles.h"
+#include "events/fieldctl.h"
+#include "gimmicks/guardian_gate.h"
+#include "guardians/a/guardian0.h"
+#include "guardians/bossroom.h"
+#include "guardians/guardians.h"
+#include "world/bossroom_state.h"
+#include "events/talk.h"
+#include "events/talk_point.h"
+#include "support/demo_courtyard_ways.h"
+#include "events/popup.h"
+#include "app/game.h"
+#include "gimmicks/bonus_sprite.h"
+#include "gimmicks/strike_switch.h"
+#include "gimmicks/tile_gate.h"
+#include "player/game_start.h"
+#include "player/inventory.h"
+#include "input/bindings.h"
+#include "platform/clock.h"
+#include "player/player.h"
+#include "render/anim.h"
+#include "render/anim_file.h"
+#include "save/options.h"
+#include "screens/attract.h"
+#include "screens/dialog.h"
+#include "screens/gameover.h"
+#include "save/save.h"
+#include "save/save_screen.h"
+#include "data/image_bytes.h"
+#include "screens/menu.h"
+#include "screens/menu_warp.h"
+#include "gimmicks/passages.h"
+#include "screens/menu_items.h"
+#include "screens/opening.h"
+#include "screens/title.h"
+#include "support/alloc_count.h"
+#include "support/demo_game.h"
+#include "support/demo_guardian0.h"
+#include "support/demo_opening.h"
+#include "support/frame_stepper.h"
+#include "support/guardian0_blows.h"
+#include "support/mdd_writer.h"
+#include "support/object_bench.h"
+#include "support/scripted_input.h"
+#include "support/temp_dirs.h"
+#include "support/text_writer.h"
+#include "world/flags.h"
+#include "world/hitbox.h"
+#include "world/player_record.h"
+#include "world/room.h"
+#include "render/view.h"
+#include "world/world.h"
+
+namespace {
+
+Task* made_by(TaskFn creator)
+{
+    const auto all = ObjectBench::made_by(creator);
+    return all.empty() ? nullptr : all[0];
+}
+
+// One frame of the program, its clock moving 16 ms as at 60 frames a second.
+void step(int n = 1)
+{
+    for (int i = 0; i < n; i++) {
+        clock_fake_advance(16);
+        frame_step();
+    }
+}
+// Holds the actions' keys, every other key up, for the frames.
+void hold(std::initializer_list<int> actions, int frames = 1)
+{
+    input_script_keys(actions);
+    step(frames);
+}
+// Each step holds its one action (or none) for its frames.
+void play(std::initializer_list<InputStep> script)
+{
+    for (const InputStep& s : script) {
+        EXPECT_LE(s.actions.size(), 1u);
+        if (s.actions.empty())
+            hold({}, s.frames);
+        else
+            hold({s.actions[0]}, s.frames);
+    }
+}
+
+// The live task whose update is fn, or null. (The record an object of the room
+// is made in can keep an earlier task's creator, so the creator does not name
+// every object.)
+Task* running(bool (*fn)(Task*))
+{
+    for (int i = 0; i < task_capacity; i++)
+        if (task_pool[i].active && task_pool[i].update_fn == fn)
+            return &task_pool[i];
+    return nullptr;
+}
+
+// The player's x in the room.
+float player_room_x()
+{
+    float sx, sy;
+    room_get_scroll(view_index, &sx, &sy);
+    return player_task->x + sx;
+}
+
+// Live tasks but the particles the screen's emitters keep sending up, whose
+// number comes and goes.
+int steady_tasks()
+{
+    int n = 0;
+    for (int i = 0; i < task_capacity; i++)
+        n += task_pool[i].active && task_pool[i].update_fn != fx_burst_particle_update &&
+             task_pool[i].update_fn != fx_burst_particle_spin_update;
+    return n;
+}
+
+// Frames until `done` holds, at most `limit`; the count run.
+template <typename Done>
+int run_until(Done done, int limit)
+{
+    int frames = 0;
+    while (!done() && frames < limit) {
+        step();
+        frames++;
+    }
+    return frames;
+}
+
+// A creature's blow at the player every few frames while set.
+bool strike_player = false;
+// Blows on guardian 0's weak points while set.
+bool strike_weak_point = false;
+
+// The key action that opens menu page 7.
+constexpr int ACTION_PAGE_CONFIG = 30;
+
+// Scripted blows of the main weapon: every few frames a player's attack box,
+// with a new attack id, over the target's place (or nothing while none is set).
+Task* strike_target = nullptr;
+constexpr int STRIKE_EVERY = 6;
+constexpr int32_t STRIKE_DAMAGE = 4;
+// A strengthened weapon's blow: the guardian falls before its contact and orbs
+// wear down a player who stands still.
+constexpr int32_t GUARDIAN_STRIKE_DAMAGE = 12;
+constexpr int32_t STRIKE_MAIN_WEAPON = 0x1;
+
+void striker_post_update(Task* t)
+{
+    if (!player_task || ++t->work[0] % STRIKE_EVERY)
+        return;
+    if (strike_player)
+        hitbox_register(HITBOX_CREATURE_ATTACK, 2, player_task->x + 10.0f, player_task->y + 10.0f, 20.0f, 20.0f, t, 0,
+                        0, 0);
+    if (strike_weak_point) {
+        // Either side's weak point, by turns.
+        guardian0_weak_point_blow((t->work[0] / STRIKE_EVERY) % 2, GUARDIAN_STRIKE_DAMAGE);
+        return;
+    }
+    if (!strike_target || !strike_target->active)
+        return;
+    // Boxes lie in screen coordinates.
+    float sx, sy;
+    room_get_scroll(view_index, &sx, &sy);
+    hitbox_register(HITBOX_PLAYER_ATTACK, STRIKE_DAMAGE, strike_target->x - sx - 50.0f, strike_target->y - sy - 50.0f,
+                    100.0f, 100.0f, player_task, hitbox_next_id(), STRIKE_MAIN_WEAPON, 0);
+}
+bool striker_update(Task*)
+{
+    return true;
+}
+void striker_create(Task* t)
+{
+    t->work[0] = 0;
+    t->update_fn = striker_update;
+    t->post_update_fn = striker_post_update;
+}
+
+struct SliceTest : DemoGameTest {
+    TempUserDir user;
+    std::vector<uint16_t> text_image;
+    AnimSet* sets = nullptr;
+
+    void SetUp() override
+    {
+        DemoGameTest::SetUp();
+        sets = new AnimSet[ANIM_BASE_SET_COUNT]();
+        anim_file_reset();
+        anim_sets = AnimSetTable{ANIM_BASE_SET_COUNT, sets};
+        demo_opening_parse_sets(sets);
+        for (uint16_t id = 207; id <= 212; id++) {
+            const std::vector<uint8_t> bytes = mdd_write(demo_guardian0_set(id));
+            mdd_parse_bytes(&sets[id], bytes.data(), uint32_t(bytes.size()), "b00.mdd");
+        }
+        TextTest::install(text_base_table, text_image, text_demo_entries(false));
+        file_make_user_folder();
+        input_script_start();
+        clock_use_fake(true);
+        // The run window the game thread starts its loop with.
+        task_run_first = task_pending_first = 0;
+        task_run_end = task_pending_end = 26;
+    }
+    void TearDown() override
+    {
+        strike_target = nullptr;
+        strike_player = false;
+        strike_weak_point = false;
+        clock_use_fake(false);
+        anim_file_reset();
+        delete[] sets;
+        text_env_reset();
+        DemoGameTest::TearDown();
+    }
+
+    // From the start-up check with an empty user folder into play where a new
+    // game starts.
+    void boot_to_play()
+    {
+        SCOPED_TRACE("boot, title, new game");
+        ASSERT_NE(task_create(0, title_startup_check_create), nullptr);
+        run_until([] { return made_by(demo_attract_create) != nullptr; }, 20);
+        ASSERT_NE(made_by(demo_attract_create), nullptr);
+        EXPECT_EQ(system_flags, 0x4u) << "the options file was made";
+        std::vector<uint8_t> options;
+        ASSERT_TRUE(temp_read_file(file_user_folder + "/save/tovi.dat", options));
+        EXPECT_EQ(options.size(), size_t(OPTIONS_FILE_SIZE));
+
+        // A press skips the attract sequence; once the screen is black the title
+        // follows within 10 frames.
+        play({{1, {ACTION_CONFIRM}}});
+        run_until([] { Task* skip = made_by(demo_attract_skip_create); return skip && skip->state == 1; }, 120);
+        const int after_black = run_until([] { return made_by(title_create) != nullptr; }, 120);
+        EXPECT_LE(after_black, 10);
+        Task* title = made_by(title_create);
+        ASSERT_NE(title, nullptr);
+        EXPECT_EQ(made_by(demo_attract_create), nullptr);
+        EXPECT_EQ(made_by(demo_attract_skip_create), nullptr);
+
+        // Nothing held: the intro runs to its menu at 7000 ms.
+        run_until([&] { return title->work[TITLE_WORK_STAGE] == TITLE_STAGE_MENU; }, 1000);
+        EXPECT_GE(title->work[TITLE_WORK_CLOCK], 7000);
+        EXPECT_LT(title->work[TITLE_WORK_CLOCK], 7000 + 17);
+        play({{1, {}}, {1, {ACTION_CONFIRM}}});
+        ASSERT_EQ(title->state, TITLE_NEW_GAME);
+        const int cover = run_until([&] { return !title->active || title->create_fn != title_create; }, 200);
+        EXPECT_EQ(cover, 103);
+        ASSERT_NE(made_by(demo_opening_create), nullptr);
+
+        run_until([] { return made_by(fieldctl_create) != nullptr; }, 2000);
+        ASSERT_NE(made_by(fieldctl_create), nullptr);
+        EXPECT_EQ(made_by(demo_opening_create), nullptr);
+        ASSERT_NE(player_task, nullptr);
+        EXPECT_EQ(cur_field, 1);
+        EXPECT_EQ(cur_room, 2);
+        EXPECT_EQ(cur_screen, 1);
+        EXPECT_FLOAT_EQ(player_task->x, 280.0f);
+        EXPECT_NEAR(player_task->y, 152.0f, 0.2f);
+        const int32_t time = play_time_ms;
+        step(10);
+        EXPECT_EQ(play_time_ms, time + 10 * PLAY_TIME_FRAME_MS);
+    }
+
+    // Strikes the creature until it is gone; the frames it took.
+    static int beat(Task* creature, int limit = 600)
+    {
+        strike_target = creature;
+        const int frames = run_until([&] { return !creature->active || creature->create_fn == nullptr; }, limit);
+        strike_target = nullptr;
+        return frames;
+    }
+    // Play runs free: no hold, pop-up, menu, talk, guardian or scene bit, every
+    // action open, the whole run window, no slow motion.
+    static void expect_play_free()
+    {
+        EXPECT_EQ(flag_words[0] & (FIELDCTL_FW0_HELD | FIELDCTL_FW0_MENU_OPEN | FIELDCTL_FW0_ACTIONS_OFF |
+                                   FIELDCTL_FW0_WORLD_PAUSED | FIELDCTL_FW0_EDGES_OFF | FIELDCTL_FW0_WARP_SCREEN |
+                                   FIELDCTL_FW0_WARP_POSE | POPUP_FW0_EVENT_HELD | POPUP_FW0_TALK_STARTING),
+                  0u);
+        EXPECT_EQ(flag_words[1] & (FIELDCTL_FW1_ITEM_WINDOW | FIELDCTL_FW1_PLAYER_HELD | FIELDCTL_FW1_GUARDIAN_ROOM |
+                                   FIELDCTL_FW1_TALK | POPUP_FW1_ITEM_WINDOW_OPEN),
+                  0u);
+        EXPECT_EQ(flag_words[2] & (FIELDCTL_FW2_SCRIPTED | FIELDCTL_FW2_PASSAGE | POPUP_FW2_HOLD | 0x80000u | 0x800u),
+                  0u);
+        EXPECT_EQ(flag_words[3] &
+                      (uint32_t(FIELDCTL_FW3_ENTRANCE) | uint32_t(POPUP_FW3_ITEM_ACTION) | 0x40000u | 0x800u),
+                  0u);
+        EXPECT_EQ(input_lock_mask, -1);
+        EXPECT_EQ(task_run_first, 0);
+        EXPECT_EQ(task_run_end, 26);
+        EXPECT_EQ(game_slow_motion_count, 0);
+    }
+    // Walks toward x (room coordinates), jumping over what stops the walk, until
+    // done holds, at most limit frames; then stands.
+    template <typename Done>
+    static void walk_toward(float x, Done done, int limit = 600)
+    {
+        float last = player_room_x();
+        int still = 0, jump = 0;
+        for (int f = 0; f < limit && !done(); f++) {
+            const int way = x > player_room_x() + 20.0f ? ACTION_RIGHT : ACTION_LEFT;
+            still = std::abs(player_room_x() - last) < 0.5f && player_task->state == PLAYER_GROUND ? still + 1 : 0;
+            last = player_room_x();
+            if (still >= 3)
+                jump = 12;
+            if (jump > 0) {
+                jump--;
+                hold({way, ACTION_JUMP});
+            } else {
+                hold({way});
+            }
+        }
+        input_script_keys({});
+        for (int f = 0; f < 120 && player_task->state != PLAYER_GROUND; f++)
+            step();
+    }
+    // Walks into the task until it is gone.
+    static void walk_into(Task* t, int limit = 600)
+    {
+        const TaskFn creator = t->create_fn;
+        float sx, sy;
+        room_get_scroll(view_index, &sx, &sy);
+        walk_toward(t->x + sx, [&] { return !t->active || t->create_fn != creator; }, limit);
+    }
+    // Walks until the player's middle is within 10 pixels of x, then steps
+    // there a frame at a time.
+    static void walk_to(float x)
+    {
+        walk_toward(x, [&] { return std::abs(player_room_x() + 20.0f - x) < 10.0f; });
+        for (int f = 0; f < 200; f++) {
+            const float off = player_room_x() + 20.0f - x;
+            if (std::abs(off) < 6.0f && player_task->state == PLAYER_GROUND)
+                break;
+            hold({off < 0.0f ? ACTION_RIGHT : ACTION_LEFT});
+            hold({}, 4);
+        }
+    }
+    // Holds the actions until the player is on the screen, at most limit frames.
+    static bool walk_to_screen(std::initializer_list<int> actions, int screen, int limit = 900)
+    {
+        for (int f = 0; f < limit; f++) {
+            if (cur_screen == screen && !(flag_words[0] & FIELDCTL_FW0_HELD)) {
+                input_script_keys({});
+                return true;
+            }
+            hold(actions);
+        }
+        return false;
+    }
+};
+
+TEST_F(SliceTest, FromBootToGuardianZeroAndOutOfItsRoom)
+{
+    boot_to_play();
+    if (HasFatalFailure())
+        return;
+    Task* striker = task_create(20, striker_create);
+    ASSERT_NE(striker, nullptr);
+
+    {
+        SCOPED_TRACE("creatures");
+        Task* walker = made_by(creature1_create);
+        Task* leucrocota = made_by(leucrocota_create);
+        ASSERT_NE(walker, nullptr);
+        ASSERT_NE(leucrocota, nullptr);
+        EXPECT_LT(beat(walker), 600);
+        EXPECT_NE(made_by(fx_defeat_effect_create), nullptr);
+        EXPECT_LT(beat(leucrocota), 600);
+        EXPECT_EQ(game_flags[120], 1);
+        ASSERT_TRUE(walk_to_screen({ACTION_LEFT}, 0));
+        // Play on the busiest screen, its creatures after the player: no frame
+        // allocates.
+        alloc_count_start();
+        step(60);
+        EXPECT_EQ(alloc_count_stop(), 0u) << "allocations over 60 frames in the field";
+        EXPECT_EQ(game_flags[102], 1) << "the start screen's left edge arms the switch and the gates";
+        const struct {
+            TaskFn creator;
+            int flag;
+        } fighters[] = {{creature2_create, 121}, {blackdog_create, 122}, {hanuman_create, 123}};
+        for (const auto& f : fighters) {
+            Task* c = made_by(f.creator);
+            ASSERT_NE(c, nullptr) << f.flag;
+            EXPECT_LT(beat(c), 600) << f.flag;
+            EXPECT_EQ(game_flags[f.flag], 1);
+        }
+        step(120);
+        ASSERT_TRUE(walk_to_screen({ACTION_RIGHT}, 1)) << cur_screen << " " << player_task->x << "," << player_task->y;
+        EXPECT_EQ(made_by(creature1_create), nullptr);
+        EXPECT_EQ(made_by(leucrocota_create), nullptr);
+        ASSERT_TRUE(walk_to_screen({ACTION_LEFT}, 0));
+        for (TaskFn creator : {creature2_create, blackdog_create, hanuman_create})
+            EXPECT_EQ(made_by(creator), nullptr);
+        step(120);
+        EXPECT_EQ(made_by(fx_defeat_effect_create), nullptr);
+    }
+
+    {
+        SCOPED_TRACE("switches");
+        Task* strike = made_by(gim_strike_switch_create);
+        Task* gate = made_by(gim_tile_gate_create);
+        ASSERT_NE(strike, nullptr);
+        ASSERT_NE(gate, nullptr);
+        EXPECT_EQ(strike->state, GIM_STRIKE_ARMED) << "flag 102 arms it";
+        EXPECT_EQ(gate->state, GIM_GATE_CLOSED);
+        strike_target = strike;
+        run_until([&] { return strike->state != GIM_STRIKE_ARMED; }, 60);
+        strike_target = nullptr;
+        EXPECT_EQ(strike->state, GIM_STRIKE_STRUCK);
+        run_until([] { return game_flags[112] == 1; }, 200);
+        EXPECT_EQ(game_flags[112], 1);
+        // The gate reads its flag in its next update and moves for 12 frames.
+        int opening = 0;
+        for (int f = 0; f < 30 && gate->state != GIM_GATE_OPEN; f++) {
+            step();
+            opening += gate->state == GIM_GATE_OPENING;
+        }
+        EXPECT_EQ(gate->state, GIM_GATE_OPEN);
+        EXPECT_EQ(opening, 12);
+        Task* bonus = nullptr;
+        run_until([&] { return (bonus = made_by(gim_bonus_sprite_create)) != nullptr; }, 200);
+        ASSERT_NE(bonus, nullptr);
+        EXPECT_EQ(bonus->work[1], 19);
+        walk_into(bonus);
+        EXPECT_EQ(game_flags[113], 1) << bonus->x << "," << bonus->y << " " << player_task->x << "," << player_task->y;
+        EXPECT_GE(inv_counts[19], 1);
+        // The item's window holds play until it is confirmed.
+        const int16_t before_window = task_used_count;
+        run_until([] { return made_by(popup_item_get_create) != nullptr; }, 30);
+        ASSERT_NE(made_by(popup_item_get_create), nullptr);
+        EXPECT_NE(flag_words[1] & POPUP_FW1_ITEM_WINDOW_OPEN, 0u);
+        play({{40, {}}, {1, {ACTION_CONFIRM}}, {1, {}}});
+        run_until([] { return made_by(popup_item_get_create) == nullptr; }, 120);
+        step(30);
+        expect_play_free();
+        EXPECT_LE(task_used_count, before_window);
+        // The timer turns flag 41 over every 1.5 seconds; the timed trigger counts
+        // in flag 42 how often it held for half a second.
+        const uint8_t counted = game_flags[42];
+        bool seen[2] = {};
+        for (int f = 0; f < 200; f++) {
+            step();
+            seen[game_flags[41] & 1] = true;
+        }
+        EXPECT_TRUE(seen[0] && seen[1]);
+        EXPECT_GT(game_flags[42], counted);
+    }
+
+    {
+        SCOPED_TRACE("talk");
+        // Down through the hole in the floor left of the switch into the crypt.
+        ASSERT_TRUE(walk_to_screen({ACTION_LEFT}, 2));
+        EXPECT_EQ(cur_room, 2);
+        // The talk key, as its pickup on the start screen gives it, selected.
+        inv_add(TALK_POINT_ITEM, 1, 0);
+        equipment_table[EQUIP_SLOT_USE_ITEM] = TALK_POINT_ITEM;
+        step(120);  // the fall and the landing
+        walk_to(DEMO_TALK_X + 20);
+        play({{20, {}}});
+        const int16_t before = task_used_count;
+        play({{1, {ACTION_ITEM}}, {1, {}}});
+        run_until([] { return made_by(talk_create) != nullptr; }, 60);
+        ASSERT_NE(made_by(talk_create), nullptr);
+        for (int f = 0; f < 3000 && made_by(talk_create); f++)
+            hold(f % 20 == 0 ? std::initializer_list<int>{ACTION_CONFIRM} : std::initializer_list<int>{});
+        ASSERT_EQ(made_by(talk_create), nullptr);
+        step(30);
+        EXPECT_EQ(game_flags[DEMO_TALKED_FLAG], 1);
+        expect_play_free();
+        EXPECT_EQ(task_used_count, before);
+    }
+
+    {
+        SCOPED_TRACE("menu");
+        const int16_t before = task_used_count;
+        play({{1, {ACTION_MENU}}, {1, {}}});
+        run_until([] { return made_by(menu_create) != nullptr; }, 30);
+        Task* menu = made_by(menu_create);
+        ASSERT_NE(menu, nullptr);
+        EXPECT_NE(flag_words[0] & FIELDCTL_FW0_MENU_OPEN, 0u);
+        step(40);
+        EXPECT_EQ(menu->state, 0) << "the item page";
+        // The cursor snakes over the groups until it stands on the probe.
+        static const int snake[] = {ACTION_RIGHT, ACTION_RIGHT, ACTION_RIGHT, ACTION_RIGHT, ACTION_DOWN,
+                                    ACTION_LEFT,  ACTION_LEFT,  ACTION_LEFT,  ACTION_LEFT,  ACTION_DOWN};
+        for (int i = 0; i < 40 && menu->work[MENU_ITEMS_WORK_ITEM] != 19; i++) {
+            hold({snake[i % 10]});
+            hold({}, 10);
+        }
+        ASSERT_EQ(menu->work[MENU_ITEMS_WORK_ITEM], 19);
+        play({{1, {ACTION_CONFIRM}}, {10, {}}});
+        EXPECT_EQ(equipment_table[EQUIP_SLOT_SUB_WEAPON], 19) << "the probe goes on the sub-weapon button";
+        play({{1, {17}}, {30, {}}});
+        EXPECT_EQ(menu->state, 1) << "the equipment page";
+        play({{1, {16}}, {30, {}}});
+        EXPECT_EQ(menu->state, 0);
+        play({{1, {ACTION_CANCEL}}, {1, {}}});
+        run_until([] { return made_by(menu_create) == nullptr; }, 120);
+        ASSERT_EQ(made_by(menu_create), nullptr);
+        step(10);
+        expect_play_free();
+        EXPECT_EQ(task_used_count, before);
+    }
+
+    // What the save must hold.
+    const uint16_t kept_flags[] = {102, 112, 113, 120, 121, 122, 123, DEMO_TALKED_FLAG};
+    {
+        SCOPED_TRACE("save");
+        walk_to(DEMO_SAVE_X + 20);
+        step(60);
+        const int16_t before = task_used_count;
+        play({{1, {ACTION_DOWN}}, {1, {}}});
+        run_until([] { return made_by(save_screen_create) != nullptr; }, 30);
+        Task* screen = made_by(save_screen_create);
+        ASSERT_NE(screen, nullptr);
+        run_until([&] { return screen->ints[SAVE_SCREEN_INT_STATE] == SAVE_SCREEN_SAVE_SELECT; }, 60);
+        play({{1, {ACTION_CONFIRM}}, {1, {}}});
+        run_until([&] { return screen->ints[SAVE_SCREEN_INT_STATE] == SAVE_SCREEN_SAVED; }, 200);
+        ASSERT_EQ(screen->ints[SAVE_SCREEN_INT_STATE], SAVE_SCREEN_SAVED);
+        play({{1, {ACTION_JUMP}}, {20, {}}, {1, {ACTION_CANCEL}}, {1, {}}});
+        run_until([] { return made_by(save_screen_create) == nullptr; }, 120);
+        ASSERT_EQ(made_by(save_screen_create), nullptr);
+        step(10);
+        expect_play_free();
+        EXPECT_EQ(task_used_count, before);
+        EXPECT_EQ(flag_words[4] & SAVE_SCREEN_FW4_OPEN, 0u);
+
+        char name[SAVE_SLOT_NAME_SIZE];
+        save_slot_name(name, 0);
+        std::vector<uint8_t> slot;
+        ASSERT_TRUE(temp_read_file(file_user_folder + "/save/" + name, slot));
+        ASSERT_EQ(slot.size(), size_t(SAVE_SLOT_SIZE));
+        EXPECT_EQ(slot[SAVE_FIELD], 1);
+        EXPECT_EQ(slot[SAVE_ROOM], 2);
+        EXPECT_EQ(slot[SAVE_SCREEN], 2);
+        for (uint16_t flag : kept_flags)
+            EXPECT_EQ(slot[SAVE_FLAGS + flag], 1) << flag;
+        for (int item : {19, int(TALK_POINT_ITEM)})
+            EXPECT_EQ(be16_get(slot.data() + SAVE_COUNTS + 2 * item), inv_counts[item]) << item;
+        EXPECT_GE(inv_counts[19], 1);
+    }
+
+    {
+        SCOPED_TRACE("game over, the title and a continue");
+        // Blows until the player falls; the game-over screen leads to the title.
+        player_task->life = 1;
+        strike_player = true;
+        run_until([] { return made_by(menu_gameover_create) != nullptr; }, 600);
+        strike_player = false;
+        Task* over = made_by(menu_gameover_create);
+        ASSERT_NE(over, nullptr);
+        step(200);
+        for (int i = 0; i < 4 && over->work[GAMEOVER_WORK_CHOICE] != GAMEOVER_TITLE; i++)
+            play({{1, {ACTION_DOWN}}, {10, {}}});
+        ASSERT_EQ(over->work[GAMEOVER_WORK_CHOICE], GAMEOVER_TITLE);
+        for (int i = 0; i < 30 && !made_by(title_create); i++)
+            play({{1, {ACTION_CONFIRM}}, {10, {}}});
+        Task* title = made_by(title_create);
+        ASSERT_NE(title, nullptr);
+        EXPECT_EQ(made_by(fieldctl_create), nullptr);
+        EXPECT_EQ(made_by(player_create), nullptr);
+        for (uint16_t flag : kept_flags)
+            game_flags[flag] = 0;  // nothing of them may come from memory
+        play({{1, {ACTION_CONFIRM}}, {1, {}}});  // skips the intro
+        run_until([&] { return title->work[TITLE_WORK_STAGE] == TITLE_STAGE_MENU; }, 1000);
+        // The written slot is offered first; its screen asks before it loads.
+        EXPECT_EQ(title->work[TITLE_WORK_CURSOR], TITLE_ENTRY_LOAD);
+        play({{1, {}}, {1, {ACTION_CONFIRM}}, {1, {}}});
+        Task* screen = nullptr;
+        run_until([&] { return (screen = made_by(save_screen_create)) != nullptr; }, 30);
+        ASSERT_NE(screen, nullptr);
+        run_until([&] { return screen->ints[SAVE_SCREEN_INT_STATE] == SAVE_SCREEN_LOAD_SELECT; }, 60);
+        play({{1, {ACTION_CONFIRM}}, {1, {}}});
+        run_until([] { return made_by(menu_confirm_create) != nullptr; }, 30);
+        ASSERT_NE(made_by(menu_confirm_create), nullptr);
+        play({{10, {}}, {1, {ACTION_LEFT}}, {5, {}}, {1, {ACTION_CONFIRM}}, {1, {}}});
+        run_until([] { return made_by(fieldctl_create) != nullptr; }, 600);
+        ASSERT_NE(made_by(fieldctl_create), nullptr);
+        EXPECT_EQ(made_by(title_create), nullptr);
+        step(60);
+        ASSERT_NE(player_task, nullptr);
+        EXPECT_EQ(cur_field, 1);
+        EXPECT_EQ(cur_room, 2);
+        EXPECT_EQ(cur_screen, 2);
+        EXPECT_NEAR(player_room_x() + 20.0f, DEMO_SAVE_X + 20, 20.0f);
+        for (uint16_t flag : kept_flags)
+            EXPECT_EQ(game_flags[flag], 1) << flag;
+        EXPECT_GE(inv_counts[19], 1);
+        EXPECT_EQ(equipment_table[EQUIP_SLOT_SUB_WEAPON], 19);
+        expect_play_free();
+        EXPECT_EQ(running(striker_update), nullptr) << "leaving play ended every task";
+        ASSERT_NE(task_create(20, striker_create), nullptr);
+    }
+
+    {
+        SCOPED_TRACE("the way back up to the gate");
+        walk_to(DEMO_ENTRANCE_X + 20);
+        play({{1, {ACTION_DOWN}}, {1, {}}});
+        run_until([] { return cur_room == 1; }, 300);
+        ASSERT_EQ(cur_room, 1) << "down into the broken stair";
+        step(60);
+        for (int f = 0; f < 200 && player_task->state != PLAYER_GROUND; f++)
+            hold({f % 20 < 10 ? ACTION_DOWN : ACTION_JUMP});
+        ASSERT_EQ(player_task->state, PLAYER_GROUND);
+        walk_toward(-100.0f, [] { return cur_room == 2; }, 900);
+        ASSERT_EQ(cur_room, 2);
+        // The same field: the view scrolls into the start screen.
+        run_until([] { return !(flag_words[0] & FIELDCTL_FW0_HELD); }, 300);
+        ASSERT_EQ(cur_screen, 1) << "the stair's west doorway leads into the start screen";
+        walk_toward(-100.0f, [] { return cur_screen == 0; }, 900);
+        run_until([] { return !(flag_words[0] & FIELDCTL_FW0_HELD); }, 300);
+        ASSERT_EQ(cur_screen, 0);
+        step(60);
+        expect_play_free();
+    }
+
+    {
+        SCOPED_TRACE("gate and guardian");
+        walk_to(DEMO_GATE0_X + 19);
+        step(10);
+        Task* gate = running(gim_field_gate_update);
+        ASSERT_NE(gate, nullptr);
+        run_until([&] { return gate->state == GIM_GUARD_GATE_READY; }, 400);
+        ASSERT_EQ(gate->state, GIM_GUARD_GATE_READY) << "the probe is owned";
+        const int16_t probes = inv_counts[19];
+        const int field_tasks = steady_tasks();
+        play({{1, {ACTION_SUB_WEAPON}}, {1, {}}});
+        run_until([&] { return gate->state != GIM_GUARD_GATE_READY; }, 120);
+        bool curtain = false;
+        run_until([&] {
+            curtain = curtain || made_by(bossroom_curtain_create) != nullptr;
+            return bossroom_guardian != nullptr;
+        }, 900);
+        EXPECT_TRUE(curtain);
+        EXPECT_EQ(inv_counts[19], probes - 1) << "the strike spends one probe";
+        ASSERT_NE(bossroom_guardian, nullptr);
+        Task* guardian = bossroom_guardian;
+        EXPECT_EQ(guardian->create_fn, guardian0_create);
+        EXPECT_EQ(game_flags[DEMO_GATE0_ENTERED_FLAG], 1);
+        run_until([&] { return guardian->state == GUARDIAN0_WAIT || guardian->state == GUARDIAN0_TO_LEFT; }, 900);
+        strike_weak_point = true;
+        const uint32_t serial = guardian->serial;
+        alloc_count_start();
+        step(30);
+        EXPECT_EQ(alloc_count_stop(), 0u) << "allocations over 30 frames of the fight";
+        auto alive = [&] { return guardian->active && guardian->serial == serial; };
+        for (int f = 0; f < 8000 && alive() && guardian->state < GUARDIAN0_DYING; f++) {
+            step();
+        }
+        strike_weak_point = false;
+        ASSERT_TRUE(alive());
+        ASSERT_GE(guardian->state, GUARDIAN0_DYING) << guardian->life;
+        run_until([&] { return !alive() || guardian->state == GUARDIAN0_BANNER; }, 900);
+        ASSERT_EQ(guardian->state, GUARDIAN0_BANNER);
+        EXPECT_NE(bossroom_banner, nullptr);
+        run_until([&] { return !alive(); }, 1200);
+        run_until([] { return made_by(fieldctl_create) && player_task && !(flag_words[0] & FIELDCTL_FW0_HELD); },
+                  600);
+        step(60);
+        EXPECT_EQ(cur_field, 1);
+        EXPECT_EQ(cur_room, 2);
+        EXPECT_EQ(cur_screen, 0);
+        EXPECT_EQ(player_task->life, player_max_life * 32) << "the won exit heals";
+        EXPECT_EQ(game_flags[DEMO_GATE0_SEEN_FLAG], 1);
+        EXPECT_EQ(game_flags[DEMO_GATE0_ENTERED_FLAG], 1);
+        EXPECT_EQ(steady_tasks(), field_tasks) << "no task of the room or the fight is left";
+    }
+
+    {
+        SCOPED_TRACE("end state");
+        expect_play_free();
+        EXPECT_EQ(guardian_active, 0);
+        EXPECT_EQ(running(guardian0_update), nullptr);
+    }
+}
+
+// The screens that open over play and close again: the warp-destination
+// screen, menu page 7 (its configuration page closes at once while it is not
+// built) and the shop door (its visit ends at once while the shop is not built).
+// Each leaves play as it found it: no bit, the whole run window, the same tasks.
+TEST_F(SliceTest, ScreensOpenedFromTheFieldHandPlayBack)
+{
+    world_start_at(0, WORLD_START_LIFE, 1, 2, 2, 500.0f, 392.0f, WORLD_START_MAX_LIFE);
+    task_push_int(0);
+    ASSERT_NE(task_create(FIELDCTL_TASK_LIST, fieldctl_create), nullptr);
+    inv_add(40, 1, 0);  // the warp screen's item
+    step(120);
+    expect_play_free();
+
+    {
+        SCOPED_TRACE("warp screen");
+        const int16_t before = task_used_count;
+        play({{1, {ACTION_WARP_SCREEN}}, {1, {}}});
+        run_until([] { return made_by(menu_warp_create) != nullptr; }, 30);
+        ASSERT_NE(made_by(menu_warp_create), nullptr);
+        EXPECT_NE(flag_words[0] & FIELDCTL_FW0_WARP_SCREEN, 0u);
+        step(60);
+        play({{1, {ACTION_CANCEL}}, {1, {}}});
+        run_until([] { return made_by(menu_warp_create) == nullptr; }, 200);
+        ASSERT_EQ(made_by(menu_warp_create), nullptr);
+        step(30);
+        expect_play_free();
+        EXPECT_EQ(task_used_count, before);
+    }
+    {
+        SCOPED_TRACE("menu page 7");
+        const int16_t before = task_used_count;
+        play({{1, {ACTION_PAGE_CONFIG}}, {60, {}}, {1, {ACTION_CANCEL}}, {1, {}}});
+        run_until([] { return made_by(menu_create) == nullptr; }, 200);
+        ASSERT_EQ(made_by(menu_create), nullptr);
+        step(30);
+        expect_play_free();
+        EXPECT_EQ(task_used_count, before);
+    }
+    {
+        SCOPED_TRACE("shop door");
+        Task* door = running(gim_warp_gate_update);
+        ASSERT_NE(door, nullptr);
+        walk_to(door->x + 20.0f);
+        step(20);
+        const int16_t before = task_used_count;
+        play({{1, {ACTION_UP}}, {1, {}}});
+        run_until([&] { return door->state != 0; }, 30);
+        EXPECT_NE(door->state, 0) << "the door takes the player";
+        run_until([&] { return door->state == 0 && !(flag_words[0] & FIELDCTL_FW0_HELD); }, 600);
+        step(60);
+        expect_play_free();
+        EXPECT_EQ(task_used_count, before);
+        EXPECT_EQ(cur_screen, 2);
+    }
+}
+
+// A gate into a guardian room whose guardian is not built (room 3 on the crypt
+// gate's screen): its stand-in leaves the room at once, and play comes back as
+// it was.
+TEST_F(SliceTest, AGateToAGuardianNotBuiltHandsPlayBack)
+{
+    game_flags[102] = 1;
+    world_start_at(0, WORLD_START_LIFE, 1, 2, 3, float(DEMO_GATE3_X - 640 - 1), 392.0f, WORLD_START_MAX_LIFE);
+    task_push_int(0);
+    ASSERT_NE(task_create(FIELDCTL_TASK_LIST, fieldctl_create), nullptr);
+    inv_add(19, 1, 0);
+    equipment_table[EQUIP_SLOT_SUB_WEAPON] = 19;
+    step(120);
+    Task* gate = running(gim_field_gate_update);
+    ASSERT_NE(gate, nullptr);
+    run_until([&] { return gate->state == GIM_GUARD_GATE_READY; }, 400);
+    ASSERT_EQ(gate->state, GIM_GUARD_GATE_READY);
+    const int field_tasks = steady_tasks();
+    play({{1, {ACTION_SUB_WEAPON}}, {1, {}}});
+    run_until([] { return game_flags[DEMO_GATE3_ENTERED_FLAG] == 1; }, 900);
+    ASSERT_EQ(game_flags[DEMO_GATE3_ENTERED_FLAG], 1);
+    // Into the room (the player held inside the screen), and out again.
+    run_until([] { return (flag_words[2] & BOSSROOM_FW2_SHOWN) != 0; }, 900);
+    ASSERT_NE(flag_words[2] & BOSSROOM_FW2_SHOWN, 0u);
+    run_until([] { return !(flag_words[2] & BOSSROOM_FW2_SHOWN); }, 1500);
+    step(200);
+    expect_play_free();
+    EXPECT_EQ(guardian_active, 0);
+    EXPECT_EQ(cur_room, 2);
+    EXPECT_EQ(cur_screen, 3);
+    EXPECT_LE(steady_tasks(), field_tasks);
+    for (TaskFn room_task : {bossroom_controller_create, bossroom_controller_create_silent,
+                             bossroom_tile_animator_create, bossroom_curtain_create, guardian_pending_create})
+        EXPECT_EQ(made_by(room_task), nullptr);
+}
+
+}  // namespace

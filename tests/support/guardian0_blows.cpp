@@ -1,0 +1,37 @@
+#include "support/guardian0_blows.h"
+
+#include "core/task.h"
+#include "guardians/a/guardian0.h"
+#include "render/anim.h"
+#include "world/bossroom_state.h"
+#include "world/hitbox.h"
+#include "world/player_record.h"
+#include "world/room.h"
+#include "world/world.h"
+
+namespace {
+
+constexpr int32_t MAIN_WEAPON = 0x1;  // the attribute of the main weapon's boxes
+
+}  // namespace
+
+bool guardian0_weak_point_blow(int side_index, int32_t damage)
+{
+    Task* g = bossroom_guardian;
+    if (!g || !g->active || g->update_fn != guardian0_update || !player_task)
+        return false;
+    Task* side = static_cast<Task*>(g->ptrs[GUARDIAN0_PTR_LEFT + (side_index ? 1 : 0)]);
+    if (!side || !side->active)
+        return false;
+    const AnimInstance* figure = static_cast<AnimInstance*>(side->ptrs[GUARDIAN0_SIDE_PTR_FIGURE]);
+    const AnimPartState* weak = figure ? figure->parts_by_id[GUARDIAN0_SIDE_PART_WEAK] : nullptr;
+    if (!weak)
+        return false;
+    float sx, sy;
+    room_get_scroll(view_index, &sx, &sy);
+    const float x = side->x + side->floats[GUARDIAN0_SIDE_FLOAT_OFFSET] + weak->x - sx;
+    const float y = side->y + weak->y - sy;
+    hitbox_register(HITBOX_PLAYER_ATTACK, damage, x - 5.0f, y - 5.0f, 10.0f, 10.0f, player_task, hitbox_next_id(),
+                    MAIN_WEAPON, 0);
+    return true;
+}

@@ -1,0 +1,11 @@
+// A blow of the player's main weapon on one of guardian 0's two weak points, for
+// a scripted fight (the slice test, tools/field-shot's "blow").
+#pragma once
+#include <cstdint>
+
+// Registers a 10 x 10 attack of the player's main weapon, with a new attack id,
+// over the weak point of side 0 (left) or 1 (right) of the running guardian 0,
+// in screen coordinates; false (nothing registered) when no guardian 0 runs or
+// that side or its figure is gone. Call it where boxes are registered (a
+// post-update).
+bool guardian0_weak_point_blow(int side, int32_t damage);
