@@ -122,6 +122,16 @@ Task* running(bool (*fn)(Task*))
     return nullptr;
 }
 
+// Every live task running that update.
+std::vector<Task*> running_all(bool (*fn)(Task*))
+{
+    std::vector<Task*> all;
+    for (int i = 0; i < task_capacity; i++)
+        if (task_pool[i].active && task_pool[i].update_fn == fn)
+            all.push_back(&task_pool[i]);
+    return all;
+}
+
 // The player's x in the room.
 float player_room_x()
 {
@@ -323,6 +333,12 @@ struct SliceTest : DemoGameTest {
         float last = player_room_x();
         int still = 0, jump = 0;
         for (int f = 0; f < limit && !done(); f++) {
+            // A pickup on the way opens its item window: confirmed away.
+            if (made_by(popup_item_get_create)) {
+                hold({ACTION_CONFIRM});
+                hold({}, 3);
+                continue;
+            }
             const int way = x > player_room_x() + 20.0f ? ACTION_RIGHT : ACTION_LEFT;
             still = std::abs(player_room_x() - last) < 0.5f && player_task->state == PLAYER_GROUND ? still + 1 : 0;
             last = player_room_x();
@@ -353,11 +369,21 @@ struct SliceTest : DemoGameTest {
     {
         walk_toward(x, [&] { return std::abs(player_room_x() + 20.0f - x) < 10.0f; });
         for (int f = 0; f < 200; f++) {
+            if (made_by(popup_item_get_create)) {
+                hold({ACTION_CONFIRM});
+                hold({}, 3);
+                continue;
+            }
             const float off = player_room_x() + 20.0f - x;
             if (std::abs(off) < 6.0f && player_task->state == PLAYER_GROUND)
                 break;
             hold({off < 0.0f ? ACTION_RIGHT : ACTION_LEFT});
             hold({}, 4);
+        }
+        // A pickup taken on the last step: its window confirmed away.
+        for (int f = 0; f < 120 && made_by(popup_item_get_create); f++) {
+            hold({ACTION_CONFIRM});
+            hold({}, 3);
         }
     }
     // Holds the actions until the player is on the screen, at most limit frames.
@@ -739,7 +765,11 @@ TEST_F(SliceTest, ScreensOpenedFromTheFieldHandPlayBack)
     }
     {
         SCOPED_TRACE("shop door");
-        Task* door = running(gim_warp_gate_update);
+        // The crypt's door at its right end, to the shop of picked messages.
+        Task* door = nullptr;
+        for (Task* d : running_all(gim_warp_gate_update))
+            if (!door || d->x > door->x)
+                door = d;
         ASSERT_NE(door, nullptr);
         walk_to(door->x + 20.0f);
         step(20);
@@ -747,7 +777,11 @@ TEST_F(SliceTest, ScreensOpenedFromTheFieldHandPlayBack)
         play({{1, {ACTION_UP}}, {1, {}}});
         run_until([&] { return door->state != 0; }, 30);
         EXPECT_NE(door->state, 0) << "the door takes the player";
-        run_until([&] { return door->state == 0 && !(flag_words[0] & FIELDCTL_FW0_HELD); }, 600);
+        // In the shop: its messages confirmed, then down at the counter leaves.
+        for (int f = 0; f < 1500 && !(door->state == 0 && !(flag_words[0] & FIELDCTL_FW0_HELD)); f++)
+            hold(f % 40 == 0 ? std::initializer_list<int>{ACTION_CONFIRM}
+                 : f % 40 == 20 ? std::initializer_list<int>{ACTION_MENU_DOWN}
+                                : std::initializer_list<int>{});
         step(60);
         expect_play_free();
         EXPECT_EQ(task_used_count, before);

@@ -285,9 +285,6 @@ void demo_courtyard_loop(MapRoomDesc& court, MapRoomDesc& stair)
     map_fill_tiles(court.layers[0], 0, 17, 22, 19, 24, 0);
     map_fill_cells(stair, 0, 30, 2, 44, 0);
     map_fill_tiles(stair.layers[0], 0, 0, 15, 1, 22, 0);
-    // A shop door in the crypt right of its entrance: up in front of it visits
-    // shop 0, keeping the music.
-    court.screens[2].placements.push_back(demo_object(160, {0, 0, 0, 0, 0, 0, 1}, 28, 44));
 }
 
 MapFieldDesc demo_field1()
