@@ -33,10 +33,8 @@ int32_t shop_memo_source[4] = {};
 namespace {
 
 constexpr int INPUT_BANK = 0;
-constexpr int KEY_JUST_PRESSED = 1;
-constexpr int KEY_REPEAT = 3;
 constexpr int SOUND_PRIORITY = 15;
-constexpr int SOUND_REFUSED = 91, SOUND_BOUGHT = 108, SOUND_CONFIRM = 120, SOUND_CANCEL = 121, SOUND_MOVE = 18;
+constexpr int SOUND_REFUSED = 91, SOUND_BOUGHT = 108, SOUND_CONFIRM = 120, SOUND_CANCEL = 121;
 constexpr int32_t OVERLAY_DEPTH = -11;
 constexpr int16_t PLAY_RUN_FIRST = 0, PLAY_RUN_END = 26;
 constexpr int16_t PANEL_LIST = 59;
@@ -48,9 +46,6 @@ constexpr int32_t TEXT_CUE = 70, TEXT_ENDING = 79;
 constexpr int32_t CAP_ITEM = 105, AMMO_FIRST = 107, AMMO_LAST = 114, AMMO_TO_WEAPON = 99;
 constexpr int32_t FLAGGED_A = 19, FLAGGED_B = 70, PAIRED_A = 25, PAIRED_B = 80;
 constexpr int32_t ITEM_LIMIT = 255, PRICE_MAX = 999;
-constexpr int32_t MEMO_ITEM_LIST_ALL = 90;
-constexpr int32_t MEMO_LAST_ROW = 6, FIRST_ROW_MAX_ALL = 13, FIRST_ROW_MAX = 3;
-constexpr float THUMB_TOP = 74.0f, THUMB_BOTTOM = 394.0f, THUMB_STEP_ALL = 24.6f, THUMB_STEP = 106.7f;
 constexpr int32_t LINE_ASK_OVERWRITE = 197, LINE_ASK_ERASE = 198;
 
 // Lines of a goods entry.
@@ -570,20 +565,10 @@ void update_picked(Task* t)
 
 // ---- the memo list ----
 
-int32_t first_row_max()
-{
-    return menu_item_equipped(MEMO_ITEM_LIST_ALL) ? FIRST_ROW_MAX_ALL : FIRST_ROW_MAX;
-}
-
-int32_t chosen_entry(const Task* t)
-{
-    return t->work[MEMO_WORK_FIRST_ROW] + t->work[MEMO_WORK_CURSOR_ROW];
-}
-
 bool record_memo(const Task* t, bool force)
 {
     const int32_t* s = shop_memo_source;
-    return world_set_marker_entry(chosen_entry(t), 0, uint16_t(s[1]), uint16_t(s[0]),
+    return world_set_marker_entry(memo_list_chosen_entry(t), 0, uint16_t(s[1]), uint16_t(s[0]),
                                   uint16_t(world_script_value(cur_field)), uint16_t(s[2]), uint16_t(s[3]), force);
 }
 
@@ -602,44 +587,11 @@ void leave_memo(Task* t)
 
 void choose_memo_entry(Task* t)
 {
-    int32_t& option = t->work[MEMO_WORK_OPTION];
-    const int32_t option_before = option;
-    if (option == 0 && action_test_system(KEY_JUST_PRESSED, SYSTEM_RIGHT))
-        option = 1;
-    else if (option == 1 && action_test_system(KEY_JUST_PRESSED, SYSTEM_LEFT))
-        option = 0;
-    if (option != option_before)
-        se_play(SOUND_MOVE, SOUND_PRIORITY);
-
-    int32_t& row = t->work[MEMO_WORK_CURSOR_ROW];
-    int32_t& first = t->work[MEMO_WORK_FIRST_ROW];
-    const int32_t row_before = row, first_before = first, last_first = first_row_max();
-    if (action_test_system(KEY_REPEAT, SYSTEM_UP)) {
-        if (row > 0)
-            row--;
-        else
-            first--;
-    } else if (action_test_system(KEY_REPEAT, SYSTEM_DOWN)) {
-        if (row < MEMO_LAST_ROW)
-            row++;
-        else
-            first++;
-    }
-    first = std::clamp(first, 0, last_first);
-    if (row != row_before || first != first_before)
-        se_play(SOUND_MOVE, SOUND_PRIORITY);
-
-    float& thumb = t->floats[MEMO_FLOAT_THUMB_Y];
-    if (first == 0)
-        thumb = THUMB_TOP;
-    else if (first == last_first)
-        thumb = THUMB_BOTTOM;
-    else
-        thumb = float(first) * (last_first == FIRST_ROW_MAX_ALL ? THUMB_STEP_ALL : THUMB_STEP) + THUMB_TOP;
+    memo_list_choose(t);
 
     if (pressed(ACTION_CONFIRM)) {
-        if (option == 1) {
-            if (marker_records[chosen_entry(t)].id != MARKER_FREE) {
+        if (t->work[MEMO_WORK_OPTION] == 1) {
+            if (marker_records[memo_list_chosen_entry(t)].id != MARKER_FREE) {
                 // The waiting value first: a dialog that cannot open answers at once.
                 t->work[SHOP_WORK_ERASE_ANSWER] = -1;
                 t->work[SHOP_WORK_MEMO_STATE] = SHOP_MEMO_ERASE;
@@ -675,7 +627,7 @@ void update_memo(Task* t)
         if (answer == -1)
             break;
         if (answer == 1)
-            marker_records[chosen_entry(t)].id = MARKER_FREE;
+            marker_records[memo_list_chosen_entry(t)].id = MARKER_FREE;
         t->work[SHOP_WORK_ERASE_ANSWER] = t->work[SHOP_WORK_MEMO_STATE] = -1;
         break;
     }
@@ -948,7 +900,7 @@ void shop_stash_cursor_state(Task* t)
         t->work[STASH_WORDS[i]] = STASH_WORDS[i] == 5 || STASH_WORDS[i] == 6 ? -1 : 0;
     }
     cursor_stash.thumb = t->floats[MEMO_FLOAT_THUMB_Y];
-    t->floats[MEMO_FLOAT_THUMB_Y] = THUMB_TOP;
+    t->floats[MEMO_FLOAT_THUMB_Y] = MEMO_THUMB_TOP;
 }
 
 void shop_restore_cursor_state(Task* t)

@@ -33,14 +33,11 @@ uint8_t talk_result = 0;
 namespace {
 
 constexpr int INPUT_BANK = 0;
-constexpr int KEY_JUST_PRESSED = 1;
-constexpr int KEY_REPEAT = 3;
 constexpr int SOUND_PRIORITY = 15;
 constexpr int SOUND_OPENS = 38;
 constexpr int SOUND_NOTICE = 39;
 constexpr int SOUND_ITEM = 23;
 constexpr int SOUND_TYPING = 107;
-constexpr int SOUND_MOVE = 18;
 constexpr int32_t OVERLAY_LIST = 59;
 constexpr int32_t OVERLAY_DEPTH = -6;
 constexpr int16_t PLAY_RUN_FIRST = 0, PLAY_RUN_END = 26;
@@ -71,10 +68,6 @@ constexpr float PLATE_U = 56.0f, PLATE_V = 564.0f, PLATE_CELL = 60.0f;
 constexpr float SCREEN_W = 640.0f, SCREEN_H = 480.0f;
 
 // The memo list's scroll: 7 rows over 20 entries (item 90) or 10.
-constexpr int32_t LAST_ROW = 6;
-constexpr int32_t FIRST_ROW_MAX_ALL = 13, FIRST_ROW_MAX = 3;
-constexpr float THUMB_TOP = 74.0f, THUMB_BOTTOM = 394.0f;
-constexpr float THUMB_STEP_ALL = 24.6f, THUMB_STEP = 106.7f;
 
 constexpr int BLEND_NORMAL = 2;
 constexpr int STAGE_ADD = 2;
@@ -260,29 +253,19 @@ void update_showing(Task* t)
 
 // ---- the memo list ----
 
-int32_t first_row_max()
-{
-    return menu_item_equipped(MEMO_ITEM_ALL_ENTRIES) ? FIRST_ROW_MAX_ALL : FIRST_ROW_MAX;
-}
-
-int32_t chosen_entry(const Task* t)
-{
-    return t->work[MEMO_WORK_FIRST_ROW] + t->work[MEMO_WORK_CURSOR_ROW];
-}
-
 // Records the text into the chosen entry: where it was read (the field's name
 // and the screen's), the text, kind 1 so that its picture shows with it.
 bool record_text(const Task* t, bool force)
 {
     const uint16_t place = uint16_t(world_script_value(cur_field));
     const uint16_t area_line = uint16_t(world_screen_base_index(cur_field, cur_room, cur_screen) + 3);
-    return world_set_marker_entry(chosen_entry(t), 1, 0, uint16_t(t->ints[TALK_INT_TEXT]), place, place, area_line,
-                                  force);
+    return world_set_marker_entry(memo_list_chosen_entry(t), 1, 0, uint16_t(t->ints[TALK_INT_TEXT]), place, place,
+                                  area_line, force);
 }
 
 void start_recording(Task* t)
 {
-    t->floats[MEMO_FLOAT_THUMB_Y] = THUMB_TOP;
+    t->floats[MEMO_FLOAT_THUMB_Y] = MEMO_THUMB_TOP;
     t->state = TALK_RECORDING;
     for (int i = MEMO_WORK_FIRST_ROW; i <= MEMO_WORK_GLOW_FRAME; i++)
         t->work[i] = 0;
@@ -306,45 +289,11 @@ void leave_recording(Task* t)
 
 void choose_entry(Task* t)
 {
-    int32_t& option = t->work[MEMO_WORK_OPTION];
-    const int32_t option_before = option;
-    if (option == 0 && action_test_system(KEY_JUST_PRESSED, SYSTEM_RIGHT))
-        option = 1;
-    else if (option == 1 && action_test_system(KEY_JUST_PRESSED, SYSTEM_LEFT))
-        option = 0;
-    if (option != option_before)
-        se_play(SOUND_MOVE, SOUND_PRIORITY);
-
-    int32_t& row = t->work[MEMO_WORK_CURSOR_ROW];
-    int32_t& first = t->work[MEMO_WORK_FIRST_ROW];
-    const int32_t row_before = row, first_before = first;
-    const int32_t last_first = first_row_max();
-    if (action_test_system(KEY_REPEAT, SYSTEM_UP)) {
-        if (row > 0)
-            row--;
-        else
-            first--;
-    } else if (action_test_system(KEY_REPEAT, SYSTEM_DOWN)) {
-        if (row < LAST_ROW)
-            row++;
-        else
-            first++;
-    }
-    first = std::clamp(first, 0, last_first);
-    if (row != row_before || first != first_before)
-        se_play(SOUND_MOVE, SOUND_PRIORITY);
-
-    float& thumb = t->floats[MEMO_FLOAT_THUMB_Y];
-    if (first == 0)
-        thumb = THUMB_TOP;
-    else if (first == last_first)
-        thumb = THUMB_BOTTOM;
-    else
-        thumb = float(first) * (last_first == FIRST_ROW_MAX_ALL ? THUMB_STEP_ALL : THUMB_STEP) + THUMB_TOP;
+    memo_list_choose(t);
 
     if (pressed(ACTION_CONFIRM)) {
-        if (option == 1) {
-            if (marker_records[chosen_entry(t)].id == MARKER_FREE)
+        if (t->work[MEMO_WORK_OPTION] == 1) {
+            if (marker_records[memo_list_chosen_entry(t)].id == MARKER_FREE)
                 return;
             // The waiting value first: a dialog that cannot open answers at once.
             t->work[TALK_WORK_ERASE_ANSWER] = -1;
@@ -380,7 +329,7 @@ void update_recording(Task* t)
         if (answer == -1)
             break;
         if (answer == 1)
-            marker_records[chosen_entry(t)].id = MARKER_FREE;
+            marker_records[memo_list_chosen_entry(t)].id = MARKER_FREE;
         t->work[TALK_WORK_OVERWRITE_ANSWER] = -1;
         t->work[TALK_WORK_RECORDING] = TALK_RECORDING_CHOOSING;
         break;

@@ -1,5 +1,11 @@
 #include "screens/memo_list.h"
 
+#include <algorithm>
+
+#include "audio/se.h"
+#include "input/bindings.h"
+#include "input/keyboard.h"
+
 #include "core/task.h"
 #include "world/scriptdata.h"
 #include "data/text.h"
@@ -339,4 +345,58 @@ void menu_draw_memo_entry(Task* menu)
     }
     gx_set_texture_stage_preset(STAGE_ADD);
     text_ready = 1;
+}
+
+namespace {
+
+constexpr int32_t CHOOSE_FIRST_ROW_MAX_ALL = 13, CHOOSE_FIRST_ROW_MAX = 3;
+constexpr float CHOOSE_THUMB_BOTTOM = 394.0f, CHOOSE_THUMB_STEP_ALL = 24.6f, CHOOSE_THUMB_STEP = 106.7f;
+constexpr int CHOOSE_SOUND_MOVE = 18, CHOOSE_SOUND_PRIORITY = 15;
+
+}  // namespace
+
+void memo_list_choose(Task* t)
+{
+    int32_t& option = t->work[MEMO_WORK_OPTION];
+    const int32_t option_before = option;
+    if (option == 0 && action_test_system(KEY_PRESSED, SYSTEM_RIGHT))
+        option = 1;
+    else if (option == 1 && action_test_system(KEY_PRESSED, SYSTEM_LEFT))
+        option = 0;
+    if (option != option_before)
+        se_play(CHOOSE_SOUND_MOVE, CHOOSE_SOUND_PRIORITY);
+
+    int32_t& row = t->work[MEMO_WORK_CURSOR_ROW];
+    int32_t& first = t->work[MEMO_WORK_FIRST_ROW];
+    const int32_t row_before = row, first_before = first;
+    const int32_t last_first =
+        menu_item_equipped(MEMO_ITEM_ALL_ENTRIES) ? CHOOSE_FIRST_ROW_MAX_ALL : CHOOSE_FIRST_ROW_MAX;
+    if (action_test_system(KEY_REPEAT, SYSTEM_UP)) {
+        if (row > 0)
+            row--;
+        else
+            first--;
+    } else if (action_test_system(KEY_REPEAT, SYSTEM_DOWN)) {
+        if (row < MEMO_LIST_ROWS - 1)
+            row++;
+        else
+            first++;
+    }
+    first = std::clamp(first, 0, last_first);
+    if (row != row_before || first != first_before)
+        se_play(CHOOSE_SOUND_MOVE, CHOOSE_SOUND_PRIORITY);
+
+    float& thumb = t->floats[MEMO_FLOAT_THUMB_Y];
+    if (first == 0)
+        thumb = MEMO_THUMB_TOP;
+    else if (first == last_first)
+        thumb = CHOOSE_THUMB_BOTTOM;
+    else
+        thumb = float(first) * (last_first == CHOOSE_FIRST_ROW_MAX_ALL ? CHOOSE_THUMB_STEP_ALL : CHOOSE_THUMB_STEP) +
+                MEMO_THUMB_TOP;
+}
+
+int32_t memo_list_chosen_entry(const Task* t)
+{
+    return t->work[MEMO_WORK_FIRST_ROW] + t->work[MEMO_WORK_CURSOR_ROW];
 }

@@ -32,6 +32,17 @@ enum : int {
     MEMO_ITEM_ALL_ENTRIES = 90,  // equipped, the list holds 20 entries, else 10
 };
 
+// The thumb's place with the list at its start.
+constexpr float MEMO_THUMB_TOP = 74.0f;
+
+// The recording lists' option, rows and scroll under the keys (right and left
+// just pressed, up and down repeating), the move sound when any of them changes,
+// and the thumb's place: the conversation window and the shop choose alike. The
+// scroll goes as far as the entries MEMO_ITEM_ALL_ENTRIES unlocks.
+void memo_list_choose(Task* owner);
+// The entry under the owner's cursor.
+int32_t memo_list_chosen_entry(const Task* owner);
+
 // The whole list for the owner.
 void menu_draw_entry_list(Task* owner, int32_t variant);
 // Row `index` (0..19) at y; an index outside the store draws nothing.
