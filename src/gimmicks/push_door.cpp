@@ -1,5 +1,7 @@
 #include "gimmicks/push_door.h"
 
+#include <algorithm>
+
 #include "audio/se.h"
 #include "core/drawq.h"
 #include "core/task.h"
@@ -195,7 +197,7 @@ void gim_proximity_door_post_update(Task* t)
 void gim_proximity_door_draw(Task* t)
 {
     obj_prepare_draw(t);
-    const DoorCell& c = door_cells[t->anim_seq <= PUSH_DOOR_LAST_CELL ? t->anim_seq : PUSH_DOOR_LAST_CELL];
+    const DoorCell& c = door_cells[std::min<int32_t>(t->anim_seq, PUSH_DOOR_LAST_CELL)];
     sprite_set_uv_rect(&t->sprite, t->floats[F_TEXEL_X] + c.texel_x, t->floats[F_TEXEL_Y], c.width, float(HEIGHT));
     float x = t->draw_x + t->floats[PUSH_DOOR_FLOAT_SHAKE];
     if (door_mirrored(t))

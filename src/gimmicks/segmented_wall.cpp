@@ -42,7 +42,7 @@ int32_t wall_flag(const Task* t)
 int32_t wall_read(const Task* t)
 {
     const int32_t flag = wall_flag(t);
-    return flag == NO_FLAG ? WALL_ABSENT : flag_op(0, FLAG_OP_READ, uint16_t(flag));
+    return flag == NO_FLAG ? uint8_t(WALL_ABSENT) : flag_op(0, FLAG_OP_READ, uint16_t(flag));
 }
 
 void wall_write(const Task* t, uint8_t value)

@@ -434,7 +434,7 @@ bool gim_sound_source_control_update(Task* t)
 
 void gim_reverb_create(Task* t)
 {
-    t->pause_mask = t->ints[R_PAUSE] == 0 ? TASK_PAUSE_TRANSITION : 0;
+    t->pause_mask = t->ints[R_PAUSE] == 0 ? uint32_t(TASK_PAUSE_TRANSITION) : 0u;
     t->state = GIM_SOUND_APPLY;
     t->life = 1;
     t->update_fn = gim_reverb_update;

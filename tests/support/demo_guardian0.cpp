@@ -24,7 +24,7 @@ void place(const Shape& s, int id, int sequence, int key, int16_t& x, int16_t& y
     if (!s.side) {
         x = int16_t(420 + (id % 5 - 2) * 34 + (sequence - 2) * 3);
         y = int16_t(-200 + id / 5 * 50 + 4 * key);
-        cell = s.bones ? BONE_CELL : uint16_t(BODY_CELL + id % 4);
+        cell = s.bones ? uint16_t(BONE_CELL) : uint16_t(BODY_CELL + id % 4);
         return;
     }
     const int base_x = s.right ? 80 : 130;
@@ -37,7 +37,7 @@ void place(const Shape& s, int id, int sequence, int key, int16_t& x, int16_t& y
     }
     x = int16_t(base_x + id % 4 * 22);
     y = int16_t(60 + id / 4 * 40 + 4 * key);
-    cell = s.bones ? SIDE_BONE_CELL : uint16_t(ARMOUR_CELL + id % 2);
+    cell = s.bones ? uint16_t(SIDE_BONE_CELL) : uint16_t(ARMOUR_CELL + id % 2);
 }
 
 MddFileSpec figure(const Shape& s)
