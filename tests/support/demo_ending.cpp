@@ -262,8 +262,8 @@ void demo_ending_paint(std::vector<uint8_t>& rgba, int width)
 
 MddFileSpec demo_ending_anim()
 {
-    MddFileSpec spec;
-    spec.cells = {
+    MddFileSpec desc;
+    desc.cells = {
         {780, 560, 40, 40, {}},  // 0 body
         {830, 560, 20, 20, {}},  // 1 face
         {860, 560, 20, 20, {}},  // 2 hand
@@ -285,6 +285,6 @@ MddFileSpec demo_ending_anim()
                                         part(2, 11, 44, int16_t(k % 2 ? 4 : 14), uint16_t(k % 2 ? 30 : 0))}});
     MddSequenceSpec big{false, {MddKeySpec{4, 0, {part(3, 0, 30, 30), part(1, 1, 30, -8)}},
                                 MddKeySpec{4, 0, {part(3, 0, 30, 32), part(1, 1, 30, -6)}}}};
-    spec.sequences = {stand, walk, jump_a, jump_b, wave, big};
-    return spec;
+    desc.sequences = {stand, walk, jump_a, jump_b, wave, big};
+    return desc;
 }
