@@ -1,6 +1,6 @@
 #include "objects/object_types.h"
 
-#include "creatures/a/behemoth.h"
+#include "creatures/behemoth.h"
 #include "creatures/a/blackdog.h"
 #include "creatures/a/creature2.h"
 #include "creatures/b/creature1.h"

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "creatures/a/behemoth.h"
+#include "creatures/behemoth.h"
 #include "creatures/b/maskman.h"
 #include "creatures/b/mudman_spawner.h"
 #include "creatures/c/lizardman.h"

@@ -1,4 +1,4 @@
-#include "creatures/a/behemoth.h"
+#include "creatures/behemoth.h"
 
 // PENDING: set up the behemoth: its animation, states, body and contact boxes; its body box weighs 50 on a
 // weighing span. Until then the object is inert: no callbacks, so it lives, unseen and unmoving, until its list
