@@ -11,7 +11,7 @@
 #include <benchmark/benchmark.h>
 
 #include "core/task.h"
-#include "creatures/a/blackdog.h"
+#include "creatures/blackdog.h"
 #include "creatures/a/creature2.h"
 #include "creatures/b/hanuman.h"
 #include "creatures/pattern.h"

@@ -1,7 +1,7 @@
 #include "objects/object_types.h"
 
 #include "creatures/behemoth.h"
-#include "creatures/a/blackdog.h"
+#include "creatures/blackdog.h"
 #include "creatures/a/creature2.h"
 #include "creatures/b/creature1.h"
 #include "creatures/b/hanuman.h"

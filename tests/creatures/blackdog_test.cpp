@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "core/task.h"
-#include "creatures/a/blackdog.h"
+#include "creatures/blackdog.h"
 #include "creatures/pattern.h"
 #include "creatures_env.h"
 #include "effects/dust.h"

@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "core/task.h"
-#include "creatures/a/blackdog.h"
+#include "creatures/blackdog.h"
 #include "creatures/b/creature1.h"
 #include "creatures/b/hanuman.h"
 #include "creatures/c/leucrocota.h"

@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "core/game_flags.h"
-#include "creatures/a/blackdog.h"
+#include "creatures/blackdog.h"
 #include "creatures/a/creature2.h"
 #include "creatures/b/creature1.h"
 #include "creatures/b/hanuman.h"

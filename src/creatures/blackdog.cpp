@@ -1,4 +1,4 @@
-#include "creatures/a/blackdog.h"
+#include "creatures/blackdog.h"
 
 #include "core/task.h"
 #include "creatures/pattern.h"
