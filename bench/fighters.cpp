@@ -12,7 +12,7 @@
 
 #include "core/task.h"
 #include "creatures/blackdog.h"
-#include "creatures/a/creature2.h"
+#include "creatures/ceiling_flyer.h"
 #include "creatures/b/hanuman.h"
 #include "creatures/pattern.h"
 #include "effects/sparks.h"

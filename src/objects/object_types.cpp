@@ -2,7 +2,7 @@
 
 #include "creatures/behemoth.h"
 #include "creatures/blackdog.h"
-#include "creatures/a/creature2.h"
+#include "creatures/ceiling_flyer.h"
 #include "creatures/b/creature1.h"
 #include "creatures/b/hanuman.h"
 #include "creatures/b/maskman.h"

@@ -9,7 +9,7 @@
 
 #include "core/maths.h"
 #include "core/task.h"
-#include "creatures/a/creature2.h"
+#include "creatures/ceiling_flyer.h"
 #include "creatures/pattern.h"
 #include "creatures_env.h"
 #include "effects/sparks.h"

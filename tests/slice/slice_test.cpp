@@ -12,7 +12,7 @@
 
 #include "core/game_flags.h"
 #include "creatures/blackdog.h"
-#include "creatures/a/creature2.h"
+#include "creatures/ceiling_flyer.h"
 #include "creatures/b/creature1.h"
 #include "creatures/b/hanuman.h"
 #include "creatures/c/leucrocota.h"

@@ -1,4 +1,4 @@
-#include "creatures/a/creature2.h"
+#include "creatures/ceiling_flyer.h"
 
 #include "audio/bank.h"
 #include "audio/se.h"
