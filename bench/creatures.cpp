@@ -11,7 +11,7 @@
 #include <benchmark/benchmark.h>
 
 #include "core/task.h"
-#include "creatures/b/creature1.h"
+#include "creatures/sheet_walker.h"
 #include "creatures/c/leucrocota.h"
 #include "creatures/pattern.h"
 #include "effects/sparks.h"

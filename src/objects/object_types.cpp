@@ -3,7 +3,7 @@
 #include "creatures/behemoth.h"
 #include "creatures/blackdog.h"
 #include "creatures/ceiling_flyer.h"
-#include "creatures/b/creature1.h"
+#include "creatures/sheet_walker.h"
 #include "creatures/b/hanuman.h"
 #include "creatures/b/maskman.h"
 #include "creatures/b/mudman_spawner.h"

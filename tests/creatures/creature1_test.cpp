@@ -9,7 +9,7 @@
 
 #include "core/maths.h"
 #include "core/task.h"
-#include "creatures/b/creature1.h"
+#include "creatures/sheet_walker.h"
 #include "creatures/pattern.h"
 #include "creatures_env.h"
 #include "effects/sparks.h"

@@ -12,7 +12,7 @@
 
 #include "core/task.h"
 #include "creatures/blackdog.h"
-#include "creatures/b/creature1.h"
+#include "creatures/sheet_walker.h"
 #include "creatures/b/hanuman.h"
 #include "creatures/c/leucrocota.h"
 #include "creatures/pattern.h"

@@ -13,7 +13,7 @@
 #include "core/game_flags.h"
 #include "creatures/blackdog.h"
 #include "creatures/ceiling_flyer.h"
-#include "creatures/b/creature1.h"
+#include "creatures/sheet_walker.h"
 #include "creatures/b/hanuman.h"
 #include "creatures/c/leucrocota.h"
 #include "effects/fx.h"

@@ -1,4 +1,4 @@
-#include "creatures/b/creature1.h"
+#include "creatures/sheet_walker.h"
 
 #include "core/maths.h"
 #include "core/task.h"
