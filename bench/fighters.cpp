@@ -13,7 +13,7 @@
 #include "core/task.h"
 #include "creatures/blackdog.h"
 #include "creatures/ceiling_flyer.h"
-#include "creatures/b/hanuman.h"
+#include "creatures/hanuman.h"
 #include "creatures/pattern.h"
 #include "effects/sparks.h"
 #include "render/view.h"

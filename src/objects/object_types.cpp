@@ -4,7 +4,7 @@
 #include "creatures/blackdog.h"
 #include "creatures/ceiling_flyer.h"
 #include "creatures/sheet_walker.h"
-#include "creatures/b/hanuman.h"
+#include "creatures/hanuman.h"
 #include "creatures/b/maskman.h"
 #include "creatures/b/mudman_spawner.h"
 #include "creatures/c/leucrocota.h"

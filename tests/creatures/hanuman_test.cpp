@@ -11,7 +11,7 @@
 
 #include "core/maths.h"
 #include "core/task.h"
-#include "creatures/b/hanuman.h"
+#include "creatures/hanuman.h"
 #include "creatures/pattern.h"
 #include "creatures_env.h"
 #include "effects/sparks.h"

@@ -13,7 +13,7 @@
 #include "core/task.h"
 #include "creatures/blackdog.h"
 #include "creatures/sheet_walker.h"
-#include "creatures/b/hanuman.h"
+#include "creatures/hanuman.h"
 #include "creatures/c/leucrocota.h"
 #include "creatures/pattern.h"
 #include "creatures_env.h"

@@ -14,7 +14,7 @@
 #include "creatures/blackdog.h"
 #include "creatures/ceiling_flyer.h"
 #include "creatures/sheet_walker.h"
-#include "creatures/b/hanuman.h"
+#include "creatures/hanuman.h"
 #include "creatures/c/leucrocota.h"
 #include "effects/fx.h"
 #include "effects/particles.h"

@@ -1,4 +1,4 @@
-#include "creatures/b/hanuman.h"
+#include "creatures/hanuman.h"
 
 #include <cmath>
 
