@@ -5,7 +5,7 @@
 #include "creatures/ceiling_flyer.h"
 #include "creatures/sheet_walker.h"
 #include "creatures/hanuman.h"
-#include "creatures/b/maskman.h"
+#include "creatures/maskman.h"
 #include "creatures/b/mudman_spawner.h"
 #include "creatures/c/leucrocota.h"
 #include "creatures/c/lizardman.h"

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "creatures/behemoth.h"
-#include "creatures/b/maskman.h"
+#include "creatures/maskman.h"
 #include "creatures/b/mudman_spawner.h"
 #include "creatures/c/lizardman.h"
 #include "gimmicks/tumbling_block.h"

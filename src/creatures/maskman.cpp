@@ -1,4 +1,4 @@
-#include "creatures/b/maskman.h"
+#include "creatures/maskman.h"
 
 // PENDING: set up the mask man: its animation, states, body and contact boxes; its body box weighs 8 on a
 // weighing span. Until then the object is inert: no callbacks, so it lives, unseen and unmoving, until its list
