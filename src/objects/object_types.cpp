@@ -6,7 +6,7 @@
 #include "creatures/sheet_walker.h"
 #include "creatures/hanuman.h"
 #include "creatures/maskman.h"
-#include "creatures/b/mudman_spawner.h"
+#include "creatures/mudman_spawner.h"
 #include "creatures/c/leucrocota.h"
 #include "creatures/c/lizardman.h"
 #include "effects/fx.h"

@@ -9,7 +9,7 @@
 
 #include "creatures/behemoth.h"
 #include "creatures/maskman.h"
-#include "creatures/b/mudman_spawner.h"
+#include "creatures/mudman_spawner.h"
 #include "creatures/c/lizardman.h"
 #include "gimmicks/tumbling_block.h"
 #include "player/player.h"
