@@ -12,7 +12,7 @@
 
 #include "core/task.h"
 #include "creatures/sheet_walker.h"
-#include "creatures/c/leucrocota.h"
+#include "creatures/leucrocota.h"
 #include "creatures/pattern.h"
 #include "effects/sparks.h"
 #include "support/alloc_count.h"

@@ -7,7 +7,7 @@
 #include "creatures/hanuman.h"
 #include "creatures/maskman.h"
 #include "creatures/mudman_spawner.h"
-#include "creatures/c/leucrocota.h"
+#include "creatures/leucrocota.h"
 #include "creatures/c/lizardman.h"
 #include "effects/fx.h"
 #include "events/talk_point.h"

@@ -12,7 +12,7 @@
 
 #include "core/task.h"
 #include "core/task_ref.h"
-#include "creatures/c/leucrocota.h"
+#include "creatures/leucrocota.h"
 #include "effects/sparks.h"
 #include "support/object_bench.h"
 #include "world/flags.h"

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "core/task.h"
-#include "creatures/c/leucrocota.h"
+#include "creatures/leucrocota.h"
 #include "creatures/pattern.h"
 #include "creatures_env.h"
 #include "effects/sparks.h"

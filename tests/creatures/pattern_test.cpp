@@ -14,7 +14,7 @@
 #include "creatures/blackdog.h"
 #include "creatures/sheet_walker.h"
 #include "creatures/hanuman.h"
-#include "creatures/c/leucrocota.h"
+#include "creatures/leucrocota.h"
 #include "creatures/pattern.h"
 #include "creatures_env.h"
 #include "effects/sparks.h"

@@ -7,7 +7,7 @@
 
 #include "core/game_flags.h"
 #include "core/task.h"
-#include "creatures/c/leucrocota.h"
+#include "creatures/leucrocota.h"
 #include "creatures_env.h"
 #include "effects/time_stop.h"
 

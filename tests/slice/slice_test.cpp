@@ -15,7 +15,7 @@
 #include "creatures/ceiling_flyer.h"
 #include "creatures/sheet_walker.h"
 #include "creatures/hanuman.h"
-#include "creatures/c/leucrocota.h"
+#include "creatures/leucrocota.h"
 #include "effects/fx.h"
 #include "effects/particles.h"
 #include "effects/sparks.h"

@@ -1,4 +1,4 @@
-#include "creatures/c/leucrocota.h"
+#include "creatures/leucrocota.h"
 
 #include <algorithm>
 
