@@ -8,7 +8,7 @@
 #include "creatures/maskman.h"
 #include "creatures/mudman_spawner.h"
 #include "creatures/leucrocota.h"
-#include "creatures/c/lizardman.h"
+#include "creatures/lizardman.h"
 #include "effects/fx.h"
 #include "events/talk_point.h"
 #include "gimmicks/ambient.h"

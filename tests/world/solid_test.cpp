@@ -10,7 +10,7 @@
 #include "creatures/behemoth.h"
 #include "creatures/maskman.h"
 #include "creatures/mudman_spawner.h"
-#include "creatures/c/lizardman.h"
+#include "creatures/lizardman.h"
 #include "gimmicks/tumbling_block.h"
 #include "player/player.h"
 #include "terrain_env.h"

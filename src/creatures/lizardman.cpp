@@ -1,4 +1,4 @@
-#include "creatures/c/lizardman.h"
+#include "creatures/lizardman.h"
 
 // PENDING: set up the lizard man: its animation, states, body and contact boxes; its body box weighs 12 on a
 // weighing span. Until then the object is inert: no callbacks, so it lives, unseen and unmoving, until its list
