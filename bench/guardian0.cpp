@@ -11,7 +11,7 @@
 
 #include "core/task.h"
 #include "effects/sparks.h"
-#include "guardians/a/guardian0.h"
+#include "guardians/guardian0/guardian0.h"
 #include "guardians/bossroom.h"
 #include "render/anim.h"
 #include "render/view.h"

@@ -16,7 +16,7 @@
 #include "effects/fx.h"
 #include "effects/shots.h"
 #include "effects/sparks.h"
-#include "guardians/a/guardian0.h"
+#include "guardians/guardian0/guardian0.h"
 #include "guardians/bossroom.h"
 #include "guardians/guardians.h"
 #include "input/bindings.h"

@@ -27,7 +27,7 @@
 #include "data/userfiles.h"
 #include "events/fieldctl.h"
 #include "gimmicks/guardian_gate.h"
-#include "guardians/a/guardian0.h"
+#include "guardians/guardian0/guardian0.h"
 #include "guardians/bossroom.h"
 #include "guardians/guardians.h"
 #include "world/bossroom_state.h"

@@ -1,7 +1,7 @@
 #include "support/guardian0_blows.h"
 
 #include "core/task.h"
-#include "guardians/a/guardian0.h"
+#include "guardians/guardian0/guardian0.h"
 #include "render/anim.h"
 #include "world/bossroom_state.h"
 #include "world/hitbox.h"

@@ -1,4 +1,4 @@
-#include "guardians/a/guardian0.h"
+#include "guardians/guardian0/guardian0.h"
 
 #include <cmath>
 
