@@ -1,3 +1,4 @@
+// The stand-ins of the guardian slots not built yet, one creator a slot.
 #include "guardians/guardians.h"
 
 #include "core/game_flags.h"
@@ -23,4 +24,93 @@ bool guardian_pending_update(Task* t)
     t->life = 1;
     bossroom_exit();
     return false;
+}
+
+// PENDING: the guardian of slot 1 with its arena, parts, shots and phase rules,
+// calling bossroom_exit when its fight ends.
+// Until then the guardian leaves at once: its first update ends it with life 1,
+// so the room exits by its other way.
+void guardian1_create(Task* task)
+{
+    guardian_pending_create(task);
+}
+
+// PENDING: the guardian of slot 2 with its arena, parts, shots and phase rules,
+// calling bossroom_exit when its fight ends.
+// Until then the guardian leaves at once: its first update ends it with life 1,
+// so the room exits by its other way.
+void guardian2_create(Task* task)
+{
+    guardian_pending_create(task);
+}
+
+// PENDING: the guardian of slot 3 with its arena, parts, shots and phase rules,
+// calling bossroom_exit when its fight ends.
+// Until then the guardian leaves at once: its first update ends it with life 1,
+// so the room exits by its other way.
+void guardian3_create(Task* task)
+{
+    guardian_pending_create(task);
+}
+
+// PENDING: the guardian of slot 4 with its parts, beams and shots, calling
+// bossroom_exit when its fight ends.
+// Until then the guardian leaves at once: its first update ends it with life 1,
+// so the room exits by its other way.
+void guardian4_create(Task* task)
+{
+    guardian_pending_create(task);
+}
+
+// PENDING: the guardian of slot 5 with all its parts, effects and shots, calling
+// bossroom_exit when its fight ends.
+// Until then the guardian leaves at once: its first update ends it with life 1,
+// so the room exits by its other way.
+void guardian5_create(Task* task)
+{
+    guardian_pending_create(task);
+}
+
+// PENDING: the guardian of slot 6 with its parts, beams and shots, calling
+// bossroom_exit when its fight ends.
+// Until then the guardian leaves at once: its first update ends it with life 1,
+// so the room exits by its other way.
+void guardian6_create(Task* task)
+{
+    guardian_pending_create(task);
+}
+
+// PENDING: the guardian of slot 7 with its parts, beams and shots, calling
+// bossroom_exit when its fight ends.
+// Until then the guardian leaves at once: its first update ends it with life 1,
+// so the room exits by its other way.
+void guardian7_create(Task* task)
+{
+    guardian_pending_create(task);
+}
+
+// PENDING: the multi-phase final guardian of slot 8, which leads to the ending.
+//
+// Until then the guardian leaves at once: its first update ends it with life 1,
+// so the room exits by its other way.
+void guardian8_create(Task* task)
+{
+    guardian_pending_create(task);
+}
+
+// PENDING: run the creation function of object type 144 on this task, as the
+// guardian of slot 9. Until then the guardian leaves at
+// once: its first update ends it with life 1, so the room exits by its other way.
+void guardian9_create(Task* task)
+{
+    guardian_pending_create(task);
+}
+
+// PENDING: the guardians of slots 12 to 14, told apart by the gate's parameters,
+// calling bossroom_exit when their fight ends.
+// Until then the guardian leaves at once: its first update ends it with life 1,
+// so the room exits by its other way.
+void guardian12_create(Task* task)
+{
+    guardian_pending_create(task);
 }
