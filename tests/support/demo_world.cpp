@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "support/demo_attract.h"
+#include "support/demo/attract.h"
 #include "support/demo_ending.h"
 #include "support/demo_courtyard_ways.h"
 #include "support/demo_shop.h"

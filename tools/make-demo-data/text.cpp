@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "support/demo_attract.h"
+#include "support/demo/attract.h"
 #include "support/demo_ending.h"
 #include "support/demo_exstage.h"
 #include "support/demo_shop.h"

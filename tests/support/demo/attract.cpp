@@ -1,4 +1,4 @@
-#include "support/demo_attract.h"
+#include "support/demo/attract.h"
 
 #include <algorithm>
 #include <cmath>
