@@ -1,7 +1,7 @@
 #include "support/text_writer.h"
 
 #include "platform/font.h"
-#include "support/demo_config.h"
+#include "support/demo/config.h"
 #include "support/demo_menu.h"
 #include "support/demo_menu_pages.h"
 #include "support/demo_shop.h"

@@ -1,4 +1,4 @@
-#include "support/demo_config.h"
+#include "support/demo/config.h"
 
 #include <string>
 
