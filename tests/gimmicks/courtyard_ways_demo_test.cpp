@@ -12,7 +12,7 @@
 #include "platform/clock.h"
 #include "player/player.h"
 #include "render/fade.h"
-#include "support/demo_courtyard_ways.h"
+#include "support/demo/courtyard_ways.h"
 #include "support/demo_game.h"
 #include "support/frame_stepper.h"
 #include "support/object_bench.h"

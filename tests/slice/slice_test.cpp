@@ -33,7 +33,7 @@
 #include "world/bossroom_state.h"
 #include "events/talk.h"
 #include "events/talk_point.h"
-#include "support/demo_courtyard_ways.h"
+#include "support/demo/courtyard_ways.h"
 #include "events/popup.h"
 #include "app/game.h"
 #include "gimmicks/bonus_sprite.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "support/demo_courtyard_ways.h"
+#include "support/demo/courtyard_ways.h"
 #include "support/demo_title.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include "support/demo/attract.h"
 #include "support/demo_ending.h"
-#include "support/demo_courtyard_ways.h"
+#include "support/demo/courtyard_ways.h"
 #include "support/demo_shop.h"
 #include "support/demo_hazards.h"
 #include "support/demo_mechanisms.h"

@@ -1,4 +1,4 @@
-#include "support/demo_courtyard_ways.h"
+#include "support/demo/courtyard_ways.h"
 
 #include <vector>
 
