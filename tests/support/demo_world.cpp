@@ -6,7 +6,7 @@
 #include <string>
 
 #include "support/demo/attract.h"
-#include "support/demo_ending.h"
+#include "support/demo/ending.h"
 #include "support/demo/courtyard_ways.h"
 #include "support/demo_shop.h"
 #include "support/demo_hazards.h"

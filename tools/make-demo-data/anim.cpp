@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "support/demo_ending.h"
+#include "support/demo/ending.h"
 #include "support/demo_opening.h"
 #include "support/demo_world.h"
 #include "support/mdd_writer.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "support/demo/attract.h"
-#include "support/demo_ending.h"
+#include "support/demo/ending.h"
 #include "support/demo_exstage.h"
 #include "support/demo_shop.h"
 #include "support/demo_title.h"

@@ -1,4 +1,4 @@
-#include "support/demo_ending.h"
+#include "support/demo/ending.h"
 
 #include <algorithm>
 #include <initializer_list>
