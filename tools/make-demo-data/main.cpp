@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "support/demo_exstage.h"
+#include "support/demo/exstage.h"
 #include "support/demo_guardian0.h"
 #include "support/demo_hazards.h"
 #include "support/demo_shop.h"

@@ -1,7 +1,7 @@
 // The demo's extra pack (tests/support/demo_pack.h) and its own area picture.
 #include <string>
 
-#include "support/demo_exstage.h"
+#include "support/demo/exstage.h"
 #include "support/demo_pack.h"
 #include "support/demo_world.h"
 

@@ -1,4 +1,4 @@
-#include "support/demo_exstage.h"
+#include "support/demo/exstage.h"
 
 #include <algorithm>
 #include <string>
