@@ -16,7 +16,7 @@
 #include "render/anim.h"
 #include "render/view.h"
 #include "support/alloc_count.h"
-#include "support/demo_guardian0.h"
+#include "support/demo/guardian0.h"
 #include "support/object_bench.h"
 
 namespace {

@@ -26,7 +26,7 @@
 #include "render/fade.h"
 #include "render/sprite.h"
 #include "render/view.h"
-#include "support/demo_guardian0.h"
+#include "support/demo/guardian0.h"
 #include "support/object_bench.h"
 #include "world/hitbox.h"
 #include "world/objects.h"

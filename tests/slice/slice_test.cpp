@@ -61,7 +61,7 @@
 #include "screens/title.h"
 #include "support/alloc_count.h"
 #include "support/demo_game.h"
-#include "support/demo_guardian0.h"
+#include "support/demo/guardian0.h"
 #include "support/demo_opening.h"
 #include "support/frame_stepper.h"
 #include "support/guardian0_blows.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "support/demo/exstage.h"
-#include "support/demo_guardian0.h"
+#include "support/demo/guardian0.h"
 #include "support/demo_hazards.h"
 #include "support/demo_shop.h"
 #include "support/demo_warp.h"

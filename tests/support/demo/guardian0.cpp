@@ -1,4 +1,4 @@
-#include "support/demo_guardian0.h"
+#include "support/demo/guardian0.h"
 
 #include <cmath>
 #include <cstdio>
