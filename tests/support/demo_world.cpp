@@ -9,7 +9,7 @@
 #include "support/demo/ending.h"
 #include "support/demo/courtyard_ways.h"
 #include "support/demo_shop.h"
-#include "support/demo_hazards.h"
+#include "support/demo/hazards.h"
 #include "support/demo_mechanisms.h"
 #include "support/demo_menu.h"
 #include "support/demo_menu_pages.h"

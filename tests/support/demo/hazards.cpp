@@ -1,4 +1,4 @@
-#include "support/demo_hazards.h"
+#include "support/demo/hazards.h"
 
 #include <algorithm>
 #include <cmath>
