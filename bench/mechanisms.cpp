@@ -18,7 +18,7 @@
 #include "gimmicks/bolt_trap.h"
 #include "gimmicks/placed_blast.h"
 #include "support/alloc_count.h"
-#include "support/demo_mechanisms.h"
+#include "support/demo/mechanisms.h"
 #include "support/object_bench.h"
 #include "world/hitbox.h"
 

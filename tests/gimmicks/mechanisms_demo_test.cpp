@@ -9,7 +9,7 @@
 #include "gimmicks/pressure_plate.h"
 #include "gimmicks/segmented_wall.h"
 #include "support/demo_game.h"
-#include "support/demo_mechanisms.h"
+#include "support/demo/mechanisms.h"
 #include "support/frame_stepper.h"
 #include "support/object_bench.h"
 #include "world/coll.h"

@@ -10,7 +10,7 @@
 #include "support/demo/courtyard_ways.h"
 #include "support/demo_shop.h"
 #include "support/demo/hazards.h"
-#include "support/demo_mechanisms.h"
+#include "support/demo/mechanisms.h"
 #include "support/demo_menu.h"
 #include "support/demo_menu_pages.h"
 #include "support/demo_panel_room.h"

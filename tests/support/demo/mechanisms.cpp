@@ -1,4 +1,4 @@
-#include "support/demo_mechanisms.h"
+#include "support/demo/mechanisms.h"
 
 namespace {
 
