@@ -1,4 +1,4 @@
-#include "support/demo_menu.h"
+#include "support/demo/menu.h"
 
 #include <string>
 
