@@ -3,7 +3,7 @@
 #include "platform/font.h"
 #include "support/demo/config.h"
 #include "support/demo/menu.h"
-#include "support/demo_menu_pages.h"
+#include "support/demo/menu_pages.h"
 #include "support/demo_shop.h"
 #include "support/demo_warp.h"
 #include "support/png_writer.h"

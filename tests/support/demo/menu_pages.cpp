@@ -1,4 +1,4 @@
-#include "support/demo_menu_pages.h"
+#include "support/demo/menu_pages.h"
 
 #include <string>
 
