@@ -23,7 +23,7 @@
 #include "screens/attract.h"
 #include "screens/title.h"
 #include "support/demo_game.h"
-#include "support/demo_opening.h"
+#include "support/demo/opening.h"
 #include "support/frame_stepper.h"
 #include "support/object_bench.h"
 #include "support/scripted_input.h"

@@ -25,7 +25,7 @@
 #include "render/texture.h"
 #include "screens/opening.h"
 #include "support/demo_game.h"
-#include "support/demo_opening.h"
+#include "support/demo/opening.h"
 #include "support/frame_stepper.h"
 #include "support/gl_frames.h"
 #include "support/object_bench.h"

@@ -62,7 +62,7 @@
 #include "support/alloc_count.h"
 #include "support/demo_game.h"
 #include "support/demo/guardian0.h"
-#include "support/demo_opening.h"
+#include "support/demo/opening.h"
 #include "support/frame_stepper.h"
 #include "support/guardian0_blows.h"
 #include "support/mdd_writer.h"

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "support/demo/ending.h"
-#include "support/demo_opening.h"
+#include "support/demo/opening.h"
 #include "support/demo_world.h"
 #include "support/mdd_writer.h"
 

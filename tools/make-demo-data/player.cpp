@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "support/demo_opening.h"
+#include "support/demo/opening.h"
 #include "support/demo_shop.h"
 #include "support/demo_warp.h"
 #include "support/mdd_writer.h"

@@ -1,4 +1,4 @@
-#include "support/demo_opening.h"
+#include "support/demo/opening.h"
 
 #include <iterator>
 
