@@ -23,7 +23,7 @@
 #include "platform/gpu.h"
 #include "player/game_start.h"
 #include "render/anim_file.h"
-#include "support/demo_pack.h"
+#include "support/demo/pack.h"
 #include "support/demo_world.h"
 #include "support/frame_stepper.h"
 #include "support/pack_writer.h"

@@ -38,7 +38,7 @@
 #include "screens/screen_device.h"
 #include "screens/title.h"
 #include "support/demo_game.h"
-#include "support/demo_pack.h"
+#include "support/demo/pack.h"
 #include "support/object_bench.h"
 #include "support/pack_writer.h"
 #include "support/scripted_input.h"

@@ -2,7 +2,7 @@
 #include <string>
 
 #include "support/demo/exstage.h"
-#include "support/demo_pack.h"
+#include "support/demo/pack.h"
 #include "support/demo_world.h"
 
 bool demo_write_packs(const std::string& data)

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "support/demo_pack.h"
+#include "support/demo/pack.h"
 #include "support/text_writer.h"
 
 namespace {

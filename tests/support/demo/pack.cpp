@@ -1,4 +1,4 @@
-#include "support/demo_pack.h"
+#include "support/demo/pack.h"
 
 #include <cmath>
 #include <vector>
