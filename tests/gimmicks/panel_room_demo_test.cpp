@@ -8,7 +8,7 @@
 #include "gimmicks/offset_block.h"
 #include "input/bindings.h"
 #include "support/demo_game.h"
-#include "support/demo_panel_room.h"
+#include "support/demo/panel_room.h"
 #include "support/frame_stepper.h"
 #include "support/object_bench.h"
 #include "support/scripted_input.h"

@@ -1,4 +1,4 @@
-#include "support/demo_panel_room.h"
+#include "support/demo/panel_room.h"
 
 #include <cstdint>
 #include <utility>
