@@ -1,4 +1,4 @@
-#include "support/demo_scenery.h"
+#include "support/demo/scenery.h"
 
 #include <cstdint>
 #include <vector>
