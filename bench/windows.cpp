@@ -28,7 +28,7 @@
 #include "screens/menu.h"
 #include "support/alloc_count.h"
 #include "support/demo_game.h"
-#include "support/demo_shop.h"
+#include "support/demo/shop.h"
 #include "support/frame_stepper.h"
 #include "support/scripted_input.h"
 #include "support/temp_dirs.h"

@@ -20,7 +20,7 @@
 #include "render/fade.h"
 #include "screens/ending.h"
 #include "support/demo_game.h"
-#include "support/demo_shop.h"
+#include "support/demo/shop.h"
 #include "support/frame_stepper.h"
 #include "support/object_bench.h"
 #include "support/scripted_input.h"

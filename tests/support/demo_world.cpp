@@ -8,7 +8,7 @@
 #include "support/demo/attract.h"
 #include "support/demo/ending.h"
 #include "support/demo/courtyard_ways.h"
-#include "support/demo_shop.h"
+#include "support/demo/shop.h"
 #include "support/demo/hazards.h"
 #include "support/demo/mechanisms.h"
 #include "support/demo/menu.h"

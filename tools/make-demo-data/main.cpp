@@ -9,7 +9,7 @@
 #include "support/demo/exstage.h"
 #include "support/demo/guardian0.h"
 #include "support/demo/hazards.h"
-#include "support/demo_shop.h"
+#include "support/demo/shop.h"
 #include "support/demo_warp.h"
 #include "support/demo_world.h"
 #include "support/png_writer.h"

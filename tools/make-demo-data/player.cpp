@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "support/demo/opening.h"
-#include "support/demo_shop.h"
+#include "support/demo/shop.h"
 #include "support/demo_warp.h"
 #include "support/mdd_writer.h"
 #include "support/png_writer.h"

@@ -14,7 +14,7 @@
 #include "support/demo/attract.h"
 #include "support/demo/ending.h"
 #include "support/demo/exstage.h"
-#include "support/demo_shop.h"
+#include "support/demo/shop.h"
 #include "support/demo_title.h"
 #include "support/demo_warp.h"
 #include "support/png_writer.h"

@@ -1,4 +1,4 @@
-#include "support/demo_shop.h"
+#include "support/demo/shop.h"
 
 #include <algorithm>
 #include <string>
