@@ -14,7 +14,7 @@
 #include "player/inventory.h"
 #include "player/player.h"
 #include "support/demo_game.h"
-#include "support/demo_start_items.h"
+#include "support/demo/start_items.h"
 #include "support/frame_stepper.h"
 #include "support/object_bench.h"
 #include "support/scripted_input.h"

@@ -15,7 +15,7 @@
 #include "support/demo/menu_pages.h"
 #include "support/demo/panel_room.h"
 #include "support/demo/scenery.h"
-#include "support/demo_start_items.h"
+#include "support/demo/start_items.h"
 #include "support/demo_terrain_room.h"
 #include "support/demo_title.h"
 #include "support/demo_warp.h"

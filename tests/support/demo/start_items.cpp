@@ -1,4 +1,4 @@
-#include "support/demo_start_items.h"
+#include "support/demo/start_items.h"
 
 std::vector<MapPlacementDesc> demo_start_items()
 {
