@@ -10,7 +10,7 @@
 #include "gimmicks/push_block.h"
 #include "gimmicks/timed_block.h"
 #include "support/demo_game.h"
-#include "support/demo_terrain_room.h"
+#include "support/demo/terrain_room.h"
 #include "support/frame_stepper.h"
 #include "support/object_bench.h"
 

@@ -16,7 +16,7 @@
 #include "support/demo/panel_room.h"
 #include "support/demo/scenery.h"
 #include "support/demo/start_items.h"
-#include "support/demo_terrain_room.h"
+#include "support/demo/terrain_room.h"
 #include "support/demo_title.h"
 #include "support/demo_warp.h"
 #include "support/map_writer.h"

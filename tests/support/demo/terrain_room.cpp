@@ -1,4 +1,4 @@
-#include "support/demo_terrain_room.h"
+#include "support/demo/terrain_room.h"
 
 #include <cmath>
 
