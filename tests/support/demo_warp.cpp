@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "support/demo_title.h"
+#include "support/demo/title.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "support/demo/courtyard_ways.h"
-#include "support/demo_title.h"
+#include "support/demo/title.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "support/demo_title.h"
+#include "support/demo/title.h"
 
 #include <algorithm>
 #include <cmath>
