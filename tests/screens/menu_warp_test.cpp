@@ -29,7 +29,7 @@
 #include "screens/menu_warp.h"
 #include "screens/slide_panel.h"
 #include "support/demo_game.h"
-#include "support/demo_warp.h"
+#include "support/demo/warp.h"
 #include "support/frame_stepper.h"
 #include "support/scripted_input.h"
 #include "support/test_sounds.h"

@@ -18,7 +18,7 @@
 #include "support/demo/start_items.h"
 #include "support/demo/terrain_room.h"
 #include "support/demo/title.h"
-#include "support/demo_warp.h"
+#include "support/demo/warp.h"
 #include "support/map_writer.h"
 #include "support/png_writer.h"
 #include "support/temp_dirs.h"

@@ -5,7 +5,7 @@
 #include "support/demo/menu.h"
 #include "support/demo/menu_pages.h"
 #include "support/demo/shop.h"
-#include "support/demo_warp.h"
+#include "support/demo/warp.h"
 #include "support/png_writer.h"
 #include "support/temp_dirs.h"
 

@@ -10,7 +10,7 @@
 #include "support/demo/guardian0.h"
 #include "support/demo/hazards.h"
 #include "support/demo/shop.h"
-#include "support/demo_warp.h"
+#include "support/demo/warp.h"
 #include "support/demo_world.h"
 #include "support/png_writer.h"
 #include "support/temp_dirs.h"

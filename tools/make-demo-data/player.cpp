@@ -17,7 +17,7 @@
 
 #include "support/demo/opening.h"
 #include "support/demo/shop.h"
-#include "support/demo_warp.h"
+#include "support/demo/warp.h"
 #include "support/mdd_writer.h"
 #include "support/png_writer.h"
 

@@ -16,7 +16,7 @@
 #include "support/demo/exstage.h"
 #include "support/demo/shop.h"
 #include "support/demo/title.h"
-#include "support/demo_warp.h"
+#include "support/demo/warp.h"
 #include "support/png_writer.h"
 #include "support/text_writer.h"
 

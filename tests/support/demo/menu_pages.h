@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "support/demo_warp.h"
+#include "support/demo/warp.h"
 #include "support/map_writer.h"
 #include "support/text_writer.h"
 

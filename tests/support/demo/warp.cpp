@@ -1,4 +1,4 @@
-#include "support/demo_warp.h"
+#include "support/demo/warp.h"
 
 #include <algorithm>
 #include <string>
