@@ -24,7 +24,7 @@
 #include "player/game_start.h"
 #include "render/anim_file.h"
 #include "support/demo/pack.h"
-#include "support/demo_world.h"
+#include "support/demo/world.h"
 #include "support/frame_stepper.h"
 #include "support/pack_writer.h"
 #include "support/png_writer.h"

@@ -14,7 +14,7 @@
 #include "player/game_start.h"
 #include "player/player.h"
 #include "save/save.h"
-#include "support/demo_world.h"
+#include "support/demo/world.h"
 #include "player/progress.h"
 #include "world/slot.h"
 #include "world/world.h"

@@ -5,7 +5,7 @@
 #include "data/datafile.h"
 #include "events/fieldctl.h"
 #include "player/game_start.h"
-#include "support/demo_world.h"
+#include "support/demo/world.h"
 #include "support/frame_stepper.h"
 #include "world/world.h"
 

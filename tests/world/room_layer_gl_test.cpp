@@ -11,7 +11,7 @@
 #include "data/datafile.h"
 #include "data/mapfile.h"
 #include "platform/gpu.h"
-#include "support/demo_world.h"
+#include "support/demo/world.h"
 #include "support/frame_stepper.h"
 #include "support/gl_frames.h"
 #include "support/png_writer.h"

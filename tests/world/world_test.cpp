@@ -29,7 +29,7 @@
 #include "save/options.h"
 #include "support/alloc_count.h"
 #include "support/demo_game.h"
-#include "support/demo_world.h"
+#include "support/demo/world.h"
 #include "support/png_writer.h"
 #include "objects/object_types.h"
 #include "world/objects.h"

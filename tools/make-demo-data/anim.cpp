@@ -18,7 +18,7 @@
 
 #include "support/demo/ending.h"
 #include "support/demo/opening.h"
-#include "support/demo_world.h"
+#include "support/demo/world.h"
 #include "support/mdd_writer.h"
 
 // The decoration set 118 (scenery.cpp).

@@ -11,7 +11,7 @@
 #include "support/demo/hazards.h"
 #include "support/demo/shop.h"
 #include "support/demo/warp.h"
-#include "support/demo_world.h"
+#include "support/demo/world.h"
 #include "support/png_writer.h"
 #include "support/temp_dirs.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "support/demo_world.h"
+#include "support/demo/world.h"
 #include "support/png_writer.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include "support/demo/exstage.h"
 #include "support/demo/pack.h"
-#include "support/demo_world.h"
+#include "support/demo/world.h"
 
 bool demo_write_packs(const std::string& data)
 {

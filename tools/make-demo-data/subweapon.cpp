@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "support/demo_world.h"
+#include "support/demo/world.h"
 #include "support/mdd_writer.h"
 
 namespace {

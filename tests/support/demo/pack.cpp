@@ -3,7 +3,7 @@
 #include <cmath>
 #include <vector>
 
-#include "support/demo_world.h"
+#include "support/demo/world.h"
 
 namespace {
 

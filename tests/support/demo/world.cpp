@@ -1,4 +1,4 @@
-#include "support/demo_world.h"
+#include "support/demo/world.h"
 
 #include <algorithm>
 #include <cmath>
