@@ -1,4 +1,4 @@
-// One frame of field 4's mechanisms room (support/demo_mechanisms.h) on the
+// One frame of field 4's mechanisms room (support/demo/mechanisms.h) on the
 // object bench, its placements as the demo data has them, with a bolt of 31
 // segments lying across the floor and the placed blast exploding over the
 // pillar: the CPU time of such a frame and the heap allocations it makes (there

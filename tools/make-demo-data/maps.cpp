@@ -1,4 +1,4 @@
-// The demo world's maps (tests/support/demo_world.h) and the pictures they are
+// The demo world's maps (tests/support/demo/world.h) and the pictures they are
 // drawn with: the area pictures of graphics numbers 0 and 1 and the two fog
 // pictures, in the graphics set.
 #include <string>

@@ -1,4 +1,4 @@
-// The demo's extra pack (tests/support/demo_pack.h) and its own area picture.
+// The demo's extra pack (tests/support/demo/pack.h) and its own area picture.
 #include <string>
 
 #include "support/demo/exstage.h"

@@ -24,13 +24,13 @@
 // bonus sprite, with a flag timer, a timed trigger and an area trigger. An area
 // trigger at the start screen's left edge sets flag 102, which arms the strike
 // switch; the start screen also holds the warp screen's two pickups
-// (support/demo_warp.h). Field 2's screen holds moving terrain: a right bar and a down bar that
+// (support/demo/warp.h). Field 2's screen holds moving terrain: a right bar and a down bar that
 // go out and back by themselves, two stacked push blocks and a push block that
 // presses a switch; its room 1 is the moving-terrain room of
-// support/demo_terrain_room.h, and its room 2 the panel room of
-// support/demo_panel_room.h (a wall panel that a blow opens and two sliding
+// support/demo/terrain_room.h, and its room 2 the panel room of
+// support/demo/panel_room.h (a wall panel that a blow opens and two sliding
 // blocks that a flag timer moves). Field 6's screen holds the scenery
-// (support/demo_scenery.h).
+// (support/demo/scenery.h).
 #pragma once
 
 #include <cstdint>
