@@ -55,20 +55,20 @@ TEST_F(BgmRefillTest, RefillsAllocateNothingOnceTheDecoderIsWarm)
         bgm_stream_rewind(track);
 
         bool natural_end = false;
+        for (int i = 0; i < WARM; i++)
+            bgm_stream_fill(buf.data(), natural_end);
         uint64_t decoded = 0;
-        for (int i = 0; i < WARM + COUNTED; i++) {
-            if (i == WARM)
-                alloc_count_start();
+        alloc_count_start();
+        for (int i = 0; i < COUNTED; i++)
             decoded += bgm_stream_fill(buf.data(), natural_end);
-        }
         EXPECT_EQ(alloc_count_stop(), 0u) << c.what;
-        // Still going, every buffer full, and many times what the file holds: the
-        // loop backs were taken inside the counted refills.
+        // Still going, every buffer full, and more than the whole file: the counted
+        // refills went back to the loop start.
         EXPECT_FALSE(natural_end) << c.what;
         EXPECT_EQ(bgm_thread_state.load(), BGM_THREAD_STREAMING) << c.what;
         const uint64_t frame = uint64_t(c.track.channels) * 2;
-        EXPECT_EQ(decoded, uint64_t(WARM + COUNTED) * (BGM_BUFFER_SIZE - BGM_BUFFER_SIZE % frame)) << c.what;
-        EXPECT_GT(decoded, 3 * uint64_t(c.track.frames) * frame) << c.what;
+        EXPECT_EQ(decoded, COUNTED * (BGM_BUFFER_SIZE - BGM_BUFFER_SIZE % frame)) << c.what;
+        EXPECT_GT(decoded, uint64_t(c.track.frames) * frame) << c.what;
         bgm_close_voice();
     }
 }
