@@ -230,10 +230,7 @@ static bool bgm_seek_loop_start()
     return true;
 }
 
-// Fills buf with up to the fill limit of decoded bytes, looping at the loop end.
-// Ends the stream (state 3) at the end of the track; natural_end tells whether
-// what was queued is to be played out.
-static uint32_t bgm_stream_fill(uint8_t* buf, bool& natural_end)
+uint32_t bgm_stream_fill(uint8_t* buf, bool& natural_end)
 {
     BgmPosition& pos = bgm_position;
     uint32_t got = 0;
@@ -310,16 +307,8 @@ static void bgm_stream_run()
     bgm_thread_state.store(BGM_THREAD_IDLE);
 }
 
-// State 4: the opened track starts from its beginning.
-static void bgm_stream_begin()
+void bgm_stream_rewind(const MusicTrack* track)
 {
-    MusicTrack* track = bgm_stream.current.load();
-    FAudioSourceVoice* voice = bgm_stream.voice.load();
-    if (!track || !voice || !bgm_stream.decoder_open) {
-        bgm_close_voice();
-        bgm_thread_state.store(BGM_THREAD_IDLE);
-        return;
-    }
     uint32_t channels = track->format.nChannels;
     uint32_t frame = channels * 2;  // 16-bit samples
     BgmPosition& pos = bgm_position;
@@ -330,6 +319,19 @@ static void bgm_stream_begin()
     pos.loop_start_sample = track->loop_start;
     pos.loop_start = int64_t(track->loop_start) * frame;
     pos.fill_limit = BGM_BUFFER_SIZE - BGM_BUFFER_SIZE % frame;
+}
+
+// State 4: the opened track starts from its beginning.
+static void bgm_stream_begin()
+{
+    MusicTrack* track = bgm_stream.current.load();
+    FAudioSourceVoice* voice = bgm_stream.voice.load();
+    if (!track || !voice || !bgm_stream.decoder_open) {
+        bgm_close_voice();
+        bgm_thread_state.store(BGM_THREAD_IDLE);
+        return;
+    }
+    bgm_stream_rewind(track);
     bgm_voice_context.buffer_end.clear();
     FAudioSourceVoice_Start(voice, 0, FAUDIO_COMMIT_NOW);
     bgm_thread_state.store(BGM_THREAD_STREAMING);

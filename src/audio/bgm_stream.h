@@ -72,5 +72,14 @@ bool bgm_track_file_path(const char* path, std::string& out);
 // Opens path's file and a decoder on it; false (with nothing open) when either fails.
 bool bgm_open_decoder(const char* path, OggVorbis_File* decoder);
 
+// The music thread's position at the start of track: the first of the four buffers,
+// the loop points in bytes and the fill limit in whole sample frames.
+void bgm_stream_rewind(const MusicTrack* track);
+// The stream's refill: decodes into buf up to the fill limit, looping at the loop
+// end, and returns the bytes decoded. Ends the stream (state 3) at the end of the
+// track; natural_end tells whether what was queued is to be played out. Allocates
+// nothing of its own once the decoder has decoded its first blocks.
+uint32_t bgm_stream_fill(uint8_t* buf, bool& natural_end);
+
 // Start-up state of the shared words (nothing is closed), for tests.
 void bgm_stream_reset();
