@@ -119,9 +119,11 @@ void creature_register_pair(Task* t, const CreatureBoxes& boxes)
     const float sx = t->x - t->draw_x, sy = t->y - t->draw_y;
     const CreatureRect& b = boxes.body;
     const CreatureRect& c = boxes.contact;
-    hitbox_add(0, boxes.body_owner ? boxes.body_owner : t, sx + b.x, sy + b.y, b.width, b.height, boxes.body_value,
-               HITBOX_CREATURE_BODY);
-    hitbox_add(0, t, sx + c.x, sy + c.y, c.width, c.height, boxes.contact_value, boxes.contact_category);
+    Task* body_owner = boxes.body_owner ? boxes.body_owner : t;
+    if (!boxes.body_by_proxy || creature_made(boxes.body_owner))
+        hitbox_add(0, body_owner, sx + b.x, sy + b.y, b.width, b.height, boxes.body_value, HITBOX_CREATURE_BODY);
+    hitbox_add_with_attr(boxes.contact_attribute, 0, sx + c.x, sy + c.y, c.width, c.height, t, boxes.contact_value,
+                         boxes.contact_category);
 }
 
 void creature_register_pair(Task* t, CreatureRect rect, int32_t contact_value)
@@ -129,11 +131,32 @@ void creature_register_pair(Task* t, CreatureRect rect, int32_t contact_value)
     creature_register_pair(t, CreatureBoxes{.body = rect, .contact = rect, .contact_value = contact_value});
 }
 
+void creature_register_shot_box(Task* t, CreatureRect rect, int32_t value, bool refresh)
+{
+    if (refresh)
+        obj_refresh_scroll(t);
+    hitbox_add(0, t, t->x - t->draw_x + rect.x, t->y - t->draw_y + rect.y, rect.width, rect.height, value,
+               HITBOX_BLOCKABLE_SHOT);
+}
+
+Task* creature_proxy(Task* t, uint8_t ptr)
+{
+    Task* proxy = static_cast<Task*>(t->ptrs[ptr]);
+    if (!creature_made(proxy)) {
+        proxy = obj_attach_follower(t);
+        if (!creature_made(proxy))
+            proxy = nullptr;
+        t->ptrs[ptr] = proxy;
+    }
+    return proxy;
+}
+
 CreatureHit creature_after_hit(Task* t, const HitRule& rule)
 {
     uint8_t(&first)[4] = t->sprite.corner_colours[0];
+    const uint8_t decay = rule.flash_decay == CREATURE_FLASH_CHANNELS ? rule.flash : rule.flash_decay;
     for (int c = 0; c < 3; c++)
-        if ((rule.flash & (1 << c)) && first[c] != 0)
+        if ((decay & (1 << c)) && first[c] != 0)
             creature_each_channel(t, uint8_t(1 << c), [](uint8_t& v) { v = uint8_t(v - CREATURE_FADE_STEP); });
     if (rule.fade_ends_here && creature_alpha(t) == 0)
         return CreatureHit::gone;
@@ -168,7 +191,8 @@ CreatureHit creature_after_hit(Task* t, const HitRule& rule)
     }
 
     t->state = rule.dying_state;
-    t->post_update_fn = nullptr;
+    if (!rule.keep_boxes)
+        t->post_update_fn = nullptr;
     if (creature_time_stopped() && !rule.quiet_kill)
         se_play(CREATURE_SOUND_HURT, CREATURE_SOUND_PRIORITY);
     if (rule.defeat_kind >= 0)
@@ -224,11 +248,13 @@ CreatureFade creature_long_fade_step(Task* t, uint8_t rising, uint8_t late, cons
     if (t->sprite.corner_colours[0][1] < 255) {
         creature_each_channel(t, rising, [](uint8_t& v) { v = creature_add_capped(v, CREATURE_LONG_FADE_STEP); });
         result = t->sprite.corner_colours[0][1] == 255 ? CreatureFade::payout : CreatureFade::runs;
+    } else if (creature_alpha(t) == 0) {
+        result = CreatureFade::over;
     } else {
         creature_each_channel(t, late, [](uint8_t& v) { v = creature_add_capped(v, CREATURE_LONG_FADE_STEP); });
         for (auto& corner : t->sprite.corner_colours)
             corner[3] = creature_less_floored(corner[3], CREATURE_LONG_FADE_STEP);
-        result = creature_alpha(t) == 0 ? CreatureFade::over : CreatureFade::runs;
+        result = CreatureFade::runs;
     }
     for (int i = 0; others && i < other_count; i++)
         if (Task* o = others[i].get())
@@ -249,13 +275,24 @@ bool creature_parent_alive(const Task* child, CreatureParentLink link)
     return TaskRef(child->ptrs[link.ptr], child->work[link.serial]).alive();
 }
 
+void creature_hold_child(Task* parent, Task* child, CreatureParentLink link)
+{
+    creature_hold_parent(parent, child, link);
+}
+
+bool creature_child_done(const Task* parent, CreatureParentLink link)
+{
+    // The inert record is never active: a child the pool did not give is done.
+    return !creature_parent_alive(parent, link);
+}
+
 Task* creature_report_to_parent(Task* child, CreatureParentLink link, int count_slot, bool run_actions)
 {
     Task* parent = TaskRef(child->ptrs[link.ptr], child->work[link.serial]).get();
     child->ptrs[link.ptr] = nullptr;
     if (!parent)
         return nullptr;
-    if (count_slot >= 0)
+    if (count_slot >= 0 && parent->work[count_slot] > 0)
         parent->work[count_slot] -= 1;
     if (run_actions && parent->slot)
         flag_run_actions(parent->slot->placement, 0);

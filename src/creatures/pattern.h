@@ -5,6 +5,15 @@
 // dying state calls one of the dying steps. A creature file then holds only its
 // numbers and what it does differently.
 //
+// What the pattern leaves to the creature:
+//   - damage always comes off `life`; a second pool of hit points (a swarm's, a
+//     shot's fragments') is taken in the creature's own after-hit branch;
+//   - before_damage runs only for damage above 0: a guard that reacts to a touch
+//     without damage runs before creature_after_hit;
+//   - float_slots clears the float creation arguments too (they arrive in the
+//     float slots): a child made with float arguments keeps float_slots at 0;
+//   - a fade at the entrance (alpha rising from 0) is the creature's own code.
+//
 // Task fields of the pattern:
 //   work[0]     the frame timer of creatures that count one (cleared by creature_init)
 //   work[1]     the facing: 1 right, 0 left (set from the facing parameter)
@@ -50,6 +59,7 @@ enum : uint8_t {
     CREATURE_RED = 1,
     CREATURE_GREEN = 2,
     CREATURE_BLUE = 4,
+    CREATURE_FLASH_CHANNELS = 0x80,  // as a decay mask: the channels the flash sets
 };
 
 // The picture a creature's sprite starts on.
@@ -136,6 +146,10 @@ struct CreatureBoxes {
     Task* body_owner = nullptr;  // a hit proxy that takes the blows; the creature when null
     // HITBOX_BLOCKABLE_SHOT: a shot box the shield stops, in place of the contact box.
     int32_t contact_category = HITBOX_CREATURE_ATTACK;
+    int32_t contact_attribute = 0;  // the contact box's attribute word
+    // The body belongs to the proxy in body_owner: no body box while there is none
+    // (a full pool gave none; the creature asks again with creature_proxy).
+    bool body_by_proxy = false;
 };
 // Refreshes the scroll copy, then registers the body box (category 3) and the
 // contact box at their screen places, owner the creature. A full category drops
@@ -143,6 +157,22 @@ struct CreatureBoxes {
 void creature_register_pair(Task* t, const CreatureBoxes& boxes);
 // Body and contact box on one rectangle, body value 0.
 void creature_register_pair(Task* t, CreatureRect rect, int32_t contact_value);
+
+// A shot's one box the shield stops (category 5), owner the shot: the rectangle
+// relative to the shot's screen place, from the scroll copy, which is refreshed
+// first unless `refresh` is false (the shot keeps it current itself). No life test.
+void creature_register_shot_box(Task* t, CreatureRect rect, int32_t value, bool refresh = true);
+
+// The hit proxy (a follower) kept in pointer slot `ptr`: the one there, or a new
+// one when there is none yet. A full pool gives none: the slot stays empty and
+// the next call asks again.
+Task* creature_proxy(Task* t, uint8_t ptr);
+// A task the pool really gave: neither null nor the inert record a full pool
+// hands out. Only such a child is counted.
+inline bool creature_made(const Task* child)
+{
+    return child && !task_is_inert(child);
+}
 
 // When a blow sets the flash.
 enum class CreatureFlashOn : uint8_t { every_blow, killing_blow, surviving_blow };
@@ -160,6 +190,9 @@ struct HitRule {
     CreatureRect spark;       // the struck box, for the hit spark
     int8_t spark_kind = 0;    // 0, 1 or 2; -1 none
     uint8_t flash = CREATURE_RED;
+    // The channels that fall by 15 on every call (CREATURE_FLASH_CHANNELS: those of
+    // `flash`). Apart from `flash` where a blow sets one of several fading channels.
+    uint8_t flash_decay = CREATURE_FLASH_CHANNELS;
     CreatureFlashOn flash_on = CreatureFlashOn::every_blow;
     // The blow is read from this task (a hit proxy that owns the body box); the
     // spark is thrown for it. The creature itself when null.
@@ -179,17 +212,18 @@ struct HitRule {
     uint8_t drop_kind = 0;
     int32_t drop_flag = 0;
     bool quiet_kill = false;  // no hurt sound on the killing blow, even in a time stop
+    bool keep_boxes = false;  // the post-update stays at the defeat (boxes in every state)
     // A large creature bound to item 63: without the item the killing blow sets life back to 1.
     bool item63 = false;
 };
 
 // The after-hit's common part, in order: the flash fades by 15 on each of its
-// channels; with fade_ends_here, gone once the alpha is 0; the guard sound; then,
-// while alive, a blow (damage above 0, not an ignored block, through before_damage)
-// throws the spark, takes the damage from life and sets the flash. Life 1 or more
-// plays sound 21; below 1 sets the dying state, removes the post-update (no more
-// boxes), plays sound 21 only in a time stop (flag word 0 bit 0x800) and throws
-// the defeat effect.
+// decaying channels; with fade_ends_here, gone once the alpha is 0; the guard
+// sound; then, while alive, a blow (damage above 0, not an ignored block, through
+// before_damage) throws the spark, takes the damage from life and sets the flash.
+// Life 1 or more plays sound 21; below 1 sets the dying state, removes the
+// post-update (no more boxes) unless keep_boxes, plays sound 21 only in a time
+// stop (flag word 0 bit 0x800) and throws the defeat effect.
 CreatureHit creature_after_hit(Task* t, const HitRule& rule);
 
 // The standard dying update. On the first one (`first`, recognised by the
@@ -221,8 +255,8 @@ enum class CreatureFade : uint8_t {
 // The long fade of large creatures. While green is below 255 the `rising`
 // channels (green among them) gain 5; the update that brings green to 255 is the
 // payout. Then the `late` channels gain 5 and alpha loses 5 each update (51
-// updates), over at alpha 0. The others (parts drawn apart) take the creature's
-// colours while they live.
+// updates); the update that finds the alpha at 0 is over, as the dying step's.
+// The others (parts drawn apart) take the creature's colours while they live.
 CreatureFade creature_long_fade_step(Task* t, uint8_t rising, uint8_t late, const TaskRef* others = nullptr,
                                      int other_count = 0);
 
@@ -236,10 +270,15 @@ void creature_hold_parent(Task* child, Task* parent, CreatureParentLink link);
 // The parent still lives (the same task in its record).
 bool creature_parent_alive(const Task* child, CreatureParentLink link);
 // Reports the child's end once: while the parent lives, its work[count_slot]
-// loses 1 (none for -1) and, with run_actions, its placement's actions run
-// through flag_op without spending it; then the link is cut either way. The
-// parent when it was reached, else null.
+// loses 1 while above 0 (none for -1) and, with run_actions, its placement's
+// actions run through flag_op without spending it; then the link is cut either
+// way. The parent when it was reached, else null.
 Task* creature_report_to_parent(Task* child, CreatureParentLink link, int count_slot, bool run_actions);
+// A parent's hold on a child whose signal it waits for, in the same two slots.
+void creature_hold_child(Task* parent, Task* child, CreatureParentLink link);
+// Whether the wait is over for the child: it has ended, its record went to
+// another task, or the pool never gave it (the inert record).
+bool creature_child_done(const Task* parent, CreatureParentLink link);
 
 // The pattern's draw: blend preset 2 and cell anim_seq of the set, shifted by the
 // texel shift and the screen offset.

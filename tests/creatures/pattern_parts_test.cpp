@@ -152,7 +152,8 @@ TEST_F(PartsTest, BoxesTakeTwoRectanglesABodyValueAProxyOwnerOrAShotBox)
         const char* name;
         CreatureBoxes boxes;
         int32_t contact_category;
-        const Task* body_owner;
+        const Task* body_owner;  // null: no body box
+        int32_t contact_attribute = 0;
     } cases[] = {
         {"two rectangles", {.body = body, .contact = contact, .contact_value = 4}, HITBOX_CREATURE_ATTACK, t},
         {"body value 1", {.body = body, .contact = contact, .contact_value = 4, .body_value = 1},
@@ -162,6 +163,17 @@ TEST_F(PartsTest, BoxesTakeTwoRectanglesABodyValueAProxyOwnerOrAShotBox)
         {"a shot box the shield stops",
          {.body = body, .contact = contact, .contact_value = 4, .contact_category = HITBOX_BLOCKABLE_SHOT},
          HITBOX_BLOCKABLE_SHOT, t},
+        {"an attribute word on the contact box",
+         {.body = body, .contact = contact, .contact_value = 4, .contact_attribute = 2}, HITBOX_CREATURE_ATTACK, t,
+         2},
+        {"a proxy's body", {.body = body, .contact = contact, .contact_value = 4, .body_owner = proxy,
+                            .body_by_proxy = true}, HITBOX_CREATURE_ATTACK, proxy},
+        {"no body box while the proxy is missing",
+         {.body = body, .contact = contact, .contact_value = 4, .body_by_proxy = true}, HITBOX_CREATURE_ATTACK,
+         nullptr},
+        {"nor while the pool gave the inert record",
+         {.body = body, .contact = contact, .contact_value = 4, .body_owner = task_inert(), .body_by_proxy = true},
+         HITBOX_CREATURE_ATTACK, nullptr},
     };
     bench.scroll_to(100, 0);
     for (const auto& c : cases) {
@@ -169,15 +181,19 @@ TEST_F(PartsTest, BoxesTakeTwoRectanglesABodyValueAProxyOwnerOrAShotBox)
         for (int32_t& n : hitbox_counts)
             n = 0;
         creature_register_pair(t, c.boxes);
-        ASSERT_EQ(hitbox_counts[HITBOX_CREATURE_BODY], 1);
+        ASSERT_EQ(hitbox_counts[HITBOX_CREATURE_BODY], c.body_owner ? 1 : 0);
         ASSERT_EQ(hitbox_counts[c.contact_category], 1);
-        const HitBox& b = hitbox_arrays[HITBOX_CREATURE_BODY][0];
+        if (c.body_owner) {
+            const HitBox& b = hitbox_arrays[HITBOX_CREATURE_BODY][0];
+            EXPECT_EQ(b.x, 205.0f);
+            EXPECT_EQ(b.y, 410.0f);
+            EXPECT_EQ(b.width, 50.0f);
+            EXPECT_EQ(b.value, c.boxes.body_value);
+            EXPECT_EQ(b.owner, c.body_owner);
+            EXPECT_EQ(b.attribute, 0);
+        }
         const HitBox& k = hitbox_arrays[c.contact_category][0];
-        EXPECT_EQ(b.x, 205.0f);
-        EXPECT_EQ(b.y, 410.0f);
-        EXPECT_EQ(b.width, 50.0f);
-        EXPECT_EQ(b.value, c.boxes.body_value);
-        EXPECT_EQ(b.owner, c.body_owner);
+        EXPECT_EQ(k.attribute, c.contact_attribute);
         EXPECT_EQ(k.x, 200.0f);
         EXPECT_EQ(k.y, 405.0f);
         EXPECT_EQ(k.width, 60.0f);
@@ -221,6 +237,37 @@ TEST_F(PartsTest, TheFlashTakesItsColoursAndTheBlowsThatSetIt)
         blow(1);
         EXPECT_EQ(std::vector<int>(colour(t), colour(t) + 3),
                   std::vector<int>(c.after_kill, c.after_kill + 3));
+        task_kill(t);
+    }
+}
+
+TEST_F(PartsTest, TheFlashCanFadeChannelsItDidNotSet)
+{
+    // Red and blue both fade; this blow sets red alone, an earlier one set blue.
+    const struct {
+        const char* name;
+        uint8_t decay;
+        int blue_at_blow, blue_after;  // blue on the blow's frame and on the next
+    } cases[] = {
+        {"the flash's own channels by default", CREATURE_FLASH_CHANNELS, 255, 255},
+        {"red and blue", CREATURE_RED | CREATURE_BLUE, 240, 225},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        static uint8_t decay;
+        decay = c.decay;
+        probe.adjust = [](HitRule& r) { r.flash_decay = decay; };
+        Task* t = make(3);
+        ASSERT_NE(t, nullptr);
+        for (auto& corner : t->sprite.corner_colours)
+            corner[2] = 255;
+        blow(1);
+        EXPECT_EQ(colour(t)[0], 255);
+        EXPECT_EQ(colour(t)[2], c.blue_at_blow);
+        bench.step();
+        EXPECT_EQ(colour(t)[0], 240);
+        EXPECT_EQ(colour(t)[2], c.blue_after);
+        EXPECT_EQ(t->sprite.corner_colours[3][2], c.blue_after) << "on every corner";
         task_kill(t);
     }
 }
@@ -288,6 +335,7 @@ TEST_F(PartsTest, TheKillingBlowThrowsTheDefeatItsRuleNames)
         int effect_kind;  // -1 none
         std::vector<int> sounds;
         int32_t life_after;
+        bool boxes_kept = false;
     } cases[] = {
         {"kind 1: no drop", [](HitRule& r) { r.defeat_kind = 1; }, false, false, 1, {}, -1},
         {"none: the creature pays out itself", [](HitRule& r) { r.defeat_kind = -1; }, false, false, -1, {}, -1},
@@ -295,6 +343,7 @@ TEST_F(PartsTest, TheKillingBlowThrowsTheDefeatItsRuleNames)
         {"bound to item 63, not held: life back to 1", [](HitRule& r) { r.item63 = true; }, false, false, 0, {},
          1},
         {"bound to item 63, held", [](HitRule& r) { r.item63 = true; }, false, true, 0, {}, -1},
+        {"the boxes kept", [](HitRule& r) { r.keep_boxes = true; }, false, false, 0, {}, -1, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -308,7 +357,7 @@ TEST_F(PartsTest, TheKillingBlowThrowsTheDefeatItsRuleNames)
         time_stop(false);
         EXPECT_EQ(probe_last_hit, CreatureHit::defeated);
         EXPECT_EQ(t->state, PROBE_DYING);
-        EXPECT_EQ(t->post_update_fn, nullptr);
+        EXPECT_EQ(t->post_update_fn, c.boxes_kept ? probe_post_update : nullptr);
         EXPECT_EQ(t->life, c.life_after);
         EXPECT_EQ(bench.sound_ids(), c.sounds);
         const std::vector<Task*> effects = ObjectBench::made_by(fx_defeat_effect_create);
@@ -426,7 +475,7 @@ TEST_F(PartsTest, TheLongFadePaysOutWhenGreenReaches255ThenBleachesAndColoursIts
     ASSERT_EQ(colour(t)[0], 0);
     const TaskRef held(t);
     int payout_step = 0;
-    for (int n = 1; n <= 102; n++) {
+    for (int n = 1; n <= 103; n++) {
         bench.step();
         if (t->work[PROBE_WORK_PAYOUTS] && !payout_step)
             payout_step = n;
@@ -435,7 +484,7 @@ TEST_F(PartsTest, TheLongFadePaysOutWhenGreenReaches255ThenBleachesAndColoursIts
             EXPECT_EQ(colour(t)[1], 5 * n);
             EXPECT_EQ(colour(t)[2], 5 * n);
             EXPECT_EQ(colour(t)[3], 255);
-        } else if (n < 102) {
+        } else if (n < 103) {
             ASSERT_TRUE(held.alive()) << "step " << n;
             EXPECT_EQ(colour(t)[0], 5 * (n - 51)) << "step " << n;
             EXPECT_EQ(colour(t)[3], 255 - 5 * (n - 51));
@@ -445,7 +494,7 @@ TEST_F(PartsTest, TheLongFadePaysOutWhenGreenReaches255ThenBleachesAndColoursIts
                       std::vector<int>(colour(t), colour(t) + 4));
         }
     }
-    EXPECT_FALSE(held.alive()) << "the 51st bleaching step";
+    EXPECT_FALSE(held.alive()) << "the update after the 51st bleaching step finds the alpha at 0";
     EXPECT_EQ(payout_step, 51);
     EXPECT_EQ(t->work[PROBE_WORK_PAYOUTS], 1);
     EXPECT_EQ(flag(134), 1) << "paid out once";
@@ -483,6 +532,13 @@ TEST_F(PartsTest, AChildReportsItsEndToItsParentOnceAndOnlyToTheSameParent)
     EXPECT_EQ(parent->work[3], 2);
     EXPECT_EQ(flag(135), 1);
 
+    // A count already at 0 stays there.
+    Task* d = bench.spawn(16, child_create, {.ptrs = {parent}});
+    parent->work[3] = 0;
+    EXPECT_EQ(creature_report_to_parent(d, link, 3, true), parent);
+    EXPECT_EQ(parent->work[3], 0);
+    EXPECT_EQ(flag(135), 2) << "the actions still run";
+
     // The parent ends and its record goes to another task.
     Task* c = bench.spawn(16, child_create, {.ptrs = {parent}});
     task_kill(parent);
@@ -493,6 +549,62 @@ TEST_F(PartsTest, AChildReportsItsEndToItsParentOnceAndOnlyToTheSameParent)
     EXPECT_EQ(creature_report_to_parent(c, link, 3, true), nullptr);
     EXPECT_EQ(stranger->work[3], 7) << "the new occupant is left alone";
     EXPECT_EQ(c->ptrs[0], nullptr);
+}
+
+// Takes every free record of the pool but `keep`.
+std::vector<Task*> fill_pool(int keep = 0)
+{
+    std::vector<Task*> fillers;
+    while (task_used_count < task_capacity - keep)
+        fillers.push_back(task_create(16, plain_create));
+    return fillers;
+}
+
+TEST_F(PartsTest, AProxyThePoolCouldNotGiveIsAskedForAgainAndTakesNoBlowsTillThen)
+{
+    probe.proxy = true;
+    std::vector<Task*> fillers = fill_pool(1);
+    Task* t = bench.spawn(16, probe_create, {.ints = {0, 3, 0, 5, 4, 9}, .x = 300, .y = 400});
+    ASSERT_TRUE(creature_made(t));
+    EXPECT_EQ(t->ptrs[PROBE_PTR_PROXY], nullptr) << "the full pool gave no proxy";
+    blow(2);
+    EXPECT_EQ(t->ptrs[PROBE_PTR_PROXY], nullptr);
+    EXPECT_EQ(t->life, 5) << "no body box to strike";
+    EXPECT_EQ(bench.strikes.size(), 0u);
+
+    task_kill(fillers.back());
+    blow(2);
+    Task* proxy = static_cast<Task*>(t->ptrs[PROBE_PTR_PROXY]);
+    ASSERT_TRUE(creature_made(proxy)) << "asked for again on the next update";
+    EXPECT_EQ(proxy->create_fn, obj_follower_create);
+    EXPECT_EQ(proxy->damage, 2) << "the proxy was struck";
+    EXPECT_EQ(t->life, 3);
+    bench.step();
+    EXPECT_EQ(t->ptrs[PROBE_PTR_PROXY], proxy) << "and kept";
+}
+
+TEST_F(PartsTest, AChildThePoolCouldNotGiveIsNeitherCountedNorWaitedFor)
+{
+    Task* parent = make();
+    ASSERT_NE(parent, nullptr);
+    const CreatureParentLink link = {2, 6};
+    std::vector<Task*> fillers = fill_pool();
+    Task* lost = slot_spawn(16, plain_create);
+    EXPECT_FALSE(creature_made(lost));
+    EXPECT_FALSE(creature_made(nullptr));
+    creature_hold_child(parent, lost, link);
+    EXPECT_TRUE(creature_child_done(parent, link)) << "a child never made is done";
+
+    task_kill(fillers.back());
+    Task* child = slot_spawn(16, plain_create);
+    ASSERT_TRUE(creature_made(child));
+    creature_hold_child(parent, child, link);
+    EXPECT_FALSE(creature_child_done(parent, link));
+    task_kill(child);
+    EXPECT_TRUE(creature_child_done(parent, link)) << "a child that has gone is done";
+    Task* reuse = task_create(16, plain_create);
+    ASSERT_EQ(reuse, child) << "the freed record is the next one handed out";
+    EXPECT_TRUE(creature_child_done(parent, link)) << "another task in its record is not the child";
 }
 
 TEST_F(PartsTest, AChildAppearsAtTheRoomPointItsParentNames)

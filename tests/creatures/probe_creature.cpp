@@ -35,11 +35,17 @@ HitRule probe_standard_rule(Task* t)
 void probe_create(Task* t)
 {
     creature_init(t, probe.look);
+    if (probe.proxy) {
+        t->ptrs[PROBE_PTR_PROXY] = nullptr;
+        creature_proxy(t, PROBE_PTR_PROXY);
+    }
 }
 
 bool probe_update(Task* t)
 {
     obj_refresh_scroll(t);
+    if (probe.proxy)
+        creature_proxy(t, PROBE_PTR_PROXY);
     if (t->state != PROBE_DYING)
         return true;
     switch (probe.end) {
@@ -74,12 +80,18 @@ void probe_post_update(Task* t)
         return;
     CreatureBoxes boxes = probe.boxes;
     boxes.contact_value = t->ints[4];
+    if (probe.proxy) {
+        boxes.body_owner = static_cast<Task*>(t->ptrs[PROBE_PTR_PROXY]);
+        boxes.body_by_proxy = true;
+    }
     creature_register_pair(t, boxes);
 }
 
 bool probe_hit(Task* t)
 {
     HitRule rule = probe_standard_rule(t);
+    if (probe.proxy)
+        rule.damage_from = static_cast<Task*>(t->ptrs[PROBE_PTR_PROXY]);
     if (probe.adjust)
         probe.adjust(rule);
     probe_last_hit = creature_after_hit(t, rule);

@@ -16,6 +16,7 @@ enum : int {
     PROBE_WORK_COPY_ALPHA = 3,    // the glow copy
     PROBE_WORK_PAYOUTS = 4,       // the long fade's payouts
     PROBE_FLOAT_COPY_SCALE = 0,
+    PROBE_PTR_PROXY = 0,          // with `proxy`: the hit proxy, asked for on every update
 };
 
 enum class ProbeEnd { fade, glow, long_fade };
@@ -28,6 +29,7 @@ struct ProbeSetup {
     uint8_t rising, late;          // the long fade's channels
     const TaskRef* others;         // coloured with the long fade
     int other_count;
+    bool proxy;                    // a hit proxy takes the blows on the body box
 };
 extern ProbeSetup probe;
 // What the last after-hit of a probe found.
