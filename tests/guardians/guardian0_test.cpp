@@ -31,7 +31,6 @@
 #include "world/hitbox.h"
 #include "world/objects.h"
 #include "world/player_record.h"
-#include "world/slot.h"
 
 namespace {
 
@@ -363,8 +362,7 @@ TEST_F(Guardian0Test, AnOrbsHeadingSpreadsByOneGeneratorStepInQuarterDegrees)
 // sparks that never came, and play is free and at full speed at the end.
 TEST_F(Guardian0Test, WithoutItsSidePartsTheDefeatStillEndsAndLetsThePlayerGo)
 {
-    while (ObjectBench::screen_slots_in_use() < SLOT_SCREEN_CAPACITY)
-        ASSERT_FALSE(task_is_inert(slot_spawn(30, [](Task* t) { t->update_fn = [](Task*) { return true; }; })));
+    ObjectBench::fill_screen_slots();
     Task* g = enter({2, 5, 1, 0, 1});
     ASSERT_NE(g, nullptr);
     EXPECT_EQ(ObjectBench::count_made_by(guardian0_side_create), 0);

@@ -198,8 +198,7 @@ TEST_F(GuardianStepsTest, DefeatWaitVictoryAndReleaseRunAsEachGuardianAsksAndNev
         SetUp();
         test_victory = c.victory;
         if (c.children == never_made)
-            while (ObjectBench::screen_slots_in_use() < SLOT_SCREEN_CAPACITY)
-                ASSERT_FALSE(task_is_inert(slot_spawn(30, [](Task* t) { t->update_fn = [](Task*) { return true; }; })));
+            ObjectBench::fill_screen_slots();
         // What the gate's strike leaves set.
         flag_words[2] |= ACTION_FW2_SCENE;
         flag_words[1] |= ACTION_FW1_NO_MENU;
@@ -217,9 +216,8 @@ TEST_F(GuardianStepsTest, DefeatWaitVictoryAndReleaseRunAsEachGuardianAsksAndNev
             for (int i = 0; i < CHILDREN; i++)
                 task_kill_with_destroy(static_cast<Task*>(g->ptrs[PTR_CHILD + i]));
         bench.step();
-        if (c.children == sparks_unmade)  // the mark takes the last slot
-            while (ObjectBench::screen_slots_in_use() < SLOT_SCREEN_CAPACITY - 1)
-                ASSERT_FALSE(task_is_inert(slot_spawn(30, [](Task* t) { t->update_fn = [](Task*) { return true; }; })));
+        if (c.children == sparks_unmade)
+            ObjectBench::fill_screen_slots(1);  // the mark takes the last slot
 
         g->life = 0;
         bench.step();
