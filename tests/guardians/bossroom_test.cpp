@@ -314,6 +314,26 @@ TEST_F(BossroomTest, OnlyTheCurrentGuardianAliveWithNoLifeLeftCountsAsBeaten)
     }
 }
 
+// Slot 9's guardian is a creature of its own kind: the room is left when it
+// ends, by the way its life gives.
+TEST_F(BossroomTest, SlotNinesCreatureLeavesTheRoomByItsLifeWhenItEnds)
+{
+    for (int32_t life : {0, 1}) {
+        SCOPED_TRACE(life);
+        flag_clear_range(600, 604);
+        player->life = 5;
+        bossroom_enter(9, 0, gate);
+        Task* g = task_create(15, guardian9_create);
+        make_current(g);
+        EXPECT_EQ(bossroom_slot, 9);
+        g->life = life;
+        task_kill_with_destroy(g);
+        EXPECT_EQ(bossroom_slot, -1) << "the room was left";
+        EXPECT_EQ(game_flags[602], life < 1 ? 1 : 0);
+        EXPECT_EQ(player->life, life < 1 ? player_max_life * 32 : 5);
+    }
+}
+
 TEST_F(BossroomTest, ADeadPlayerOrAClearingTaskSystemStopsTheExit)
 {
     bossroom_enter(0, 0, gate);
