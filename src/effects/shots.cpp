@@ -108,12 +108,17 @@ void shot_growing_orb_create(Task* t)
 
 void shot_growing_orb_launch(Task* t)
 {
+    t->floats[ORB_FLOAT_HEADING] = orb_jitter(t->floats[ORB_FLOAT_HEADING]);
+    shot_growing_orb_set_off(t);
+}
+
+void shot_growing_orb_set_off(Task* t)
+{
     t->anim_seq = 0;
     t->work[ORB_WORK_TIMER] = 0;
     t->work[ORB_WORK_FULL] = 0;
 
-    const float heading = orb_jitter(t->floats[ORB_FLOAT_HEADING]);
-    t->floats[ORB_FLOAT_HEADING] = heading;
+    const float heading = t->floats[ORB_FLOAT_HEADING];
     // A power below 0 would never grow, and the orb would fly on for ever.
     const int32_t power = t->ints[ORB_INT_POWER] < 0 ? 0 : t->ints[ORB_INT_POWER];
     const float speed = 2.0f * float(power + 1);

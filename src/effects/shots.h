@@ -38,6 +38,8 @@ void shot_growing_orb_create(Task* task);
 // jittered here), the first picture, the timers at 0: what every orb that runs
 // the shared callbacks sets at its creation.
 void shot_growing_orb_launch(Task* task);
+// The same with the heading taken as it is, for an orb that draws its own spread.
+void shot_growing_orb_set_off(Task* task);
 // update: the picture, the flight and the growth; ends on the third update that
 // finds it at full size. Also run by objects that keep the same slots.
 bool shot_growing_orb_update(Task* task);

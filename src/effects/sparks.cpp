@@ -797,7 +797,11 @@ void fx_spawn_converging_spark(Task* parent, float x, float y)
     world_spawn_at(x, y);
     task_push_float(parent ? parent->z : 0.0f);
     task_push_ptr(parent);
-    slot_spawn(FX_DEFEAT_MARK_LIST, fx_converging_spark_create);
+    // A spark the full pool could not make would never arrive, and the mark would
+    // hold the slow motion for ever: the mark waits for one spark fewer.
+    if (task_is_inert(slot_spawn(FX_DEFEAT_MARK_LIST, fx_converging_spark_create)) && parent &&
+        !task_is_inert(parent))
+        parent->ints[MARK_INT_AWAITED]--;
 }
 
 void fx_converging_spark_create(Task* t)

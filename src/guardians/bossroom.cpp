@@ -10,6 +10,7 @@
 #include "core/task.h"
 #include "data/mapfile.h"
 #include "effects/banner.h"
+#include "guardians/guardian_steps.h"
 #include "guardians/guardians.h"
 #include "player/inventory.h"
 #include "player/player_action.h"
@@ -27,13 +28,13 @@
 namespace {
 
 struct ControllerSlot {
-    TaskFn create;
+    TaskFn create;  // null: no guardian
     int32_t track;  // -1 none
 };
 const ControllerSlot controller_slots[BOSSROOM_SLOT_COUNT] = {
     {guardian0_create, 8},   {guardian1_create, 12},  {guardian2_create, 16},  {guardian3_create, 19},
     {guardian4_create, 30},  {guardian5_create, 34},  {guardian6_create, 36},  {guardian7_create, 38},
-    {guardian8_create, 40},  {guardian9_create, -1},  {obj_nop_callback, -1},  {obj_nop_callback, -1},
+    {guardian8_create, 40},  {guardian9_create, -1},  {nullptr, -1},           {nullptr, -1},
     {guardian12_create, -1}, {guardian12_create, -1}, {guardian12_create, -1},
 };
 
@@ -160,9 +161,11 @@ void bossroom_enter(int32_t n, int32_t music, Task* gate)
 void bossroom_create_layers(int32_t n)
 {
     FieldMap* map = guardian_maps && n >= 0 && n < GUARDIAN_MAP_COUNT ? &guardian_maps[n] : nullptr;
-    boss_map = map;
+    // A slot without a map keeps the room's own cells and layers.
+    boss_map = nullptr;
     if (!map || !map->rooms || map->room_count == 0)
         return;
+    boss_map = map;
     const RoomMap& r = map->rooms[0];
     if (!r.layers || r.main_layer >= r.layer_count)
         return;
@@ -173,9 +176,15 @@ void bossroom_create_layers(int32_t n)
 void bossroom_exit()
 {
     const BossroomExitPlace won = bossroom_exit_place(0), other = bossroom_exit_place(BOSSROOM_EXIT_OTHER);
+    // Beaten only by a guardian that was made and has no life left; the exit
+    // runs from its destroy, while it still lives.
+    const Task* g = bossroom_guardian_ref().get();
+    const bool beaten = g && g->life < 1;
+    bossroom_guardian = nullptr;
+    bossroom_guardian_serial = 0;
     guardian_active = 0;
     flag_words[2] &= ~FW2_BOSS_LAYERS_ENDED;
-    flag_words[1] &= ~(BOSSROOM_FW1_EXIT_CLEAR | BOSSROOM_FW1_ANIMATOR);
+    flag_words[1] &= ~(BOSSROOM_FW1_EXIT_CLEAR | BOSSROOM_FW1_STRIKE | BOSSROOM_FW1_ANIMATOR);
     tex_release(&field_texture);
     bossroom_slot = -1;
     arena_drift = {};
@@ -184,7 +193,7 @@ void bossroom_exit()
     flag_words[2] &= ~BOSSROOM_FW2_SHOWN;
     const bool clearing = system_flag(SYSF_TASK_CLEARING);
 
-    if (bossroom_guardian && bossroom_guardian->life >= 1) {
+    if (!beaten) {
         if (clearing)
             return;
         warp_out(other);
@@ -215,6 +224,9 @@ void bossroom_exit()
 
 void bossroom_banner_show(int32_t name)
 {
+    // One banner at a time: it never ends by itself and the exit's warp leaves
+    // list 0 alone, so an earlier one would stay behind the new one.
+    bossroom_banner_remove();
     task_push_int(-13);
     task_push_int(name);
     bossroom_banner = task_create(BOSSROOM_BANNER_LIST, fx_guardian_banner_create);
@@ -251,9 +263,14 @@ bool bossroom_controller_spawn(Task* t)
         play_music(controller_slots[n].track, BGM_MODE_PLAY);
     if (t->work[CONTROLLER_WORK_COUNT] < BOSSROOM_SPAWN_DELAY || bossroom_curtain_active)
         return true;
-    // A slot from map data that names no guardian creates nothing.
-    if (!slot_known(n)) {
-        std::fprintf(stderr, "world: guardian room slot %d names no guardian\n", int(n));
+    // A slot that makes no guardian (10 and 11, or one the placement should not
+    // name) would leave the player held by the gate's strike in an empty room:
+    // it lets go and leaves by the other way at once.
+    if (!slot_known(n) || !controller_slots[n].create) {
+        if (!slot_known(n))
+            std::fprintf(stderr, "world: guardian room slot %d names no guardian\n", int(n));
+        guardian_start_free();
+        bossroom_exit();
         return false;
     }
     for (int i = GATE_INT_FIRST; i < GATE_INT_END; i++)
@@ -268,6 +285,7 @@ bool bossroom_controller_spawn(Task* t)
         slot_clear_args();
     }
     bossroom_guardian = g;
+    bossroom_guardian_serial = g ? g->serial : 0;
     guardian_active = 1;
     guardian_counter = 0;
     return false;

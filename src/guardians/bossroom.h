@@ -34,6 +34,9 @@ enum : uint32_t {
     BOSSROOM_FW1_ANIMATOR = 0x400,       // word 1: the guardian map's tiles animate (and its cells count)
     BOSSROOM_FW1_ITEM_USE = 0x200000,    // word 1: an item conversion runs
     BOSSROOM_FW1_EXIT_CLEAR = 0x1000000, // word 1: cleared on exit
+    BOSSROOM_FW1_STRIKE = 0x100000,      // word 1: set by the gate's strike, it bars the
+                                         // warp screen and greys items 40, 82 and 83;
+                                         // cleared on exit
     BOSSROOM_FW2_SHOWN = 0x800,          // word 2: a guardian room is shown
     BOSSROOM_FW3_HEALED = 0x200000,      // word 3: set by the healing exit
     BOSSROOM_FW4_NO_HEAL = 0x800,        // word 4: the exit does not heal

@@ -1,20 +1,16 @@
 // The stand-ins of the guardian slots not built yet, one creator a slot.
 #include "guardians/guardians.h"
 
-#include "core/game_flags.h"
 #include "core/task.h"
 #include "guardians/bossroom.h"
-#include "input/bindings.h"
-#include "player/player_action.h"
+#include "guardians/guardian_steps.h"
 
 void guardian_pending_create(Task* t)
 {
     // The gate's entry holds the player in a scene; a built guardian lets go of
     // it when it is made, and so does the stand-in, or play stays locked after
     // its room is left.
-    flag_words[2] &= ~ACTION_FW2_SCENE;
-    flag_words[1] &= ~ACTION_FW1_NO_MENU;
-    input_lock_mask = -1;
+    guardian_start_free();
     t->life = 1;
     t->update_fn = guardian_pending_update;
 }
@@ -94,14 +90,6 @@ void guardian7_create(Task* task)
 // Until then the guardian leaves at once: its first update ends it with life 1,
 // so the room exits by its other way.
 void guardian8_create(Task* task)
-{
-    guardian_pending_create(task);
-}
-
-// PENDING: run the creation function of object type 144 on this task, as the
-// guardian of slot 9. Until then the guardian leaves at
-// once: its first update ends it with life 1, so the room exits by its other way.
-void guardian9_create(Task* task)
 {
     guardian_pending_create(task);
 }

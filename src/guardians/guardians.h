@@ -26,6 +26,9 @@ void guardian6_sprite_draw(Task* task);
 void guardian7_create(Task* task);
 void guardian8_create(Task* task);
 void guardian9_create(Task* task);
+// Slot 9's creature's destroy: the room's exit (by the creature's life), then the
+// creature's own destroy.
+void guardian9_release(Task* task);
 // Slots 12, 13 and 14, told apart by the gate's parameters.
 void guardian12_create(Task* task);
 

@@ -14,6 +14,7 @@ ArenaDrift arena_drift = {};
 Task* bossroom_curtain_parent = nullptr;
 int32_t bossroom_slot = -1;
 Task* bossroom_guardian = nullptr;
+uint32_t bossroom_guardian_serial = 0;
 int32_t bossroom_exit_table[8] = {};
 PlacementFlagOp* bossroom_gate_actions = nullptr;
 int32_t bossroom_gate_action_count = 0;
@@ -33,12 +34,21 @@ void bossroom_reset()
     bossroom_curtain_parent = nullptr;
     bossroom_slot = -1;
     bossroom_guardian = nullptr;
+    bossroom_guardian_serial = 0;
     std::fill(std::begin(bossroom_exit_table), std::end(bossroom_exit_table), 0);
     bossroom_gate_actions = nullptr;
     bossroom_gate_action_count = 0;
     bossroom_entry_x = bossroom_entry_y = 0.0f;
     bossroom_banner = nullptr;
     bossroom_banner_serial = 0;
+}
+
+TaskRef bossroom_guardian_ref()
+{
+    TaskRef r;
+    r.task = bossroom_guardian;
+    r.serial = bossroom_guardian_serial;
+    return r;
 }
 
 void bossroom_load_picture()

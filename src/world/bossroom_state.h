@@ -7,13 +7,17 @@
 #pragma once
 #include <cstdint>
 
+#include "core/task_ref.h"
+
 struct FieldMap;
 struct PlacementFlagOp;
 struct Task;
 
 // The guardian map of the current fight, set by the guardian-room entry; null
-// when none. Its room 0 is one screen, and while flag word 1 bit 0x400 is set its
-// collision cells stand in for the room's.
+// when none, and when the slot has no map with a room to show (slots 9 to 14).
+// Its room 0 is one screen, and while flag word 1 bit 0x400 is set its collision
+// cells stand in for the room's. Without it the room keeps its own cells and its
+// tile layers: the curtain hides nothing and does not end them.
 extern FieldMap* boss_map;
 
 // While the curtain is active, the room's tile layers leave screen columns
@@ -34,8 +38,13 @@ extern Task* bossroom_curtain_parent;
 // Controller slot of the current fight, -1 when none. Its picture ("b00.png"
 // onward) is the field texture while the fight lasts.
 extern int32_t bossroom_slot;
-// The task the controller created; bossroom_exit reads its life.
+// The task the controller created for the current fight and its serial; null
+// before the controller has made one, when it made none, and after the exit.
+// Read it checked, through bossroom_guardian_ref(): bossroom_exit decides the
+// outcome by its life.
 extern Task* bossroom_guardian;
+extern uint32_t bossroom_guardian_serial;
+TaskRef bossroom_guardian_ref();
 extern int32_t bossroom_exit_table[8];
 // The entering gate's flag actions, the first two already applied by the gate.
 extern PlacementFlagOp* bossroom_gate_actions;

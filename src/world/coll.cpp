@@ -109,12 +109,16 @@ struct CollMapView {
     int column_offset, row_offset;
 };
 
+// A guardian room without a map of its own keeps the room's cells.
+bool coll_in_boss_map()
+{
+    return (flag_words[1] & COLL_FW1_BOSSROOM) && boss_map && boss_map->rooms && boss_map->room_count;
+}
+
 CollMapView coll_map_view()
 {
-    if (flag_words[1] & COLL_FW1_BOSSROOM) {
-        const RoomMap* room = boss_map && boss_map->rooms && boss_map->room_count ? boss_map->rooms : nullptr;
-        return {room, 0, 0};
-    }
+    if (coll_in_boss_map())
+        return {boss_map->rooms, 0, 0};
     const ViewRecord& v = view_records[view_index & 1];
     int sx = int(v.scroll_x / float(ROOM_SCREEN_WIDTH));
     int sy = int(v.scroll_y / float(ROOM_SCREEN_HEIGHT));
@@ -222,7 +226,7 @@ uint8_t coll_cell_at_room_point(float x, float y)
         return 0;
     int xi = int(x), yi = int(y);
     uint8_t dyn, map;
-    if (flag_words[1] & COLL_FW1_BOSSROOM) {
+    if (coll_in_boss_map()) {
         int column = xi % ROOM_SCREEN_WIDTH / COLL_CELL, row = yi % ROOM_SCREEN_HEIGHT / COLL_CELL;
         dyn = coll_dyngrid_cell(column, row);
         map = room_map_cell(coll_map_view().map, column, row);

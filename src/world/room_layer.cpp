@@ -23,14 +23,18 @@ enum : int32_t {
     EDGE_IN_RANGE = 2,
 };
 
+// The curtain opens onto a guardian map; a guardian room without one keeps the
+// room's layers whole.
 bool curtain_covers_screen()
 {
-    return bossroom_curtain_active && bossroom_curtain_first == 0 && bossroom_curtain_last == CURTAIN_LAST_COLUMN;
+    return bossroom_curtain_active && boss_map && bossroom_curtain_first == 0 &&
+           bossroom_curtain_last == CURTAIN_LAST_COLUMN;
 }
 
 bool curtain_holds(int32_t column)
 {
-    return bossroom_curtain_active && column >= bossroom_curtain_first && column <= bossroom_curtain_last;
+    return bossroom_curtain_active && boss_map && column >= bossroom_curtain_first &&
+           column <= bossroom_curtain_last;
 }
 
 // The screen columns a room plane draws: all but the curtain's.

@@ -11,6 +11,7 @@
 #include "core/task.h"
 #include "data/mapfile.h"
 #include "guardians/guardians.h"
+#include "input/bindings.h"
 #include "platform/gpu.h"
 #include "effects/banner.h"
 #include "player/inventory.h"
@@ -65,6 +66,19 @@ struct BossroomTest : ::testing::Test {
         for (int i = 0; i < task_capacity; i++)
             n += task_pool[i].active && task_pool[i].create_fn == creator;
         return n;
+    }
+    // The task the controller made for the fight, as it records it.
+    static void make_current(Task* g)
+    {
+        bossroom_guardian = g;
+        bossroom_guardian_serial = g->serial;
+    }
+    static Task* action_started()
+    {
+        for (int i = 0; i < task_capacity; i++)
+            if (task_pool[i].active && task_pool[i].create_fn == player_action_create)
+                return &task_pool[i];
+        return nullptr;
     }
     // Frames until the controller has ended; -1 when it never does.
     static int frames_to_guardian()
@@ -145,9 +159,10 @@ TEST_F(BossroomTest, TheGuardianGetsTheGatesIntsOnItsList)
     for (int i = 1; i < 32; i++)
         gate->ints[i] = 100 + i;
     gate->x = 0.0f;  // the curtain opens quickly
-    bossroom_enter(3, 0, gate);
+    bossroom_enter(0, 0, gate);
     frames_to_guardian();
     ASSERT_NE(bossroom_guardian, nullptr);
+    EXPECT_TRUE(bossroom_guardian_ref().alive());
     EXPECT_EQ(bossroom_guardian->list, BOSSROOM_GUARDIAN_LIST);
     EXPECT_EQ(bossroom_guardian->ints[0], 101);
     EXPECT_EQ(bossroom_guardian->ints[30], 131);
@@ -156,34 +171,53 @@ TEST_F(BossroomTest, TheGuardianGetsTheGatesIntsOnItsList)
         EXPECT_EQ(bossroom_exit_table[i], 124 + i);
 }
 
-struct SlotCase {
-    int32_t slot;
-    TaskFn creator;
-};
-
-TEST_F(BossroomTest, SlotsTenToFourteenCreateTheirTasksAndHigherSlotsNothing)
+TEST_F(BossroomTest, SlotsTwelveToFourteenAllMakeTheSameGuardian)
 {
-    const SlotCase cases[] = {{10, obj_nop_callback}, {11, obj_nop_callback}, {12, guardian12_create},
-                              {13, guardian12_create}, {14, guardian12_create}, {15, nullptr}, {-1, nullptr}};
-    for (const SlotCase& c : cases) {
-        SCOPED_TRACE(c.slot);
-        bossroom_guardian = nullptr;
+    for (int32_t slot : {12, 13, 14}) {
+        SCOPED_TRACE(slot);
         gate->x = 0.0f;
-        bossroom_enter(c.slot, 1, gate);
+        bossroom_enter(slot, 1, gate);
         EXPECT_GT(frames_to_guardian(), 0);
-        if (c.creator == obj_nop_callback) {
-            ASSERT_NE(bossroom_guardian, nullptr);
-            EXPECT_EQ(bossroom_guardian->create_fn, c.creator);
-        } else if (c.creator) {
-            // Slots 12..14 stand in for their guardian: it leaves the room in the
-            // update of the frame that made it.
-            ASSERT_NE(bossroom_guardian, nullptr);
-            EXPECT_EQ(bossroom_slot, -1);
-        } else {
-            EXPECT_EQ(bossroom_guardian, nullptr);
-        }
-        flag_words[1] &= ~BOSSROOM_FW1_ANIMATOR;
+        // Its stand-in leaves the room in the update of the frame that made it.
+        EXPECT_EQ(bossroom_slot, -1);
         frame_step(1);
+    }
+}
+
+// A gate whose slot makes no guardian (10 and 11 never have one; 15, 255 and -1
+// are outside the table) holds the player after its strike: the room lets go of
+// it and leaves by the other way, without a guardian and without a win.
+TEST_F(BossroomTest, ASlotThatMakesNoGuardianLetsThePlayerGoAndLeavesByTheOtherWay)
+{
+    for (int32_t slot : {10, 11, 15, 255, -1}) {
+        SCOPED_TRACE(slot);
+        flag_clear_range(600, 604);
+        gate->x = 0.0f;
+        const int32_t table[8] = {-1, -1, -1, 3, -1, -1, -1, 2};  // won: action 2; other: action 1
+        for (int i = 0; i < 8; i++)
+            gate->ints[24 + i] = table[i];
+        const int16_t before = task_used_count;
+        bossroom_enter(slot, 1, gate);
+        // What the field gate's strike leaves set.
+        flag_words[1] |= uint32_t(ACTION_FW1_NO_MENU) | uint32_t(BOSSROOM_FW1_STRIKE);
+        flag_words[2] |= ACTION_FW2_SCENE;
+        input_lock_mask = 0;
+        player->life = 5;
+        EXPECT_GT(frames_to_guardian(), 0);
+        EXPECT_EQ(bossroom_guardian, nullptr);
+        EXPECT_EQ(bossroom_slot, -1) << "the room was left";
+        // (The other way's entry action holds the menu again while it runs.)
+        EXPECT_EQ(flag_words[1] & BOSSROOM_FW1_STRIKE, 0u);
+        EXPECT_EQ(flag_words[2] & (uint32_t(ACTION_FW2_SCENE) | uint32_t(BOSSROOM_FW2_SHOWN)), 0u);
+        EXPECT_EQ(input_lock_mask, -1);
+        Task* a = action_started();
+        ASSERT_NE(a, nullptr);
+        EXPECT_EQ(a->ints[0], 1) << "the other outcome's entry";
+        EXPECT_EQ(player->life, 5) << "not healed";
+        EXPECT_EQ(game_flags[602], 0) << "no gate action";
+        task_kill_with_destroy(a);
+        frame_step(2);
+        EXPECT_LE(task_used_count, before) << "nothing of the room stays";
     }
 }
 
@@ -202,20 +236,22 @@ TEST_F(BossroomTest, AWonExitHealsAndStartsTheEntryOfItsMode)
     // Won: field 4, room 3 screen 5, column 12 row 15, mode 2 (walk in leftward).
     const int32_t table[8] = {4, 305, 1215, 3, -1, -1, -1, 0};
     std::copy(std::begin(table), std::end(table), bossroom_exit_table);
-    bossroom_guardian = gate;
+    make_current(gate);
     gate->life = 0;
     player->base_x = 240.0f;
+    flag_words[1] |= BOSSROOM_FW1_STRIKE | BOSSROOM_FW1_EXIT_CLEAR;
     bossroom_exit();
     // The warp is the scroll module's; the entry action starts at the player.
-    Task* a = nullptr;
-    for (int i = 0; i < task_capacity; i++)
-        if (task_pool[i].active && task_pool[i].create_fn == player_action_create)
-            a = &task_pool[i];
+    Task* a = action_started();
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(a->ints[0], 2);
     EXPECT_EQ(bossroom_slot, -1);
     EXPECT_EQ(flag_words[2] & BOSSROOM_FW2_SHOWN, 0u);
     EXPECT_EQ(player->life, player_max_life * 32);
+    // The strike's bit goes with the room: the warp screen and the item icons
+    // are free again.
+    EXPECT_EQ(flag_words[1] & (BOSSROOM_FW1_STRIKE | BOSSROOM_FW1_EXIT_CLEAR | BOSSROOM_FW1_ANIMATOR), 0u);
+    EXPECT_EQ(bossroom_guardian, nullptr) << "no current guardian after the exit";
 }
 
 struct GateCase {
@@ -237,7 +273,7 @@ TEST_F(BossroomTest, OnlyABeatenGuardianAppliesTheGatesActionsFromTheThird)
         flag_clear_range(600, 604);
         placement.action_count = uint8_t(c.action_count);
         bossroom_enter(0, 0, gate);
-        bossroom_guardian = gate;
+        make_current(gate);
         gate->life = c.beaten ? 0 : 1;
         bossroom_exit();
         for (int f = 0; f < 4; f++)
@@ -245,10 +281,63 @@ TEST_F(BossroomTest, OnlyABeatenGuardianAppliesTheGatesActionsFromTheThird)
     }
 }
 
+// The exit asks the guardian the controller made, checked: a guardian that has
+// gone (its record handed to another task) or none at all is no win.
+TEST_F(BossroomTest, OnlyTheCurrentGuardianAliveWithNoLifeLeftCountsAsBeaten)
+{
+    enum Who { beaten, gone, none };
+    const struct {
+        const char* name;
+        Who who;
+        bool won;
+    } cases[] = {{"beaten", beaten, true}, {"gone", gone, false}, {"none", none, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        flag_clear_range(600, 604);
+        player->life = 5;
+        bossroom_enter(0, 0, gate);
+        Task* g = task_create(15, [](Task*) {});
+        g->life = 0;
+        if (c.who != none)
+            make_current(g);
+        if (c.who == gone) {
+            task_kill(g);
+            Task* other = task_create(15, [](Task*) {});
+            ASSERT_EQ(other, g);
+            other->life = 0;
+        }
+        bossroom_exit();
+        EXPECT_EQ(game_flags[602], c.won ? 1 : 0);
+        EXPECT_EQ(player->life, c.won ? player_max_life * 32 : 5);
+        EXPECT_FALSE(bossroom_guardian_ref().alive());
+        task_kill(g);
+    }
+}
+
+// Slot 9's guardian is a creature of its own kind: the room is left when it
+// ends, by the way its life gives.
+TEST_F(BossroomTest, SlotNinesCreatureLeavesTheRoomByItsLifeWhenItEnds)
+{
+    for (int32_t life : {0, 1}) {
+        SCOPED_TRACE(life);
+        flag_clear_range(600, 604);
+        player->life = 5;
+        bossroom_enter(9, 0, gate);
+        Task* g = task_create(15, guardian9_create);
+        make_current(g);
+        EXPECT_EQ(bossroom_slot, 9);
+        g->life = life;
+        task_kill_with_destroy(g);
+        EXPECT_EQ(bossroom_slot, -1) << "the room was left";
+        EXPECT_EQ(game_flags[602], life < 1 ? 1 : 0);
+        EXPECT_EQ(player->life, life < 1 ? player_max_life * 32 : 5);
+    }
+}
+
 TEST_F(BossroomTest, ADeadPlayerOrAClearingTaskSystemStopsTheExit)
 {
     bossroom_enter(0, 0, gate);
-    bossroom_guardian = gate;
+    make_current(gate);
     gate->life = 0;
     player->life = 0;
     bossroom_exit();
@@ -256,6 +345,7 @@ TEST_F(BossroomTest, ADeadPlayerOrAClearingTaskSystemStopsTheExit)
     EXPECT_EQ(game_flags[602], 0);
 
     player->life = 5;
+    make_current(gate);
     system_flag_set(SYSF_TASK_CLEARING);
     bossroom_exit();
     system_flag_clear(SYSF_TASK_CLEARING);
@@ -275,7 +365,7 @@ TEST_F(BossroomTest, TheTileAnimatorCountsFromItsStartAndEndsWithTheExit)
             EXPECT_EQ(task_pool[i].work[0], 1) << "the frames it has run";
         }
     }
-    bossroom_guardian = gate;
+    make_current(gate);
     gate->life = 1;
     bossroom_exit();
     frame_step(1);
@@ -315,6 +405,16 @@ TEST_F(BossroomTest, TheBannerIsRemovedOnlyWhileItIsStillTheSameTask)
     bossroom_banner_remove();
     EXPECT_FALSE(b->active);
     EXPECT_EQ(bossroom_banner, nullptr);
+
+    // A second banner takes the place of the first.
+    bossroom_banner_show(1);
+    Task* first = bossroom_banner;
+    const uint32_t first_serial = first->serial;
+    bossroom_banner_show(2);
+    EXPECT_FALSE(first->active && first->serial == first_serial);
+    EXPECT_EQ(made_by(fx_guardian_banner_create), 1);
+    EXPECT_EQ(bossroom_banner->ints[1], 2);
+    bossroom_banner_remove();
 
     // A banner that ended by itself: its record may already hold another task.
     bossroom_banner_show(8);

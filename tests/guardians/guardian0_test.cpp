@@ -338,6 +338,42 @@ TEST_F(Guardian0Test, AnOrbFliesAtItsPowersSpeedAndReachesFullSizeAfter114Frames
     EXPECT_EQ(full, 114);
 }
 
+// The spread of a side's orb: one generator step r, then (r mod 32767) mod 16
+// quarter degrees from 2 degrees below the aim.
+TEST_F(Guardian0Test, AnOrbsHeadingSpreadsByOneGeneratorStepInQuarterDegrees)
+{
+    bench.set_field_texture(64, 64, std::vector<uint8_t>(64 * 64 * 4, 200));
+    constexpr float PI = 3.14159265358979f;
+    const float aim = 90.0f * PI / 180.0f;
+    for (uint32_t seed : {1u, 2u, 3u, 100u, 1234u, 20000u, 31000u, 32458u}) {
+        SCOPED_TRACE(seed);
+        bench.seed(seed);
+        const uint32_t r = (seed * 109 + 1021) & 0x7FFF;  // 32458 steps to 32767
+        Task* orb = bench.spawn(16, guardian0_orb_create, {.ints = {1, 0, 3}, .floats = {aim}, .x = 100, .y = 100});
+        const float degrees = aim * 180.0f / PI - 2.0f + float((r % 32767) % 16) * 0.25f;
+        EXPECT_FLOAT_EQ(orb->floats[0], degrees * PI / 180.0f);
+        EXPECT_EQ(ObjectBench::rng_draws_between(seed, rng_state), 1);
+        task_kill_with_destroy(orb);
+    }
+}
+
+// With both side parts missing (a full pool hands out the inert record) the
+// defeat still reaches its victory and exit: nothing waits for a side, a mark or
+// sparks that never came, and play is free and at full speed at the end.
+TEST_F(Guardian0Test, WithoutItsSidePartsTheDefeatStillEndsAndLetsThePlayerGo)
+{
+    ObjectBench::fill_screen_slots();
+    Task* g = enter({2, 5, 1, 0, 1});
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(ObjectBench::count_made_by(guardian0_side_create), 0);
+    g->life = 0;
+    const int end = bench.frames_until_end(g, 3000);
+    EXPECT_GT(end, 450);
+    EXPECT_EQ(input_lock_mask, -1);
+    EXPECT_EQ(game_slow_motion_count, 0);
+    EXPECT_EQ(bossroom_slot, -1);
+}
+
 TEST_F(Guardian0Test, OnlyTheWeakPointHurtsAndASecondBlowWithinFifteenFramesDoesNothing)
 {
     Task* g = enter({2, 40, 1, 0, 1});

@@ -305,8 +305,11 @@ struct SliceTest : DemoGameTest {
         return frames;
     }
     // Play runs free: no hold, pop-up, menu, talk, guardian or scene bit, every
-    // action open, the whole run window, no slow motion.
-    static void expect_play_free()
+    // action open, the whole run window, no slow motion. The warp screen's bar
+    // (flag word 1 bit 0x100000) is clear unless the caller expects it: the gate's
+    // strike and a placed flag switch set it, and only a guardian room's exit or
+    // another flag switch lift it.
+    static void expect_play_free(uint32_t warp_bar = 0)
     {
         EXPECT_EQ(flag_words[0] & (FIELDCTL_FW0_HELD | FIELDCTL_FW0_MENU_OPEN | FIELDCTL_FW0_ACTIONS_OFF |
                                    FIELDCTL_FW0_WORLD_PAUSED | FIELDCTL_FW0_EDGES_OFF | FIELDCTL_FW0_WARP_SCREEN |
@@ -315,6 +318,7 @@ struct SliceTest : DemoGameTest {
         EXPECT_EQ(flag_words[1] & (FIELDCTL_FW1_ITEM_WINDOW | FIELDCTL_FW1_PLAYER_HELD | FIELDCTL_FW1_GUARDIAN_ROOM |
                                    FIELDCTL_FW1_TALK | POPUP_FW1_ITEM_WINDOW_OPEN),
                   0u);
+        EXPECT_EQ(flag_words[1] & BOSSROOM_FW1_STRIKE, warp_bar);
         EXPECT_EQ(flag_words[2] & (FIELDCTL_FW2_SCRIPTED | FIELDCTL_FW2_PASSAGE | POPUP_FW2_HOLD | 0x80000u | 0x800u),
                   0u);
         EXPECT_EQ(flag_words[3] &
@@ -662,7 +666,9 @@ TEST_F(SliceTest, FromBootToGuardianZeroAndOutOfItsRoom)
         run_until([] { return !(flag_words[0] & FIELDCTL_FW0_HELD); }, 300);
         ASSERT_EQ(cur_screen, 0);
         step(60);
-        expect_play_free();
+        // The broken stair's flag switch set the warp screen's bar, and nothing on
+        // the way clears it; the guardian room's exit below does.
+        expect_play_free(BOSSROOM_FW1_STRIKE);
     }
 
     {
@@ -722,6 +728,26 @@ TEST_F(SliceTest, FromBootToGuardianZeroAndOutOfItsRoom)
         expect_play_free();
         EXPECT_EQ(guardian_active, 0);
         EXPECT_EQ(running(guardian0_update), nullptr);
+    }
+
+    {
+        SCOPED_TRACE("warp screen after the fight");
+        // The gate's strike barred the warp screen's ring; the room's exit lifted it.
+        if (inv_counts[40] == 0)
+            inv_add(40, 1, 0);
+        play({{1, {ACTION_WARP_SCREEN}}, {1, {}}});
+        run_until([] { return made_by(menu_warp_create) != nullptr; }, 30);
+        Task* screen = made_by(menu_warp_create);
+        ASSERT_NE(screen, nullptr);
+        step(60);
+        EXPECT_EQ(screen->ptrs[MENU_WARP_PTR_NO_WARP_PANEL], nullptr) << "not \"No warp from here.\"";
+        play({{1, {ACTION_ITEM}}, {1, {}}});
+        run_until([&] { return screen->state == MENU_WARP_RING; }, 120);
+        EXPECT_EQ(screen->state, MENU_WARP_RING) << "the ring opens";
+        play({{1, {ACTION_CANCEL}}, {30, {}}, {1, {ACTION_CANCEL}}, {1, {}}});
+        run_until([] { return made_by(menu_warp_create) == nullptr; }, 300);
+        step(30);
+        expect_play_free();
     }
 }
 
@@ -789,13 +815,13 @@ TEST_F(SliceTest, ScreensOpenedFromTheFieldHandPlayBack)
     }
 }
 
-// A gate into a guardian room whose guardian is not built (room 3 on the crypt
-// gate's screen): its stand-in leaves the room at once, and play comes back as
-// it was.
-TEST_F(SliceTest, AGateToAGuardianNotBuiltHandsPlayBack)
+// A gate into a guardian room without a guardian (room 10 on the crypt gate's
+// screen): the room lets go of the player at once and leaves by its second
+// way, and play comes back as it was.
+TEST_F(SliceTest, AGateToARoomWithoutAGuardianHandsPlayBack)
 {
     game_flags[102] = 1;
-    world_start_at(0, WORLD_START_LIFE, 1, 2, 3, float(DEMO_GATE3_X - 640 - 1), 392.0f, WORLD_START_MAX_LIFE);
+    world_start_at(0, WORLD_START_LIFE, 1, 2, 3, float(DEMO_GATE10_X - 640 - 1), 392.0f, WORLD_START_MAX_LIFE);
     task_push_int(0);
     ASSERT_NE(task_create(FIELDCTL_TASK_LIST, fieldctl_create), nullptr);
     inv_add(19, 1, 0);
@@ -807,8 +833,8 @@ TEST_F(SliceTest, AGateToAGuardianNotBuiltHandsPlayBack)
     ASSERT_EQ(gate->state, GIM_GUARD_GATE_READY);
     const int field_tasks = steady_tasks();
     play({{1, {ACTION_SUB_WEAPON}}, {1, {}}});
-    run_until([] { return game_flags[DEMO_GATE3_ENTERED_FLAG] == 1; }, 900);
-    ASSERT_EQ(game_flags[DEMO_GATE3_ENTERED_FLAG], 1);
+    run_until([] { return game_flags[DEMO_GATE10_ENTERED_FLAG] == 1; }, 900);
+    ASSERT_EQ(game_flags[DEMO_GATE10_ENTERED_FLAG], 1);
     // Into the room (the player held inside the screen), and out again.
     run_until([] { return (flag_words[2] & BOSSROOM_FW2_SHOWN) != 0; }, 900);
     ASSERT_NE(flag_words[2] & BOSSROOM_FW2_SHOWN, 0u);
@@ -820,7 +846,7 @@ TEST_F(SliceTest, AGateToAGuardianNotBuiltHandsPlayBack)
     EXPECT_EQ(cur_screen, 3);
     EXPECT_LE(steady_tasks(), field_tasks);
     for (TaskFn room_task : {bossroom_controller_create, bossroom_controller_create_silent,
-                             bossroom_tile_animator_create, bossroom_curtain_create, guardian_pending_create})
+                             bossroom_tile_animator_create, bossroom_curtain_create})
         EXPECT_EQ(made_by(room_task), nullptr);
 }
 

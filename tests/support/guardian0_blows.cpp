@@ -17,7 +17,7 @@ constexpr int32_t MAIN_WEAPON = 0x1;  // the attribute of the main weapon's boxe
 
 bool guardian0_weak_point_blow(int side_index, int32_t damage)
 {
-    Task* g = bossroom_guardian;
+    Task* g = bossroom_guardian_ref().get();
     if (!g || !g->active || g->update_fn != guardian0_update || !player_task)
         return false;
     Task* side = static_cast<Task*>(g->ptrs[GUARDIAN0_PTR_LEFT + (side_index ? 1 : 0)]);

@@ -571,6 +571,13 @@ int ObjectBench::screen_slots_in_use()
     return n;
 }
 
+void ObjectBench::fill_screen_slots(int left_free)
+{
+    while (screen_slots_in_use() < SLOT_SCREEN_CAPACITY - left_free)
+        if (task_is_inert(slot_spawn(30, [](Task* t) { t->update_fn = [](Task*) { return true; }; })))
+            return;
+}
+
 uint32_t ObjectBench::heap_free_bytes(HeapArena* arena)
 {
     uint32_t total = 0;

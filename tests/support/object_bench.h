@@ -266,6 +266,9 @@ struct ObjectBench {
         return -1;
     }
     static int screen_slots_in_use();
+    // Takes the screen list's free slots with objects that live on, all but
+    // left_free of them: the next spawns get the inert record of a full pool.
+    static void fill_screen_slots(int left_free = 0);
     static uint32_t heap_free_bytes(HeapArena* arena);
 
     // ---- internals, used by the stand-in's and the taps' callbacks ----

@@ -183,9 +183,11 @@ TEST_F(CellTest, GuardianRoomModeReadsTheGuardianMapWithoutScroll)
     EXPECT_EQ(coll_cell_at(35, 25), 0x7F);
     EXPECT_EQ(coll_cell_at_room_point(675, 505), 0x7F);
 
-    boss_map = nullptr;  // the mode without a guardian map: no map cells
-    EXPECT_EQ(coll_cell_at(35, 25), 0x7F);
-    EXPECT_EQ(coll_cell_at(45, 25), 0x00);
+    // A guardian room without a map of its own keeps the room's cells.
+    boss_map = nullptr;
+    set_dyn(3, 2, 0);
+    EXPECT_EQ(coll_cell_at(35, 25), 0x33);
+    EXPECT_EQ(coll_cell_at_room_point(675, 505), 0x33);
 }
 
 TEST_F(CellTest, CellIntoTakesItsPointAsSixteenBitsAndWritesNothingOffScreen)

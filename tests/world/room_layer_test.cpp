@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "data/mapfile.h"
 #include "platform/gpu.h"
 #include "render/gx.h"
 #include "render/texture.h"
@@ -246,6 +247,8 @@ TEST_F(RoomLayerTest, TheCurtainHidesItsColumnsFromTheRoomAndShowsOnlyThemOfTheG
     flag_words[2] = FW2_BOSS_LAYERS_SHOWN;
     Task* boss = boss_plane(boss_tiles);
     ASSERT_NE(boss, nullptr);
+    FieldMap guardian_map{};
+    boss_map = &guardian_map;
     bossroom_curtain_active = 1;
     bossroom_curtain_first = 14;
     bossroom_curtain_last = 17;
@@ -269,6 +272,26 @@ TEST_F(RoomLayerTest, TheCurtainHidesItsColumnsFromTheRoomAndShowsOnlyThemOfTheG
     EXPECT_EQ(quad_lefts(covered).size(), 32u * 24u);
     bossroom_curtain_active = 0;
     EXPECT_TRUE(boss->active);
+    boss_map = nullptr;
+}
+
+// A guardian room without a map of its own (slots 9 to 14) keeps the room's
+// planes whole: the curtain hides no column of them and does not end them.
+TEST_F(RoomLayerTest, WithoutAGuardianMapTheCurtainLeavesTheRoomsPlanesWhole)
+{
+    load(filled(64, 48, word(3, 1)));
+    flag_words[2] = FW2_BOSS_LAYERS_SHOWN;
+    boss_map = nullptr;
+    bossroom_curtain_active = 1;
+    bossroom_curtain_first = 14;
+    bossroom_curtain_last = 17;
+    EXPECT_EQ(quad_lefts(frame()).size(), 32u * 24u);
+    bossroom_curtain_first = 0;
+    bossroom_curtain_last = 31;
+    EXPECT_TRUE(room_layer_after_hit(plane(0)));
+    EXPECT_TRUE(room_layer_update(plane(0)));
+    EXPECT_EQ(quad_lefts(frame()).size(), 32u * 24u);
+    bossroom_curtain_active = 0;
 }
 
 TEST_F(RoomLayerTest, GuardianMapPlanesLiveWhileTheirFlagBitsSaySo)

@@ -2,21 +2,18 @@
 
 #include <cmath>
 
-#include "audio/bgm.h"
 #include "audio/se.h"
 #include "audio/bank.h"
 #include "core/drawq.h"
-#include "core/game_flags.h"
 #include "core/maths.h"
-#include "core/pacing.h"
 #include "core/task.h"
+#include "core/task_ref.h"
 #include "effects/fx.h"
 #include "effects/shots.h"
 #include "guardians/bossroom.h"
+#include "guardians/guardian_steps.h"
 #include "guardians/guardians.h"
-#include "input/bindings.h"
 #include "input/rumble.h"
-#include "player/player_action.h"
 #include "render/anim.h"
 #include "render/fade.h"
 #include "render/gx.h"
@@ -42,12 +39,9 @@ enum : int {
     SE_FALLEN = 20,
     SE_ARMOUR = 7,
     SE_WOUNDED = 19,
-    SE_BEATEN = 134,
     SE_ORB = 9,
-    MUSIC_VICTORY = 9,
     PLAYER_ACTION_VICTORY = 4,
     BANNER_NAME = 0,
-    BANNER_FRAMES = 450,
     RISE_FRAMES = 60,
     SIDES = 2,
     ORB_SOUND_WAIT = 3,
@@ -76,6 +70,7 @@ enum : int {
     SIDE_INT_DAMAGE = 2,
     SIDE_FLOAT_TEMPO = 0,
     ORB_INT_SIDE = 0,
+    ORB_FLOAT_HEADING = 0,
 };
 
 // Where the figures stand relative to the screen.
@@ -127,11 +122,6 @@ AnimInstance* model(Task* t, int n)
     return static_cast<AnimInstance*>(t->ptrs[n]);
 }
 
-bool live(const Task* t, int32_t serial)
-{
-    return t && t->active && int32_t(t->serial) == serial;
-}
-
 // A whole-frame tween length of the tempo; never below one frame.
 int32_t frames_of(float tempo, float frames)
 {
@@ -171,10 +161,32 @@ void init_sprite(Task* t)
     sprite_init_on_field_texture(&t->sprite);
 }
 
+TaskRef side_ref(const Task* t, int i)
+{
+    return TaskRef(t->ptrs[GUARDIAN0_PTR_LEFT + i], t->work[WORK_LEFT_SERIAL + i]);
+}
+
 Task* side(Task* t, int i)
 {
-    Task* s = static_cast<Task*>(t->ptrs[GUARDIAN0_PTR_LEFT + i]);
-    return live(s, t->work[WORK_LEFT_SERIAL + i]) ? s : nullptr;
+    return side_ref(t, i).get();
+}
+
+// Both sides have raised the events word `needed` times between them, or could
+// not do so: a side the pool did not make or that has gone counts as done.
+bool sides_done(const Task* t, int32_t signals, int32_t needed)
+{
+    const TaskRef sides[SIDES] = {side_ref(t, 0), side_ref(t, 1)};
+    return guardian_children_done(signals, needed, sides, SIDES);
+}
+
+TaskRef mark_ref(const Task* t)
+{
+    return TaskRef(t->ptrs[GUARDIAN0_PTR_MARK], t->work[WORK_MARK_SERIAL]);
+}
+
+GuardianVictory victory()
+{
+    return guardian_victory(PLAYER_ACTION_VICTORY, BANNER_NAME);
 }
 
 // ---- body ----
@@ -189,12 +201,7 @@ void defeat(Task* t)
             s->state = GUARDIAN0_SIDE_DYING;
         }
     t->floats[GUARDIAN0_FLOAT_TEMPO] = 1.0f;
-    flag_words[2] |= ACTION_FW2_SCENE;
-    flag_words[1] |= ACTION_FW1_NO_MENU;
-    flag_words[3] |= ACTION_FW3_NO_BODY_BOX;
-    input_lock_mask = 0;
-    if (slow_motion_frames)
-        *slow_motion_frames = 50;
+    guardian_defeat_lock();
 }
 
 void entry(Task* t, float sy)
@@ -255,7 +262,7 @@ void rise(Task* t, float sx)
     }
     Task* left = side(t, 0);
     Task* right = side(t, 1);
-    if (t->work[GUARDIAN0_WORK_READY] < SIDES) {
+    if (!sides_done(t, t->work[GUARDIAN0_WORK_READY], SIDES)) {
         if (left)
             left->x = sx + (left->x - sx) * SIDE_PULL;
         if (right) {
@@ -326,8 +333,7 @@ void leg(Task* t, float sx)
 
 void fallen(Task* t)
 {
-    if (slow_motion_frames)
-        *slow_motion_frames = 1;
+    guardian_defeat_slow();
     AnimInstance* body = model(t, GUARDIAN0_PTR_BODY);
     if (!anim_tween_step(body))
         return;
@@ -372,19 +378,14 @@ void break_up(Task* t)
     const uint16_t key = key_of(body);
     if (key == 2) {
         fade_bones(t);
-        Task* mark = static_cast<Task*>(t->ptrs[GUARDIAN0_PTR_MARK]);
-        const bool mark_idle = !live(mark, t->work[WORK_MARK_SERIAL]) || mark->state > 4;
-        if (t->work[GUARDIAN0_WORK_EVENTS] < SIDES || !mark_idle)
+        // The sides raise the events word as they end.
+        if (!sides_done(t, t->work[GUARDIAN0_WORK_EVENTS], SIDES) || !guardian_mark_idle(mark_ref(t)))
             return;
-        if (live(mark, t->work[WORK_MARK_SERIAL]))
-            mark->state = 6;
         t->state = GUARDIAN0_BANNER;
         t->work[GUARDIAN0_WORK_FRAMES] = 0;
-        Task* action = player_action_start(PLAYER_ACTION_VICTORY);
+        Task* action = guardian_victory_start(mark_ref(t), victory());
         t->ptrs[GUARDIAN0_PTR_ACTION] = action;
         t->work[WORK_ACTION_SERIAL] = int32_t(action->serial);
-        bgm_request(MUSIC_VICTORY, BGM_MODE_PLAY, 1);
-        bossroom_banner_show(BANNER_NAME);
         return;
     }
     if (key == 1)
@@ -430,8 +431,7 @@ void draw_figure(Task* t, AnimInstance* figure, AnimInstance* bones, float offse
 
 Task* guardian_of(Task* s)
 {
-    Task* g = static_cast<Task*>(s->ptrs[GUARDIAN0_SIDE_PTR_GUARDIAN]);
-    return live(g, s->work[SIDE_WORK_GUARDIAN_SERIAL]) ? g : nullptr;
+    return TaskRef(s->ptrs[GUARDIAN0_SIDE_PTR_GUARDIAN], s->work[SIDE_WORK_GUARDIAN_SERIAL]).get();
 }
 
 bool is_right(const Task* s)
@@ -508,9 +508,7 @@ void side_attack(Task* s, Task* g)
 void side_spawn_sparks(Task* s, Task* g, float sx, float sy)
 {
     static const int parts[3] = {GUARDIAN0_SIDE_PART_WEAK, 9, 2};
-    Task* mark = static_cast<Task*>(g->ptrs[GUARDIAN0_PTR_MARK]);
-    if (!live(mark, g->work[WORK_MARK_SERIAL]))
-        mark = nullptr;
+    Task* mark = mark_ref(g).get();
     for (int id : parts) {
         const PartAt p = part_at(model(s, GUARDIAN0_SIDE_PTR_FIGURE), id);
         fx_spawn_converging_spark(mark, s->x - sx + s->floats[GUARDIAN0_SIDE_FLOAT_OFFSET] + p.x, s->y - sy + p.y);
@@ -554,9 +552,7 @@ bool side_break_up(Task* s, Task* g)
 
 void guardian0_create(Task* t)
 {
-    flag_words[2] &= ~ACTION_FW2_SCENE;
-    flag_words[1] &= ~ACTION_FW1_NO_MENU;
-    input_lock_mask = -1;
+    guardian_start_free();
     init_sprite(t);
     float sx, sy;
     room_get_scroll(t->view, &sx, &sy);
@@ -632,7 +628,7 @@ bool guardian0_update(Task* t)
         break;
     case GUARDIAN0_DYING:
         anim_tween_to_key(model(t, GUARDIAN0_PTR_BODY), DYING_SEQUENCE, 0, DYING_FRAMES);
-        bgm_request(0, BGM_MODE_STOP, 60);
+        guardian_defeat_music();
         t->state = GUARDIAN0_FALLEN;
         break;
     case GUARDIAN0_FALLEN:
@@ -643,19 +639,12 @@ bool guardian0_update(Task* t)
         break;
     case GUARDIAN0_BANNER:
         fade_bones(t);
-        if (++t->work[GUARDIAN0_WORK_FRAMES] > BANNER_FRAMES) {
-            bossroom_banner_remove();
-            fade_start(255, 255, 255, 0, 5);
+        if (guardian_victory_wait(t->work[GUARDIAN0_WORK_FRAMES], victory()))
             t->state = GUARDIAN0_FADE;
-        }
         break;
     case GUARDIAN0_FADE:
-        if (fade_resume()) {
-            Task* action = static_cast<Task*>(t->ptrs[GUARDIAN0_PTR_ACTION]);
-            if (live(action, t->work[WORK_ACTION_SERIAL]))
-                action->state = 3;
+        if (guardian_victory_end(TaskRef(t->ptrs[GUARDIAN0_PTR_ACTION], t->work[WORK_ACTION_SERIAL])))
             return false;
-        }
         break;
     default:
         break;
@@ -693,15 +682,7 @@ void guardian0_draw(Task* t)
 
 void guardian0_release(Task* t)
 {
-    anim_free(model(t, GUARDIAN0_PTR_BODY));
-    anim_free(model(t, GUARDIAN0_PTR_BONES));
-    t->ptrs[GUARDIAN0_PTR_BODY] = nullptr;
-    t->ptrs[GUARDIAN0_PTR_BONES] = nullptr;
-    bossroom_exit();
-    flag_words[2] &= ~ACTION_FW2_SCENE;
-    flag_words[3] &= ~FW3_NO_DUST;
-    input_lock_mask = -1;
-    slot_release(t, t->life);
+    guardian_release(t, 1u << GUARDIAN0_PTR_BODY | 1u << GUARDIAN0_PTR_BONES);
 }
 
 // ================================================================ side parts
@@ -821,7 +802,7 @@ bool guardian0_side_hit(Task* s)
 {
     Task* g = guardian_of(s);
     Task* proxy = static_cast<Task*>(s->ptrs[GUARDIAN0_SIDE_PTR_PROXY]);
-    const int32_t d = live(proxy, s->work[SIDE_WORK_PROXY_SERIAL]) ? proxy->damage : 0;
+    const int32_t d = TaskRef(proxy, s->work[SIDE_WORK_PROXY_SERIAL]).alive() ? proxy->damage : 0;
     if (d < 1 || !g) {
         if (s->attack_hit == 1)
             se_play(SE_ARMOUR, SE_PRIORITY);
@@ -833,8 +814,7 @@ bool guardian0_side_hit(Task* s)
                        59.0f, 59.0f, 1);
     g->life -= d;
     if (g->life < 1) {
-        task_kill_tracked_flagged();
-        se_play(SE_BEATEN, SE_PRIORITY);
+        guardian_defeat_blow();
     } else {
         se_play(SE_WOUNDED, SE_PRIORITY);
     }
@@ -889,7 +869,15 @@ void guardian0_orb_create(Task* t)
     t->state = 0;
     t->life = 1;
     t->pause_mask = TASK_PAUSE_TIME_STOP | TASK_PAUSE_TRANSITION;
-    shot_growing_orb_launch(t);
+    // A spread of -2 to +1.75 degrees in quarter steps, from one generator step.
+    const int32_t r = rng_next();
+    float a = t->floats[ORB_FLOAT_HEADING] * 180.0f / G0_PI - 2.0f + float((r % 32767) % 16) * 0.25f;
+    if (a < 0.0f)
+        a += 360.0f;
+    else if (a > 360.0f)
+        a -= 360.0f;
+    t->floats[ORB_FLOAT_HEADING] = a * G0_PI / 180.0f;
+    shot_growing_orb_set_off(t);
 }
 
 void guardian0_orb_draw(Task* t)

@@ -61,7 +61,8 @@ void demo_courtyard_ways(MapRoomDesc& court)
     gate_screen.push_back(place(152, {0, 1, 2, 3, DEMO_WARP_A_X - 640, 400}, DEMO_WARP_B_X, y));
     // Two by three cells leading to the ruins' entry through a passage of kind 0.
     gate_screen.push_back(place(151, {1, 0, 0, 300, 392, 2, 3, 0, 0}, DEMO_PASSAGE_X, y - 20));
-    // Guardian room 3 (its stand-in leaves at once through the second half).
+    // Guardian room 10, which never has a guardian: the room lets go of the player
+    // at once and leaves through the second half.
     gate_screen.push_back(
-        gate(3, {}, DEMO_GATE3_X, y, 203, 2520, DEMO_GATE3_SEEN_FLAG, DEMO_GATE3_ENTERED_FLAG));
+        gate(10, {}, DEMO_GATE10_X, y, 203, 2520, DEMO_GATE10_SEEN_FLAG, DEMO_GATE10_ENTERED_FLAG));
 }

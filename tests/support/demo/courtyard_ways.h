@@ -1,7 +1,8 @@
 // The courtyard's ways in and out (field 1, room 2): the gate into guardian 0's
 // room on the first screen, and on the lower screens a talk point, a save statue,
 // a save point, an entrance down into the broken stair, a pair of key warp zones,
-// a passage zone to the ruins' entry and the gate of guardian room 3.
+// a passage zone to the ruins' entry and the gate of guardian room 10 (a room
+// without a guardian).
 #pragma once
 
 #include "support/map_writer.h"
@@ -10,8 +11,8 @@
 enum : uint16_t {
     DEMO_GATE0_SEEN_FLAG = 132,
     DEMO_GATE0_ENTERED_FLAG = 133,
-    DEMO_GATE3_SEEN_FLAG = 134,
-    DEMO_GATE3_ENTERED_FLAG = 135,
+    DEMO_GATE10_SEEN_FLAG = 134,
+    DEMO_GATE10_ENTERED_FLAG = 135,
     DEMO_TALKED_FLAG = 136,
 };
 
@@ -27,7 +28,7 @@ enum : int {
     DEMO_WARP_A_X = 720,       // screen 3
     DEMO_WARP_B_X = 980,  // clear of the screen's ramp
     DEMO_PASSAGE_X = 1080,
-    DEMO_GATE3_X = 1200,
+    DEMO_GATE10_X = 1200,
 };
 
 // Adds them to the courtyard room (2 x 2 screens).
