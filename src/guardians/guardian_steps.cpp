@@ -138,3 +138,9 @@ void guardian_release(Task* t, uint32_t models)
     input_lock_mask = -1;
     slot_release(t, t->life);
 }
+
+GuardianPartPose guardian_part_pose(const AnimInstance* m, int id)
+{
+    const AnimPartState* p = m && id >= 0 && id < 256 ? m->parts_by_id[id] : nullptr;
+    return p ? GuardianPartPose{p->x, p->y, p->angle} : GuardianPartPose{0.0f, 0.0f, 0.0f};
+}

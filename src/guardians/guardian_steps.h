@@ -8,6 +8,7 @@
 
 #include "core/task_ref.h"
 
+struct AnimInstance;
 struct Task;
 
 // Creation: the status overlay shown again (flag word 2 bit 0x80000), the menu
@@ -72,3 +73,10 @@ bool guardian_victory_end(TaskRef action);
 // clears flag word 2 bit 0x80000 and flag word 3 bit 0x800, frees input and
 // releases the task's room slot with its life.
 void guardian_release(Task* task, uint32_t models);
+
+// A part's pose in a model, read by the part's id: its position and angle. A part
+// the model's set lacks (or no model) stands at the figure's origin, angle 0.
+struct GuardianPartPose {
+    float x, y, angle;
+};
+GuardianPartPose guardian_part_pose(const AnimInstance* model, int id);

@@ -16,6 +16,8 @@
 #include "effects/fx.h"
 #include "effects/sparks.h"
 #include "guardians/bossroom.h"
+#include "guardians/guardian3.h"
+#include "guardians/guardian7/guardian7.h"
 #include "guardians/guardian_steps.h"
 #include "input/bindings.h"
 #include "player/player_action.h"
@@ -303,6 +305,42 @@ TEST_F(GuardianStepsTest, ChildrenAreDoneWhenTheyHaveSignalledOrCannotSignalAnyM
     EXPECT_FALSE(guardian_children_done(0, 2, both, 2));
     task_kill(b);
     EXPECT_TRUE(guardian_children_done(0, 2, both, 2));
+}
+
+TEST_F(GuardianStepsTest, TheReleasesOtherGuardiansInstallFreeOnlyTheirOwnModelThenLetPlayGo)
+{
+    const struct {
+        const char* name;
+        void (*release)(Task*);
+        bool frees_model;
+    } cases[] = {
+        {"guardian 3's room release", guardian_room_release, false},
+        {"guardian 7's release", guardian7_release, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Task* g = bench.create(15, [](Task* t) { t->update_fn = [](Task*) { return true; }; });
+        AnimInstance* model = anim_create(FX_EFFECT_SET);
+        ASSERT_NE(model, nullptr);
+        g->ptrs[0] = model;
+        g->life = 0;
+        bossroom_guardian = g;
+        bossroom_guardian_serial = g->serial;
+        flag_words[2] |= ACTION_FW2_SCENE;
+        flag_words[3] |= FW3_NO_DUST;
+        input_lock_mask = 0;
+        g->destroy_fn = c.release;
+        bench.sounds.clear();
+        task_kill_with_destroy(g);
+        EXPECT_EQ(g->ptrs[0], c.frees_model ? nullptr : model);
+        if (!c.frees_model)
+            anim_free(model);
+        EXPECT_TRUE(heard(bench.sounds, 82)) << "a beaten guardian's exit heals";
+        EXPECT_EQ(bossroom_guardian, nullptr);
+        EXPECT_EQ(flag_words[2] & ACTION_FW2_SCENE, 0u);
+        EXPECT_EQ(flag_words[3] & FW3_NO_DUST, 0u);
+        EXPECT_EQ(input_lock_mask, -1);
+    }
 }
 
 }  // namespace

@@ -96,16 +96,6 @@ struct Phase {
 };
 constexpr Phase phases[3] = {{0.8f, 0.9f}, {0.5f, 0.8f}, {0.3f, 0.8f}};
 
-// A part's pose by id; a part the set lacks stands at the figure's origin.
-struct PartAt {
-    float x, y, angle;
-};
-PartAt part_at(const AnimInstance* m, int id)
-{
-    const AnimPartState* p = m ? m->parts_by_id[id] : nullptr;
-    return p ? PartAt{p->x, p->y, p->angle} : PartAt{0.0f, 0.0f, 0.0f};
-}
-
 uint16_t key_of(const AnimInstance* m)
 {
     return m ? m->key : 0;
@@ -365,7 +355,7 @@ void break_up(Task* t)
         // The sprites rise from the parts where they are drawn.
         if (c[0][1] == GREEN_SPRITES)
             for (int id = 0; id < BODY_PARTS; id++) {
-                const PartAt p = part_at(model(t, GUARDIAN0_PTR_BODY), id);
+                const GuardianPartPose p = guardian_part_pose(model(t, GUARDIAN0_PTR_BODY), id);
                 fx_spawn_rising_sprite(uint8_t(rng_next() % 4), RISING_LIST, t->x + BODY_DRAW_X + p.x, t->y + p.y);
             }
     }
@@ -448,11 +438,11 @@ void side_tween_on(Task* s, AnimInstance* m)
 void fire_orb(Task* s, Task* g)
 {
     AnimInstance* m = model(s, GUARDIAN0_SIDE_PTR_FIGURE);
-    float a = part_at(m, GUARDIAN0_SIDE_PART_WEAK).angle + (is_right(s) ? SIDE_AIM_RIGHT : SIDE_AIM_LEFT);
+    float a = guardian_part_pose(m, GUARDIAN0_SIDE_PART_WEAK).angle + (is_right(s) ? SIDE_AIM_RIGHT : SIDE_AIM_LEFT);
     if (a > 360.0f)
         a -= 360.0f;
     a = a * G0_PI / 180.0f;
-    const PartAt muzzle = part_at(m, GUARDIAN0_SIDE_PART_MUZZLE);
+    const GuardianPartPose muzzle = guardian_part_pose(m, GUARDIAN0_SIDE_PART_MUZZLE);
     task_push_int(s->ints[SIDE_INT_SIDE]);
     task_push_int(g->ints[3]);
     task_push_int(g->ints[4]);
@@ -510,7 +500,7 @@ void side_spawn_sparks(Task* s, Task* g, float sx, float sy)
     static const int parts[3] = {GUARDIAN0_SIDE_PART_WEAK, 9, 2};
     Task* mark = mark_ref(g).get();
     for (int id : parts) {
-        const PartAt p = part_at(model(s, GUARDIAN0_SIDE_PTR_FIGURE), id);
+        const GuardianPartPose p = guardian_part_pose(model(s, GUARDIAN0_SIDE_PTR_FIGURE), id);
         fx_spawn_converging_spark(mark, s->x - sx + s->floats[GUARDIAN0_SIDE_FLOAT_OFFSET] + p.x, s->y - sy + p.y);
     }
 }
@@ -522,7 +512,7 @@ bool side_break_up(Task* s, Task* g)
     AnimInstance* bones = model(s, GUARDIAN0_SIDE_PTR_BONES);
     if (s->sprite.corner_colours[0][1] == GREEN_SPRITES)
         for (int id = 0; id < SIDE_PARTS; id++) {
-            const PartAt p = part_at(m, id);
+            const GuardianPartPose p = guardian_part_pose(m, id);
             fx_spawn_rising_sprite(uint8_t(rng_next() % 4), RISING_LIST,
                                    s->x + s->floats[GUARDIAN0_SIDE_FLOAT_OFFSET] + p.x, s->y + p.y);
         }
@@ -809,7 +799,7 @@ bool guardian0_side_hit(Task* s)
         return true;
     }
     set_red(g->sprite, 255);
-    const PartAt weak = part_at(model(s, GUARDIAN0_SIDE_PTR_FIGURE), GUARDIAN0_SIDE_PART_WEAK);
+    const GuardianPartPose weak = guardian_part_pose(model(s, GUARDIAN0_SIDE_PTR_FIGURE), GUARDIAN0_SIDE_PART_WEAK);
     fx_spawn_hit_spark(proxy, s->x + s->floats[GUARDIAN0_SIDE_FLOAT_OFFSET] + weak.x - 30.0f, s->y + weak.y - 30.0f,
                        59.0f, 59.0f, 1);
     g->life -= d;
@@ -830,7 +820,7 @@ void guardian0_side_register_hitboxes(Task* s)
     Task* proxy = static_cast<Task*>(s->ptrs[GUARDIAN0_SIDE_PTR_PROXY]);
     const int32_t contact = s->ints[SIDE_INT_DAMAGE];
     const auto box = [&](int id, int32_t category, int32_t value, Task* owner, float dx, float dy, float w, float h) {
-        const PartAt p = part_at(m, id);
+        const GuardianPartPose p = guardian_part_pose(m, id);
         hitbox_register(category, value, x0 + p.x + dx, y0 + p.y + dy, w, h, owner, 0, 0, 0);
     };
     box(GUARDIAN0_SIDE_PART_WEAK, HITBOX_CREATURE_BODY, 0, proxy, -30.0f, -30.0f, 59.0f, 59.0f);

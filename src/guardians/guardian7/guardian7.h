@@ -19,3 +19,7 @@ enum : int {
 // direction below the length and one at the length, each centred less (4, 4):
 // a length of 35 gives boxes at 0, 10, 20, 30 and 35.
 void guardian7_beam_register_hitboxes(Task* t);
+
+// The destroy of guardian 7, also installed by the guardian of slot 1: frees the
+// body's model in pointer slot 0, then the guardian frame's common release.
+void guardian7_release(Task* t);
