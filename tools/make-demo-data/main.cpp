@@ -88,18 +88,20 @@ static void demo_window_pieces(DemoCanvas& cv) {
 }
 
 // A 10 x 16 digit cell of the status panel's strip: seven bars, light on clear.
+// Numbers set their digits 8 pixels apart, so the ink keeps to columns 1 to 6
+// of the cell: the two columns to the next digit's ink stay clear.
 static void demo_digit(DemoCanvas& cv, int x, int y, int d) {
     // Bars a (top) to g (middle) lit per digit, as bit 0 = a ... bit 6 = g.
     static const uint8_t lit[10] = {0x3F, 0x06, 0x5B, 0x4F, 0x66, 0x6D, 0x7D, 0x07, 0x7F, 0x6F};
     const Rgba c{240, 240, 230, 255};
     const uint8_t b = lit[d];
-    if (b & 0x01) cv.fill(x + 2, y + 1, x + 8, y + 3, c);
-    if (b & 0x02) cv.fill(x + 7, y + 2, x + 9, y + 8, c);
-    if (b & 0x04) cv.fill(x + 7, y + 8, x + 9, y + 14, c);
-    if (b & 0x08) cv.fill(x + 2, y + 13, x + 8, y + 15, c);
+    if (b & 0x01) cv.fill(x + 2, y + 1, x + 6, y + 3, c);
+    if (b & 0x02) cv.fill(x + 5, y + 2, x + 7, y + 8, c);
+    if (b & 0x04) cv.fill(x + 5, y + 8, x + 7, y + 14, c);
+    if (b & 0x08) cv.fill(x + 2, y + 13, x + 6, y + 15, c);
     if (b & 0x10) cv.fill(x + 1, y + 8, x + 3, y + 14, c);
     if (b & 0x20) cv.fill(x + 1, y + 2, x + 3, y + 8, c);
-    if (b & 0x40) cv.fill(x + 2, y + 7, x + 8, y + 9, c);
+    if (b & 0x40) cv.fill(x + 2, y + 7, x + 6, y + 9, c);
 }
 
 // A translucent dark plate with a gold edge.
@@ -210,11 +212,24 @@ static DemoCanvas demo_slate(Rgba stone) {
     return cv;
 }
 
-// A plain picture with a lighter border: slates, the menu light.
+// A plain picture with a lighter border: the side panels.
 static DemoCanvas demo_plate(int w, int h, Rgba c) {
     DemoCanvas cv(w, h);
     cv.fill(0, 0, w, h, Rgba{uint8_t(c.r / 2 + 127), uint8_t(c.g / 2 + 127), uint8_t(c.b / 2 + 127), c.a});
     cv.fill(2, 2, w - 2, h - 2, c);
+    return cv;
+}
+
+// The menu's light, laid over the top 296 rows of the menu and conversation
+// windows: a faint warm glow that fades out toward its bottom row, so the page
+// under it stays readable and no edge shows where it ends.
+static DemoCanvas demo_menu_light() {
+    constexpr int W = 640, H = 296;
+    DemoCanvas cv(W, H);
+    for (int y = 0; y < H; y++) {
+        const int rest = H - 1 - y;  // rows to the bottom
+        cv.fill(0, y, W, y + 1, Rgba{255, 250, 220, uint8_t(40 * rest * rest / ((H - 1) * (H - 1)))});
+    }
     return cv;
 }
 
@@ -333,7 +348,7 @@ static const DemoPicture demo_pictures[] = {
          demo_shop_sheet_paint(cv.px, cv.w);
          return cv;
      }},
-    {"graphics/standard/menu_light.png", [] { return demo_plate(256, 64, Rgba{255, 255, 200, 160}); }},
+    {"graphics/standard/menu_light.png", demo_menu_light},
     // Title pictures: the title's backdrop (its left half) and the opening's; the
     // second, with the logos and sparkles, is written with the texts.
     {"graphics/standard/title00.png", demo_title_backdrop},
