@@ -122,7 +122,7 @@ void msgbox_open(int32_t answer_slot, Task* owner, int32_t type)
     Task* t = task_create(MSGBOX_LIST, msgbox_create);
     if (!t)
         slot_clear_args();
-    owner->ptrs[1] = t;
+    owner->ptrs[MSGBOX_OWNER_BOX_PTR] = t;
 }
 
 void msgbox_create(Task* t)

@@ -50,6 +50,9 @@ enum : int32_t {
     MSGBOX_SECOND_LABEL = 2,
 };
 
+// The owner's pointer slot that holds the box it opened.
+constexpr int MSGBOX_OWNER_BOX_PTR = 1;
+
 // Flag word 0 bit under which the box takes no confirm: the press that closed
 // another screen in this frame.
 constexpr uint32_t MSGBOX_FW0_CONFIRM_TAKEN = 0x4000;

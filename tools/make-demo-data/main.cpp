@@ -212,6 +212,19 @@ static DemoCanvas demo_slate(Rgba stone) {
     return cv;
 }
 
+// The slot screen's highlight on the menu sheet, 368 x 76 at (0, 486), laid
+// behind the chosen slot: gold side bars and underline around a faint warm band.
+// The figure's cells of the equipment page end in the cell's first 19 rows
+// (the legs at x 30..68, the cloak's clear foot at x 104..240), so the band
+// and its bars keep below them there.
+static void demo_save_cursor(DemoCanvas& cv) {
+    const Rgba gold{220, 180, 90, 255}, band{240, 200, 110, 70};
+    cv.fill(0, 486, 4, 562, gold);
+    cv.fill(364, 486, 368, 562, gold);
+    cv.fill(4, 505, 364, 558, band);
+    cv.fill(4, 558, 364, 562, gold);
+}
+
 // A plain picture with a lighter border: the side panels.
 static DemoCanvas demo_plate(int w, int h, Rgba c) {
     DemoCanvas cv(w, h);
@@ -339,6 +352,7 @@ static const DemoPicture demo_pictures[] = {
          demo_paint_bonus_item(cv.px, cv.w);
          demo_exstage_menu_paint(cv.px, cv.w);
          demo_paint_menu_pages(cv.px, cv.w);
+         demo_save_cursor(cv);
          demo_shop_menu_paint(cv.px, cv.w);
          return cv;
      }},
