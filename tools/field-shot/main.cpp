@@ -16,6 +16,7 @@
 //            picture line names the demo's state and its walk step;
 //   check    the program's own start after the loading screen: the check of
 //            the options file in the user folder (XDG_DATA_HOME, see README),
+//            or the box that says why a data tree cannot start a game,
 //            then the title screen, whose menu the script drives (no FIELD
 //            ROOM SCREEN are given); each picture line names the title's
 //            state, intro stage, clock and cursor while it runs, and the
@@ -180,6 +181,7 @@
 #include "data/userfiles.h"
 #include "save/save.h"
 #include "save/save_screen.h"
+#include "screens/data_fault.h"
 #include "screens/ending.h"
 #include "screens/exstage.h"
 #include "screens/gameover.h"
@@ -581,9 +583,10 @@ int main(int argc, char** argv)
     file_layer_ready = 1;
     game_load_resident_data();
     if (start == ShotStart::check) {
-        // As the service thread's hand-over after the loading screen.
+        // As the service thread's hand-over after the loading screen: a data tree
+        // that cannot start a game says why instead.
         file_make_user_folder();
-        if (!task_create(0, title_startup_check_create))
+        if (!task_create(0, game_check_data_tree() ? title_startup_check_create : data_fault_create))
             std::fprintf(stderr, "field-shot: no task record for the start-up check\n");
     } else if (start == ShotStart::ending) {
         // As the shop that closes with the ending bit: a cleared task set, then
