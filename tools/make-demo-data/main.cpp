@@ -45,21 +45,6 @@ struct DemoCanvas {
     bool write(const std::string& path) const { return png_write_file(path, w, h, px.data()); }
 };
 
-// A 128 x 32 banner: a horizontal ramp of one hue with a darker frame, so
-// each banner is told apart at a glance.
-static DemoCanvas demo_banner(uint8_t r, uint8_t g, uint8_t b) {
-    DemoCanvas cv(128, 32);
-    for (int y = 0; y < cv.h; y++) {
-        for (int x = 0; x < cv.w; x++) {
-            bool frame = x < 2 || y < 2 || x >= cv.w - 2 || y >= cv.h - 2;
-            int shade = frame ? 64 : 128 + x;
-            cv.fill(x, y, x + 1, y + 1,
-                    Rgba{uint8_t(r * shade / 255), uint8_t(g * shade / 255), uint8_t(b * shade / 255), 255});
-        }
-    }
-    return cv;
-}
-
 // A sprite sheet stand-in: 32-pixel cells in two shades of one hue with a lighter
 // grid line, so a cell cut from anywhere shows where it came from.
 static DemoCanvas demo_sheet(int w, int h, Rgba base) {
@@ -191,10 +176,15 @@ static void demo_talk_pieces(DemoCanvas& cv) {
         cv.fill(560, v, 570, v + 17, Rgba{50, 40, 80, 240});
         cv.fill(590, v, 600, v + 17, Rgba{220, 180, 90, 255});
     }
+    // The glow is also the cursor's pair of hands, laid at a text's top-left
+    // corner six pixels out and turned half round at its bottom-right: a bracket
+    // in the cell's top-left corner that stays outside the text.
     for (int f = 0; f < 5; f++) {
-        const int y = 110 + 30 * f, k = 60 + 40 * f;
+        const int y = 110 + 30 * f, k = 120 + 30 * f;
+        const Rgba ink{uint8_t(k), uint8_t(k), uint8_t(k / 2), 255};
         cv.fill(530, y, 560, y + 30, Rgba{0, 0, 0, 0});
-        cv.fill(536, y + 6, 554, y + 24, Rgba{uint8_t(k), uint8_t(k), uint8_t(k / 2), 255});
+        cv.fill(531, y + 1, 543, y + 4, ink);
+        cv.fill(531, y + 1, 534, y + 13, ink);
     }
 }
 
@@ -370,12 +360,6 @@ static const DemoPicture demo_pictures[] = {
     // Slates: the conversation cuts its picture from them.
     {"graphics/standard/slate00.png", [] { return demo_slate(Rgba{200, 200, 210, 255}); }},
     {"graphics/standard/slate01.png", [] { return demo_slate(Rgba{220, 200, 160, 255}); }},
-    // Banners of the graphics set, the music pack and the languages.
-    {"graphics/standard/_banner.png", [] { return demo_banner(80, 200, 255); }},
-    {"music/standard/_banner.png", [] { return demo_banner(120, 255, 120); }},
-    {"music/bright/_banner.png", [] { return demo_banner(255, 240, 120); }},
-    {"language/en/_banner.png", [] { return demo_banner(255, 200, 80); }},
-    {"language/jp/_banner.png", [] { return demo_banner(255, 80, 120); }},
     // Side panels: 320 x 540, the left panel from the left half, the right from the right.
     {"data/mask00.png",
      [] {
