@@ -249,6 +249,9 @@ std::vector<TextCodes> text_demo_entries(bool japanese)
     system[117] = text_number_list({200, 200, 190, 1});
     system[120] = text_number_list({0, 0, 0, 1});
     system[123] = text_number_list({70, 60, 30});
+    // The slot screen's overwrite question and its note once the game is saved.
+    system[47] = t("Save over this slot?", "Kono suroto ni uwagaki shimasu ka?");
+    system[199] = t("The game has been saved.", "Seebu shimashita.");
     system[196] = t("Are you sure?", "Yoroshii desu ka?");
     system[197] = t("Write over this memo?", "Kono memo ni uwagaki shimasu ka?");
     system[198] = t("Erase this memo?", "Kono memo wo keshimasu ka?");

@@ -16,6 +16,7 @@
 //            picture line names the demo's state and its walk step;
 //   check    the program's own start after the loading screen: the check of
 //            the options file in the user folder (XDG_DATA_HOME, see README),
+//            or the box that says why a data tree cannot start a game,
 //            then the title screen, whose menu the script drives (no FIELD
 //            ROOM SCREEN are given); each picture line names the title's
 //            state, intro stage, clock and cursor while it runs, and the
@@ -46,7 +47,10 @@
 // step's first frame, as a talk point does; "flag-F=V" sets game flag F to V
 // in the step's first frame ("flag-F" to 1); "save" builds the save image in
 // memory in the step's first frame where the player stands, as a save point
-// does, so that the game-over screen offers to continue. "orb" starts, in the step's
+// does, so that the game-over screen offers to continue; "slots" opens the save
+// point's slot screen in the step's first frame where the player stands, with
+// saving on and the user folder made (XDG_DATA_HOME, see README); FIELD_SHOT_SAVE_LIMIT=BYTES
+// in the environment caps the size of a file written, so a save fails. "orb" starts, in the step's
 // first frame, a particle orb riding on a stand-in parent at the player that
 // streams its particles (on the second area picture, harmless, toward the side
 // the player faces) for as long as the step lasts. "clear-N" ends an extra
@@ -147,6 +151,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -154,6 +159,7 @@
 #include "core/game_flags.h"
 #include "core/heap.h"
 #include "core/maths.h"
+#include "core/system.h"
 #include "core/task.h"
 #include "data/datafile.h"
 #include "data/extra_pack.h"
@@ -174,11 +180,14 @@
 #include "core/window_words.h"
 #include "data/userfiles.h"
 #include "save/save.h"
+#include "save/save_screen.h"
+#include "screens/data_fault.h"
 #include "screens/ending.h"
 #include "screens/exstage.h"
 #include "screens/gameover.h"
 #include "screens/opening.h"
 #include "screens/title.h"
+#include "support/file_limit.h"
 #include "support/frame_stepper.h"
 #include "support/gl_frames.h"
 #include "support/guardian0_blows.h"
@@ -245,6 +254,7 @@ struct ShotStep {
     long equip;  // the item given quietly and equipped in the step's first frame, or -1
     long talk;   // the text whose conversation opens in the step's first frame, or -1
     bool save;   // the save image is built in the step's first frame
+    bool slots;  // the save point's slot screen opens in the step's first frame
     std::vector<std::pair<long, long>> flags;  // game flags set in the step's first frame
     long clear;  // the extra stage cleared in the step's first frame with this time in frames, or -1
 };
@@ -303,7 +313,7 @@ bool shot_parse_script(const char* text, std::vector<ShotStep>& steps)
         long frames;
         if (colon == std::string::npos || !shot_number(step.substr(0, colon).c_str(), 1, 1000000, frames))
             return false;
-        ShotStep s{frames, {}, false, -1, {}, false, {}, {}, false, false, -1, -1, false, {}, -1};
+        ShotStep s{frames, {}, false, -1, {}, false, {}, {}, false, false, -1, -1, false, false, {}, -1};
         std::string names = step.substr(colon + 1);
         size_t k = 0;
         while (k < names.size()) {
@@ -318,6 +328,8 @@ bool shot_parse_script(const char* text, std::vector<ShotStep>& steps)
                 s.blow = known = true;
             if (name == "save")
                 s.save = known = true;
+            if (name == "slots")
+                s.slots = known = true;
             long item;
             const bool get = name.rfind("get-", 0) == 0, give = name.rfind("give-", 0) == 0;
             if (name.rfind("own-", 0) == 0) {
@@ -476,6 +488,24 @@ void shot_orb_parent_create(Task* t)
     t->life = 1;
 }
 
+// A cap on the size of the files the game writes, for a save that fails
+// (FIELD_SHOT_SAVE_LIMIT); the frames are written past it.
+std::unique_ptr<FileSizeLimit> shot_save_limit;
+rlim_t shot_save_limit_bytes = 0;
+
+// As a save point does once the options check has turned saving on.
+void shot_open_slots(float x)
+{
+    if (file_user_folder.empty())
+        file_make_user_folder();
+    system_flag_set(SYSF_SAVE_ENABLED);
+    world_open_save_screen(x);
+    if (const char* limit = std::getenv("FIELD_SHOT_SAVE_LIMIT")) {
+        shot_save_limit_bytes = rlim_t(std::atol(limit));
+        shot_save_limit = std::make_unique<FileSizeLimit>(shot_save_limit_bytes);
+    }
+}
+
 void shot_start_orb(long frames)
 {
     if (!player_task)
@@ -553,9 +583,10 @@ int main(int argc, char** argv)
     file_layer_ready = 1;
     game_load_resident_data();
     if (start == ShotStart::check) {
-        // As the service thread's hand-over after the loading screen.
+        // As the service thread's hand-over after the loading screen: a data tree
+        // that cannot start a game says why instead.
         file_make_user_folder();
-        if (!task_create(0, title_startup_check_create))
+        if (!task_create(0, game_check_data_tree() ? title_startup_check_create : data_fault_create))
             std::fprintf(stderr, "field-shot: no task record for the start-up check\n");
     } else if (start == ShotStart::ending) {
         // As the shop that closes with the ending bit: a cleared task set, then
@@ -625,6 +656,8 @@ int main(int argc, char** argv)
             }
             if (step && first && step->save && player_task)
                 save_build_image_at(player_task->x, player_task->y);
+            if (step && first && step->slots && player_task)
+                shot_open_slots(player_task->x);
             if (step && first && step->orb)
                 shot_start_orb(step->frames);
             if (step && first && step->equip >= 0) {
@@ -657,7 +690,12 @@ int main(int argc, char** argv)
         std::snprintf(name, sizeof name, "_%04ld.png", frame);
         const std::string path = prefix + name;
         bool read = gl_read_back_rgba(picture);
-        if (!read || !png_write_file(path, 640, 480, picture.data())) {
+        if (shot_save_limit)
+            shot_save_limit.reset();
+        const bool written = read && png_write_file(path, 640, 480, picture.data());
+        if (shot_save_limit_bytes)
+            shot_save_limit = std::make_unique<FileSizeLimit>(shot_save_limit_bytes);
+        if (!written) {
             std::fprintf(stderr, "field-shot: cannot write %s\n", path.c_str());
             status = 1;
             continue;

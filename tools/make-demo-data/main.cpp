@@ -45,21 +45,6 @@ struct DemoCanvas {
     bool write(const std::string& path) const { return png_write_file(path, w, h, px.data()); }
 };
 
-// A 128 x 32 banner: a horizontal ramp of one hue with a darker frame, so
-// each banner is told apart at a glance.
-static DemoCanvas demo_banner(uint8_t r, uint8_t g, uint8_t b) {
-    DemoCanvas cv(128, 32);
-    for (int y = 0; y < cv.h; y++) {
-        for (int x = 0; x < cv.w; x++) {
-            bool frame = x < 2 || y < 2 || x >= cv.w - 2 || y >= cv.h - 2;
-            int shade = frame ? 64 : 128 + x;
-            cv.fill(x, y, x + 1, y + 1,
-                    Rgba{uint8_t(r * shade / 255), uint8_t(g * shade / 255), uint8_t(b * shade / 255), 255});
-        }
-    }
-    return cv;
-}
-
 // A sprite sheet stand-in: 32-pixel cells in two shades of one hue with a lighter
 // grid line, so a cell cut from anywhere shows where it came from.
 static DemoCanvas demo_sheet(int w, int h, Rgba base) {
@@ -88,18 +73,20 @@ static void demo_window_pieces(DemoCanvas& cv) {
 }
 
 // A 10 x 16 digit cell of the status panel's strip: seven bars, light on clear.
+// Numbers set their digits 8 pixels apart, so the ink keeps to columns 1 to 6
+// of the cell: the two columns to the next digit's ink stay clear.
 static void demo_digit(DemoCanvas& cv, int x, int y, int d) {
     // Bars a (top) to g (middle) lit per digit, as bit 0 = a ... bit 6 = g.
     static const uint8_t lit[10] = {0x3F, 0x06, 0x5B, 0x4F, 0x66, 0x6D, 0x7D, 0x07, 0x7F, 0x6F};
     const Rgba c{240, 240, 230, 255};
     const uint8_t b = lit[d];
-    if (b & 0x01) cv.fill(x + 2, y + 1, x + 8, y + 3, c);
-    if (b & 0x02) cv.fill(x + 7, y + 2, x + 9, y + 8, c);
-    if (b & 0x04) cv.fill(x + 7, y + 8, x + 9, y + 14, c);
-    if (b & 0x08) cv.fill(x + 2, y + 13, x + 8, y + 15, c);
+    if (b & 0x01) cv.fill(x + 2, y + 1, x + 6, y + 3, c);
+    if (b & 0x02) cv.fill(x + 5, y + 2, x + 7, y + 8, c);
+    if (b & 0x04) cv.fill(x + 5, y + 8, x + 7, y + 14, c);
+    if (b & 0x08) cv.fill(x + 2, y + 13, x + 6, y + 15, c);
     if (b & 0x10) cv.fill(x + 1, y + 8, x + 3, y + 14, c);
     if (b & 0x20) cv.fill(x + 1, y + 2, x + 3, y + 8, c);
-    if (b & 0x40) cv.fill(x + 2, y + 7, x + 8, y + 9, c);
+    if (b & 0x40) cv.fill(x + 2, y + 7, x + 6, y + 9, c);
 }
 
 // A translucent dark plate with a gold edge.
@@ -189,10 +176,15 @@ static void demo_talk_pieces(DemoCanvas& cv) {
         cv.fill(560, v, 570, v + 17, Rgba{50, 40, 80, 240});
         cv.fill(590, v, 600, v + 17, Rgba{220, 180, 90, 255});
     }
+    // The glow is also the cursor's pair of hands, laid at a text's top-left
+    // corner six pixels out and turned half round at its bottom-right: a bracket
+    // in the cell's top-left corner that stays outside the text.
     for (int f = 0; f < 5; f++) {
-        const int y = 110 + 30 * f, k = 60 + 40 * f;
+        const int y = 110 + 30 * f, k = 120 + 30 * f;
+        const Rgba ink{uint8_t(k), uint8_t(k), uint8_t(k / 2), 255};
         cv.fill(530, y, 560, y + 30, Rgba{0, 0, 0, 0});
-        cv.fill(536, y + 6, 554, y + 24, Rgba{uint8_t(k), uint8_t(k), uint8_t(k / 2), 255});
+        cv.fill(531, y + 1, 543, y + 4, ink);
+        cv.fill(531, y + 1, 534, y + 13, ink);
     }
 }
 
@@ -210,11 +202,37 @@ static DemoCanvas demo_slate(Rgba stone) {
     return cv;
 }
 
-// A plain picture with a lighter border: slates, the menu light.
+// The slot screen's highlight on the menu sheet, 368 x 76 at (0, 486), laid
+// behind the chosen slot: gold side bars and underline around a faint warm band.
+// The figure's cells of the equipment page end in the cell's first 19 rows
+// (the legs at x 30..68, the cloak's clear foot at x 104..240), so the band
+// and its bars keep below them there.
+static void demo_save_cursor(DemoCanvas& cv) {
+    const Rgba gold{220, 180, 90, 255}, band{240, 200, 110, 70};
+    cv.fill(0, 486, 4, 562, gold);
+    cv.fill(364, 486, 368, 562, gold);
+    cv.fill(4, 505, 364, 558, band);
+    cv.fill(4, 558, 364, 562, gold);
+}
+
+// A plain picture with a lighter border: the side panels.
 static DemoCanvas demo_plate(int w, int h, Rgba c) {
     DemoCanvas cv(w, h);
     cv.fill(0, 0, w, h, Rgba{uint8_t(c.r / 2 + 127), uint8_t(c.g / 2 + 127), uint8_t(c.b / 2 + 127), c.a});
     cv.fill(2, 2, w - 2, h - 2, c);
+    return cv;
+}
+
+// The menu's light, laid over the top 296 rows of the menu and conversation
+// windows: a faint warm glow that fades out toward its bottom row, so the page
+// under it stays readable and no edge shows where it ends.
+static DemoCanvas demo_menu_light() {
+    constexpr int W = 640, H = 296;
+    DemoCanvas cv(W, H);
+    for (int y = 0; y < H; y++) {
+        const int rest = H - 1 - y;  // rows to the bottom
+        cv.fill(0, y, W, y + 1, Rgba{255, 250, 220, uint8_t(40 * rest * rest / ((H - 1) * (H - 1)))});
+    }
     return cv;
 }
 
@@ -324,6 +342,7 @@ static const DemoPicture demo_pictures[] = {
          demo_paint_bonus_item(cv.px, cv.w);
          demo_exstage_menu_paint(cv.px, cv.w);
          demo_paint_menu_pages(cv.px, cv.w);
+         demo_save_cursor(cv);
          demo_shop_menu_paint(cv.px, cv.w);
          return cv;
      }},
@@ -333,7 +352,7 @@ static const DemoPicture demo_pictures[] = {
          demo_shop_sheet_paint(cv.px, cv.w);
          return cv;
      }},
-    {"graphics/standard/menu_light.png", [] { return demo_plate(256, 64, Rgba{255, 255, 200, 160}); }},
+    {"graphics/standard/menu_light.png", demo_menu_light},
     // Title pictures: the title's backdrop (its left half) and the opening's; the
     // second, with the logos and sparkles, is written with the texts.
     {"graphics/standard/title00.png", demo_title_backdrop},
@@ -341,12 +360,6 @@ static const DemoPicture demo_pictures[] = {
     // Slates: the conversation cuts its picture from them.
     {"graphics/standard/slate00.png", [] { return demo_slate(Rgba{200, 200, 210, 255}); }},
     {"graphics/standard/slate01.png", [] { return demo_slate(Rgba{220, 200, 160, 255}); }},
-    // Banners of the graphics set, the music pack and the languages.
-    {"graphics/standard/_banner.png", [] { return demo_banner(80, 200, 255); }},
-    {"music/standard/_banner.png", [] { return demo_banner(120, 255, 120); }},
-    {"music/bright/_banner.png", [] { return demo_banner(255, 240, 120); }},
-    {"language/en/_banner.png", [] { return demo_banner(255, 200, 80); }},
-    {"language/jp/_banner.png", [] { return demo_banner(255, 80, 120); }},
     // Side panels: 320 x 540, the left panel from the left half, the right from the right.
     {"data/mask00.png",
      [] {

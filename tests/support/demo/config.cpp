@@ -24,7 +24,7 @@ void demo_config_lines(std::vector<TextCodes>& system, std::vector<TextCodes>& k
     const Line four[] = {
         {5, "Up/down: choose   Confirm: change   Cancel: leave", "Ue/shita: erabu   Kettei: kaeru   Kyanseru: modoru"},
         {100, "Device", "Debaisu"}, {103, "Status position", "Sutetasu no ichi"},
-        {106, "Music", "Ongaku"}, {107, "Sound effects", "Kouka-on"},
+        {106, "Music", "Ongaku"}, {107, "Effects", "Kouka-on"},
         {111, "On", "On"}, {112, "Off", "Ofu"},
         {113, "Pad (DirectInput)", "Paddo (DirectInput)"}, {114, "Pad (XInput)", "Paddo (XInput)"},
         {117, "Keyboard", "Kiiboodo"}, {124, "x", "x"}, {126, "-", "-"},
