@@ -212,10 +212,13 @@ void mark_game_started()
     scriptdata_log_flag(FLAG_GAME_STARTED);
 }
 
-void create_on(int16_t list, TaskFn creator)
+// False when no record was free (the pushed arguments are dropped).
+bool create_on(int16_t list, TaskFn creator)
 {
-    if (!task_create(list, creator))
-        slot_clear_args();
+    if (task_create(list, creator))
+        return true;
+    slot_clear_args();
+    return false;
 }
 
 // The entry under the cursor; false when the title ends.
@@ -252,10 +255,10 @@ bool choose(Task* t)
         task_push_int(1);
         task_push_int(0);
         task_push_ptr(t);
-        create_on(TITLE_LIST, save_screen_create);
         flag_words[4] &= ~TITLE_FW4_CLEARED_ON_CHOICE;
         play(SOUND_CHOSEN);
-        return false;
+        // A slot screen that could not be made is closed at once: the menu stays.
+        return !create_on(TITLE_LIST, save_screen_create);
     case TITLE_ENTRY_EXTRA:
         t->state = TITLE_LEAVING_FOR_EXTRA;
         flag_words[4] &= ~TITLE_FW4_CLEARED_ON_CHOICE;
@@ -264,7 +267,9 @@ bool choose(Task* t)
     case TITLE_ENTRY_CONFIG:
         t->state = TITLE_CONFIGURING;
         task_push_ptr(t);
-        create_on(TITLE_LIST, title_config_create);
+        // Nothing would hand the title back from a page that could not be made.
+        if (!create_on(TITLE_LIST, title_config_create))
+            t->state = TITLE_RUNNING;
         flag_words[4] &= ~TITLE_FW4_CLEARED_ON_CHOICE;
         play(SOUND_CHOSEN);
         return true;
@@ -284,8 +289,16 @@ bool run_new_game(Task* t)
     cover += COVER_STEP;
     if (cover <= 255.0f)
         return true;
+    if (!create_on(OPENING_LIST, demo_opening_create)) {
+        // No opening to hand over to: the new game never began, and the menu
+        // comes back uncovered with its music.
+        t->state = TITLE_RUNNING;
+        cover = 0.0f;
+        flag_words[4] &= ~TITLE_FW4_NEW_GAME;
+        bgm_request(MUSIC_TITLE, BGM_MODE_PLAY, MUSIC_FADE_IN);
+        return true;
+    }
     create_on(FRAME_CLEAR_LIST, game_frame_clear_create);
-    create_on(OPENING_LIST, demo_opening_create);
     flag_words[4] &= ~(TITLE_FW4_CLEARED_ON_CHOICE | TITLE_FW4_CLEARED_ON_PLAY);
     mark_game_started();
     return false;
