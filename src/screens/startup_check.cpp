@@ -21,9 +21,14 @@ constexpr int SYSDATA_WORK_OWNER_SERIAL = 2;
 void start_prompt(Task* check)
 {
     task_push_ptr(check);
-    if (!task_create(SYSDATA_LIST, title_sysdata_prompt_create))
-        slot_clear_args();
-    check->state = STARTUP_WAIT_PROMPT;
+    if (task_create(SYSDATA_LIST, title_sysdata_prompt_create)) {
+        check->state = STARTUP_WAIT_PROMPT;
+        return;
+    }
+    // No creation task would hand the check back: go on without saving, as
+    // after the warning's "Okay".
+    slot_clear_args();
+    check->state = STARTUP_START;
 }
 
 void ask(Task* t, int32_t slot, int32_t type, int32_t state)
