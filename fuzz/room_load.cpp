@@ -19,6 +19,8 @@
 #include "data/mapfile.h"
 #include "render/drawq_walk.h"
 #include "render/view.h"
+#include "world/hitbox.h"
+#include "world/overlay.h"
 #include "world/room.h"
 #include "world/slot.h"
 #include "world/solid.h"
@@ -48,17 +50,25 @@ static void fuzz_enter(uint8_t field, uint8_t room, uint8_t screen, float x_offs
     room_load_field(field, room, screen, x_offset, y_offset);
 }
 
-// n frames of updates; with draw, the last one also queues and draws, each tile
-// layer walking the window it worked out. Drawing is most of a frame's cost
-// (every layer walks its whole window), so only a visit's last frame draws.
+// n frames with the game's passes in the game's order; with draw, the last one
+// also queues and draws, each tile layer walking the window it worked out.
+// Drawing is most of a frame's cost (every layer walks its whole window), so
+// only a visit's last frame draws. The layer requests start afresh and the
+// after-hit pass ends the frame's layer tasks, as in every game frame: without
+// them the requests of earlier frames pile up past their array.
 static void fuzz_frames(int n, bool draw)
 {
     for (int i = 0; i < n; i++) {
+        drawq_reset_layer_requests();
+        room_overlay_light_count = 0;
+        task_pass_frame_start();
         task_pass_update();
         if (draw && i == n - 1) {
             task_pass_queue_draw();
             drawq_render_frame();
         }
+        hitbox_resolve_frame();
+        task_pass_after_hit();
         slot_sweep();
     }
 }
