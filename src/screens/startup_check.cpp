@@ -79,9 +79,12 @@ bool title_startup_check_update(Task* t)
         }
         return true;
     case STARTUP_START:
-        if (!task_create(ATTRACT_LIST, demo_attract_create))
-            slot_clear_args();
-        return false;
+        if (task_create(ATTRACT_LIST, demo_attract_create))
+            return false;
+        // Without a record the check asks again next frame rather than end
+        // with nothing after it.
+        slot_clear_args();
+        return true;
     case STARTUP_DAMAGED_QUESTION:
         if (answer == MSGBOX_FIRST_LABEL) {
             ask(t, STARTUP_WORK_ANSWER, MSGBOX_NO_SAVE_WARNING, STARTUP_NO_SAVE_WARNING);

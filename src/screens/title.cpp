@@ -186,6 +186,15 @@ void run_menu(Task* t)
     cursor = next_entry(cursor, by);
 }
 
+// False when no record was free (the pushed arguments are dropped).
+bool create_on(int16_t list, TaskFn creator)
+{
+    if (task_create(list, creator))
+        return true;
+    slot_clear_args();
+    return false;
+}
+
 // False once the attract sequence has taken over.
 bool run_idle_fade(Task* t)
 {
@@ -200,9 +209,14 @@ bool run_idle_fade(Task* t)
     if (title_music_may_stop() && bgm_current_track != -1)
         return true;
     set_grey_overlay(0);
-    if (!task_create(ATTRACT_LIST, demo_attract_create))
-        slot_clear_args();
-    return false;
+    if (create_on(ATTRACT_LIST, demo_attract_create))
+        return false;
+    // No sequence to hand over to: the menu comes back with its music, as the
+    // sequence's end would bring it.
+    t->work[TITLE_WORK_STAGE] = TITLE_STAGE_MENU;
+    t->work[TITLE_WORK_IDLE] = 0;
+    bgm_request(MUSIC_TITLE, BGM_MODE_PLAY, MUSIC_FADE_IN);
+    return true;
 }
 
 // Flag 842 marks a game begun from the title; its message goes into the log.
@@ -210,15 +224,6 @@ void mark_game_started()
 {
     game_flags[FLAG_GAME_STARTED] = 1;
     scriptdata_log_flag(FLAG_GAME_STARTED);
-}
-
-// False when no record was free (the pushed arguments are dropped).
-bool create_on(int16_t list, TaskFn creator)
-{
-    if (task_create(list, creator))
-        return true;
-    slot_clear_args();
-    return false;
 }
 
 // The entry under the cursor; false when the title ends.
@@ -411,8 +416,12 @@ bool title_update(Task* t)
         if (alpha > 0.0f)
             return true;
         alpha = 0.0f;
-        create_on(t->list, exstage_select_create);
-        return false;
+        if (create_on(t->list, exstage_select_create))
+            return false;
+        // No select to hand over to: the menu comes back.
+        alpha = 1.0f;
+        t->state = TITLE_RUNNING;
+        return true;
     }
     default:
         return true;

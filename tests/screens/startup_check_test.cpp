@@ -161,7 +161,7 @@ INSTANTIATE_TEST_SUITE_P(
 // With the task pool full no box and no creation task can be made: each is
 // taken as closed at once (a box with its first label, the creation task as
 // after "Okay" on the warning), and the check reaches its hand-over without
-// saving, to make the attract sequence once a record is free.
+// saving; it asks for the attract sequence until a record is free.
 class StartupCheckPoolFullTest : public StartupCheckTest, public ::testing::WithParamInterface<int> {};
 
 TEST_P(StartupCheckPoolFullTest, GoesOnWithoutSaving)
@@ -178,6 +178,8 @@ TEST_P(StartupCheckPoolFullTest, GoesOnWithoutSaving)
     ASSERT_EQ(check->state, STARTUP_START) << "waiting for an answer no box gives";
     EXPECT_EQ(check->ptrs[1], nullptr);
     EXPECT_EQ(task_ptr_args.count, 0) << "the pushed owner not left for another task";
+    bench.step(3);
+    EXPECT_TRUE(check->active) << "the sequence asked for again, not given up";
     for (Task* t : fillers)
         task_kill(t);
     EXPECT_TRUE(run_to_title());
