@@ -124,9 +124,13 @@ void msgbox_open(int32_t answer_slot, Task* owner, int32_t type)
     task_push_ptr(const_cast<char*>(system_message_table[box->first_label]));
     task_push_ptr(const_cast<char*>(system_message_table[box->second_label]));
     Task* t = task_create(MSGBOX_LIST, msgbox_create);
-    if (!t)
-        slot_clear_args();
     owner->ptrs[MSGBOX_OWNER_BOX_PTR] = t;
+    if (t)
+        return;
+    // A box that could not be made is closed at once with the label under a new
+    // box's cursor: no box would ever answer the owner.
+    slot_clear_args();
+    owner->work[answer_slot] = MSGBOX_FIRST_LABEL;
 }
 
 void msgbox_create(Task* t)

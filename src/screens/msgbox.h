@@ -66,7 +66,8 @@ extern char msgbox_fault_text[MSGBOX_FAULT_TEXT_SIZE];
 
 // Sets the owner's work slot `answer_slot` to 0 and opens a box of the type on
 // list 5, kept in the owner's pointer slot 1. The slot becomes 1 or 2 (the label
-// chosen) on the frame the box is confirmed. An unknown type opens nothing.
+// chosen) on the frame the box is confirmed; at once to 1 when no record is
+// free for the box. An unknown type opens nothing.
 void msgbox_open(int32_t answer_slot, Task* owner, int32_t type);
 
 void msgbox_create(Task* task);

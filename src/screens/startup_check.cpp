@@ -23,9 +23,14 @@ constexpr int SYSDATA_WORK_OWNER_SERIAL = 2;
 void start_prompt(Task* check)
 {
     task_push_ptr(check);
-    if (!task_create(SYSDATA_LIST, title_sysdata_prompt_create))
-        slot_clear_args();
-    check->state = STARTUP_WAIT_PROMPT;
+    if (task_create(SYSDATA_LIST, title_sysdata_prompt_create)) {
+        check->state = STARTUP_WAIT_PROMPT;
+        return;
+    }
+    // No creation task would hand the check back: go on without saving, as
+    // after the warning's "Okay".
+    slot_clear_args();
+    check->state = STARTUP_START;
 }
 
 void ask(Task* t, int32_t slot, int32_t type, int32_t state)
@@ -77,9 +82,12 @@ bool title_startup_check_update(Task* t)
         }
         return true;
     case STARTUP_START:
-        if (!task_create(ATTRACT_LIST, demo_attract_create))
-            slot_clear_args();
-        return false;
+        if (task_create(ATTRACT_LIST, demo_attract_create))
+            return false;
+        // Without a record the check asks again next frame rather than end
+        // with nothing after it.
+        slot_clear_args();
+        return true;
     case STARTUP_DAMAGED_QUESTION:
         if (answer == MSGBOX_FIRST_LABEL) {
             ask(t, STARTUP_WORK_ANSWER, MSGBOX_NO_SAVE_WARNING, STARTUP_NO_SAVE_WARNING);

@@ -32,6 +32,7 @@
 #include "support/scripted_input.h"
 #include "support/temp_dirs.h"
 #include "world/flags.h"
+#include "world/objects.h"
 
 namespace {
 
@@ -235,6 +236,40 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     false}),
     [](const ::testing::TestParamInfo<ContentCase>& info) { return std::string(info.param.name); });
+
+// With the task pool full no box and no creation task can be made: each is
+// taken as closed at once (a box with its first label, the creation task as
+// after "Okay" on the warning), and the check reaches its hand-over without
+// saving; it asks for the attract sequence until a record is free.
+class StartupCheckPoolFullTest : public StartupCheckTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(StartupCheckPoolFullTest, GoesOnWithoutSaving)
+{
+    const int size_before = GetParam();
+    if (size_before != NO_FILE)
+        write_options(size_before);
+    check = bench.create(STARTUP_LIST, title_startup_check_create);
+    std::vector<Task*> fillers;
+    while (Task* t = task_create(1, [](Task* t) { t->update_fn = obj_callback_true; }))
+        fillers.push_back(t);
+    for (int f = 0; f < 10 && check->state != STARTUP_START; f++)
+        bench.step();
+    ASSERT_EQ(check->state, STARTUP_START) << "waiting for an answer no box gives";
+    EXPECT_EQ(check->ptrs[1], nullptr);
+    EXPECT_EQ(task_ptr_args.count, 0) << "the pushed owner not left for another task";
+    bench.step(3);
+    EXPECT_TRUE(check->active) << "the sequence asked for again, not given up";
+    for (Task* t : fillers)
+        task_kill(t);
+    EXPECT_TRUE(run_to_title());
+    EXPECT_FALSE(system_flag(SYSF_SAVE_ENABLED));
+    EXPECT_EQ(file_size(), size_before) << "the file left as it was";
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, StartupCheckPoolFullTest, ::testing::Values(NO_FILE, OPTIONS_FILE_SIZE - 1),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::string(info.param == NO_FILE ? "Missing" : "Short");
+                         });
 
 TEST_F(StartupCheckTest, AWholeFileIsAppliedAndTheMissingOneIsWrittenFromTheSettings)
 {

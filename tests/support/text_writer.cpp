@@ -233,7 +233,8 @@ std::vector<TextCodes> text_demo_entries(bool japanese)
     // (red, green, blue, shift) and the dialog's questions.
     system[43] = t("Item: to the memo book", "Aitemu: techo e");
     // The warp screen's hints: the map view, the ring view, no warp here.
-    system[44] = t("Item: to the warp ring", "Aitemu: waapu e");
+    // Each fits the panel's 217 pixels from its start to the screen's edge.
+    system[44] = t("Item: warp ring", "Aitemu: waapu e");
     system[45] = t("Turn, then confirm", "Mawashite kettei");
     system[267] = t("No warp from here.", "Koko kara wa waapu dekinai.");
     system[52] = t("The first of three keys is known.", "Mittsu no kagi no hitotsu-me.");

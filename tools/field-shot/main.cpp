@@ -177,6 +177,7 @@
 #include "player/inventory.h"
 #include "player/player.h"
 #include "render/sysfont.h"
+#include "render/texture.h"
 #include "core/window_words.h"
 #include "data/userfiles.h"
 #include "save/save.h"
@@ -581,6 +582,9 @@ int main(int argc, char** argv)
     sound_heap = heap_create(HEAP_SOUND_SIZE);
     files_set_data_root(std::string(folder) + "/data");
     file_layer_ready = 1;
+    // As start-up after the device: the mask pictures there are, which bound the
+    // configuration page's mask row (no mask is shown).
+    tex_count_masks();
     game_load_resident_data();
     if (start == ShotStart::check) {
         // As the service thread's hand-over after the loading screen: a data tree
