@@ -8,7 +8,10 @@
 // impact columns' windows are painted there, and the flying glow on
 // "00item.png". The field pieces (sets 27 and 204) are cut from the area
 // pictures. The item set (25) holds the strike switch's pictures, painted on
-// "02comenemy.png". The player's animations are written by player.cpp.
+// "02comenemy.png". The player's animations are claimed by player.cpp. Every
+// file here is claimed (support/demo/claims.h) and written once with the rest:
+// the item set, both effect sets and the field pieces as shared sets whose cells
+// other writers may claim beside these.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>

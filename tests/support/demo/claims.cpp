@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "render/anim_file.h"
+
 bool DemoClaims::refuse(const std::string& what, const std::string& first, const std::string& second)
 {
     if (complaint.empty())
@@ -16,6 +18,28 @@ bool DemoClaims::file(const std::string& name, MddFileSpec spec, const std::stri
         return refuse(name, "the writers of its cells", owner);
     auto [at, fresh] = files.try_emplace(name, std::move(spec), owner);
     return fresh || refuse(name, at->second.second, owner);
+}
+
+std::string DemoClaims::set_file(uint16_t id)
+{
+    return id < ANIM_BASE_SET_COUNT && anim_file_names[id] ? anim_file_names[id] : "";
+}
+
+bool DemoClaims::set(uint16_t id, MddFileSpec spec, const std::string& owner)
+{
+    const std::string name = set_file(id);
+    if (name.empty())
+        return refuse("set " + std::to_string(id) + " (not in the set table)", "nobody", owner);
+    return file(name, std::move(spec), owner);
+}
+
+bool DemoClaims::set_cells(uint16_t id, uint16_t first, const std::vector<MddCellSpec>& specs,
+                           const std::string& owner)
+{
+    const std::string name = set_file(id);
+    if (name.empty())
+        return refuse("set " + std::to_string(id) + " (not in the set table)", "nobody", owner);
+    return cells(name, first, specs, owner);
 }
 
 void DemoClaims::shared_set(const std::string& name, MddCellSpec (*placeholder)(uint16_t), uint16_t least)

@@ -43,6 +43,12 @@ struct DemoClaims {
 
     // A whole animation file ("anime/<name>.mdd").
     bool file(const std::string& name, MddFileSpec spec, const std::string& owner);
+    // The file of animation set `id`, as the engine's set table names it ("" for
+    // an id outside the table, which is refused).
+    static std::string set_file(uint16_t id);
+    bool set(uint16_t id, MddFileSpec spec, const std::string& owner);
+    // Cells first, first + 1, ... of set `id`, shared with other writers.
+    bool set_cells(uint16_t id, uint16_t first, const std::vector<MddCellSpec>& specs, const std::string& owner);
     // The placeholder and least cell count of a shared set; given once, by its
     // first writer.
     void shared_set(const std::string& name, MddCellSpec (*placeholder)(uint16_t), uint16_t least);

@@ -91,6 +91,15 @@ struct DemoRoom {
     DemoClaims* claims = nullptr;
 
     MapRoomDesc& room() const { return field->rooms[room_number]; }
+    // What it claims, in its own name: whole animation sets and cells of shared
+    // ones by set id, text lines, music tracks (support/demo/claims.h).
+    bool set(uint16_t id, MddFileSpec spec) const { return claims->set(id, std::move(spec), writer); }
+    bool set_cells(uint16_t id, uint16_t first, const std::vector<MddCellSpec>& specs) const
+    {
+        return claims->set_cells(id, first, specs, writer);
+    }
+    bool text(int number, int line, std::string words) const { return claims->text(number, line, std::move(words), writer); }
+    bool track(int number, std::vector<int> notes) const { return claims->track(number, std::move(notes), writer); }
     // Makes the room across x down screens of the demo tiles (it starts as one);
     // its screens keep their name. The exits are linked after every writer ran.
     void shape(uint8_t across, uint8_t down) const;
@@ -108,6 +117,12 @@ struct DemoGuardian {
     DemoPictures pictures;
     std::vector<uint8_t>* picture = nullptr;  // "bNN.png" (empty until the writer paints it), or absent
     DemoClaims* claims = nullptr;
+
+    bool set(uint16_t id, MddFileSpec spec) const { return claims->set(id, std::move(spec), writer); }
+    bool set_cells(uint16_t id, uint16_t first, const std::vector<MddCellSpec>& specs) const
+    {
+        return claims->set_cells(id, first, specs, writer);
+    }
 };
 
 // A guardian picture of 1024 x 1024 texels in one tint, to paint on.
