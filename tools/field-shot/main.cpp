@@ -721,10 +721,11 @@ int main(int argc, char** argv)
                         title->work[TITLE_WORK_CLOCK], title->work[TITLE_WORK_CURSOR]);
         if (start == ShotStart::guardian) {
             std::printf(" slot %d", bossroom_slot);
-            if (bossroom_guardian && bossroom_guardian->active)
-                std::printf(" guardian state %d life %d", bossroom_guardian->state, bossroom_guardian->life);
+            if (bossroom_guardian)
+                std::printf(" guardian state %d life %d%s", bossroom_guardian->state, bossroom_guardian->life,
+                            bossroom_guardian->active ? "" : " (ended)");
             else
-                std::printf(" no guardian");
+                std::printf(" no guardian yet");
             if (bossroom_curtain_active)
                 std::printf(" curtain %d..%d", bossroom_curtain_first, bossroom_curtain_last);
             else
