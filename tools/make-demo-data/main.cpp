@@ -423,7 +423,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "make-demo-data: cannot write the maps under %s\n", data.c_str());
         return 1;
     }
-    // A second claim stops here, before anything shared is written.
+    // A second claim stops here, before any picture, sound or animation file.
     if (!claims.ok()) {
         std::fprintf(stderr, "make-demo-data: %s\n", claims.complaint.c_str());
         return 1;
