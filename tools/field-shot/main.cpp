@@ -22,6 +22,13 @@
 //            state, intro stage, clock and cursor while it runs, and the
 //            extra-stage select's state, pack and fade while it runs. Quitting
 //            from the title ends the run;
+//   guardian N (N 0..9 or 12..14; no FIELD ROOM SCREEN are given) a game in
+//            room N of the guardian hall (field 12) with the player at the start
+//            point; in the first frame the room's gate applies its entering
+//            action and leads into guardian room N as its entering state does
+//            (bossroom_enter with the hall gates' music byte 1) and ends. Each
+//            picture line names the slot, the guardian's state and life and the
+//            curtain's columns while it moves;
 //   ending   the ending over a new game's state, as the shop starts it when it
 //            closes with the ending bit (no FIELD ROOM SCREEN are given); its
 //            guests are earned by the flags the script sets before the
@@ -109,6 +116,9 @@
 // selects the blade and throws it to the left;
 //   ... field-shot --start opening /tmp/demo 480 30 /tmp/opening
 // plays the opening demo into the first frames of play;
+//   ... field-shot --start guardian 1 /tmp/demo 140 10 /tmp/guardian1
+// enters guardian room 1 from the hall: the curtain spreads over the hall room,
+// and the guardian's stand-in leaves at once, the player back beside the gate;
 //   ... field-shot /tmp/demo 1 2 1 700 100 /tmp/stop 1:give-25,2:,1:item
 // stops time by item 25 beside the well's creatures,
 //   ... field-shot /tmp/demo 1 2 0 90 30 /tmp/orb 60:orb
@@ -166,6 +176,7 @@
 #include "data/text.h"
 #include "effects/particle_orb.h"
 #include "events/fieldctl.h"
+#include "gimmicks/guardian_gate.h"
 #include "guardians/bossroom.h"
 #include "events/popup.h"
 #include "input/bindings.h"
@@ -188,12 +199,15 @@
 #include "screens/gameover.h"
 #include "screens/opening.h"
 #include "screens/title.h"
+#include "support/demo/rosters.h"
 #include "support/file_limit.h"
 #include "support/frame_stepper.h"
 #include "support/gl_frames.h"
 #include "support/guardian0_blows.h"
 #include "support/png_writer.h"
 #include "support/scripted_input.h"
+#include "world/bossroom_state.h"
+#include "world/flags.h"
 #include "world/hitbox.h"
 #include "world/player_record.h"
 #include "world/room.h"
@@ -217,10 +231,12 @@ bool shot_number(const char* text, long low, long high, long& out)
 
 int shot_usage()
 {
-    std::fprintf(stderr, "usage: field-shot [--start field|opening|check|ending] FOLDER [FIELD ROOM SCREEN] FRAMES EVERY OUT_PREFIX "
+    std::fprintf(stderr, "usage: field-shot [--start field|opening|check|ending|guardian N] FOLDER [FIELD ROOM SCREEN] FRAMES "
+                         "EVERY OUT_PREFIX "
                          "[SCRIPT]\n"
                          "  FOLDER holds the data tree data/; FIELD, ROOM and SCREEN 0..254, given only to start\n"
-                         "  in a field (the default); FRAMES 1 or more; every EVERY-th frame is written to\n"
+                         "  in a field (the default); N a guardian slot 0..9 or 12..14, entered from its hall\n"
+                         "  gate; FRAMES 1 or more; every EVERY-th frame is written to\n"
                          "  OUT_PREFIX_NNNN.png;\n"
                          "  SCRIPT: N:KEYS,... with KEYS of left right up down jump attack sub sub-next item confirm\n"
                          "  cancel warp menu previous-page next-page run orb blow joined by +, leave-up leave-right\n"
@@ -234,7 +250,7 @@ int shot_usage()
 }
 
 // Where the run starts.
-enum class ShotStart { field, opening, check, ending };
+enum class ShotStart { field, opening, check, ending, guardian };
 
 // One step of the script.
 struct ShotStep {
@@ -461,6 +477,24 @@ bool shot_enter_guardian_room(const char* values_text)
     return true;
 }
 
+// The hall gate's entering, as its entering state ends: its entering action,
+// then the guardian room of its slot with the gates' music byte, then the gate
+// is gone. False when the hall room has no gate.
+bool shot_enter_from_hall_gate(long slot)
+{
+    Task* gate = nullptr;
+    for (int i = 0; i < task_capacity && !gate; i++)
+        if (task_pool[i].active && task_pool[i].create_fn == gim_field_gate_b_create)
+            gate = &task_pool[i];
+    if (!gate)
+        return false;
+    if (flag_action_count(gate) >= 2)
+        flag_apply(flag_action_at(gate, 1));
+    bossroom_enter(int32_t(slot), gate_music_variant, gate);
+    task_kill(gate);
+    return true;
+}
+
 // One of the item, with or without its item window; a sub-weapon or a use-item
 // is also selected.
 void shot_give(int item, bool window)
@@ -546,9 +580,18 @@ int main(int argc, char** argv)
             start = ShotStart::check;
         else if (std::strcmp(argv[2], "ending") == 0)
             start = ShotStart::ending;
+        else if (std::strcmp(argv[2], "guardian") == 0)
+            start = ShotStart::guardian;
         else if (std::strcmp(argv[2], "field") != 0)
             return shot_usage();
         arg = 3;
+    }
+    long guardian_slot = -1;
+    if (start == ShotStart::guardian) {
+        if (argc <= 3 || !shot_number(argv[3], 0, DEMO_HALL_ROOMS - 1, guardian_slot) || guardian_slot == 10 ||
+            guardian_slot == 11)
+            return shot_usage();
+        arg = 4;
     }
     const int places = start == ShotStart::field ? 3 : 0;
     const int given = argc - arg, needed = 4 + places;
@@ -607,6 +650,10 @@ int main(int argc, char** argv)
         if (!task_create(OPENING_LIST, demo_opening_create))
             std::fprintf(stderr, "field-shot: no task record for the opening demo\n");
     } else {
+        if (start == ShotStart::guardian) {
+            place[0] = DEMO_HALL_FIELD;
+            place[1] = guardian_slot;
+        }
         float start_x = SHOT_PLAYER_X, start_y = SHOT_PLAYER_Y;
         if (const char* at = std::getenv("FIELD_SHOT_PLAYER")) {
             if (std::sscanf(at, "%f,%f", &start_x, &start_y) != 2) {
@@ -627,6 +674,10 @@ int main(int argc, char** argv)
                          place[0], place[1], place[2], cur_field, cur_room, cur_screen);
     }
 
+    if (start == ShotStart::guardian && !shot_enter_from_hall_gate(guardian_slot)) {
+        std::fprintf(stderr, "field-shot: hall room %ld has no gate\n", guardian_slot);
+        return 1;
+    }
     if (const char* guardian = std::getenv("FIELD_SHOT_GUARDIAN")) {
         if (!shot_enter_guardian_room(guardian)) {
             std::fprintf(stderr, "field-shot: FIELD_SHOT_GUARDIAN is SLOT,P0,P1,... (whole numbers)\n");
@@ -710,6 +761,18 @@ int main(int argc, char** argv)
         if (const Task* title = start == ShotStart::check ? shot_task_made_by(title_create) : nullptr)
             std::printf(" title state %d stage %d clock %d ms cursor %d", title->state, title->work[TITLE_WORK_STAGE],
                         title->work[TITLE_WORK_CLOCK], title->work[TITLE_WORK_CURSOR]);
+        if (start == ShotStart::guardian) {
+            std::printf(" slot %d", bossroom_slot);
+            if (bossroom_guardian)
+                std::printf(" guardian state %d life %d%s", bossroom_guardian->state, bossroom_guardian->life,
+                            bossroom_guardian->active ? "" : " (ended)");
+            else
+                std::printf(" no guardian yet");
+            if (bossroom_curtain_active)
+                std::printf(" curtain %d..%d", bossroom_curtain_first, bossroom_curtain_last);
+            else
+                std::printf(" curtain still");
+        }
         if (start == ShotStart::ending)
             std::printf(" ending clock %d ms sprites %d title %s", seq_clock_ms, seq_live_sprites,
                         shot_task_made_by(title_create) ? "up" : "no");

@@ -6,9 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "support/demo/claims.h"
 #include "support/demo/exstage.h"
 #include "support/demo/guardian0.h"
 #include "support/demo/hazards.h"
+#include "support/demo/rosters.h"
+#include "support/demo/shared_sets.h"
 #include "support/demo/shop.h"
 #include "support/demo/warp.h"
 #include "support/demo/world.h"
@@ -370,15 +373,24 @@ static const DemoPicture demo_pictures[] = {
     {"data/mask01.png", [] { return demo_plate(320, 540, Rgba{70, 40, 50, 255}); }},
 };
 
-// The sound bank and the music pack (audio.cpp).
-bool demo_write_audio(const std::string& data);
+// The sound bank and the music pack with the claimed tracks (audio.cpp).
+bool demo_write_audio(const std::string& data, DemoClaims& claims);
 
-bool demo_write_maps(const std::string& data);  // maps.cpp
-bool demo_write_anim(const std::string& data);  // anim.cpp
-bool demo_write_text(const std::string& data);  // text.cpp
+bool demo_write_maps(const std::string& data, DemoRosterBuild& build);  // maps.cpp
+void demo_claim_anim(DemoClaims& claims);  // anim.cpp
+bool demo_write_text(const std::string& data, const DemoClaims& claims);  // text.cpp
 bool demo_write_packs(const std::string& data); // packs.cpp
-bool demo_write_player(const std::string& data); // player.cpp
-bool demo_write_subweapon_anim(const std::string& data); // subweapon.cpp
+bool demo_write_player(const std::string& data, DemoClaims& claims); // player.cpp
+void demo_claim_subweapon_anim(DemoClaims& claims); // subweapon.cpp
+
+// A picture of the data folder, written once every writer has painted it.
+static bool demo_write_rgba(const std::string& data, const char* name, int w, int h, const std::vector<uint8_t>& px)
+{
+    if (png_write_file(data + "/" + name, w, h, px.data()))
+        return true;
+    std::fprintf(stderr, "make-demo-data: cannot write %s/%s\n", data.c_str(), name);
+    return false;
+}
 
 int main(int argc, char** argv) {
     if (argc != 2 || !argv[1][0]) {
@@ -392,40 +404,81 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    for (const DemoPicture& pic : demo_pictures) {
-        if (!pic.draw().write(data + "/" + pic.name)) {
-            std::fprintf(stderr, "make-demo-data: cannot write %s/%s\n", data.c_str(), pic.name);
-            return 1;
-        }
+    // The system pictures stay in memory until the roster and guardian writers
+    // have painted their blocks and the texels their figures fix.
+    std::vector<DemoCanvas> canvases;
+    for (const DemoPicture& pic : demo_pictures)
+        canvases.push_back(pic.draw());
+    auto canvas = [&](const char* name) -> DemoCanvas& {
+        for (size_t i = 0; i < canvases.size(); i++)
+            if (std::string(demo_pictures[i].name) == name)
+                return canvases[i];
+        return canvases[0];
+    };
+    DemoCanvas& enemy = canvas("graphics/standard/02comenemy.png");
+    DemoCanvas& items = canvas("graphics/standard/00item.png");
+    for (DemoCanvas* grown : {&enemy, &items}) {
+        demo_grow_system_picture(grown->px);
+        grown->h = DEMO_SYSTEM_SHEET_H;
     }
-    if (!demo_write_audio(data)) {
-        std::fprintf(stderr, "make-demo-data: cannot write the sounds and music under %s\n", data.c_str());
-        return 1;
-    }
-    if (!demo_write_maps(data)) {
+    std::vector<uint8_t> tiles = demo_roster_area_picture(false), creatures = demo_roster_area_picture(true);
+    std::vector<std::vector<uint8_t>> guardian_pictures(DEMO_GUARDIAN_MAP_SLOTS);
+    DemoClaims claims;
+    demo_claim_anim(claims);
+    demo_claim_subweapon_anim(claims);
+    demo_claim_hell_cells(claims);
+    demo_claim_guardian_tracks(claims);
+    DemoRosterBuild build;
+    build.pictures = {&tiles, &creatures, &enemy.px, &items.px, &canvas("graphics/standard/01effect.png").px};
+    build.guardian_pictures = &guardian_pictures;
+    build.claims = &claims;
+    if (!demo_write_maps(data, build)) {
         std::fprintf(stderr, "make-demo-data: cannot write the maps under %s\n", data.c_str());
         return 1;
     }
-    if (!demo_write_anim(data)) {
-        std::fprintf(stderr, "make-demo-data: cannot write the animations under %s\n", data.c_str());
+    // A second claim stops here, before any picture, sound or animation file.
+    if (!claims.ok()) {
+        std::fprintf(stderr, "make-demo-data: %s\n", claims.complaint.c_str());
         return 1;
     }
-    if (!demo_write_player(data)) {
+    for (size_t i = 0; i < canvases.size(); i++)
+        if (!canvases[i].write(data + "/" + demo_pictures[i].name)) {
+            std::fprintf(stderr, "make-demo-data: cannot write %s/%s\n", data.c_str(), demo_pictures[i].name);
+            return 1;
+        }
+    bool pictures = demo_write_rgba(data, "graphics/standard/map02_1.png", DEMO_ROSTER_PICTURE_W,
+                                    DEMO_ROSTER_PICTURE_H, tiles) &&
+                    demo_write_rgba(data, "graphics/standard/eveg02.png", DEMO_ROSTER_PICTURE_W,
+                                    DEMO_ROSTER_PICTURE_H, creatures);
+    for (size_t slot = 0; pictures && slot < guardian_pictures.size(); slot++) {
+        if (guardian_pictures[slot].empty())
+            continue;  // the guardian's writer paints none yet
+        char name[48];
+        std::snprintf(name, sizeof name, "graphics/standard/b%02zu.png", slot);
+        pictures = demo_write_rgba(data, name, DEMO_GUARDIAN_PICTURE_SIZE, DEMO_GUARDIAN_PICTURE_SIZE,
+                                   guardian_pictures[slot]);
+    }
+    if (!pictures)
+        return 1;
+    if (!demo_write_audio(data, claims)) {
+        std::fprintf(stderr, "make-demo-data: cannot write the sounds and music under %s\n", data.c_str());
+        return 1;
+    }
+    if (!demo_write_player(data, claims)) {
         std::fprintf(stderr, "make-demo-data: cannot write the player under %s\n", data.c_str());
         return 1;
     }
-    if (!demo_write_subweapon_anim(data)) {
-        std::fprintf(stderr, "make-demo-data: cannot write the sub-weapon animations under %s\n", data.c_str());
-        return 1;
-    }
-    if (!demo_write_guardian0(data, "graphics/standard")) {
+    if (!demo_write_guardian0(data, "graphics/standard", claims)) {
         std::fprintf(stderr, "make-demo-data: cannot write guardian 0 under %s\n", data.c_str());
         return 1;
     }
-    if (!demo_write_text(data)) {
+    if (!demo_write_text(data, claims)) {
         std::fprintf(stderr, "make-demo-data: cannot write the texts under %s\n", data.c_str());
         return 1;
     }
+    // Every animation file once, the shared sets assembled from their cells.
+    if (!demo_claims_write_files(claims, data))
+        return 1;
     if (!demo_write_packs(data)) {
         std::fprintf(stderr, "make-demo-data: cannot write the extra pack under %s\n", data.c_str());
         return 1;
