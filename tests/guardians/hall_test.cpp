@@ -6,6 +6,7 @@
 #include "core/task.h"
 #include "data/mapfile.h"
 #include "gimmicks/guardian_gate.h"
+#include "guardians/bossroom.h"
 #include "support/demo/rosters.h"
 #include "support/demo_game.h"
 #include "support/frame_stepper.h"
@@ -18,6 +19,17 @@ Task* hall_gate()
 {
     for (int i = 0; i < task_capacity; i++)
         if (task_pool[i].active && task_pool[i].create_fn == gim_field_gate_b_create)
+            return &task_pool[i];
+    return nullptr;
+}
+
+// The guardian-room controller while it waits to make the guardian, which it
+// hands its ints 1..31 as the guardian's 0..30.
+const Task* controller()
+{
+    for (int i = 0; i < task_capacity; i++)
+        if (task_pool[i].active && (task_pool[i].create_fn == bossroom_controller_create ||
+                                    task_pool[i].create_fn == bossroom_controller_create_silent))
             return &task_pool[i];
     return nullptr;
 }
@@ -52,11 +64,19 @@ TEST_F(HallTest, EachHallGateLeadsIntoItsOwnGuardianRoom)
         const int32_t back[4] = {DEMO_HALL_FIELD, slot * 100, DEMO_HALL_RETURN_TILE, 0};
         for (int i = 0; i < 8; i++)
             EXPECT_EQ(bossroom_exit_table[i], back[i % 4]) << i;
-        for (int f = 0; f < 200 && !bossroom_guardian; f++)
-            frame_step();
-        ASSERT_NE(bossroom_guardian, nullptr);
+        // A stand-in leaves the room in the frame it is made, so what the guardian
+        // is given is read from the controller; guardian 0 stays to show it arrive.
+        const Task* c = controller();
+        ASSERT_NE(c, nullptr);
         for (int i = 0; i < 31; i++)
-            EXPECT_EQ(bossroom_guardian->ints[i], placed.params[i + 1]) << i;
+            EXPECT_EQ(c->ints[i + 1], placed.params[i + 1]) << i;
+        if (slot == 0) {
+            for (int f = 0; f < 200 && !bossroom_guardian; f++)
+                frame_step();
+            ASSERT_NE(bossroom_guardian, nullptr);
+            for (int i = 0; i < 31; i++)
+                EXPECT_EQ(bossroom_guardian->ints[i], placed.params[i + 1]) << i;
+        }
     }
 }
 
