@@ -1,0 +1,718 @@
+#include "creatures/urmahlullu.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "audio/bank.h"
+#include "audio/se.h"
+#include "core/maths.h"
+#include "core/task.h"
+#include "core/task_ref.h"
+#include "creatures/pattern.h"
+#include "effects/fx.h"
+#include "guardians/guardian_steps.h"
+#include "player/drops.h"
+#include "render/anim.h"
+#include "render/gx.h"
+#include "render/sprite.h"
+#include "render/view.h"
+#include "world/hitbox.h"
+#include "world/objects.h"
+#include "world/player_record.h"
+#include "world/slot.h"
+
+const UrmahlulluPerch urmahlullu_perches[URMAHLULLU_PERCHES] = {
+    {260, 4}, {60, 84}, {460, 84}, {140, 164}, {380, 164}, {260, 244}, {100, 324}, {420, 324},
+};
+
+namespace {
+
+constexpr float PI = 3.14159265358979f;
+constexpr float TWO_PI = 2.0f * PI;
+constexpr float FAN = 1.0471976f;  // 60 degrees
+constexpr float SCALE_STEP = 0.05f;
+constexpr float SCALE_X_START = 0.2f;
+constexpr float SCALE_Y_START = 1.8f;
+constexpr float RING_TURN = 8.25f;  // degrees a frame
+constexpr int GLOW_STEP = 15;
+constexpr int RING_STEP = 5;
+constexpr int RING_DYING_STEP = 15;
+constexpr int32_t AWAY_FRAMES = 30;  // out of sight until the timer exceeds this
+constexpr int32_t SHOT_GAP = 7;      // a fireball when the timer exceeds this
+constexpr float NEAR_SQUARED = 10000.0f;
+constexpr int32_t DYING_FIRST = 255;  // the timer's mark of the first dying update
+constexpr int32_t DYING_TWEEN = 30;
+constexpr int32_t BEAM_WAITS_FROM = 3;  // the creature waits while the beam shows this cell or later
+constexpr int32_t DEPTH_OFFSET = 6;
+constexpr int32_t LAYER = 10;
+constexpr float ARRIVAL_DROP = 4.0f;
+constexpr uint8_t FULL = 255;
+
+// Reference points from its position.
+constexpr float CENTRE_X = 60.0f, CENTRE_Y = 65.0f;
+constexpr float MOUTH_X = 60.0f, MOUTH_Y = 58.0f;
+constexpr CreatureRect HURT = {30, 50, 60, 66};
+// The player's centre from its screen base.
+constexpr float PLAYER_CENTRE_X = 20.0f, PLAYER_CENTRE_Y = 24.0f;
+
+// The silhouette and the overlays on the area picture.
+constexpr float SILHOUETTE_U = 110, SILHOUETTE_V = 530, SILHOUETTE_W = 82, SILHOUETTE_H = 110;
+constexpr float SILHOUETTE_BOX = 120.0f;  // centred in this width
+constexpr float SILHOUETTE_TOP = 6.0f;
+constexpr float GLOW_U = 192, GLOW_V = 580, GLOW_W = 44, GLOW_H = 52;
+constexpr float RING_U = 0, RING_V = 642, RING_SIZE = 116;
+
+// Leap and landing.
+constexpr float APEX_LOWER = 0.3f;  // the apex's share of the way when the target lies lower
+constexpr float APEX_HIGHER = 0.7f;
+constexpr float DUST_X = 30.0f, DUST_Y = 116.0f, DUST_WIDTH = 60.0f;
+
+// Sounds: id, pitch (all at volume 1).
+struct Sound {
+    int id;
+    float pitch;
+};
+constexpr Sound SOUND_SHIMMER = {127, 150.0f};
+constexpr Sound SOUND_CHARGE = {149, -200.0f};
+constexpr Sound SOUND_LEAP = {157, 75.0f};
+constexpr Sound SOUND_LAND = {159, 50.0f};
+constexpr Sound SOUND_BREATH = {141, -100.0f};
+constexpr Sound SOUND_SHOT = {123, -200.0f};
+constexpr Sound SOUND_FADE_LOW = {141, 25.0f};
+constexpr Sound SOUND_FADE_DEEP = {138, -225.0f};
+constexpr int SOUND_DYING = 8;
+
+// Animation sequences: the left-facing one, the right-facing one follows it.
+enum : uint16_t {
+    SEQ_REST = 0,
+    SEQ_LEAP = 2,
+    SEQ_BREATH = 6,
+    SEQ_DYING = 8,
+};
+constexpr uint16_t KEY_AIR = 1, KEY_CHARGED = 2, KEY_FIRE = 3, KEY_FIRE_LAST = 4;
+
+// Fireballs.
+constexpr float SHOT_SCALE_START = 0.5f, SHOT_GROWTH = 0.02f, SHOT_HALF = 55.0f, SHOT_BOX = 80.0f;
+constexpr float SHOT_SPEED_STEP = 2.45f;
+constexpr int32_t SHOT_LAYER = 15;
+constexpr float SCREEN_W = 640.0f, SCREEN_H = 480.0f;
+constexpr float WIDE_ABOVE = -110.0f, WIDE_BELOW = 590.0f;
+
+// The beam's four cells: offsets at the start of each.
+struct Offset {
+    float x, y;
+};
+constexpr Offset BEAM_TOP = {45, -596};
+constexpr Offset BEAM_HIGH = {41, -220};
+constexpr Offset BEAM_MID = {32, -192};
+constexpr Offset BEAM_LOW = {29, -114};
+constexpr float BEAM_SPEED = 26.0f;
+constexpr int32_t BEAM_HOLD = 2;  // a middle cell shows until its timer exceeds this
+constexpr int32_t BEAM_LAYER = 12;
+constexpr float BEAM_Y = 116.0f;
+constexpr CreatureParentLink BEAM_PARENT = {0, 0};
+
+const CreatureLook urmahlullu_look = {
+    .layer = LAYER,
+    .colour = {255, 255, 255, 0},
+    .life_param = 3,
+    .facing_param = -1,
+    .work_slots = URMAHLULLU_WORK_SLOTS,
+    .float_slots = URMAHLULLU_FLOAT_SLOTS,
+    .update = urmahlullu_update,
+    .queue_draw = drawq_enqueue_layered,
+    .draw = urmahlullu_draw,
+    .destroy = obj_destroy_free_anim_p0,
+};
+
+const CreatureLook shot_look = {
+    .front = true,
+    .life_param = -1,
+    .facing_param = -1,
+    .work_slots = 0,
+    .update = urmahlullu_shot_update,
+    .queue_draw = drawq_enqueue_layered,
+    .draw = urmahlullu_shot_draw,
+    .post_update = urmahlullu_shot_post_update,
+};
+
+const CreatureLook beam_look = {
+    .front = true,
+    .layer = BEAM_LAYER,
+    .life_param = -1,
+    .facing_param = -1,
+    .work_slots = 2,
+    .float_slots = 2,
+    .update = urmahlullu_beam_update,
+    .queue_draw = nullptr,
+};
+
+void play(Sound s)
+{
+    se_play_entry(se_entry_for_id(s.id), s.id, CREATURE_SOUND_PRIORITY, 1.0f, s.pitch, 0.5f);
+}
+
+AnimInstance* model(Task* t)
+{
+    return static_cast<AnimInstance*>(t->ptrs[URMAHLULLU_PTR_MODEL]);
+}
+
+bool facing_right(const Task* t)
+{
+    return (t->orient & CREATURE_MIRROR) != 0;
+}
+
+// The sequence of that use for the facing.
+uint16_t facing_seq(const Task* t, uint16_t left)
+{
+    return uint16_t(left + (facing_right(t) ? 1 : 0));
+}
+
+bool plays(const AnimInstance* m, uint16_t left)
+{
+    return m && (m->sequence == left || m->sequence == left + 1);
+}
+
+float pace(const Task* t)
+{
+    return t->floats[URMAHLULLU_FLOAT_PACE];
+}
+
+// When the move is over, the next key and a move toward the one after.
+void animation_step(Task* t)
+{
+    AnimInstance* m = model(t);
+    if (m && anim_tween_step(m)) {
+        anim_set_key(uint16_t(m->key + 1), m);
+        anim_tween_next_key(m, pace(t));
+    }
+}
+
+// The sequence the creature heads for, from its first key.
+void start_sequence(Task* t)
+{
+    anim_set_sequence(t->anim_seq, model(t), 0);
+    anim_tween_next_key(model(t), pace(t));
+}
+
+Task* beam(const Task* t)
+{
+    return TaskRef(t->ptrs[URMAHLULLU_PTR_BEAM], t->work[URMAHLULLU_WORK_BEAM_SERIAL]).get();
+}
+
+// The beam's cell; a beam the pool never gave holds nothing up.
+int32_t beam_cell(const Task* t)
+{
+    const Task* b = beam(t);
+    return b ? b->anim_seq : 0;
+}
+
+void beam_start(Task* t, int32_t state)
+{
+    if (Task* b = beam(t))
+        b->state = state;
+}
+
+void alphas(Task* t, int step)
+{
+    for (auto& c : t->sprite.corner_colours)
+        c[3] = uint8_t(c[3] + step);
+}
+
+void whites(Task* t, int step)
+{
+    for (auto& c : t->sprite.corner_colours)
+        for (int k = 0; k < 3; k++)
+            c[k] = uint8_t(c[k] + step);
+}
+
+void turn_ring(Task* t)
+{
+    float& a = t->floats[URMAHLULLU_FLOAT_RING_ANGLE];
+    if (facing_right(t)) {
+        a += RING_TURN;
+        if (a > 360.0f)
+            a -= 360.0f;
+    } else {
+        a -= RING_TURN;
+        if (a < 0.0f)
+            a += 360.0f;
+    }
+}
+
+void with_boxes(Task* t, bool on)
+{
+    t->post_update_fn = on ? urmahlullu_post_update : nullptr;
+    t->after_hit_fn = on ? urmahlullu_hit : nullptr;
+}
+
+// The player's centre less the point (x, y) + (px, py).
+float player_dx(const Task* t, float px)
+{
+    return player_ref->x + PLAYER_CENTRE_X - (t->x + px);
+}
+float player_dy(const Task* t, float py)
+{
+    return player_ref->y + PLAYER_CENTRE_Y - (t->y + py);
+}
+
+// ---- states ----
+
+// Arriving (shrink true) or leaving: the silhouette stretches toward its shape or
+// away from it while the colours trade white for the picture's own.
+void shimmer(Task* t, bool arriving)
+{
+    if (beam_cell(t) >= BEAM_WAITS_FROM)
+        return;
+    float& sx = t->floats[URMAHLULLU_FLOAT_SCALE_X];
+    float& sy = t->floats[URMAHLULLU_FLOAT_SCALE_Y];
+    if (arriving) {
+        sx = std::min(sx + SCALE_STEP, 1.0f);
+        sy = std::max(sy - SCALE_STEP, 1.0f);
+    } else {
+        sx = std::max(sx - SCALE_STEP, SCALE_X_START);
+        sy = std::min(sy + SCALE_STEP, SCALE_Y_START);
+    }
+    const uint8_t from = arriving ? 0 : FULL, to = arriving ? FULL : 0;
+    if (creature_alpha(t) == from)
+        play(SOUND_SHIMMER);
+    if (creature_alpha(t) != to) {
+        alphas(t, arriving ? CREATURE_FADE_STEP : -CREATURE_FADE_STEP);
+        whites(t, arriving ? -CREATURE_FADE_STEP : CREATURE_FADE_STEP);
+        return;
+    }
+    t->work[CREATURE_WORK_TIMER] = 0;
+    if (arriving) {
+        t->state = URMAHLULLU_RESTING;
+        with_boxes(t, true);
+        start_sequence(t);
+    } else {
+        t->state = URMAHLULLU_AWAY;
+        with_boxes(t, false);
+    }
+}
+
+void away(Task* t)
+{
+    if (++t->work[CREATURE_WORK_TIMER] <= AWAY_FRAMES)
+        return;
+    t->work[URMAHLULLU_WORK_PERCH] = rng_below(URMAHLULLU_PERCHES);
+    with_boxes(t, true);
+    urmahlullu_set_perch(t);
+    t->x = t->floats[URMAHLULLU_FLOAT_TARGET_X] + t->draw_x;
+    t->y = t->floats[URMAHLULLU_FLOAT_TARGET_Y] + t->draw_y;
+    beam_start(t, URMAHLULLU_BEAM_FALL);
+    const bool right = player_dx(t, CENTRE_X) > 0.0f;
+    t->orient = right ? CREATURE_MIRROR : 0;
+    t->anim_seq = facing_seq(t, SEQ_REST);
+    t->work[CREATURE_WORK_TIMER] = 0;
+    sprite_set_colours(&t->sprite, FULL, FULL, FULL, 0);
+    t->state = URMAHLULLU_ARRIVING;
+}
+
+void resting(Task* t)
+{
+    // PENDING: the breath once the rest time is over.
+    ++t->work[CREATURE_WORK_TIMER];
+    // PENDING: the leap away from a close player.
+    animation_step(t);
+}
+
+void leaping(Task* t)
+{
+    // PENDING: the leap along its arc and the landing.
+    (void)t;
+}
+
+void charging(Task* t)
+{
+    // PENDING: the breath's aim, glow and ring.
+    (void)t;
+}
+
+void firing(Task* t)
+{
+    // PENDING: the fireballs and the leave at the breath's end.
+    (void)t;
+}
+
+void dying(Task* t)
+{
+    // PENDING: the dying pose, its sounds and the hand-over to the darkening fade.
+    (void)t;
+}
+
+bool fading(Task* t)
+{
+    // PENDING: the darkening fade and the defeat's payout.
+    (void)t;
+    return true;
+}
+
+}  // namespace
+
+float urmahlullu_shot_angle(int shot, float g, float f)
+{
+    // PENDING: the fan of the breath.
+    (void)shot;
+    (void)f;
+    return g;
+}
+
+void urmahlullu_create(Task* t)
+{
+    t->ptrs[URMAHLULLU_PTR_MODEL] = anim_create(URMAHLULLU_SET);
+    creature_init(t, urmahlullu_look);
+    t->y += ARRIVAL_DROP;
+    const int32_t s = t->ints[2];
+    const float e = std::max(1.75f - 0.25f * float(s + 1), 0.0f);
+    t->floats[URMAHLULLU_FLOAT_PACE] = e;
+    t->floats[URMAHLULLU_FLOAT_SCALE_X] = SCALE_X_START;
+    t->floats[URMAHLULLU_FLOAT_SCALE_Y] = SCALE_Y_START;
+    t->floats[URMAHLULLU_FLOAT_FAN] = FAN;
+    t->work[URMAHLULLU_WORK_REST] = 150 - 15 * s;
+    t->work[URMAHLULLU_WORK_TWEEN] = uint16_t(int32_t(5.0f * e));
+    t->work[URMAHLULLU_WORK_LEAP] = std::max(int32_t(30.0f * e), 1);
+    t->work[URMAHLULLU_WORK_PERCH] = 5;
+
+    task_push_ptr(t);
+    creature_spawn_at(t->x, t->y);
+    Task* b = slot_spawn(t->list, urmahlullu_beam_create);
+    t->ptrs[URMAHLULLU_PTR_BEAM] = b;
+    t->work[URMAHLULLU_WORK_BEAM_SERIAL] = int32_t(b->serial);
+    beam_start(t, URMAHLULLU_BEAM_FALL);
+
+    AnimInstance* m = model(t);
+    anim_set_sequence(0, m, 0);
+    anim_set_key(0, m);
+    anim_tween_next_key(m, e);
+}
+
+bool urmahlullu_update(Task* t)
+{
+    obj_refresh_scroll(t);
+    switch (t->state) {
+    case URMAHLULLU_ARRIVING:
+        shimmer(t, true);
+        break;
+    case URMAHLULLU_LEAVING:
+        shimmer(t, false);
+        break;
+    case URMAHLULLU_AWAY:
+        away(t);
+        break;
+    case URMAHLULLU_RESTING:
+        resting(t);
+        break;
+    case URMAHLULLU_LEAPING:
+        leaping(t);
+        break;
+    case URMAHLULLU_CHARGING:
+        charging(t);
+        break;
+    case URMAHLULLU_FIRING:
+        firing(t);
+        break;
+    case URMAHLULLU_DYING:
+        dying(t);
+        break;
+    default:
+        if (!fading(t))
+            return false;
+        break;
+    }
+    t->work[URMAHLULLU_WORK_OVERLAYS] = (t->work[URMAHLULLU_WORK_GLOW] > 0) + (t->work[URMAHLULLU_WORK_RING] > 0);
+    return true;
+}
+
+void urmahlullu_set_perch(Task* t)
+{
+    const UrmahlulluPerch& p = urmahlullu_perches[std::clamp(t->work[URMAHLULLU_WORK_PERCH], 0,
+                                                             URMAHLULLU_PERCHES - 1)];
+    t->floats[URMAHLULLU_FLOAT_TARGET_X] = p.x;
+    t->floats[URMAHLULLU_FLOAT_TARGET_Y] = p.y;
+}
+
+void urmahlullu_plan_jump(Task* t)
+{
+    // PENDING: the leap planner.
+    (void)t;
+}
+
+bool urmahlullu_jump_step(Task* t)
+{
+    // PENDING: the leap's step.
+    (void)t;
+    return true;
+}
+
+bool urmahlullu_hit(Task* t)
+{
+    const int32_t state = t->state;
+    const HitRule rule = {
+        .spark = HURT,
+        .spark_kind = 1,
+        // The silhouette's white lives in the colour bytes: no flash fades there.
+        .flash_decay = uint8_t(state >= URMAHLULLU_AWAY ? CREATURE_FLASH_CHANNELS : 0),
+        .guard_sound = true,
+        // A blow on the weapon target of the silhouette only rings.
+        .before_damage = [](Task* c, int32_t damage) { return c->attack_hit == 1 ? 0 : damage; },
+        .dying_state = URMAHLULLU_DYING,
+        .defeat_kind = -1,
+        .item63 = true,
+    };
+    switch (creature_after_hit(t, rule)) {
+    case CreatureHit::hurt:
+        if (state == URMAHLULLU_RESTING)
+            urmahlullu_plan_jump(t);
+        break;
+    case CreatureHit::defeated:
+        // PENDING: the dying pose, its tween and the dying marks.
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
+void urmahlullu_post_update(Task* t)
+{
+    obj_refresh_scroll(t);
+    const int32_t contact = t->ints[4];
+    switch (t->state) {
+    case URMAHLULLU_ARRIVING:
+    case URMAHLULLU_LEAVING: {
+        if (creature_alpha(t) == 0)
+            return;
+        const float x = t->x - t->draw_x + HURT.x, y = t->y - t->draw_y + HURT.y;
+        hitbox_add(0, t, x, y, HURT.width, HURT.height, 1, HITBOX_WEAPON_TARGET);
+        hitbox_add(0, t, x, y, HURT.width, HURT.height, contact, HITBOX_CREATURE_ATTACK);
+        return;
+    }
+    case URMAHLULLU_AWAY:
+        return;
+    default:
+        creature_register_pair(t, HURT, contact);
+    }
+}
+
+void urmahlullu_draw(Task* t)
+{
+    AnimInstance* m = model(t);
+    if (t->state <= URMAHLULLU_LEAVING) {
+        if (creature_alpha(t) == 0)
+            return;
+        obj_refresh_scroll(t);
+        SpriteRecord& s = t->sprite;
+        sprite_bind_texture(&s);
+        gx_set_blend_preset(4);
+        gx_begin(0x80, 4);
+        sprite_set_uv_keep_size(&s, SILHOUETTE_U, SILHOUETTE_V, SILHOUETTE_W, SILHOUETTE_H);
+        s.width = SILHOUETTE_W * t->floats[URMAHLULLU_FLOAT_SCALE_X];
+        s.height = SILHOUETTE_H * t->floats[URMAHLULLU_FLOAT_SCALE_Y];
+        sprite_emit_quad(&s, t->x - t->draw_x + (SILHOUETTE_BOX - s.width) / 2.0f,
+                         t->y - t->draw_y + SILHOUETTE_TOP + SILHOUETTE_H - s.height, t->z, creature_alpha(t),
+                         t->orient);
+        gx_end();
+        return;
+    }
+    gx_set_blend_preset(2);
+    if (t->state == URMAHLULLU_FADING) {
+        gx_set_texture_stage_preset(4);
+        anim_draw_parts(t, m, 0.0f, 0.0f, 0.0f, 0.0f, 0);
+        gx_set_texture_factor(0);
+        gx_set_texture_stage_preset(2);
+    } else {
+        anim_draw_parts(t, m, 0.0f, 0.0f, 0.0f, 0.0f, 0);
+    }
+
+    const int32_t overlays = t->work[URMAHLULLU_WORK_OVERLAYS];
+    if (overlays < 1)
+        return;
+    obj_refresh_scroll(t);
+    const float sx = t->x - t->draw_x, sy = t->y - t->draw_y;
+    SpriteRecord& s = t->sprite;
+    const uint8_t red = s.corner_colours[0][0];
+    for (auto& c : s.corner_colours)
+        c[0] = 0;
+    gx_set_blend_preset(4);
+    gx_begin(0x80, uint32_t(4 * overlays));
+    if (const int32_t glow = t->work[URMAHLULLU_WORK_GLOW]; glow > 0) {
+        const GuardianPartPose mouth = guardian_part_pose(m, URMAHLULLU_PART_MOUTH);
+        sprite_set_uv_rect(&s, GLOW_U, GLOW_V, GLOW_W, GLOW_H);
+        math_set_rotation_about(mouth.angle, mouth.x + sx, mouth.y + sy);
+        sprite_emit_quad_transformed(&s, mouth.x + sx - GLOW_W / 2.0f, mouth.y + sy - GLOW_H / 2.0f, t->z,
+                                     uint8_t(std::min(glow, 255)), t->orient);
+    }
+    if (const int32_t ring = t->work[URMAHLULLU_WORK_RING]; ring > 0) {
+        const bool right = facing_right(t);
+        sprite_set_uv_rect(&s, RING_U, RING_V, RING_SIZE, RING_SIZE);
+        math_set_rotation_about(t->floats[URMAHLULLU_FLOAT_RING_ANGLE], sx + (right ? 65.0f : 55.0f), sy + 65.0f);
+        sprite_emit_quad_transformed(&s, sx + (right ? 7.0f : -3.0f), sy + 7.0f, t->z, uint8_t(std::min(ring, 255)),
+                                     0);
+    }
+    gx_end();
+    for (auto& c : s.corner_colours)
+        c[0] = red;
+}
+
+// ---- the fireball ----
+
+void urmahlullu_shot_create(Task* t)
+{
+    // PENDING: the fireball.
+    (void)t;
+}
+
+bool urmahlullu_shot_update(Task* t)
+{
+    // PENDING: the fireball.
+    (void)t;
+    return false;
+}
+
+void urmahlullu_shot_post_update(Task* t)
+{
+    // PENDING: the fireball.
+    (void)t;
+}
+
+void urmahlullu_shot_draw(Task* t)
+{
+    // PENDING: the fireball.
+    (void)t;
+}
+
+// ---- the beam ----
+
+namespace {
+
+void beam_show(Task* b, bool on)
+{
+    b->queue_draw_fn = on ? drawq_enqueue_layered : nullptr;
+    b->draw_fn = on ? urmahlullu_beam_draw : nullptr;
+}
+
+void beam_cell_at(Task* b, uint16_t cell, Offset at)
+{
+    b->anim_seq = cell;
+    b->floats[URMAHLULLU_BEAM_FLOAT_OFFSET_X] = at.x;
+    b->floats[URMAHLULLU_BEAM_FLOAT_OFFSET_Y] = at.y;
+    b->work[URMAHLULLU_BEAM_WORK_TIMER] = 0;
+}
+
+// A middle cell held for three updates, then the next one.
+void beam_hold(Task* b, uint16_t next, Offset at)
+{
+    if (++b->work[URMAHLULLU_BEAM_WORK_TIMER] > BEAM_HOLD)
+        beam_cell_at(b, next, at);
+}
+
+void beam_falling(Task* b)
+{
+    float& oy = b->floats[URMAHLULLU_BEAM_FLOAT_OFFSET_Y];
+    switch (b->anim_seq) {
+    case 3:
+        oy += BEAM_SPEED;
+        if (oy > BEAM_HIGH.y)
+            beam_cell_at(b, 2, BEAM_HIGH);
+        break;
+    case 2:
+        beam_hold(b, 1, BEAM_MID);
+        break;
+    case 1:
+        beam_hold(b, 0, BEAM_LOW);
+        break;
+    default:
+        if (creature_alpha(b) > 0)
+            alphas(b, -CREATURE_FADE_STEP);
+        else
+            b->state = URMAHLULLU_BEAM_DONE;
+        break;
+    }
+}
+
+void beam_rising(Task* b)
+{
+    float& oy = b->floats[URMAHLULLU_BEAM_FLOAT_OFFSET_Y];
+    switch (b->anim_seq) {
+    case 0:
+        if (creature_alpha(b) < FULL)
+            alphas(b, CREATURE_FADE_STEP);
+        else
+            beam_cell_at(b, 1, BEAM_MID);
+        break;
+    case 1:
+        beam_hold(b, 2, BEAM_HIGH);
+        break;
+    case 2:
+        beam_hold(b, 3, {BEAM_TOP.x, oy});
+        break;
+    default:
+        oy -= BEAM_SPEED;
+        if (oy < BEAM_TOP.y)
+            b->state = URMAHLULLU_BEAM_DONE;
+        break;
+    }
+}
+
+void beam_place(Task* b, const Task* c)
+{
+    b->x = c->x;
+    b->y = c->y + BEAM_Y;
+}
+
+}  // namespace
+
+void urmahlullu_beam_create(Task* t)
+{
+    Task* creature = static_cast<Task*>(t->ptrs[0]);
+    creature_init(t, beam_look);
+    t->anim_seq = 3;
+    t->state = URMAHLULLU_BEAM_IDLE;
+    creature_hold_parent(t, creature, BEAM_PARENT);
+}
+
+bool urmahlullu_beam_update(Task* t)
+{
+    const Task* c = TaskRef(t->ptrs[BEAM_PARENT.ptr], t->work[BEAM_PARENT.serial]).get();
+    if (!c)
+        return false;
+    switch (t->state) {
+    case URMAHLULLU_BEAM_FALL:
+        beam_place(t, c);
+        sprite_set_colours(&t->sprite, 0, 0, 0, FULL);
+        beam_cell_at(t, 3, BEAM_TOP);
+        beam_show(t, true);
+        t->state = URMAHLULLU_BEAM_FALLING;
+        break;
+    case URMAHLULLU_BEAM_RISE:
+        beam_place(t, c);
+        sprite_set_colours(&t->sprite, 0, 0, 0, 0);
+        beam_cell_at(t, 0, BEAM_LOW);
+        beam_show(t, true);
+        t->state = URMAHLULLU_BEAM_RISING;
+        break;
+    case URMAHLULLU_BEAM_FALLING:
+        beam_falling(t);
+        break;
+    case URMAHLULLU_BEAM_RISING:
+        beam_rising(t);
+        break;
+    case URMAHLULLU_BEAM_DONE:
+        beam_show(t, false);
+        t->state = URMAHLULLU_BEAM_IDLE;
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
+void urmahlullu_beam_draw(Task* t)
+{
+    gx_set_blend_preset(4);
+    gx_set_viewport(0, 0, int16_t(SCREEN_W), int16_t(SCREEN_H));
+    anim_draw_cell(URMAHLULLU_SET, uint16_t(URMAHLULLU_CELL_BEAM + t->anim_seq), t, 0, 1.0f, 1.0f, 0.0f, 0.0f,
+                   t->floats[URMAHLULLU_BEAM_FLOAT_OFFSET_X], t->floats[URMAHLULLU_BEAM_FLOAT_OFFSET_Y]);
+}

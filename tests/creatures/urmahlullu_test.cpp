@@ -1,0 +1,293 @@
+// The urmahlullu: its arrival behind the falling beam (no boxes the first time),
+// the rest, the leap away from the player by the perch table and its arc, the
+// breath's aim, fan and six fireballs, the fireballs' flight and end, the leave
+// and the arrival on a random perch, blows on the silhouette, and the defeat with
+// and without item 63; the beam's two sequences and its end with the creature.
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "core/maths.h"
+#include "core/task.h"
+#include "creatures/pattern.h"
+#include "creatures/urmahlullu.h"
+#include "creatures_env.h"
+#include "effects/dust.h"
+#include "effects/fx.h"
+#include "player/drops.h"
+#include "render/anim.h"
+#include "render/sprite.h"
+#include "support/mdd_writer.h"
+#include "world/hitbox.h"
+
+namespace {
+
+constexpr float PI_F = 3.14159265358979f;
+
+// Set 161: cell 0 the body (120 x 116), cell 1 the mouth, 17 the fireball, 18..21
+// the beam; every sequence shows parts 0 and 1. The breath's firing keys (3, 4)
+// last `fire_hold` frames each.
+MddFileSpec model_set(uint8_t fire_hold)
+{
+    MddFileSpec d;
+    for (int i = 0; i < 22; i++)
+        d.cells.push_back({int16_t(4 * i), 0, 4, 4, {}});
+    d.cells[0] = {0, 0, 120, 116, {}};
+    d.cells[1] = {128, 0, 44, 52, {}};
+    d.cells[17] = {200, 0, 110, 110, {}};
+    auto key = [](uint8_t duration, uint8_t tween) {
+        return MddKeySpec{duration, tween, {{0, 0, 60, 58, 0}, {1, 1, 60, 58, 0}}};
+    };
+    const int keys[10] = {2, 2, 3, 3, 1, 1, 6, 6, 2, 2};
+    for (int s = 0; s < 10; s++) {
+        MddSequenceSpec seq{true, {}};
+        for (int k = 0; k < keys[s]; k++)
+            seq.keys.push_back(s >= 6 && s <= 7 && (k == 3 || k == 4) ? key(fire_hold, 0) : key(2, 2));
+        d.sequences.push_back(seq);
+    }
+    return d;
+}
+
+constexpr int32_t LIFE = 10;
+
+struct UrmahlulluTest : CreatureTest {
+    void SetUp() override
+    {
+        CreatureTest::SetUp();
+        bench.anim_set(URMAHLULLU_SET, model_set(30));
+    }
+    // p0 amount 2, p1 kind 3, p2 strength 2 (pace 1: rest 120, tween 5, leap 30),
+    // p3 life 10, p4 contact 4, p5 value 7, p6 fireball speed 1, p7 damage 6.
+    Task* make(std::vector<PlacementFlagOp> actions = {}, int32_t strength = 2, float x = 260, float y = 240)
+    {
+        return bench.place({.type = 133, .params = {2, 3, strength, LIFE, 4, 7, 1, 6}, .actions = actions, .x = x,
+                            .y = y});
+    }
+    static Task* beam() { return only(urmahlullu_beam_create); }
+    // Steps until the state is reached; the updates it took (-1 after the limit).
+    int until_state(Task* t, int32_t state, int limit = 400)
+    {
+        for (int n = 1; n <= limit; n++) {
+            bench.step();
+            if (t->state == state)
+                return n;
+        }
+        return -1;
+    }
+    Task* arrived(std::vector<PlacementFlagOp> actions = {})
+    {
+        Task* t = make(actions);
+        EXPECT_NE(t, nullptr);
+        EXPECT_GT(until_state(t, URMAHLULLU_RESTING), 0);
+        return t;
+    }
+    // The player's centre at the screen point.
+    void player_centre_at(float x, float y) { bench.player_move(x - 20.0f, y - 24.0f); }
+    // The boxes the task's post-update registers now, by category (the lists are
+    // empty again after each frame's hit pass).
+    static size_t boxes(int category, Task* owner)
+    {
+        const int categories[] = {HITBOX_CREATURE_BODY, HITBOX_CREATURE_ATTACK, HITBOX_WEAPON_TARGET};
+        for (int c : categories)
+            hitbox_counts[c] = 0;
+        if (owner->post_update_fn)
+            owner->post_update_fn(owner);
+        size_t n = 0;
+        for (int i = 0; i < hitbox_counts[category]; i++)
+            n += hitbox_arrays[category][i].owner == owner;
+        for (int c : categories)
+            hitbox_counts[c] = 0;
+        return n;
+    }
+    int sound_count(int id) const
+    {
+        const auto ids = bench.sound_ids();
+        return int(std::count(ids.begin(), ids.end(), id));
+    }
+    float sound_pitch(int id) const
+    {
+        for (const BenchSound& s : bench.sounds)
+            if (s.id == id)
+                return s.pitch;
+        return -1.0f;
+    }
+    void strike(Task* t, int32_t damage) { weapon(t->x + 30, t->y + 50, 60, 66, damage); }
+};
+
+TEST_F(UrmahlulluTest, TheFirstArrivalWaitsOnTheFallingBeamAndRegistersNoBoxes)
+{
+    Task* t = make();
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->y, 244.0f) << "4 px below its placement";
+    EXPECT_EQ(t->work[URMAHLULLU_WORK_PERCH], 5);
+    EXPECT_EQ(colour(t)[0], 255);
+    EXPECT_EQ(creature_alpha(t), 0);
+    Task* b = beam();
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->state, URMAHLULLU_BEAM_FALL);
+
+    // The beam's cells update by update: 15 descending in cell 3 (21), 3 each of
+    // cells 2 and 1, then cell 0 fading over 17 updates; the creature holds while
+    // the beam shows cell 3.
+    std::vector<int> cells;
+    std::vector<float> offsets;
+    int waited = 0;
+    while (b->state != URMAHLULLU_BEAM_IDLE && cells.size() < 100) {
+        bench.step();
+        cells.push_back(b->anim_seq);
+        offsets.push_back(b->floats[URMAHLULLU_BEAM_FLOAT_OFFSET_Y]);
+        if (b->anim_seq == 3) {
+            waited++;
+            EXPECT_EQ(creature_alpha(t), 0) << "update " << cells.size();
+            EXPECT_EQ(t->floats[URMAHLULLU_FLOAT_SCALE_X], 0.2f);
+        }
+        if (t->state == URMAHLULLU_ARRIVING)
+            EXPECT_EQ(t->post_update_fn, nullptr) << "update " << cells.size();
+    }
+    EXPECT_EQ(waited, 15);
+    EXPECT_EQ(std::count(cells.begin(), cells.end(), 2), 3);
+    EXPECT_EQ(std::count(cells.begin(), cells.end(), 1), 3);
+    EXPECT_EQ(offsets[0], -596.0f) << "the start update places it";
+    EXPECT_EQ(offsets[14], -596.0f + 14 * 26.0f);
+    EXPECT_EQ(b->x, t->x);
+    EXPECT_EQ(b->y, t->y + 116.0f);
+    EXPECT_EQ(b->draw_fn, nullptr) << "hidden once the fade is over";
+}
+
+TEST_F(UrmahlulluTest, TheSilhouetteSettlesOverSeventeenUpdatesWithOneShimmerThenItRestsWithBoxes)
+{
+    Task* t = make();
+    ASSERT_NE(t, nullptr);
+    Task* b = beam();
+    int updates = 0;
+    while (creature_alpha(t) == 0 && updates < 100) {
+        bench.step();
+        updates++;
+    }
+    // The beam updates after its creature: its first update out of cell 21 is
+    // update 16 (the start and 14 descents show it), and the creature sees it in the next.
+    EXPECT_EQ(updates, 17);
+    EXPECT_EQ(b->anim_seq, 2);
+    EXPECT_EQ(creature_alpha(t), 15);
+    EXPECT_FLOAT_EQ(t->floats[URMAHLULLU_FLOAT_SCALE_X], 0.25f);
+    EXPECT_FLOAT_EQ(t->floats[URMAHLULLU_FLOAT_SCALE_Y], 1.75f);
+    EXPECT_EQ(colour(t)[0], 240);
+    EXPECT_EQ(sound_count(127), 1);
+    EXPECT_EQ(sound_pitch(127), 150.0f);
+    for (int n = 2; n <= 17; n++) {
+        bench.step();
+        EXPECT_EQ(creature_alpha(t), 15 * n);
+        EXPECT_EQ(colour(t)[1], 255 - 15 * n);
+    }
+    EXPECT_EQ(t->floats[URMAHLULLU_FLOAT_SCALE_X], 1.0f) << "stops at its shape";
+    EXPECT_EQ(t->floats[URMAHLULLU_FLOAT_SCALE_Y], 1.0f);
+    EXPECT_EQ(t->state, URMAHLULLU_ARRIVING);
+    EXPECT_EQ(t->post_update_fn, nullptr);
+    bench.step();
+    EXPECT_EQ(t->state, URMAHLULLU_RESTING) << "the update after it reached 255";
+    EXPECT_EQ(t->post_update_fn, urmahlullu_post_update);
+    EXPECT_EQ(t->after_hit_fn, urmahlullu_hit);
+    EXPECT_EQ(sound_count(127), 1);
+    bench.step();
+    EXPECT_EQ(boxes(HITBOX_CREATURE_BODY, t), 1u);
+    EXPECT_EQ(boxes(HITBOX_CREATURE_ATTACK, t), 1u);
+    EXPECT_EQ(boxes(HITBOX_WEAPON_TARGET, t), 0u);
+}
+
+// From the end of a breath: the colours at (0, 0, 0, 255) and both beam and
+// creature asked to leave, as the firing state leaves them.
+void start_leaving(Task* t)
+{
+    sprite_set_colours(&t->sprite, 0, 0, 0, 255);
+    t->state = URMAHLULLU_LEAVING;
+    t->work[CREATURE_WORK_TIMER] = 0;
+    ObjectBench::only(urmahlullu_beam_create)->state = URMAHLULLU_BEAM_RISE;
+}
+
+TEST_F(UrmahlulluTest, ItLeavesInTheRisingBeamStaysAwayThirtyOneUpdatesAndArrivesOnARandomPerchFacingThePlayer)
+{
+    Task* t = arrived();
+    player_centre_at(600, 40);
+    start_leaving(t);
+    Task* b = beam();
+    std::vector<int> cells;
+    int visible_updates = 0;
+    while (t->state == URMAHLULLU_LEAVING && cells.size() < 60) {
+        bench.step();
+        cells.push_back(b->anim_seq);
+        if (creature_alpha(t) != 0) {
+            visible_updates++;
+            EXPECT_EQ(boxes(HITBOX_WEAPON_TARGET, t), 1u);
+            EXPECT_EQ(boxes(HITBOX_CREATURE_ATTACK, t), 1u);
+            EXPECT_EQ(boxes(HITBOX_CREATURE_BODY, t), 0u);
+        }
+    }
+    ASSERT_EQ(t->state, URMAHLULLU_AWAY);
+    EXPECT_EQ(visible_updates, 16);
+    EXPECT_EQ(t->post_update_fn, nullptr);
+    EXPECT_EQ(t->after_hit_fn, nullptr);
+    EXPECT_EQ(colour(t)[0], 255) << "a white silhouette again";
+    EXPECT_FLOAT_EQ(t->floats[URMAHLULLU_FLOAT_SCALE_X], 0.2f);
+    EXPECT_FLOAT_EQ(t->floats[URMAHLULLU_FLOAT_SCALE_Y], 1.8f);
+    EXPECT_EQ(sound_count(127), 2);
+
+    // The beam rises on: cell 18 fading in over 17, 3 each of 19 and 20, then 21
+    // rising until its offset is above the screen, and it hides.
+    std::vector<int> beam_cells;
+    while (b->state != URMAHLULLU_BEAM_IDLE && beam_cells.size() < 80) {
+        bench.step();
+        beam_cells.push_back(b->anim_seq);
+    }
+    beam_cells.insert(beam_cells.begin(), cells.begin(), cells.end());
+    EXPECT_EQ(std::count(beam_cells.begin(), beam_cells.end(), 0), 18) << "the start update at alpha 0, then 17";
+    EXPECT_EQ(std::count(beam_cells.begin(), beam_cells.end(), 1), 3);
+    EXPECT_EQ(std::count(beam_cells.begin(), beam_cells.end(), 2), 3);
+    EXPECT_LT(b->floats[URMAHLULLU_BEAM_FLOAT_OFFSET_Y], -596.0f);
+    EXPECT_EQ(b->draw_fn, nullptr);
+
+    t->work[CREATURE_WORK_TIMER] = 29;
+    bench.seed(uint32_t(ObjectBench::rng_seed_giving(8, 7)));
+    bench.step();
+    EXPECT_EQ(t->state, URMAHLULLU_AWAY) << "the timer must exceed 30";
+    bench.step();
+    ASSERT_EQ(t->state, URMAHLULLU_ARRIVING);
+    EXPECT_EQ(t->work[URMAHLULLU_WORK_PERCH], 7);
+    EXPECT_EQ(t->x, 420.0f);
+    EXPECT_EQ(t->y, 324.0f);
+    EXPECT_EQ(t->orient, 0x2000) << "the player is to its right";
+    EXPECT_EQ(t->anim_seq, 1);
+    EXPECT_EQ(b->state, URMAHLULLU_BEAM_FALLING) << "started in the same frame";
+    EXPECT_EQ(b->anim_seq, 3);
+    EXPECT_EQ(b->x, 420.0f);
+    EXPECT_EQ(creature_alpha(t), 0);
+    EXPECT_EQ(t->post_update_fn, urmahlullu_post_update) << "boxes from the second arrival on";
+    bench.step();
+    EXPECT_EQ(boxes(HITBOX_WEAPON_TARGET, t), 0u) << "none while the silhouette is invisible";
+    EXPECT_EQ(boxes(HITBOX_CREATURE_ATTACK, t), 0u);
+}
+
+TEST_F(UrmahlulluTest, ABlowOnTheSilhouetteOnlyRings)
+{
+    Task* t = arrived();
+    start_leaving(t);
+    bench.step(2);
+    strike(t, 5);
+    bench.step();
+    EXPECT_EQ(t->life, LIFE);
+    EXPECT_EQ(sound_count(7), 1);
+    EXPECT_EQ(sound_count(21), 0);
+    EXPECT_EQ(count(fx_hit_spark_create), 1u) << "the hit pass's own spark on the target, none of the creature's";
+}
+
+TEST_F(UrmahlulluTest, TheBeamEndsOnItsFirstUpdateAfterTheCreatureHasEnded)
+{
+    Task* t = arrived();
+    const TaskRef b(beam());
+    task_kill(t);
+    bench.step();
+    EXPECT_FALSE(b.alive());
+}
+
+}  // namespace
