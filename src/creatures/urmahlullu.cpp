@@ -314,14 +314,43 @@ void resting(Task* t)
 {
     // PENDING: the breath once the rest time is over.
     ++t->work[CREATURE_WORK_TIMER];
-    // PENDING: the leap away from a close player.
-    animation_step(t);
+    const float dx = player_dx(t, CENTRE_X), dy = player_dy(t, CENTRE_Y);
+    if (dx * dx + dy * dy < NEAR_SQUARED)
+        urmahlullu_plan_jump(t);
+    else
+        animation_step(t);
 }
 
 void leaping(Task* t)
 {
-    // PENDING: the leap along its arc and the landing.
-    (void)t;
+    AnimInstance* m = model(t);
+    if (!plays(m, SEQ_LEAP)) {
+        if (m && anim_tween_step(m)) {
+            start_sequence(t);
+            t->depth = foreground_depth;
+            t->z = float(int16_t(t->depth));
+        }
+        return;
+    }
+    if (m->key == 0) {
+        urmahlullu_jump_step(t);
+        animation_step(t);
+    } else if (m->key == KEY_AIR) {
+        // The in-air pose holds, frozen, until the landing.
+        if (m->counter != 0) {
+            animation_step(t);
+        } else if (urmahlullu_jump_step(t)) {
+            t->depth = object_depth_base + DEPTH_OFFSET;
+            t->z = float(int16_t(t->depth));
+            animation_step(t);
+            play(SOUND_LAND);
+            fx_spawn_dust_burst(t, 0, t->x + DUST_X, t->y + DUST_Y, DUST_WIDTH);
+        }
+    } else if (anim_tween_step(m)) {
+        t->anim_seq = facing_seq(t, SEQ_REST);
+        start_sequence(t);
+        t->state = URMAHLULLU_RESTING;
+    }
 }
 
 void charging(Task* t)
@@ -347,6 +376,51 @@ bool fading(Task* t)
     // PENDING: the darkening fade and the defeat's payout.
     (void)t;
     return true;
+}
+
+// The next perch away from the player: [perch][right * 2 + above], each a pair
+// (A, B); A == B draws no random number.
+struct PerchChoice {
+    int8_t a, b;
+};
+constexpr PerchChoice NEXT_PERCH[URMAHLULLU_PERCHES][4] = {
+    // right below, right above, left below, left above
+    {{3, 1}, {3, 1}, {4, 2}, {4, 2}},
+    {{0, 0}, {6, 3}, {0, 0}, {6, 3}},
+    {{0, 0}, {7, 4}, {0, 0}, {7, 4}},
+    {{1, 1}, {6, 6}, {0, 0}, {6, 5}},
+    {{0, 0}, {7, 5}, {2, 2}, {7, 7}},
+    {{3, 1}, {6, 6}, {4, 2}, {7, 7}},
+    {{1, 1}, {1, 1}, {4, 5}, {4, 5}},
+    {{3, 5}, {3, 5}, {2, 2}, {2, 2}},
+};
+
+int32_t next_perch(int32_t perch, bool right, bool below)
+{
+    const PerchChoice c = NEXT_PERCH[std::clamp(perch, 0, URMAHLULLU_PERCHES - 1)][(right ? 0 : 2) + (below ? 0 : 1)];
+    if (c.a == c.b)
+        return c.a;
+    switch (rng_below(10)) {
+    case 0:
+    case 2:
+    case 5:
+    case 7:
+    case 9:
+        return c.a;
+    default:
+        return c.b;
+    }
+}
+
+// The sequence of the facing, at the model's current key.
+void turn_model(Task* t, uint16_t sequence)
+{
+    AnimInstance* m = model(t);
+    if (!m || m->sequence == sequence)
+        return;
+    const uint16_t key = m->key;
+    anim_set_sequence(sequence, m, 0);
+    anim_set_key(key, m);
 }
 
 }  // namespace
@@ -435,15 +509,55 @@ void urmahlullu_set_perch(Task* t)
 
 void urmahlullu_plan_jump(Task* t)
 {
-    // PENDING: the leap planner.
-    (void)t;
+    // A blow plans the leap after the draw, which leaves the screen position in
+    // the scroll copy: the arc needs the scroll itself.
+    obj_refresh_scroll(t);
+    const bool right = player_dx(t, CENTRE_X) > 0.0f;
+    const bool below = player_dy(t, CENTRE_Y) > 0.0f;
+    t->orient = right ? CREATURE_MIRROR : 0;
+    t->work[URMAHLULLU_WORK_PERCH] = next_perch(t->work[URMAHLULLU_WORK_PERCH], right, below);
+    urmahlullu_set_perch(t);
+
+    const float sx = t->x - t->draw_x, sy = t->y - t->draw_y;
+    const float tx = t->floats[URMAHLULLU_FLOAT_TARGET_X], ty = t->floats[URMAHLULLU_FLOAT_TARGET_Y];
+    const float d = tx - sx;
+    float& apex_x = t->floats[URMAHLULLU_FLOAT_APEX_X];
+    float& apex_y = t->floats[URMAHLULLU_FLOAT_APEX_Y];
+    float& a = t->floats[URMAHLULLU_FLOAT_CURVE];
+    if (std::fabs(d) < 1.0f) {
+        // No width to arc over: it lands on the target at its first step.
+        apex_x = tx;
+        apex_y = ty;
+        a = 0.0f;
+        t->floats[URMAHLULLU_FLOAT_STEP_X] = 0.0f;
+    } else {
+        apex_x = sx + (ty > sy ? APEX_LOWER : APEX_HIGHER) * d;
+        a = (ty - sy) / ((tx - apex_x) * (tx - apex_x) - (sx - apex_x) * (sx - apex_x));
+        apex_y = sy - a * (sx - apex_x) * (sx - apex_x);
+        t->floats[URMAHLULLU_FLOAT_STEP_X] = d / float(t->work[URMAHLULLU_WORK_LEAP]);
+    }
+
+    t->anim_seq = facing_seq(t, SEQ_LEAP);
+    turn_model(t, facing_seq(t, SEQ_REST));
+    anim_tween_to_key(model(t), t->anim_seq, 0, uint16_t(t->work[URMAHLULLU_WORK_TWEEN]));
+    play(SOUND_LEAP);
+    t->state = URMAHLULLU_LEAPING;
 }
 
 bool urmahlullu_jump_step(Task* t)
 {
-    // PENDING: the leap's step.
-    (void)t;
-    return true;
+    const float vx = t->floats[URMAHLULLU_FLOAT_STEP_X];
+    const float tx = t->floats[URMAHLULLU_FLOAT_TARGET_X];
+    t->x += vx;
+    const float sx = t->x - t->draw_x;
+    if (vx == 0.0f || (vx > 0.0f && sx > tx) || (vx < 0.0f && sx < tx)) {
+        t->x = t->draw_x + tx;
+        t->y = t->draw_y + t->floats[URMAHLULLU_FLOAT_TARGET_Y];
+        return true;
+    }
+    const float off = t->floats[URMAHLULLU_FLOAT_APEX_X] - sx;
+    t->y = t->floats[URMAHLULLU_FLOAT_CURVE] * off * off + t->floats[URMAHLULLU_FLOAT_APEX_Y] + t->draw_y;
+    return false;
 }
 
 bool urmahlullu_hit(Task* t)

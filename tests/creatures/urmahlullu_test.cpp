@@ -290,4 +290,141 @@ TEST_F(UrmahlulluTest, TheBeamEndsOnItsFirstUpdateAfterTheCreatureHasEnded)
     EXPECT_FALSE(b.alive());
 }
 
+// ---- rest and leap ----
+
+TEST_F(UrmahlulluTest, ALeapTakesTheNextPerchAwayFromThePlayerByItsTable)
+{
+    // The player is placed around perch p's centre; r is the draw of rng_below(10)
+    // where the table gives two perches (-1: no draw).
+    const struct {
+        int32_t perch;
+        float dx, dy;  // the player's centre from the creature's centre
+        int r;
+        int32_t next;
+    } cases[] = {
+        {0, 50, 20, 0, 3},   {0, 50, 20, 1, 1},   {0, -50, -20, 9, 4},  {0, -50, 20, 8, 2},
+        {1, 50, 20, -1, 0},  {1, 50, -20, 2, 6},  {1, -50, -20, 3, 3},  {2, -50, 20, -1, 0},
+        {2, 50, -20, 5, 7},  {3, 50, 20, -1, 1},  {3, 50, -20, -1, 6},  {3, -50, 20, -1, 0},
+        {3, -50, -20, 7, 6}, {3, -50, -20, 4, 5}, {4, 50, 20, -1, 0},   {4, 50, -20, 6, 5},
+        {4, -50, 20, -1, 2}, {4, -50, -20, -1, 7}, {5, 50, 20, 0, 3},   {5, 50, -20, -1, 6},
+        {5, -50, 20, 1, 2},  {5, -50, -20, -1, 7}, {6, 50, 0, -1, 1},   {6, -50, 20, 9, 4},
+        {6, -50, -20, 8, 5}, {7, 50, 20, 2, 3},   {7, 50, -20, 3, 5},   {7, 0, -20, -1, 2},
+    };
+    Task* t = arrived();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "perch " << c.perch << " player " << c.dx << ", " << c.dy);
+        const UrmahlulluPerch& p = urmahlullu_perches[c.perch];
+        t->x = p.x;
+        t->y = p.y;
+        t->state = URMAHLULLU_RESTING;
+        t->work[URMAHLULLU_WORK_PERCH] = c.perch;
+        player_centre_at(p.x + 60 + c.dx, p.y + 65 + c.dy);
+        if (c.r >= 0)
+            bench.seed(uint32_t(ObjectBench::rng_seed_giving(10, c.r)));
+        const uint32_t before = rng_state;
+        urmahlullu_plan_jump(t);
+        EXPECT_EQ(ObjectBench::rng_draws_between(before, rng_state), c.r >= 0 ? 1 : 0);
+        EXPECT_EQ(t->work[URMAHLULLU_WORK_PERCH], c.next);
+        EXPECT_EQ(t->floats[URMAHLULLU_FLOAT_TARGET_X], urmahlullu_perches[c.next].x);
+        EXPECT_EQ(t->orient, c.dx > 0 ? 0x2000 : 0) << "facing the player; level counts as left";
+        EXPECT_EQ(t->anim_seq, c.dx > 0 ? 3 : 2);
+        EXPECT_EQ(t->state, URMAHLULLU_LEAPING);
+    }
+}
+
+TEST_F(UrmahlulluTest, AClosePlayerMakesItLeapAlongTheArcInFrontOfTheRoomAndLandOnce)
+{
+    Task* t = arrived();
+    const int32_t rest_before = t->work[CREATURE_WORK_TIMER];
+    // From perch 5's point the player comes within 100 px, left and above: perch 7.
+    player_centre_at(t->x + 60 - 70, t->y + 65 - 60);
+    bench.step();
+    ASSERT_EQ(t->state, URMAHLULLU_LEAPING);
+    EXPECT_EQ(t->work[URMAHLULLU_WORK_PERCH], 7);
+    EXPECT_EQ(sound_count(157), 1);
+    const float sx = 260, sy = 244, tx = 420, ty = 324;
+    const float apex = sx + 0.3f * (tx - sx);  // the target lies lower
+    EXPECT_FLOAT_EQ(t->floats[URMAHLULLU_FLOAT_APEX_X], apex);
+    EXPECT_FLOAT_EQ(t->floats[URMAHLULLU_FLOAT_STEP_X], (tx - sx) / 30.0f);
+    player_centre_at(40, 40);
+    bool in_front = false;
+    int landings = 0, updates = 0;
+    while (t->state == URMAHLULLU_LEAPING && updates < 200) {
+        const int landed_before = sound_count(159);
+        bench.step();
+        updates++;
+        in_front |= t->depth == TEST_FRONT_DEPTH;
+        landings += sound_count(159) - landed_before;
+        const float a = t->floats[URMAHLULLU_FLOAT_CURVE];
+        if (t->x != tx && t->x != sx)
+            EXPECT_NEAR(t->y, a * (t->x - apex) * (t->x - apex) + t->floats[URMAHLULLU_FLOAT_APEX_Y], 0.01f);
+    }
+    EXPECT_EQ(t->state, URMAHLULLU_RESTING);
+    EXPECT_TRUE(in_front);
+    EXPECT_EQ(t->depth, TEST_DEPTH_BASE + 6);
+    EXPECT_EQ(landings, 1);
+    EXPECT_EQ(sound_pitch(159), 50.0f);
+    EXPECT_EQ(count(fx_dust_burst_create), 1u);
+    EXPECT_EQ(t->x, tx);
+    EXPECT_EQ(t->y, ty);
+    EXPECT_EQ(t->work[CREATURE_WORK_TIMER], rest_before + 1) << "the leap keeps the rest's count";
+}
+
+TEST_F(UrmahlulluTest, ASurvivingBlowMakesItLeapOnlyWhileResting)
+{
+    const struct {
+        const char* name;
+        int32_t state;
+        bool leaps;
+    } cases[] = {
+        {"resting", URMAHLULLU_RESTING, true},
+        {"charging", URMAHLULLU_CHARGING, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Task* t = arrived();
+        t->state = c.state;
+        t->work[CREATURE_WORK_TIMER] = 0;
+        strike(t, 3);
+        bench.step();
+        weapons_away();
+        EXPECT_EQ(t->life, LIFE - 3);
+        EXPECT_EQ(sound_count(21), 1);
+        EXPECT_EQ(colour(t)[0], 255);
+        EXPECT_EQ(t->state == URMAHLULLU_LEAPING, c.leaps);
+        if (c.leaps) {
+            // Planned in the after-hit, past the draw: the arc still starts from
+            // its own screen place (perch 5 to perch 7, the player left and above).
+            EXPECT_EQ(t->work[URMAHLULLU_WORK_PERCH], 7);
+            EXPECT_FLOAT_EQ(t->floats[URMAHLULLU_FLOAT_STEP_X], (420.0f - 260.0f) / 30.0f);
+        }
+        bench.step();
+        EXPECT_EQ(colour(t)[0], 240) << "the flash decays from the rest on";
+        task_kill(t);
+        task_kill(beam());
+        bench.sounds.clear();
+    }
+}
+
+TEST_F(UrmahlulluTest, APaceOfZeroStillLeapsAndALeapWithNoWidthLandsAtOnce)
+{
+    Task* t = make({}, 7);  // pace 1.75 - 2 below 0: held at 0
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->floats[URMAHLULLU_FLOAT_PACE], 0.0f);
+    EXPECT_EQ(t->work[URMAHLULLU_WORK_LEAP], 1);
+    EXPECT_EQ(t->work[URMAHLULLU_WORK_REST], 150 - 105);
+    ASSERT_GT(until_state(t, URMAHLULLU_RESTING), 0);
+    // Placed at perch 6's x, it leaps left-below from perch 5 toward perch 4 or 2;
+    // moved over perch 4 first, the leap has no width.
+    t->x = 380;
+    t->work[URMAHLULLU_WORK_PERCH] = 5;
+    bench.seed(uint32_t(ObjectBench::rng_seed_giving(10, 0)));
+    player_centre_at(t->x + 60 - 30, t->y + 65 + 30);
+    urmahlullu_plan_jump(t);
+    ASSERT_EQ(t->work[URMAHLULLU_WORK_PERCH], 4);
+    EXPECT_TRUE(urmahlullu_jump_step(t));
+    EXPECT_EQ(t->x, 380.0f);
+    EXPECT_EQ(t->y, 164.0f);
+}
+
 }  // namespace
