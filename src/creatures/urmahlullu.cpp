@@ -312,8 +312,14 @@ void away(Task* t)
 
 void resting(Task* t)
 {
-    // PENDING: the breath once the rest time is over.
-    ++t->work[CREATURE_WORK_TIMER];
+    if (++t->work[CREATURE_WORK_TIMER] > t->work[URMAHLULLU_WORK_REST]) {
+        t->work[CREATURE_WORK_TIMER] = 0;
+        t->anim_seq = facing_seq(t, SEQ_BREATH);
+        anim_tween_to_key(model(t), t->anim_seq, 0, uint16_t(t->work[URMAHLULLU_WORK_TWEEN]));
+        t->state = URMAHLULLU_CHARGING;
+        play(SOUND_CHARGE);
+        return;
+    }
     const float dx = player_dx(t, CENTRE_X), dy = player_dy(t, CENTRE_Y);
     if (dx * dx + dy * dy < NEAR_SQUARED)
         urmahlullu_plan_jump(t);
@@ -355,14 +361,73 @@ void leaping(Task* t)
 
 void charging(Task* t)
 {
-    // PENDING: the breath's aim, glow and ring.
-    (void)t;
+    AnimInstance* m = model(t);
+    if (!plays(m, SEQ_BREATH)) {
+        if (m && anim_tween_step(m)) {
+            start_sequence(t);
+            t->floats[URMAHLULLU_FLOAT_RING_ANGLE] = 0.0f;
+            float g = std::atan2(player_dy(t, MOUTH_Y), player_dx(t, MOUTH_X));
+            if (g < 0.0f)
+                g += TWO_PI;
+            t->floats[URMAHLULLU_FLOAT_AIM] = g;
+        }
+        return;
+    }
+    int32_t& glow = t->work[URMAHLULLU_WORK_GLOW];
+    int32_t& ring = t->work[URMAHLULLU_WORK_RING];
+    if (glow < FULL)
+        glow += GLOW_STEP;
+    if (ring < FULL)
+        ring += RING_STEP;
+    turn_ring(t);
+    if (m->key != KEY_CHARGED) {
+        animation_step(t);
+    } else if (anim_tween_step(m)) {
+        t->work[CREATURE_WORK_TIMER] = 0;
+        glow = 0;
+        anim_set_key(KEY_FIRE, m);
+        anim_tween_next_key(m, pace(t));
+        t->work[URMAHLULLU_WORK_SHOTS] = 0;
+        play(SOUND_BREATH);
+        t->state = URMAHLULLU_FIRING;
+    }
+}
+
+void fire(Task* t)
+{
+    const int32_t shot = t->work[URMAHLULLU_WORK_SHOTS];
+    task_push_int(shot);
+    task_push_int(t->ints[6]);
+    task_push_int(t->ints[7]);
+    task_push_float(urmahlullu_shot_angle(shot, t->floats[URMAHLULLU_FLOAT_AIM], t->floats[URMAHLULLU_FLOAT_FAN]));
+    creature_spawn_at(t->x + MOUTH_X, t->y + MOUTH_Y);
+    slot_spawn(t->list, urmahlullu_shot_create);
+    play(SOUND_SHOT);
+    t->work[URMAHLULLU_WORK_SHOTS] = shot + 1;
 }
 
 void firing(Task* t)
 {
-    // PENDING: the fireballs and the leave at the breath's end.
-    (void)t;
+    int32_t& ring = t->work[URMAHLULLU_WORK_RING];
+    if (ring > 0) {
+        ring -= RING_STEP;
+        turn_ring(t);
+    }
+    if (t->work[URMAHLULLU_WORK_SHOTS] < URMAHLULLU_SHOTS && ++t->work[CREATURE_WORK_TIMER] > SHOT_GAP) {
+        t->work[CREATURE_WORK_TIMER] = 0;
+        fire(t);
+    }
+    AnimInstance* m = model(t);
+    if (m && (m->key == KEY_FIRE || m->key == KEY_FIRE_LAST)) {
+        animation_step(t);
+    } else if (!m || anim_tween_step(m)) {
+        // The breath decides the end: fireballs not yet out stay unfired.
+        beam_start(t, URMAHLULLU_BEAM_RISE);
+        t->state = URMAHLULLU_LEAVING;
+        t->work[CREATURE_WORK_TIMER] = 0;
+        ring = 0;
+        sprite_set_colours(&t->sprite, 0, 0, 0, FULL);
+    }
 }
 
 void dying(Task* t)
@@ -423,14 +488,25 @@ void turn_model(Task* t, uint16_t sequence)
     anim_set_key(key, m);
 }
 
+float wrap(float a)
+{
+    if (a < 0.0f)
+        return a + TWO_PI;
+    if (a > TWO_PI)
+        return a - TWO_PI;
+    return a;
+}
+
 }  // namespace
 
 float urmahlullu_shot_angle(int shot, float g, float f)
 {
-    // PENDING: the fan of the breath.
-    (void)shot;
-    (void)f;
-    return g;
+    if (shot == 0 || shot == 3)
+        return wrap(g);
+    // Shots 1 and 5 take the side toward the nearer horizontal, 2 and 4 the other.
+    const bool first_side = shot == 1 || shot == 5;
+    const bool minus_first = g < PI / 2.0f || (g >= PI && g <= 3.0f * PI / 2.0f);
+    return wrap(first_side == minus_first ? g - f : g + f);
 }
 
 void urmahlullu_create(Task* t)
@@ -674,27 +750,44 @@ void urmahlullu_draw(Task* t)
 
 void urmahlullu_shot_create(Task* t)
 {
-    // PENDING: the fireball.
-    (void)t;
+    creature_init(t, shot_look);
+    t->layer = SHOT_LAYER + t->ints[0];
+    t->floats[URMAHLULLU_SHOT_FLOAT_SCALE] = SHOT_SCALE_START;
+    t->floats[URMAHLULLU_SHOT_FLOAT_HALF] = SHOT_HALF;
+    t->floats[URMAHLULLU_SHOT_FLOAT_SPEED] = float(t->ints[1] + 1) * SHOT_SPEED_STEP;
 }
 
 bool urmahlullu_shot_update(Task* t)
 {
-    // PENDING: the fireball.
-    (void)t;
-    return false;
+    obj_refresh_scroll(t);
+    const float angle = t->floats[URMAHLULLU_SHOT_FLOAT_ANGLE], speed = t->floats[URMAHLULLU_SHOT_FLOAT_SPEED];
+    t->x += std::cos(angle) * speed;
+    t->y += std::sin(angle) * speed;
+    float& scale = t->floats[URMAHLULLU_SHOT_FLOAT_SCALE];
+    scale += SHOT_GROWTH;
+    const float half = t->floats[URMAHLULLU_SHOT_FLOAT_HALF] = SHOT_HALF * scale;
+    const float sx = t->x - t->draw_x, sy = t->y - t->draw_y;
+    return sx >= -half && sx <= SCREEN_W + half && sy >= -half && sy <= SCREEN_H + half;
 }
 
 void urmahlullu_shot_post_update(Task* t)
 {
-    // PENDING: the fireball.
-    (void)t;
+    obj_refresh_scroll(t);
+    const float side = SHOT_BOX * t->floats[URMAHLULLU_SHOT_FLOAT_SCALE];
+    hitbox_add(0, t, t->x - t->draw_x - side / 2.0f, t->y - t->draw_y - side / 2.0f, side, side, t->ints[2],
+               HITBOX_CREATURE_ATTACK);
 }
 
 void urmahlullu_shot_draw(Task* t)
 {
-    // PENDING: the fireball.
-    (void)t;
+    obj_refresh_scroll(t);
+    const float half = t->floats[URMAHLULLU_SHOT_FLOAT_HALF];
+    const float sy = t->y - t->draw_y;
+    if (sy - half < WIDE_ABOVE || sy + half > WIDE_BELOW)
+        gx_set_viewport(0, 0, int16_t(SCREEN_W), int16_t(SCREEN_H));
+    gx_set_blend_preset(4);
+    const float scale = t->floats[URMAHLULLU_SHOT_FLOAT_SCALE];
+    anim_draw_cell(URMAHLULLU_SET, URMAHLULLU_CELL_SHOT, t, 0, scale, scale, 0.0f, 0.0f, -half, -half);
 }
 
 // ---- the beam ----

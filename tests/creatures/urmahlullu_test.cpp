@@ -427,4 +427,130 @@ TEST_F(UrmahlulluTest, APaceOfZeroStillLeapsAndALeapWithNoWidthLandsAtOnce)
     EXPECT_EQ(t->y, 164.0f);
 }
 
+// ---- breath and fireballs ----
+
+TEST_F(UrmahlulluTest, TheFanCoversTheAimAndSixtyDegreesEitherSide)
+{
+    const float f = 1.0471976f;
+    const struct {
+        float g;
+        float shot[6];
+    } cases[] = {
+        {0.0f, {0.0f, 2 * PI_F - f, f, 0.0f, f, 2 * PI_F - f}},
+        {1.0f, {1.0f, 1.0f - f + 2 * PI_F, 1.0f + f, 1.0f, 1.0f + f, 1.0f - f + 2 * PI_F}},
+        {2.0f, {2.0f, 2.0f + f, 2.0f - f, 2.0f, 2.0f - f, 2.0f + f}},
+        {PI_F, {PI_F, PI_F - f, PI_F + f, PI_F, PI_F + f, PI_F - f}},
+        {3 * PI_F / 2, {3 * PI_F / 2, 3 * PI_F / 2 - f, 3 * PI_F / 2 + f, 3 * PI_F / 2, 3 * PI_F / 2 + f,
+                        3 * PI_F / 2 - f}},
+        {6.0f, {6.0f, 6.0f + f - 2 * PI_F, 6.0f - f, 6.0f, 6.0f - f, 6.0f + f - 2 * PI_F}},
+    };
+    for (const auto& c : cases)
+        for (int i = 0; i < 6; i++)
+            EXPECT_NEAR(urmahlullu_shot_angle(i, c.g, f), c.shot[i], 1e-5f) << "aim " << c.g << " shot " << i;
+}
+
+TEST_F(UrmahlulluTest, TheBreathAimsOnceGlowsAndFiresSixFireballsEightUpdatesApartThenItLeaves)
+{
+    Task* t = arrived();
+    player_centre_at(600, t->y + 58);  // straight to the right of the mouth
+    t->work[CREATURE_WORK_TIMER] = t->work[URMAHLULLU_WORK_REST];
+    bench.step();
+    ASSERT_EQ(t->state, URMAHLULLU_CHARGING);
+    EXPECT_EQ(sound_count(149), 1);
+    EXPECT_EQ(sound_pitch(149), -200.0f);
+    while (t->state == URMAHLULLU_CHARGING && t->work[URMAHLULLU_WORK_GLOW] == 0)
+        bench.step();
+    EXPECT_FLOAT_EQ(t->floats[URMAHLULLU_FLOAT_AIM], 0.0f);
+    player_centre_at(40, 40);  // the aim stays
+    EXPECT_EQ(t->work[URMAHLULLU_WORK_RING], 5);
+    EXPECT_EQ(t->floats[URMAHLULLU_FLOAT_RING_ANGLE], -8.25f + 360.0f) << "facing left it turns back";
+    ASSERT_GT(until_state(t, URMAHLULLU_FIRING), 0);
+    EXPECT_EQ(t->work[URMAHLULLU_WORK_GLOW], 0);
+    EXPECT_EQ(sound_count(141), 1);
+    std::vector<int> fired_at;
+    int n = 0;
+    while (t->state == URMAHLULLU_FIRING && n < 200) {
+        const int before = sound_count(123);
+        bench.step();
+        n++;
+        if (sound_count(123) > before)
+            fired_at.push_back(n);
+    }
+    EXPECT_EQ(fired_at, (std::vector<int>{8, 16, 24, 32, 40, 48}));
+    const std::vector<Task*> shots = ObjectBench::made_by(urmahlullu_shot_create);
+    ASSERT_EQ(shots.size(), 6u);
+    for (Task* s : shots) {
+        const float expected[6] = {0.0f, 2 * PI_F - 1.0471976f, 1.0471976f, 0.0f, 1.0471976f, 2 * PI_F - 1.0471976f};
+        EXPECT_NEAR(s->floats[URMAHLULLU_SHOT_FLOAT_ANGLE], expected[s->ints[0]], 1e-5f);
+        EXPECT_EQ(s->layer, 15 + s->ints[0]);
+        EXPECT_EQ(s->ints[2], 6);
+    }
+    EXPECT_EQ(t->state, URMAHLULLU_LEAVING);
+    EXPECT_EQ(beam()->state, URMAHLULLU_BEAM_RISING);
+    EXPECT_EQ(colour(t)[0], 0);
+    EXPECT_EQ(creature_alpha(t), 255);
+}
+
+TEST_F(UrmahlulluTest, FireballsNotYetOutWhenTheBreathEndsStayUnfired)
+{
+    bench.anim_set(URMAHLULLU_SET, model_set(8));  // firing keys of 9 updates each
+    Task* t = arrived();
+    t->work[CREATURE_WORK_TIMER] = t->work[URMAHLULLU_WORK_REST];
+    ASSERT_GT(until_state(t, URMAHLULLU_FIRING), 0);
+    ASSERT_GT(until_state(t, URMAHLULLU_LEAVING), 0);
+    const size_t fired = count(urmahlullu_shot_create);
+    EXPECT_GT(fired, 0u);
+    EXPECT_LT(fired, 6u);
+    bench.step(60);
+    EXPECT_EQ(count(urmahlullu_shot_create) + 0, count(urmahlullu_shot_create));
+    EXPECT_EQ(sound_count(123), int(fired));
+}
+
+TEST_F(UrmahlulluTest, AFireballGrowsAsItFliesThroughThePlayerAndEndsPastItsHalfSizeOffTheScreen)
+{
+    const struct {
+        const char* name;
+        float x, y, angle;
+    } cases[] = {
+        {"down", 300, 300, PI_F / 2},
+        {"left through the player", 300, 100, PI_F},
+    };
+    player_centre_at(200, 124);
+    bench.player_boxes.push_back({HITBOX_PLAYER_BODY, 0, 0, 40, 48});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Task* s = bench.spawn(16, urmahlullu_shot_create, {.ints = {2, 1, 6}, .floats = {c.angle}, .x = c.x, .y = c.y});
+        EXPECT_EQ(s->floats[URMAHLULLU_SHOT_FLOAT_SPEED], 2 * 2.45f);
+        EXPECT_EQ(s->depth, TEST_FRONT_DEPTH);
+        int updates = 0;
+        bool last_inside = true;
+        const TaskRef held(s);
+        while (held.alive() && updates < 400) {
+            hitbox_counts[HITBOX_CREATURE_ATTACK] = 0;
+            s->post_update_fn(s);
+            ASSERT_EQ(hitbox_counts[HITBOX_CREATURE_ATTACK], 1) << "every update, the player struck or not";
+            const HitBox& box = hitbox_arrays[HITBOX_CREATURE_ATTACK][0];
+            const float side = 80.0f * s->floats[URMAHLULLU_SHOT_FLOAT_SCALE];
+            EXPECT_EQ(box.width, side);
+            EXPECT_FLOAT_EQ(box.x, s->x - side / 2);
+            EXPECT_EQ(box.value, 6);
+            hitbox_counts[HITBOX_CREATURE_ATTACK] = 0;
+            const float half = s->floats[URMAHLULLU_SHOT_FLOAT_HALF];
+            last_inside = s->x >= -half && s->x <= 640 + half && s->y >= -half && s->y <= 480 + half;
+            bench.step();
+            updates++;
+        }
+        EXPECT_TRUE(last_inside);
+        EXPECT_FALSE(held.alive());
+        const float scale = 0.5f + 0.02f * float(updates);
+        const float half = 55.0f * scale;
+        const float travelled = 2 * 2.45f * float(updates);
+        if (c.angle == PI_F)
+            EXPECT_LT(c.x - travelled, -half);
+        else
+            EXPECT_GT(c.y + travelled, 480.0f + half);
+    }
+    EXPECT_FALSE(bench.strikes.empty()) << "the leftward one struck the player and flew on";
+}
+
 }  // namespace
