@@ -91,6 +91,18 @@ enum : uint16_t {
 };
 constexpr uint16_t KEY_AIR = 1, KEY_CHARGED = 2, KEY_FIRE = 3, KEY_FIRE_LAST = 4;
 
+// Drops and the rising sprites of the defeat.
+constexpr float DROP_Y = 65.0f, DROP_WIDTH = 120.0f;
+constexpr int32_t SECOND_DROP_KIND = 12;
+constexpr float RISING_MIRROR_WIDTH = 120.0f;
+struct Rising {
+    float dx, dy;
+    uint8_t variant;  // facing left
+};
+constexpr Rising RISING[] = {
+    {44, 41, 0}, {40, 75, 2}, {58, 68, 3}, {34, 105, 1}, {73, 97, 0}, {80, 21, 1}, {78, 48, 3}, {85, 82, 2},
+};
+
 // Fireballs.
 constexpr float SHOT_SCALE_START = 0.5f, SHOT_GROWTH = 0.02f, SHOT_HALF = 55.0f, SHOT_BOX = 80.0f;
 constexpr float SHOT_SPEED_STEP = 2.45f;
@@ -432,14 +444,59 @@ void firing(Task* t)
 
 void dying(Task* t)
 {
-    // PENDING: the dying pose, its sounds and the hand-over to the darkening fade.
-    (void)t;
+    if (t->work[CREATURE_WORK_TIMER] == DYING_FIRST) {
+        se_play(SOUND_DYING, CREATURE_SOUND_PRIORITY);
+        t->work[CREATURE_WORK_TIMER] = 0;
+    }
+    int32_t& ring = t->work[URMAHLULLU_WORK_RING];
+    if (ring > RING_DYING_STEP) {
+        ring -= RING_DYING_STEP;
+        turn_ring(t);
+    } else {
+        ring = 0;
+    }
+    AnimInstance* m = model(t);
+    if (!plays(m, SEQ_DYING)) {
+        if (m && anim_tween_step(m))
+            start_sequence(t);
+        return;
+    }
+    if (t->sprite.corner_colours[0][0] != 0)
+        return;
+    sprite_set_colours(&t->sprite, 0, 0, 0, FULL);
+    ring = 0;
+    t->after_hit_fn = nullptr;
+    t->state = URMAHLULLU_FADING;
+    play(SOUND_FADE_LOW);
+    play(SOUND_FADE_DEEP);
+}
+
+void pay_out(Task* t)
+{
+    creature_item63_release(t);
+    drop_spawn(t, t->ints[1] & 0xFF, t->ints[0] & 0xFF, 0, t->x, t->y + DROP_Y, DROP_WIDTH);
+    drop_spawn(t, SECOND_DROP_KIND, 0, t->ints[5], t->x, t->y + DROP_Y, DROP_WIDTH);
+    const bool right = facing_right(t);
+    for (const Rising& r : RISING)
+        fx_spawn_rising_sprite(uint8_t(right ? r.variant ^ 1 : r.variant), t->list,
+                               right ? t->x + RISING_MIRROR_WIDTH - r.dx : t->x + r.dx, t->y + r.dy);
 }
 
 bool fading(Task* t)
 {
-    // PENDING: the darkening fade and the defeat's payout.
-    (void)t;
+    const bool late = t->sprite.corner_colours[0][1] == FULL;
+    switch (creature_long_fade_step(t, CREATURE_GREEN | CREATURE_BLUE, CREATURE_RED)) {
+    case CreatureFade::over:
+        return false;
+    case CreatureFade::payout:
+        pay_out(t);
+        return true;
+    case CreatureFade::runs:
+        break;
+    }
+    AnimInstance* m = model(t);
+    if (late && m && m->key == 0 && anim_tween_step(m))
+        anim_set_key(1, m);
     return true;
 }
 
@@ -656,9 +713,17 @@ bool urmahlullu_hit(Task* t)
         if (state == URMAHLULLU_RESTING)
             urmahlullu_plan_jump(t);
         break;
-    case CreatureHit::defeated:
-        // PENDING: the dying pose, its tween and the dying marks.
+    case CreatureHit::defeated: {
+        t->anim_seq = facing_seq(t, SEQ_DYING);
+        AnimInstance* m = model(t);
+        AnimPartState* mouth = m ? m->parts_by_id[URMAHLULLU_PART_MOUTH] : nullptr;
+        if (const AnimPose* pose = mouth ? anim_find_pose(t->anim_seq, m, URMAHLULLU_PART_MOUTH, 0) : nullptr)
+            mouth->pose = pose;
+        anim_tween_to_key(m, t->anim_seq, 0, DYING_TWEEN);
+        t->work[CREATURE_WORK_TIMER] = DYING_FIRST;
+        t->work[URMAHLULLU_WORK_GLOW] = 0;
         break;
+    }
     default:
         break;
     }

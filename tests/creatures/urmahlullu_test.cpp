@@ -346,6 +346,13 @@ TEST_F(UrmahlulluTest, AClosePlayerMakesItLeapAlongTheArcInFrontOfTheRoomAndLand
     const float apex = sx + 0.3f * (tx - sx);  // the target lies lower
     EXPECT_FLOAT_EQ(t->floats[URMAHLULLU_FLOAT_APEX_X], apex);
     EXPECT_FLOAT_EQ(t->floats[URMAHLULLU_FLOAT_STEP_X], (tx - sx) / 30.0f);
+    const auto curve = [&](float x) {
+        const float d = x - apex;
+        return t->floats[URMAHLULLU_FLOAT_CURVE] * d * d + t->floats[URMAHLULLU_FLOAT_APEX_Y];
+    };
+    EXPECT_NEAR(curve(sx), sy, 0.01f) << "the arc passes through both perches";
+    EXPECT_NEAR(curve(tx), ty, 0.01f);
+    EXPECT_LT(t->floats[URMAHLULLU_FLOAT_APEX_Y], sy) << "rising first";
     player_centre_at(40, 40);
     bool in_front = false;
     int landings = 0, updates = 0;
@@ -551,6 +558,82 @@ TEST_F(UrmahlulluTest, AFireballGrowsAsItFliesThroughThePlayerAndEndsPastItsHalf
             EXPECT_GT(c.y + travelled, 480.0f + half);
     }
     EXPECT_FALSE(bench.strikes.empty()) << "the leftward one struck the player and flew on";
+}
+
+// ---- defeat ----
+
+TEST_F(UrmahlulluTest, TheDefeatPaysOutAtTheFadesGreenAndKeepsThePlacementWithoutItem63)
+{
+    const std::vector<PlacementFlagOp> actions = {{110, FLAG_OP_SET, 1}, {111, FLAG_OP_SET, 1}, {112, FLAG_OP_SET, 1}};
+    for (bool held : {false, true}) {
+        SCOPED_TRACE(held ? "item 63 held" : "item 63 not held");
+        bench.own(63, held ? 1 : 0);
+        for (uint16_t f : {110, 111, 112})
+            flag_op(0, FLAG_OP_SET, f);
+        Task* t = arrived(actions);
+        Placement* placement = bench.placement(held ? 1 : 0);
+        const uint8_t spawnable = placement->spawnable;
+        t->orient = 0x2000;  // facing right: the rising sprites mirrored
+        strike(t, LIFE);
+        bench.step();
+        weapons_away();
+        ASSERT_EQ(t->state, URMAHLULLU_DYING);
+        EXPECT_EQ(t->life, held ? 0 : 1);
+        EXPECT_EQ(t->anim_seq, 9);
+        EXPECT_EQ(t->post_update_fn, nullptr);
+        EXPECT_EQ(sound_count(21), 0);
+        bench.step();
+        EXPECT_EQ(sound_count(8), 1);
+        ASSERT_GT(until_state(t, URMAHLULLU_FADING), 0);
+        EXPECT_EQ(colour(t)[0], 0) << "the flash decayed first";
+        EXPECT_EQ(t->after_hit_fn, nullptr);
+        EXPECT_EQ(sound_count(141), 1);
+        EXPECT_EQ(sound_count(138), 1);
+        EXPECT_EQ(sound_pitch(138), -225.0f);
+        int updates = 0;
+        while (colour(t)[1] < 255 && updates < 100) {
+            EXPECT_EQ(count(fx_rising_sprite_create), 0u);
+            bench.step();
+            updates++;
+        }
+        EXPECT_EQ(updates, 51);
+        EXPECT_EQ(count(fx_rising_sprite_create), 8u);
+        EXPECT_EQ(count(drop_pickup_create) > 0, true);
+        // Mirrored about the 120-px box, each variant's bit 0 flipped.
+        std::vector<std::pair<float, int32_t>> rising;
+        for (Task* r : ObjectBench::made_by(fx_rising_sprite_create))
+            rising.push_back({r->x - t->x, r->ints[0]});
+        std::sort(rising.begin(), rising.end());
+        EXPECT_EQ(rising, (std::vector<std::pair<float, int32_t>>{
+                              {35, 3}, {40, 0}, {42, 2}, {47, 1}, {62, 2}, {76, 1}, {80, 3}, {86, 0}}));
+        EXPECT_EQ(flag(110), held ? 1 : 0) << "the first action runs only with the item";
+        EXPECT_EQ(flag(111), 1);
+        EXPECT_EQ(flag(112), 1);
+        EXPECT_EQ(placement->spawnable, held ? 0 : spawnable) << "spent only with the item";
+        const int lived = frames_until_end(t);
+        EXPECT_EQ(lived, 52) << "51 updates of red up and alpha down, and the one that finds 0";
+        for (Task* r : ObjectBench::made_by(fx_rising_sprite_create))
+            task_kill(r);
+        for (Task* d : ObjectBench::made_by(drop_pickup_create))
+            task_kill(d);
+        bench.sounds.clear();
+    }
+}
+
+TEST_F(UrmahlulluTest, ADefeatInTheTimeStopSoundsAtOnceAndItsDyingPoseWaits)
+{
+    Task* t = arrived();
+    time_stop(true);
+    strike(t, LIFE + 5);
+    bench.step();
+    weapons_away();
+    EXPECT_EQ(t->state, URMAHLULLU_DYING);
+    EXPECT_EQ(sound_count(21), 1);
+    bench.step(20);
+    EXPECT_EQ(sound_count(8), 0) << "the dying update waits for the time stop to end";
+    time_stop(false);
+    bench.step();
+    EXPECT_EQ(sound_count(8), 1);
 }
 
 }  // namespace
