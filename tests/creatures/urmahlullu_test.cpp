@@ -636,4 +636,62 @@ TEST_F(UrmahlulluTest, ADefeatInTheTimeStopSoundsAtOnceAndItsDyingPoseWaits)
     EXPECT_EQ(sound_count(8), 1);
 }
 
+// ---- drawing ----
+
+struct UrmahlulluDrawTest : UrmahlulluTest {
+    UrmahlulluDrawTest() { with_device = true; }
+    // The last frame's draws on the creature sheet with that blend.
+    std::vector<const BenchDraw*> sheet_draws(int blend) const
+    {
+        std::vector<const BenchDraw*> found;
+        for (const BenchDraw& d : bench.draws())
+            if (d.texture == "eveg00.png" && d.blend == blend)
+                found.push_back(&d);
+        return found;
+    }
+};
+
+TEST_F(UrmahlulluDrawTest, TheSilhouetteIsOneAdditiveQuadStretchedAboutItsBottomCentre)
+{
+    Task* t = make();
+    ASSERT_NE(t, nullptr);
+    while (creature_alpha(t) == 0)
+        bench.step();
+    bench.step(3);
+    const float w = 82.0f * t->floats[URMAHLULLU_FLOAT_SCALE_X], h = 110.0f * t->floats[URMAHLULLU_FLOAT_SCALE_Y];
+    bool found = false;
+    for (const BenchDraw* d : sheet_draws(4)) {
+        if (d->quad_count() != 1 || std::fabs(d->quad(0)[1].x - d->quad(0)[0].x - w) > 0.5f)
+            continue;  // the beam's cell
+        found = true;
+        const GpuVertex* q = d->quad(0);
+        EXPECT_NEAR(q[0].x, t->x + (120.0f - w) / 2.0f, 0.5f);
+        EXPECT_NEAR(q[0].y, t->y + 6.0f + 110.0f - h, 0.5f);
+        EXPECT_NEAR(q[2].y, t->y + 116.0f, 0.5f) << "standing on its line";
+    }
+    EXPECT_TRUE(found);
+}
+
+TEST_F(UrmahlulluDrawTest, TheBreathDrawsTheMouthGlowAndTheRingInOneAdditiveBatchAfterTheBody)
+{
+    Task* t = arrived();
+    t->work[CREATURE_WORK_TIMER] = t->work[URMAHLULLU_WORK_REST];
+    while (t->work[URMAHLULLU_WORK_GLOW] == 0 && t->state != URMAHLULLU_FIRING)
+        bench.step();
+    ASSERT_EQ(t->work[URMAHLULLU_WORK_OVERLAYS], 2);
+    ASSERT_FALSE(sheet_draws(2).empty()) << "the body";
+    // The beam may still be fading below it: the overlays are the batch of two.
+    std::vector<const BenchDraw*> overlays = sheet_draws(4);
+    overlays.erase(std::remove_if(overlays.begin(), overlays.end(),
+                                  [](const BenchDraw* d) { return d->quad_count() != 2; }),
+                   overlays.end());
+    ASSERT_EQ(overlays.size(), 1u);
+    // The glow centred on the mouth part (at (60, 58) in the figure).
+    EXPECT_NEAR(overlays[0]->quad(0)[0].x, t->x + 60 - 22, 0.5f);
+    EXPECT_NEAR(overlays[0]->quad(0)[0].y, t->y + 58 - 26, 0.5f);
+    EXPECT_EQ(overlays[0]->quad(1)[0].colour >> 24, 5u) << "the ring's alpha";
+    EXPECT_EQ(overlays[0]->quad(0)[0].colour >> 24, 15u) << "the glow's alpha";
+    EXPECT_EQ(colour(t)[0], 0) << "the red given back";
+}
+
 }  // namespace
