@@ -185,7 +185,7 @@ void demo_room_urmahlullu(DemoRoom& room)
     // second drop's value, p6 fireball speed, p7 fireball damage.
     const uint16_t f = room.first_flag;
     r.screens[0].placements.push_back(
-        map_placement(TYPE, {2, 3, 2, 6, 8, 10, 0, 6}, 380 / 20, 320 / 20, {{f, 1, 0}, {uint16_t(f + 1), 1, 0}}));
+        map_placement(TYPE, {2, 3, 2, 1, 8, 10, 0, 6}, 340 / 20, 320 / 20, {{f, 1, 0}, {uint16_t(f + 1), 1, 0}}));
 
     room.set(SET, figure(room.creatures.x, room.creatures.y));
     if (room.creatures.painting())
