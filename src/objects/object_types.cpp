@@ -9,6 +9,7 @@
 #include "creatures/mudman_spawner.h"
 #include "creatures/leucrocota.h"
 #include "creatures/lizardman.h"
+#include "creatures/urmahlullu.h"
 #include "effects/fx.h"
 #include "events/talk_point.h"
 #include "gimmicks/ambient.h"
@@ -188,7 +189,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     obj_type_pending_create,  // 130 devil_create
     obj_type_pending_create,  // 131 satan_create
     obj_type_pending_create,  // 132 umu_dabrutu_create
-    obj_type_pending_create,  // 133 urmahlullu_create
+    urmahlullu_create,  // 133 urmahlullu_create
     obj_type_pending_create,  // 134 ugallu_create
     obj_type_pending_create,  // 135 kuusarikku_create
     obj_type_pending_create,  // 136 girtablilu_create
