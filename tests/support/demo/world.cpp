@@ -22,13 +22,13 @@
 #include "support/map_writer.h"
 #include "support/png_writer.h"
 #include "support/temp_dirs.h"
+#include "world/coll.h"
 
 namespace {
 
 enum : uint8_t {
     CELL_WATER = 5,  // the first kind of water
     CELL_SOLID = 0x80,
-    CELL_SLOPE_FIRST = 0x81,  // ten floor slopes, rising to the right
     CELL_CEILING_SLOPE_FIRST = 0xB5,
 };
 
@@ -36,7 +36,7 @@ enum : uint8_t {
 enum : uint16_t {
     TILE_FLOOR = 51,
     TILE_WALL = 52,
-    TILE_SLOPE_FIRST = 53,  // one tile per two slope cells
+    TILE_RAMP_FIRST = 53,  // one tile per two cells of the ramp, cut to their shape
     TILE_WATER = 60,
     TILE_TORCH = 70,
     TILE_BACKDROP_FIRST = 100,
@@ -55,8 +55,8 @@ void demo_solid(MapRoomDesc& room, int x0, int y0, int x1, int y1, uint16_t tile
 }
 
 // Every screen of the room gets a floor along its bottom, the room's outer
-// columns are walls, and each screen has a ramp of the ten floor slopes, a ledge
-// with a sloped ceiling underneath and a glowing torch.
+// columns are walls, and each screen has a ramp on its floor (demo_ramp_cells),
+// a ledge with a sloped ceiling underneath and a glowing torch.
 MapRoomDesc demo_room(uint8_t across, uint8_t down, uint8_t background_depth)
 {
     MapRoomDesc room = map_room(across, down);
@@ -66,11 +66,12 @@ MapRoomDesc demo_room(uint8_t across, uint8_t down, uint8_t background_depth)
         demo_solid(room, 0, bottom - 4, 64 * across, bottom, TILE_FLOOR | TILE_ALPHA);
         for (int col = 0; col < across; col++) {
             int left = 64 * col;
-            for (int k = 0; k < 10; k++)
-                map_fill_cells(room, left + 20 + k, bottom - 5, left + 21 + k, bottom - 4, uint8_t(CELL_SLOPE_FIRST + k));
-            for (int t = 0; t < 5; t++) {
-                int x = (left + 20) / 2 + t, y = (bottom - 5) / 2;
-                map_fill_tiles(main, 0, x, y, x + 1, y + 1, uint16_t((TILE_SLOPE_FIRST + t) | TILE_ALPHA));
+            const int ramp_left = left + DEMO_RAMP_COLUMN, ramp_row = bottom - 48 + DEMO_RAMP_ROW;
+            for (int k = 0; k < DEMO_RAMP_CELLS; k++)
+                map_fill_cells(room, ramp_left + k, ramp_row, ramp_left + k + 1, ramp_row + 1, demo_ramp_cells[k]);
+            for (int t = 0; t < DEMO_RAMP_CELLS / 2; t++) {
+                int x = ramp_left / 2 + t, y = ramp_row / 2;
+                map_fill_tiles(main, 0, x, y, x + 1, y + 1, uint16_t((TILE_RAMP_FIRST + t) | TILE_ALPHA));
             }
             demo_solid(room, left + 40, bottom - 20, left + 56, bottom - 18, TILE_FLOOR | TILE_ALPHA);
             // The ledge's end stone lies turned.
@@ -719,6 +720,16 @@ void demo_mote_cells(std::vector<uint8_t>& px, int h)
             }
 }
 
+// Whether texel (tx, ty) of a ramp tile lies above the floor of its cells: the
+// tile's lower half holds two cells of the ramp, its upper half nothing.
+bool demo_ramp_tile_clear(int tile, int tx, int ty)
+{
+    if (tile < TILE_RAMP_FIRST || tile >= TILE_RAMP_FIRST + DEMO_RAMP_CELLS / 2)
+        return false;
+    const uint8_t code = demo_ramp_cells[2 * (tile - TILE_RAMP_FIRST) + tx / 10];
+    return ty < 10 || float(ty - 10) + 0.5f < coll_cell_floor_depth(code, float(tx % 10) + 0.5f);
+}
+
 // 1000 x h texels of tiles of 20 pixels (the sheet runs on to 1024 for the motes), each tile shaded by its number with light top
 // and left edges, dark right and bottom edges and a fine grain that differs
 // from texel to texel, so a wrong tile, a turned one, a stretched one or a seam
@@ -733,6 +744,8 @@ std::vector<uint8_t> demo_sheet_pixels(uint8_t r, uint8_t g, uint8_t b, int h = 
             int tile = (y / 20) * 50 + x / 20;
             int tx = x % 20, ty = y % 20;
             int k = tx == 0 || ty == 0 ? 255 : tx == 19 || ty == 19 ? 40 : 96 + tile % 7 * 20 + (tx * 3 + ty) % 8 * 4;
+            if (tile >= TILE_BACKDROP_FIRST && tile < TILE_BACKDROP_FIRST + 50)
+                k = k * 2 / 5;  // the backdrop stays dim, so that nobody takes it for a floor
             bool hole = tile == 0 || (tile >= TILE_WATER && tile < TILE_WATER + 4 && (x / 4 + y / 4) % 2 == 0);
             uint8_t* p = &px[(size_t(y) * w + x) * 4];
             if (x >= DEMO_SHEET_TILE_WIDTH) {
@@ -742,7 +755,7 @@ std::vector<uint8_t> demo_sheet_pixels(uint8_t r, uint8_t g, uint8_t b, int h = 
             p[0] = uint8_t(r * k / 255);
             p[1] = uint8_t(g * k / 255);
             p[2] = uint8_t(b * k / 255);
-            p[3] = hole ? 0 : 255;
+            p[3] = hole || demo_ramp_tile_clear(tile, tx, ty) ? 0 : 255;
             const int gx = x - DEMO_GATE_TEXEL_X, gy = y - DEMO_GATE_TEXEL_Y;
             if (gx >= 0 && gx < 80 && gy >= 0 && gy < 60 && !demo_gate_texel(gx / 20, gx % 20, gy, p))
                 p[3] = 0;
@@ -842,6 +855,16 @@ std::vector<uint8_t> demo_area_pixels(const DemoAreaPicture& p, int h)
 }
 
 }  // namespace
+
+// Two hills the player walks over both ways: a gentle rise of 10 pixels over
+// two cells, a flat top and a gentle fall; a cell of floor; then a steep rise, a
+// flat top and a steep fall. Only slopes the player stands on: the steep
+// half-cell shapes are no ground for it and stop it. The flat tops are two cells
+// wide, since a solid cell under the player's middle alone is no ground, and the
+// floor cell keeps a falling slope from leading straight into a rising one,
+// whose flat top the player would meet as a wall.
+const uint8_t demo_ramp_cells[DEMO_RAMP_CELLS] = {0x83, 0x84, CELL_SOLID, CELL_SOLID, 0x85, 0x86,
+                                                  0x00, 0x81, CELL_SOLID, CELL_SOLID, 0x82, 0x00};
 
 void demo_paint_flyer_cells(std::vector<uint8_t>& rgba, int width)
 {

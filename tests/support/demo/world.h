@@ -59,6 +59,13 @@ enum : int {
     DEMO_GATE_TEXEL_Y = 140,
 };
 
+// The ramp on the floor of every screen of the demo rooms built alike (the
+// courtyard, the crypt, the stair, ...): the codes of the cells of row
+// DEMO_RAMP_ROW, the row over the floor, from column DEMO_RAMP_COLUMN of the
+// screen on; its tiles are cut to the cells' shapes.
+enum : int { DEMO_RAMP_COLUMN = 20, DEMO_RAMP_ROW = 43, DEMO_RAMP_CELLS = 12 };
+extern const uint8_t demo_ramp_cells[DEMO_RAMP_CELLS];
+
 MapWorldDesc demo_world();
 // Every map file and fog pattern of the demo world under data_folder; false when
 // one cannot be written.
