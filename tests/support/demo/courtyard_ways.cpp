@@ -37,8 +37,9 @@ MapPlacementDesc gate(int16_t slot, std::vector<int16_t> guardian, int x, int y,
 
 void demo_courtyard_ways(MapRoomDesc& court)
 {
-    // Guardian 0: level 0, 60 life, contact damage 4, orb power 1, orb damage 4.
-    court.screens[0].placements.push_back(gate(0, {0, 60, 4, 1, 4}, DEMO_GATE0_X, DEMO_GATE0_Y, 200, 2720,
+    // Guardian 0: level 0, 30 life, contact damage 2, orb power 1, orb damage 2:
+    // a new player with the first weapon and 32 life beats it.
+    court.screens[0].placements.push_back(gate(0, {0, 30, 2, 1, 2}, DEMO_GATE0_X, DEMO_GATE0_Y, 200, 2720,
                                                DEMO_GATE0_SEEN_FLAG, DEMO_GATE0_ENTERED_FLAG));
 
     constexpr int y = DEMO_LOWER_FLOOR_Y;

@@ -367,9 +367,11 @@ MapFieldDesc demo_field1()
     court.screens[1].placements.push_back(leucrocota);
     court.screens[1].placements.push_back(demo_object(1, {0, 2, 0, 2}, 58, 12));
     // The courtyard's first screen: a pit in the floor, 60 wide and 30 deep, that
-    // the black dog leaps; a ceiling flyer hanging under the ledge; a hanuman
-    // walking the floor. Each defeat sets a flag for good (121, 122, 123).
-    // (Clear of the ramp: its slope cells ahead would count as an obstacle.)
+    // the black dog leaps (shut in west of the tile gate until the strike switch
+    // opens it); a ceiling flyer hanging under the ledge; a hanuman walking the
+    // ledge, clear of the floor in front of the switch, so that a player coming
+    // in from the right strikes the switch before it meets them. Each defeat
+    // sets a flag for good (121, 122, 123).
     map_fill_cells(court, 8, 44, 14, 47, 0);
     map_fill_tiles(court.layers[0], 0, 4, 22, 7, 23, 0);
     const struct {
@@ -379,7 +381,7 @@ MapFieldDesc demo_field1()
     } fighters[] = {
         {2, {0, 1, 0, 0, 2}, 22, 15, 121},
         {115, {1, 1, 2, 3, 2, 3}, 1, 20, 122},
-        {81, {0, 1, 3, 3, 2, 3, 2}, 23, 20, 123},
+        {81, {0, 1, 3, 3, 2, 3, 2}, 23, 12, 123},
     };
     for (const auto& f : fighters) {
         MapPlacementDesc p = demo_object(f.type, f.params, f.x, f.y);
