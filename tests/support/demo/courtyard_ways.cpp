@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "support/demo/world.h"
+
 namespace {
 
 MapPlacementDesc place(uint16_t type, std::vector<int16_t> params, int x, int y)
@@ -54,6 +56,13 @@ void demo_courtyard_ways(MapRoomDesc& court)
     crypt.push_back(place(182, {-1}, DEMO_SAVE_X, y));
     // Down into the broken stair (field 1, room 1), keeping no music.
     crypt.push_back(place(196, {1, 1, 0, 300, 100, 1, 0}, DEMO_ENTRANCE_X, y + 20));
+    // None of them draws a picture of its own (the statue only while it
+    // glows): the crypt's tiles show where each lies. The talk point's sign
+    // stands over the ramp.
+    demo_mark_way(court, DEMO_MARK_TALK, DEMO_TALK_X, y - 20);
+    demo_mark_way(court, DEMO_MARK_STATUE, DEMO_STATUE_X, y);
+    demo_mark_way(court, DEMO_MARK_SAVE, DEMO_SAVE_X, y);
+    demo_mark_way(court, DEMO_MARK_ENTRANCE, DEMO_ENTRANCE_X, y);
 
     std::vector<MapPlacementDesc>& gate_screen = court.screens[3].placements;
     // Up at either warp zone moves the player to the other (same screen: screen x
