@@ -386,6 +386,22 @@ struct SliceTest : DemoGameTest {
             hold({}, 3);
         }
     }
+    // A beaten guardian 0 shows its banner, then its room's exit leads back
+    // into the courtyard's first screen.
+    template <typename Alive>
+    static void banner_and_out(Task* guardian, Alive alive)
+    {
+        run_until([&] { return !alive() || guardian->state == GUARDIAN0_BANNER; }, 900);
+        ASSERT_EQ(guardian->state, GUARDIAN0_BANNER);
+        EXPECT_NE(bossroom_banner, nullptr);
+        run_until([&] { return !alive(); }, 1200);
+        run_until([] { return made_by(fieldctl_create) && player_task && !(flag_words[0] & FIELDCTL_FW0_HELD); },
+                  600);
+        step(60);
+        EXPECT_EQ(cur_field, 1);
+        EXPECT_EQ(cur_room, 2);
+        EXPECT_EQ(cur_screen, 0);
+    }
     // On the menu's item page: the cursor snakes over the groups until it stands
     // on the item.
     static void cursor_to_item(Task* menu, int item)
@@ -709,16 +725,9 @@ TEST_F(SliceTest, FromBootToGuardianZeroAndOutOfItsRoom)
         strike_weak_point = false;
         ASSERT_TRUE(alive());
         ASSERT_GE(guardian->state, GUARDIAN0_DYING) << guardian->life;
-        run_until([&] { return !alive() || guardian->state == GUARDIAN0_BANNER; }, 900);
-        ASSERT_EQ(guardian->state, GUARDIAN0_BANNER);
-        EXPECT_NE(bossroom_banner, nullptr);
-        run_until([&] { return !alive(); }, 1200);
-        run_until([] { return made_by(fieldctl_create) && player_task && !(flag_words[0] & FIELDCTL_FW0_HELD); },
-                  600);
-        step(60);
-        EXPECT_EQ(cur_field, 1);
-        EXPECT_EQ(cur_room, 2);
-        EXPECT_EQ(cur_screen, 0);
+        banner_and_out(guardian, alive);
+        if (HasFatalFailure())
+            return;
         EXPECT_EQ(player_task->life, player_max_life * 32) << "the won exit heals";
         EXPECT_EQ(game_flags[DEMO_GATE0_SEEN_FLAG], 1);
         EXPECT_EQ(game_flags[DEMO_GATE0_ENTERED_FLAG], 1);
@@ -820,16 +829,9 @@ TEST_F(SliceTest, HeldKeysAloneLeadFromANewGameToGuardianZerosBannerAndBack)
         }
         ASSERT_TRUE(alive());
         ASSERT_GE(guardian->state, GUARDIAN0_DYING) << "life " << guardian->life << ", player's " << player_task->life;
-        run_until([&] { return !alive() || guardian->state == GUARDIAN0_BANNER; }, 900);
-        ASSERT_EQ(guardian->state, GUARDIAN0_BANNER);
-        EXPECT_NE(bossroom_banner, nullptr);
-        run_until([&] { return !alive(); }, 1200);
-        run_until([] { return made_by(fieldctl_create) && player_task && !(flag_words[0] & FIELDCTL_FW0_HELD); },
-                  600);
-        step(60);
-        EXPECT_EQ(cur_field, 1);
-        EXPECT_EQ(cur_room, 2);
-        EXPECT_EQ(cur_screen, 0);
+        banner_and_out(guardian, alive);
+        if (HasFatalFailure())
+            return;
         EXPECT_NEAR(player_room_x() + 20.0f, DEMO_GATE0_X, 60.0f) << "beside the gate";
         EXPECT_EQ(player_task->life, player_max_life * 32);
         expect_play_free();
