@@ -3,6 +3,7 @@
 // water strokes, currents and hazards, ladder and cling entries, the double
 // jump, swings, held frames and the common end.
 #include <algorithm>
+#include <set>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -17,6 +18,7 @@
 #include "player/player_attack.h"
 #include "player/player_hazard.h"
 #include "support/frame_stepper.h"
+#include "support/demo/world.h"
 #include "support/player_room.h"
 #include "world/coll.h"
 #include "world/flags.h"
@@ -168,6 +170,41 @@ TEST_F(PlayerMoveFrameTest, WalkingUpASlopeGoesAtItsTiltWithTheFeetOnItsSurface)
     EXPECT_TRUE(climbed);
     EXPECT_EQ(p->y + 48, 360.0f) << "up on the top floor";
     EXPECT_GT(p->x + 19, 250.0f);
+}
+
+// The ramp on the demo rooms' floors is walked over both ways without a jump:
+// every frame moves the player on, on the ground, and each of the ramp's slopes
+// is stood on going up and going down.
+TEST_F(PlayerMoveFrameTest, TheDemoRoomsRampIsWalkedOverBothWays)
+{
+    const int row = 39;  // over the floor of stand_at
+    std::set<uint8_t> slopes;
+    for (int k = 0; k < DEMO_RAMP_CELLS; k++) {
+        room.cells[size_t(row * room.columns + DEMO_RAMP_COLUMN + k)] = demo_ramp_cells[k];
+        if (coll_is_slope_kind(demo_ramp_cells[k]))
+            slopes.insert(demo_ramp_cells[k]);
+    }
+    ASSERT_FALSE(slopes.empty());
+    const float west = float(10 * DEMO_RAMP_COLUMN - 60), east = float(10 * (DEMO_RAMP_COLUMN + DEMO_RAMP_CELLS) + 20);
+    Task* p = stand_at(west);
+    for (bool right : {true, false}) {
+        SCOPED_TRACE(right ? "walking right" : "walking left");
+        std::set<uint8_t> walked;
+        for (int f = 0; right ? p->x < east : p->x > west; f++) {
+            ASSERT_LT(f, 200) << "stuck at " << p->x;
+            const float x = p->x;
+            input_script_hold({right ? ACTION_RIGHT : ACTION_LEFT});
+            ASSERT_EQ(p->state, PLAYER_GROUND) << f;
+            ASSERT_TRUE(right ? p->x > x : p->x < x) << "stopped at " << x << ", " << p->y;
+            const uint8_t code = coll_cell_at(p->x + 19, p->y + 47.5f);
+            if (coll_is_slope_kind(code)) {
+                walked.insert(code);
+                EXPECT_EQ(int(p->y + 47.5f) / 10, row) << "feet on the slope's cell, frame " << f;
+            }
+        }
+        EXPECT_EQ(walked, slopes);
+        EXPECT_EQ(p->y, 352.0f) << "back on the floor";
+    }
 }
 
 TEST_F(PlayerMoveFrameTest, OnLowGripGroundTheWalkCreepsAndSlidesOn)

@@ -390,6 +390,33 @@ struct SliceTest : DemoGameTest {
             hold({}, 3);
         }
     }
+    // A beaten guardian 0 shows its banner, then its room's exit leads back
+    // into the courtyard's first screen.
+    template <typename Alive>
+    static void banner_and_out(Task* guardian, Alive alive)
+    {
+        run_until([&] { return !alive() || guardian->state == GUARDIAN0_BANNER; }, 900);
+        ASSERT_EQ(guardian->state, GUARDIAN0_BANNER);
+        EXPECT_NE(bossroom_banner, nullptr);
+        run_until([&] { return !alive(); }, 1200);
+        run_until([] { return made_by(fieldctl_create) && player_task && !(flag_words[0] & FIELDCTL_FW0_HELD); },
+                  600);
+        step(60);
+        EXPECT_EQ(cur_field, 1);
+        EXPECT_EQ(cur_room, 2);
+        EXPECT_EQ(cur_screen, 0);
+    }
+    // On the menu's item page: the cursor snakes over the groups until it stands
+    // on the item.
+    static void cursor_to_item(Task* menu, int item)
+    {
+        static const int snake[] = {ACTION_RIGHT, ACTION_RIGHT, ACTION_RIGHT, ACTION_RIGHT, ACTION_DOWN,
+                                    ACTION_LEFT,  ACTION_LEFT,  ACTION_LEFT,  ACTION_LEFT,  ACTION_DOWN};
+        for (int i = 0; i < 40 && menu->work[MENU_ITEMS_WORK_ITEM] != item; i++) {
+            hold({snake[i % 10]});
+            hold({}, 10);
+        }
+    }
     // Holds the actions until the player is on the screen, at most limit frames.
     static bool walk_to_screen(std::initializer_list<int> actions, int screen, int limit = 900)
     {
@@ -433,10 +460,13 @@ TEST_F(SliceTest, FromBootToGuardianZeroAndOutOfItsRoom)
             TaskFn creator;
             int flag;
         } fighters[] = {{creature2_create, 121}, {blackdog_create, 122}, {hanuman_create, 123}};
+        for (const auto& f : fighters)
+            ASSERT_NE(made_by(f.creator), nullptr) << f.flag;
         for (const auto& f : fighters) {
-            Task* c = made_by(f.creator);
-            ASSERT_NE(c, nullptr) << f.flag;
-            EXPECT_LT(beat(c), 600) << f.flag;
+            // The blows at one can fell another close by (hanuman walks the
+            // ledge the flyer hangs under).
+            if (Task* c = made_by(f.creator))
+                EXPECT_LT(beat(c), 600) << f.flag;
             EXPECT_EQ(game_flags[f.flag], 1);
         }
         step(120);
@@ -535,13 +565,7 @@ TEST_F(SliceTest, FromBootToGuardianZeroAndOutOfItsRoom)
         EXPECT_NE(flag_words[0] & FIELDCTL_FW0_MENU_OPEN, 0u);
         step(40);
         EXPECT_EQ(menu->state, 0) << "the item page";
-        // The cursor snakes over the groups until it stands on the probe.
-        static const int snake[] = {ACTION_RIGHT, ACTION_RIGHT, ACTION_RIGHT, ACTION_RIGHT, ACTION_DOWN,
-                                    ACTION_LEFT,  ACTION_LEFT,  ACTION_LEFT,  ACTION_LEFT,  ACTION_DOWN};
-        for (int i = 0; i < 40 && menu->work[MENU_ITEMS_WORK_ITEM] != 19; i++) {
-            hold({snake[i % 10]});
-            hold({}, 10);
-        }
+        cursor_to_item(menu, 19);
         ASSERT_EQ(menu->work[MENU_ITEMS_WORK_ITEM], 19);
         play({{1, {ACTION_CONFIRM}}, {10, {}}});
         EXPECT_EQ(equipment_table[EQUIP_SLOT_SUB_WEAPON], 19) << "the probe goes on the sub-weapon button";
@@ -707,16 +731,9 @@ TEST_F(SliceTest, FromBootToGuardianZeroAndOutOfItsRoom)
         strike_weak_point = false;
         ASSERT_TRUE(alive());
         ASSERT_GE(guardian->state, GUARDIAN0_DYING) << guardian->life;
-        run_until([&] { return !alive() || guardian->state == GUARDIAN0_BANNER; }, 900);
-        ASSERT_EQ(guardian->state, GUARDIAN0_BANNER);
-        EXPECT_NE(bossroom_banner, nullptr);
-        run_until([&] { return !alive(); }, 1200);
-        run_until([] { return made_by(fieldctl_create) && player_task && !(flag_words[0] & FIELDCTL_FW0_HELD); },
-                  600);
-        step(60);
-        EXPECT_EQ(cur_field, 1);
-        EXPECT_EQ(cur_room, 2);
-        EXPECT_EQ(cur_screen, 0);
+        banner_and_out(guardian, alive);
+        if (HasFatalFailure())
+            return;
         EXPECT_EQ(player_task->life, player_max_life * 32) << "the won exit heals";
         EXPECT_EQ(game_flags[DEMO_GATE0_SEEN_FLAG], 1);
         EXPECT_EQ(game_flags[DEMO_GATE0_ENTERED_FLAG], 1);
@@ -747,6 +764,102 @@ TEST_F(SliceTest, FromBootToGuardianZeroAndOutOfItsRoom)
         play({{1, {ACTION_CANCEL}}, {30, {}}, {1, {ACTION_CANCEL}}, {1, {}}});
         run_until([] { return made_by(menu_warp_create) == nullptr; }, 300);
         step(30);
+        expect_play_free();
+    }
+}
+
+// A new player's way from the title to guardian 0 and back with the keyboard
+// alone, as the README tells it: no blow, flag or item but those the keys bring.
+TEST_F(SliceTest, HeldKeysAloneLeadFromANewGameToGuardianZerosBannerAndBack)
+{
+    boot_to_play();
+    if (HasFatalFailure())
+        return;
+    {
+        SCOPED_TRACE("the strike switch and the probe");
+        ASSERT_TRUE(walk_to_screen({ACTION_LEFT}, 0));
+        EXPECT_EQ(game_flags[102], 1);
+        Task* strike = made_by(gim_strike_switch_create);
+        ASSERT_NE(strike, nullptr);
+        // From the right, facing the switch, a swing at a time.
+        walk_to(strike->x + 65.0f);
+        hold({ACTION_LEFT});
+        for (int i = 0; i < 10 && strike->state == GIM_STRIKE_ARMED; i++)
+            play({{1, {ACTION_MAIN_WEAPON}}, {30, {}}});
+        ASSERT_GE(strike->state, GIM_STRIKE_STRUCK) << player_room_x() << " life " << player_task->life;
+        Task* bonus = nullptr;
+        run_until([&] { return (bonus = made_by(gim_bonus_sprite_create)) != nullptr; }, 200);
+        ASSERT_NE(bonus, nullptr);
+        walk_into(bonus);
+        for (int f = 0; f < 300 && (inv_counts[19] < 1 || made_by(popup_item_get_create)); f++)
+            play({{1, {ACTION_CONFIRM}}, {10, {}}});
+        EXPECT_EQ(inv_counts[19], 1);
+        EXPECT_EQ(made_by(popup_item_get_create), nullptr);
+    }
+    {
+        SCOPED_TRACE("the probe on C");
+        play({{1, {ACTION_MENU}}, {1, {}}});
+        run_until([] { return made_by(menu_create) != nullptr; }, 30);
+        Task* menu = made_by(menu_create);
+        ASSERT_NE(menu, nullptr);
+        step(40);
+        cursor_to_item(menu, 19);
+        play({{1, {ACTION_CONFIRM}}, {10, {}}, {1, {ACTION_CANCEL}}, {1, {}}});
+        run_until([] { return made_by(menu_create) == nullptr; }, 120);
+        ASSERT_EQ(made_by(menu_create), nullptr);
+        EXPECT_EQ(equipment_table[EQUIP_SLOT_SUB_WEAPON], 19);
+    }
+    {
+        SCOPED_TRACE("the gate");
+        walk_to(DEMO_GATE0_X + 19);
+        Task* gate = running(gim_field_gate_update);
+        ASSERT_NE(gate, nullptr);
+        run_until([&] { return gate->state == GIM_GUARD_GATE_READY; }, 400);
+        ASSERT_EQ(gate->state, GIM_GUARD_GATE_READY);
+        play({{1, {ACTION_SUB_WEAPON}}, {1, {}}});
+        run_until([] { return bossroom_guardian != nullptr; }, 900);
+        ASSERT_NE(bossroom_guardian, nullptr) << "life " << player_task->life;
+    }
+    {
+        SCOPED_TRACE("the fight");
+        Task* guardian = bossroom_guardian;
+        const uint32_t serial = guardian->serial;
+        auto alive = [&] { return guardian->active && guardian->serial == serial; };
+        // A weak point at a time, the other after a while: 65 pixels to its side,
+        // out of reach of its touch, facing it, a jump and a swing whose blade
+        // meets it at the top of the jump.
+        int air = 0;
+        constexpr int swing_at = 30;  // frames into the jump: the blade's far rows meet the top of the rise
+        for (int f = 0; f < 12000 && alive() && guardian->state < GUARDIAN0_DYING && player_task->life > 0; f++) {
+            float wx, wy;
+            const int side = f / 900 % 2;
+            if (!guardian0_weak_point_at(side, wx, wy) && !guardian0_weak_point_at(1 - side, wx, wy)) {
+                hold({});
+                continue;
+            }
+            const float middle = player_task->x + 20.0f;
+            const float stand = wx + (middle > wx ? 65.0f : -65.0f);
+            if (player_task->state == PLAYER_GROUND && std::abs(middle - stand) > 8.0f) {
+                hold({middle < stand ? ACTION_RIGHT : ACTION_LEFT});
+                continue;
+            }
+            const int face = middle < wx ? ACTION_RIGHT : ACTION_LEFT;
+            if (player_task->state == PLAYER_GROUND) {
+                play({{1, {face}}, {1, {ACTION_JUMP}}});
+                air = 0;
+            } else if (++air == swing_at) {
+                hold({ACTION_JUMP, ACTION_MAIN_WEAPON});
+            } else {
+                hold({ACTION_JUMP});
+            }
+        }
+        ASSERT_TRUE(alive());
+        ASSERT_GE(guardian->state, GUARDIAN0_DYING) << "life " << guardian->life << ", player's " << player_task->life;
+        banner_and_out(guardian, alive);
+        if (HasFatalFailure())
+            return;
+        EXPECT_NEAR(player_room_x() + 20.0f, DEMO_GATE0_X, 60.0f) << "beside the gate";
+        EXPECT_EQ(player_task->life, player_max_life * 32);
         expect_play_free();
     }
 }

@@ -15,10 +15,10 @@ constexpr int32_t MAIN_WEAPON = 0x1;  // the attribute of the main weapon's boxe
 
 }  // namespace
 
-bool guardian0_weak_point_blow(int side_index, int32_t damage)
+bool guardian0_weak_point_at(int side_index, float& x, float& y)
 {
     Task* g = bossroom_guardian_ref().get();
-    if (!g || !g->active || g->update_fn != guardian0_update || !player_task)
+    if (!g || !g->active || g->update_fn != guardian0_update)
         return false;
     Task* side = static_cast<Task*>(g->ptrs[GUARDIAN0_PTR_LEFT + (side_index ? 1 : 0)]);
     if (!side || !side->active)
@@ -29,8 +29,16 @@ bool guardian0_weak_point_blow(int side_index, int32_t damage)
         return false;
     float sx, sy;
     room_get_scroll(view_index, &sx, &sy);
-    const float x = side->x + side->floats[GUARDIAN0_SIDE_FLOAT_OFFSET] + weak->x - sx;
-    const float y = side->y + weak->y - sy;
+    x = side->x + side->floats[GUARDIAN0_SIDE_FLOAT_OFFSET] + weak->x - sx;
+    y = side->y + weak->y - sy;
+    return true;
+}
+
+bool guardian0_weak_point_blow(int side_index, int32_t damage)
+{
+    float x, y;
+    if (!player_task || !guardian0_weak_point_at(side_index, x, y))
+        return false;
     hitbox_register(HITBOX_PLAYER_ATTACK, damage, x - 5.0f, y - 5.0f, 10.0f, 10.0f, player_task, hitbox_next_id(),
                     MAIN_WEAPON, 0);
     return true;

@@ -3,6 +3,10 @@
 #pragma once
 #include <cstdint>
 
+// Where the weak point of side 0 (left) or 1 (right) of the running guardian 0
+// lies on the screen; false when no guardian 0 runs or that side or its figure
+// is gone.
+bool guardian0_weak_point_at(int side, float& x, float& y);
 // Registers a 10 x 10 attack of the player's main weapon, with a new attack id,
 // over the weak point of side 0 (left) or 1 (right) of the running guardian 0,
 // in screen coordinates; false (nothing registered) when no guardian 0 runs or

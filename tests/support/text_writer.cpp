@@ -138,12 +138,12 @@ TextCodes demo_item_names(bool japanese)
     static const char* const en[] = {"Short Sword", "Long Sword", "Axe",        "Spear",     "Flail",
                                      "Katana",      "Whip",       "Great Sword", "Knife",     "Shuriken",
                                      "Stone",       "Chakram",    "Bomb",        "Bow",       "Ring Blade",
-                                     "Star",        "Staff",      "Orb",         "Rope",      "Lamp",
+                                     "Star",        "Staff",      "Orb",         "Rope",      "Probe",
                                      "Old Map",     "Bell",       "Feather",     "Mirror",    "Hourglass"};
     static const char* const jp[] = {"Tanken",   "Choken",   "Ono",     "Yari",     "Kusari",
                                      "Katana",   "Muchi",    "Taiken",  "Kogatana", "Shuriken",
                                      "Ishi",     "Wa",       "Bakudan", "Yumi",     "Wagatana",
-                                     "Hoshi",    "Tsue",     "Tama",    "Nawa",     "Ranpu",
+                                     "Hoshi",    "Tsue",     "Tama",    "Nawa",     "Saguri",
                                      "Furui Chizu", "Suzu",  "Hane",    "Kagami",   "Sunadokei"};
     std::vector<TextCodes> names;
     for (int n = 0; n <= 116; n++) {
@@ -284,13 +284,13 @@ std::vector<TextCodes> text_demo_entries(bool japanese)
     e[13] = text_join_lines({text_number_list({0, 99, 5, 0})});
     e[14] = text_join_lines({text_number_list({2, 0}), text_number_list({3, 0})});
     e[8] = text_join_lines(keys);
-    // Conversations: a keeper printed at once who gives a lamp (item 19); an
+    // Conversations: a keeper printed at once who gives the probe (item 19); an
     // engraved slate with its picture (slate 1, 150 x 110 from (40, 30), at
     // (430 + 18, 30 + 40)); a key text, the first half in the script, the second
     // in the old script.
     e[15] = text_join_lines({t("The keeper says: the crypt is dark below the well. ", "Bannin: ido no shita no haka wa kurai. ") +
                                  TextCodes{66, 19} +
-                                 t("Take this lamp, and mind the gate.", "Kono ranpu wo motte ike."),
+                                 t("Take this probe: it strikes the gate.", "Kono saguri de mon wo utte."),
                              text_number_list({0, 0})});
     e[16] = text_join_lines({t("Here the founders carved the road of the stars, from the well to the tower, "
                                "so that those who come after may find the way when the gate is sealed.",

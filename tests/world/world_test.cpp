@@ -68,7 +68,8 @@ TEST_F(WorldDataTest, WorldInitLoadsTheDemoWorldWhole)
         EXPECT_GE(msd_base_world.fields[f].room_count, 1) << f;
     EXPECT_EQ(msd_base_world.fields[1].room_count, 3);
     EXPECT_EQ(msd_base_world.fields[1].placement_count, 2);
-    EXPECT_EQ(msd_base_world.fields[1].rooms[2].screens[1].placement_count, 17);
+    // 17 objects, 11 of them pickups that each show under a bonus sprite.
+    EXPECT_EQ(msd_base_world.fields[1].rooms[2].screens[1].placement_count, 28);
     ASSERT_NE(shop_map, nullptr);
     EXPECT_EQ(shop_map->room_count, 1);
     // The guardian maps hold the rooms their arenas read; map 9 stays empty.
@@ -382,13 +383,18 @@ TEST_F(WorldFramesTest, ANewGameRunsThreeHundredFramesOnTheDemoWorld)
                     return s->task;
         return nullptr;
     };
+    const Placement* ghost_at = nullptr;
+    for (int i = 0; i < start.placement_count && !ghost_at; i++)
+        if (start.placements[i].type == 36)
+            ghost_at = &start.placements[i];
+    ASSERT_NE(ghost_at, nullptr);
     frame_step(150);
     EXPECT_NE(live_object_of(&start.placements[0]), nullptr) << "the panel lives with the room";
     EXPECT_NE(live_object_of(&start.placements[1]), nullptr) << "the creature's condition holds";
-    EXPECT_EQ(live_object_of(&start.placements[3]), nullptr) << "the ghost waits for its flag";
+    EXPECT_EQ(live_object_of(ghost_at), nullptr) << "the ghost waits for its flag";
     flag_op(1, FLAG_OP_SET, 111);
     frame_step(150);
-    Task* ghost = live_object_of(&start.placements[3]);
+    Task* ghost = live_object_of(ghost_at);
     ASSERT_NE(ghost, nullptr);
     EXPECT_EQ(ghost->list, 16);
     EXPECT_EQ(task_int_args.count, 0);

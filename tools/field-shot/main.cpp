@@ -67,7 +67,7 @@
 // every sixth frame of the step with a main-weapon blow of 12 (the player's own
 // swing seldom reaches them from the floor), so a script can beat it. With a
 // script each picture line also prints the player's screen position, state,
-// pose and life.
+// pose and life, and in a guardian room the guardian's state and life.
 //
 // In play, walking off an edge of the screen scrolls into the neighbouring
 // screen of the same area, or wipes into another field. A step holding
@@ -178,6 +178,7 @@
 #include "events/fieldctl.h"
 #include "gimmicks/guardian_gate.h"
 #include "guardians/bossroom.h"
+#include "world/bossroom_state.h"
 #include "events/popup.h"
 #include "input/bindings.h"
 #include "platform/clock.h"
@@ -788,6 +789,8 @@ int main(int argc, char** argv)
             std::printf(" player (%.2f, %.2f) state %d pose %d key %d life %d", double(player_task->x),
                         double(player_task->y), player_task->state, player_task->anim_seq, player_state.pose_key,
                         player_task->life);
+        if (!script.empty() && bossroom_guardian && bossroom_guardian->active)
+            std::printf(" guardian state %d life %d", bossroom_guardian->state, bossroom_guardian->life);
         std::printf("\n");
     }
     gx_release_font();

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "support/demo/world.h"
+
 namespace {
 
 MapPlacementDesc place(uint16_t type, std::vector<int16_t> params, int x, int y)
@@ -37,8 +39,9 @@ MapPlacementDesc gate(int16_t slot, std::vector<int16_t> guardian, int x, int y,
 
 void demo_courtyard_ways(MapRoomDesc& court)
 {
-    // Guardian 0: level 0, 60 life, contact damage 4, orb power 1, orb damage 4.
-    court.screens[0].placements.push_back(gate(0, {0, 60, 4, 1, 4}, DEMO_GATE0_X, DEMO_GATE0_Y, 200, 2720,
+    // Guardian 0: level 0, 30 life, contact damage 2, orb power 1, orb damage 2:
+    // a new player with the first weapon and 32 life beats it.
+    court.screens[0].placements.push_back(gate(0, {0, 30, 2, 1, 2}, DEMO_GATE0_X, DEMO_GATE0_Y, 200, 2720,
                                                DEMO_GATE0_SEEN_FLAG, DEMO_GATE0_ENTERED_FLAG));
 
     constexpr int y = DEMO_LOWER_FLOOR_Y;
@@ -53,6 +56,13 @@ void demo_courtyard_ways(MapRoomDesc& court)
     crypt.push_back(place(182, {-1}, DEMO_SAVE_X, y));
     // Down into the broken stair (field 1, room 1), keeping no music.
     crypt.push_back(place(196, {1, 1, 0, 300, 100, 1, 0}, DEMO_ENTRANCE_X, y + 20));
+    // None of them draws a picture of its own (the statue only while it
+    // glows): the crypt's tiles show where each lies. The talk point's sign
+    // stands over the ramp.
+    demo_mark_way(court, DEMO_MARK_TALK, DEMO_TALK_X, y - 20);
+    demo_mark_way(court, DEMO_MARK_STATUE, DEMO_STATUE_X, y);
+    demo_mark_way(court, DEMO_MARK_SAVE, DEMO_SAVE_X, y);
+    demo_mark_way(court, DEMO_MARK_ENTRANCE, DEMO_ENTRANCE_X, y);
 
     std::vector<MapPlacementDesc>& gate_screen = court.screens[3].placements;
     // Up at either warp zone moves the player to the other (same screen: screen x

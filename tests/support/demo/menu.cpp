@@ -1,6 +1,7 @@
 #include "support/demo/menu.h"
 
 #include <string>
+#include "support/demo/world.h"
 
 namespace {
 
@@ -97,7 +98,7 @@ std::vector<MapPlacementDesc> demo_menu_pickups()
         p.params = {item, 1, 2, 15};
         p.x_units = x;
         p.y_units = 17;
-        out.push_back(p);
+        demo_push_pickup(out, p);
         x = uint16_t(x + 2);
     }
     return out;

@@ -1,6 +1,7 @@
 #include "support/demo/menu_pages.h"
 
 #include <string>
+#include "support/demo/world.h"
 
 namespace {
 
@@ -90,7 +91,7 @@ void demo_menu_pages_place(MapRoomDesc& court)
         p.params = {item, 1, 2, 15};
         p.x_units = x;
         p.y_units = 42;
-        court.screens[2].placements.push_back(p);
+        demo_push_pickup(court.screens[2].placements, p);
         x = uint16_t(x + 2);
     }
 }

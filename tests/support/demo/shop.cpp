@@ -1,5 +1,7 @@
 #include "support/demo/shop.h"
 
+#include "support/demo/world.h"
+
 #include <algorithm>
 #include <string>
 
@@ -181,7 +183,7 @@ void demo_shop_texts(std::vector<TextCodes>& e, bool japanese)
     e[PICK_RIDDLE] = asking(t("Have you spoken with the keeper by the well?", "Ido no bannin to hanashita ka?"),
                             PICK_LAMP, "Yes", "Hai", "No", "Iie", "Go and speak with him first.",
                             "Mazu kare to hanase.");
-    e[PICK_LAMP] = asking(t("Then he gave you his lamp. Will you keep it lit?", "Ranpu wo moratta na. Tomoshite oku ka?"),
+    e[PICK_LAMP] = asking(t("Then he gave you his probe. Will you keep it close?", "Saguri wo moratta na. Daiji ni suru ka?"),
                           PICK_THANKS, "Always", "Itsumo", "Maybe", "Tabun", "Mind the dark, then.",
                           "Yami ni ki wo tsukero.");
     e[PICK_THANKS] = asking(cue(CUE_GREET) + t("Good. The gate waits for you. Shall I say it again?",
@@ -215,11 +217,16 @@ void demo_shop_doors(MapRoomDesc& court)
     crypt.push_back(door(1, DEMO_SHOP_GOODS, DEMO_SHOP_GOODS_DOOR_X));
     crypt.push_back(door(0, DEMO_SHOP_TALK, DEMO_SHOP_TALK_DOOR_X));
     crypt.push_back(door(2, DEMO_SHOP_PICKED, DEMO_SHOP_PICKED_DOOR_X));
+    // A door draws nothing: the tiles show one where each stands.
+    demo_mark_way(court, DEMO_MARK_GOODS_DOOR, DEMO_SHOP_GOODS_DOOR_X, DEMO_SHOP_DOOR_Y - 20);
+    demo_mark_way(court, DEMO_MARK_TALK_DOOR, DEMO_SHOP_TALK_DOOR_X, DEMO_SHOP_DOOR_Y - 20);
+    demo_mark_way(court, DEMO_MARK_PICKED_DOOR, DEMO_SHOP_PICKED_DOOR_X, DEMO_SHOP_DOOR_Y - 20);
 }
 
 void demo_shop_ending_door(MapRoomDesc& gate)
 {
     gate.screens[0].placements.push_back(door(0, DEMO_SHOP_ENDING, DEMO_SHOP_ENDING_DOOR_X, DEMO_SHOP_ENDING_DOOR_Y));
+    demo_mark_way(gate, DEMO_MARK_TALK_DOOR, DEMO_SHOP_ENDING_DOOR_X, DEMO_SHOP_ENDING_DOOR_Y - 20);
 }
 
 void demo_shop_sheet_paint(std::vector<uint8_t>& px, int w)

@@ -25,9 +25,10 @@ enum : int {
     DEMO_SHOP_ENDING = 88,  // a conversation whose message starts the ending
     DEMO_SHOP_TEXT_FIRST = 70,
     DEMO_SHOP_TEXT_END = 90,
-    // The doors on the courtyard's screen 2, on the lower floor clear of its water.
-    DEMO_SHOP_GOODS_DOOR_X = 20,
-    DEMO_SHOP_TALK_DOOR_X = 160,
+    // The doors on the courtyard's screen 2, on the lower floor east of its pool
+    // (the way in from above lands east of it too).
+    DEMO_SHOP_GOODS_DOOR_X = 520,
+    DEMO_SHOP_TALK_DOOR_X = 180,
     DEMO_SHOP_PICKED_DOOR_X = 580,
     DEMO_SHOP_DOOR_Y = 880,
     // The ending's door in field 0's gate room, on its floor between the

@@ -8,8 +8,9 @@
 
 #include "support/map_writer.h"
 
-// Room coordinates of the pickups' left edges (each 20 wide and 40 high, its
-// top at DEMO_START_ITEMS_Y, standing on the floor), for the tests and field-shot.
+// Room coordinates of the pickups' left edges (each 40 wide and 40 high under a
+// picture of its item, its top at DEMO_START_ITEMS_Y, standing on the floor),
+// for the tests and field-shot.
 enum : int {
     DEMO_TALK_KEY_X = 1080,  // screen x 440
     DEMO_BLADE_X = 1140,

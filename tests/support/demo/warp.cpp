@@ -4,6 +4,7 @@
 #include <string>
 
 #include "support/demo/title.h"
+#include "support/demo/world.h"
 
 namespace {
 
@@ -176,5 +177,8 @@ std::vector<MapPlacementDesc> demo_warp_pickups()
     map_item.y_units = 19;
     // Taking the map software finds the maps of fields 0 and 1.
     map_item.actions = {{210, 2, 0}, {209, 2, 0}};
-    return {warp_item, map_item};
+    std::vector<MapPlacementDesc> out;
+    demo_push_pickup(out, warp_item);
+    demo_push_pickup(out, map_item);
+    return out;
 }

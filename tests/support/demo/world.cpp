@@ -23,13 +23,13 @@
 #include "support/map_writer.h"
 #include "support/png_writer.h"
 #include "support/temp_dirs.h"
+#include "world/coll.h"
 
 namespace {
 
 enum : uint8_t {
     CELL_WATER = 5,  // the first kind of water
     CELL_SOLID = 0x80,
-    CELL_SLOPE_FIRST = 0x81,  // ten floor slopes, rising to the right
     CELL_CEILING_SLOPE_FIRST = 0xB5,
 };
 
@@ -37,8 +37,9 @@ enum : uint8_t {
 enum : uint16_t {
     TILE_FLOOR = 51,
     TILE_WALL = 52,
-    TILE_SLOPE_FIRST = 53,  // one tile per two slope cells
+    TILE_RAMP_FIRST = 53,  // one tile per two cells of the ramp, cut to their shape
     TILE_WATER = 60,
+    TILE_FOUL_WATER = 64,  // two tiles side by side: water that hurts
     TILE_TORCH = 70,
     TILE_BACKDROP_FIRST = 100,
     TILE_STAR = 160,
@@ -56,8 +57,8 @@ void demo_solid(MapRoomDesc& room, int x0, int y0, int x1, int y1, uint16_t tile
 }
 
 // Every screen of the room gets a floor along its bottom, the room's outer
-// columns are walls, and each screen has a ramp of the ten floor slopes, a ledge
-// with a sloped ceiling underneath and a glowing torch.
+// columns are walls, and each screen has a ramp on its floor (demo_ramp_cells),
+// a ledge with a sloped ceiling underneath and a glowing torch.
 MapRoomDesc demo_room(uint8_t across, uint8_t down, uint8_t background_depth)
 {
     MapRoomDesc room = map_room(across, down);
@@ -67,11 +68,12 @@ MapRoomDesc demo_room(uint8_t across, uint8_t down, uint8_t background_depth)
         demo_solid(room, 0, bottom - 4, 64 * across, bottom, TILE_FLOOR | TILE_ALPHA);
         for (int col = 0; col < across; col++) {
             int left = 64 * col;
-            for (int k = 0; k < 10; k++)
-                map_fill_cells(room, left + 20 + k, bottom - 5, left + 21 + k, bottom - 4, uint8_t(CELL_SLOPE_FIRST + k));
-            for (int t = 0; t < 5; t++) {
-                int x = (left + 20) / 2 + t, y = (bottom - 5) / 2;
-                map_fill_tiles(main, 0, x, y, x + 1, y + 1, uint16_t((TILE_SLOPE_FIRST + t) | TILE_ALPHA));
+            const int ramp_left = left + DEMO_RAMP_COLUMN, ramp_row = bottom - 48 + DEMO_RAMP_ROW;
+            for (int k = 0; k < DEMO_RAMP_CELLS; k++)
+                map_fill_cells(room, ramp_left + k, ramp_row, ramp_left + k + 1, ramp_row + 1, demo_ramp_cells[k]);
+            for (int t = 0; t < DEMO_RAMP_CELLS / 2; t++) {
+                int x = ramp_left / 2 + t, y = ramp_row / 2;
+                map_fill_tiles(main, 0, x, y, x + 1, y + 1, uint16_t((TILE_RAMP_FIRST + t) | TILE_ALPHA));
             }
             demo_solid(room, left + 40, bottom - 20, left + 56, bottom - 18, TILE_FLOOR | TILE_ALPHA);
             // The ledge's end stone lies turned.
@@ -162,7 +164,9 @@ std::vector<MapPlacementDesc> demo_gate_rewards(MapRoomDesc& gate)
     // Hit, break and landing sounds 7, 8 and 9; the upper block breaks lower in pitch.
     MapPlacementDesc lower = demo_object(0, {1, 10, 108, 1, 0, 7, 8, 9, 0}, 27, 20);
     MapPlacementDesc upper = demo_object(0, {1, 5, 108, 2, 1, 7, 8, 9, -40}, 27, 18);
-    return {pit, countdown, demo_object(181, {105, 1, 2, 15}, 18, 20), chest, lower, upper};
+    std::vector<MapPlacementDesc> out = {pit, countdown, chest, lower, upper};
+    demo_push_pickup(out, demo_object(181, {105, 1, 2, 15}, 18, 20));
+    return out;
 }
 
 MapFieldDesc demo_field0()
@@ -223,13 +227,15 @@ MapFieldDesc demo_field0()
     return field;
 }
 
-// The courtyard's pool under its water tiles (screen 2): water of the first kind
-// 120 wide and 60 deep, its lower half dug into the floor, the player can dive in.
+// The courtyard's pool (screen 2): water of the first kind 120 wide and 60 deep,
+// its lower half dug into the floor, the player can dive in. It drains life, so
+// its tiles are foul water, dark red with rising bubbles.
 void demo_courtyard_pool(MapRoomDesc& court)
 {
     constexpr int left = 6, right = 18, top = 88, bottom = 94;  // cells
     map_fill_cells(court, left, top, right, bottom, CELL_WATER);
-    map_fill_tiles(court.layers[0], 0, left / 2, top / 2, right / 2, bottom / 2, TILE_WATER | TILE_ALPHA);
+    for (int x = left / 2; x < right / 2; x++)
+        map_fill_tiles(court.layers[0], 0, x, top / 2, x + 1, bottom / 2, uint16_t((TILE_FOUL_WATER + x % 2) | TILE_ALPHA));
 }
 
 // The courtyard's first screen: a glow over the torch that spins in and out and
@@ -355,7 +361,7 @@ MapFieldDesc demo_field1()
     ghost.conds = {demo_if(111, 1)};
     court.screens[1].placements.push_back(panel);
     court.screens[1].placements.push_back(slime);
-    court.screens[1].placements.push_back(demo_object(181, {105, 1, 2, 15}, 32 + 12, 20));  // on the ramp
+    demo_push_pickup(court.screens[1].placements, demo_object(181, {105, 1, 2, 15}, 32 + 12, 20));  // on the ramp
     court.screens[1].placements.push_back(ghost);
     for (const MapPlacementDesc& p : demo_menu_pickups())
         court.screens[1].placements.push_back(p);
@@ -367,9 +373,11 @@ MapFieldDesc demo_field1()
     court.screens[1].placements.push_back(leucrocota);
     court.screens[1].placements.push_back(demo_object(1, {0, 2, 0, 2}, 58, 12));
     // The courtyard's first screen: a pit in the floor, 60 wide and 30 deep, that
-    // the black dog leaps; a ceiling flyer hanging under the ledge; a hanuman
-    // walking the floor. Each defeat sets a flag for good (121, 122, 123).
-    // (Clear of the ramp: its slope cells ahead would count as an obstacle.)
+    // the black dog leaps (shut in west of the tile gate until the strike switch
+    // opens it); a ceiling flyer hanging under the ledge; a hanuman walking the
+    // ledge, clear of the floor in front of the switch, so that a player coming
+    // in from the right strikes the switch before it meets them. Each defeat
+    // sets a flag for good (121, 122, 123).
     map_fill_cells(court, 8, 44, 14, 47, 0);
     map_fill_tiles(court.layers[0], 0, 4, 22, 7, 23, 0);
     const struct {
@@ -379,7 +387,7 @@ MapFieldDesc demo_field1()
     } fighters[] = {
         {2, {0, 1, 0, 0, 2}, 22, 15, 121},
         {115, {1, 1, 2, 3, 2, 3}, 1, 20, 122},
-        {81, {0, 1, 3, 3, 2, 3, 2}, 23, 20, 123},
+        {81, {0, 1, 3, 3, 2, 3, 2}, 23, 12, 123},
     };
     for (const auto& f : fighters) {
         MapPlacementDesc p = demo_object(f.type, f.params, f.x, f.y);
@@ -720,6 +728,107 @@ void demo_mote_cells(std::vector<uint8_t>& px, int h)
             }
 }
 
+// Whether texel (tx, ty) of a ramp tile lies above the floor of its cells: the
+// tile's lower half holds two cells of the ramp, its upper half nothing.
+bool demo_ramp_tile_clear(int tile, int tx, int ty)
+{
+    if (tile < TILE_RAMP_FIRST || tile >= TILE_RAMP_FIRST + DEMO_RAMP_CELLS / 2)
+        return false;
+    const uint8_t code = demo_ramp_cells[2 * (tile - TILE_RAMP_FIRST) + tx / 10];
+    return ty < 10 || float(ty - 10) + 0.5f < coll_cell_floor_depth(code, float(tx % 10) + 0.5f);
+}
+
+// The pictures of the ways a player must find, over tiles 200.. of the sheet:
+// picture k lies at texel (40 k, 80), 40 wide, 40 high (60 for the doors).
+constexpr int DEMO_MARK_TEXEL_Y = 80;
+
+int demo_mark_height(DemoWayMark mark)
+{
+    return mark >= DEMO_MARK_GOODS_DOOR ? 60 : 40;
+}
+
+void demo_paint_way_marks(std::vector<uint8_t>& px)
+{
+    for (int k = 0; k < DEMO_MARK_COUNT; k++) {
+        const DemoWayMark mark = DemoWayMark(k);
+        DemoPixels c{px, 40 * k, DEMO_MARK_TEXEL_Y, 40, demo_mark_height(mark)};
+        c.rect(0, 0, 40, c.h, 0, 0, 0, 0);
+        switch (mark) {
+        case DEMO_MARK_TALK:
+            // A post with a speech bubble.
+            c.rect(18, 22, 4, 18, 120, 80, 40);
+            c.blob(20, 11, 17, 10, 245, 245, 235);
+            c.rect(14, 19, 6, 5, 245, 245, 235);
+            for (int dot = 0; dot < 3; dot++)
+                c.rect(11 + 8 * dot, 10, 3, 3, 40, 40, 60);
+            break;
+        case DEMO_MARK_STATUE:
+            // A grey figure on a plinth.
+            c.rect(6, 32, 28, 8, 110, 110, 120);
+            c.rect(13, 14, 14, 18, 170, 170, 180);
+            c.blob(20, 9, 6, 6, 190, 190, 200);
+            c.rect(9, 16, 4, 12, 150, 150, 160);
+            c.rect(27, 16, 4, 12, 150, 150, 160);
+            break;
+        case DEMO_MARK_SAVE:
+            // A slab with a glowing ring and a light rising from it.
+            for (int y = 0; y < 32; y++)
+                c.rect(12, y, 16, 1, 120, 220, 255, uint8_t(8 * y));
+            c.rect(4, 32, 32, 8, 60, 90, 140);
+            c.blob(20, 34, 12, 3, 170, 240, 255);
+            c.blob(20, 34, 7, 2, 60, 90, 140);
+            break;
+        case DEMO_MARK_ENTRANCE:
+            // A dark opening with steps going down and an arrow.
+            c.rect(2, 0, 36, 40, 90, 70, 50);
+            c.rect(6, 4, 28, 36, 15, 12, 10);
+            for (int step = 0; step < 4; step++)
+                c.rect(6 + 7 * step, 22 + 5 * step, 28 - 7 * step, 3, 70, 60, 50);
+            c.rect(18, 6, 4, 8, 250, 210, 60);
+            for (int i = 0; i < 6; i++)
+                c.rect(14 + i, 14 + i, 12 - 2 * i, 1, 250, 210, 60);
+            break;
+        default: {
+            // A wooden door under a sign: a coin for the goods, a bubble for the
+            // talk, a question mark for the picked messages.
+            c.rect(4, 16, 32, 44, 80, 50, 30);
+            c.rect(7, 19, 26, 41, 140, 90, 50);
+            c.rect(19, 19, 2, 41, 100, 60, 30);
+            c.rect(26, 40, 3, 3, 230, 200, 90);
+            c.rect(6, 0, 28, 14, 60, 40, 25);
+            if (mark == DEMO_MARK_GOODS_DOOR) {
+                c.blob(20, 7, 5, 5, 250, 210, 60);
+            } else if (mark == DEMO_MARK_TALK_DOOR) {
+                c.blob(20, 6, 9, 4, 245, 245, 235);
+                c.rect(15, 9, 3, 3, 245, 245, 235);
+            } else {
+                c.rect(17, 2, 6, 2, 245, 245, 235);
+                c.rect(22, 3, 2, 4, 245, 245, 235);
+                c.rect(19, 6, 3, 3, 245, 245, 235);
+                c.rect(19, 11, 3, 2, 245, 245, 235);
+            }
+            break;
+        }
+        }
+    }
+}
+
+// The foul water's two tiles: dark red, see-through, with rising bubbles and a
+// sickly rim along its top texel rows.
+void demo_paint_foul_water(std::vector<uint8_t>& px)
+{
+    for (int t = 0; t < 2; t++) {
+        const int tile = TILE_FOUL_WATER + t;
+        DemoPixels c{px, tile % 50 * 20, tile / 50 * 20, 20, 20};
+        for (int y = 0; y < 20; y++)
+            for (int x = 0; x < 20; x++)
+                c.put(x, y, uint8_t(120 + (x * 5 + y * 3) % 7 * 6), 20, 50, 190);
+        c.rect(0, 0, 20, 2, 150, 200, 60);
+        c.blob(5 + 8 * t, 12, 2, 2, 240, 150, 170);
+        c.blob(13 - 6 * t, 5, 1, 1, 240, 150, 170);
+    }
+}
+
 // 1000 x h texels of tiles of 20 pixels (the sheet runs on to 1024 for the motes), each tile shaded by its number with light top
 // and left edges, dark right and bottom edges and a fine grain that differs
 // from texel to texel, so a wrong tile, a turned one, a stretched one or a seam
@@ -734,6 +843,8 @@ std::vector<uint8_t> demo_sheet_pixels(uint8_t r, uint8_t g, uint8_t b, int h = 
             int tile = (y / 20) * 50 + x / 20;
             int tx = x % 20, ty = y % 20;
             int k = tx == 0 || ty == 0 ? 255 : tx == 19 || ty == 19 ? 40 : 96 + tile % 7 * 20 + (tx * 3 + ty) % 8 * 4;
+            if (tile >= TILE_BACKDROP_FIRST && tile < TILE_BACKDROP_FIRST + 50)
+                k = k * 2 / 5;  // the backdrop stays dim, so that nobody takes it for a floor
             bool hole = tile == 0 || (tile >= TILE_WATER && tile < TILE_WATER + 4 && (x / 4 + y / 4) % 2 == 0);
             uint8_t* p = &px[(size_t(y) * w + x) * 4];
             if (x >= DEMO_SHEET_TILE_WIDTH) {
@@ -743,12 +854,14 @@ std::vector<uint8_t> demo_sheet_pixels(uint8_t r, uint8_t g, uint8_t b, int h = 
             p[0] = uint8_t(r * k / 255);
             p[1] = uint8_t(g * k / 255);
             p[2] = uint8_t(b * k / 255);
-            p[3] = hole ? 0 : 255;
+            p[3] = hole || demo_ramp_tile_clear(tile, tx, ty) ? 0 : 255;
             const int gx = x - DEMO_GATE_TEXEL_X, gy = y - DEMO_GATE_TEXEL_Y;
             if (gx >= 0 && gx < 80 && gy >= 0 && gy < 60 && !demo_gate_texel(gx / 20, gx % 20, gy, p))
                 p[3] = 0;
         }
     demo_mote_cells(px, h);
+    demo_paint_way_marks(px);
+    demo_paint_foul_water(px);
     return px;
 }
 
@@ -843,6 +956,36 @@ std::vector<uint8_t> demo_area_pixels(const DemoAreaPicture& p, int h)
 }
 
 }  // namespace
+
+// Two hills the player walks over both ways: a gentle rise of 10 pixels over
+// two cells, a flat top and a gentle fall; a cell of floor; then a steep rise, a
+// flat top and a steep fall. Only slopes the player stands on: the steep
+// half-cell shapes are no ground for it and stop it. The flat tops are two cells
+// wide, since a solid cell under the player's middle alone is no ground, and the
+// floor cell keeps a falling slope from leading straight into a rising one,
+// whose flat top the player would meet as a wall.
+const uint8_t demo_ramp_cells[DEMO_RAMP_CELLS] = {0x83, 0x84, CELL_SOLID, CELL_SOLID, 0x85, 0x86,
+                                                  0x00, 0x81, CELL_SOLID, CELL_SOLID, 0x82, 0x00};
+
+void demo_push_pickup(std::vector<MapPlacementDesc>& out, MapPlacementDesc pickup)
+{
+    if (pickup.params.size() > 1 && pickup.params[1] < 2)
+        pickup.params[1] = 2;
+    const int16_t item = pickup.params.empty() ? 0 : pickup.params[0];
+    out.push_back(map_placement(47, {0, item, 0}, pickup.x_units, pickup.y_units));
+    out.push_back(std::move(pickup));
+}
+
+void demo_mark_way(MapRoomDesc& room, DemoWayMark mark, int x, int y)
+{
+    const int rows = demo_mark_height(mark) / 20;
+    for (int r = 0; r < rows; r++)
+        for (int c = 0; c < 2; c++) {
+            const int tile = (DEMO_MARK_TEXEL_Y / 20 + r) * 50 + 2 * int(mark) + c;
+            map_fill_tiles(room.layers[0], 0, x / 20 + c, y / 20 + r, x / 20 + c + 1, y / 20 + r + 1,
+                           uint16_t(tile | TILE_ALPHA));
+        }
+}
 
 void demo_paint_flyer_cells(std::vector<uint8_t>& rgba, int width)
 {

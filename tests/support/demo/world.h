@@ -61,6 +61,35 @@ enum : int {
     DEMO_GATE_TEXEL_Y = 140,
 };
 
+// The ramp on the floor of every screen of the demo rooms built alike (the
+// courtyard, the crypt, the stair, ...): the codes of the cells of row
+// DEMO_RAMP_ROW, the row over the floor, from column DEMO_RAMP_COLUMN of the
+// screen on; its tiles are cut to the cells' shapes.
+enum : int { DEMO_RAMP_COLUMN = 20, DEMO_RAMP_ROW = 43, DEMO_RAMP_CELLS = 12 };
+extern const uint8_t demo_ramp_cells[DEMO_RAMP_CELLS];
+
+// The pictures that show where the ways a player must find lie: marks on a
+// room's tiles for the objects that draw nothing of their own.
+enum DemoWayMark : int {
+    DEMO_MARK_TALK,
+    DEMO_MARK_STATUE,
+    DEMO_MARK_SAVE,
+    DEMO_MARK_ENTRANCE,
+    DEMO_MARK_GOODS_DOOR,
+    DEMO_MARK_TALK_DOOR,
+    DEMO_MARK_PICKED_DOOR,
+    DEMO_MARK_COUNT,
+};
+// Puts the mark's picture on the room's main tiles with its top left corner at
+// (x, y) of the room (lowered to the 20-pixel tiles): 40 wide, 40 high, 60 for
+// a door.
+void demo_mark_way(MapRoomDesc& room, DemoWayMark mark, int x, int y);
+
+// Adds a pickup (type 181, which draws nothing) to the list so that it shows:
+// its box widened to 40 across, and over it a bonus sprite of its item (type 47:
+// shown at once, giving nothing) that the touch which takes the item removes.
+void demo_push_pickup(std::vector<MapPlacementDesc>& out, MapPlacementDesc pickup);
+
 MapWorldDesc demo_world();
 // Every map file and fog pattern of the demo world under data_folder; false when
 // one cannot be written. The second runs the roster and guardian writers with
