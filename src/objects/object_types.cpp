@@ -1,5 +1,6 @@
 #include "objects/object_types.h"
 
+#include "creatures/ambient_walker.h"
 #include "creatures/behemoth.h"
 #include "creatures/blackdog.h"
 #include "creatures/ceiling_flyer.h"
@@ -81,7 +82,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     obj_type_pending_create,  //  23 cockatrice_create
     obj_type_pending_create,  //  24 condor_create
     obj_type_pending_create,  //  25 people1_create
-    obj_type_pending_create,  //  26 creature26_create
+    creature26_create,  //  26 creature26_create
     gim_twin_hazard_create,  //  27 gim_twin_hazard_create
     maskman_create,  //  28 maskman_create
     obj_type_pending_create,  //  29 noduchi_create
