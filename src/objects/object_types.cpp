@@ -4,6 +4,7 @@
 #include "creatures/behemoth.h"
 #include "creatures/blackdog.h"
 #include "creatures/ceiling_flyer.h"
+#include "creatures/devil.h"
 #include "creatures/sheet_walker.h"
 #include "creatures/hanuman.h"
 #include "creatures/maskman.h"
@@ -186,7 +187,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     obj_type_pending_create,  // 127 skanda_create
     obj_type_pending_create,  // 128 gim_shooter_create
     obj_type_pending_create,  // 129 amon_create
-    obj_type_pending_create,  // 130 devil_create
+    devil_create,  // 130 devil_create
     obj_type_pending_create,  // 131 satan_create
     obj_type_pending_create,  // 132 umu_dabrutu_create
     obj_type_pending_create,  // 133 urmahlullu_create
