@@ -4,6 +4,7 @@
 #include "creatures/behemoth.h"
 #include "creatures/blackdog.h"
 #include "creatures/ceiling_flyer.h"
+#include "creatures/dakini.h"
 #include "creatures/devil.h"
 #include "creatures/sheet_walker.h"
 #include "creatures/hanuman.h"
@@ -179,7 +180,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     obj_type_pending_create,  // 119 thunderbird_create
     obj_type_pending_create,  // 120 rusalii_create
     obj_type_pending_create,  // 121 yaksi_create
-    obj_type_pending_create,  // 122 dakini_create
+    dakini_create,  // 122 dakini_create
     obj_type_pending_create,  // 123 jyoka_create
     mudman_spawner_create,  // 124 mudman_spawner_create
     obj_type_pending_create,  // 125 halpas_create
