@@ -5,6 +5,7 @@
 #include "creatures/blackdog.h"
 #include "creatures/ceiling_flyer.h"
 #include "creatures/dakini.h"
+#include "creatures/enkidu.h"
 #include "creatures/devil.h"
 #include "creatures/sheet_walker.h"
 #include "creatures/hanuman.h"
@@ -140,7 +141,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     obj_type_pending_create,  //  79 hun_dun_create
     obj_type_pending_create,  //  80 pan_create
     hanuman_create,  //  81 hanuman_create
-    obj_type_pending_create,  //  82 enkidu_create
+    enkidu_create,  //  82 enkidu_create
     obj_type_pending_create,  //  83 marchosias_create
     obj_type_pending_create,  //  84 beelzebub_fry_create
     obj_type_pending_create,  //  85 mage_create
