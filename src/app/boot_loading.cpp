@@ -9,6 +9,7 @@
 #include "render/gx.h"
 #include "render/sprite.h"
 #include "render/texture.h"
+#include "screens/data_fault.h"
 #include "screens/title.h"
 
 SubSlotPool* boot_loading_pool = nullptr;
@@ -238,7 +239,8 @@ void boot_loading_hand_over(SubSlotPool* pool)
     // scheduler is held here, and a task made for a game that will not run is
     // taken back.
     boot_loading_handing_over.store(1);
-    Task* check = task_create(0, title_startup_check_create);
+    // A data tree that cannot start a game says why instead of going on to the title.
+    Task* check = task_create(0, data_fault_found.load() ? data_fault_create : title_startup_check_create);
     if (!game_set_state(GAME_STATE_RUNNING) && check)
         task_kill_with_destroy(check);
     boot_loading_handing_over.store(0);

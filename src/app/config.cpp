@@ -193,10 +193,19 @@ std::string cfg_file_text()
 
 void cfg_save()
 {
-    // A file that cannot be written (read-only) is left as it is.
-    if (!cfg_dirty || cfg_path.empty() || files_read_only(cfg_path.c_str()))
+    if (!cfg_dirty)
         return;
+    // A file that cannot be written (read-only) is left as it is, and named.
+    if (cfg_path.empty()) {
+        std::fprintf(stderr, "config.ini: no user folder, the settings are not written\n");
+        return;
+    }
+    if (files_read_only(cfg_path.c_str())) {
+        std::fprintf(stderr, "%s: read-only, the settings are not written\n", cfg_path.c_str());
+        return;
+    }
     // Atomic, so a crash or a full disk never leaves half a settings file.
     std::string text = cfg_file_text();
-    files_write_atomic(cfg_path.c_str(), text.data(), text.size());
+    if (!files_write_atomic(cfg_path.c_str(), text.data(), text.size()))
+        std::fprintf(stderr, "%s: cannot be written, the settings are not kept\n", cfg_path.c_str());
 }

@@ -1,5 +1,8 @@
 #include "app/game.h"
 
+#include <cstdio>
+#include <string>
+
 #include "app/boot_loading.h"
 #include "app/config.h"
 #include "app/frame.h"
@@ -13,12 +16,14 @@
 #include "core/task.h"
 #include "data/datafile.h"
 #include "data/extra_pack.h"
+#include "data/mapfile.h"
 #include "data/text.h"
 #include "data/text_draw.h"
 #include "input/bindings.h"
 #include "input/keyboard.h"
 #include "input/pad.h"
 #include "platform/clock.h"
+#include "platform/files.h"
 #include "platform/window.h"
 #include "player/game_start.h"
 #include "player/inventory.h"
@@ -29,6 +34,7 @@
 #include "render/sysfont.h"
 #include "render/texture.h"
 #include "save/options.h"
+#include "screens/data_fault.h"
 #include "screens/menu_config.h"
 #include "screens/title.h"
 #include "world/flags.h"
@@ -142,6 +148,50 @@ void game_load_resident_data()
     world_init();
 }
 
+bool game_check_data_tree()
+{
+    const std::string texts = text_lang_file("script_code.dat");
+    if (text_base_table.count == 0) {
+        data_fault_report(texts.c_str(), "missing or unreadable, the game has no texts");
+        return false;
+    }
+    // Every map of the base world: the placement file fits them all or none.
+    std::string found;
+    for (uint32_t f = 0; f <= WORLD_LAST_FIELD; f++) {
+        const FieldMap* field = f < msd_base_world.field_count ? &msd_base_world.fields[f] : nullptr;
+        if (field && field->rooms && field->room_count > 0)
+            continue;
+        char name[32];
+        std::snprintf(name, sizeof name, "mapdata/map%02u.msd", f);
+        data_fault_report(name, files_data_path(name, found) ? "damaged, its field has no rooms" : "missing");
+        return false;
+    }
+    const FieldMap& start = msd_base_world.fields[WORLD_START_FIELD];
+    if (start.room_count <= WORLD_START_ROOM || start.rooms[WORLD_START_ROOM].screen_count <= WORLD_START_SCREEN) {
+        char name[32];
+        std::snprintf(name, sizeof name, "mapdata/map%02d.msd", int(WORLD_START_FIELD));
+        data_fault_report(name, "no room 2, screen 1, where a new game starts");
+        return false;
+    }
+    uint32_t placements = 0;
+    for (uint32_t f = 0; f < msd_base_world.field_count; f++) {
+        const FieldMap& field = msd_base_world.fields[f];
+        placements += field.placement_count;
+        for (uint32_t r = 0; r < field.room_count; r++) {
+            placements += field.rooms[r].placement_count;
+            for (uint32_t k = 0; field.rooms[r].screens && k < field.rooms[r].screen_count; k++)
+                placements += field.rooms[r].screens[k].placement_count;
+        }
+    }
+    if (placements == 0) {
+        data_fault_report("mapdata/script.rcd", files_data_path("mapdata/script.rcd", found)
+                                                    ? "does not fit its maps, the world has no objects"
+                                                    : "missing, the world has no objects");
+        return false;
+    }
+    return true;
+}
+
 void game_thread_main()
 {
     game_install_callbacks();
@@ -167,6 +217,7 @@ void game_thread_main()
     task_pending_flag = 0;
 
     game_load_resident_data();
+    game_check_data_tree();
 
     system_flag_set(SYSF_DATA_LOADED);
     int32_t current = game_state.load();

@@ -43,6 +43,10 @@ void game_install_callbacks();
 void app_system_init();
 // The resident data, in the order the game has always loaded them.
 void game_load_resident_data();
+// Whether the loaded data tree can start a game: the texts, every map of the base
+// world, the new game's room and the placements. The first that fails is named
+// once (data_fault_report) and the start-up shows it instead of the title.
+bool game_check_data_tree();
 // A list index from the settings file ("Graphics", "Sound"): value, or 0 when it
 // is not an index of the count entries.
 uint16_t game_setting_index(int32_t value, uint16_t count);

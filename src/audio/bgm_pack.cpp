@@ -200,6 +200,8 @@ int32_t bgm_parse_pack_list(MusicTrackList* list, const char* path)
         if (!t->path || !bgm_open_decoder(t->path, &decoder)) {
             // Skipped: it keeps its place, without a format, and its loop line is
             // passed over.
+            if (t->path)
+                std::fprintf(stderr, "%s: missing or not an Ogg Vorbis file, the track is skipped\n", t->path);
             t->loop_start = t->loop_end = 0;
             continue;
         }

@@ -1,5 +1,7 @@
 #include "creatures/blackdog.h"
 
+#include <algorithm>
+
 #include "core/task.h"
 #include "creatures/pattern.h"
 #include "effects/fx.h"
@@ -211,7 +213,8 @@ bool leaping(Task* t)
 void blackdog_create(Task* t)
 {
     creature_init(t, blackdog_look);
-    const int32_t n = t->ints[2];
+    // A level below 0 would run it backwards.
+    const int32_t n = std::max(t->ints[2], 0);
     t->work[BLACKDOG_WORK_DELAY] = 6 - n;
     t->floats[BLACKDOG_FLOAT_TOP] = float(n + 1) * BLACKDOG_SPEED_STEP;
     speed(t) = top_speed(t);

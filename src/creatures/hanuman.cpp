@@ -1,5 +1,6 @@
 #include "creatures/hanuman.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "audio/bank.h"
@@ -228,7 +229,8 @@ float to_radians(float degrees)
 void hanuman_create(Task* t)
 {
     creature_init(t, hanuman_look);
-    const int32_t level = t->ints[2];
+    // A level below 0 would walk it backwards.
+    const int32_t level = std::max(t->ints[2], 0);
     t->anim_seq = facing_right(t) ? HANUMAN_CELL_WALK_RIGHT : HANUMAN_CELL_WALK_LEFT;
     t->work[HANUMAN_WORK_DELAY] = HANUMAN_DELAY_BASE - level;
     t->floats[HANUMAN_FLOAT_SPEED] = float(level + 1) * HANUMAN_SPEED_STEP;

@@ -49,7 +49,9 @@ bool period_over(Task* t)
 void leucrocota_create(Task* t)
 {
     creature_init(t, leucrocota_look);
-    const int32_t s = std::clamp(t->ints[2], 0, int32_t(LEUCROCOTA_STRENGTH_MAX));
+    // No level is too high: a period at or below 0 is only compared, and means a
+    // new cell every update.
+    const int32_t s = std::max(t->ints[2], 0);
     t->work[LEUCROCOTA_WORK_PERIOD] = 12 - 2 * s;
     t->floats[LEUCROCOTA_FLOAT_SPEED] = float(double(s + 1) * 0.21);
 }

@@ -4,8 +4,8 @@
 // turning, 9 defeated. Game thread only.
 //
 // Placement parameters: p0 facing (non-zero right), p1 drop kind, p2 strength
-// level s (0..5: speed (s + 1) x 0.21, cell period 12 - 2s), p3 life, p4 contact
-// damage, p5 the drop's flag.
+// level s (from 0: speed (s + 1) x 0.21, cell period 12 - 2s), p3 life, p4
+// contact damage, p5 the drop's flag.
 #pragma once
 #include <cstdint>
 
@@ -17,7 +17,6 @@ enum : int {
     LEUCROCOTA_WORK_DEAD_POSE = 3,  // 1: shows cell 9 while it fades
     LEUCROCOTA_FLOAT_SPEED = 0,
     LEUCROCOTA_FLOAT_FALL = 1,
-    LEUCROCOTA_STRENGTH_MAX = 5,
 };
 
 // States.

@@ -265,10 +265,13 @@ bool subweapon_blow_landed(const Task* t)
 bool subweapon_hit_test(Task* t)
 {
     obj_refresh_scroll(t);
-    // The landed blow comes first, so a projectile whose blow lands in the frame
-    // it is struck keeps its durability.
-    if (subweapon_blow_landed(t)) {
-        t->work[SW_WORK_HIT] = t->attack_hit > 0 ? t->attack_hit : 1;
+    // Only a blow reported through attack_hit (a weapon target struck) turns the
+    // projectile, and it comes first, so a projectile whose blow lands in the frame
+    // it is struck keeps its durability. Striking a creature body leaves only a 1
+    // in damage, which costs durability like a blow taken: a blade with one
+    // durability left ends in it.
+    if (t->attack_hit > 0) {
+        t->work[SW_WORK_HIT] = t->attack_hit;
         return true;
     }
     if (t->damage > 0) {

@@ -166,9 +166,11 @@ void subweapon_tumble(Task* task);
 // every corner 15 lower.
 bool subweapon_fade(Task* task);
 
-// Whether the hit pass reports this frame that the task's own box struck.
+// Whether the hit pass reports this frame that the task's own box struck
+// (attack_hit, or a damage of 1 to 3); the flare and the bomb leave such blows alone.
 bool subweapon_blow_landed(const Task* task);
-// after-hit: a landed blow of its own becomes a hit request; a blow taken costs
+// after-hit: a blow of its own reported through attack_hit becomes a hit request;
+// any other damage (a blow taken, or the 1 of a creature body it struck) costs
 // durability, ending the projectile when none is left.
 bool subweapon_hit_test(Task* task);
 // post-update: the projectile's box as a player weapon for this frame, widened

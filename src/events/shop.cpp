@@ -770,8 +770,14 @@ void shop_create(Task* t)
 
     task_push_ptr(t);
     task_set_spawn_pos(VISITOR_X, VISITOR_Y);
-    if (!task_create(int16_t(t->list + 1), shop_visitor_create))
+    if (!task_create(int16_t(t->list + 1), shop_visitor_create)) {
+        // Nothing else ends the visit: without a visitor it is over at once, the
+        // music leaving with it as when the visitor walks out.
         slot_clear_args();
+        t->work[SHOP_WORK_VISIT] = SHOP_VISIT_GONE;
+        if ((flag_words[3] & SHOP_FW3_KEEP_MUSIC) == 0)
+            bgm_request(-1, 0, MUSIC_FADE);
+    }
     task_push_int(OVERLAY_DEPTH);
     Task* overlay = task_create(t->list, fade_overlay_create);
     if (!overlay)

@@ -11,6 +11,7 @@
 #include "render/fade.h"
 #include "render/gx.h"
 #include "render/sprite.h"
+#include "render/texture.h"
 #include "render/view.h"
 #include "world/flags.h"
 #include "world/hitbox.h"
@@ -136,7 +137,8 @@ void bolt_fade_init(Task* t)
 {
     t->depth = foreground_depth;
     t->z = float(int16_t(t->depth));
-    sprite_init_on_system_texture4(&t->sprite);
+    // The shared segment draw cuts its pictures from the effect sheet.
+    sprite_init_on_system_texture(&t->sprite, SYSTEM_TEXTURE_EFFECT);
     t->life = 1;
     t->pause_mask = TASK_PAUSE_TRANSITION;
     t->state = 0;

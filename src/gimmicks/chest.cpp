@@ -14,6 +14,7 @@
 #include "render/anim.h"
 #include "render/gx.h"
 #include "render/sprite.h"
+#include "render/texture.h"
 #include "world/flags.h"
 #include "world/room.h"
 #include "world/slot.h"
@@ -268,7 +269,7 @@ void gim_chest_create(Task* t)
     else if (source == 2 || source == 3)
         room_init_tile_sprite2(&t->sprite, t->field_buf);
     else
-        sprite_init_on_system_texture1(&t->sprite);
+        sprite_init_on_system_texture(&t->sprite, SYSTEM_TEXTURE_ENEMY);
     t->update_fn = gim_chest_update;
     t->queue_draw_fn = drawq_enqueue_layered;
     t->draw_fn = gim_chest_draw;
@@ -376,7 +377,8 @@ void gim_chest_item_create(Task* t)
     t->depth = object_depth_base + ITEM_DEPTH_OFFSET;
     t->z = float(int16_t(t->depth));
     t->layer = ITEM_LAYER;
-    sprite_init_on_system_texture2(&t->sprite);
+    // The item's small picture sits among the item sheet's icons.
+    sprite_init_on_system_texture(&t->sprite, SYSTEM_TEXTURE_ITEM);
     t->update_fn = gim_chest_item_update;
     t->queue_draw_fn = drawq_enqueue_layered;
     t->draw_fn = gim_chest_item_draw;

@@ -10,6 +10,7 @@
 #include "world/slot.h"
 #include "world/world.h"
 #include "render/sprite.h"
+#include "render/texture.h"
 #include "render/view.h"
 
 namespace {
@@ -27,31 +28,17 @@ void gim_set_depth(Task* t, int32_t offset)
     t->z = float(int16_t(t->depth));
 }
 
-void gim_init_source_sprite(Task* t, int32_t source)
+void gim_init_picture_sprite(Task* t, int32_t source)
 {
     switch (source) {
     case 0: room_init_tile_sprite(&t->sprite, t->field_buf); break;
     case 1: room_init_tile_sprite2(&t->sprite, t->field_buf); break;
-    case 2: sprite_init_on_system_texture0(&t->sprite); break;
-    case 3: sprite_init_on_system_texture1(&t->sprite); break;
+    case 2: sprite_init_on_system_texture(&t->sprite, SYSTEM_TEXTURE_PROFILE); break;
+    case 3: sprite_init_on_system_texture(&t->sprite, SYSTEM_TEXTURE_ENEMY); break;
     case 4:
-    case 6: sprite_init_on_system_texture2(&t->sprite); break;
-    case 5: sprite_init_on_system_texture3(&t->sprite); break;
-    default: sprite_init_on_system_texture4(&t->sprite); break;
-    }
-}
-
-void gim_init_picture_sprite(Task* t, int32_t texture)
-{
-    switch (texture) {
-    case 0: room_init_tile_sprite(&t->sprite, t->field_buf); break;
-    case 1: room_init_tile_sprite2(&t->sprite, t->field_buf); break;
-    case 2: sprite_init_on_system_texture0(&t->sprite); break;
-    case 3: sprite_init_on_system_texture2(&t->sprite); break;
-    case 4:
-    case 6: sprite_init_on_system_texture3(&t->sprite); break;
-    case 5: sprite_init_on_system_texture4(&t->sprite); break;
-    default: sprite_init_on_system_texture1(&t->sprite); break;
+    case 6: sprite_init_on_system_texture(&t->sprite, SYSTEM_TEXTURE_ITEM); break;
+    case 5: sprite_init_on_system_texture(&t->sprite, SYSTEM_TEXTURE_MENU); break;
+    default: sprite_init_on_system_texture(&t->sprite, SYSTEM_TEXTURE_EFFECT); break;
     }
 }
 

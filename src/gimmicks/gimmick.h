@@ -46,14 +46,11 @@ void gim_motion_sound(int32_t& counter, int32_t id, int32_t period, int32_t pan_
 // Room n of the current field, whose tiles the tiled pictures copy; null for a
 // number outside the field's rooms.
 RoomMap* gim_tiled_room(int32_t room);
-// The sprite on the picture a source parameter names: 0 the field's first area
-// texture, 1 its second, 2..5 system textures 0..3, 6 system texture 2, any
-// other value system texture 4.
-void gim_init_source_sprite(Task* task, int32_t source);
-// The sprite on the picture a placed picture's texture parameter names, by the
-// files: 0 the field's first area texture, 1 its second, 2 "00prof", 3
-// "02comenemy", 4 and 6 "00item", 5 "01menu", any other value "01effect".
-void gim_init_picture_sprite(Task* task, int32_t texture);
+// The sprite on the picture a picture-source parameter names (the decorations,
+// pictures, moving blocks, push blocks, push doors and shatter walls share it):
+// 0 the field's first area texture, 1 its second, 2 "00prof", 3 "02comenemy",
+// 4 and 6 "00item", 5 "01menu", any other value "01effect".
+void gim_init_picture_sprite(Task* task, int32_t source);
 // A placed picture's blend parameter: 0 normal (preset 2), 1 additive (4), any
 // other value preset 9.
 int32_t gim_picture_blend_preset(int32_t blend);

@@ -545,7 +545,7 @@ void gim_moving_platform_create(Task* t)
     gim_set_depth(t, t->ints[P_DEPTH_150]);
     // Kinds 8 and above draw room tiles; their sprite stays on the first area texture.
     const int32_t kind = t->ints[P_KIND];
-    gim_init_source_sprite(t, kind >= 0 && kind <= 7 ? kind : 0);
+    gim_init_picture_sprite(t, kind >= 0 && kind <= 7 ? kind : 0);
     bar_create(t, float(t->ints[P_REST_150]), 0);
 }
 

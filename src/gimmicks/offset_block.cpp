@@ -52,6 +52,7 @@ enum : int {
     W_PHASE = 1,
     W_NEXT = 2,
     W_SOUND = 3,
+    W_HIDDEN_FROM = 4,  // the state the block was in when its conditions failed
     PTR_ROOM = 0,
     A_OUT = 1,
     A_BACK = 2,
@@ -176,6 +177,44 @@ void slide_step(Task* t)
         start_shake(t, t->floats[F_BACK_ARRIVED_SHAKE], up_left(d), OFFSET_BLOCK_ARRIVED_BACK);
 }
 
+// The end of a slide: the arrival's actions, and the state of the end it stands at.
+void arrive(Task* t, bool out)
+{
+    t->floats[F_OFFSET_X] = t->floats[F_OFFSET_Y] = t->floats[F_DISTANCE] = 0.0f;
+    t->work[W_SIGN] = 0;
+    t->work[W_PHASE] = SHAKE_GROWING;
+    if (out) {
+        t->state = OFFSET_BLOCK_OUT;
+        flag_apply(flag_action_at(t, A_OUT));
+        flag_apply(flag_action_at(t, A_OUT_SECOND));
+    } else {
+        t->state = OFFSET_BLOCK_HOME;
+        flag_apply(flag_action_at(t, A_BACK));
+    }
+}
+
+// What the block was doing when it was hidden (a shake counts as the state it
+// leads to).
+int32_t interrupted(const Task* t)
+{
+    const int32_t was = t->state == OFFSET_BLOCK_HIDDEN ? t->work[W_HIDDEN_FROM] : t->state;
+    return was == OFFSET_BLOCK_SHAKING ? t->work[W_NEXT] : was;
+}
+
+// Shown again, the block finishes the slide it was hidden in, so its position
+// always matches its state: taking the state by the trigger alone would leave a
+// block that was hidden before arriving one distance off its home for good.
+void come_back(Task* t)
+{
+    switch (interrupted(t)) {
+    case OFFSET_BLOCK_SLIDING_OUT: shift(t, 1.0f); [[fallthrough]];
+    case OFFSET_BLOCK_ARRIVED_OUT: arrive(t, true); break;
+    case OFFSET_BLOCK_SLIDING_BACK: shift(t, -1.0f); [[fallthrough]];
+    case OFFSET_BLOCK_ARRIVED_BACK: arrive(t, false); break;
+    default: t->state = t->work[W_HIDDEN_FROM]; break;
+    }
+}
+
 // A guardian arena's drift moves the block; carried off the screen by more than
 // its size, it ends.
 bool follow_arena(Task* t)
@@ -226,7 +265,7 @@ void gim_offset_block_create(Task* t)
         t->floats[F_SOURCE + i] = float(t->ints[P_SOURCE + i]);
     t->floats[F_OFFSET_X] = t->floats[F_OFFSET_Y] = 0.0f;
     t->floats[F_SHAKE_TOP] = t->floats[F_SHAKE_GROWTH] = t->floats[F_SHAKE_DECAY] = 0.0f;
-    for (int w = W_SIGN; w <= W_SOUND; w++)
+    for (int w = W_SIGN; w <= W_HIDDEN_FROM; w++)
         t->work[w] = 0;
     if (flag_action_done_first(t)) {
         t->state = OFFSET_BLOCK_OUT;
@@ -240,6 +279,8 @@ bool gim_offset_block_update(Task* t)
 {
     obj_refresh_scroll(t);
     if (!flag_run_conditions(t)) {
+        if (t->state != OFFSET_BLOCK_HIDDEN)
+            t->work[W_HIDDEN_FROM] = t->state;
         t->state = OFFSET_BLOCK_HIDDEN;
         return true;
     }
@@ -255,18 +296,9 @@ bool gim_offset_block_update(Task* t)
     case OFFSET_BLOCK_SHAKING: shake_step(t); break;
     case OFFSET_BLOCK_SLIDING_OUT:
     case OFFSET_BLOCK_SLIDING_BACK: slide_step(t); break;
-    case OFFSET_BLOCK_ARRIVED_OUT:
-        t->state = OFFSET_BLOCK_OUT;
-        flag_apply(flag_action_at(t, A_OUT));
-        flag_apply(flag_action_at(t, A_OUT_SECOND));
-        break;
-    case OFFSET_BLOCK_ARRIVED_BACK:
-        t->state = OFFSET_BLOCK_HOME;
-        flag_apply(flag_action_at(t, A_BACK));
-        break;
-    case OFFSET_BLOCK_HIDDEN:
-        t->state = flag_action_done_first(t) ? OFFSET_BLOCK_OUT : OFFSET_BLOCK_HOME;
-        break;
+    case OFFSET_BLOCK_ARRIVED_OUT: arrive(t, true); break;
+    case OFFSET_BLOCK_ARRIVED_BACK: arrive(t, false); break;
+    case OFFSET_BLOCK_HIDDEN: come_back(t); break;
     default: break;
     }
     return follow_arena(t);
@@ -274,8 +306,8 @@ bool gim_offset_block_update(Task* t)
 
 void gim_offset_block_destroy(Task* t)
 {
-    // A slide cut short still ends with its action.
-    const int32_t s = t->state == OFFSET_BLOCK_SHAKING ? t->work[W_NEXT] : t->state;
+    // A slide cut short, also while hidden, still ends with its action.
+    const int32_t s = interrupted(t);
     if (s == OFFSET_BLOCK_SLIDING_OUT)
         flag_apply(flag_action_at(t, A_OUT));
     else if (s == OFFSET_BLOCK_SLIDING_BACK)

@@ -3,7 +3,8 @@
 // action) holds and slides back once it fails. Each slide starts and ends with a
 // short shake and runs at an accelerating speed with a repeating sound; the end
 // of a slide out applies actions 1 and 3, the end of a slide back action 2. It is
-// hidden while its placement conditions fail, is moved by a guardian arena's drift
+// hidden while its placement conditions fail (shown again, it finishes the slide
+// it was hidden in), is moved by a guardian arena's drift
 // and ends once the drift has carried it off the screen. Game thread only.
 //
 // Task slots (D the distance):
@@ -14,7 +15,8 @@
 //   [24] its growth (top / 3), [25] its decay (top / 8)
 //   work[0] the shake's sign, the top-speed mark while sliding   work[1] the shake's
 //   phase (0 growing, 1 decaying)   work[2] the state after the shake
-//   work[3] the sound counter   ptrs[0] the room of the tiled kinds
+//   work[3] the sound counter   work[4] the state it was hidden from
+//   ptrs[0] the room of the tiled kinds
 #pragma once
 
 #include "core/task.h"

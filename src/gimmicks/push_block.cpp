@@ -14,6 +14,7 @@
 #include "render/anim_file.h"
 #include "render/gx.h"
 #include "render/sprite.h"
+#include "render/texture.h"
 #include "render/view.h"
 #include "world/coll.h"
 #include "world/flags.h"
@@ -705,7 +706,7 @@ void gim_push_block_draw(Task* t)
 
 void gim_push_block_b_create(Task* t)
 {
-    gim_init_source_sprite(t, t->ints[P_PICTURE]);
+    gim_init_picture_sprite(t, t->ints[P_PICTURE]);
     float* f = t->floats;
     f[F_TEXEL_X] = float(t->ints[P_TEXEL_X]);
     f[F_TEXEL_Y] = float(t->ints[P_TEXEL_Y]);
@@ -871,7 +872,8 @@ void gim_push_block_hint_create(Task* t)
 {
     Task* block = static_cast<Task*>(t->ptrs[0]);
     t->work[1] = block ? int32_t(block->serial) : 0;
-    sprite_init_on_system_texture4(&t->sprite);
+    // The hint's cell is one of the effect set's, cut from the effect sheet.
+    sprite_init_on_system_texture(&t->sprite, SYSTEM_TEXTURE_EFFECT);
     t->anim_seq = HINT_CELL;
     gim_set_depth(t, BLOCK_DEPTH);
     t->layer = 1;

@@ -56,20 +56,6 @@ void door_dust(Task* t)
                         DUST_GREY);
 }
 
-void door_sprite(Task* t, int32_t source)
-{
-    switch (source) {
-    case 0: room_init_tile_sprite(&t->sprite, t->field_buf); break;
-    case 1: room_init_tile_sprite2(&t->sprite, t->field_buf); break;
-    case 2:
-    case 3:
-    case 4:
-    case 5: sprite_init_on_system_texture(&t->sprite, source - 2); break;
-    case 6: sprite_init_on_system_texture2(&t->sprite); break;
-    default: sprite_init_on_system_texture4(&t->sprite); break;
-    }
-}
-
 // One frame of pushing: counted, or the count and shake reset when it does not count.
 void door_push(Task* t)
 {
@@ -127,7 +113,7 @@ void gim_proximity_door_create(Task* t)
     t->floats[PUSH_DOOR_FLOAT_SHAKE] = 0.0f;
     t->floats[F_SHAKE_DIR] = 0.0f;
     t->orient = door_mirrored(t) ? GIM_MIRRORED : 0;
-    door_sprite(t, t->ints[PUSH_DOOR_P_PICTURE]);
+    gim_init_picture_sprite(t, t->ints[PUSH_DOOR_P_PICTURE]);
     gim_set_depth(t, DEPTH_CLOSED);
     t->life = 1;
     t->update_fn = gim_proximity_door_update;

@@ -7,6 +7,7 @@
 #include "gimmicks/gimmick.h"
 #include "render/gx.h"
 #include "render/sprite.h"
+#include "render/texture.h"
 #include "world/coll.h"
 #include "world/flags.h"
 #include "world/objects.h"
@@ -152,7 +153,7 @@ void wall_sprite(Task* t, int32_t source)
     else if (source == 2 || source == 3)
         room_init_tile_sprite2(&t->sprite, t->field_buf);
     else
-        sprite_init_on_system_texture1(&t->sprite);
+        sprite_init_on_system_texture(&t->sprite, SYSTEM_TEXTURE_ENEMY);
 }
 
 }  // namespace

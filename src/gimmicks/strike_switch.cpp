@@ -15,6 +15,7 @@
 #include "render/anim.h"
 #include "render/gx.h"
 #include "render/sprite.h"
+#include "render/texture.h"
 #include "world/flags.h"
 #include "world/hitbox.h"
 #include "render/view.h"
@@ -237,7 +238,8 @@ void gim_strike_switch_create(Task* t)
     t->depth = object_depth_base;
     t->z = float(int16_t(t->depth));
     t->orient = 0;
-    sprite_init_on_system_texture2(&t->sprite);
+    // Its cells are the item set's, cut from the item sheet.
+    sprite_init_on_system_texture(&t->sprite, SYSTEM_TEXTURE_ITEM);
     gim_keep_ref(t, PTR_FIELD, W_FIELD_SERIAL, nullptr);
     t->work[W_COUNT] = 0;
     t->work[W_GLOW_FALLING] = 0;
@@ -363,7 +365,7 @@ void gim_shock_field_create(Task* t)
     t->depth = foreground_depth;
     t->z = float(int16_t(foreground_depth));
     t->orient = 0;
-    sprite_init_on_system_texture4(&t->sprite);
+    sprite_init_on_system_texture(&t->sprite, SYSTEM_TEXTURE_MENU);
     // Its switch ties it to itself once it is made (a field without one ends at
     // its first update).
     gim_keep_ref(t, FPTR_SWITCH, FW_SWITCH_SERIAL, nullptr);

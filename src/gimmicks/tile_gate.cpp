@@ -9,6 +9,7 @@
 #include "gimmicks/gim_shared.h"
 #include "render/gx.h"
 #include "render/sprite.h"
+#include "render/texture.h"
 #include "world/coll.h"
 #include "world/flags.h"
 #include "world/hitbox.h"
@@ -72,7 +73,7 @@ void gate_init_picture(Task* t)
     } else if (source == 2 || source == 3) {
         room_init_tile_sprite2(&t->sprite, t->field_buf);
     } else {
-        sprite_init_on_system_texture1(&t->sprite);
+        sprite_init_on_system_texture(&t->sprite, SYSTEM_TEXTURE_ENEMY);
     }
 }
 

@@ -1,7 +1,7 @@
 // The tile gate (object type 9): a gate one cell wide and p1 cells high, drawn
 // from a strip of four pictures of a tile texture (closed, two half-open steps,
 // open) that lies at texel (p4, p5); p2 picks the texture (0 or 1 the field's
-// first area picture, 2 or 3 its second, any other value system texture 1).
+// first area picture, 2 or 3 its second, any other value "02comenemy").
 // Action 0 of its placement is the opening condition: while its flag holds its
 // value the gate opens, and it closes once it stops holding. Opening applies
 // actions 1 and 3, closing action 2 and strikes what stands in the gate for one

@@ -17,6 +17,16 @@ struct TextureRecord {
     uint16_t tex_height;      // level 0 height in texels
 };
 
+// The system pictures by their place in system_textures.
+enum : int {
+    SYSTEM_TEXTURE_PROFILE = 0,  // "00prof.png"
+    SYSTEM_TEXTURE_EFFECT = 1,   // "01effect.png"
+    SYSTEM_TEXTURE_ENEMY = 2,    // "02comenemy.png"
+    SYSTEM_TEXTURE_ITEM = 3,     // "00item.png"
+    SYSTEM_TEXTURE_MENU = 4,     // "01menu.png"
+    SYSTEM_TEXTURE_SHOP = 5,     // "02shop.png"
+};
+
 enum : int {
     SYSTEM_TEXTURE_COUNT = 11,
     TITLE_TEXTURE_COUNT = 3,

@@ -17,18 +17,15 @@
 
 int16_t options_status_word = 0;
 
-float options_panel_offset()
-{
-    constexpr int16_t limit = 60;
-    const int16_t v = options_status_word;
-    return float(v < -limit ? -limit : v > limit ? limit : v);
-}
-
 namespace {
 
 constexpr uint32_t FW0_BIT15 = 0x8000;
 constexpr uint32_t PAD_SET_BYTES = ACTION_PAD_KINDS * ACTION_PAD_SET_SIZE;
 constexpr uint8_t PAD_BUTTONS = 128;
+constexpr int32_t SCREEN_W = 640, SCREEN_H = 480;
+constexpr uint8_t INPUT_OPTION_BITS = 0x3F;  // one per device kind and the vibration
+constexpr uint8_t FIT_MODE_LAST = 3;
+constexpr int16_t STATUS_LIMIT = 60;  // the configuration page moves it this far
 
 int32_t percent(uint8_t v)
 {
@@ -37,11 +34,49 @@ int32_t percent(uint8_t v)
 
 }  // namespace
 
+float options_panel_offset()
+{
+    const int16_t v = options_status_word;
+    return float(v < -STATUS_LIMIT ? -STATUS_LIMIT : v > STATUS_LIMIT ? STATUS_LIMIT : v);
+}
+
 void options_reset()
 {
     options_buffer = nullptr;
     options_status_word = 0;
     options_fw0_bit15 = 0;
+}
+
+const char* options_fault(const uint8_t* b)
+{
+    if (!b)
+        return "no options image";
+    // The game picture lies on the screen, with a size: the game only ever
+    // writes its whole picture, and any other rectangle can leave nothing shown.
+    const int32_t x = int16_t(be16_get(b + OPTIONS_OVERLAY)), y = int16_t(be16_get(b + OPTIONS_OVERLAY + 2));
+    const int32_t w = int16_t(be16_get(b + OPTIONS_OVERLAY + 4)), h = int16_t(be16_get(b + OPTIONS_OVERLAY + 6));
+    if (w < 1 || h < 1 || x < 0 || y < 0 || x + w > SCREEN_W || y + h > SCREEN_H)
+        return "the game picture lies off the screen";
+    for (uint32_t i = 0; i < PAD_SET_BYTES; i++) {
+        const uint8_t button = b[OPTIONS_BINDINGS + i];
+        if (button >= PAD_BUTTONS && button != ACTION_UNBOUND)
+            return "a pad binding names no button";
+    }
+    if (b[OPTIONS_INPUT] & ~INPUT_OPTION_BITS)
+        return "unknown input option bits";
+    if (b[OPTIONS_FIT_MODE] > FIT_MODE_LAST)
+        return "no such screen fit";
+    if (b[OPTIONS_MUSIC_VOLUME] > 100 || b[OPTIONS_SOUND_VOLUME] > 100)
+        return "a volume above 100 percent";
+    const int16_t status = int16_t(be16_get(b + OPTIONS_STATUS_WORD));
+    if (status < -STATUS_LIMIT || status > STATUS_LIMIT)
+        return "the status overlay's offset is out of its range";
+    if (b[OPTIONS_FW0_BIT15] > 1)
+        return "a switch that is neither on nor off";
+    for (uint32_t i = OPTIONS_ZEROS; i < OPTIONS_PACKED_END; i++)
+        if (b[i] != 0)
+            return "the reserved bytes are not zero";
+    return nullptr;
 }
 
 void options_pack()

@@ -31,6 +31,9 @@ float options_panel_offset();
 // Start-up state (the image forgotten, not freed), for tests.
 void options_reset();
 
+// What makes a whole options image unusable (a value outside what the game
+// writes), or null when it can be applied.
+const char* options_fault(const uint8_t* image);
 // Writes the current options into options_buffer.
 void options_pack();
 // Applies options_buffer. Pad bindings of 128 and above (no such button) become unbound.

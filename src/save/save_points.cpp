@@ -10,6 +10,7 @@
 #include "player/player.h"
 #include "render/gx.h"
 #include "render/sprite.h"
+#include "render/texture.h"
 #include "render/view.h"
 #include "save/save.h"
 #include "save/save_screen.h"
@@ -85,7 +86,7 @@ void gim_examine_point_create(Task* t)
     t->depth = object_depth_base + DEPTH;
     t->z = float(int16_t(t->depth));
     t->orient = 0;
-    sprite_init_on_system_texture3(&t->sprite);
+    sprite_init_on_system_texture(&t->sprite, SYSTEM_TEXTURE_MENU);
 }
 
 bool gim_examine_point_update(Task* t)

@@ -1,6 +1,7 @@
 #include "save/save_screen.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -107,9 +108,13 @@ const SlotSummary& slot_summary(int32_t slot)
     char name[SAVE_SLOT_NAME_SIZE];
     save_slot_name(name, slot);
     save_read_slot(slot);
-    if (file_result != FILE_RESULT_DONE || !save_read_buffer)
-        return s;  // a slot that cannot be read shows as empty
     const std::string shown = "save/" + std::string(name);
+    if (file_result != FILE_RESULT_DONE || !save_read_buffer) {
+        // A slot that cannot be read shows as empty, and is named once per change.
+        std::fprintf(stderr, "%s: %s, shown as empty\n", shown.c_str(),
+                     file_result == FILE_RESULT_NOT_OPENED ? "cannot be opened" : "shorter than a save");
+        return s;
+    }
     s.used = save_image_check(save_read_buffer, shown.c_str()) == SAVE_IMAGE_VALID;
     s.field = save_read_buffer[SAVE_FIELD];
     s.room = save_read_buffer[SAVE_ROOM];
@@ -470,6 +475,9 @@ bool save_screen_save_slot(Task* task)
                 screen_state(task) = SAVE_SCREEN_WRITE_FAILED;
                 input = 2;
                 msgbox_open(SAVE_SCREEN_WORK_BOX_ANSWER, task, WRITE_FAILED_BOX);
+                // In front of the slot screen, not behind it.
+                if (Task* box = static_cast<Task*>(task->ptrs[MSGBOX_OWNER_BOX_PTR]))
+                    box->depth = task->depth + 1;
                 break;
             }
             play(SOUND_DONE);
@@ -569,7 +577,10 @@ void save_screen_draw(Task* task)
         text_draw_font02_rect(86.0f, 152.0f, 160.0f, 16.0f, 140.0f, 32.0f, z, 255);
     else
         text_draw_font02_rect(116.0f, 136.0f, 155.0f, 16.0f, 140.0f, 32.0f, z, 255);
+    // The highlight and the pictures are cells of the screen's own sheet: the
+    // labels above left the picture sheet bound.
     SpriteRecord* s = &task->sprite;
+    sprite_bind_texture(s);
     sprite_set_colours(s, 0, 0, 0, 255);
     sprite_set_uv_rect(s, 0.0f, 486.0f, 368.0f, 76.0f);
     sprite_draw_quad(s, 138.0f, 52.0f + 80.0f * float(task->work[SAVE_SCREEN_WORK_COLUMN]), z, 0);

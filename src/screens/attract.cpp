@@ -149,6 +149,18 @@ void end_scene(Task* t)
     t->ptrs[ATTRACT_PTR_LIGHT] = nullptr;
 }
 
+// Ends every event task still there: the controller keeps only the last light,
+// and a caption of an unknown command never ends by itself.
+void end_events()
+{
+    for (int i = 0; task_pool && i < task_capacity; i++) {
+        Task* e = &task_pool[i];
+        if (e->active && (e->create_fn == demo_attract_light_create || e->create_fn == demo_attract_caption_create ||
+                          e->create_fn == demo_attract_picture_create))
+            task_kill_with_destroy(e);
+    }
+}
+
 void clear_scene(Task* t, int32_t now)
 {
     end_scene(t);
@@ -389,10 +401,12 @@ void demo_attract_destroy(Task* t)
         task_kill(overlay);
     }
     t->ptrs[ATTRACT_PTR_OVERLAY] = nullptr;
-    // A sequence that ends before its clearing must not leave its layers
-    // drawing over the title. (A stopped sequence's layers end by themselves.)
-    if (!stopping())
+    // A sequence that ends by itself must leave nothing drawing over the title
+    // or holding a record. (A stopped sequence's tasks end by themselves.)
+    if (!stopping()) {
         end_scene(t);
+        end_events();
+    }
     flag_words[3] &= ~ATTRACT_FW3_RUNNING;
 }
 

@@ -11,6 +11,8 @@
 #include "world/flags.h"
 #include "world/slot.h"
 
+char msgbox_fault_text[MSGBOX_FAULT_TEXT_SIZE] = "";
+
 // The box's own texts: they are not in the language files, so a damaged data
 // tree can still be reported.
 const char* const system_message_table[SYSTEM_MESSAGE_COUNT] = {
@@ -25,7 +27,8 @@ const char* const system_message_table[SYSTEM_MESSAGE_COUNT] = {
     "Could not access to drive.\nPlease check your computer system.",
     "An error occurred while accessing your current drive.\nThis drive might has a problem.",
     "Your save data has been damaged.",
-    "", "", "", "",
+    msgbox_fault_text,
+    "", "", "",
     " ",
     "Okay",
     "No",
@@ -48,6 +51,7 @@ constexpr BoxType box_types[] = {
     {MSGBOX_NO_SPACE_WIDE, 600, 3, 22, 24},   {MSGBOX_NO_SAVE_WARNING, 580, 4, 20, 27},
     {MSGBOX_DAMAGED_FILE, 580, 6, 23, 25},    {MSGBOX_DRIVE_ACCESS, 580, 12, 19, 19},
     {MSGBOX_DRIVE_ERROR, 580, 13, 19, 19},    {MSGBOX_SAVE_DAMAGED, 580, 14, 19, 19},
+    {MSGBOX_DATA_FAULT, 600, 15, 22, 19},
 };
 
 constexpr float SCREEN_W = 640.0f, SCREEN_H = 480.0f;
@@ -120,9 +124,13 @@ void msgbox_open(int32_t answer_slot, Task* owner, int32_t type)
     task_push_ptr(const_cast<char*>(system_message_table[box->first_label]));
     task_push_ptr(const_cast<char*>(system_message_table[box->second_label]));
     Task* t = task_create(MSGBOX_LIST, msgbox_create);
-    if (!t)
-        slot_clear_args();
-    owner->ptrs[1] = t;
+    owner->ptrs[MSGBOX_OWNER_BOX_PTR] = t;
+    if (t)
+        return;
+    // A box that could not be made is closed at once with the label under a new
+    // box's cursor: no box would ever answer the owner.
+    slot_clear_args();
+    owner->work[answer_slot] = MSGBOX_FIRST_LABEL;
 }
 
 void msgbox_create(Task* t)

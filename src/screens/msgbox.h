@@ -21,6 +21,7 @@ enum : int {
     MSGBOX_DRIVE_ACCESS = 12,
     MSGBOX_DRIVE_ERROR = 13,
     MSGBOX_SAVE_DAMAGED = 14,
+    MSGBOX_DATA_FAULT = 15,        // msgbox_fault_text / "Shutdown Ve-Torisa"
     // States.
     MSGBOX_OPENING = 0,
     MSGBOX_OPEN = 1,
@@ -50,15 +51,23 @@ enum : int32_t {
     MSGBOX_SECOND_LABEL = 2,
 };
 
+// The owner's pointer slot that holds the box it opened.
+constexpr int MSGBOX_OWNER_BOX_PTR = 1;
+
 // Flag word 0 bit under which the box takes no confirm: the press that closed
 // another screen in this frame.
 constexpr uint32_t MSGBOX_FW0_CONFIRM_TAKEN = 0x4000;
 
 extern const char* const system_message_table[SYSTEM_MESSAGE_COUNT];
+// Message 15, the one text of the table written at run time: what makes the data
+// tree unable to start a game (data_fault.h).
+constexpr int MSGBOX_FAULT_TEXT_SIZE = 192;
+extern char msgbox_fault_text[MSGBOX_FAULT_TEXT_SIZE];
 
 // Sets the owner's work slot `answer_slot` to 0 and opens a box of the type on
 // list 5, kept in the owner's pointer slot 1. The slot becomes 1 or 2 (the label
-// chosen) on the frame the box is confirmed. An unknown type opens nothing.
+// chosen) on the frame the box is confirmed; at once to 1 when no record is
+// free for the box. An unknown type opens nothing.
 void msgbox_open(int32_t answer_slot, Task* owner, int32_t type);
 
 void msgbox_create(Task* task);

@@ -1,4 +1,6 @@
 // The start-up check of the options file and the task that creates the file.
+#include <cstdio>
+
 #include "core/drawq.h"
 #include "core/system.h"
 #include "core/task.h"
@@ -21,9 +23,14 @@ constexpr int SYSDATA_WORK_OWNER_SERIAL = 2;
 void start_prompt(Task* check)
 {
     task_push_ptr(check);
-    if (!task_create(SYSDATA_LIST, title_sysdata_prompt_create))
-        slot_clear_args();
-    check->state = STARTUP_WAIT_PROMPT;
+    if (task_create(SYSDATA_LIST, title_sysdata_prompt_create)) {
+        check->state = STARTUP_WAIT_PROMPT;
+        return;
+    }
+    // No creation task would hand the check back: go on without saving, as
+    // after the warning's "Okay".
+    slot_clear_args();
+    check->state = STARTUP_START;
 }
 
 void ask(Task* t, int32_t slot, int32_t type, int32_t state)
@@ -33,21 +40,22 @@ void ask(Task* t, int32_t slot, int32_t type, int32_t state)
 }
 
 // What the read found: applied, missing (created without a question), or a file
-// that cannot be used (the player is asked).
+// that cannot be used (named on stderr; the player is asked). A whole file of
+// values the game never writes counts as one that cannot be used.
 void read_options(Task* t)
 {
-    switch (options_read_file(options_buffer)) {
-    case FILE_RESULT_DONE:
+    const int32_t result = options_read_file(options_buffer);
+    const char* fault = result == FILE_RESULT_DONE ? options_fault(options_buffer) : nullptr;
+    if (result == FILE_RESULT_DONE && !fault) {
         options_unpack();
         system_flag_set(SYSF_SAVE_ENABLED);
         t->state = STARTUP_START;
-        break;
-    case FILE_RESULT_NOT_OPENED:
+    } else if (result == FILE_RESULT_NOT_OPENED) {
         start_prompt(t);
-        break;
-    default:
+    } else {
+        std::fprintf(stderr, "save/tovi.dat: %s, the options file cannot be used\n",
+                     fault ? fault : "shorter than 1024 bytes or unreadable");
         ask(t, STARTUP_WORK_ANSWER, MSGBOX_DAMAGED_FILE, STARTUP_DAMAGED_QUESTION);
-        break;
     }
 }
 
@@ -74,9 +82,12 @@ bool title_startup_check_update(Task* t)
         }
         return true;
     case STARTUP_START:
-        if (!task_create(ATTRACT_LIST, demo_attract_create))
-            slot_clear_args();
-        return false;
+        if (task_create(ATTRACT_LIST, demo_attract_create))
+            return false;
+        // Without a record the check asks again next frame rather than end
+        // with nothing after it.
+        slot_clear_args();
+        return true;
     case STARTUP_DAMAGED_QUESTION:
         if (answer == MSGBOX_FIRST_LABEL) {
             ask(t, STARTUP_WORK_ANSWER, MSGBOX_NO_SAVE_WARNING, STARTUP_NO_SAVE_WARNING);

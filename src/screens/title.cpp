@@ -186,6 +186,15 @@ void run_menu(Task* t)
     cursor = next_entry(cursor, by);
 }
 
+// False when no record was free (the pushed arguments are dropped).
+bool create_on(int16_t list, TaskFn creator)
+{
+    if (task_create(list, creator))
+        return true;
+    slot_clear_args();
+    return false;
+}
+
 // False once the attract sequence has taken over.
 bool run_idle_fade(Task* t)
 {
@@ -200,9 +209,14 @@ bool run_idle_fade(Task* t)
     if (title_music_may_stop() && bgm_current_track != -1)
         return true;
     set_grey_overlay(0);
-    if (!task_create(ATTRACT_LIST, demo_attract_create))
-        slot_clear_args();
-    return false;
+    if (create_on(ATTRACT_LIST, demo_attract_create))
+        return false;
+    // No sequence to hand over to: the menu comes back with its music, as the
+    // sequence's end would bring it.
+    t->work[TITLE_WORK_STAGE] = TITLE_STAGE_MENU;
+    t->work[TITLE_WORK_IDLE] = 0;
+    bgm_request(MUSIC_TITLE, BGM_MODE_PLAY, MUSIC_FADE_IN);
+    return true;
 }
 
 // Flag 842 marks a game begun from the title; its message goes into the log.
@@ -210,12 +224,6 @@ void mark_game_started()
 {
     game_flags[FLAG_GAME_STARTED] = 1;
     scriptdata_log_flag(FLAG_GAME_STARTED);
-}
-
-void create_on(int16_t list, TaskFn creator)
-{
-    if (!task_create(list, creator))
-        slot_clear_args();
 }
 
 // The entry under the cursor; false when the title ends.
@@ -252,10 +260,10 @@ bool choose(Task* t)
         task_push_int(1);
         task_push_int(0);
         task_push_ptr(t);
-        create_on(TITLE_LIST, save_screen_create);
         flag_words[4] &= ~TITLE_FW4_CLEARED_ON_CHOICE;
         play(SOUND_CHOSEN);
-        return false;
+        // A slot screen that could not be made is closed at once: the menu stays.
+        return !create_on(TITLE_LIST, save_screen_create);
     case TITLE_ENTRY_EXTRA:
         t->state = TITLE_LEAVING_FOR_EXTRA;
         flag_words[4] &= ~TITLE_FW4_CLEARED_ON_CHOICE;
@@ -264,7 +272,9 @@ bool choose(Task* t)
     case TITLE_ENTRY_CONFIG:
         t->state = TITLE_CONFIGURING;
         task_push_ptr(t);
-        create_on(TITLE_LIST, title_config_create);
+        // Nothing would hand the title back from a page that could not be made.
+        if (!create_on(TITLE_LIST, title_config_create))
+            t->state = TITLE_RUNNING;
         flag_words[4] &= ~TITLE_FW4_CLEARED_ON_CHOICE;
         play(SOUND_CHOSEN);
         return true;
@@ -284,8 +294,16 @@ bool run_new_game(Task* t)
     cover += COVER_STEP;
     if (cover <= 255.0f)
         return true;
+    if (!create_on(OPENING_LIST, demo_opening_create)) {
+        // No opening to hand over to: the new game never began, and the menu
+        // comes back uncovered with its music.
+        t->state = TITLE_RUNNING;
+        cover = 0.0f;
+        flag_words[4] &= ~TITLE_FW4_NEW_GAME;
+        bgm_request(MUSIC_TITLE, BGM_MODE_PLAY, MUSIC_FADE_IN);
+        return true;
+    }
     create_on(FRAME_CLEAR_LIST, game_frame_clear_create);
-    create_on(OPENING_LIST, demo_opening_create);
     flag_words[4] &= ~(TITLE_FW4_CLEARED_ON_CHOICE | TITLE_FW4_CLEARED_ON_PLAY);
     mark_game_started();
     return false;
@@ -398,8 +416,12 @@ bool title_update(Task* t)
         if (alpha > 0.0f)
             return true;
         alpha = 0.0f;
-        create_on(t->list, exstage_select_create);
-        return false;
+        if (create_on(t->list, exstage_select_create))
+            return false;
+        // No select to hand over to: the menu comes back.
+        alpha = 1.0f;
+        t->state = TITLE_RUNNING;
+        return true;
     }
     default:
         return true;

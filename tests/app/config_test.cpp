@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <climits>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -207,8 +208,11 @@ TEST_F(ConfigTest, ReadOnlyFileIsLeftAloneAndAWritableOneKeepsItsPermissions)
     ASSERT_EQ(chmod(path.c_str(), 0444), 0);
     ASSERT_TRUE(cfg_load());
     cfg_set("Mask", 2);
+    ::testing::internal::CaptureStderr();
     cfg_save();
+    const std::string said = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(temp_user_file_text("config.ini"), "Mask=1\n");
+    EXPECT_EQ(said, path + ": read-only, the settings are not written\n");
 
     ASSERT_EQ(chmod(path.c_str(), 0600), 0);
     cfg_save();
@@ -218,12 +222,16 @@ TEST_F(ConfigTest, ReadOnlyFileIsLeftAloneAndAWritableOneKeepsItsPermissions)
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
-TEST_F(ConfigTest, SaveIntoAMissingFolderFailsQuietly)
+TEST_F(ConfigTest, SaveIntoAMissingFolderFailsAndSaysSo)
 {
     ASSERT_FALSE(cfg_load());  // the user folder was never made
     cfg_set("Mask", 2);
+    ::testing::internal::CaptureStderr();
     cfg_save();
+    const std::string said = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(temp_user_file_text("config.ini"), "<missing>");
+    EXPECT_NE(said.find("config.ini: cannot be written"), std::string::npos) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
 }
 
 }  // namespace

@@ -43,6 +43,7 @@
 #include "render/stereo.h"
 #include "render/sysfont.h"
 #include "render/texture.h"
+#include "screens/data_fault.h"
 #include "screens/title.h"
 #include "support/temp_dirs.h"
 #include "support/thread_names.h"
@@ -105,6 +106,7 @@ void modules_reset()
     game_reset();
     frame_reset();
     boot_loading_reset();
+    data_fault_reset();
     cfg_list_reset();
     cfg_reset();
     key_reset();
@@ -563,6 +565,19 @@ TEST_F(BootLoadingTest, HandOverAfterAQuitLeavesNoTask)
     EXPECT_EQ(task_list_heads[0], -1);
     EXPECT_EQ(boot_loading_pool, nullptr);
     EXPECT_EQ(boot_loading_handing_over.load(), 0);
+}
+
+// A data tree that cannot start a game hands over to the box that says why.
+TEST_F(BootLoadingTest, ADataTreeThatCannotStartAGameHandsOverToItsBox)
+{
+    game_boot_loading_start();
+    data_fault_found.store(1);
+    game_state.store(GAME_STATE_LOADED);
+    boot_loading_hand_over(boot_loading_pool);
+    data_fault_found.store(0);
+    EXPECT_EQ(game_state.load(), GAME_STATE_RUNNING);
+    ASSERT_GE(task_list_heads[0], 0);
+    EXPECT_EQ(task_pool[task_list_heads[0]].create_fn, data_fault_create);
 }
 
 TEST_F(BootLoadingTest, TickStepsOnlyWhileLoadingAndNotStopped)

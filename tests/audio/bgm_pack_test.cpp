@@ -1,4 +1,5 @@
 // Music packs: the pack list, "pack.dat" lines and the tracks that open.
+#include <algorithm>
 #include <cstring>
 
 #include "audio_fixture.h"
@@ -93,7 +94,13 @@ TEST_F(BgmPackTest, TracksThatDoNotOpenAreSkippedButKeepTheirPlaces)
     ASSERT_TRUE(music_pack_write(data.data, "p", "Pack", tracks));
     data.write("music/p/bgm03.ogg", "not an ogg file");
 
+    testing::internal::CaptureStderr();
     EXPECT_EQ(bgm_parse_pack_list(&bgm_tracks, "music/p/pack.dat"), 2);
+    // Each track that does not open is named once, the missing one and the undecodable one.
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 2) << said;
+    EXPECT_NE(said.find("bgm01.ogg: "), std::string::npos) << said;
+    EXPECT_NE(said.find("bgm03.ogg: "), std::string::npos) << said;
     EXPECT_EQ(bgm_tracks.count, 2);
     EXPECT_EQ(bgm_tracks.records, 4);
     struct Want {

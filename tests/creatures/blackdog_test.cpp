@@ -3,6 +3,7 @@
 // with its one turn of the picture and its restart, the leap with its crouch,
 // its arc, its landing and its limits, the fall out of the screen that ends it
 // undefeated, the cell it fades with, and its draw.
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -64,14 +65,14 @@ TEST_F(BlackdogTest, StrengthSetsTheTopSpeedAndHowOftenTheRunningCellChanges)
         int32_t level;
         float top;
         int period;  // frames a running cell shows
-    } cases[] = {{0, 1.75f, 7}, {3, 7.0f, 4}, {6, 12.25f, 1}, {8, 15.75f, 1}};
+    } cases[] = {{0, 1.75f, 7}, {3, 7.0f, 4}, {6, 12.25f, 1}, {8, 15.75f, 1}, {-2, 1.75f, 7}};  // below 0: as 0
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "level " << c.level);
         Task* t = make(60, 1, c.level);
         ASSERT_NE(t, nullptr);
         EXPECT_EQ(top(t), c.top);
         EXPECT_EQ(speed(t), c.top) << "it starts at its top speed";
-        EXPECT_EQ(t->work[BLACKDOG_WORK_DELAY], 6 - c.level);
+        EXPECT_EQ(t->work[BLACKDOG_WORK_DELAY], 6 - std::max(c.level, 0));
         float x = t->x;
         for (int n = 1; n <= 3 * c.period && t->x < 400.0f; n++) {
             bench.step();

@@ -94,7 +94,8 @@ TEST_F(HanumanTest, StrengthSetsTheWalkAndTheCellPaceAndHowLongTheThrowIsHeld)
         int32_t level, facing;
         float speed;
         int delay;
-    } cases[] = {{0, 0, 0.35f, 8}, {0, 1, 0.35f, 8}, {3, 1, 4 * 0.35f, 5}, {7, 0, 8 * 0.35f, 1}};
+    } cases[] = {{0, 0, 0.35f, 8}, {0, 1, 0.35f, 8}, {3, 1, 4 * 0.35f, 5}, {7, 0, 8 * 0.35f, 1},
+                 {-2, 1, 0.35f, 8}};  // below 0: as 0, still walking forward
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "level " << c.level << ", facing " << c.facing);
         Task* t = make(300, c.facing, c.level);

@@ -1,7 +1,8 @@
-// The leucrocota: speed and cell period by strength (clamped to 0..5), the turn
+// The leucrocota: speed and cell period by strength (from 0 up), the turn
 // at a wall, a ledge and the screen's side with its three cells, the fall from a
 // vanished floor with its speeds and landing pause, the fall out of the view that
 // ends it undefeated, the cell it fades with, and its draw.
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -35,7 +36,7 @@ struct LeucrocotaTest : CreatureTest {
     }
 };
 
-TEST_F(LeucrocotaTest, StrengthSetsTheSpeedAndTheCellPeriodWithinItsRange)
+TEST_F(LeucrocotaTest, StrengthSetsTheSpeedAndTheCellPeriod)
 {
     const struct {
         int32_t strength;
@@ -45,8 +46,9 @@ TEST_F(LeucrocotaTest, StrengthSetsTheSpeedAndTheCellPeriodWithinItsRange)
         {0, 12, 0.21f},
         {2, 8, float(3 * 0.21)},
         {5, 2, float(6 * 0.21)},
-        {9, 2, float(6 * 0.21)},   // beyond the range: as 5
-        {-3, 12, 0.21f},           // below it: as 0, still walking forward
+        {6, 0, float(7 * 0.21)},    // 1.47 px an update, a new cell every update
+        {9, -6, float(10 * 0.21)},  // a period below 0 is only compared: the same
+        {-3, 12, 0.21f},            // below 0: as 0, still walking forward
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "strength " << c.strength);
@@ -55,11 +57,12 @@ TEST_F(LeucrocotaTest, StrengthSetsTheSpeedAndTheCellPeriodWithinItsRange)
         EXPECT_EQ(t->work[LEUCROCOTA_WORK_PERIOD], c.period);
         EXPECT_EQ(t->floats[LEUCROCOTA_FLOAT_SPEED], c.speed);
         float x = t->x;
-        for (int n = 1; n <= 3 * (c.period + 1); n++) {
+        const int cell_updates = std::max(c.period + 1, 1);
+        for (int n = 1; n <= 3 * cell_updates; n++) {
             bench.step();
             EXPECT_FLOAT_EQ(t->x, x - c.speed) << "update " << n;
             x = t->x;
-            EXPECT_EQ(t->anim_seq, n / (c.period + 1)) << "a cell lasts period + 1 updates; update " << n;
+            EXPECT_EQ(t->anim_seq, n / cell_updates) << "a cell lasts period + 1 updates, at least 1; update " << n;
         }
         task_kill(t);
     }

@@ -524,19 +524,19 @@ TEST_F(ReturnTest, ABlowOrAWallTurnsItOutboundAndEndsItWithAPickupOnTheWayBack)
     bench.own(13);  // its pickup is its ammunition, dropped only while the weapon is owned
     const struct {
         const char* what;
-        bool wall;  // else a creature struck
+        bool wall;  // else a weapon target struck
         int32_t state;
         float x;
         int32_t arg;
     } cases[] = {
-        {"a creature on the way out", false, 0, 200, 1},
-        {"a creature on the way back", false, 1, 200, 0},
+        {"a weapon target on the way out", false, 0, 200, 1},
+        {"a weapon target on the way back", false, 1, 200, 0},
         {"a wall on the way out", true, 0, 480, 1},
         {"a wall on the way back", true, 1, 480, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        Task* aim = c.wall ? nullptr : target(HITBOX_CREATURE_BODY, c.arg ? c.x + 20.0f : c.x - 30.0f, 190, 20, 20);
+        Task* aim = c.wall ? nullptr : target(HITBOX_WEAPON_TARGET, c.arg ? c.x + 20.0f : c.x - 30.0f, 190, 20, 20);
         Task* t = blade13(c.x, 200, c.arg);
         t->state = c.state;
         bench.sounds.clear();
@@ -564,6 +564,22 @@ TEST_F(ReturnTest, ABlowOrAWallTurnsItOutboundAndEndsItWithAPickupOnTheWayBack)
         EXPECT_EQ(subweapon_live_count(13, -1), c.state == 0 ? 1 : 0);
         task_clear_all();
     }
+}
+
+TEST_F(ReturnTest, ACreatureStruckCostsItADurabilityAndItFliesOn)
+{
+    Task* aim = target(HITBOX_CREATURE_BODY, 220, 190, 20, 20);
+    Task* t = blade13(200, 200, 1);
+    const TaskRef held(t);
+    int frames = 0;
+    while (struck(aim) == 0 && frames++ < 30)
+        bench.step();
+    ASSERT_EQ(struck(aim), 1);
+    ASSERT_TRUE(held.alive());
+    EXPECT_EQ(t->work[SW_WORK_DURABILITY], 2);
+    EXPECT_EQ(t->state, 0) << "not turned back";
+    EXPECT_EQ(t->work[SW_WORK_DIRECTION], 1);
+    EXPECT_TRUE(ObjectBench::made_by(fx_particle_fan_create).empty());
 }
 
 TEST_F(ReturnTest, ItHomesOnThePlayersHeightAndTurnsAtTheScreenEdge)

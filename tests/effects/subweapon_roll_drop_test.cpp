@@ -375,7 +375,17 @@ TEST_F(DropTest, ItFallsThroughFloorsAtItsSpeedUntil480BelowTheViewsTop)
     }
 }
 
-TEST_F(DropTest, ALandedBlowBouncesItUpDriftingToTheSideOfOneDrawAndItFades)
+TEST_F(DropTest, AStrikeOnACreatureCostsItsOnlyDurabilityAndEndsIt)
+{
+    Task* aim = target(HITBOX_CREATURE_BODY, 290, 215, 20, 20);
+    const TaskRef held(drop(300, 200));
+    bench.step();
+    EXPECT_EQ(struck(aim), 1);
+    EXPECT_FALSE(held.alive()) << "no bounce";
+    EXPECT_EQ(subweapon_live_count(10, -1), 0);
+}
+
+TEST_F(DropTest, ABlowOnAWeaponTargetBouncesItUpDriftingToTheSideOfOneDrawAndItFades)
 {
     const struct {
         int32_t r;
@@ -383,7 +393,7 @@ TEST_F(DropTest, ALandedBlowBouncesItUpDriftingToTheSideOfOneDrawAndItFades)
     } cases[] = {{0, -0.65f}, {3, -0.65f}, {9, -0.65f}, {1, 0.65f}, {2, 0.65f}, {8, 0.65f}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "draw " << c.r);
-        Task* aim = target(HITBOX_CREATURE_BODY, 290, 215, 20, 20);
+        Task* aim = target(HITBOX_WEAPON_TARGET, 290, 215, 20, 20);
         Task* t = drop(300, 200);
         bench.step();
         ASSERT_EQ(struck(aim), 1);

@@ -338,75 +338,83 @@ TEST_F(SubweaponTest, TheBladeSlowsInTheFrameAfterEnteringAMediumAndNotAfterLeav
 
 // ---------------------------------------------------------------- blows
 
-TEST_F(SubweaponTest, ALandedBlowTurnsTheBladeBackToFallAndFade)
+TEST_F(SubweaponTest, ABlowOnACreatureOrASecondKindTargetCostsTheBladeItsOnlyDurability)
 {
-    const struct {
-        const char* what;
-        int32_t category;
-    } cases[] = {
-        {"a creature body", HITBOX_CREATURE_BODY},
-        {"a weapon target", HITBOX_WEAPON_TARGET},
-        {"a second-kind target", HITBOX_WEAPON_TARGET_B},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        Task* aim = target(c.category, 230, 95, 20, 20);
+    for (int32_t category : {HITBOX_CREATURE_BODY, HITBOX_WEAPON_TARGET_B}) {
+        SCOPED_TRACE(category);
+        Task* aim = target(category, 230, 95, 20, 20);
         Task* t = blade(200, 105);
+        TaskRef ref(t);
         bench.sounds.clear();
-        bench.step(4);
-        EXPECT_EQ(struck(aim), 0);
-        // A frame behind: it strikes while the first one's id is still remembered.
-        Task* next = blade(t->x - BLADE_SPEED, 105);
-        bench.step();
+        bench.step(5);
         EXPECT_EQ(struck(aim), 1) << "struck on update 5";
-        EXPECT_EQ(t->state, 0);
-        EXPECT_EQ(t->work[SW_WORK_HIT], 1);
-        const float at = t->x;
-
-        bench.step();
-        EXPECT_EQ(struck(aim), 2) << "the second throw strikes with an id of its own";
-        EXPECT_EQ(t->state, 1);
-        EXPECT_EQ(t->work[SW_WORK_DIRECTION], 0);
-        EXPECT_EQ(t->work[SW_WORK_HIT], 0);
-        EXPECT_EQ(t->floats[SW_FLOAT_SPEED], BLADE_SPEED * 0.35f);
-        EXPECT_EQ(t->x, at - BLADE_SPEED * 0.35f) << "back along its flight at once";
-        EXPECT_EQ(t->post_update_fn, nullptr);
-        EXPECT_EQ(t->after_hit_fn, nullptr);
-        const std::vector<Task*> fans = ObjectBench::made_by(fx_particle_fan_create);
-        ASSERT_FALSE(fans.empty());
-        EXPECT_EQ(fans[0]->ints[0], 0) << "the fan of a blade that flew right";
-        EXPECT_EQ(fans[0]->x, at);
-        EXPECT_EQ(fans[0]->y, 105.0f);
-        ASSERT_GE(bench.sound_ids().size(), 1u);
-        EXPECT_EQ(bench.sound_ids().back(), 104);
-        for (const BenchSound& s : bench.sounds) {
-            if (s.id == 104) {
-                EXPECT_EQ(s.volume, SOFT);
-            }
+        EXPECT_FALSE(ref.alive()) << "ended in the blow, without springing back";
+        EXPECT_TRUE(ObjectBench::made_by(fx_particle_fan_create).empty());
+        for (int id : bench.sound_ids()) {
+            EXPECT_NE(id, 104);
         }
-
-        float y = 105.0f, fall = 0.0f;
-        for (int k = 0; k < 16; k++) {
-            fall += 0.25f;
-            y += fall;
-            if (k == 0) {
-                EXPECT_EQ(t->y, y);
-            }
-            EXPECT_EQ(t->sprite.corner_colours[0][3], 240 - 15 * k);
-            bench.step();
-            ASSERT_TRUE(t->active);
-        }
-        EXPECT_EQ(t->sprite.corner_colours[0][3], 0);
-        EXPECT_EQ(t->work[SW_WORK_DAMAGE], 0);
-        bench.step();
-        EXPECT_FALSE(t->active) << "gone 17 frames after springing back";
-        EXPECT_EQ(struck(aim), 2) << "a blade strikes once";
-        task_kill_with_destroy(next);
         task_kill_with_destroy(aim);
     }
 }
 
-TEST_F(SubweaponTest, TheHitTestReadsItsOwnLandedBlowBeforeABlowTaken)
+TEST_F(SubweaponTest, ABlowOnAWeaponTargetTurnsTheBladeBackToFallAndFade)
+{
+    Task* aim = target(HITBOX_WEAPON_TARGET, 230, 95, 20, 20);
+    Task* t = blade(200, 105);
+    bench.sounds.clear();
+    bench.step(4);
+    EXPECT_EQ(struck(aim), 0);
+    // A frame behind: it strikes while the first one's id is still remembered.
+    Task* next = blade(t->x - BLADE_SPEED, 105);
+    bench.step();
+    EXPECT_EQ(struck(aim), 1) << "struck on update 5";
+    EXPECT_EQ(t->state, 0);
+    EXPECT_EQ(t->work[SW_WORK_HIT], 1);
+    const float at = t->x;
+
+    bench.step();
+    EXPECT_EQ(struck(aim), 2) << "the second throw strikes with an id of its own";
+    EXPECT_EQ(t->state, 1);
+    EXPECT_EQ(t->work[SW_WORK_DIRECTION], 0);
+    EXPECT_EQ(t->work[SW_WORK_HIT], 0);
+    EXPECT_EQ(t->floats[SW_FLOAT_SPEED], BLADE_SPEED * 0.35f);
+    EXPECT_EQ(t->x, at - BLADE_SPEED * 0.35f) << "back along its flight at once";
+    EXPECT_EQ(t->post_update_fn, nullptr);
+    EXPECT_EQ(t->after_hit_fn, nullptr);
+    const std::vector<Task*> fans = ObjectBench::made_by(fx_particle_fan_create);
+    ASSERT_FALSE(fans.empty());
+    EXPECT_EQ(fans[0]->ints[0], 0) << "the fan of a blade that flew right";
+    EXPECT_EQ(fans[0]->x, at);
+    EXPECT_EQ(fans[0]->y, 105.0f);
+    ASSERT_GE(bench.sound_ids().size(), 1u);
+    EXPECT_EQ(bench.sound_ids().back(), 104);
+    for (const BenchSound& s : bench.sounds) {
+        if (s.id == 104) {
+            EXPECT_EQ(s.volume, SOFT);
+        }
+    }
+
+    float y = 105.0f, fall = 0.0f;
+    for (int k = 0; k < 16; k++) {
+        fall += 0.25f;
+        y += fall;
+        if (k == 0) {
+            EXPECT_EQ(t->y, y);
+        }
+        EXPECT_EQ(t->sprite.corner_colours[0][3], 240 - 15 * k);
+        bench.step();
+        ASSERT_TRUE(t->active);
+    }
+    EXPECT_EQ(t->sprite.corner_colours[0][3], 0);
+    EXPECT_EQ(t->work[SW_WORK_DAMAGE], 0);
+    bench.step();
+    EXPECT_FALSE(t->active) << "gone 17 frames after springing back";
+    EXPECT_EQ(struck(aim), 2) << "a blade strikes once";
+    task_kill_with_destroy(next);
+    task_kill_with_destroy(aim);
+}
+
+TEST_F(SubweaponTest, TheHitTestReadsItsOwnReportedBlowBeforeAnyDamage)
 {
     const struct {
         const char* what;
@@ -415,9 +423,10 @@ TEST_F(SubweaponTest, TheHitTestReadsItsOwnLandedBlowBeforeABlowTaken)
         int32_t hit, durability_after;
     } cases[] = {
         {"nothing", 0, 0, 1, true, 0, 1},
-        {"a creature body struck", 0, 1, 1, true, 1, 1},
+        {"a creature body struck at durability 1", 0, 1, 1, false, 0, 0},
+        {"a creature body struck at durability 2", 0, 1, 2, true, 0, 1},
         {"a weapon target struck", 1, 2, 1, true, 1, 1},
-        {"a second target struck", 0, 3, 1, true, 1, 1},
+        {"a second target struck", 0, 3, 1, false, 0, 0},
         {"struck while its own blow lands", 1, 7, 1, true, 1, 1},
         {"a blow taken at durability 1", 0, 5, 1, false, 0, 0},
         {"a blow taken at durability 3", 0, 5, 3, true, 0, 2},

@@ -29,6 +29,7 @@
 #include "screens/screen_window.h"
 #include "screens/slide_panel.h"
 #include "screens/title.h"
+#include "world/objects.h"
 #include "world/world.h"
 
 namespace {
@@ -370,6 +371,29 @@ TEST_F(ShopTest, WithoutAKeeperOrWithAnUnknownModeTheWindowStaysInertWhileTheVis
         EXPECT_EQ(task_pending_end, 26);
         step();
     }
+}
+
+// With one record left in the pool the shop is made but its visitor is not:
+// the visit is over at once, and the shop closes on its first frame, giving play
+// back with its music faded as when the visitor walks out.
+TEST_F(ShopTest, AShopWithoutItsVisitorClosesAtOnce)
+{
+    std::vector<Task*> fillers;
+    while (task_used_count < task_capacity - 1)
+        fillers.push_back(task_create(1, [](Task* t) { t->update_fn = obj_callback_true; }));
+    Task* shop = open(SHOP_MODE_GOODS, E_GOODS);
+    ASSERT_NE(shop, nullptr);
+    EXPECT_TRUE(ObjectBench::made_by(shop_visitor_create).empty());
+    EXPECT_EQ(task_ptr_args.count, 0) << "the pushed shop not left for another task";
+    EXPECT_EQ(music().back(), -1) << "the music fades out";
+    const TaskRef held(shop);
+    step();
+    EXPECT_FALSE(held.alive());
+    EXPECT_EQ(task_pending_first, 0);
+    EXPECT_EQ(task_pending_end, 26);
+    EXPECT_FALSE(flag_words[3] & SHOP_FW3_OPEN);
+    for (Task* t : fillers)
+        task_kill(t);
 }
 
 TEST_F(ShopTest, AnEndingTextSendsTheVisitorUpAndAwayAndEndsThePlay)

@@ -1,6 +1,7 @@
 // The chest on the object bench with the real player standing before it and the
 // down key pressed: the examine pose, the sinking with its item picture, sound
 // and dust, the flag and the actions run once, the rising, and its pictures.
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -348,13 +349,23 @@ struct ChestDrawTest : ChestTest {
                 out.push_back(&d);
         return out;
     }
+    // The item picture, 12 texels wide, among the item sheet's other draws (the
+    // opening's glows).
+    std::vector<const GpuVertex*> item_quads() const
+    {
+        std::vector<const GpuVertex*> out;
+        for (const BenchDraw* d : draws_on("00item.png"))
+            if (d->quad_count() == 1 && std::fabs(d->quad(0)[2].x - d->quad(0)[0].x - 11.6f) < 1e-3f)
+                out.push_back(d->quad(0));
+        return out;
+    }
 };
 
 TEST_F(ChestDrawTest, ItsPictureSlidesIntoTheFloorWithTheItemAboveIt)
 {
     Task* t = chest();
     bench.step();
-    std::vector<const BenchDraw*> own = draws_on("01effect.png");
+    std::vector<const BenchDraw*> own = draws_on("02comenemy.png");
     ASSERT_EQ(own.size(), 1u);
     const GpuVertex* q = own[0]->quad(0);
     EXPECT_FLOAT_EQ(q[0].x, CHEST_X);
@@ -365,33 +376,32 @@ TEST_F(ChestDrawTest, ItsPictureSlidesIntoTheFloorWithTheItemAboveIt)
 
     open(t);
     bench.step(10);
-    own = draws_on("01effect.png");
+    own = draws_on("02comenemy.png");
     ASSERT_EQ(own.size(), 1u);
     q = own[0]->quad(0);
     EXPECT_FLOAT_EQ(q[0].y, CHEST_Y + 10.0f);
     EXPECT_NEAR(q[2].y - q[0].y, 14.6f, 1e-3) << "its lower edge held 5 pixels under the floor";
-    const std::vector<const BenchDraw*> item = draws_on("02comenemy.png");
+    std::vector<const GpuVertex*> item = item_quads();
     ASSERT_EQ(item.size(), 1u);
-    q = item[0]->quad(0);
+    q = item[0];
     EXPECT_FLOAT_EQ(q[0].x, CHEST_X + 4.0f);
     EXPECT_FLOAT_EQ(q[0].y, CHEST_Y - 16.0f + 10.0f);
-    EXPECT_NEAR(q[2].x - q[0].x, 11.6f, 1e-3);
     EXPECT_NEAR(q[0].u * 256.0f, 320.4f, 1e-2);
 
     bench.step(15);
-    EXPECT_TRUE(draws_on("01effect.png").empty()) << "hidden from offset 25";
-    ASSERT_EQ(draws_on("02comenemy.png").size(), 1u);
-    q = draws_on("02comenemy.png")[0]->quad(0);
-    EXPECT_NEAR(q[2].y - q[0].y, 15.6f, 1e-3);
+    EXPECT_TRUE(draws_on("02comenemy.png").empty()) << "hidden from offset 25";
+    item = item_quads();
+    ASSERT_EQ(item.size(), 1u);
+    EXPECT_NEAR(item[0][2].y - item[0][0].y, 15.6f, 1e-3);
 }
 
-TEST_F(ChestDrawTest, ItsPictureSourceIsAnAreaPictureOrTheEffectSheet)
+TEST_F(ChestDrawTest, ItsPictureSourceIsAnAreaPictureOrTheEnemySheet)
 {
     const struct {
         int32_t source;
         const char* texture;
     } cases[] = {{0, "map00_1.png"}, {1, "map00_1.png"}, {2, "eveg00.png"},
-                 {3, "eveg00.png"},  {4, "01effect.png"}, {-1, "01effect.png"}};
+                 {3, "eveg00.png"},  {4, "02comenemy.png"}, {-1, "02comenemy.png"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.source);
         restart();

@@ -416,8 +416,8 @@ TEST_F(BarTest, PicturesComeFromTheKindsTextureShowingTheTipEnd)
         int32_t kind;
         const char* file;
     } cases[] = {
-        {0, "map00_1.png"}, {1, "eveg00.png"}, {2, "00prof.png"},     {3, "01effect.png"},
-        {4, "02comenemy.png"}, {5, "00item.png"}, {6, "02comenemy.png"}, {7, "01menu.png"},
+        {0, "map00_1.png"}, {1, "eveg00.png"}, {2, "00prof.png"}, {3, "02comenemy.png"},
+        {4, "00item.png"},  {5, "01menu.png"}, {6, "00item.png"}, {7, "01effect.png"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);

@@ -245,33 +245,65 @@ TEST_F(OffsetBlockTest, TheSlideSoundRepeatsEveryPeriodPlusOneFramesWithItsPanAn
     EXPECT_FLOAT_EQ(back.pitch, -0.25f);
 }
 
-TEST_F(OffsetBlockTest, WhileItsConditionsFailItHidesKeepingItsOffsetAndComesBackByTheTrigger)
+TEST_F(OffsetBlockTest, WhileItsConditionsFailItHidesKeepingItsOffsetAndShownAgainFinishesItsSlide)
 {
-    for (uint8_t trigger : {1, 0}) {
-        SCOPED_TRACE(testing::Message() << "trigger " << int(trigger) << " when shown again");
+    const float OUT_X = BX + 30.0f;
+    const struct {
+        const char* name;
+        int frames_out, frames_back;  // stepped with the trigger on, then off, before it hides
+        float offset;                 // the offset it hides with
+        uint8_t trigger;              // the trigger while it is hidden and shown again
+        float x;                      // where it stands shown again
+        int32_t state;
+        uint8_t out_done, back_done;
+    } cases[] = {
+        {"sliding out, the trigger kept", 4, 0, 20, 1, OUT_X, OFFSET_BLOCK_OUT, 1, 0},
+        {"sliding out, the trigger cleared", 4, 0, 20, 0, OUT_X, OFFSET_BLOCK_OUT, 1, 0},
+        {"in the shake after arriving out", 6, 0, 0, 1, OUT_X, OFFSET_BLOCK_OUT, 1, 0},
+        {"sliding back, the trigger set", 10, 4, -20, 1, BX, OFFSET_BLOCK_HOME, 0, 1},
+        {"at home, the trigger set", 0, 0, 0, 1, BX, OFFSET_BLOCK_HOME, 0, 0},
+        {"out, the trigger cleared", 10, 0, 0, 0, OUT_X, OFFSET_BLOCK_OUT, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         restart_drawing();
         game_flags[SHOWN] = 1;
         Task* t = block(SlideSpec{}, {{SHOWN, FLAG_OP_EQ, 1}});
         ASSERT_NE(t, nullptr);
+        bench.step();  // at home
         game_flags[TRIGGER] = 1;
-        bench.step(4);  // 20 px out
-        ASSERT_EQ(offset_x(t), 20.0f);
+        bench.step(c.frames_out);
+        if (c.frames_back > 0) {
+            game_flags[TRIGGER] = 0;
+            bench.step(c.frames_back);
+        }
+        game_flags[OUT_DONE] = game_flags[BACK_DONE] = game_flags[OUT_SECOND] = 0;
+        ASSERT_EQ(offset_x(t), c.offset);
         ASSERT_EQ(bench.draws().size(), 1u);
         game_flags[SHOWN] = 0;
         bench.step(10);
         EXPECT_EQ(t->state, OFFSET_BLOCK_HIDDEN);
         EXPECT_TRUE(bench.draws().empty()) << "not drawn while hidden";
-        EXPECT_EQ(offset_x(t), 20.0f);
+        EXPECT_EQ(offset_x(t), c.offset);
         EXPECT_TRUE(TaskRef(t).alive());
-        game_flags[TRIGGER] = trigger;
+        game_flags[TRIGGER] = c.trigger;
         game_flags[SHOWN] = 1;
         bench.step();
-        EXPECT_EQ(t->state, trigger ? OFFSET_BLOCK_OUT : OFFSET_BLOCK_HOME);
-        EXPECT_EQ(t->x, BX) << "not moved";
-        EXPECT_EQ(offset_x(t), 20.0f);
+        EXPECT_EQ(t->state, c.state);
+        EXPECT_EQ(t->x, c.x);
+        EXPECT_EQ(offset_x(t), 0.0f);
         ASSERT_EQ(bench.draws().size(), 1u);
-        EXPECT_NEAR(bench.draws()[0].quad(0)[0].x, BX + 20.0f, 0.01f);
-        EXPECT_EQ(game_flags[OUT_DONE], 0);
+        EXPECT_NEAR(bench.draws()[0].quad(0)[0].x, c.x, 0.01f);
+        EXPECT_EQ(game_flags[OUT_DONE], c.out_done);
+        EXPECT_EQ(game_flags[OUT_SECOND], c.out_done);
+        EXPECT_EQ(game_flags[BACK_DONE], c.back_done);
+        // From where it stands it goes on by the trigger and never drifts off its home.
+        for (uint8_t trigger : {0, 1, 0}) {
+            game_flags[TRIGGER] = trigger;
+            bench.step(10);
+            EXPECT_EQ(t->state, trigger ? OFFSET_BLOCK_OUT : OFFSET_BLOCK_HOME);
+            EXPECT_EQ(t->x, trigger ? OUT_X : BX);
+        }
     }
 }
 
@@ -282,13 +314,18 @@ TEST_F(OffsetBlockTest, EndingInTheMiddleOfASlideAppliesThatSlidesEndAction)
         int frames_out, frames_back;  // stepped with the trigger on, then off
         int32_t state;
         uint8_t out_done, back_done;
+        bool hidden;  // its conditions fail before it ends
     } cases[] = {
-        {"at home", 0, 0, OFFSET_BLOCK_HOME, 0, 0},
-        {"shaking before the slide out", 1, 0, OFFSET_BLOCK_SHAKING, 1, 0},
-        {"sliding out", 14, 0, OFFSET_BLOCK_SLIDING_OUT, 1, 0},
-        {"in the shake after arriving out", 16, 0, OFFSET_BLOCK_SHAKING, 0, 0},
-        {"shaking before the slide back", 40, 1, OFFSET_BLOCK_SHAKING, 0, 1},
-        {"sliding back", 40, 14, OFFSET_BLOCK_SLIDING_BACK, 0, 1},
+        {"at home", 0, 0, OFFSET_BLOCK_HOME, 0, 0, false},
+        {"shaking before the slide out", 1, 0, OFFSET_BLOCK_SHAKING, 1, 0, false},
+        {"sliding out", 14, 0, OFFSET_BLOCK_SLIDING_OUT, 1, 0, false},
+        {"in the shake after arriving out", 16, 0, OFFSET_BLOCK_SHAKING, 0, 0, false},
+        {"shaking before the slide back", 40, 1, OFFSET_BLOCK_SHAKING, 0, 1, false},
+        {"sliding back", 40, 14, OFFSET_BLOCK_SLIDING_BACK, 0, 1, false},
+        {"hidden at home", 0, 0, OFFSET_BLOCK_HIDDEN, 0, 0, true},
+        {"hidden while shaking before the slide out", 1, 0, OFFSET_BLOCK_HIDDEN, 1, 0, true},
+        {"hidden while sliding out", 14, 0, OFFSET_BLOCK_HIDDEN, 1, 0, true},
+        {"hidden while sliding back", 40, 14, OFFSET_BLOCK_HIDDEN, 0, 1, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -296,7 +333,8 @@ TEST_F(OffsetBlockTest, EndingInTheMiddleOfASlideAppliesThatSlidesEndAction)
         SlideSpec s;
         s.out_shake = s.out_arrived = s.back_shake = s.back_arrived = 300;  // 12 frames each
         s.out[0] = s.out[2] = s.back[0] = s.back[2] = 1500;
-        Task* t = block(s);
+        game_flags[SHOWN] = 1;
+        Task* t = block(s, {{SHOWN, FLAG_OP_EQ, 1}});
         ASSERT_NE(t, nullptr);
         game_flags[TRIGGER] = 1;
         bench.step(c.frames_out);
@@ -305,6 +343,10 @@ TEST_F(OffsetBlockTest, EndingInTheMiddleOfASlideAppliesThatSlidesEndAction)
             game_flags[OUT_DONE] = game_flags[OUT_SECOND] = 0;
             game_flags[TRIGGER] = 0;
             bench.step(c.frames_back);
+        }
+        if (c.hidden) {
+            game_flags[SHOWN] = 0;
+            bench.step(3);
         }
         ASSERT_EQ(t->state, c.state);
         task_kill_with_destroy(t);

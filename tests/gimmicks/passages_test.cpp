@@ -34,9 +34,9 @@
 namespace {
 
 constexpr float FLOOR_Y = 392.0f;  // the player standing on a demo room's floor
-// Plain fields of the demo world, one screen each: where the tests stand, and
-// two to go to.
-constexpr int32_t HOME = 8, AWAY = 9, OTHER = 12;
+// Fields of the demo world whose room 0 is one plain screen: where the tests
+// stand, and two to go to; no field holds room NO_ROOM.
+constexpr int32_t HOME = 8, AWAY = 9, OTHER = 12, NO_ROOM = 100;
 
 // Every music request: track, mode and fade.
 struct MusicRequest {
@@ -110,7 +110,7 @@ TEST_F(PassagesTest, TheKeyWarpZoneTakesAStandingPlayerWhereItsParametersSay)
         {"another field, sinking", 1, OTHER, 0, 0, ACTION_MENU_DOWN, OTHER, true},
         {"this screen", 0, HOME, 0, 0, ACTION_MENU_UP, HOME, true},
         {"another field the maps do not hold", 0, 40, 0, 0, ACTION_MENU_UP, HOME, false},
-        {"a room the maps do not hold", 0, HOME, 3, 0, ACTION_MENU_UP, HOME, false},
+        {"a room the maps do not hold", 0, HOME, NO_ROOM, 0, ACTION_MENU_UP, HOME, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -311,7 +311,7 @@ TEST_F(PassagesTest, AnEntranceRefusesABusyPlayerTheWrongInputAndANowhereDoor)
 {
     stand(560.0f);
     Task* door = make(gim_entrance_create, {AWAY, 0, 0, 300, 200, GIM_ENTRANCE_RIGHT, 0}, 590.0f, 380.0f);
-    Task* nowhere = make(gim_entrance_create, {AWAY, 7, 0, 300, 200, GIM_ENTRANCE_RIGHT, 0}, 590.0f, 380.0f);
+    Task* nowhere = make(gim_entrance_create, {AWAY, NO_ROOM, 0, 300, 200, GIM_ENTRANCE_RIGHT, 0}, 590.0f, 380.0f);
     // Busy between the player's update and the entrances': an item action runs.
     Task* busy = task_create(7, [](Task* t) {
         t->update_fn = [](Task*) {

@@ -201,7 +201,7 @@ TEST_F(TileGateTest, TheGateDrawsItsPictureOfTheStripAtItsHeight)
     const struct {
         int32_t source;
         const char* texture;
-    } sources[] = {{0, "map00_1.png"}, {1, "map00_1.png"}, {2, "eveg00.png"}, {3, "eveg00.png"}, {7, "01effect.png"}};
+    } sources[] = {{0, "map00_1.png"}, {1, "map00_1.png"}, {2, "eveg00.png"}, {3, "eveg00.png"}, {7, "02comenemy.png"}};
     for (const auto& s : sources) {
         SCOPED_TRACE(s.texture);
         for (bool open : {false, true}) {

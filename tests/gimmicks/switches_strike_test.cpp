@@ -428,11 +428,11 @@ TEST_F(StrikeTest, TheSwitchDrawsItsCellAndItsGlowAdded)
     bench.step();
     std::vector<BenchDraw> draws;
     for (const BenchDraw& d : bench.draws())
-        if (d.texture == "02comenemy.png")
+        if (d.texture == "00item.png")
             draws.push_back(d);
     ASSERT_EQ(draws.size(), 2u);
     const BenchDraw& cell = draws[0];
-    EXPECT_EQ(cell.texture, "02comenemy.png");
+    EXPECT_EQ(cell.texture, "00item.png");
     EXPECT_EQ(cell.blend, 2);
     const GpuVertex* q = cell.quad(0);
     EXPECT_EQ(q[0].x, SX);

@@ -10,7 +10,9 @@
 #include "save/save_screen.h"
 #include "input/bindings.h"
 #include "render/fade.h"
+#include "render/texture.h"
 #include "save_env.h"
+#include "screens/msgbox.h"
 #include "screens/title.h"
 #include "support/object_bench.h"
 #include "support/scripted_input.h"
@@ -227,6 +229,10 @@ TEST_F(SaveScreenTest, AWriteThatFailsSaysSoInsteadOfTheNote)
     frame_step(SAVE_TASK_GIVE_UP_FRAMES - 1);
     EXPECT_EQ(state(), SAVE_SCREEN_WRITE_FAILED);
     EXPECT_EQ(save_cursor_slot, -1);
+    // The box that says so is drawn after the screen, in front of it.
+    const auto boxes = ObjectBench::made_by(msgbox_create);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_GT(boxes[0]->depth, screen->depth);
     screen->work[SAVE_SCREEN_WORK_BOX_ANSWER] = 1;
     frame_step();
     EXPECT_EQ(state(), SAVE_SCREEN_SAVE_SELECT);
@@ -289,11 +295,48 @@ TEST_F(SaveScreenTest, ItsPiecesAreDrawnInBlackWhateverColourWasLeft)
     EXPECT_EQ(arrows, 2);
 }
 
-TEST_F(SaveScreenTest, DamagedSlotShowsEmptyAndIsReportedOnce)
+// The highlight and the slot pictures are cells of the screen's own sheet, though
+// the picture sheet's labels were drawn just before them.
+TEST_F(SaveScreenTest, TheHighlightIsCutFromTheScreensOwnSheet)
+{
+    use_textures(1024, 512);
+    system_textures[4] = TextureRecord{gpu_create_texture(1024, 1024, 0, GPU_FMT_A8R8G8B8, GPU_POOL_MANAGED), 1024, 1024};
+    open(0);
+    gpu_recording_clear();
+    frame_step(1);
+    const GpuTexture* bound = nullptr;
+    int highlights = 0;
+    for (const GpuRecordedCommand& c : gpu_recorded_commands()) {
+        if (c.op == GpuOp::set_texture && c.a == 0)
+            bound = c.texture;
+        if (c.op != GpuOp::draw_primitive || c.vertices.empty())
+            continue;
+        const GpuVertex& v = c.vertices[0];
+        if (v.v != (486.0f + 0.4f) / 1024.0f)
+            continue;
+        highlights++;
+        EXPECT_EQ(bound, system_textures[4].d3d_texture) << "highlight at " << v.x << ", " << v.y;
+    }
+    EXPECT_EQ(highlights, 1);
+    gpu_release_texture(system_textures[4].d3d_texture);
+    system_textures[4] = TextureRecord{};
+}
+
+struct SlotDamage {
+    const char* name;
+    size_t size;      // bytes kept of the saved image
+    bool no_life;     // the maximum life byte cleared
+};
+
+class DamagedSlotTest : public SaveScreenTest, public ::testing::WithParamInterface<SlotDamage> {};
+
+TEST_P(DamagedSlotTest, ShowsEmptyAndIsReportedOnce)
 {
     put_game(2, 4, 0);
     std::vector<uint8_t> image = slot_file(2);
-    image[SAVE_MAX_LIFE] = 0;
+    if (GetParam().no_life)
+        image[SAVE_MAX_LIFE] = 0;
+    image.resize(GetParam().size);
     ASSERT_TRUE(temp_write_file(slot_path(2), image.data(), image.size()));
     put_game(3, 4, 0);
     ::testing::internal::CaptureStderr();
@@ -309,5 +352,11 @@ TEST_F(SaveScreenTest, DamagedSlotShowsEmptyAndIsReportedOnce)
     press(ACTION_CONFIRM);
     EXPECT_EQ(screen->after_hit_fn, save_screen_save_slot) << "nothing to load";
 }
+
+INSTANTIATE_TEST_SUITE_P(Slots, DamagedSlotTest,
+                         ::testing::Values(SlotDamage{"NoLife", SAVE_SLOT_SIZE, true},
+                                           SlotDamage{"Short", SAVE_SLOT_SIZE - 1, false},
+                                           SlotDamage{"HeadOnly", 16, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -494,6 +494,28 @@ TEST_F(AttractTest, TheClosingPictureAsksForTheMusicFadeAndSilenceBringsOneTitle
     EXPECT_FALSE(flag_words[3] & ATTRACT_FW3_RUNNING);
 }
 
+// The sequence's own end takes everything it made with it: the clearing keeps
+// only the last light, and a caption of an unknown command would live until a
+// skip, which a normal end never signals.
+TEST_F(AttractTest, TheSequencesOwnEndLeavesNoTaskBehind)
+{
+    bgm_tracks.count = 3;
+    bgm_current_track = 0;
+    timeline({event(3, 0, 300, -40), {}, event(3, 20, 200, -40), {}, event(7, 40, 10, 10), text_ascii_codes("X")});
+    Task* c = controller();
+    bench.step(5);
+    ASSERT_EQ(count(demo_attract_light_create), 2u);
+    ASSERT_EQ(count(demo_attract_caption_create), 1u);
+    c->work[ATTRACT_WORK_MUSIC] = 1;  // as the closing picture asks
+    bench.step();
+    bgm_current_track = -1;
+    const TaskRef ref(c);
+    bench.step();
+    ASSERT_FALSE(ref.alive());
+    EXPECT_EQ(count(title_create), 1u);
+    EXPECT_EQ(attract_tasks(), 0) << "no light over the title, no caption record";
+}
+
 // ---- the skip ----
 
 TEST_F(AttractTest, APressDarkensWithinTenFramesEndsEveryTaskThenOneTitle)

@@ -358,6 +358,26 @@ TEST_F(MenuTest, Page7RunsTheConfigurationPageWhoseCancelClosesTheMenu)
     EXPECT_GT(frames_to_end(), 0);
 }
 
+// Cancel while the page asks whether to return to the title is the page's own
+// cancel, which comes first: it closes the whole menu rather than only the
+// question, and no return follows; the page asks afresh next time.
+TEST_F(MenuTest, CancelOnTheReturnQuestionClosesTheWholeMenu)
+{
+    Task* m = open(ACTION_PAGE_0 + 7);
+    ASSERT_NE(m, nullptr);
+    m->work[CONFIG_WORK_ROW] = CONFIG_ROW_LEAVE;
+    step_with({ACTION_CONFIRM});
+    ASSERT_EQ(restart_prompt_state, CONFIG_RESTART_ASKING);
+    step();
+    step_with({ACTION_CANCEL});
+    EXPECT_FALSE(flag_words[0] & MENU_FW0_OPEN);
+    EXPECT_GT(frames_to_end(), 0);
+    EXPECT_EQ(menu_restart_on, 0);
+    m = open(ACTION_PAGE_0 + 7);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(restart_prompt_state, CONFIG_RESTART_NONE);
+}
+
 struct SaveCase {
     int32_t changed;
     bool save_enabled;

@@ -3,6 +3,7 @@
 // without a question, a whole file applied, a short one questioned (deleted and
 // recreated, or played without saving after the warning, as often as asked), a
 // write that fails and a delete that fails; each ends at the title.
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <initializer_list>
@@ -17,7 +18,9 @@
 #include "core/system.h"
 #include "core/task.h"
 #include "data/datafile.h"
+#include "data/image_bytes.h"
 #include "data/userfiles.h"
+#include "input/bindings.h"
 #include "platform/files.h"
 #include "platform/keys.h"
 #include "save/options.h"
@@ -29,6 +32,7 @@
 #include "support/scripted_input.h"
 #include "support/temp_dirs.h"
 #include "world/flags.h"
+#include "world/objects.h"
 
 namespace {
 
@@ -50,11 +54,19 @@ struct StartupCheckTest : ObjectBenchTest {
         options_buffer = options;
         path = file_user_folder + "/save/tovi.dat";
     }
+    // An image as the game writes it: the whole 640 x 480 picture, the volume.
+    static std::vector<uint8_t> whole_image(uint8_t music_volume = 40)
+    {
+        std::vector<uint8_t> bytes(OPTIONS_FILE_SIZE, 0);
+        be16_put(&bytes[OPTIONS_OVERLAY + 4], 640);
+        be16_put(&bytes[OPTIONS_OVERLAY + 6], 480);
+        bytes[OPTIONS_MUSIC_VOLUME] = music_volume;
+        return bytes;
+    }
     void write_options(int size, uint8_t music_volume = 40)
     {
-        std::vector<uint8_t> bytes(size_t(size), 0);
-        if (size > int(OPTIONS_MUSIC_VOLUME))
-            bytes[OPTIONS_MUSIC_VOLUME] = music_volume;
+        std::vector<uint8_t> bytes = whole_image(music_volume);
+        bytes.resize(size_t(size));
         ASSERT_TRUE(temp_write_file(path, bytes.data(), bytes.size()));
     }
     int file_size()
@@ -156,6 +168,108 @@ INSTANTIATE_TEST_SUITE_P(
                   NO_FILE,
                   false}),
     [](const ::testing::TestParamInfo<CheckCase>& info) { return std::string(info.param.name); });
+
+// Whatever a file of the right length holds, the check ends at the title or in
+// the damaged-file question, which names the file once on stderr; a value the
+// game never writes makes the file damaged. Deleting it writes a usable one.
+struct ContentCase {
+    const char* name;
+    void (*make)(std::vector<uint8_t>&);
+    bool damaged;
+};
+
+class StartupCheckContentTest : public StartupCheckTest, public ::testing::WithParamInterface<ContentCase> {};
+
+TEST_P(StartupCheckContentTest, EndsAtTheTitleOrInTheQuestion)
+{
+    std::vector<uint8_t> bytes = whole_image();
+    GetParam().make(bytes);
+    ASSERT_TRUE(temp_write_file(path, bytes.data(), bytes.size()));
+    ::testing::internal::CaptureStderr();
+    check = bench.create(STARTUP_LIST, title_startup_check_create);
+    if (GetParam().damaged)
+        answer(MSGBOX_DAMAGED_FILE, 2);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(run_to_title());
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), GetParam().damaged ? 1 : 0) << said;
+    if (GetParam().damaged)
+        EXPECT_NE(said.find("save/tovi.dat"), std::string::npos) << said;
+    std::vector<uint8_t> now;
+    ASSERT_TRUE(temp_read_file(path, now));
+    ASSERT_EQ(now.size(), size_t(OPTIONS_FILE_SIZE));
+    EXPECT_EQ(options_fault(now.data()), nullptr);
+    EXPECT_TRUE(system_flag(SYSF_SAVE_ENABLED));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Contents, StartupCheckContentTest,
+    ::testing::Values(
+        ContentCase{"Whole", [](std::vector<uint8_t>&) {}, false},
+        ContentCase{"Short", [](std::vector<uint8_t>& b) { b.resize(OPTIONS_FILE_SIZE - 1); }, true},
+        ContentCase{"AllFF", [](std::vector<uint8_t>& b) { std::fill(b.begin(), b.end(), 0xFF); }, true},
+        ContentCase{"AllZero", [](std::vector<uint8_t>& b) { std::fill(b.begin(), b.end(), 0); }, true},
+        ContentCase{"Garbage",
+                    [](std::vector<uint8_t>& b) {
+                        uint32_t r = 12345;
+                        for (uint8_t& v : b)
+                            v = uint8_t((r = r * 1103515245u + 12345u) >> 24);
+                    },
+                    true},
+        ContentCase{"PictureOffTheScreen", [](std::vector<uint8_t>& b) { b[OPTIONS_OVERLAY + 1] = 1; }, true},
+        ContentCase{"PadButton200", [](std::vector<uint8_t>& b) { b[OPTIONS_BINDINGS + 3] = 200; }, true},
+        ContentCase{"UnknownInputBit", [](std::vector<uint8_t>& b) { b[OPTIONS_INPUT] = 0x40; }, true},
+        ContentCase{"FitMode4", [](std::vector<uint8_t>& b) { b[OPTIONS_FIT_MODE] = 4; }, true},
+        ContentCase{"Volume101", [](std::vector<uint8_t>& b) { b[OPTIONS_SOUND_VOLUME] = 101; }, true},
+        ContentCase{"StatusOffset61", [](std::vector<uint8_t>& b) { b[OPTIONS_STATUS_WORD + 1] = 61; }, true},
+        ContentCase{"Switch2", [](std::vector<uint8_t>& b) { b[OPTIONS_FW0_BIT15] = 2; }, true},
+        ContentCase{"ReservedByte", [](std::vector<uint8_t>& b) { b[OPTIONS_ZEROS + 7] = 1; }, true},
+        // The edges of what the game writes are usable.
+        ContentCase{"EdgeValues",
+                    [](std::vector<uint8_t>& b) {
+                        b[OPTIONS_BINDINGS] = 127;
+                        b[OPTIONS_BINDINGS + 1] = ACTION_UNBOUND;
+                        b[OPTIONS_INPUT] = 0x3F;
+                        b[OPTIONS_FIT_MODE] = 3;
+                        b[OPTIONS_SOUND_VOLUME] = 100;
+                        be16_put(&b[OPTIONS_STATUS_WORD], uint16_t(-60));
+                        b[OPTIONS_FW0_BIT15] = 1;
+                    },
+                    false}),
+    [](const ::testing::TestParamInfo<ContentCase>& info) { return std::string(info.param.name); });
+
+// With the task pool full no box and no creation task can be made: each is
+// taken as closed at once (a box with its first label, the creation task as
+// after "Okay" on the warning), and the check reaches its hand-over without
+// saving; it asks for the attract sequence until a record is free.
+class StartupCheckPoolFullTest : public StartupCheckTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(StartupCheckPoolFullTest, GoesOnWithoutSaving)
+{
+    const int size_before = GetParam();
+    if (size_before != NO_FILE)
+        write_options(size_before);
+    check = bench.create(STARTUP_LIST, title_startup_check_create);
+    std::vector<Task*> fillers;
+    while (Task* t = task_create(1, [](Task* t) { t->update_fn = obj_callback_true; }))
+        fillers.push_back(t);
+    for (int f = 0; f < 10 && check->state != STARTUP_START; f++)
+        bench.step();
+    ASSERT_EQ(check->state, STARTUP_START) << "waiting for an answer no box gives";
+    EXPECT_EQ(check->ptrs[1], nullptr);
+    EXPECT_EQ(task_ptr_args.count, 0) << "the pushed owner not left for another task";
+    bench.step(3);
+    EXPECT_TRUE(check->active) << "the sequence asked for again, not given up";
+    for (Task* t : fillers)
+        task_kill(t);
+    EXPECT_TRUE(run_to_title());
+    EXPECT_FALSE(system_flag(SYSF_SAVE_ENABLED));
+    EXPECT_EQ(file_size(), size_before) << "the file left as it was";
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, StartupCheckPoolFullTest, ::testing::Values(NO_FILE, OPTIONS_FILE_SIZE - 1),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::string(info.param == NO_FILE ? "Missing" : "Short");
+                         });
 
 TEST_F(StartupCheckTest, AWholeFileIsAppliedAndTheMissingOneIsWrittenFromTheSettings)
 {

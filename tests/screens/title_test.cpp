@@ -488,6 +488,56 @@ TEST_F(TitleTest, TheConfigurationScreenRunsThePageAndSavesTheOptionsOnLeaving)
     EXPECT_EQ(ObjectBench::made_by(title_config_create).size(), 0u);
 }
 
+// With the task pool full, an entry whose screen cannot be made leaves the
+// title at its menu (nothing would hand it back), and the same entry works once
+// a record is free again.
+struct UnmadeScreenCase {
+    const char* name;
+    int32_t entry;
+    TaskFn screen;
+    int frames;  // after the confirm, before the screen would be made
+};
+
+class TitleUnmadeScreenTest : public TitleTest, public ::testing::WithParamInterface<UnmadeScreenCase> {};
+
+TEST_P(TitleUnmadeScreenTest, TheMenuComesBackAndTheEntryWorksLater)
+{
+    const UnmadeScreenCase& c = GetParam();
+    open_at_menu();
+    title->work[TITLE_WORK_CURSOR] = c.entry;
+    std::vector<Task*> fillers;
+    while (Task* t = task_create(1, [](Task* t) { t->update_fn = obj_callback_true; }))
+        fillers.push_back(t);
+    press({VK_RETURN});
+    bench.step(c.frames);
+    ASSERT_TRUE(title->active);
+    EXPECT_EQ(title->state, TITLE_RUNNING);
+    EXPECT_EQ(title->work[TITLE_WORK_MENU], TITLE_MENU_SHOWN);
+    EXPECT_EQ(title->floats[TITLE_FLOAT_MENU_ALPHA], 1.0f);
+    EXPECT_EQ(task_ptr_args.count, 0) << "the pushed title not left for another task";
+    EXPECT_TRUE(ObjectBench::made_by(c.screen).empty());
+    if (c.entry == TITLE_ENTRY_NEW_GAME) {
+        EXPECT_EQ(title->floats[TITLE_FLOAT_COVER], 0.0f) << "the black cover lifted";
+        EXPECT_FALSE(flag_words[4] & TITLE_FW4_NEW_GAME);
+        EXPECT_EQ(bench.music_tracks().back(), 1) << "the title music again";
+        EXPECT_EQ(game_flags[842], 0) << "no game started";
+    }
+    // The menu answers as before.
+    for (Task* t : fillers)
+        task_kill(t);
+    press({VK_RETURN});
+    bench.step(c.frames);
+    EXPECT_EQ(ObjectBench::made_by(c.screen).size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PoolFull, TitleUnmadeScreenTest,
+    ::testing::Values(UnmadeScreenCase{"NewGame", TITLE_ENTRY_NEW_GAME, demo_opening_create, 103},
+                      UnmadeScreenCase{"Load", TITLE_ENTRY_LOAD, save_screen_create, 0},
+                      UnmadeScreenCase{"ExtraStages", TITLE_ENTRY_EXTRA, exstage_select_create, 10},
+                      UnmadeScreenCase{"Configuration", TITLE_ENTRY_CONFIG, title_config_create, 0}),
+    [](const ::testing::TestParamInfo<UnmadeScreenCase>& info) { return std::string(info.param.name); });
+
 // ---- idle ----
 
 TEST_F(TitleTest, AnIdleMenuFadesOutAfter3301Frames)
@@ -520,6 +570,28 @@ struct SilenceCase {
     bool held;  // flag word 4 bit 0x100
     bool waits;
 };
+
+// With the task pool full at the end of the idle fade the attract sequence
+// cannot be made: the menu comes back with its music, and idles out again.
+TEST_F(TitleTest, AnIdleFadeWithoutARecordForTheSequenceBringsTheMenuBack)
+{
+    open_at_menu();
+    title->work[TITLE_WORK_IDLE] = 3300;
+    std::vector<Task*> fillers;
+    while (Task* t = task_create(1, [](Task* t) { t->update_fn = obj_callback_true; }))
+        fillers.push_back(t);
+    bench.step(34);
+    ASSERT_TRUE(title->active);
+    EXPECT_EQ(title->work[TITLE_WORK_STAGE], TITLE_STAGE_MENU);
+    EXPECT_EQ(fade_state.overlay_red, 0) << "not left grey";
+    EXPECT_EQ(bench.music_tracks().back(), 1);
+    for (Task* t : fillers)
+        task_kill(t);
+    title->work[TITLE_WORK_IDLE] = 3300;
+    bench.step(34);
+    EXPECT_FALSE(title->active);
+    EXPECT_EQ(ObjectBench::made_by(demo_attract_create).size(), 1u);
+}
 
 TEST_F(TitleTest, TheIdleFadeWaitsForSilenceOnlyWhenMusicCanStop)
 {

@@ -53,6 +53,7 @@
 #include "world/slot.h"
 #include "world/solid.h"
 #include "render/view.h"
+#include "screens/data_fault.h"
 #include "screens/ending.h"
 #include "screens/exstage.h"
 #include "screens/hud.h"
@@ -103,6 +104,7 @@ void world_state_modules_reset()
     extra_pack_reset();
     inventory_reset();
     options_reset();
+    data_fault_reset();
     userfiles_reset();
     wipe_reset();
     scriptdata_reset();

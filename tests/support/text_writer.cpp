@@ -233,7 +233,8 @@ std::vector<TextCodes> text_demo_entries(bool japanese)
     // (red, green, blue, shift) and the dialog's questions.
     system[43] = t("Item: to the memo book", "Aitemu: techo e");
     // The warp screen's hints: the map view, the ring view, no warp here.
-    system[44] = t("Item: to the warp ring", "Aitemu: waapu e");
+    // Each fits the panel's 217 pixels from its start to the screen's edge.
+    system[44] = t("Item: warp ring", "Aitemu: waapu e");
     system[45] = t("Turn, then confirm", "Mawashite kettei");
     system[267] = t("No warp from here.", "Koko kara wa waapu dekinai.");
     system[52] = t("The first of three keys is known.", "Mittsu no kagi no hitotsu-me.");
@@ -249,6 +250,9 @@ std::vector<TextCodes> text_demo_entries(bool japanese)
     system[117] = text_number_list({200, 200, 190, 1});
     system[120] = text_number_list({0, 0, 0, 1});
     system[123] = text_number_list({70, 60, 30});
+    // The slot screen's overwrite question and its note once the game is saved.
+    system[47] = t("Save over this slot?", "Kono suroto ni uwagaki shimasu ka?");
+    system[199] = t("The game has been saved.", "Seebu shimashita.");
     system[196] = t("Are you sure?", "Yoroshii desu ka?");
     system[197] = t("Write over this memo?", "Kono memo ni uwagaki shimasu ka?");
     system[198] = t("Erase this memo?", "Kono memo wo keshimasu ka?");

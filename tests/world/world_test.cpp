@@ -71,9 +71,20 @@ TEST_F(WorldDataTest, WorldInitLoadsTheDemoWorldWhole)
     EXPECT_EQ(msd_base_world.fields[1].rooms[2].screens[1].placement_count, 17);
     ASSERT_NE(shop_map, nullptr);
     EXPECT_EQ(shop_map->room_count, 1);
+    // The guardian maps hold the rooms their arenas read; map 9 stays empty.
+    const uint8_t guardian_rooms[10] = {1, 1, 13, 8, 8, 9, 1, 7, 13, 0};
     for (int g = 0; g < GUARDIAN_MAP_COUNT; g++) {
         SCOPED_TRACE(g);
-        EXPECT_EQ(guardian_maps[g].room_count, g < 9 ? 1 : 0) << "slot 9 stays empty";
+        EXPECT_EQ(guardian_maps[g].room_count, g < 10 ? guardian_rooms[g] : 0);
+    }
+    // The rosters' fields, the hall and the two looks, all on graphics 4.
+    const struct {
+        int field, rooms;
+    } rosters[] = {{7, 4}, {8, 8}, {9, 11}, {12, 15}, {13, 15}, {14, 1}, {19, 1}};
+    for (const auto& r : rosters) {
+        SCOPED_TRACE(r.field);
+        EXPECT_EQ(msd_base_world.fields[r.field].room_count, r.rooms);
+        EXPECT_EQ(msd_base_world.fields[r.field].graphics, 4);
     }
     // The opening's scene map holds the attract sequence's eight layers, an
     // unused room and its closing picture; the title's its two logo layers; the

@@ -16,11 +16,19 @@
 //            picture line names the demo's state and its walk step;
 //   check    the program's own start after the loading screen: the check of
 //            the options file in the user folder (XDG_DATA_HOME, see README),
+//            or the box that says why a data tree cannot start a game,
 //            then the title screen, whose menu the script drives (no FIELD
 //            ROOM SCREEN are given); each picture line names the title's
 //            state, intro stage, clock and cursor while it runs, and the
 //            extra-stage select's state, pack and fade while it runs. Quitting
 //            from the title ends the run;
+//   guardian N (N 0..9 or 12..14; no FIELD ROOM SCREEN are given) a game in
+//            room N of the guardian hall (field 12) with the player at the start
+//            point; in the first frame the room's gate applies its entering
+//            action and leads into guardian room N as its entering state does
+//            (bossroom_enter with the hall gates' music byte 1) and ends. Each
+//            picture line names the slot, the guardian's state and life and the
+//            curtain's columns while it moves;
 //   ending   the ending over a new game's state, as the shop starts it when it
 //            closes with the ending bit (no FIELD ROOM SCREEN are given); its
 //            guests are earned by the flags the script sets before the
@@ -46,7 +54,10 @@
 // step's first frame, as a talk point does; "flag-F=V" sets game flag F to V
 // in the step's first frame ("flag-F" to 1); "save" builds the save image in
 // memory in the step's first frame where the player stands, as a save point
-// does, so that the game-over screen offers to continue. "orb" starts, in the step's
+// does, so that the game-over screen offers to continue; "slots" opens the save
+// point's slot screen in the step's first frame where the player stands, with
+// saving on and the user folder made (XDG_DATA_HOME, see README); FIELD_SHOT_SAVE_LIMIT=BYTES
+// in the environment caps the size of a file written, so a save fails. "orb" starts, in the step's
 // first frame, a particle orb riding on a stand-in parent at the player that
 // streams its particles (on the second area picture, harmless, toward the side
 // the player faces) for as long as the step lasts. "clear-N" ends an extra
@@ -105,6 +116,9 @@
 // selects the blade and throws it to the left;
 //   ... field-shot --start opening /tmp/demo 480 30 /tmp/opening
 // plays the opening demo into the first frames of play;
+//   ... field-shot --start guardian 1 /tmp/demo 140 10 /tmp/guardian1
+// enters guardian room 1 from the hall: the curtain spreads over the hall room,
+// and the guardian's stand-in leaves at once, the player back beside the gate;
 //   ... field-shot /tmp/demo 1 2 1 700 100 /tmp/stop 1:give-25,2:,1:item
 // stops time by item 25 beside the well's creatures,
 //   ... field-shot /tmp/demo 1 2 0 90 30 /tmp/orb 60:orb
@@ -147,6 +161,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -154,12 +169,14 @@
 #include "core/game_flags.h"
 #include "core/heap.h"
 #include "core/maths.h"
+#include "core/system.h"
 #include "core/task.h"
 #include "data/datafile.h"
 #include "data/extra_pack.h"
 #include "data/text.h"
 #include "effects/particle_orb.h"
 #include "events/fieldctl.h"
+#include "gimmicks/guardian_gate.h"
 #include "guardians/bossroom.h"
 #include "events/popup.h"
 #include "input/bindings.h"
@@ -171,19 +188,26 @@
 #include "player/inventory.h"
 #include "player/player.h"
 #include "render/sysfont.h"
+#include "render/texture.h"
 #include "core/window_words.h"
 #include "data/userfiles.h"
 #include "save/save.h"
+#include "save/save_screen.h"
+#include "screens/data_fault.h"
 #include "screens/ending.h"
 #include "screens/exstage.h"
 #include "screens/gameover.h"
 #include "screens/opening.h"
 #include "screens/title.h"
+#include "support/demo/rosters.h"
+#include "support/file_limit.h"
 #include "support/frame_stepper.h"
 #include "support/gl_frames.h"
 #include "support/guardian0_blows.h"
 #include "support/png_writer.h"
 #include "support/scripted_input.h"
+#include "world/bossroom_state.h"
+#include "world/flags.h"
 #include "world/hitbox.h"
 #include "world/player_record.h"
 #include "world/room.h"
@@ -207,10 +231,12 @@ bool shot_number(const char* text, long low, long high, long& out)
 
 int shot_usage()
 {
-    std::fprintf(stderr, "usage: field-shot [--start field|opening|check|ending] FOLDER [FIELD ROOM SCREEN] FRAMES EVERY OUT_PREFIX "
+    std::fprintf(stderr, "usage: field-shot [--start field|opening|check|ending|guardian N] FOLDER [FIELD ROOM SCREEN] FRAMES "
+                         "EVERY OUT_PREFIX "
                          "[SCRIPT]\n"
                          "  FOLDER holds the data tree data/; FIELD, ROOM and SCREEN 0..254, given only to start\n"
-                         "  in a field (the default); FRAMES 1 or more; every EVERY-th frame is written to\n"
+                         "  in a field (the default); N a guardian slot 0..9 or 12..14, entered from its hall\n"
+                         "  gate; FRAMES 1 or more; every EVERY-th frame is written to\n"
                          "  OUT_PREFIX_NNNN.png;\n"
                          "  SCRIPT: N:KEYS,... with KEYS of left right up down jump attack sub sub-next item confirm\n"
                          "  cancel warp menu previous-page next-page run orb blow joined by +, leave-up leave-right\n"
@@ -224,7 +250,7 @@ int shot_usage()
 }
 
 // Where the run starts.
-enum class ShotStart { field, opening, check, ending };
+enum class ShotStart { field, opening, check, ending, guardian };
 
 // One step of the script.
 struct ShotStep {
@@ -245,6 +271,7 @@ struct ShotStep {
     long equip;  // the item given quietly and equipped in the step's first frame, or -1
     long talk;   // the text whose conversation opens in the step's first frame, or -1
     bool save;   // the save image is built in the step's first frame
+    bool slots;  // the save point's slot screen opens in the step's first frame
     std::vector<std::pair<long, long>> flags;  // game flags set in the step's first frame
     long clear;  // the extra stage cleared in the step's first frame with this time in frames, or -1
 };
@@ -303,7 +330,7 @@ bool shot_parse_script(const char* text, std::vector<ShotStep>& steps)
         long frames;
         if (colon == std::string::npos || !shot_number(step.substr(0, colon).c_str(), 1, 1000000, frames))
             return false;
-        ShotStep s{frames, {}, false, -1, {}, false, {}, {}, false, false, -1, -1, false, {}, -1};
+        ShotStep s{frames, {}, false, -1, {}, false, {}, {}, false, false, -1, -1, false, false, {}, -1};
         std::string names = step.substr(colon + 1);
         size_t k = 0;
         while (k < names.size()) {
@@ -318,6 +345,8 @@ bool shot_parse_script(const char* text, std::vector<ShotStep>& steps)
                 s.blow = known = true;
             if (name == "save")
                 s.save = known = true;
+            if (name == "slots")
+                s.slots = known = true;
             long item;
             const bool get = name.rfind("get-", 0) == 0, give = name.rfind("give-", 0) == 0;
             if (name.rfind("own-", 0) == 0) {
@@ -448,6 +477,24 @@ bool shot_enter_guardian_room(const char* values_text)
     return true;
 }
 
+// The hall gate's entering, as its entering state ends: its entering action,
+// then the guardian room of its slot with the gates' music byte, then the gate
+// is gone. False when the hall room has no gate.
+bool shot_enter_from_hall_gate(long slot)
+{
+    Task* gate = nullptr;
+    for (int i = 0; i < task_capacity && !gate; i++)
+        if (task_pool[i].active && task_pool[i].create_fn == gim_field_gate_b_create)
+            gate = &task_pool[i];
+    if (!gate)
+        return false;
+    if (flag_action_count(gate) >= 2)
+        flag_apply(flag_action_at(gate, 1));
+    bossroom_enter(int32_t(slot), gate_music_variant, gate);
+    task_kill(gate);
+    return true;
+}
+
 // One of the item, with or without its item window; a sub-weapon or a use-item
 // is also selected.
 void shot_give(int item, bool window)
@@ -474,6 +521,24 @@ void shot_orb_parent_create(Task* t)
 {
     t->update_fn = shot_orb_parent_update;
     t->life = 1;
+}
+
+// A cap on the size of the files the game writes, for a save that fails
+// (FIELD_SHOT_SAVE_LIMIT); the frames are written past it.
+std::unique_ptr<FileSizeLimit> shot_save_limit;
+rlim_t shot_save_limit_bytes = 0;
+
+// As a save point does once the options check has turned saving on.
+void shot_open_slots(float x)
+{
+    if (file_user_folder.empty())
+        file_make_user_folder();
+    system_flag_set(SYSF_SAVE_ENABLED);
+    world_open_save_screen(x);
+    if (const char* limit = std::getenv("FIELD_SHOT_SAVE_LIMIT")) {
+        shot_save_limit_bytes = rlim_t(std::atol(limit));
+        shot_save_limit = std::make_unique<FileSizeLimit>(shot_save_limit_bytes);
+    }
 }
 
 void shot_start_orb(long frames)
@@ -515,9 +580,18 @@ int main(int argc, char** argv)
             start = ShotStart::check;
         else if (std::strcmp(argv[2], "ending") == 0)
             start = ShotStart::ending;
+        else if (std::strcmp(argv[2], "guardian") == 0)
+            start = ShotStart::guardian;
         else if (std::strcmp(argv[2], "field") != 0)
             return shot_usage();
         arg = 3;
+    }
+    long guardian_slot = -1;
+    if (start == ShotStart::guardian) {
+        if (argc <= 3 || !shot_number(argv[3], 0, DEMO_HALL_ROOMS - 1, guardian_slot) || guardian_slot == 10 ||
+            guardian_slot == 11)
+            return shot_usage();
+        arg = 4;
     }
     const int places = start == ShotStart::field ? 3 : 0;
     const int given = argc - arg, needed = 4 + places;
@@ -551,11 +625,15 @@ int main(int argc, char** argv)
     sound_heap = heap_create(HEAP_SOUND_SIZE);
     files_set_data_root(std::string(folder) + "/data");
     file_layer_ready = 1;
+    // As start-up after the device: the mask pictures there are, which bound the
+    // configuration page's mask row (no mask is shown).
+    tex_count_masks();
     game_load_resident_data();
     if (start == ShotStart::check) {
-        // As the service thread's hand-over after the loading screen.
+        // As the service thread's hand-over after the loading screen: a data tree
+        // that cannot start a game says why instead.
         file_make_user_folder();
-        if (!task_create(0, title_startup_check_create))
+        if (!task_create(0, game_check_data_tree() ? title_startup_check_create : data_fault_create))
             std::fprintf(stderr, "field-shot: no task record for the start-up check\n");
     } else if (start == ShotStart::ending) {
         // As the shop that closes with the ending bit: a cleared task set, then
@@ -572,6 +650,10 @@ int main(int argc, char** argv)
         if (!task_create(OPENING_LIST, demo_opening_create))
             std::fprintf(stderr, "field-shot: no task record for the opening demo\n");
     } else {
+        if (start == ShotStart::guardian) {
+            place[0] = DEMO_HALL_FIELD;
+            place[1] = guardian_slot;
+        }
         float start_x = SHOT_PLAYER_X, start_y = SHOT_PLAYER_Y;
         if (const char* at = std::getenv("FIELD_SHOT_PLAYER")) {
             if (std::sscanf(at, "%f,%f", &start_x, &start_y) != 2) {
@@ -592,6 +674,10 @@ int main(int argc, char** argv)
                          place[0], place[1], place[2], cur_field, cur_room, cur_screen);
     }
 
+    if (start == ShotStart::guardian && !shot_enter_from_hall_gate(guardian_slot)) {
+        std::fprintf(stderr, "field-shot: hall room %ld has no gate\n", guardian_slot);
+        return 1;
+    }
     if (const char* guardian = std::getenv("FIELD_SHOT_GUARDIAN")) {
         if (!shot_enter_guardian_room(guardian)) {
             std::fprintf(stderr, "field-shot: FIELD_SHOT_GUARDIAN is SLOT,P0,P1,... (whole numbers)\n");
@@ -625,6 +711,8 @@ int main(int argc, char** argv)
             }
             if (step && first && step->save && player_task)
                 save_build_image_at(player_task->x, player_task->y);
+            if (step && first && step->slots && player_task)
+                shot_open_slots(player_task->x);
             if (step && first && step->orb)
                 shot_start_orb(step->frames);
             if (step && first && step->equip >= 0) {
@@ -657,7 +745,12 @@ int main(int argc, char** argv)
         std::snprintf(name, sizeof name, "_%04ld.png", frame);
         const std::string path = prefix + name;
         bool read = gl_read_back_rgba(picture);
-        if (!read || !png_write_file(path, 640, 480, picture.data())) {
+        if (shot_save_limit)
+            shot_save_limit.reset();
+        const bool written = read && png_write_file(path, 640, 480, picture.data());
+        if (shot_save_limit_bytes)
+            shot_save_limit = std::make_unique<FileSizeLimit>(shot_save_limit_bytes);
+        if (!written) {
             std::fprintf(stderr, "field-shot: cannot write %s\n", path.c_str());
             status = 1;
             continue;
@@ -668,6 +761,18 @@ int main(int argc, char** argv)
         if (const Task* title = start == ShotStart::check ? shot_task_made_by(title_create) : nullptr)
             std::printf(" title state %d stage %d clock %d ms cursor %d", title->state, title->work[TITLE_WORK_STAGE],
                         title->work[TITLE_WORK_CLOCK], title->work[TITLE_WORK_CURSOR]);
+        if (start == ShotStart::guardian) {
+            std::printf(" slot %d", bossroom_slot);
+            if (bossroom_guardian)
+                std::printf(" guardian state %d life %d%s", bossroom_guardian->state, bossroom_guardian->life,
+                            bossroom_guardian->active ? "" : " (ended)");
+            else
+                std::printf(" no guardian yet");
+            if (bossroom_curtain_active)
+                std::printf(" curtain %d..%d", bossroom_curtain_first, bossroom_curtain_last);
+            else
+                std::printf(" curtain still");
+        }
         if (start == ShotStart::ending)
             std::printf(" ending clock %d ms sprites %d title %s", seq_clock_ms, seq_live_sprites,
                         shot_task_made_by(title_create) ? "up" : "no");

@@ -8,7 +8,10 @@
 // impact columns' windows are painted there, and the flying glow on
 // "00item.png". The field pieces (sets 27 and 204) are cut from the area
 // pictures. The item set (25) holds the strike switch's pictures, painted on
-// "02comenemy.png". The player's animations are written by player.cpp.
+// "02comenemy.png". The player's animations are claimed by player.cpp. Every
+// file here is claimed (support/demo/claims.h) and written once with the rest:
+// the item set, both effect sets and the field pieces as shared sets whose cells
+// other writers may claim beside these.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -16,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "support/demo/claims.h"
 #include "support/demo/ending.h"
 #include "support/demo/opening.h"
 #include "support/demo/world.h"
@@ -82,30 +86,34 @@ const SizedCell statue_cells[] = {{0, 940, 240, 80, 80, Paint::ring}, {0, 560, 2
 // The impact columns' picture windows (x, y, width, height), by water kind.
 const int16_t column_windows[2][4] = {{360, 0, 40, 60}, {440, 0, 40, 60}};
 
-// The effect sheet: 112 cells of 32 x 32 in rows of 32, so that every frame
-// number the effects ask for has a cell, some of them sized as drawn; sequence 0
-// runs through the first eight.
-MddFileSpec demo_effects()
+// A 32 x 32 square of a sheet's grid, 32 a row: the cells nobody claims.
+MddCellSpec grid_cell(uint16_t i)
 {
-    MddFileSpec f;
-    for (int i = 0; i < 112; ++i) f.cells.push_back({int16_t(i % 32 * 32), int16_t(i / 32 * 32), 32, 32, {}});
-    for (const SizedCell& s : sized_cells) f.cells[s.cell] = {s.x, s.y, s.width, s.height, {}};
-    MddSequenceSpec cycle{false, {}};
-    for (uint16_t i = 0; i < 8; ++i) cycle.keys.push_back({3, 0, {MddPartSpec{i, 0, 0, 0, 0}}});
-    f.sequences = {cycle};
-    return f;
+    return {int16_t(i % 32 * 32), int16_t(i / 32 * 32), 32, 32, {}};
 }
 
-// The second effect sheet: nine cells in a row from texel (0, 512) of
-// "01effect.png", the first three and the last three sized as drawn; the
-// particle fan's glow is cell 5.
-MddFileSpec demo_effects2()
+MddCellSpec sheet2_cell(uint16_t i)
 {
-    MddFileSpec f;
-    for (int i = 0; i < 9; ++i) f.cells.push_back({int16_t(i * 64), 512, 64, 64, {}});
-    for (const SizedCell& c : sheet2_cells) f.cells[c.cell] = {c.x, c.y, c.width, c.height, {}};
-    f.sequences = {{false, {{1, 0, {MddPartSpec{0, 0, 0, 0, 0}}}}}};
-    return f;
+    return {int16_t(i * 64), 512, 64, 64, {}};
+}
+
+// The effect sheet: 112 cells of 32 x 32 in rows of 32, so that every frame
+// number the effects ask for has a cell, some of them sized as drawn; sequence 0
+// runs through the first eight. The second effect sheet: nine cells in a row
+// from texel (0, 512) of "01effect.png", the first three and the last three
+// sized as drawn; the particle fan's glow is cell 5. Other writers claim cells
+// of both.
+void claim_effects(DemoClaims& claims)
+{
+    claims.shared_set("anime/01effect.mdd", grid_cell, 112);
+    for (const SizedCell& s : sized_cells)
+        claims.cell("anime/01effect.mdd", s.cell, {s.x, s.y, s.width, s.height, {}}, "the effects");
+    MddSequenceSpec cycle{false, {}};
+    for (uint16_t i = 0; i < 8; ++i) cycle.keys.push_back({3, 0, {MddPartSpec{i, 0, 0, 0, 0}}});
+    claims.sequences("anime/01effect.mdd", {cycle}, "the effects");
+    claims.shared_set("anime/01effect2.mdd", sheet2_cell, 9);
+    for (const SizedCell& c : sheet2_cells)
+        claims.cell("anime/01effect2.mdd", c.cell, {c.x, c.y, c.width, c.height, {}}, "the effects");
 }
 
 MddFileSpec one_key(std::vector<MddCellSpec> cells)
@@ -120,7 +128,7 @@ MddFileSpec one_key(std::vector<MddCellSpec> cells)
 // four of them (40 x 40), then the shatter pieces' cells 8..11 (24, 28, 26 and
 // 26 by 20) cut across the floor and wall tiles, and the push-block switch's
 // cell 17.
-MddFileSpec demo_field_pieces()
+std::vector<MddCellSpec> demo_field_pieces()
 {
     std::vector<MddCellSpec> cells;
     for (int i = 0; i < 8; ++i) cells.push_back({int16_t(20 + 20 * i), 20, 20, 20, {}});
@@ -129,7 +137,7 @@ MddFileSpec demo_field_pieces()
     // Cells 12..16 are whole tiles again; 17, the push-block switch, two floor tiles wide.
     for (int i = 12; i < 17; ++i) cells.push_back({int16_t(20 * (i - 11)), 40, 20, 20, {}});
     cells.push_back({20, 40, 40, 20, {}});
-    return one_key(cells);
+    return cells;
 }
 
 // Set 204, "13grass": the five grass pieces of the shatter sprites, a wide one and
@@ -263,15 +271,6 @@ MddFileSpec demo_hanuman()
     return one_key(cells);
 }
 
-// Set 278, "hell": the second look's anchors. Only cell 26, hanuman's, is read;
-// it lies on hanuman's own cell 0, so the second look draws the first.
-MddFileSpec demo_hell()
-{
-    std::vector<MddCellSpec> cells(27, MddCellSpec{0, 0, 20, 20, {}});
-    cells[26] = {0, 90, 40, 44, {}};
-    return one_key(cells);
-}
-
 // The rising gate's set ("04chain"), on the field's second area picture: cell 0
 // the gate, 80 x 60 from texel (0, 200), cell 1 one link, 20 x 40 beside it.
 MddFileSpec demo_chain()
@@ -300,12 +299,11 @@ const SwitchCell switch_cells[] = {
     {70, 560, 880, 80, 100, true, Stone::spent, false},
 };
 
-MddFileSpec demo_items()
+void claim_items(DemoClaims& claims)
 {
-    std::vector<MddCellSpec> cells;
-    for (int i = 0; i < 83; ++i) cells.push_back({int16_t(i % 32 * 32), int16_t(i / 32 * 32), 32, 32, {}});
-    for (const SwitchCell& c : switch_cells) cells[c.cell] = {c.x, c.y, c.width, c.height, {}};
-    return one_key(cells);
+    claims.shared_set("anime/00item.mdd", grid_cell, 83);
+    for (const SwitchCell& c : switch_cells)
+        claims.cell("anime/00item.mdd", c.cell, {c.x, c.y, c.width, c.height, {}}, "the strike switch");
 }
 
 // A gem set in a stone frame, lit by its state; or a soft glow.
@@ -384,32 +382,26 @@ void demo_paint_item_cells(std::vector<uint8_t>& rgba, int width)
         paint_cell(rgba, width, s);
 }
 
-bool demo_write_anim(const std::string& data)
+void demo_claim_anim(DemoClaims& claims)
 {
+    claim_items(claims);
+    claim_effects(claims);
+    claims.shared_set("anime/evegXX.mdd", nullptr, 0);
+    claims.cells("anime/evegXX.mdd", 0, demo_field_pieces(), "the field pieces");
     const struct {
         const char* name;
         MddFileSpec desc;
     } files[] = {
-        {"anime/00item.mdd", demo_items()},
-        {"anime/01effect.mdd", demo_effects()},
-        {"anime/01effect2.mdd", demo_effects2()},
-        {"anime/evegXX.mdd", demo_field_pieces()},
         {"anime/13grass.mdd", demo_grass()},
         {"anime/leucrocota.mdd", demo_leucrocota()},
         {"anime/startdemo.mdd", demo_opening_path_anim()},
         {"anime/startdemoline.mdd", demo_opening_line_anim()},
         {"anime/blackdog.mdd", demo_blackdog()},
         {"anime/hanuman.mdd", demo_hanuman()},
-        {"anime/hell.mdd", demo_hell()},
         {"anime/04chain.mdd", demo_chain()},
         {"anime/02giant1.mdd", demo_decoration_set()},
         {"anime/ending.mdd", demo_ending_anim()},
     };
-    for (const auto& f : files) {
-        if (!mdd_write_file(data + "/" + f.name, f.desc)) {
-            std::fprintf(stderr, "make-demo-data: cannot write %s/%s\n", data.c_str(), f.name);
-            return false;
-        }
-    }
-    return true;
+    for (const auto& f : files)
+        claims.file(f.name, f.desc, "the built figures");
 }

@@ -1,10 +1,12 @@
 // The demo's sound: a bank of short generated tones (the five looping sounds long
-// enough for their loop points) and one music pack of two short looping tracks.
+// enough for their loop points) and the music pack: the fields' two short looping
+// tracks and the tracks the other writers claim (the guardian rooms' among them).
 #include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "support/demo/claims.h"
 #include "support/music_pack_writer.h"
 #include "support/ogg_writer.h"
 #include "support/temp_dirs.h"
@@ -74,7 +76,7 @@ static bool demo_write_second_music_pack(const std::string& data, const std::vec
     return temp_write_file(dir + "/pack.dat", pack.data(), pack.size());
 }
 
-bool demo_write_audio(const std::string& data)
+bool demo_write_audio(const std::string& data, DemoClaims& claims)
 {
     struct Loop {
         int id;
@@ -92,15 +94,28 @@ bool demo_write_audio(const std::string& data)
             return false;
     }
 
-    // Two tracks of a few seconds, each looping back past its first bar.
+    // Two tracks of a few seconds, each looping back past its first bar; the
+    // tracks other writers claim follow, each looping over its second half. The
+    // pack's lines run to the last claimed track; a line nobody claims has no file.
     const std::vector<int> first = {0, 4, 7, 12, 7, 4, 0, -1, 2, 5, 9, 14, 9, 5, 2, -1};
     const std::vector<int> second = {12, 11, 9, 7, 9, 11, 12, -1, 7, 5, 4, 2};
+    claims.track(0, first, "the fields' music");
+    claims.track(1, second, "the fields' music");
     const std::string dir = data + "/music/standard";
-    if (!ogg_write_file(dir + "/bgm00.ogg", 1, DEMO_RATE, demo_tune(first)) ||
-        !ogg_write_file(dir + "/bgm01.ogg", 1, DEMO_RATE, demo_tune(second)))
-        return false;
-    std::string pack = pack_dat_text("Standard", "data/music/standard/bgm",
-                                     {"44100,88200", "22050,66150"});
+    std::vector<std::string> lines(size_t(claims.tracks.rbegin()->first + 1), "0,0");
+    lines[0] = "44100,88200";
+    lines[1] = "22050,66150";
+    for (const auto& [number, track] : claims.tracks) {
+        char name[32];
+        std::snprintf(name, sizeof name, "/bgm%02d.ogg", number);
+        if (!ogg_write_file(dir + name, 1, DEMO_RATE, demo_tune(track.notes)))
+            return false;
+        if (number > 1) {
+            const uint32_t frames = uint32_t(track.notes.size()) * (DEMO_RATE / 4);
+            lines[size_t(number)] = std::to_string(frames / 2) + "," + std::to_string(frames);
+        }
+    }
+    std::string pack = pack_dat_text("Standard", "data/music/standard/bgm", lines);
     return temp_write_file(dir + "/pack.dat", pack.data(), pack.size()) &&
            demo_write_second_music_pack(data, first, second);
 }

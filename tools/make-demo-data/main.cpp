@@ -6,9 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "support/demo/claims.h"
 #include "support/demo/exstage.h"
 #include "support/demo/guardian0.h"
 #include "support/demo/hazards.h"
+#include "support/demo/rosters.h"
+#include "support/demo/shared_sets.h"
 #include "support/demo/shop.h"
 #include "support/demo/warp.h"
 #include "support/demo/world.h"
@@ -45,21 +48,6 @@ struct DemoCanvas {
     bool write(const std::string& path) const { return png_write_file(path, w, h, px.data()); }
 };
 
-// A 128 x 32 banner: a horizontal ramp of one hue with a darker frame, so
-// each banner is told apart at a glance.
-static DemoCanvas demo_banner(uint8_t r, uint8_t g, uint8_t b) {
-    DemoCanvas cv(128, 32);
-    for (int y = 0; y < cv.h; y++) {
-        for (int x = 0; x < cv.w; x++) {
-            bool frame = x < 2 || y < 2 || x >= cv.w - 2 || y >= cv.h - 2;
-            int shade = frame ? 64 : 128 + x;
-            cv.fill(x, y, x + 1, y + 1,
-                    Rgba{uint8_t(r * shade / 255), uint8_t(g * shade / 255), uint8_t(b * shade / 255), 255});
-        }
-    }
-    return cv;
-}
-
 // A sprite sheet stand-in: 32-pixel cells in two shades of one hue with a lighter
 // grid line, so a cell cut from anywhere shows where it came from.
 static DemoCanvas demo_sheet(int w, int h, Rgba base) {
@@ -88,18 +76,20 @@ static void demo_window_pieces(DemoCanvas& cv) {
 }
 
 // A 10 x 16 digit cell of the status panel's strip: seven bars, light on clear.
+// Numbers set their digits 8 pixels apart, so the ink keeps to columns 1 to 6
+// of the cell: the two columns to the next digit's ink stay clear.
 static void demo_digit(DemoCanvas& cv, int x, int y, int d) {
     // Bars a (top) to g (middle) lit per digit, as bit 0 = a ... bit 6 = g.
     static const uint8_t lit[10] = {0x3F, 0x06, 0x5B, 0x4F, 0x66, 0x6D, 0x7D, 0x07, 0x7F, 0x6F};
     const Rgba c{240, 240, 230, 255};
     const uint8_t b = lit[d];
-    if (b & 0x01) cv.fill(x + 2, y + 1, x + 8, y + 3, c);
-    if (b & 0x02) cv.fill(x + 7, y + 2, x + 9, y + 8, c);
-    if (b & 0x04) cv.fill(x + 7, y + 8, x + 9, y + 14, c);
-    if (b & 0x08) cv.fill(x + 2, y + 13, x + 8, y + 15, c);
+    if (b & 0x01) cv.fill(x + 2, y + 1, x + 6, y + 3, c);
+    if (b & 0x02) cv.fill(x + 5, y + 2, x + 7, y + 8, c);
+    if (b & 0x04) cv.fill(x + 5, y + 8, x + 7, y + 14, c);
+    if (b & 0x08) cv.fill(x + 2, y + 13, x + 6, y + 15, c);
     if (b & 0x10) cv.fill(x + 1, y + 8, x + 3, y + 14, c);
     if (b & 0x20) cv.fill(x + 1, y + 2, x + 3, y + 8, c);
-    if (b & 0x40) cv.fill(x + 2, y + 7, x + 8, y + 9, c);
+    if (b & 0x40) cv.fill(x + 2, y + 7, x + 6, y + 9, c);
 }
 
 // A translucent dark plate with a gold edge.
@@ -189,10 +179,15 @@ static void demo_talk_pieces(DemoCanvas& cv) {
         cv.fill(560, v, 570, v + 17, Rgba{50, 40, 80, 240});
         cv.fill(590, v, 600, v + 17, Rgba{220, 180, 90, 255});
     }
+    // The glow is also the cursor's pair of hands, laid at a text's top-left
+    // corner six pixels out and turned half round at its bottom-right: a bracket
+    // in the cell's top-left corner that stays outside the text.
     for (int f = 0; f < 5; f++) {
-        const int y = 110 + 30 * f, k = 60 + 40 * f;
+        const int y = 110 + 30 * f, k = 120 + 30 * f;
+        const Rgba ink{uint8_t(k), uint8_t(k), uint8_t(k / 2), 255};
         cv.fill(530, y, 560, y + 30, Rgba{0, 0, 0, 0});
-        cv.fill(536, y + 6, 554, y + 24, Rgba{uint8_t(k), uint8_t(k), uint8_t(k / 2), 255});
+        cv.fill(531, y + 1, 543, y + 4, ink);
+        cv.fill(531, y + 1, 534, y + 13, ink);
     }
 }
 
@@ -210,11 +205,37 @@ static DemoCanvas demo_slate(Rgba stone) {
     return cv;
 }
 
-// A plain picture with a lighter border: slates, the menu light.
+// The slot screen's highlight on the menu sheet, 368 x 76 at (0, 486), laid
+// behind the chosen slot: gold side bars and underline around a faint warm band.
+// The figure's cells of the equipment page end in the cell's first 19 rows
+// (the legs at x 30..68, the cloak's clear foot at x 104..240), so the band
+// and its bars keep below them there.
+static void demo_save_cursor(DemoCanvas& cv) {
+    const Rgba gold{220, 180, 90, 255}, band{240, 200, 110, 70};
+    cv.fill(0, 486, 4, 562, gold);
+    cv.fill(364, 486, 368, 562, gold);
+    cv.fill(4, 505, 364, 558, band);
+    cv.fill(4, 558, 364, 562, gold);
+}
+
+// A plain picture with a lighter border: the side panels.
 static DemoCanvas demo_plate(int w, int h, Rgba c) {
     DemoCanvas cv(w, h);
     cv.fill(0, 0, w, h, Rgba{uint8_t(c.r / 2 + 127), uint8_t(c.g / 2 + 127), uint8_t(c.b / 2 + 127), c.a});
     cv.fill(2, 2, w - 2, h - 2, c);
+    return cv;
+}
+
+// The menu's light, laid over the top 296 rows of the menu and conversation
+// windows: a faint warm glow that fades out toward its bottom row, so the page
+// under it stays readable and no edge shows where it ends.
+static DemoCanvas demo_menu_light() {
+    constexpr int W = 640, H = 296;
+    DemoCanvas cv(W, H);
+    for (int y = 0; y < H; y++) {
+        const int rest = H - 1 - y;  // rows to the bottom
+        cv.fill(0, y, W, y + 1, Rgba{255, 250, 220, uint8_t(40 * rest * rest / ((H - 1) * (H - 1)))});
+    }
     return cv;
 }
 
@@ -324,6 +345,7 @@ static const DemoPicture demo_pictures[] = {
          demo_paint_bonus_item(cv.px, cv.w);
          demo_exstage_menu_paint(cv.px, cv.w);
          demo_paint_menu_pages(cv.px, cv.w);
+         demo_save_cursor(cv);
          demo_shop_menu_paint(cv.px, cv.w);
          return cv;
      }},
@@ -333,7 +355,7 @@ static const DemoPicture demo_pictures[] = {
          demo_shop_sheet_paint(cv.px, cv.w);
          return cv;
      }},
-    {"graphics/standard/menu_light.png", [] { return demo_plate(256, 64, Rgba{255, 255, 200, 160}); }},
+    {"graphics/standard/menu_light.png", demo_menu_light},
     // Title pictures: the title's backdrop (its left half) and the opening's; the
     // second, with the logos and sparkles, is written with the texts.
     {"graphics/standard/title00.png", demo_title_backdrop},
@@ -341,12 +363,6 @@ static const DemoPicture demo_pictures[] = {
     // Slates: the conversation cuts its picture from them.
     {"graphics/standard/slate00.png", [] { return demo_slate(Rgba{200, 200, 210, 255}); }},
     {"graphics/standard/slate01.png", [] { return demo_slate(Rgba{220, 200, 160, 255}); }},
-    // Banners of the graphics set, the music pack and the languages.
-    {"graphics/standard/_banner.png", [] { return demo_banner(80, 200, 255); }},
-    {"music/standard/_banner.png", [] { return demo_banner(120, 255, 120); }},
-    {"music/bright/_banner.png", [] { return demo_banner(255, 240, 120); }},
-    {"language/en/_banner.png", [] { return demo_banner(255, 200, 80); }},
-    {"language/jp/_banner.png", [] { return demo_banner(255, 80, 120); }},
     // Side panels: 320 x 540, the left panel from the left half, the right from the right.
     {"data/mask00.png",
      [] {
@@ -357,15 +373,24 @@ static const DemoPicture demo_pictures[] = {
     {"data/mask01.png", [] { return demo_plate(320, 540, Rgba{70, 40, 50, 255}); }},
 };
 
-// The sound bank and the music pack (audio.cpp).
-bool demo_write_audio(const std::string& data);
+// The sound bank and the music pack with the claimed tracks (audio.cpp).
+bool demo_write_audio(const std::string& data, DemoClaims& claims);
 
-bool demo_write_maps(const std::string& data);  // maps.cpp
-bool demo_write_anim(const std::string& data);  // anim.cpp
-bool demo_write_text(const std::string& data);  // text.cpp
+bool demo_write_maps(const std::string& data, DemoRosterBuild& build);  // maps.cpp
+void demo_claim_anim(DemoClaims& claims);  // anim.cpp
+bool demo_write_text(const std::string& data, const DemoClaims& claims);  // text.cpp
 bool demo_write_packs(const std::string& data); // packs.cpp
-bool demo_write_player(const std::string& data); // player.cpp
-bool demo_write_subweapon_anim(const std::string& data); // subweapon.cpp
+bool demo_write_player(const std::string& data, DemoClaims& claims); // player.cpp
+void demo_claim_subweapon_anim(DemoClaims& claims); // subweapon.cpp
+
+// A picture of the data folder, written once every writer has painted it.
+static bool demo_write_rgba(const std::string& data, const char* name, int w, int h, const std::vector<uint8_t>& px)
+{
+    if (png_write_file(data + "/" + name, w, h, px.data()))
+        return true;
+    std::fprintf(stderr, "make-demo-data: cannot write %s/%s\n", data.c_str(), name);
+    return false;
+}
 
 int main(int argc, char** argv) {
     if (argc != 2 || !argv[1][0]) {
@@ -379,40 +404,81 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    for (const DemoPicture& pic : demo_pictures) {
-        if (!pic.draw().write(data + "/" + pic.name)) {
-            std::fprintf(stderr, "make-demo-data: cannot write %s/%s\n", data.c_str(), pic.name);
-            return 1;
-        }
+    // The system pictures stay in memory until the roster and guardian writers
+    // have painted their blocks and the texels their figures fix.
+    std::vector<DemoCanvas> canvases;
+    for (const DemoPicture& pic : demo_pictures)
+        canvases.push_back(pic.draw());
+    auto canvas = [&](const char* name) -> DemoCanvas& {
+        for (size_t i = 0; i < canvases.size(); i++)
+            if (std::string(demo_pictures[i].name) == name)
+                return canvases[i];
+        return canvases[0];
+    };
+    DemoCanvas& enemy = canvas("graphics/standard/02comenemy.png");
+    DemoCanvas& items = canvas("graphics/standard/00item.png");
+    for (DemoCanvas* grown : {&enemy, &items}) {
+        demo_grow_system_picture(grown->px);
+        grown->h = DEMO_SYSTEM_SHEET_H;
     }
-    if (!demo_write_audio(data)) {
-        std::fprintf(stderr, "make-demo-data: cannot write the sounds and music under %s\n", data.c_str());
-        return 1;
-    }
-    if (!demo_write_maps(data)) {
+    std::vector<uint8_t> tiles = demo_roster_area_picture(false), creatures = demo_roster_area_picture(true);
+    std::vector<std::vector<uint8_t>> guardian_pictures(DEMO_GUARDIAN_MAP_SLOTS);
+    DemoClaims claims;
+    demo_claim_anim(claims);
+    demo_claim_subweapon_anim(claims);
+    demo_claim_hell_cells(claims);
+    demo_claim_guardian_tracks(claims);
+    DemoRosterBuild build;
+    build.pictures = {&tiles, &creatures, &enemy.px, &items.px, &canvas("graphics/standard/01effect.png").px};
+    build.guardian_pictures = &guardian_pictures;
+    build.claims = &claims;
+    if (!demo_write_maps(data, build)) {
         std::fprintf(stderr, "make-demo-data: cannot write the maps under %s\n", data.c_str());
         return 1;
     }
-    if (!demo_write_anim(data)) {
-        std::fprintf(stderr, "make-demo-data: cannot write the animations under %s\n", data.c_str());
+    // A second claim stops here, before any picture, sound or animation file.
+    if (!claims.ok()) {
+        std::fprintf(stderr, "make-demo-data: %s\n", claims.complaint.c_str());
         return 1;
     }
-    if (!demo_write_player(data)) {
+    for (size_t i = 0; i < canvases.size(); i++)
+        if (!canvases[i].write(data + "/" + demo_pictures[i].name)) {
+            std::fprintf(stderr, "make-demo-data: cannot write %s/%s\n", data.c_str(), demo_pictures[i].name);
+            return 1;
+        }
+    bool pictures = demo_write_rgba(data, "graphics/standard/map02_1.png", DEMO_ROSTER_PICTURE_W,
+                                    DEMO_ROSTER_PICTURE_H, tiles) &&
+                    demo_write_rgba(data, "graphics/standard/eveg02.png", DEMO_ROSTER_PICTURE_W,
+                                    DEMO_ROSTER_PICTURE_H, creatures);
+    for (size_t slot = 0; pictures && slot < guardian_pictures.size(); slot++) {
+        if (guardian_pictures[slot].empty())
+            continue;  // the guardian's writer paints none yet
+        char name[48];
+        std::snprintf(name, sizeof name, "graphics/standard/b%02zu.png", slot);
+        pictures = demo_write_rgba(data, name, DEMO_GUARDIAN_PICTURE_SIZE, DEMO_GUARDIAN_PICTURE_SIZE,
+                                   guardian_pictures[slot]);
+    }
+    if (!pictures)
+        return 1;
+    if (!demo_write_audio(data, claims)) {
+        std::fprintf(stderr, "make-demo-data: cannot write the sounds and music under %s\n", data.c_str());
+        return 1;
+    }
+    if (!demo_write_player(data, claims)) {
         std::fprintf(stderr, "make-demo-data: cannot write the player under %s\n", data.c_str());
         return 1;
     }
-    if (!demo_write_subweapon_anim(data)) {
-        std::fprintf(stderr, "make-demo-data: cannot write the sub-weapon animations under %s\n", data.c_str());
-        return 1;
-    }
-    if (!demo_write_guardian0(data, "graphics/standard")) {
+    if (!demo_write_guardian0(data, "graphics/standard", claims)) {
         std::fprintf(stderr, "make-demo-data: cannot write guardian 0 under %s\n", data.c_str());
         return 1;
     }
-    if (!demo_write_text(data)) {
+    if (!demo_write_text(data, claims)) {
         std::fprintf(stderr, "make-demo-data: cannot write the texts under %s\n", data.c_str());
         return 1;
     }
+    // Every animation file once, the shared sets assembled from their cells.
+    if (!demo_claims_write_files(claims, data))
+        return 1;
     if (!demo_write_packs(data)) {
         std::fprintf(stderr, "make-demo-data: cannot write the extra pack under %s\n", data.c_str());
         return 1;

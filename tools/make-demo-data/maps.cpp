@@ -1,5 +1,6 @@
-// The demo world's maps (tests/support/demo/world.h) and the pictures they are
-// drawn with: the area pictures of graphics numbers 0 and 1 and the two fog
+// The demo world's maps (tests/support/demo/world.h; the roster and guardian
+// writers run with them and paint the build's pictures) and the pictures they
+// are drawn with: the area pictures of graphics numbers 0 and 1 and the two fog
 // pictures, in the graphics set.
 #include <string>
 #include <vector>
@@ -37,9 +38,9 @@ bool demo_fog_picture(const std::string& path, int seed)
 
 }  // namespace
 
-bool demo_write_maps(const std::string& data)
+bool demo_write_maps(const std::string& data, DemoRosterBuild& build)
 {
     const std::string set = data + "/graphics/standard/";
-    return demo_write_world(data) && demo_write_area_pictures(set) && demo_fog_picture(set + "fog00.png", 0) &&
+    return demo_write_world(data, build) && demo_write_area_pictures(set) && demo_fog_picture(set + "fog00.png", 0) &&
            demo_fog_picture(set + "fog01.png", 1);
 }

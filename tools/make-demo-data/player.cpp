@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "support/demo/claims.h"
 #include "support/demo/opening.h"
 #include "support/demo/shop.h"
 #include "support/demo/warp.h"
@@ -281,7 +282,7 @@ MddFileSpec weapon_file()
 
 }  // namespace
 
-bool demo_write_player(const std::string& data)
+bool demo_write_player(const std::string& data, DemoClaims& claims)
 {
     const struct {
         const char* name;
@@ -292,11 +293,7 @@ bool demo_write_player(const std::string& data)
         {"anime/player_handF.mdd", hand_file(true)},
         {"anime/weapon.mdd", weapon_file()},
     };
-    for (const auto& f : files) {
-        if (!mdd_write_file(data + "/" + f.name, f.desc)) {
-            std::fprintf(stderr, "make-demo-data: cannot write %s/%s\n", data.c_str(), f.name);
-            return false;
-        }
-    }
+    for (const auto& f : files)
+        claims.file(f.name, f.desc, "the player");
     return write_sheet(data);
 }

@@ -4,15 +4,16 @@
 // wheel, 2 the drop, 3..5 the flare's flickers, cells 7..10 the beam's impact
 // opening out, 11 the bomb, 12 and 13 the returning blade's crescent, 14 and 15
 // the volley's stars; the others plain diamonds of their own colours) with the beam's strip at (762, 134), and the two attack sets of the growing orb:
-// "b08-attack" (277), whose cells 1..3 lie on a guardian picture, and "hell"
-// (278), cells 0..2 cut from the second area picture; the particle orb's four
-// 120 x 40 pictures follow as cells 14..17 and 13..16.
+// "b08-attack" (277), whose cells 1..3 lie on a guardian picture, with the
+// particle orb's four 120 x 40 pictures as cells 14..17; the orb's cells of
+// "hell" (278) are claimed with the set's other cells (support/demo/shared_sets.h).
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "support/demo/claims.h"
 #include "support/demo/world.h"
 #include "support/mdd_writer.h"
 
@@ -22,8 +23,7 @@ constexpr int SW_CELL = 18;
 constexpr int SW_ROW_Y = 600;  // below everything the player's cells use
 constexpr int SW_CELLS = 16;
 constexpr int ORB_CELL = 60;
-constexpr size_t PARTICLE_FIRST_GUARDIAN_CELL = 14;
-constexpr size_t PARTICLE_FIRST_AREA_CELL = 13;
+constexpr uint16_t PARTICLE_FIRST_GUARDIAN_CELL = 14;
 
 void put(std::vector<uint8_t>& px, int width, int x, int y, uint32_t rgb)
 {
@@ -32,15 +32,6 @@ void put(std::vector<uint8_t>& px, int width, int x, int y, uint32_t rgb)
     p[1] = uint8_t(rgb >> 8);
     p[2] = uint8_t(rgb);
     p[3] = 255;
-}
-
-// One sequence of one key showing cell first, as every set needs.
-MddFileSpec cells_file(std::vector<MddCellSpec> cells, uint16_t first)
-{
-    MddFileSpec f;
-    f.cells = std::move(cells);
-    f.sequences = {{false, {{1, 0, {MddPartSpec{first, 0, 0, 0, 0}}}}}};
-    return f;
 }
 
 }  // namespace
@@ -104,40 +95,28 @@ void demo_paint_subweapons(std::vector<uint8_t>& px, int width)
             put(px, width, 762 + x, 134 + y, y == 2 || y == 3 ? 0xF0FCFF : y == 1 || y == 4 ? 0x80D0FF : 0x3070E0);
 }
 
-bool demo_write_subweapon_anim(const std::string& data)
+// The cells of the orb's guardian picture nobody claims.
+static MddCellSpec orb_placeholder(uint16_t)
+{
+    return {0, 0, ORB_CELL, ORB_CELL, {}};
+}
+
+void demo_claim_subweapon_anim(DemoClaims& claims)
 {
     std::vector<MddCellSpec> blades;
     for (int n = 0; n < SW_CELLS; n++)
         blades.push_back({int16_t(n * (SW_CELL + 2)), SW_ROW_Y, SW_CELL, SW_CELL, {}});
-    std::vector<MddCellSpec> guardian, area;
+    claims.shared_set("anime/subweapon.mdd", nullptr, 0);
+    claims.cells("anime/subweapon.mdd", 0, blades, "the sub-weapons");
+    // The growing orb's four pictures first, the particle orb's four from cell
+    // 14; the set's first key shows cell 1.
+    std::vector<MddCellSpec> orb, streaks;
     for (int n = 0; n < 4; n++)
-        guardian.push_back({int16_t(n * ORB_CELL), 0, ORB_CELL, ORB_CELL, {}});
-    for (int n = 0; n < 3; n++)
-        area.push_back({int16_t(600 + n * ORB_CELL), 120, ORB_CELL, ORB_CELL, {}});
-    // The particle orb's four pictures: cells 14..17 of the guardian set, 13..16 of
-    // the area set (the streaks demo_world paints), the cells between them unused.
-    while (guardian.size() < PARTICLE_FIRST_GUARDIAN_CELL)
-        guardian.push_back({0, 0, ORB_CELL, ORB_CELL, {}});
-    while (area.size() < PARTICLE_FIRST_AREA_CELL)
-        area.push_back({0, 0, ORB_CELL, ORB_CELL, {}});
-    for (int n = 0; n < DEMO_ORB_PARTICLE_PICTURES; n++) {
-        const int16_t x = int16_t(n * DEMO_ORB_PARTICLE_W);
-        guardian.push_back({x, ORB_CELL, DEMO_ORB_PARTICLE_W, DEMO_ORB_PARTICLE_H, {}});
-        area.push_back({x, DEMO_ORB_PARTICLE_Y, DEMO_ORB_PARTICLE_W, DEMO_ORB_PARTICLE_H, {}});
-    }
-    const struct {
-        const char* name;
-        MddFileSpec desc;
-    } files[] = {
-        {"anime/subweapon.mdd", cells_file(blades, 0)},
-        {"anime/b08-attack.mdd", cells_file(guardian, 1)},
-        {"anime/hell.mdd", cells_file(area, 0)},
-    };
-    for (const auto& f : files) {
-        if (!mdd_write_file(data + "/" + f.name, f.desc)) {
-            std::fprintf(stderr, "make-demo-data: cannot write %s/%s\n", data.c_str(), f.name);
-            return false;
-        }
-    }
-    return true;
+        orb.push_back({int16_t(n * ORB_CELL), 0, ORB_CELL, ORB_CELL, {}});
+    for (int n = 0; n < DEMO_ORB_PARTICLE_PICTURES; n++)
+        streaks.push_back({int16_t(n * DEMO_ORB_PARTICLE_W), ORB_CELL, DEMO_ORB_PARTICLE_W, DEMO_ORB_PARTICLE_H, {}});
+    claims.shared_set("anime/b08-attack.mdd", orb_placeholder, 0);
+    claims.cells("anime/b08-attack.mdd", 0, orb, "the growing orb");
+    claims.cells("anime/b08-attack.mdd", PARTICLE_FIRST_GUARDIAN_CELL, streaks, "the particle orb");
+    claims.sequences("anime/b08-attack.mdd", {{false, {{1, 0, {MddPartSpec{1, 0, 0, 0, 0}}}}}}, "the growing orb");
 }

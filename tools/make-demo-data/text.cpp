@@ -4,14 +4,17 @@
 // rules, the conversation window's lines and three conversations), glyph
 // atlases rasterised from the system font (the script's turned upside down), a
 // picture sheet with the frame strip, the date digits and their separators and
-// the title menu's labels, the game-over pictures, the attract sequence's paths
+// the title menu's labels, the banners with their names, the game-over pictures, the attract sequence's paths
 // and timeline, and the second title picture with the logos' tiles,
 // whose letters come from the same font.
 #include <algorithm>
+#include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "support/demo/attract.h"
+#include "support/demo/claims.h"
 #include "support/demo/ending.h"
 #include "support/demo/exstage.h"
 #include "support/demo/shop.h"
@@ -55,9 +58,53 @@ void sheet_frames(std::vector<uint8_t>& sheet)
     }
 }
 
+// A 128 x 32 banner: a horizontal ramp of one hue in a darker frame, with its
+// name across it, so each banner is told apart and read at a glance.
+bool write_banner(const std::string& path, int r, int g, int b, const char* name, const GlyphAtlas& labels)
+{
+    constexpr int W = 128, H = 32;
+    std::vector<uint8_t> px(size_t(W) * H * 4);
+    for (int y = 0; y < H; y++)
+        for (int x = 0; x < W; x++) {
+            const bool frame = x < 2 || y < 2 || x >= W - 2 || y >= H - 2;
+            const int shade = frame ? 48 : 70 + x / 2;
+            uint8_t* p = &px[(size_t(y) * W + x) * 4];
+            p[0] = uint8_t(r * shade / 255);
+            p[1] = uint8_t(g * shade / 255);
+            p[2] = uint8_t(b * shade / 255);
+            p[3] = 255;
+        }
+    demo_title_paint_label(px, W, labels, name, 2, 8, W - 4, 16);
+    return png_write_file(path, W, H, px.data());
+}
+
+// The text lines the other writers claim, joined into their texts; a claimed
+// text that the built texts already hold is refused.
+bool add_claimed_texts(std::vector<TextCodes>& entries, const DemoClaims& claims)
+{
+    std::map<int, std::vector<TextCodes>> texts;
+    for (const auto& [at, line] : claims.texts) {
+        std::vector<TextCodes>& lines = texts[at.first];
+        if (lines.size() <= size_t(at.second))
+            lines.resize(size_t(at.second) + 1);
+        lines[size_t(at.second)] = text_ascii_codes(line.line);
+    }
+    for (const auto& [number, lines] : texts) {
+        if (entries.size() <= size_t(number))
+            entries.resize(size_t(number) + 1);
+        if (!entries[size_t(number)].empty()) {
+            std::fprintf(stderr, "make-demo-data: text %d is the built texts', not %s's\n", number,
+                         claims.texts.lower_bound({number, 0})->second.owner.c_str());
+            return false;
+        }
+        entries[size_t(number)] = text_join_lines(lines);
+    }
+    return true;
+}
+
 }  // namespace
 
-bool demo_write_text(const std::string& data)
+bool demo_write_text(const std::string& data, const DemoClaims& claims)
 {
     GlyphAtlas atlas, small, labels;
     if (!text_make_ascii_atlas(atlas, 18) || !text_make_ascii_atlas(small, 11) || !text_make_ascii_atlas(labels, 13))
@@ -89,11 +136,28 @@ bool demo_write_text(const std::string& data)
         std::vector<TextCodes> entries = text_demo_entries(japanese);
         demo_attract_texts(entries, japanese);
         demo_ending_texts(entries, japanese);
+        if (!add_claimed_texts(entries, claims))
+            return false;
         if (!text_write_language(data, lang, entries, atlas) ||
             !png_write_file(folder + "font01.png", script.width, script.height, script.rgba.data()) ||
             !png_write_file(folder + "font02.png", SHEET_W, SHEET_H, own.data()))
             return false;
     }
+    // Banners of the graphics set, the music packs and the languages.
+    const struct {
+        const char* path;
+        int r, g, b;
+        const char* name;
+    } banners[] = {
+        {"graphics/standard/_banner.png", 80, 200, 255, "Standard"},
+        {"music/standard/_banner.png", 120, 255, 120, "Standard"},
+        {"music/bright/_banner.png", 255, 240, 120, "Bright"},
+        {"language/en/_banner.png", 255, 200, 80, "English"},
+        {"language/jp/_banner.png", 255, 80, 120, "Nihongo"},
+    };
+    for (const auto& b : banners)
+        if (!write_banner(data + "/" + b.path, b.r, b.g, b.b, b.name, labels))
+            return false;
     std::vector<uint8_t> title01 = demo_title_sheet(atlas);
     demo_ending_paint(title01, DEMO_TITLE_SHEET_WIDTH);
     return png_write_file(data + "/graphics/standard/title01.png", DEMO_TITLE_SHEET_WIDTH, DEMO_TITLE_SHEET_HEIGHT,

@@ -24,7 +24,7 @@ void demo_config_lines(std::vector<TextCodes>& system, std::vector<TextCodes>& k
     const Line four[] = {
         {5, "Up/down: choose   Confirm: change   Cancel: leave", "Ue/shita: erabu   Kettei: kaeru   Kyanseru: modoru"},
         {100, "Device", "Debaisu"}, {103, "Status position", "Sutetasu no ichi"},
-        {106, "Music", "Ongaku"}, {107, "Sound effects", "Kouka-on"},
+        {106, "Music", "Ongaku"}, {107, "Effects", "Kouka-on"},
         {111, "On", "On"}, {112, "Off", "Ofu"},
         {113, "Pad (DirectInput)", "Paddo (DirectInput)"}, {114, "Pad (XInput)", "Paddo (XInput)"},
         {117, "Keyboard", "Kiiboodo"}, {124, "x", "x"}, {126, "-", "-"},
@@ -38,10 +38,11 @@ void demo_config_lines(std::vector<TextCodes>& system, std::vector<TextCodes>& k
         {193, "+", "+"}, {281, "Stay", "Nokoru"}, {282, "/", "/"}, {283, "To the title", "Taitoru e"},
         {285, "Stick", "Stikku"}, {286, "Stick", "Stikku"}, {287, "Stick", "Stikku"}, {288, "Stick", "Stikku"},
     };
+    // The main list's labels (12..17) end before its separators: 11 glyphs at most.
     const Line eight[] = {
         {8, "Input", "Nyuuryoku"}, {9, "Display and sound", "Gamen to oto"}, {10, "Language", "Gengo"},
         {11, "Game", "Geemu"}, {98, "Title", "Taitoru"},
-        {12, "Device", "Debaisu"}, {13, "Display", "Gamen"}, {14, "Status position", "Sutetasu no ichi"},
+        {12, "Device", "Debaisu"}, {13, "Display", "Gamen"}, {14, "Status bar", "Sutetasu"},
         {15, "Screen mask", "Masuku"}, {16, "Sound", "Saundo"}, {17, "Language", "Gengo"},
         {18, "Return to the title", "Taitoru ni modoru"}, {99, "Leave", "Owaru"},
         {21, "Next sub-weapon", "Tsugi no sabu-buki"}, {22, "Previous sub-weapon", "Mae no sabu-buki"},

@@ -117,16 +117,11 @@ std::vector<uint8_t> demo_guardian0_picture()
     return px;
 }
 
-bool demo_write_guardian0(const std::string& data, const std::string& graphics)
+bool demo_write_guardian0(const std::string& data, const std::string& graphics, DemoClaims& claims)
 {
     static const char* const names[6] = {"b00_b", "b00_b_bone", "b00_l", "b00_l_bone", "b00_r", "b00_r_bone"};
-    for (uint16_t i = 0; i < 6; i++) {
-        const std::string path = data + "/anime/" + names[i] + ".mdd";
-        if (!mdd_write_file(path, demo_guardian0_set(uint16_t(207 + i)))) {
-            std::fprintf(stderr, "demo: cannot write %s\n", path.c_str());
-            return false;
-        }
-    }
+    for (uint16_t i = 0; i < 6; i++)
+        claims.file(std::string("anime/") + names[i] + ".mdd", demo_guardian0_set(uint16_t(207 + i)), "guardian 0");
     return png_write_file(data + "/" + graphics + "/b00.png", DEMO_GUARDIAN0_PICTURE_W, DEMO_GUARDIAN0_PICTURE_H,
                           demo_guardian0_picture().data());
 }

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "support/demo/claims.h"
 #include "support/mdd_writer.h"
 
 enum : int {
@@ -24,5 +25,5 @@ enum : int {
 MddFileSpec demo_guardian0_set(uint16_t id);
 // RGBA pixels of "b00.png".
 std::vector<uint8_t> demo_guardian0_picture();
-// Writes the six sets under anime/ and the picture into the graphics folder.
-bool demo_write_guardian0(const std::string& data, const std::string& graphics);
+// Claims the six sets under anime/ and writes the picture into the graphics folder.
+bool demo_write_guardian0(const std::string& data, const std::string& graphics, DemoClaims& claims);

@@ -19,6 +19,7 @@
 #include "support/demo/terrain_room.h"
 #include "support/demo/title.h"
 #include "support/demo/warp.h"
+#include "support/demo/rosters.h"
 #include "support/map_writer.h"
 #include "support/png_writer.h"
 #include "support/temp_dirs.h"
@@ -940,7 +941,10 @@ void demo_movers(MapScreenDesc& screen)
     screen.placements.push_back(demo_object(169, {5, 10}, 24, 19));
 }
 
-MapWorldDesc demo_world()
+namespace {
+
+// The built fields, before the rosters' fields and the hall are added.
+MapWorldDesc demo_base_world()
 {
     MapWorldDesc world;
     world.fields = {demo_field0(), demo_field1(), demo_small_field(2), demo_field3()};
@@ -955,15 +959,61 @@ MapWorldDesc demo_world()
     return world;
 }
 
+}  // namespace
+
+MapRoomDesc demo_plain_room(uint8_t across, uint8_t down)
+{
+    return demo_room(across, down, 0);
+}
+
+void demo_room_link(MapRoomDesc& room, uint8_t field, uint8_t room_index, uint8_t across, const uint8_t outside[4][3])
+{
+    demo_link_room(room, field, room_index, across, outside);
+}
+
+MapFieldDesc demo_single_room_field(uint8_t graphics, uint8_t across, uint8_t down)
+{
+    return demo_single_room(graphics, across, down);
+}
+
+std::vector<uint8_t> demo_area_picture_pixels(int index, int& height)
+{
+    const DemoAreaPicture& p = demo_area_pictures[index];
+    height = p.riders || p.creatures ? DEMO_RIDERS_SHEET_HEIGHT : DEMO_SHEET_HEIGHT;
+    return demo_area_pixels(p, height);
+}
+
+MapWorldDesc demo_world()
+{
+    MapWorldDesc world = demo_base_world();
+    DemoRosterBuild build;
+    build.world = &world;
+    demo_rosters_build(build);
+    return world;
+}
+
 bool demo_write_world(const std::string& data)
 {
-    if (!map_write_world(data, demo_world()))
+    DemoRosterBuild build;
+    return demo_write_world(data, build);
+}
+
+bool demo_write_world(const std::string& data, DemoRosterBuild& build)
+{
+    MapWorldDesc world = demo_base_world();
+    std::vector<MapFieldDesc> maps = demo_guardian_maps();
+    build.world = &world;
+    build.guardian_maps = &maps;
+    demo_rosters_build(build);
+    build.world = nullptr;
+    build.guardian_maps = nullptr;
+    if (!map_write_world(data, world))
         return false;
     bool ok = demo_write_field(data, "mapdata/shop.msd", demo_shop_map());
     for (int i = 0; i < DEMO_GUARDIAN_MAP_COUNT; i++) {
         char name[32];
         std::snprintf(name, sizeof name, "mapdata/boss%02d.msd", i);
-        ok = ok && demo_write_field(data, name, demo_single_room(uint8_t(i % 2), 1, 1));
+        ok = ok && demo_write_field(data, name, maps[size_t(i)]);
     }
     ok = ok && demo_write_field(data, "mapdata/opening.msd", demo_attract_scene());
     ok = ok && demo_write_field(data, "mapdata/ending1.msd", demo_ending_scene(1));

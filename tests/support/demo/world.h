@@ -30,13 +30,15 @@
 // support/demo/terrain_room.h, and its room 2 the panel room of
 // support/demo/panel_room.h (a wall panel that a blow opens and two sliding
 // blocks that a flag timer moves). Field 6's screen holds the scenery
-// (support/demo/scenery.h).
+// (support/demo/scenery.h). Fields 7, 8, 9, 13, 14 and 19 hold the rosters'
+// rooms and field 12 the guardian hall (support/demo/rosters.h).
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "support/demo/rosters.h"
 #include "support/map_writer.h"
 
 enum : int {
@@ -61,8 +63,23 @@ enum : int {
 
 MapWorldDesc demo_world();
 // Every map file and fog pattern of the demo world under data_folder; false when
-// one cannot be written.
+// one cannot be written. The second runs the roster and guardian writers with
+// the build's pictures, guardian pictures and claims.
 bool demo_write_world(const std::string& data_folder);
+bool demo_write_world(const std::string& data_folder, DemoRosterBuild& build);
+// A room of across x down screens of the demo tiles: a floor along each screen's
+// bottom, walls at the room's outer columns, and on each screen a ramp, a ledge
+// with a sloped ceiling under it and a torch.
+MapRoomDesc demo_plain_room(uint8_t across, uint8_t down);
+// Exits of a room's screens to their neighbours inside it; its outer edges lead
+// where outside says (up, right, down, left: field, room, screen).
+void demo_room_link(MapRoomDesc& room, uint8_t field, uint8_t room_index, uint8_t across,
+                    const uint8_t outside[4][3]);
+// A field of one room of across x down screens with a backdrop, for the maps read alone.
+MapFieldDesc demo_single_room_field(uint8_t graphics, uint8_t across, uint8_t down);
+// RGBA rows of area picture `index` (0 "map00_1.png", 1 "eveg00.png", 2
+// "map01_1.png", 3 "eveg01.png"), DEMO_SHEET_WIDTH wide, and its height.
+std::vector<uint8_t> demo_area_picture_pixels(int index, int& height);
 // The tile sheet (first area picture) of graphics number 0 or 1: RGBA rows.
 std::vector<uint8_t> demo_tile_sheet(int graphics);
 // A tile sheet of the demo's kind in one hue, as a PNG file.

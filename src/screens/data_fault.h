@@ -1,0 +1,21 @@
+// A data tree that cannot start a game: the loading names the first file the
+// game cannot do without, once on stderr, and the start-up then shows it in a
+// system message box instead of the title; answering it ends the program.
+#pragma once
+#include <atomic>
+#include <cstdint>
+
+struct Task;
+
+// 1 once the loaded data tree was found unable to start a game. Written by the
+// game thread before the data are marked loaded, read by the loading screen's
+// hand-over on the service thread.
+extern std::atomic<uint8_t> data_fault_found;
+
+// Start-up state, for tests.
+void data_fault_reset();
+// Names the file and what is wrong with it: one line on stderr, kept for the box.
+void data_fault_report(const char* file, const char* what);
+// The task the hand-over creates on list 0 in place of the options check.
+void data_fault_create(Task* t);
+bool data_fault_update(Task* t);

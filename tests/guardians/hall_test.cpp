@@ -1,0 +1,63 @@
+// The demo world's guardian hall: each gate leads into its own guardian room and
+// hands the fight its values and its way back.
+#include <gtest/gtest.h>
+
+#include "core/game_flags.h"
+#include "core/task.h"
+#include "data/mapfile.h"
+#include "gimmicks/guardian_gate.h"
+#include "support/demo/rosters.h"
+#include "support/demo_game.h"
+#include "support/frame_stepper.h"
+#include "world/bossroom_state.h"
+#include "world/world.h"
+
+namespace {
+
+Task* hall_gate()
+{
+    for (int i = 0; i < task_capacity; i++)
+        if (task_pool[i].active && task_pool[i].create_fn == gim_field_gate_b_create)
+            return &task_pool[i];
+    return nullptr;
+}
+
+struct HallTest : DemoGameTest {};
+
+// Entered as a struck gate enters (its white fade, then the room), each gate
+// hands the controller its own slot, its ints 1..31 reach the guardian as its
+// 0..30, both halves of its exit table lead back beside it, and its seen and
+// entered marks are set.
+TEST_F(HallTest, EachHallGateLeadsIntoItsOwnGuardianRoom)
+{
+    for (int place = 0; place < 13; place++) {
+        const int slot = demo_hall_slots[place];
+        SCOPED_TRACE(slot);
+        if (place > 0) {
+            // A game of its own for each gate.
+            TearDown();
+            SetUp();
+        }
+        start(DEMO_HALL_FIELD, uint8_t(slot), 0, 320.0f, 380.0f);
+        Task* gate = hall_gate();
+        ASSERT_NE(gate, nullptr);
+        const Placement& placed = msd_base_world.fields[DEMO_HALL_FIELD].rooms[slot].screens[0].placements[0];
+        gate->state = GIM_GUARD_GATE_ENTERING;
+        gate->work[0] = 0;
+        for (int f = 0; f < 120 && bossroom_slot < 0; f++)
+            frame_step();
+        ASSERT_EQ(bossroom_slot, slot);
+        EXPECT_EQ(game_flags[DEMO_HALL_SEEN_FLAG + place], 1);
+        EXPECT_EQ(game_flags[DEMO_HALL_ENTERED_FLAG], 1);
+        const int32_t back[4] = {DEMO_HALL_FIELD, slot * 100, DEMO_HALL_RETURN_TILE, 0};
+        for (int i = 0; i < 8; i++)
+            EXPECT_EQ(bossroom_exit_table[i], back[i % 4]) << i;
+        for (int f = 0; f < 200 && !bossroom_guardian; f++)
+            frame_step();
+        ASSERT_NE(bossroom_guardian, nullptr);
+        for (int i = 0; i < 31; i++)
+            EXPECT_EQ(bossroom_guardian->ints[i], placed.params[i + 1]) << i;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,128 @@
+#include "support/demo/claims.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "render/anim_file.h"
+
+bool DemoClaims::refuse(const std::string& what, const std::string& first, const std::string& second)
+{
+    if (complaint.empty())
+        complaint = what + " claimed twice: by " + first + " and by " + second;
+    return false;
+}
+
+bool DemoClaims::file(const std::string& name, MddFileSpec spec, const std::string& owner)
+{
+    if (shared.count(name))
+        return refuse(name, "the writers of its cells", owner);
+    auto [at, fresh] = files.try_emplace(name, std::move(spec), owner);
+    return fresh || refuse(name, at->second.second, owner);
+}
+
+std::string DemoClaims::set_file(uint16_t id)
+{
+    return id < ANIM_BASE_SET_COUNT && anim_file_names[id] ? anim_file_names[id] : "";
+}
+
+bool DemoClaims::set(uint16_t id, MddFileSpec spec, const std::string& owner)
+{
+    const std::string name = set_file(id);
+    if (name.empty())
+        return refuse("set " + std::to_string(id) + " (not in the set table)", "nobody", owner);
+    return file(name, std::move(spec), owner);
+}
+
+bool DemoClaims::set_cells(uint16_t id, uint16_t first, const std::vector<MddCellSpec>& specs,
+                           const std::string& owner)
+{
+    const std::string name = set_file(id);
+    if (name.empty())
+        return refuse("set " + std::to_string(id) + " (not in the set table)", "nobody", owner);
+    return cells(name, first, specs, owner);
+}
+
+void DemoClaims::shared_set(const std::string& name, MddCellSpec (*placeholder)(uint16_t), uint16_t least)
+{
+    Shared& s = shared[name];
+    if (!s.placeholder)
+        s.placeholder = placeholder;
+    if (least > s.least)
+        s.least = least;
+}
+
+bool DemoClaims::cell(const std::string& name, uint16_t cell, const MddCellSpec& spec, const std::string& owner)
+{
+    if (files.count(name))
+        return refuse(name, files.at(name).second, owner);
+    auto [at, fresh] = shared[name].cells.try_emplace(cell, spec, owner);
+    return fresh || refuse(name + " cell " + std::to_string(cell), at->second.second, owner);
+}
+
+bool DemoClaims::cells(const std::string& name, uint16_t first, const std::vector<MddCellSpec>& specs,
+                       const std::string& owner)
+{
+    bool all = true;
+    for (size_t i = 0; i < specs.size(); i++)
+        all = cell(name, uint16_t(first + i), specs[i], owner) && all;
+    return all;
+}
+
+bool DemoClaims::sequences(const std::string& name, std::vector<MddSequenceSpec> seqs, const std::string& owner)
+{
+    Shared& s = shared[name];
+    if (!s.sequences_owner.empty())
+        return refuse(name + " sequences", s.sequences_owner, owner);
+    s.sequences = std::move(seqs);
+    s.sequences_owner = owner;
+    return true;
+}
+
+bool DemoClaims::text(int text_number, int line, std::string words, const std::string& owner)
+{
+    auto [at, fresh] = texts.try_emplace({text_number, line}, Text{std::move(words), owner});
+    return fresh || refuse("text " + std::to_string(text_number) + " line " + std::to_string(line),
+                           at->second.owner, owner);
+}
+
+bool DemoClaims::track(int number, std::vector<int> notes, const std::string& owner)
+{
+    auto [at, fresh] = tracks.try_emplace(number, Track{std::move(notes), owner});
+    return fresh || refuse("music track " + std::to_string(number), at->second.owner, owner);
+}
+
+std::vector<std::pair<std::string, MddFileSpec>> DemoClaims::assemble() const
+{
+    std::vector<std::pair<std::string, MddFileSpec>> out;
+    for (const auto& [name, f] : files)
+        out.emplace_back(name, f.first);
+    for (const auto& [name, s] : shared) {
+        MddFileSpec spec;
+        const uint16_t count = s.cells.empty() ? s.least : std::max<uint16_t>(s.least, uint16_t(s.cells.rbegin()->first + 1));
+        for (uint16_t c = 0; c < count; c++) {
+            auto at = s.cells.find(c);
+            spec.cells.push_back(at != s.cells.end() ? at->second.first
+                                 : s.placeholder     ? s.placeholder(c)
+                                                     : MddCellSpec{0, 0, 20, 20, {}});
+        }
+        spec.sequences = s.sequences;
+        if (spec.sequences.empty())
+            spec.sequences = {{false, {{1, 0, {MddPartSpec{0, 0, 0, 0, 0}}}}}};
+        out.emplace_back(name, std::move(spec));
+    }
+    return out;
+}
+
+bool demo_claims_write_files(const DemoClaims& claims, const std::string& data)
+{
+    if (!claims.ok()) {
+        std::fprintf(stderr, "make-demo-data: %s\n", claims.complaint.c_str());
+        return false;
+    }
+    for (const auto& [name, spec] : claims.assemble())
+        if (!mdd_write_file(data + "/" + name, spec)) {
+            std::fprintf(stderr, "make-demo-data: cannot write %s/%s\n", data.c_str(), name.c_str());
+            return false;
+        }
+    return true;
+}

@@ -1,0 +1,73 @@
+// What the demo tree's writers share, claimed before it is written: whole
+// animation files, cells of the shared animation sets that several writers cut
+// ("anime/hell.mdd", "anime/00item.mdd", ...), text lines and music tracks. Each
+// is claimed once; a second claim is refused and named in the first complaint,
+// which stops make-demo-data. Every animation file is then written once, a
+// shared set assembled from one cell table.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "support/mdd_writer.h"
+
+struct DemoClaims {
+    // A set several writers cut: its cells by number, each with its owner; the
+    // cells nobody claims take the set's placeholder; its sequences belong to
+    // one owner (one key showing cell 0 when nobody claims them).
+    struct Shared {
+        std::map<uint16_t, std::pair<MddCellSpec, std::string>> cells;
+        MddCellSpec (*placeholder)(uint16_t cell) = nullptr;
+        uint16_t least = 0;  // cells the set has at the least
+        std::vector<MddSequenceSpec> sequences;
+        std::string sequences_owner;
+    };
+    struct Text {
+        std::string line, owner;
+    };
+    struct Track {
+        std::vector<int> notes;  // semitones above A3 of a quarter second each, -1 a rest
+        std::string owner;
+    };
+
+    std::map<std::string, std::pair<MddFileSpec, std::string>> files;  // by name under the data folder
+    std::map<std::string, Shared> shared;
+    std::map<std::pair<int, int>, Text> texts;  // by (text, line)
+    std::map<int, Track> tracks;
+    std::string complaint;  // the first refused claim, empty while none
+
+    bool ok() const { return complaint.empty(); }
+
+    // A whole animation file ("anime/<name>.mdd").
+    bool file(const std::string& name, MddFileSpec spec, const std::string& owner);
+    // The file of animation set `id`, as the engine's set table names it ("" for
+    // an id outside the table, which is refused).
+    static std::string set_file(uint16_t id);
+    bool set(uint16_t id, MddFileSpec spec, const std::string& owner);
+    // Cells first, first + 1, ... of set `id`, shared with other writers.
+    bool set_cells(uint16_t id, uint16_t first, const std::vector<MddCellSpec>& specs, const std::string& owner);
+    // The placeholder and least cell count of a shared set; given once, by its
+    // first writer.
+    void shared_set(const std::string& name, MddCellSpec (*placeholder)(uint16_t), uint16_t least);
+    // Cell `cell` of a shared set.
+    bool cell(const std::string& name, uint16_t cell, const MddCellSpec& spec, const std::string& owner);
+    // Cells first, first + 1, ... of a shared set.
+    bool cells(const std::string& name, uint16_t first, const std::vector<MddCellSpec>& specs,
+               const std::string& owner);
+    bool sequences(const std::string& name, std::vector<MddSequenceSpec> sequences, const std::string& owner);
+    bool text(int text, int line, std::string words, const std::string& owner);
+    bool track(int track, std::vector<int> notes, const std::string& owner);
+
+    // Every animation file with its description, the shared sets assembled.
+    std::vector<std::pair<std::string, MddFileSpec>> assemble() const;
+
+private:
+    bool refuse(const std::string& what, const std::string& first, const std::string& second);
+};
+
+// Writes every claimed animation file under data; false (with a line on stderr)
+// when a claim was refused or a file cannot be written.
+bool demo_claims_write_files(const DemoClaims& claims, const std::string& data);

@@ -1,0 +1,5 @@
+// Guardian 1's map rooms, hall gate values and picture.
+// PENDING: filled with the guardian: its sets, "b01.png", its arena's rooms and the gate's values.
+#include "support/demo/writers.h"
+
+void demo_guardian1(DemoGuardian&) {}

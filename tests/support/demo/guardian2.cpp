@@ -1,0 +1,5 @@
+// Guardian 2's map rooms, hall gate values and picture.
+// PENDING: filled with the guardian: its sets, "b02.png", its arena's rooms and the gate's values.
+#include "support/demo/writers.h"
+
+void demo_guardian2(DemoGuardian&) {}

@@ -1,0 +1,5 @@
+// Guardian 6's map rooms, hall gate values and picture.
+// PENDING: filled with the guardian: its sets, "b06.png", its arena's rooms and the gate's values.
+#include "support/demo/writers.h"
+
+void demo_guardian6(DemoGuardian&) {}

@@ -1,0 +1,384 @@
+#include "support/demo/rosters.h"
+
+#include <algorithm>
+#include <string>
+
+#include "support/demo/world.h"
+#include "support/demo/writers.h"
+
+const DemoRosterEntry demo_roster_list[] = {
+    {"demo_room_miniboss", "Miniboss Lair", 13, 0, 0, 2040, demo_room_miniboss},
+    {"demo_room_mages", "Mage Hall", 13, 1, 1, 2060, demo_room_mages},
+    {"demo_room_abaoaqu", "Abaoaqu Stair", 7, 0, 2, 2080, demo_room_abaoaqu},
+    {"demo_room_andras", "Andras Gap", 7, 1, 3, 2100, demo_room_andras},
+    {"demo_room_amon_argus", "Amon Ledges", 7, 2, 4, 2120, demo_room_amon_argus},
+    {"demo_room_ba_bennu", "Ba Roost", 7, 3, 5, 2140, demo_room_ba_bennu},
+    {"demo_room_girtablilu_twins", "Girtablilu Den", 8, 0, 6, 2160, demo_room_girtablilu_twins},
+    {"demo_room_cockatrice_kulullu", "Cockatrice Pool", 8, 1, 7, 2180, demo_room_cockatrice_kulullu},
+    {"demo_room_companion", "Summoning Spot", 8, 2, 8, 2200, demo_room_companion},
+    {"demo_room_devil_dakini", "Devil Walk", 8, 3, 9, 2220, demo_room_devil_dakini},
+    {"demo_room_blob_bonnacon", "Bonnacon Pit", 8, 4, 10, 2240, demo_room_blob_bonnacon},
+    {"demo_room_cait_sith_garuda", "Cait-sith Slope", 8, 5, 11, 2260, demo_room_cait_sith_garuda},
+    {"demo_room_fly_lord_buer", "Fly Lord Nest", 8, 6, 12, 2280, demo_room_fly_lord_buer},
+    {"demo_room_ghosts", "Ghost Rooms", 8, 7, 13, 2300, demo_room_ghosts},
+    {"demo_room_sheet_walkers", "Walker Floor", 9, 0, 14, 2320, demo_room_sheet_walkers},
+    {"demo_room_water_creatures", "Diving Pool", 9, 1, 15, 2340, demo_room_water_creatures},
+    {"demo_room_guarded_models", "Hekaton Hall", 9, 2, 16, 2360, demo_room_guarded_models},
+    {"demo_room_terrain_puzzles", "Balance Room", 9, 3, 17, 2380, demo_room_terrain_puzzles},
+    {"demo_room_jyoka", "Jyoka Well", 9, 4, 18, 2400, demo_room_jyoka},
+    {"demo_room_cailleach_cyclops", "Cailleach Steps", 9, 5, 19, 2420, demo_room_cailleach_cyclops},
+    {"demo_room_shooters", "Shooting Gallery", 9, 6, 20, 2440, demo_room_shooters},
+    {"demo_room_ladders_shields", "Mud Ladders", 9, 7, 21, 2460, demo_room_ladders_shields},
+    {"demo_room_serpents", "Serpent Nest", 9, 8, 22, 2480, demo_room_serpents},
+    {"demo_room_leapers", "Leapers' Rift", 9, 9, 23, 2500, demo_room_leapers},
+    {"demo_room_winged_demon", "Demon Perch", 9, 10, 24, 2520, demo_room_winged_demon},
+    {"demo_room_rockhand_satan", "Satan's Perch", 13, 2, 25, 2540, demo_room_rockhand_satan},
+    {"demo_room_seiren_toujin", "Seiren Ledge", 13, 3, 26, 2560, demo_room_seiren_toujin},
+    {"demo_room_skeltons", "Bone Yard", 13, 4, 27, 2580, demo_room_skeltons},
+    {"demo_room_sphinx_skyfish", "Sphinx Court", 13, 5, 28, 2600, demo_room_sphinx_skyfish},
+    {"demo_room_tog_thunderbird", "Tog Pool", 13, 6, 29, 2620, demo_room_tog_thunderbird},
+    {"demo_room_vimana_spriggans", "Vimana Dock", 13, 7, 30, 2640, demo_room_vimana_spriggans},
+    {"demo_room_chi_you", "Chi-you Arena", 13, 8, 31, 2660, demo_room_chi_you},
+    {"demo_room_chi_you_row", "Chi-you Tower", 13, 9, 32, 2680, demo_room_chi_you_row},
+    {"demo_room_anubis_ugallu", "Anubis Perches", 13, 10, 33, 2700, demo_room_anubis_ugallu},
+    {"demo_room_umu_dabrutu", "Wave Floor", 13, 11, 34, 2720, demo_room_umu_dabrutu},
+    {"demo_room_urmahlullu", "Urmahlullu Den", 13, 12, 35, 2740, demo_room_urmahlullu},
+    {"demo_room_ushumgallu", "Ushumgallu Shaft", 13, 13, 36, 2760, demo_room_ushumgallu},
+    {"demo_room_attack_emitters", "Emitter Room", 13, 14, 37, 3120, demo_room_attack_emitters},
+};
+const int demo_roster_count = int(sizeof demo_roster_list / sizeof demo_roster_list[0]);
+
+// Victory flags: slot 0 keeps its own, slots 1..8 the first flag of their
+// guardian's block, slots 9 and 12..14 the first four of the blob and flyer's.
+const DemoGuardianEntry demo_guardian_list[] = {
+    {"demo_guardian1", 1, -1, 2780, 2780, demo_guardian1},
+    {"demo_guardian2", 2, -1, 2820, 2820, demo_guardian2},
+    {"demo_guardian3", 3, -1, 2840, 2840, demo_guardian3},
+    {"demo_guardian4", 4, -1, 2880, 2880, demo_guardian4},
+    {"demo_guardian5", 5, -1, 2920, 2920, demo_guardian5},
+    {"demo_guardian6", 6, -1, 2960, 2960, demo_guardian6},
+    {"demo_guardian7", 7, DEMO_BLOCK_GUARDIAN7_LIGHT, 3000, 3000, demo_guardian7},
+    {"demo_guardian8", 8, -1, 3040, 3040, demo_guardian8},
+    {"demo_guardian_blob", 9, -1, 2040, 2040, demo_guardian_blob},
+    {"demo_guardian_flyer", 12, -1, 2040, 2041, demo_guardian_flyer},
+    {"demo_guardian_flyer", 13, -1, 2040, 2042, demo_guardian_flyer},
+    {"demo_guardian_flyer", 14, -1, 2040, 2043, demo_guardian_flyer},
+};
+const int demo_guardian_count = int(sizeof demo_guardian_list / sizeof demo_guardian_list[0]);
+
+const int demo_hall_slots[13] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 12, 13, 14};
+
+namespace {
+
+constexpr uint16_t GUARDIAN0_VICTORY_FLAG = 2034;
+// The rooms the guardian maps hold, by slot: the arenas read them.
+constexpr int guardian_map_rooms[DEMO_GUARDIAN_MAP_SLOTS] = {1, 1, 13, 8, 8, 9, 1, 7, 13, 0};
+constexpr uint16_t TYPE_FIELD_GATE_B = 46, TYPE_PICKUP = 181, TYPE_CONDITION_BIT = 203, TYPE_COURTYARD_GATE = 201;
+constexpr int16_t PROBE_ITEM = 19, PICKUP_SOUND = 15;
+constexpr int GATE_PARAMS = 32, GATE_EXIT_FIRST = 24;
+
+MapRoomDesc plain_room(const char* title, uint8_t across = 1, uint8_t down = 1)
+{
+    MapRoomDesc room = demo_plain_room(across, down);
+    for (MapScreenDesc& s : room.screens)
+        s.name = map_name_codes(title);
+    return room;
+}
+
+MapFieldDesc roster_field(int index, int rooms)
+{
+    MapFieldDesc field;
+    field.graphics = DEMO_ROSTER_GRAPHICS;
+    field.name = "Field " + std::to_string(index);
+    for (int r = 0; r < rooms; r++)
+        field.rooms.push_back(plain_room(field.name.c_str()));
+    return field;
+}
+
+// Rooms chained left and right in their order; the first room's left, the last
+// room's right and every up and down lead to field 0's gate room.
+void link_field(MapFieldDesc& field, uint8_t index)
+{
+    const int count = int(field.rooms.size());
+    for (int r = 0; r < count; r++) {
+        MapRoomDesc& room = field.rooms[size_t(r)];
+        const uint8_t across = uint8_t(room.layers[room.main_layer].width / 32);
+        uint8_t out[4][3] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}};
+        if (r + 1 < count)
+            out[1][0] = index, out[1][1] = uint8_t(r + 1);
+        if (r > 0) {
+            const MapRoomDesc& before = field.rooms[size_t(r - 1)];
+            out[3][0] = index, out[3][1] = uint8_t(r - 1);
+            out[3][2] = uint8_t(before.layers[before.main_layer].width / 32 - 1);
+        }
+        demo_room_link(room, index, uint8_t(r), across, out);
+    }
+}
+
+DemoPainter area_painter(std::vector<uint8_t>* px, int block)
+{
+    DemoPainter p;
+    if (block < 0)
+        return p;
+    p.px = px;
+    p.stride = DEMO_ROSTER_PICTURE_W;
+    demo_block_at(block, p.x, p.y);
+    p.w = DEMO_BLOCK_W;
+    p.h = DEMO_BLOCK_H;
+    return p;
+}
+
+DemoPainter system_painter(std::vector<uint8_t>* px, int block)
+{
+    DemoPainter p;
+    p.px = px;
+    p.stride = DEMO_SYSTEM_SHEET_W;
+    demo_system_block_at(block, p.x, p.y);
+    p.w = p.h = DEMO_SYSTEM_BLOCK;
+    return p;
+}
+
+// The hall's gate into guardian room `slot`: on the floor, both halves of its
+// exit table leading back beside it; seen, entered and victory as its actions.
+MapPlacementDesc hall_gate(int slot, int place, uint16_t victory)
+{
+    std::vector<int16_t> params(GATE_PARAMS, 0);
+    params[0] = int16_t(slot);
+    const int16_t exit[4] = {DEMO_HALL_FIELD, int16_t(slot * 100), DEMO_HALL_RETURN_TILE, 0};
+    for (int i = 0; i < 8; i++)
+        params[size_t(GATE_EXIT_FIRST + i)] = exit[i % 4];
+    return map_placement(TYPE_FIELD_GATE_B, params, DEMO_HALL_GATE_X / 20, DEMO_HALL_GATE_Y / 20,
+                         {{uint16_t(DEMO_HALL_SEEN_FLAG + place), 1, 0}, {DEMO_HALL_ENTERED_FLAG, 1, 0}, {victory, 1, 0}});
+}
+
+// Guardian 0's values as the courtyard's gate gives them.
+void copy_courtyard_gate(const MapWorldDesc& world, MapPlacementDesc& gate)
+{
+    for (const MapScreenDesc& s : world.fields[1].rooms[2].screens)
+        for (const MapPlacementDesc& p : s.placements)
+            if (p.type == TYPE_COURTYARD_GATE && !p.params.empty() && p.params[0] == 0) {
+                for (size_t i = 1; i < size_t(GATE_EXIT_FIRST) && i < p.params.size(); i++)
+                    gate.params[i] = p.params[i];
+                return;
+            }
+}
+
+MapFieldDesc hall_field(const MapWorldDesc& world)
+{
+    MapFieldDesc field = roster_field(DEMO_HALL_FIELD, DEMO_HALL_ROOMS);
+    field.name = "Guardian Hall";
+    for (int place = 0; place < 13; place++) {
+        const int slot = demo_hall_slots[place];
+        MapRoomDesc& room = field.rooms[size_t(slot)];
+        const std::string title = "Hall Gate " + std::to_string(slot);
+        room.screens[0].name = map_name_codes(title.c_str());
+        // Room for what the guardians' writers add, so the gate stays where it is.
+        room.screens[0].placements.reserve(64);
+        uint16_t victory = GUARDIAN0_VICTORY_FLAG;
+        for (int g = 0; g < demo_guardian_count; g++)
+            if (demo_guardian_list[g].slot == slot)
+                victory = demo_guardian_list[g].victory_flag;
+        room.screens[0].placements.push_back(hall_gate(slot, place, victory));
+        if (slot == 0)
+            copy_courtyard_gate(world, room.screens[0].placements[0]);
+        room.screens[0].placements.push_back(
+            map_placement(TYPE_PICKUP, {PROBE_ITEM, 1, 2, PICKUP_SOUND}, DEMO_HALL_PICKUP_X / 20, DEMO_HALL_GATE_Y / 20));
+    }
+    for (int slot : {10, 11}) {
+        const std::string title = "Hall " + std::to_string(slot);
+        field.rooms[size_t(slot)].screens[0].name = map_name_codes(title.c_str());
+    }
+    return field;
+}
+
+// A faint frame and the block's number, in digits of 3 x 5 cells of 4 texels.
+void frame_block(std::vector<uint8_t>& px, int stride, int x0, int y0, int w, int h, int number)
+{
+    static const char* const digits[10] = {"111101101101111", "010110010010111", "111001111100111",
+                                           "111001111001111", "101101111001001", "111100111001111",
+                                           "111100111101111", "111001001001001", "111101111101111",
+                                           "111101111001111"};
+    auto put = [&](int x, int y, uint8_t a) {
+        uint8_t* p = &px[(size_t(y0 + y) * size_t(stride) + size_t(x0 + x)) * 4];
+        p[0] = p[1] = p[2] = 200;
+        p[3] = a;
+    };
+    for (int x = 0; x < w; x++)
+        put(x, 0, 60), put(x, h - 1, 60);
+    for (int y = 0; y < h; y++)
+        put(0, y, 60), put(w - 1, y, 60);
+    const std::string text = std::to_string(number);
+    for (size_t d = 0; d < text.size(); d++)
+        for (int cell = 0; cell < 15; cell++)
+            if (digits[text[d] - '0'][cell] == '1')
+                for (int j = 0; j < 4; j++)
+                    for (int i = 0; i < 4; i++)
+                        put(4 + int(d) * 16 + cell % 3 * 4 + i, 4 + cell / 3 * 4 + j, 90);
+}
+
+}  // namespace
+
+void DemoPainter::put(int bx, int by, uint8_t r, uint8_t g, uint8_t b, uint8_t a) const
+{
+    if (!px || bx < 0 || by < 0 || bx >= w || by >= h)
+        return;
+    uint8_t* p = &(*px)[(size_t(y + by) * size_t(stride) + size_t(x + bx)) * 4];
+    p[0] = r;
+    p[1] = g;
+    p[2] = b;
+    p[3] = a;
+}
+
+void DemoPainter::rect(int bx, int by, int rw, int rh, uint8_t r, uint8_t g, uint8_t b, uint8_t a) const
+{
+    for (int j = by; j < by + rh; j++)
+        for (int i = bx; i < bx + rw; i++)
+            put(i, j, r, g, b, a);
+}
+
+void DemoRoom::shape(uint8_t across, uint8_t down) const
+{
+    MapRoomDesc& r = room();
+    std::vector<uint16_t> name = r.screens.empty() ? std::vector<uint16_t>{} : r.screens[0].name;
+    r = demo_plain_room(across, down);
+    for (MapScreenDesc& s : r.screens)
+        s.name = name;
+}
+
+void demo_guardian_picture_tint(std::vector<uint8_t>& picture, uint8_t r, uint8_t g, uint8_t b)
+{
+    picture.assign(size_t(DEMO_GUARDIAN_PICTURE_SIZE) * DEMO_GUARDIAN_PICTURE_SIZE * 4, 0);
+    for (size_t i = 0; i < picture.size(); i += 4) {
+        picture[i] = r;
+        picture[i + 1] = g;
+        picture[i + 2] = b;
+        picture[i + 3] = 255;
+    }
+}
+
+void demo_block_at(int k, int& x, int& y)
+{
+    x = DEMO_BLOCK_W * (k % 4);
+    y = DEMO_BLOCK_TOP + DEMO_BLOCK_H * (k / 4);
+}
+
+void demo_system_block_at(int j, int& x, int& y)
+{
+    x = DEMO_SYSTEM_BLOCK * (j % 8);
+    y = DEMO_SYSTEM_BLOCK_TOP + DEMO_SYSTEM_BLOCK * (j / 8);
+}
+
+std::vector<MapFieldDesc> demo_guardian_maps()
+{
+    std::vector<MapFieldDesc> maps;
+    for (int slot = 0; slot < DEMO_GUARDIAN_MAP_SLOTS; slot++) {
+        MapFieldDesc map;
+        if (guardian_map_rooms[slot] > 0)
+            map = demo_single_room_field(uint8_t(slot % 2), 1, 1);
+        for (int r = 1; r < guardian_map_rooms[slot]; r++)
+            map.rooms.push_back(map.rooms[0]);
+        maps.push_back(map);
+    }
+    return maps;
+}
+
+void demo_rosters_build(DemoRosterBuild& build)
+{
+    MapWorldDesc& world = *build.world;
+    int rooms[26] = {};
+    for (int r = 0; r < demo_roster_count; r++)
+        rooms[demo_roster_list[r].field] = std::max(rooms[demo_roster_list[r].field], demo_roster_list[r].room + 1);
+    for (int f : {7, 8, 9, 13})
+        world.fields[size_t(f)] = roster_field(f, rooms[f]);
+    world.fields[DEMO_HALL_FIELD] = hall_field(world);
+    world.fields[DEMO_SECOND_LOOK_FIELD] = roster_field(DEMO_SECOND_LOOK_FIELD, 1);
+    world.fields[DEMO_SECOND_LOOK_FIELD].rooms[0].screens[0].name = map_name_codes("Second Look");
+    // The condition bit first, so that flag word 4's bit 0x400 holds before the
+    // creatures placed after it are made: they take their second look.
+    world.fields[DEMO_SECOND_LOOK_FIELD].rooms[0].screens[0].placements.push_back(
+        map_placement(TYPE_CONDITION_BIT, {0}, 0, 0));
+    world.fields[DEMO_OTHER_LOOK_FIELD] = roster_field(DEMO_OTHER_LOOK_FIELD, 1);
+    world.fields[DEMO_OTHER_LOOK_FIELD].rooms[0].screens[0].name = map_name_codes("Other Look");
+
+    DemoClaims spare;
+    DemoClaims& claims = build.claims ? *build.claims : spare;
+    for (int i = 0; i < demo_roster_count; i++) {
+        const DemoRosterEntry& e = demo_roster_list[i];
+        DemoRoom room;
+        room.writer = e.name;
+        room.field = &world.fields[e.field];
+        room.field_number = e.field;
+        room.room_number = e.room;
+        room.room().screens[0].name = map_name_codes(e.title);
+        room.tiles = area_painter(build.pictures.tiles, e.block);
+        room.creatures = area_painter(build.pictures.creatures, e.block);
+        room.enemy = system_painter(build.pictures.enemy, e.block);
+        room.items = system_painter(build.pictures.items, e.block);
+        room.pictures = build.pictures;
+        room.first_flag = e.first_flag;
+        room.second_look = &world.fields[DEMO_SECOND_LOOK_FIELD].rooms[0];
+        room.other_look = &world.fields[DEMO_OTHER_LOOK_FIELD].rooms[0];
+        room.claims = &claims;
+        e.write(room);
+    }
+    std::vector<MapFieldDesc> spare_maps;
+    std::vector<MapFieldDesc>& maps = build.guardian_maps ? *build.guardian_maps : spare_maps;
+    if (maps.empty())
+        maps = demo_guardian_maps();
+    for (int i = 0; i < demo_guardian_count; i++) {
+        const DemoGuardianEntry& e = demo_guardian_list[i];
+        DemoGuardian g;
+        g.writer = e.name;
+        g.slot = e.slot;
+        g.map = e.slot < DEMO_GUARDIAN_MAP_SLOTS ? &maps[size_t(e.slot)] : nullptr;
+        g.hall = &world.fields[DEMO_HALL_FIELD].rooms[size_t(e.slot)];
+        g.gate = &g.hall->screens[0].placements[0];
+        g.first_flag = e.first_flag;
+        g.tiles = area_painter(build.pictures.tiles, e.block);
+        g.creatures = area_painter(build.pictures.creatures, e.block);
+        g.pictures = build.pictures;
+        if (build.guardian_pictures && e.slot < int(build.guardian_pictures->size()))
+            g.picture = &(*build.guardian_pictures)[size_t(e.slot)];
+        g.claims = &claims;
+        e.write(g);
+    }
+    for (int f : {7, 8, 9, int(DEMO_HALL_FIELD), 13, int(DEMO_SECOND_LOOK_FIELD), int(DEMO_OTHER_LOOK_FIELD)})
+        link_field(world.fields[size_t(f)], uint8_t(f));
+}
+
+std::vector<uint8_t> demo_roster_area_picture(bool creatures)
+{
+    std::vector<uint8_t> px(size_t(DEMO_ROSTER_PICTURE_W) * DEMO_ROSTER_PICTURE_H * 4, 0);
+    int h = DEMO_SHEET_HEIGHT;
+    const std::vector<uint8_t> top = creatures ? demo_area_picture_pixels(3, h) : demo_tile_sheet(1);
+    for (int y = 0; y < h; y++)
+        std::copy_n(&top[size_t(y) * DEMO_SHEET_WIDTH * 4], size_t(DEMO_SHEET_WIDTH) * 4,
+                    &px[size_t(y) * DEMO_ROSTER_PICTURE_W * 4]);
+    for (int k = 0; k < DEMO_BLOCK_COUNT; k++) {
+        int x, y;
+        demo_block_at(k, x, y);
+        frame_block(px, DEMO_ROSTER_PICTURE_W, x, y, DEMO_BLOCK_W, DEMO_BLOCK_H, k);
+    }
+    return px;
+}
+
+void demo_grow_system_picture(std::vector<uint8_t>& rgba)
+{
+    rgba.resize(size_t(DEMO_SYSTEM_SHEET_W) * DEMO_SYSTEM_SHEET_H * 4, 0);
+    for (int j = 0; j < DEMO_SYSTEM_BLOCK_COUNT; j++) {
+        int x, y;
+        demo_system_block_at(j, x, y);
+        frame_block(rgba, DEMO_SYSTEM_SHEET_W, x, y, DEMO_SYSTEM_BLOCK, DEMO_SYSTEM_BLOCK, j);
+    }
+}
+
+void demo_claim_guardian_tracks(DemoClaims& claims)
+{
+    // Short tunes told apart by their first note: the gate music, the slots'
+    // tracks, the victory and the final guardian's.
+    const int tracks[] = {7, 8, 9, 12, 16, 19, 30, 34, 36, 38, 40, 41};
+    for (int t : tracks) {
+        const int k = t % 12;
+        claims.track(t, {k, k + 3, k + 7, -1, k + 7, k + 3, k, -1}, "the guardian rooms");
+    }
+}

@@ -1,0 +1,186 @@
+// The demo world's rosters and guardians: the fields their rooms lie in (7, 8, 9
+// and 13, the second look's field 14 and the other look's field 19), the
+// guardian hall (field 12, a gate into every guardian room), the guardian maps'
+// rooms, and the place each writer owns on the pictures. Every roster room and
+// every guardian has a writer of its own (tests/support/demo/rooms/,
+// tests/support/demo/guardian*.cpp), called from one list in a fixed order by
+// make-demo-data and by the tests that load the demo world.
+//
+// All these fields are on graphics number 4, whose area pictures ("map02_1.png",
+// "eveg02.png", 2048 x 2880) hold the demo tiles (the tile sheet) and the second
+// area picture of graphics 1 (tiles, creature cells, orb streaks, motes) above y
+// 320, and below it blocks of 512 x 256, the same on both: block k at
+// (512 (k mod 4), 320 + 256 (k div 4)), each drawn with a faint frame and its
+// number. The system pictures "02comenemy.png" and "00item.png" grow by rows of
+// blocks of 128 x 128 under their first 1024 rows: block j at
+// (128 (j mod 8), 1024 + 128 (j div 8)).
+//
+// Flags: each roster and guardian owns a block of 20 game flags from its first
+// flag; the hall's gates keep their seen marks from 2020, the entered mark 2033.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "support/demo/claims.h"
+#include "support/map_writer.h"
+
+enum : int {
+    DEMO_ROSTER_GRAPHICS = 4,
+    DEMO_ROSTER_PICTURE_W = 2048,
+    DEMO_ROSTER_PICTURE_H = 2880,
+    DEMO_BLOCK_TOP = 320,
+    DEMO_BLOCK_W = 512,
+    DEMO_BLOCK_H = 256,
+    DEMO_BLOCK_COUNT = 40,
+    DEMO_BLOCK_EMITTERS = 37,         // the attack emitters' room
+    DEMO_BLOCK_GUARDIAN7_LIGHT = 38,  // guardian 7's light part, drawn from the hall's pictures
+    DEMO_SYSTEM_SHEET_W = 1024,
+    DEMO_SYSTEM_BLOCK = 128,
+    DEMO_SYSTEM_BLOCK_TOP = 1024,
+    DEMO_SYSTEM_BLOCK_COUNT = 40,
+    DEMO_SYSTEM_SHEET_H = DEMO_SYSTEM_BLOCK_TOP + DEMO_SYSTEM_BLOCK * (DEMO_SYSTEM_BLOCK_COUNT / 8),
+
+    DEMO_HALL_FIELD = 12,
+    DEMO_SECOND_LOOK_FIELD = 14,
+    DEMO_OTHER_LOOK_FIELD = 19,
+    DEMO_HALL_ROOMS = 15,  // room N leads into guardian room N; rooms 10 and 11 have no gate
+    DEMO_HALL_GATE_X = 440,  // room pixels of the gate's top left, on the floor
+    DEMO_HALL_GATE_Y = 400,
+    DEMO_HALL_PICKUP_X = 520,
+    DEMO_HALL_RETURN_TILE = 1920,  // column 19, row 20: x 380, y 392, beside the gate
+    DEMO_HALL_SEEN_FLAG = 2020,     // + the gate's place among slots 0..9, 12..14
+    DEMO_HALL_ENTERED_FLAG = 2033,
+    DEMO_GUARDIAN_MAP_SLOTS = 10,   // maps 0..9; map 9 stays empty
+};
+
+// A block of a picture that one writer paints; drawing outside it is dropped.
+// Without pixels (the world built alone, for the tests) nothing is painted.
+struct DemoPainter {
+    std::vector<uint8_t>* px = nullptr;
+    int stride = 0;          // texels of a picture row
+    int x = 0, y = 0, w = 0, h = 0;
+
+    bool painting() const { return px != nullptr; }
+    // Block coordinates.
+    void put(int bx, int by, uint8_t r, uint8_t g, uint8_t b, uint8_t a = 255) const;
+    void rect(int bx, int by, int rw, int rh, uint8_t r, uint8_t g, uint8_t b, uint8_t a = 255) const;
+};
+
+// The pictures the writers paint; each may be absent.
+struct DemoPictures {
+    std::vector<uint8_t>* tiles = nullptr;      // "map02_1.png", DEMO_ROSTER_PICTURE_W wide
+    std::vector<uint8_t>* creatures = nullptr;  // "eveg02.png"
+    std::vector<uint8_t>* enemy = nullptr;      // "02comenemy.png", DEMO_SYSTEM_SHEET_W wide
+    std::vector<uint8_t>* items = nullptr;      // "00item.png", the same
+    std::vector<uint8_t>* effects = nullptr;    // "01effect.png", 1024 x 1024
+};
+
+// What a roster writer is handed.
+struct DemoRoom {
+    const char* writer = "";  // its name, the owner of what it claims
+    MapFieldDesc* field = nullptr;
+    uint8_t field_number = 0, room_number = 0;
+    DemoPainter tiles, creatures;  // its block of both area pictures
+    DemoPainter enemy, items;      // its block of "02comenemy.png" and "00item.png"
+    DemoPictures pictures;         // whole, for the texels its Parts fix
+    uint16_t first_flag = 0;       // of its 20
+    MapRoomDesc* second_look = nullptr;  // field 14, room 0
+    MapRoomDesc* other_look = nullptr;   // field 19, room 0
+    DemoClaims* claims = nullptr;
+
+    MapRoomDesc& room() const { return field->rooms[room_number]; }
+    // What it claims, in its own name: whole animation sets and cells of shared
+    // ones by set id, text lines, music tracks (support/demo/claims.h).
+    bool set(uint16_t id, MddFileSpec spec) const { return claims->set(id, std::move(spec), writer); }
+    bool set_cells(uint16_t id, uint16_t first, const std::vector<MddCellSpec>& specs) const
+    {
+        return claims->set_cells(id, first, specs, writer);
+    }
+    bool text(int number, int line, std::string words) const { return claims->text(number, line, std::move(words), writer); }
+    bool track(int number, std::vector<int> notes) const { return claims->track(number, std::move(notes), writer); }
+    // Makes the room across x down screens of the demo tiles (it starts as one);
+    // its screens keep their name. The exits are linked after every writer ran.
+    void shape(uint8_t across, uint8_t down) const;
+};
+
+// What a guardian writer is handed.
+struct DemoGuardian {
+    const char* writer = "";
+    int slot = 0;
+    MapFieldDesc* map = nullptr;         // guardian map `slot` (none for slots 12..14)
+    MapRoomDesc* hall = nullptr;         // its hall room (its floor and walls are the writer's to shape)
+    MapPlacementDesc* gate = nullptr;    // params 1..23 are the guardian's p0..p22; 24..31 the exit table
+    uint16_t first_flag = 0;
+    DemoPainter tiles, creatures;        // its block of the area pictures, where it has one (guardian 7)
+    DemoPictures pictures;
+    std::vector<uint8_t>* picture = nullptr;  // "bNN.png" (empty until the writer paints it), or absent
+    DemoClaims* claims = nullptr;
+
+    bool set(uint16_t id, MddFileSpec spec) const { return claims->set(id, std::move(spec), writer); }
+    bool set_cells(uint16_t id, uint16_t first, const std::vector<MddCellSpec>& specs) const
+    {
+        return claims->set_cells(id, first, specs, writer);
+    }
+};
+
+// A guardian picture of 1024 x 1024 texels in one tint, to paint on.
+void demo_guardian_picture_tint(std::vector<uint8_t>& picture, uint8_t r, uint8_t g, uint8_t b);
+enum : int { DEMO_GUARDIAN_PICTURE_SIZE = 1024 };
+
+// One entry of the list.
+struct DemoRosterEntry {
+    const char* name;   // the writer's name
+    const char* title;  // the room's screen name
+    uint8_t field, room;
+    int block;          // of the area pictures and the system pictures
+    uint16_t first_flag;
+    void (*write)(DemoRoom&);
+};
+struct DemoGuardianEntry {
+    const char* name;
+    int slot;
+    int block;  // of the area pictures, or -1
+    uint16_t first_flag;
+    uint16_t victory_flag;
+    void (*write)(DemoGuardian&);
+};
+extern const DemoRosterEntry demo_roster_list[];
+extern const int demo_roster_count;
+extern const DemoGuardianEntry demo_guardian_list[];
+extern const int demo_guardian_count;
+
+// Where block k of the area pictures and block j of the system pictures lie.
+void demo_block_at(int k, int& x, int& y);
+void demo_system_block_at(int j, int& x, int& y);
+
+// The hall's slots in gate order: 0..9, 12..14.
+extern const int demo_hall_slots[13];
+
+// Everything the writers build or paint, in one place.
+struct DemoRosterBuild {
+    MapWorldDesc* world = nullptr;                // fields 7, 8, 9, 12, 13, 14 and 19 are built anew
+    std::vector<MapFieldDesc>* guardian_maps = nullptr;  // DEMO_GUARDIAN_MAP_SLOTS of them
+    DemoPictures pictures;
+    std::vector<std::vector<uint8_t>>* guardian_pictures = nullptr;  // by slot, 10 of them
+    DemoClaims* claims = nullptr;
+};
+
+// The guardian maps 0..9: room 0 of map 0 as guardian 0 reads it, the rooms the
+// other arenas read as plain one-screen rooms, map 9 empty.
+std::vector<MapFieldDesc> demo_guardian_maps();
+// Builds the roster fields and the hall, runs every writer of the list, then
+// links the rooms' exits.
+void demo_rosters_build(DemoRosterBuild& build);
+
+// The area pictures of graphics 4 before the writers paint: the tile sheet over
+// the first, graphics 1's second picture over the second, the blocks' frames and
+// numbers on both.
+std::vector<uint8_t> demo_roster_area_picture(bool creatures);
+// Grows a system picture of DEMO_SYSTEM_SHEET_W x 1024 to DEMO_SYSTEM_SHEET_H
+// rows with the framed blocks.
+void demo_grow_system_picture(std::vector<uint8_t>& rgba);
+// The music tracks of the guardian rooms, claimed in the pack: the slots' tracks,
+// the victory's, the final guardian's and the gate music.
+void demo_claim_guardian_tracks(DemoClaims& claims);
