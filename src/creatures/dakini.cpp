@@ -1,6 +1,5 @@
 #include "creatures/dakini.h"
 
-#include "audio/bank.h"
 #include "audio/se.h"
 #include "core/maths.h"
 #include "core/task.h"
@@ -65,11 +64,6 @@ const CreatureLook dakini_look = {
     .draw = dakini_draw,
     .post_update = dakini_post_update,
 };
-
-void play(int id, float pitch)
-{
-    se_play_entry(se_entry_for_id(id), id, CREATURE_SOUND_PRIORITY, 1.0f, pitch, 0.5f);
-}
 
 void face(Task* t, bool right)
 {
@@ -146,7 +140,7 @@ void present(Task* t)
         if (r == 2 || r == 5 || r == 8) {
             t->state = DAKINI_FLICKERING_OUT;
             t->work[DAKINI_WORK_FLICKER] = 0;
-            play(DAKINI_SOUND_FLICKER, DAKINI_FLICKER_PITCH);
+            creature_play_pitched(DAKINI_SOUND_FLICKER, DAKINI_FLICKER_PITCH);
         }
     } else if (s < 15) {
         if (step_due(t))
@@ -185,7 +179,7 @@ void relocating(Task* t)
     t->work[DAKINI_WORK_STEP] = 9;
     t->work[DAKINI_WORK_FLICKER] = 0;
     t->state = DAKINI_FLICKERING_IN;
-    play(DAKINI_SOUND_FLICKER, DAKINI_FLICKER_PITCH);
+    creature_play_pitched(DAKINI_SOUND_FLICKER, DAKINI_FLICKER_PITCH);
 }
 
 void flickering_in(Task* t)
@@ -213,7 +207,7 @@ bool dispelled_green(Task* t)
     const int32_t counter = t->work[CREATURE_WORK_TIMER];
     if (counter < DAKINI_GLOWS_UNTIL && counter % 6 == 1) {
         flying_glow(t);
-        play(DAKINI_SOUND_GLOW, DAKINI_GLOW_PITCH);
+        creature_play_pitched(DAKINI_SOUND_GLOW, DAKINI_GLOW_PITCH);
     }
     if (creature_alpha(t) == 0)
         return false;

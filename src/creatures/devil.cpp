@@ -1,6 +1,5 @@
 #include "creatures/devil.h"
 
-#include "audio/bank.h"
 #include "audio/se.h"
 #include "core/maths.h"
 #include "core/task.h"
@@ -58,11 +57,6 @@ const CreatureLook devil_look = {
     .post_update = devil_post_update,
 };
 
-void play(int id, float pitch)
-{
-    se_play_entry(se_entry_for_id(id), id, CREATURE_SOUND_PRIORITY, 1.0f, pitch, 0.5f);
-}
-
 // The glowing cells follow the glow level; below 51 the cell stays.
 void glow_cell(Task* t)
 {
@@ -106,7 +100,7 @@ void walking(Task* t)
     t->work[DEVIL_WORK_GLOW] = 0;
     t->state = DEVIL_GLOWING_UP;
     t->anim_seq = 0;
-    play(DEVIL_SOUND_GLOW, DEVIL_GLOW_PITCH);
+    creature_play_pitched(DEVIL_SOUND_GLOW, DEVIL_GLOW_PITCH);
 }
 
 void glowing_up(Task* t)
@@ -121,7 +115,7 @@ void glowing_up(Task* t)
     t->anim_seq = DEVIL_CELL_CHARGE;
     t->state = DEVIL_CHARGING;
     t->work[DEVIL_WORK_WALKED] = 0;
-    play(DEVIL_SOUND_CHARGE, DEVIL_CHARGE_PITCH);
+    creature_play_pitched(DEVIL_SOUND_CHARGE, DEVIL_CHARGE_PITCH);
 }
 
 void charging(Task* t)

@@ -2,8 +2,6 @@
 
 #include <cmath>
 
-#include "audio/bank.h"
-#include "audio/se.h"
 #include "core/task.h"
 #include "creatures/hanuman.h"
 #include "creatures/pattern.h"
@@ -252,8 +250,7 @@ void enkidu_shot_create(Task* t)
     const float s = float(t->ints[ENKIDU_SHOT_INT_REACH]) / ENKIDU_SHOT_SPEED_SHARE;
     t->floats[ENKIDU_SHOT_FLOAT_SPEED] = s;
     t->floats[ENKIDU_SHOT_FLOAT_FALL] = std::sin(angle) * s;
-    se_play_entry(se_entry_for_id(ENKIDU_SOUND_SHOT), ENKIDU_SOUND_SHOT, CREATURE_SOUND_PRIORITY, 1.0f,
-                  ENKIDU_SHOT_PITCH, 0.5f);
+    creature_play_pitched(ENKIDU_SOUND_SHOT, ENKIDU_SHOT_PITCH);
 }
 
 bool enkidu_shot_update(Task* t)

@@ -1,5 +1,6 @@
 #include "creatures/pattern.h"
 
+#include "audio/bank.h"
 #include "audio/se.h"
 #include "data/mapfile.h"
 #include "effects/fx.h"
@@ -313,4 +314,9 @@ void creature_draw_cell_alpha(Task* t, uint16_t set, uint16_t cell, uint16_t rot
     first = alpha;
     anim_draw_cell(set, cell, t, rotation, scale, scale, shift_u, shift_v, offset_x, offset_y);
     first = kept;
+}
+
+void creature_play_pitched(int id, float pitch)
+{
+    se_play_entry(se_entry_for_id(id), id, CREATURE_SOUND_PRIORITY, 1.0f, pitch, 0.5f);
 }

@@ -168,11 +168,9 @@ TEST_F(AmbientWalkerDrawTest, ItDrawsItsCellShiftedByTheFieldsTexelShift)
         cur_field = field;
         ASSERT_NE(t, nullptr);
         bench.step();
-        const BenchDraw* drawn = nullptr;
-        for (const BenchDraw& d : bench.draws())
-            if (d.texture == "eveg00.png")
-                drawn = &d;
-        ASSERT_NE(drawn, nullptr);
+        const auto draws = sheet_draws();
+        ASSERT_EQ(draws.size(), 1u);
+        const BenchDraw* drawn = draws[0];
         EXPECT_EQ(drawn->blend, 2);
         ASSERT_EQ(drawn->quad_count(), 1u);
         const GpuVertex* q = drawn->quad(0);

@@ -331,14 +331,6 @@ TEST_F(DakiniTest, DefeatedItDropsItsItemReleasesItsSlotAndFadesWithItsGlowCopyO
 
 struct DakiniDrawTest : DakiniTest {
     DakiniDrawTest() { with_device = true; }
-    std::vector<const BenchDraw*> sheet_draws()
-    {
-        std::vector<const BenchDraw*> found;
-        for (const BenchDraw& d : bench.draws())
-            if (d.texture == "eveg00.png")
-                found.push_back(&d);
-        return found;
-    }
 };
 
 TEST_F(DakiniDrawTest, ItDrawsEightPixelsLowNothingWhileHiddenAndDefeatedAnAdditiveGrowingCopy)

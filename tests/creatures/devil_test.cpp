@@ -303,15 +303,18 @@ TEST_F(DevilTest, WithTheSecondLookItsCellsAreReadFromCell22OfSet278)
 
 struct DevilDrawTest : DevilTest {
     DevilDrawTest() { with_device = true; }
-    const BenchDraw* sheet_draw()
-    {
-        const BenchDraw* drawn = nullptr;
-        for (const BenchDraw& d : bench.draws())
-            if (d.texture == "eveg00.png")
-                drawn = &d;
-        return drawn;
-    }
     static uint32_t alpha(const GpuVertex& v) { return v.colour >> 24; }
+    // The quads drawn from the creature sheet in the last frame, all additive.
+    std::vector<const GpuVertex*> quads()
+    {
+        std::vector<const GpuVertex*> found;
+        for (const BenchDraw* d : sheet_draws()) {
+            EXPECT_EQ(d->blend, 4);
+            for (size_t i = 0; i < d->quad_count(); i++)
+                found.push_back(d->quad(i));
+        }
+        return found;
+    }
 };
 
 TEST_F(DevilDrawTest, ItDrawsAdditivelyItsRingAtTheGlowLevelUnderItsCellAndDefeatedItsGrowingCopy)
@@ -319,43 +322,28 @@ TEST_F(DevilDrawTest, ItDrawsAdditivelyItsRingAtTheGlowLevelUnderItsCellAndDefea
     Task* t = make(300, 1);
     ASSERT_NE(t, nullptr);
     bench.step();
-    const BenchDraw* d = sheet_draw();
-    ASSERT_NE(d, nullptr);
-    EXPECT_EQ(d->blend, 4);
-    ASSERT_EQ(d->quad_count(), 1u) << "no ring without a glow";
+    EXPECT_EQ(quads().size(), 1u) << "no ring without a glow";
 
     start_glow(t);
     bench.step(20);
-    d = sheet_draw();
-    ASSERT_NE(d, nullptr);
-    std::vector<const GpuVertex*> quads;
-    for (const BenchDraw& dr : bench.draws())
-        if (dr.texture == "eveg00.png")
-            for (size_t i = 0; i < dr.quad_count(); i++)
-                quads.push_back(dr.quad(i));
-    ASSERT_EQ(quads.size(), 2u);
-    EXPECT_EQ(alpha(quads[0][0]), 100u) << "the ring at the glow level";
-    EXPECT_NEAR(quads[0][0].v, (200.0f + 0.4f) / 256.0f, 1e-6);
-    EXPECT_EQ(alpha(quads[1][0]), 255u);
+    auto drawn = quads();
+    ASSERT_EQ(drawn.size(), 2u);
+    EXPECT_EQ(alpha(drawn[0][0]), 100u) << "the ring at the glow level";
+    EXPECT_NEAR(drawn[0][0].v, (200.0f + 0.4f) / 256.0f, 1e-6);
+    EXPECT_EQ(alpha(drawn[1][0]), 255u);
     EXPECT_EQ(colour(t)[3], 255) << "the sprite's alpha is kept";
 
     weapon(t->x + 5, t->y + 10, 30, 30, 5);
     bench.step();
     weapons_away();
     bench.step(5);
-    quads.clear();
-    for (const BenchDraw& dr : bench.draws())
-        if (dr.texture == "eveg00.png") {
-            EXPECT_EQ(dr.blend, 4);
-            for (size_t i = 0; i < dr.quad_count(); i++)
-                quads.push_back(dr.quad(i));
-        }
-    ASSERT_EQ(quads.size(), 2u);
-    EXPECT_EQ(alpha(quads[0][0]), uint32_t(255 - 15 * 5));
-    EXPECT_EQ(alpha(quads[1][0]), uint32_t(255 - 10 * 5));
+    drawn = quads();
+    ASSERT_EQ(drawn.size(), 2u);
+    EXPECT_EQ(alpha(drawn[0][0]), uint32_t(255 - 15 * 5));
+    EXPECT_EQ(alpha(drawn[1][0]), uint32_t(255 - 10 * 5));
     const float s = 1.0f + 0.04f * 5;
-    EXPECT_NEAR(quads[1][2].x - quads[1][0].x, 40.0f * s, 0.6);
-    EXPECT_NEAR(quads[1][0].x - quads[0][0].x, (40.0f - 40.0f * s) / 2.0f, 0.6);
+    EXPECT_NEAR(drawn[1][2].x - drawn[1][0].x, 40.0f * s, 0.6);
+    EXPECT_NEAR(drawn[1][0].x - drawn[0][0].x, (40.0f - 40.0f * s) / 2.0f, 0.6);
 }
 
 }  // namespace

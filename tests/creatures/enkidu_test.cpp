@@ -53,16 +53,6 @@ struct EnkiduTest : CreatureTest {
     {
         return bench.spawn(16, enkidu_shot_create, {.ints = {right, 6, reach}, .floats = {0, 0, u, v}, .x = x, .y = y});
     }
-    int frames_in_cell(Task* t, int limit = 400)
-    {
-        const uint16_t cell = t->anim_seq;
-        int n = 0;
-        while (t->anim_seq == cell && n < limit) {
-            bench.step();
-            n++;
-        }
-        return n;
-    }
 };
 
 TEST_F(EnkiduTest, StrengthSetsTheWalkAndTheCellPace)
@@ -391,10 +381,7 @@ TEST_F(EnkiduDrawTest, ItDrawsSixUpAndItsShotsAdditivelyOlderOnesLater)
     bench.step();
     ASSERT_EQ(older->layer, 5);
     ASSERT_EQ(newer->layer, 2);
-    std::vector<const BenchDraw*> found;
-    for (const BenchDraw& d : bench.draws())
-        if (d.texture == "eveg00.png")
-            found.push_back(&d);
+    const auto found = sheet_draws();
     ASSERT_EQ(found.size(), 3u);
     EXPECT_EQ(found[0]->blend, 2);
     EXPECT_EQ(found[0]->quad(0)[0].y, ENKIDU_Y - 6.0f);
