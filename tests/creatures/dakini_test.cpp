@@ -14,10 +14,13 @@
 #include "creatures/dakini.h"
 #include "creatures/pattern.h"
 #include "creatures_env.h"
+#include "data/text.h"
 #include "effects/fx.h"
 #include "player/drops.h"
 #include "world/flags.h"
 #include "world/hitbox.h"
+#include "world/scriptdata.h"
+#include "support/text_writer.h"
 
 namespace {
 
@@ -295,6 +298,37 @@ TEST_F(DakiniTest, TheGreenFadeGainsFiveGreenAndLosesFiveAlphaAndTheRedOneTurnsR
     }
     bench.step();
     EXPECT_EQ(colour(red)[3], 240);
+}
+
+TEST_F(DakiniTest, AtOneTheWatchedFlagLogsItsMessageOnceUnlessASaveIsBeingRestored)
+{
+    // Text 6 links flag 2221 to message 41 (its last line is not searched).
+    std::vector<TextCodes> texts(7);
+    texts[6] = text_join_lines({text_number_list({WATCHED, 41}), text_number_list({0, 0})});
+    std::vector<uint8_t> bytes = text_table_bytes(texts);
+    std::vector<uint16_t> image(bytes.size() / 2);
+    for (size_t i = 0; i < image.size(); i++)
+        image[i] = uint16_t(bytes[2 * i] << 8 | bytes[2 * i + 1]);
+    ASSERT_TRUE(text_index_entries(image.data(), uint32_t(bytes.size()), &text_base_table.count,
+                                   &text_base_table.entries, "test"));
+    scriptdata_log_alloc();
+    for (bool restoring : {false, true}) {
+        SCOPED_TRACE(restoring ? "restoring" : "playing");
+        message_log_count = 0;
+        flag_words[1] = restoring ? FW1_RESTORING : 0;
+        Task* t = make(300, 0);
+        ASSERT_NE(t, nullptr);
+        game_flags[WATCHED] = 1;
+        bench.step(5);
+        EXPECT_EQ(t->state, DAKINI_DISPELLED_GREEN);
+        EXPECT_EQ(message_log_count, restoring ? 0 : 1);
+        if (!restoring)
+            EXPECT_EQ(message_log_ids[0], 41);
+        task_kill(t);
+        game_flags[WATCHED] = 0;
+    }
+    flag_words[1] = 0;
+    text_base_table = TextTable{};  // the image is this test's
 }
 
 TEST_F(DakiniTest, AFlagIndexPastTheTableReadsZero)
