@@ -55,18 +55,18 @@ Box enkidu_cell(int k)
 }
 Box moved(Box b, int dx, int dy) { return {b.x + dx, b.y + dy, b.w, b.h}; }
 
-MddCellSpec spec_of(const DemoRoom& room, Box b)
+MddCellSpec cell_rect(const DemoRoom& room, Box b)
 {
     return {int16_t(room.creatures.x + b.x), int16_t(room.creatures.y + b.y), int16_t(b.w), int16_t(b.h), {}};
 }
 
 MddFileSpec file_of(const DemoRoom& room, int count, Box (*cell)(int))
 {
-    MddFileSpec spec;
+    MddFileSpec desc;
     for (int k = 0; k < count; k++)
-        spec.cells.push_back(spec_of(room, cell(k)));
-    spec.sequences = {{false, {{1, 0, {MddPartSpec{0, 0, 0, 0, 0}}}}}};
-    return spec;
+        desc.cells.push_back(cell_rect(room, cell(k)));
+    desc.sequences = {{false, {{1, 0, {MddPartSpec{0, 0, 0, 0, 0}}}}}};
+    return desc;
 }
 
 // A figure facing left: a body, a head toward the left and two legs whose
@@ -168,8 +168,8 @@ void demo_room_devil_dakini(DemoRoom& room)
     room.set(DEVIL_SET, file_of(room, 8, devil_cell));
     room.set(DAKINI_SET, file_of(room, 13, dakini_cell));
     room.set(ENKIDU_SET, file_of(room, 16, enkidu_cell));
-    room.set_cells(HELL_SET, 22, {spec_of(room, moved(devil_cell(0), 0, DEVIL_SECOND_DY))});
-    room.set_cells(HELL_SET, 33, {spec_of(room, moved(enkidu_cell(0), ENKIDU_SECOND_DX, 0))});
+    room.set_cells(HELL_SET, 22, {cell_rect(room, moved(devil_cell(0), 0, DEVIL_SECOND_DY))});
+    room.set_cells(HELL_SET, 33, {cell_rect(room, moved(enkidu_cell(0), ENKIDU_SECOND_DX, 0))});
 
     room.shape(2, 1);
     MapRoomDesc& r = room.room();
