@@ -1,5 +1,6 @@
 #include "creatures/pattern.h"
 
+#include "audio/bank.h"
 #include "audio/se.h"
 #include "data/mapfile.h"
 #include "effects/fx.h"
@@ -303,4 +304,19 @@ void creature_draw_cell(Task* t, uint16_t set, float shift_u, float shift_v, flo
 {
     gx_set_blend_preset(2);
     anim_draw_cell(set, t->anim_seq, t, 0, 1.0f, 1.0f, shift_u, shift_v, offset_x, offset_y);
+}
+
+void creature_draw_cell_alpha(Task* t, uint16_t set, uint16_t cell, uint16_t rotation, float scale, float shift_u,
+                              float shift_v, float offset_x, float offset_y, uint8_t alpha)
+{
+    uint8_t& first = t->sprite.corner_colours[0][3];
+    const uint8_t kept = first;
+    first = alpha;
+    anim_draw_cell(set, cell, t, rotation, scale, scale, shift_u, shift_v, offset_x, offset_y);
+    first = kept;
+}
+
+void creature_play_pitched(int id, float pitch)
+{
+    se_play_entry(se_entry_for_id(id), id, CREATURE_SOUND_PRIORITY, 1.0f, pitch, 0.5f);
 }

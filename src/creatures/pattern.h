@@ -283,3 +283,13 @@ bool creature_child_done(const Task* parent, CreatureParentLink link);
 // The pattern's draw: blend preset 2 and cell anim_seq of the set, shifted by the
 // texel shift and the screen offset.
 void creature_draw_cell(Task* t, uint16_t set, float shift_u, float shift_v, float offset_x, float offset_y);
+
+// A creature's sound at full volume with a pitch offset (cents), centre pan, at
+// the creatures' priority.
+void creature_play_pitched(int id, float pitch);
+
+// One cell of the set, scaled alike on both axes, with the first corner's alpha
+// (which the cell drawer reads for the whole quad) replaced for this draw only: a
+// glow ring or an expanding glow copy. The blend preset is the caller's.
+void creature_draw_cell_alpha(Task* t, uint16_t set, uint16_t cell, uint16_t rotation, float scale, float shift_u,
+                              float shift_v, float offset_x, float offset_y, uint8_t alpha);

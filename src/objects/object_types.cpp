@@ -1,8 +1,12 @@
 #include "objects/object_types.h"
 
+#include "creatures/ambient_walker.h"
 #include "creatures/behemoth.h"
 #include "creatures/blackdog.h"
 #include "creatures/ceiling_flyer.h"
+#include "creatures/dakini.h"
+#include "creatures/devil.h"
+#include "creatures/enkidu.h"
 #include "creatures/sheet_walker.h"
 #include "creatures/hanuman.h"
 #include "creatures/maskman.h"
@@ -82,7 +86,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     obj_type_pending_create,  //  23 cockatrice_create
     obj_type_pending_create,  //  24 condor_create
     obj_type_pending_create,  //  25 people1_create
-    obj_type_pending_create,  //  26 creature26_create
+    creature26_create,  //  26 creature26_create
     gim_twin_hazard_create,  //  27 gim_twin_hazard_create
     maskman_create,  //  28 maskman_create
     obj_type_pending_create,  //  29 noduchi_create
@@ -138,7 +142,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     obj_type_pending_create,  //  79 hun_dun_create
     obj_type_pending_create,  //  80 pan_create
     hanuman_create,  //  81 hanuman_create
-    obj_type_pending_create,  //  82 enkidu_create
+    enkidu_create,  //  82 enkidu_create
     obj_type_pending_create,  //  83 marchosias_create
     obj_type_pending_create,  //  84 beelzebub_fry_create
     obj_type_pending_create,  //  85 mage_create
@@ -178,7 +182,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     obj_type_pending_create,  // 119 thunderbird_create
     obj_type_pending_create,  // 120 rusalii_create
     obj_type_pending_create,  // 121 yaksi_create
-    obj_type_pending_create,  // 122 dakini_create
+    dakini_create,  // 122 dakini_create
     obj_type_pending_create,  // 123 jyoka_create
     mudman_spawner_create,  // 124 mudman_spawner_create
     obj_type_pending_create,  // 125 halpas_create
@@ -186,7 +190,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     obj_type_pending_create,  // 127 skanda_create
     obj_type_pending_create,  // 128 gim_shooter_create
     obj_type_pending_create,  // 129 amon_create
-    obj_type_pending_create,  // 130 devil_create
+    devil_create,  // 130 devil_create
     obj_type_pending_create,  // 131 satan_create
     obj_type_pending_create,  // 132 umu_dabrutu_create
     urmahlullu_create,  // 133 urmahlullu_create

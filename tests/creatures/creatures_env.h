@@ -104,6 +104,28 @@ struct CreatureTest : ::testing::Test {
 
     int frames_until_end(Task* t, int limit = 400) { return bench.frames_until_end(t, limit); }
 
+    // Updates spent in the current cell (at most `limit`).
+    int frames_in_cell(Task* t, int limit = 200)
+    {
+        const uint16_t cell = t->anim_seq;
+        int n = 0;
+        while (t->anim_seq == cell && n < limit) {
+            bench.step();
+            n++;
+        }
+        return n;
+    }
+
+    // The last frame's draws from the creature sheet, in order (the recording device only).
+    std::vector<const BenchDraw*> sheet_draws() const
+    {
+        std::vector<const BenchDraw*> found;
+        for (const BenchDraw& d : bench.draws())
+            if (d.texture == "eveg00.png")
+                found.push_back(&d);
+        return found;
+    }
+
     // A case of a walker meeting an obstacle: a solid block of cells [c0, c1) x
     // [r0, r1) laid on the floor-only room, and where the walker starts.
     struct Obstacle {

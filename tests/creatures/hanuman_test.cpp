@@ -75,17 +75,6 @@ struct HanumanTest : CreatureTest {
             for (Task* c : ObjectBench::made_by(fn))
                 task_kill(c);
     }
-    // Updates spent in the current cell.
-    int frames_in_cell(Task* t, int limit = 200)
-    {
-        const uint16_t cell = t->anim_seq;
-        int n = 0;
-        while (t->anim_seq == cell && n < limit) {
-            bench.step();
-            n++;
-        }
-        return n;
-    }
 };
 
 TEST_F(HanumanTest, StrengthSetsTheWalkAndTheCellPaceAndHowLongTheThrowIsHeld)

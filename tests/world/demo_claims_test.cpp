@@ -45,7 +45,8 @@ TEST(DemoClaims, TheSecondLooksSetHoldsTheOrbsCellsAndHanumansAnchorOnce)
     const auto hell = std::find_if(files.begin(), files.end(), [](const auto& f) { return f.first == DEMO_HELL_SET; });
     ASSERT_NE(hell, files.end());
     const std::vector<MddCellSpec>& cells = hell->second.cells;
-    ASSERT_EQ(cells.size(), 27u);
+    // The rooms' writers claim further cells of it (the devil's 22, the enkidu's 33).
+    ASSERT_GE(cells.size(), 27u);
     for (int n = 0; n < 3; n++)
         EXPECT_TRUE(same_cell(cells[size_t(n)], 600 + 60 * n, 120, 60, 60)) << n;
     for (int n = 0; n < 4; n++)
