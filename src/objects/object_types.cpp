@@ -1,6 +1,7 @@
 #include "objects/object_types.h"
 
 #include "creatures/behemoth.h"
+#include "creatures/bennu.h"
 #include "creatures/blackdog.h"
 #include "creatures/ceiling_flyer.h"
 #include "creatures/sheet_walker.h"
@@ -96,7 +97,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     fx_dust_cloud_create,  //  37 fx_dust_cloud_create
     obj_type_pending_create,  //  38 hedge_create
     obj_type_pending_create,  //  39 cait_sith_create
-    obj_type_pending_create,  //  40 bennu_create
+    bennu_create,  //  40 bennu_create
     obj_type_pending_create,  //  41 mask_create
     obj_type_pending_create,  //  42 buer_create
     obj_type_pending_create,  //  43 sphinx_create
