@@ -4,6 +4,7 @@
 #include "creatures/bennu.h"
 #include "creatures/blackdog.h"
 #include "creatures/ceiling_flyer.h"
+#include "creatures/floating_eye.h"
 #include "creatures/sheet_walker.h"
 #include "creatures/hanuman.h"
 #include "creatures/maskman.h"
@@ -134,7 +135,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     obj_type_pending_create,  //  74 monocoli_create
     obj_type_pending_create,  //  75 jiang_shi_create
     obj_type_pending_create,  //  76 senounoshi_create
-    obj_type_pending_create,  //  77 creature77_create
+    creature77_create,  //  77 creature77_create
     obj_type_pending_create,  //  78 tai_sui_create
     obj_type_pending_create,  //  79 hun_dun_create
     obj_type_pending_create,  //  80 pan_create
