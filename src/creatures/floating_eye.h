@@ -1,7 +1,16 @@
 // The floating eye (object type 77, drawn from animation set 122,
-// "anime/backbeard.mdd"). Its creator is not built yet; the rising puff it
-// dissolves into, which another creature spawns too, is here. Game thread only.
+// "anime/backbeard.mdd", and from quads of the second area picture). It fades
+// in, then glides toward the player only while the player looks away, opening
+// its eye as it comes, and stops and shuts it when looked at. Its eye can be hurt
+// only once a game flag has reached a value; until then it is tinted blue and its
+// eye only clinks. Dying, it sinks and dissolves into rising puffs, which another
+// creature spawns too. Game thread only.
+//
+// Placement parameters: p1 first drop's variant, p2 strength level L (and the
+// first drop's kind), p3 life, p4 contact damage, p5 second drop's flag, p6 the
+// guard flag (16 bits), p7 the value the guard flag must reach.
 #pragma once
+#include <cstdint>
 
 struct Task;
 
@@ -9,7 +18,29 @@ enum : int {
     CREATURE77_SET = 122,
     CREATURE77_PUFF_CELL = 11,
     CREATURE77_PUFF_LAYER = 10,
-    CREATURE77_PUFF_SHOWN = 21,  // updates before the puff starts to fade
+    CREATURE77_PUFF_SHOWN = 21,
+    CREATURE77_PTR_FOLLOWER = 0,  // the hit proxy that owns the eye box
+    CREATURE77_LID_OPEN = 0,
+    CREATURE77_LID_SHUT = 3,
+    CREATURE77_LID_DEAD = 4,
+    // The creature's slots (work[0] the eyelid's and the puffs' timer).
+    CREATURE77_WORK_GUARD = 1,  // 1 while the guard flag holds
+    CREATURE77_WORK_MARK = 2,   // 255 from creation
+    CREATURE77_WORK_AURA_CELL = 3,
+    CREATURE77_WORK_AURA_TIMER = 4,
+    CREATURE77_WORK_SLOTS = 5,
+    CREATURE77_FLOAT_AURA_TURN = 0,  // degrees
+    CREATURE77_FLOAT_BODY_TURN = 1,
+    CREATURE77_FLOAT_SPEED = 2,
+    CREATURE77_FLOAT_CAP = 3,
+    CREATURE77_FLOAT_BOB = 4,
+    CREATURE77_FLOAT_BOB_PHASE = 5,
+    CREATURE77_FLOAT_PUPIL_X = 6,
+    CREATURE77_FLOAT_PUPIL_Y = 7,
+    CREATURE77_FLOAT_PUPIL_REACH = 8,
+    CREATURE77_FLOAT_PUPIL_ANGLE = 9,
+    CREATURE77_FLOAT_HEADING = 10,  // degrees, 0 right, 90 down
+    CREATURE77_FLOAT_SLOTS = 11,  // updates before the puff starts to fade
     // The puff's slots.
     CREATURE77_PUFF_WORK_AGE = 0,
     CREATURE77_PUFF_WORK_BLEND = 1,
@@ -19,6 +50,29 @@ enum : int {
     CREATURE77_PUFF_FLOAT_GROWTH = 1,
     CREATURE77_PUFF_FLOAT_RISE = 2,
 };
+
+// States.
+enum : int32_t {
+    CREATURE77_FADING_IN = 0,
+    CREATURE77_WAITING = 1,
+    CREATURE77_OPENING = 2,
+    CREATURE77_APPROACHING = 3,
+    CREATURE77_LOOKED_AT = 4,
+    CREATURE77_DYING = 5,
+    CREATURE77_DISSOLVING = 6,
+};
+
+void creature77_create(Task* t);
+bool creature77_update(Task* t);
+bool creature77_hit(Task* t);
+void creature77_post_update(Task* t);
+void creature77_draw(Task* t);
+// The player's back is turned: its centre and its facing point away from the creature.
+bool creature77_player_looks_away(const Task* t);
+// The pupil turns toward the player (at most 6 degrees a frame) and reaches out.
+void creature77_eye_follow(Task* t);
+// Speeds up toward the cap and turns toward the player, at most 3 degrees a frame.
+void creature77_steer(Task* t);
 
 // A puff of smoke at the spawn point (no arguments; the caller spawns it with
 // slot_spawn): at the front depth on layer 10, cell 11 of set 122 on the second

@@ -13,6 +13,8 @@
 #include "creatures/mudman_spawner.h"
 #include "creatures/leucrocota.h"
 #include "creatures/lizardman.h"
+#include "creatures/bennu.h"
+#include "creatures/floating_eye.h"
 #include "creatures/urmahlullu.h"
 #include "effects/fx.h"
 #include "events/talk_point.h"
@@ -100,7 +102,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     fx_dust_cloud_create,  //  37 fx_dust_cloud_create
     obj_type_pending_create,  //  38 hedge_create
     obj_type_pending_create,  //  39 cait_sith_create
-    obj_type_pending_create,  //  40 bennu_create
+    bennu_create,  //  40 bennu_create
     obj_type_pending_create,  //  41 mask_create
     obj_type_pending_create,  //  42 buer_create
     obj_type_pending_create,  //  43 sphinx_create
@@ -137,7 +139,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     obj_type_pending_create,  //  74 monocoli_create
     obj_type_pending_create,  //  75 jiang_shi_create
     obj_type_pending_create,  //  76 senounoshi_create
-    obj_type_pending_create,  //  77 creature77_create
+    creature77_create,  //  77 creature77_create
     obj_type_pending_create,  //  78 tai_sui_create
     obj_type_pending_create,  //  79 hun_dun_create
     obj_type_pending_create,  //  80 pan_create
