@@ -5,6 +5,7 @@
 // dirty the task records a creator is handed.
 #pragma once
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -103,6 +104,20 @@ struct CreatureTest : ::testing::Test {
     static const uint8_t* colour(const Task* t) { return t->sprite.corner_colours[0]; }
 
     int frames_until_end(Task* t, int limit = 400) { return bench.frames_until_end(t, limit); }
+
+    // How often the sound was asked for, and the pitch of its first request (-1: none).
+    int sound_count(int id) const
+    {
+        const auto ids = bench.sound_ids();
+        return int(std::count(ids.begin(), ids.end(), id));
+    }
+    float sound_pitch(int id) const
+    {
+        for (const BenchSound& s : bench.sounds)
+            if (s.id == id)
+                return s.pitch;
+        return -1.0f;
+    }
 
     // A case of a walker meeting an obstacle: a solid block of cells [c0, c1) x
     // [r0, r1) laid on the floor-only room, and where the walker starts.

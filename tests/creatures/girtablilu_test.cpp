@@ -93,18 +93,6 @@ struct GirtabliluTest : CreatureTest {
             hitbox_counts[c] = 0;
         return n;
     }
-    int sound_count(int id) const
-    {
-        const auto ids = bench.sound_ids();
-        return int(std::count(ids.begin(), ids.end(), id));
-    }
-    float sound_pitch(int id) const
-    {
-        for (const BenchSound& s : bench.sounds)
-            if (s.id == id)
-                return s.pitch;
-        return -1.0f;
-    }
     // A tail shot of that speed level and direction, damage 6.
     Task* shot(float x, float y, int32_t level, int32_t direction, float heading)
     {
