@@ -7,6 +7,7 @@
 #include "creatures/dakini.h"
 #include "creatures/devil.h"
 #include "creatures/enkidu.h"
+#include "creatures/girtablilu.h"
 #include "creatures/sheet_walker.h"
 #include "creatures/hanuman.h"
 #include "creatures/maskman.h"
@@ -198,7 +199,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     urmahlullu_create,  // 133 urmahlullu_create
     obj_type_pending_create,  // 134 ugallu_create
     obj_type_pending_create,  // 135 kuusarikku_create
-    obj_type_pending_create,  // 136 girtablilu_create
+    girtablilu_create,  // 136 girtablilu_create
     obj_type_pending_create,  // 137 kulullu_create
     obj_type_pending_create,  // 138 mushnahhu_create
     obj_type_pending_create,  // 139 laham_create

@@ -5,6 +5,7 @@
 // dirty the task records a creator is handed.
 #pragma once
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -124,6 +125,20 @@ struct CreatureTest : ::testing::Test {
             if (d.texture == "eveg00.png")
                 found.push_back(&d);
         return found;
+    }
+
+    // How often the sound was asked for, and the pitch of its first request (-1: none).
+    int sound_count(int id) const
+    {
+        const auto ids = bench.sound_ids();
+        return int(std::count(ids.begin(), ids.end(), id));
+    }
+    float sound_pitch(int id) const
+    {
+        for (const BenchSound& s : bench.sounds)
+            if (s.id == id)
+                return s.pitch;
+        return -1.0f;
     }
 
     // A case of a walker meeting an obstacle: a solid block of cells [c0, c1) x

@@ -101,18 +101,6 @@ struct UrmahlulluTest : CreatureTest {
             hitbox_counts[c] = 0;
         return n;
     }
-    int sound_count(int id) const
-    {
-        const auto ids = bench.sound_ids();
-        return int(std::count(ids.begin(), ids.end(), id));
-    }
-    float sound_pitch(int id) const
-    {
-        for (const BenchSound& s : bench.sounds)
-            if (s.id == id)
-                return s.pitch;
-        return -1.0f;
-    }
     void strike(Task* t, int32_t damage) { weapon(t->x + 30, t->y + 50, 60, 66, damage); }
 };
 

@@ -236,6 +236,21 @@ void DemoPainter::rect(int bx, int by, int rw, int rh, uint8_t r, uint8_t g, uin
             put(i, j, r, g, b, a);
 }
 
+void DemoPainter::blob(int bx, int by, int rw, int rh, uint8_t r, uint8_t g, uint8_t b) const
+{
+    rect(bx, by, rw, rh, 0, 0, 0, 0);
+    const int cx = rw / 2, cy = rh / 2;
+    for (int j = 0; j < rh; j++)
+        for (int i = 0; i < rw; i++) {
+            const float dx = float(i - cx) / float(cx), dy = float(j - cy) / float(cy);
+            const float d = dx * dx + dy * dy;
+            if (d <= 1.0f) {
+                const float k = 1.0f - 0.4f * d;
+                put(bx + i, by + j, uint8_t(r * k), uint8_t(g * k), uint8_t(b * k));
+            }
+        }
+}
+
 void DemoRoom::shape(uint8_t across, uint8_t down) const
 {
     MapRoomDesc& r = room();

@@ -66,6 +66,8 @@ struct DemoPainter {
     // Block coordinates.
     void put(int bx, int by, uint8_t r, uint8_t g, uint8_t b, uint8_t a = 255) const;
     void rect(int bx, int by, int rw, int rh, uint8_t r, uint8_t g, uint8_t b, uint8_t a = 255) const;
+    // The rectangle cleared, then a shaded oval filling it, darker at its rim.
+    void blob(int bx, int by, int rw, int rh, uint8_t r, uint8_t g, uint8_t b) const;
 };
 
 // The pictures the writers paint; each may be absent.

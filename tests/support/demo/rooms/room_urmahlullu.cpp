@@ -98,18 +98,7 @@ MddFileSpec figure(int ox, int oy)
 void paint_figure(const DemoPainter& p)
 {
     auto shade = [&p](const MddCellSpec& c, uint8_t r, uint8_t g, uint8_t b) {
-        p.rect(c.x, c.y, c.width, c.height, 0, 0, 0, 0);
-        // A rounded blob inside the cell, darker at its rim.
-        const int cx = c.width / 2, cy = c.height / 2;
-        for (int j = 0; j < c.height; j++)
-            for (int i = 0; i < c.width; i++) {
-                const float dx = float(i - cx) / float(cx), dy = float(j - cy) / float(cy);
-                const float d = dx * dx + dy * dy;
-                if (d <= 1.0f) {
-                    const float k = 1.0f - 0.4f * d;
-                    p.put(c.x + i, c.y + j, uint8_t(r * k), uint8_t(g * k), uint8_t(b * k));
-                }
-            }
+        p.blob(c.x, c.y, c.width, c.height, r, g, b);
     };
     shade(BODY, 200, 150, 70);
     shade(HEAD, 220, 170, 90);
