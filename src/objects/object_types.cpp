@@ -5,6 +5,7 @@
 #include "creatures/ceiling_flyer.h"
 #include "creatures/sheet_walker.h"
 #include "creatures/hanuman.h"
+#include "creatures/marchosias.h"
 #include "creatures/maskman.h"
 #include "creatures/mudman_spawner.h"
 #include "creatures/leucrocota.h"
@@ -139,7 +140,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     obj_type_pending_create,  //  80 pan_create
     hanuman_create,  //  81 hanuman_create
     obj_type_pending_create,  //  82 enkidu_create
-    obj_type_pending_create,  //  83 marchosias_create
+    marchosias_create,  //  83 marchosias_create
     obj_type_pending_create,  //  84 beelzebub_fry_create
     obj_type_pending_create,  //  85 mage_create
     obj_type_pending_create,  //  86 seiren_create
