@@ -8,6 +8,7 @@
 #include "creatures/marchosias.h"
 #include "creatures/maskman.h"
 #include "creatures/mudman_spawner.h"
+#include "creatures/killerrock.h"
 #include "creatures/leucrocota.h"
 #include "creatures/lizardman.h"
 #include "creatures/urmahlullu.h"
@@ -116,7 +117,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     obj_type_pending_create,  //  56 kraken_create
     obj_type_pending_create,  //  57 waterleaper_create
     obj_type_pending_create,  //  58 nuckelavee_create
-    obj_type_pending_create,  //  59 killerrock_create
+    killerrock_create,  //  59 killerrock_create
     obj_type_pending_create,  //  60 slime_create
     obj_type_pending_create,  //  61 magmastone_create
     obj_type_pending_create,  //  62 kakouju_create
