@@ -4,6 +4,7 @@
 #include "creatures/blackdog.h"
 #include "creatures/ceiling_flyer.h"
 #include "creatures/sheet_walker.h"
+#include "creatures/floating_mask.h"
 #include "creatures/hanuman.h"
 #include "creatures/marchosias.h"
 #include "creatures/maskman.h"
@@ -99,7 +100,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     obj_type_pending_create,  //  38 hedge_create
     obj_type_pending_create,  //  39 cait_sith_create
     obj_type_pending_create,  //  40 bennu_create
-    obj_type_pending_create,  //  41 mask_create
+    mask_create,  //  41 mask_create
     obj_type_pending_create,  //  42 buer_create
     obj_type_pending_create,  //  43 sphinx_create
     gim_strike_switch_create,  //  44 gim_strike_switch_create
