@@ -104,6 +104,15 @@ struct CreatureTest : ::testing::Test {
 
     int frames_until_end(Task* t, int limit = 400) { return bench.frames_until_end(t, limit); }
 
+    // How many times the sound effect with that id was asked for.
+    size_t sound_count(int id) const
+    {
+        size_t n = 0;
+        for (const BenchSound& s : bench.sounds)
+            n += s.kind == BenchSound::effect && s.id == id;
+        return n;
+    }
+
     // A case of a walker meeting an obstacle: a solid block of cells [c0, c1) x
     // [r0, r1) laid on the floor-only room, and where the walker starts.
     struct Obstacle {

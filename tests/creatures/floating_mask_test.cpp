@@ -41,13 +41,6 @@ struct MaskTest : CreatureTest {
         t->floats[MASK_FLOAT_PHASE_B] = 0.0f;
         return t;
     }
-    size_t sound_count(int id) const
-    {
-        size_t n = 0;
-        for (const BenchSound& s : bench.sounds)
-            n += s.kind == BenchSound::effect && s.id == id;
-        return n;
-    }
 };
 
 // Fading in: alpha +5 a frame, no boxes, no motion; at 255 the face and hovering.

@@ -42,13 +42,6 @@ struct KillerrockTest : CreatureTest {
     }
     static Task* blast() { return ObjectBench::count_made_by(fx_blast_create) ? only(fx_blast_create) : nullptr; }
     static float degrees(const Task* t) { return t->floats[KILLERROCK_FLOAT_HEADING] * 180.0f / PI_F; }
-    size_t sound_count(int id) const
-    {
-        size_t n = 0;
-        for (const BenchSound& s : bench.sounds)
-            n += s.kind == BenchSound::effect && s.id == id;
-        return n;
-    }
 };
 
 // The first update aims at the player's aim point and does not move; then the

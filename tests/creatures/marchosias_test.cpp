@@ -63,13 +63,6 @@ struct MarchosiasTest : CreatureTest {
     {
         return static_cast<const AnimInstance*>(t->ptrs[MARCHOSIAS_PTR_MODEL]);
     }
-    size_t sound_count(int id) const
-    {
-        size_t n = 0;
-        for (const BenchSound& s : bench.sounds)
-            n += s.kind == BenchSound::effect && s.id == id;
-        return n;
-    }
 };
 
 // Walking pace 0.87 (e + 1) and the key step 4 x 3 / (e + 1): a fan's shots come
