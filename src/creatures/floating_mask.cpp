@@ -158,7 +158,7 @@ void spit(Task* t)
     creature_spawn_at(right ? t->x + SHOT_X : t->x - SHOT_X, t->y + SHOT_Y);
     const float top = t->floats[MASK_FLOAT_TOP_SPEED];
     t->floats[MASK_FLOAT_VELOCITY] = right ? -top : top;
-    slot_spawn(t->list, mask_shot_create);
+    slot_spawn(t->list, mask_shot_create)->view = t->view;
     se_play_entry(se_entry_for_id(SOUND_SPIT), SOUND_SPIT, CREATURE_SOUND_PRIORITY, 1.0f, SOUND_SPIT_PITCH, 0.5f);
 }
 

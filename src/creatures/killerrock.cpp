@@ -138,7 +138,7 @@ void explode(Task* t)
     task_push_int(BLAST_CELL_FRAMES);
     task_push_int(t->depth);
     creature_spawn_at(t->x + CENTRE, t->y + CENTRE);
-    slot_spawn(t->list, fx_blast_create);
+    slot_spawn(t->list, fx_blast_create)->view = t->view;
 }
 
 }  // namespace
