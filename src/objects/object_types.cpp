@@ -9,9 +9,12 @@
 #include "creatures/enkidu.h"
 #include "creatures/girtablilu.h"
 #include "creatures/sheet_walker.h"
+#include "creatures/floating_mask.h"
 #include "creatures/hanuman.h"
+#include "creatures/marchosias.h"
 #include "creatures/maskman.h"
 #include "creatures/mudman_spawner.h"
+#include "creatures/killerrock.h"
 #include "creatures/leucrocota.h"
 #include "creatures/lizardman.h"
 #include "creatures/bennu.h"
@@ -104,7 +107,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     obj_type_pending_create,  //  38 hedge_create
     obj_type_pending_create,  //  39 cait_sith_create
     bennu_create,  //  40 bennu_create
-    obj_type_pending_create,  //  41 mask_create
+    mask_create,  //  41 mask_create
     obj_type_pending_create,  //  42 buer_create
     obj_type_pending_create,  //  43 sphinx_create
     gim_strike_switch_create,  //  44 gim_strike_switch_create
@@ -122,7 +125,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     obj_type_pending_create,  //  56 kraken_create
     obj_type_pending_create,  //  57 waterleaper_create
     obj_type_pending_create,  //  58 nuckelavee_create
-    obj_type_pending_create,  //  59 killerrock_create
+    killerrock_create,  //  59 killerrock_create
     obj_type_pending_create,  //  60 slime_create
     obj_type_pending_create,  //  61 magmastone_create
     obj_type_pending_create,  //  62 kakouju_create
@@ -146,7 +149,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     obj_type_pending_create,  //  80 pan_create
     hanuman_create,  //  81 hanuman_create
     enkidu_create,  //  82 enkidu_create
-    obj_type_pending_create,  //  83 marchosias_create
+    marchosias_create,  //  83 marchosias_create
     obj_type_pending_create,  //  84 beelzebub_fry_create
     obj_type_pending_create,  //  85 mage_create
     obj_type_pending_create,  //  86 seiren_create
