@@ -1,5 +1,6 @@
 #include "objects/object_types.h"
 
+#include "creatures/axehead.h"
 #include "creatures/behemoth.h"
 #include "creatures/blackdog.h"
 #include "creatures/ceiling_flyer.h"
@@ -78,7 +79,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     gim_object_zone_create,  //  19 gim_object_zone_create
     gim_area_trigger_create,  //  20 gim_area_trigger_create
     obj_type_pending_create,  //  21 argus_create
-    obj_type_pending_create,  //  22 axehead_create
+    axehead_create,  //  22 axehead_create
     obj_type_pending_create,  //  23 cockatrice_create
     obj_type_pending_create,  //  24 condor_create
     obj_type_pending_create,  //  25 people1_create
