@@ -11,6 +11,7 @@
 #include "creatures/leucrocota.h"
 #include "creatures/lizardman.h"
 #include "creatures/urmahlullu.h"
+#include "creatures/walking_villager.h"
 #include "effects/fx.h"
 #include "events/talk_point.h"
 #include "gimmicks/ambient.h"
@@ -82,7 +83,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     axehead_create,  //  22 axehead_create
     obj_type_pending_create,  //  23 cockatrice_create
     obj_type_pending_create,  //  24 condor_create
-    obj_type_pending_create,  //  25 people1_create
+    people1_create,  //  25 people1_create
     obj_type_pending_create,  //  26 creature26_create
     gim_twin_hazard_create,  //  27 gim_twin_hazard_create
     maskman_create,  //  28 maskman_create
