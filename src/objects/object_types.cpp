@@ -1,5 +1,6 @@
 #include "objects/object_types.h"
 
+#include "creatures/aspic.h"
 #include "creatures/axehead.h"
 #include "creatures/behemoth.h"
 #include "creatures/blackdog.h"
@@ -151,7 +152,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     obj_type_pending_create,  //  90 peruyon_create
     obj_type_pending_create,  //  91 zu_create
     lizardman_create,  //  92 lizardman_create
-    obj_type_pending_create,  //  93 aspic_create
+    aspic_create,  //  93 aspic_create
     obj_type_pending_create,  //  94 kui_create
     obj_type_pending_create,  //  95 sister_walker_spawner_create
     obj_type_pending_create,  //  96 ba_create
