@@ -1,5 +1,6 @@
 #include "objects/object_types.h"
 
+#include "creatures/abaoaqu.h"
 #include "creatures/aspic.h"
 #include "creatures/axehead.h"
 #include "creatures/behemoth.h"
@@ -168,7 +169,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     obj_type_pending_create,  // 106 troll_create
     obj_type_pending_create,  // 107 anubis_create
     obj_type_pending_create,  // 108 assassin_create
-    obj_type_pending_create,  // 109 abaoaqu_create
+    abaoaqu_create,  // 109 abaoaqu_create
     obj_type_pending_create,  // 110 andras_create
     obj_type_pending_create,  // 111 chonchon_create
     obj_type_pending_create,  // 112 cyclops_create
