@@ -185,3 +185,42 @@ TEST_F(AbaoaquTest, ABlocksBlowDoesNothingAndTheKillingBlowFadesItOut)
 }
 
 }  // namespace
+
+namespace {
+
+struct AbaoaquDrawTest : AbaoaquTest {
+    AbaoaquDrawTest() { with_device = true; }
+};
+
+TEST_F(AbaoaquDrawTest, ItDrawsItsWingThenItsBodyFromTheTileSheetAtItsAlpha)
+{
+    bench.scroll_to(0, 0);
+    bench.player_move(40, 0);
+    Task* t = make(300, 200, 0);  // facing left
+    ASSERT_NE(t, nullptr);
+    bench.step(3);
+    t->anim_seq = 2;
+    t->work[ABAOAQU_WORK_WING] = 2;
+    bench.step();  // the wing cell changes only every 7 updates: still 2 when drawn
+    ASSERT_EQ(t->anim_seq, 2);
+    const BenchDraw* drawn = nullptr;
+    for (const BenchDraw& d : bench.draws())
+        if (d.texture == "map00_1.png")
+            drawn = &d;
+    ASSERT_NE(drawn, nullptr);
+    EXPECT_EQ(drawn->blend, 2);
+    ASSERT_EQ(drawn->quad_count(), 2u);
+    const GpuVertex* wing = drawn->quad(0);
+    const GpuVertex* body = drawn->quad(1);
+    // Wing cell 2: 24 high, lifted 4, the body's bob 3 for cell 2; 20 across facing left.
+    EXPECT_NEAR(wing[0].x, 320.0f, 0.5);
+    EXPECT_NEAR(wing[0].y, 199.0f, 0.5);
+    EXPECT_NEAR(wing[2].y - wing[0].y, 24.0f, 0.5);
+    EXPECT_NEAR(body[0].x, 300.0f, 0.5);
+    EXPECT_NEAR(body[0].y, 200.0f, 0.5);
+    EXPECT_NEAR(body[2].x - body[0].x, 40.0f, 0.5);
+    EXPECT_EQ(body[0].colour >> 24, 30u) << "the dim alpha";
+    EXPECT_NEAR(body[0].u * 256.0f, 80.4f, 0.05) << "body cell 2 at texel 80";
+}
+
+}  // namespace
