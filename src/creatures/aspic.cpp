@@ -84,6 +84,17 @@ void coil(Task* t)
     t->anim_seq = ASPIC_COIL_CELL;
 }
 
+// Gravity for one update; true once the aspic has fallen past the screen's
+// bottom (it ends undefeated: the placement stays).
+bool fall_step(Task* t)
+{
+    float& fall = t->floats[ASPIC_FLOAT_FALL];
+    if (fall < ASPIC_FALL_CAP)
+        fall += ASPIC_GRAVITY;
+    t->y += fall;
+    return t->y - t->draw_y > ASPIC_LOST_BELOW;
+}
+
 // Moves the airborne aspic one update, backward for the hop and forward for the
 // leap. Returns 1 when it landed, 0 while in the air, -1 when it fell off the screen.
 int airborne(Task* t, bool forward)
@@ -102,17 +113,13 @@ int airborne(Task* t, bool forward)
         if (right ? w < 0.0f : w > 0.0f)
             t->x += w;
     }
-    float& fall = t->floats[ASPIC_FLOAT_FALL];
-    if (fall < ASPIC_FALL_CAP)
-        fall += ASPIC_GRAVITY;
-    t->y += fall;
+    if (fall_step(t))
+        return -1;
     const float sy = t->y - t->draw_y;
     if (sy < 0.0f) {
         t->y = t->draw_y;
         return 0;
     }
-    if (sy > ASPIC_LOST_BELOW)
-        return -1;
     const float up = coll_ceiling_distance(t, box_x + 1.0f, 0.0f, int32_t(box_w - 2.0f));
     if (up > 0.0f)
         t->y += up;
@@ -245,15 +252,11 @@ bool aspic_update(Task* t)
         }
         break;
     case ASPIC_FALLING: {
-        float& fall = t->floats[ASPIC_FLOAT_FALL];
-        if (fall < ASPIC_FALL_CAP)
-            fall += ASPIC_GRAVITY;
-        t->y += fall;
-        if (t->y - t->draw_y > ASPIC_LOST_BELOW)
-            return false;  // undefeated: the placement stays
+        if (fall_step(t))
+            return false;
         const float d = coll_floor_distance(nullptr, t, 11.0f, 0.0f, 18, 40);
         if (d < 0.0f) {
-            fall = 0.0f;
+            t->floats[ASPIC_FLOAT_FALL] = 0.0f;
             t->anim_seq = ASPIC_LANDED_CELL;
             timer = 0;
             t->state = ASPIC_RECOVERING;

@@ -27,15 +27,6 @@ struct AbaoaquTest : CreatureTest {
         return bench.place({.type = 109, .params = {facing, 3, 0, 3, 4, 9}, .actions = actions, .x = x, .y = y});
     }
     void player_facing_right(bool right) { bench.player_stand_in()->orient = right ? CREATURE_MIRROR : 0; }
-    int until_state(Task* t, int32_t state, int limit = 400)
-    {
-        for (int n = 1; n <= limit; n++) {
-            bench.step();
-            if (t->state == state)
-                return n;
-        }
-        return -1;
-    }
 };
 
 TEST_F(AbaoaquTest, ItFadesInToAlpha30AndToFullAlphaOnlyWithItem46)

@@ -27,15 +27,6 @@ struct AspicTest : CreatureTest {
         return bench.place(
             {.type = 93, .params = {facing, 3, 1, 3, 4, 6, 9}, .actions = actions, .x = x, .y = y});
     }
-    static std::vector<int> take_dust()
-    {
-        std::vector<int> kinds;
-        for (Task* d : ObjectBench::made_by(fx_dust_burst_create)) {
-            kinds.push_back(d->ints[0]);
-            task_kill(d);
-        }
-        return kinds;
-    }
     // The player's box far away (out of sight) unless placed.
     void player_at(float x, float y) { bench.player_move(x, y); }
 };
