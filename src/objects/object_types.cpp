@@ -1,6 +1,9 @@
 #include "objects/object_types.h"
 
 #include "creatures/ambient_walker.h"
+#include "creatures/abaoaqu.h"
+#include "creatures/aspic.h"
+#include "creatures/axehead.h"
 #include "creatures/behemoth.h"
 #include "creatures/blackdog.h"
 #include "creatures/ceiling_flyer.h"
@@ -20,6 +23,7 @@
 #include "creatures/bennu.h"
 #include "creatures/floating_eye.h"
 #include "creatures/urmahlullu.h"
+#include "creatures/walking_villager.h"
 #include "effects/fx.h"
 #include "events/talk_point.h"
 #include "gimmicks/ambient.h"
@@ -88,10 +92,10 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     gim_object_zone_create,  //  19 gim_object_zone_create
     gim_area_trigger_create,  //  20 gim_area_trigger_create
     obj_type_pending_create,  //  21 argus_create
-    obj_type_pending_create,  //  22 axehead_create
+    axehead_create,  //  22 axehead_create
     obj_type_pending_create,  //  23 cockatrice_create
     obj_type_pending_create,  //  24 condor_create
-    obj_type_pending_create,  //  25 people1_create
+    people1_create,  //  25 people1_create
     creature26_create,  //  26 creature26_create
     gim_twin_hazard_create,  //  27 gim_twin_hazard_create
     maskman_create,  //  28 maskman_create
@@ -159,7 +163,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     obj_type_pending_create,  //  90 peruyon_create
     obj_type_pending_create,  //  91 zu_create
     lizardman_create,  //  92 lizardman_create
-    obj_type_pending_create,  //  93 aspic_create
+    aspic_create,  //  93 aspic_create
     obj_type_pending_create,  //  94 kui_create
     obj_type_pending_create,  //  95 sister_walker_spawner_create
     obj_type_pending_create,  //  96 ba_create
@@ -175,7 +179,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     obj_type_pending_create,  // 106 troll_create
     obj_type_pending_create,  // 107 anubis_create
     obj_type_pending_create,  // 108 assassin_create
-    obj_type_pending_create,  // 109 abaoaqu_create
+    abaoaqu_create,  // 109 abaoaqu_create
     obj_type_pending_create,  // 110 andras_create
     obj_type_pending_create,  // 111 chonchon_create
     obj_type_pending_create,  // 112 cyclops_create

@@ -14,6 +14,7 @@
 #include "core/task.h"
 #include "core/task_ref.h"
 #include "creatures/leucrocota.h"
+#include "effects/dust.h"
 #include "effects/sparks.h"
 #include "support/object_bench.h"
 #include "world/flags.h"
@@ -104,6 +105,26 @@ struct CreatureTest : ::testing::Test {
     static const uint8_t* colour(const Task* t) { return t->sprite.corner_colours[0]; }
 
     int frames_until_end(Task* t, int limit = 400) { return bench.frames_until_end(t, limit); }
+    // Steps until the state is reached; the updates it took (-1 after the limit).
+    int until_state(Task* t, int32_t state, int limit = 400)
+    {
+        for (int n = 1; n <= limit; n++) {
+            bench.step();
+            if (t->state == state)
+                return n;
+        }
+        return -1;
+    }
+    // The kinds of the dust bursts alive, oldest first; they are then removed.
+    static std::vector<int> take_dust()
+    {
+        std::vector<int> kinds;
+        for (Task* d : ObjectBench::made_by(fx_dust_burst_create)) {
+            kinds.push_back(d->ints[0]);
+            task_kill(d);
+        }
+        return kinds;
+    }
 
     // Updates spent in the current cell (at most `limit`).
     int frames_in_cell(Task* t, int limit = 200)

@@ -66,16 +66,6 @@ struct UrmahlulluTest : CreatureTest {
                             .y = y});
     }
     static Task* beam() { return only(urmahlullu_beam_create); }
-    // Steps until the state is reached; the updates it took (-1 after the limit).
-    int until_state(Task* t, int32_t state, int limit = 400)
-    {
-        for (int n = 1; n <= limit; n++) {
-            bench.step();
-            if (t->state == state)
-                return n;
-        }
-        return -1;
-    }
     Task* arrived(std::vector<PlacementFlagOp> actions = {})
     {
         Task* t = make(actions);
