@@ -2,6 +2,7 @@
 
 #include "creatures/behemoth.h"
 #include "creatures/blackdog.h"
+#include "creatures/cait_sith.h"
 #include "creatures/ceiling_flyer.h"
 #include "creatures/sheet_walker.h"
 #include "creatures/hanuman.h"
@@ -95,7 +96,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     obj_type_pending_create,  //  36 ghost_create
     fx_dust_cloud_create,  //  37 fx_dust_cloud_create
     obj_type_pending_create,  //  38 hedge_create
-    obj_type_pending_create,  //  39 cait_sith_create
+    cait_sith_create,  //  39 cait_sith_create
     obj_type_pending_create,  //  40 bennu_create
     obj_type_pending_create,  //  41 mask_create
     obj_type_pending_create,  //  42 buer_create
