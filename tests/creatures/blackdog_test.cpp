@@ -47,16 +47,6 @@ struct BlackdogTest : CreatureTest {
         }
         return -1;
     }
-    // The kinds of the dust bursts alive, oldest first; they are then removed.
-    static std::vector<int> take_dust()
-    {
-        std::vector<int> kinds;
-        for (Task* d : ObjectBench::made_by(fx_dust_burst_create)) {
-            kinds.push_back(d->ints[0]);
-            task_kill(d);
-        }
-        return kinds;
-    }
 };
 
 TEST_F(BlackdogTest, StrengthSetsTheTopSpeedAndHowOftenTheRunningCellChanges)

@@ -39,15 +39,6 @@ struct CaitSithTest : CreatureTest {
     static Task* ball(const Task* cat) { return static_cast<Task*>(cat->ptrs[CAIT_SITH_PTR_BALL]); }
     static float& vx(Task* b) { return b->floats[CAIT_SITH_BALL_FLOAT_VX]; }
     static float& vy(Task* b) { return b->floats[CAIT_SITH_BALL_FLOAT_VY]; }
-    static std::vector<int> take_dust()
-    {
-        std::vector<int> kinds;
-        for (Task* d : ObjectBench::made_by(fx_dust_burst_create)) {
-            kinds.push_back(d->ints[0]);
-            task_kill(d);
-        }
-        return kinds;
-    }
     int until_state(Task* t, int32_t state, int limit = 600)
     {
         for (int n = 1; n <= limit; n++) {

@@ -13,6 +13,7 @@
 #include "core/task.h"
 #include "core/task_ref.h"
 #include "creatures/leucrocota.h"
+#include "effects/dust.h"
 #include "effects/sparks.h"
 #include "support/object_bench.h"
 #include "world/flags.h"
@@ -103,6 +104,17 @@ struct CreatureTest : ::testing::Test {
     static const uint8_t* colour(const Task* t) { return t->sprite.corner_colours[0]; }
 
     int frames_until_end(Task* t, int limit = 400) { return bench.frames_until_end(t, limit); }
+
+    // The kinds of the dust bursts alive, oldest first; they are then removed.
+    static std::vector<int> take_dust()
+    {
+        std::vector<int> kinds;
+        for (Task* d : ObjectBench::made_by(fx_dust_burst_create)) {
+            kinds.push_back(d->ints[0]);
+            task_kill(d);
+        }
+        return kinds;
+    }
 
     // A case of a walker meeting an obstacle: a solid block of cells [c0, c1) x
     // [r0, r1) laid on the floor-only room, and where the walker starts.
