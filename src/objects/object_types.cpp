@@ -3,6 +3,7 @@
 #include "creatures/behemoth.h"
 #include "creatures/blackdog.h"
 #include "creatures/cait_sith.h"
+#include "creatures/garuda.h"
 #include "creatures/ceiling_flyer.h"
 #include "creatures/sheet_walker.h"
 #include "creatures/hanuman.h"
@@ -124,7 +125,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     obj_type_pending_create,  //  64 pazuzu_create
     obj_type_pending_create,  //  65 mandragora_create
     obj_type_pending_create,  //  66 naga_create
-    obj_type_pending_create,  //  67 garuda_create
+    garuda_create,  //  67 garuda_create
     obj_type_pending_create,  //  68 blob_create
     obj_type_pending_create,  //  69 hekaton_create
     obj_type_pending_create,  //  70 spriggans_create
