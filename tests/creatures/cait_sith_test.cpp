@@ -39,15 +39,6 @@ struct CaitSithTest : CreatureTest {
     static Task* ball(const Task* cat) { return static_cast<Task*>(cat->ptrs[CAIT_SITH_PTR_BALL]); }
     static float& vx(Task* b) { return b->floats[CAIT_SITH_BALL_FLOAT_VX]; }
     static float& vy(Task* b) { return b->floats[CAIT_SITH_BALL_FLOAT_VY]; }
-    int until_state(Task* t, int32_t state, int limit = 600)
-    {
-        for (int n = 1; n <= limit; n++) {
-            bench.step();
-            if (t->state == state)
-                return n;
-        }
-        return -1;
-    }
     // A free ball alone, in the air, at (x, y) with the velocity.
     Task* flying_ball(float x, float y, float bvx, float bvy)
     {

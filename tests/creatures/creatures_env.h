@@ -105,6 +105,17 @@ struct CreatureTest : ::testing::Test {
 
     int frames_until_end(Task* t, int limit = 400) { return bench.frames_until_end(t, limit); }
 
+    // Steps until the creature is in the state; the frames taken, or -1.
+    int until_state(Task* t, int32_t state, int limit = 600)
+    {
+        for (int n = 1; n <= limit; n++) {
+            bench.step();
+            if (t->state == state)
+                return n;
+        }
+        return -1;
+    }
+
     // The kinds of the dust bursts alive, oldest first; they are then removed.
     static std::vector<int> take_dust()
     {

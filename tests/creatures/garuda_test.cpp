@@ -28,16 +28,6 @@ struct GarudaTest : CreatureTest {
         return bench.place({.type = 67, .params = {right, 2, level, 3, 4, 6, 9}, .actions = actions, .x = x, .y = y});
     }
     static SubSlotPool* pool(Task* t) { return static_cast<SubSlotPool*>(t->ptrs[GARUDA_PTR_POOL]); }
-    // Steps until the state is reached; frames taken, or -1.
-    int until_state(Task* t, int32_t state, int limit = 600)
-    {
-        for (int n = 1; n <= limit; n++) {
-            bench.step();
-            if (t->state == state)
-                return n;
-        }
-        return -1;
-    }
     // A garuda about to draw for an attack with a draw of 3 (the player below, ahead).
     Task* ready(float x, int32_t right, int32_t level = 0)
     {
