@@ -6,6 +6,8 @@
 #include "creatures/axehead.h"
 #include "creatures/behemoth.h"
 #include "creatures/blackdog.h"
+#include "creatures/cait_sith.h"
+#include "creatures/garuda.h"
 #include "creatures/ceiling_flyer.h"
 #include "creatures/dakini.h"
 #include "creatures/devil.h"
@@ -109,7 +111,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     obj_type_pending_create,  //  36 ghost_create
     fx_dust_cloud_create,  //  37 fx_dust_cloud_create
     obj_type_pending_create,  //  38 hedge_create
-    obj_type_pending_create,  //  39 cait_sith_create
+    cait_sith_create,  //  39 cait_sith_create
     bennu_create,  //  40 bennu_create
     mask_create,  //  41 mask_create
     obj_type_pending_create,  //  42 buer_create
@@ -137,7 +139,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     obj_type_pending_create,  //  64 pazuzu_create
     obj_type_pending_create,  //  65 mandragora_create
     obj_type_pending_create,  //  66 naga_create
-    obj_type_pending_create,  //  67 garuda_create
+    garuda_create,  //  67 garuda_create
     obj_type_pending_create,  //  68 blob_create
     obj_type_pending_create,  //  69 hekaton_create
     obj_type_pending_create,  //  70 spriggans_create
