@@ -5,6 +5,7 @@
 #include "creatures/ceiling_flyer.h"
 #include "creatures/sheet_walker.h"
 #include "creatures/hanuman.h"
+#include "creatures/kakouju.h"
 #include "creatures/maskman.h"
 #include "creatures/mudman_spawner.h"
 #include "creatures/leucrocota.h"
@@ -118,7 +119,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     obj_type_pending_create,  //  59 killerrock_create
     obj_type_pending_create,  //  60 slime_create
     obj_type_pending_create,  //  61 magmastone_create
-    obj_type_pending_create,  //  62 kakouju_create
+    kakouju_create,  //  62 kakouju_create
     obj_type_pending_create,  //  63 fire_create
     obj_type_pending_create,  //  64 pazuzu_create
     obj_type_pending_create,  //  65 mandragora_create
