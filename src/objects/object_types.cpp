@@ -10,6 +10,7 @@
 #include "creatures/mudman_spawner.h"
 #include "creatures/leucrocota.h"
 #include "creatures/lizardman.h"
+#include "creatures/senounoshi.h"
 #include "creatures/urmahlullu.h"
 #include "effects/fx.h"
 #include "events/talk_point.h"
@@ -133,7 +134,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     obj_type_pending_create,  //  73 hushigihanamodoki_create
     obj_type_pending_create,  //  74 monocoli_create
     obj_type_pending_create,  //  75 jiang_shi_create
-    obj_type_pending_create,  //  76 senounoshi_create
+    senounoshi_create,  //  76 senounoshi_create
     obj_type_pending_create,  //  77 creature77_create
     obj_type_pending_create,  //  78 tai_sui_create
     obj_type_pending_create,  //  79 hun_dun_create
