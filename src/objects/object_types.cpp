@@ -17,6 +17,7 @@
 #include "creatures/floating_mask.h"
 #include "creatures/hanuman.h"
 #include "creatures/marchosias.h"
+#include "creatures/kakouju.h"
 #include "creatures/maskman.h"
 #include "creatures/mudman_spawner.h"
 #include "creatures/killerrock.h"
@@ -24,6 +25,7 @@
 #include "creatures/lizardman.h"
 #include "creatures/bennu.h"
 #include "creatures/floating_eye.h"
+#include "creatures/senounoshi.h"
 #include "creatures/urmahlullu.h"
 #include "creatures/walking_villager.h"
 #include "effects/fx.h"
@@ -134,7 +136,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     killerrock_create,  //  59 killerrock_create
     obj_type_pending_create,  //  60 slime_create
     obj_type_pending_create,  //  61 magmastone_create
-    obj_type_pending_create,  //  62 kakouju_create
+    kakouju_create,  //  62 kakouju_create
     obj_type_pending_create,  //  63 fire_create
     obj_type_pending_create,  //  64 pazuzu_create
     obj_type_pending_create,  //  65 mandragora_create
@@ -148,7 +150,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     obj_type_pending_create,  //  73 hushigihanamodoki_create
     obj_type_pending_create,  //  74 monocoli_create
     obj_type_pending_create,  //  75 jiang_shi_create
-    obj_type_pending_create,  //  76 senounoshi_create
+    senounoshi_create,  //  76 senounoshi_create
     creature77_create,  //  77 creature77_create
     obj_type_pending_create,  //  78 tai_sui_create
     obj_type_pending_create,  //  79 hun_dun_create

@@ -106,7 +106,7 @@ struct CreatureTest : ::testing::Test {
 
     int frames_until_end(Task* t, int limit = 400) { return bench.frames_until_end(t, limit); }
     // Steps until the state is reached; the updates it took (-1 after the limit).
-    int until_state(Task* t, int32_t state, int limit = 400)
+    int until_state(Task* t, int32_t state, int limit = 600)
     {
         for (int n = 1; n <= limit; n++) {
             bench.step();
@@ -160,28 +160,6 @@ struct CreatureTest : ::testing::Test {
             if (s.id == id)
                 return s.pitch;
         return -1.0f;
-    }
-
-    // Steps until the creature is in the state; the frames taken, or -1.
-    int until_state(Task* t, int32_t state, int limit = 600)
-    {
-        for (int n = 1; n <= limit; n++) {
-            bench.step();
-            if (t->state == state)
-                return n;
-        }
-        return -1;
-    }
-
-    // The kinds of the dust bursts alive, oldest first; they are then removed.
-    static std::vector<int> take_dust()
-    {
-        std::vector<int> kinds;
-        for (Task* d : ObjectBench::made_by(fx_dust_burst_create)) {
-            kinds.push_back(d->ints[0]);
-            task_kill(d);
-        }
-        return kinds;
     }
 
     // A case of a walker meeting an obstacle: a solid block of cells [c0, c1) x
