@@ -36,7 +36,7 @@ namespace {
 constexpr float FLOOR_Y = 392.0f;  // the player standing on a demo room's floor
 // Fields of the demo world whose room 0 is one plain screen: where the tests
 // stand, and two to go to; no field holds room NO_ROOM.
-constexpr int32_t HOME = 8, AWAY = 9, OTHER = 12, NO_ROOM = 100;
+constexpr int32_t HOME = 16, AWAY = 17, OTHER = 12, NO_ROOM = 100;
 
 // Every music request: track, mode and fade.
 struct MusicRequest {
