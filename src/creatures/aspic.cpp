@@ -279,7 +279,7 @@ void aspic_post_update(Task* t)
 {
     if (t->life <= 0)
         return;
-    CreatureBoxes boxes{.contact_value = t->ints[4]};
+    CreatureBoxes boxes{.body = {}, .contact = {}, .contact_value = t->ints[4]};
     CreatureRect r = ASPIC_BOX_WALK;
     switch (t->anim_seq) {
     case ASPIC_FIRST_TURN_CELL:

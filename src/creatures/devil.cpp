@@ -88,7 +88,7 @@ void walking(Task* t)
     t->work[CREATURE_WORK_TIMER] = 0;
     // Right the cells run 2, 1, 0; left 0, 1, 2.
     if (t->work[CREATURE_WORK_FACING])
-        t->anim_seq = t->anim_seq == 0 ? DEVIL_CELL_WALK_LAST : uint16_t(t->anim_seq - 1);
+        t->anim_seq = t->anim_seq == 0 ? uint16_t(DEVIL_CELL_WALK_LAST) : uint16_t(t->anim_seq - 1);
     else
         t->anim_seq = t->anim_seq >= DEVIL_CELL_WALK_LAST ? 0 : uint16_t(t->anim_seq + 1);
     if (t->work[DEVIL_WORK_WALKED] <= DEVIL_GLOW_CHECK)

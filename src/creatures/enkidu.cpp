@@ -258,7 +258,7 @@ bool enkidu_shot_update(Task* t)
     obj_refresh_scroll(t);
     if (t->work[CREATURE_WORK_TIMER] > ENKIDU_SHOT_CELL_UPDATES) {
         t->work[CREATURE_WORK_TIMER] = 0;
-        t->anim_seq = t->anim_seq >= ENKIDU_CELL_SHOT_LAST ? ENKIDU_CELL_SHOT : uint16_t(t->anim_seq + 1);
+        t->anim_seq = t->anim_seq >= ENKIDU_CELL_SHOT_LAST ? uint16_t(ENKIDU_CELL_SHOT) : uint16_t(t->anim_seq + 1);
     }
     const CreatureRect& f = ENKIDU_SHOT_FEET;
     const float s = t->floats[ENKIDU_SHOT_FLOAT_SPEED];
