@@ -4,12 +4,14 @@
 # UndefinedBehaviorSanitizer and libFuzzer's coverage hooks in every object of
 # the engine), and builds the targets named, or everything. ./test.sh and
 # scripts/fuzz.sh build through it; export CMAKE_CXX_COMPILER_LAUNCHER=ccache
-# (and the C one) to rebuild faster.
+# (and the C one) to rebuild faster. It links with lld, which links the large
+# sanitizer programs several times faster than the default linker.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 build="$here/build-test"
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-  -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 -DVT_SANITIZE=ON -DVT_FUZZ=ON >/dev/null
+  -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 -DVT_SANITIZE=ON -DVT_FUZZ=ON \
+  -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld-14 >/dev/null
 if [ $# -gt 0 ]; then
   cmake --build "$build" -j "$(nproc)" --target "$@"
 else

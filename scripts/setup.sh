@@ -6,7 +6,7 @@ PACKAGES=(
   libsdl2-dev libfaudio-dev libvorbis-dev libogg-dev libepoxy-dev libpng-dev libfreetype-dev
   fonts-ipafont-gothic libgl1-mesa-dri libegl-mesa0 libgl1
   libgtest-dev libgmock-dev libbenchmark-dev
-  clang-14 libclang-rt-14-dev
+  clang-14 libclang-rt-14-dev lld-14
   xvfb xauth
 )
 missing=()
