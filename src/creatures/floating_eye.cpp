@@ -50,7 +50,7 @@ int32_t puff_blend(int draw)
 constexpr float PI = 3.14159265358979f;
 constexpr float DEGREE = PI / 180.0f;
 
-constexpr float SIZE = 100.0f, CENTRE = 50.0f;
+constexpr float CENTRE = 50.0f;  // of the 100-px square
 // The player's points: for the pupil, and for steering.
 constexpr float PLAYER_X = 20.0f, PLAYER_PUPIL_Y = 12.0f, PLAYER_STEER_Y = 24.0f;
 
