@@ -15,9 +15,9 @@
 namespace {
 
 // A chain of n parts, each hung on the point of the one before, bending as it moves.
-MddFileSpec chain(int n)
+MddFileDesc chain(int n)
 {
-    MddFileSpec f;
+    MddFileDesc f;
     f.cells = {{0, 0, 16, 8, {{0, 4}, {16, 4}}}};
     MddSequenceSpec seq{true, {}};
     for (int k = 0; k < 2; ++k) {

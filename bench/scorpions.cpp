@@ -20,9 +20,9 @@ namespace {
 constexpr int SCORPIONS = 4;
 
 // Set 154: four keys in every sequence, the claws, torso and tail parts.
-MddFileSpec model_set()
+MddFileDesc model_set()
 {
-    MddFileSpec d;
+    MddFileDesc d;
     for (int i = 0; i < 22; i++)
         d.cells.push_back({int16_t(8 * i), 0, 8, 8, {}});
     const MddKeySpec key = {4, 4, {{0, 0, 130, 70, 0}, {1, 1, 80, 70, 0}, {2, 14, 20, 30, 0}, {3, 15, 30, 20, 0},

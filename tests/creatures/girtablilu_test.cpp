@@ -22,9 +22,9 @@ namespace {
 
 // Set 154: every sequence four keys of duration 2 and tween 2; the claws (part 0)
 // at (130, 70), the torso (part 1) at (80, 70), the tail (14..17) along the top.
-MddFileSpec model_set()
+MddFileDesc model_set()
 {
-    MddFileSpec d;
+    MddFileDesc d;
     for (int i = 0; i < 22; i++)
         d.cells.push_back({int16_t(8 * i), 0, 8, 8, {}});
     d.cells[20] = {200, 0, 24, 24, {}};

@@ -23,9 +23,9 @@ constexpr float WALK_Y = 400.0f;  // standing on the floor at 440
 constexpr int32_t LIFE = 5;
 
 // Set 65: cells 0..18, `sequences` sequences of 7 keys each showing cell 0.
-MddFileSpec model_set(int sequences)
+MddFileDesc model_set(int sequences)
 {
-    MddFileSpec d;
+    MddFileDesc d;
     for (int i = 0; i < 19; i++)
         d.cells.push_back({int16_t(12 * i), 0, 12, 12, {}});
     d.cells[0] = {0, 20, 40, 40, {}};

@@ -29,9 +29,9 @@ constexpr float PI_F = 3.14159265358979f;
 // Set 161: cell 0 the body (120 x 116), cell 1 the mouth, 17 the fireball, 18..21
 // the beam; every sequence shows parts 0 and 1. The breath's firing keys (3, 4)
 // last `fire_hold` frames each.
-MddFileSpec model_set(uint8_t fire_hold)
+MddFileDesc model_set(uint8_t fire_hold)
 {
-    MddFileSpec d;
+    MddFileDesc d;
     for (int i = 0; i < 22; i++)
         d.cells.push_back({int16_t(4 * i), 0, 4, 4, {}});
     d.cells[0] = {0, 0, 120, 116, {}};

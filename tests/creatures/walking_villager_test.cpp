@@ -20,9 +20,9 @@ namespace {
 
 // Set 13 with `sequences` sequences; sequence s shows cell s in each of its two
 // keys of 4 frames, so a layer's sequence and key can be read from its instance.
-MddFileSpec villager_set(int sequences)
+MddFileDesc villager_set(int sequences)
 {
-    MddFileSpec d;
+    MddFileDesc d;
     for (int i = 0; i < 8; i++)
         d.cells.push_back({int16_t(40 * i), 0, 40, 60, {}});
     for (int s = 0; s < sequences; s++) {

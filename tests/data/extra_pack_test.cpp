@@ -88,7 +88,7 @@ struct ExtraPackTest : ::testing::Test {
         MapFieldDesc field;
         field.rooms = {map_room(1, 1)};
         p.maps = {field, field};
-        p.anims = {MddFileSpec{{{0, 0, 8, 8, {}}}, {{false, {{4, 0, {{0, 0, 0, 0, 0}}}}}}}};
+        p.anims = {MddFileDesc{{{0, 0, 8, 8, {}}}, {{false, {{4, 0, {{0, 0, 0, 0, 0}}}}}}}};
         WavSpec tone;
         tone.pcm = wav_sine_pcm16(2205, 1, 880.0, RATE, 0.5);
         p.sounds = {{0x0A, tone}};

@@ -12,7 +12,7 @@ struct ColumnTest : MechanismTest {
     void SetUp() override
     {
         MechanismTest::SetUp();
-        MddFileSpec desc;
+        MddFileDesc desc;
         for (int i = 0; i < 10; i++)
             desc.cells.push_back({int16_t(60 * i), 0, 59, 340, {}});
         MddSequenceSpec seq{true, {}};

@@ -37,7 +37,7 @@ struct DecorationTest : ZonesTest {
     }
     void deco_set()
     {
-        MddFileSpec desc;
+        MddFileDesc desc;
         desc.cells = {{0, 0, 20, 20, {}}, {20, 0, 40, 20, {}}};
         desc.sequences = {
             {false, {{1, 0, {{0, 0, 10, 10, 0}}}, {1, 0, {{0, 0, 20, 10, 0}}}, {1, 0, {{1, 0, 30, 10, 0}}}}},

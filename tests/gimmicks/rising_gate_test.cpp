@@ -30,7 +30,7 @@ struct GateTest : GimmickTest {
     // The gate (80 x 60) and one link (20 x 40) of its animation set.
     void gate_cells()
     {
-        MddFileSpec desc;
+        MddFileDesc desc;
         desc.cells = {{0, 200, 80, 60, {}}, {80, 200, 20, 40, {}}};
         desc.sequences = {{false, {{1, 0, {MddPartSpec{0, 0, 0, 0, 0}}}}}};
         bench.anim_set(RISING_GATE_ANIM_SET, desc);

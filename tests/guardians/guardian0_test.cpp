@@ -509,7 +509,7 @@ TEST_F(Guardian0Test, ADefeatDuringTheEntryRunsTheSameWay)
 TEST_F(Guardian0Test, ItRunsWithoutItsAnimationSetsAndOnAFullPool)
 {
     for (uint16_t id = GUARDIAN0_SET_BODY; id <= GUARDIAN0_SET_RIGHT_BONES; id++)
-        bench.anim_set(id, MddFileSpec{});
+        bench.anim_set(id, MddFileDesc{});
     Task* g = enter({2, 5, 1, 0, 1});
     ASSERT_NE(g, nullptr);
     for (int f = 0; f < 600; f++)

@@ -354,7 +354,7 @@ TEST_F(ActionTest, TheCarriedPlayerIsSteeredToTheMiddlePoint)
 TEST_F(ActionTest, CarriedAndRiderPosesIgnoreWhatTheRecordHeld)
 {
     // A body set of 80 sequences of ten one-part keys: only the numbers tell poses apart.
-    MddFileSpec body;
+    MddFileDesc body;
     body.cells = {{0, 0, 8, 8, {}}};
     MddSequenceSpec seq{false, {}};
     for (int k = 0; k < 10; k++)

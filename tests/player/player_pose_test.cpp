@@ -30,9 +30,9 @@ constexpr int16_t BODY_U = 0, HAND_U = 64, WEAPON_U = 128, AFTER_U = 192;
 
 // A set whose every sequence holds ten keys of one part: the same picture under
 // every number, so that only the sequence and key numbers tell poses apart.
-MddFileSpec fixture_set(int sequences, int16_t u, int16_t w, int16_t h, int16_t px, int16_t py)
+MddFileDesc fixture_set(int sequences, int16_t u, int16_t w, int16_t h, int16_t px, int16_t py)
 {
-    MddFileSpec f;
+    MddFileDesc f;
     f.cells = {{u, 0, w, h, {}}};
     MddSequenceSpec seq{false, {}};
     for (int k = 0; k < 10; k++)
@@ -49,7 +49,7 @@ struct PlayerPoseTest : PlayerRoomTest {
     void SetUp() override
     {
         PlayerRoomTest::SetUp();
-        const MddFileSpec specs[5] = {
+        const MddFileDesc specs[5] = {
             fixture_set(90, BODY_U, 24, 48, 20, 24),    // body
             fixture_set(40, HAND_U, 8, 20, 10, 20),     // back hand
             fixture_set(40, HAND_U, 8, 20, 30, 20),     // front hand

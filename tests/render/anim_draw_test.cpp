@@ -58,7 +58,7 @@ struct AnimDrawTest : RecordingDeviceTest {
 
         // Cell 0 is 20 x 10 at (16, 8), cell 1 is 10 x 30 at (40, 0). The figure:
         // part 0 plain, part 1 mirrored, part 2 turned by 90 degrees.
-        MddFileSpec f;
+        MddFileDesc f;
         f.cells = {{16, 8, 20, 10, {}}, {40, 0, 10, 30, {}}};
         MddPartSpec mirrored{1, 1, -7, 4, 0, true};
         f.sequences = {{false, {{1, 0, {{0, 0, 5, -3, 0}, mirrored, {0, 2, 0, 0, 90}}}}}};

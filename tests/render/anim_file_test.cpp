@@ -38,9 +38,9 @@ bool set_is_empty(const AnimSet& s)
 
 // A figure that uses every record of the format: three cells (two with points),
 // a short sequence and a long one with a joint, negative numbers and wide angles.
-MddFileSpec full_figure()
+MddFileDesc full_figure()
 {
-    MddFileSpec f;
+    MddFileDesc f;
     f.cells = {
         {16, 8, 40, 20, {{30, 10}, {20, 0}}},
         {-4, 300, 20, 20, {{0, 10}}},
@@ -171,7 +171,7 @@ TEST_F(AnimFileTest, AttachmentPointsAreKeptInPolarFormAboutTheCellCentre)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.px << ", " << c.py);
-        MddFileSpec f;
+        MddFileDesc f;
         f.cells = {{0, 0, 40, 20, {{c.px, c.py}}}};
         const AnimSet* s = fixture.load(0, f);
         ASSERT_EQ(s->cells[0].point_count, 1);
@@ -190,7 +190,7 @@ TEST_F(AnimFileTest, LargestPartCountCoversEveryKeyOfEverySequence)
         for (int i = 0; i < parts; ++i) k.parts.push_back({0, uint8_t(i), 0, 0, 0});
         return k;
     };
-    MddFileSpec f;
+    MddFileDesc f;
     f.cells = {{0, 0, 8, 8, {}}};
     f.sequences = {{false, {key(3)}}, {true, {key(7), key(5)}}};
     EXPECT_EQ(fixture.load(0, f)->largest_part_count, 7);
@@ -237,7 +237,7 @@ TEST_F(AnimFileTest, IndexesOutsideTheirTablesAreRefused)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        MddFileSpec f;
+        MddFileDesc f;
         f.cells = {{0, 0, 10, 10, {{5, 5}}}, {0, 0, 10, 10, {}}};
         f.sequences = {{true, {{1, 1, {{0, 0, 0, 0, 0}, c.part}}}}};
         testing::internal::CaptureStderr();
@@ -261,7 +261,7 @@ TEST_F(AnimFileTest, AParentIsJudgedByTheLastPartOfItsId)
 {
     // Two parts carry id 0; the later one, on a cell without points, is the one
     // an instance hangs the child on.
-    MddFileSpec f;
+    MddFileDesc f;
     f.cells = {{0, 0, 10, 10, {{5, 5}}}, {0, 0, 10, 10, {}}};
     MddPartSpec child{0, 1, 0, 0, 0, false, true, 0, 0, 0};
     f.sequences = {{true, {{1, 1, {{0, 0, 0, 0, 0}, {1, 0, 0, 0, 0}, child}}}}};
@@ -305,9 +305,9 @@ TEST_F(AnimFileTest, BaseSetsLoadFromTheDataTreeAndMissingFilesStayEmpty)
 {
     TempDataDir data;
     file_layer_ready = 1;
-    MddFileSpec body;
+    MddFileDesc body;
     body.cells = {{1, 2, 3, 4, {}}};
-    MddFileSpec sheet;
+    MddFileDesc sheet;
     sheet.cells = {{5, 6, 7, 8, {}}, {9, 10, 11, 12, {}}};
     ASSERT_TRUE(mdd_write_file(data.data + "/anime/player_body.mdd", body));
     ASSERT_TRUE(mdd_write_file(data.data + "/anime/hell.mdd", sheet));
@@ -330,7 +330,7 @@ TEST_F(AnimFileTest, ExtraSetIdsCountFromAThousand)
     file_layer_ready = 1;
     std::vector<std::string> names;
     for (int j = 0; j < 6; ++j) {
-        MddFileSpec f;
+        MddFileDesc f;
         for (int c = 0; c <= j; ++c) f.cells.push_back({int16_t(10 * j), 0, 4, 4, {}});
         names.push_back("ex/pack/anime/" + std::to_string(1000 + j) + ".mdd");
         ASSERT_TRUE(mdd_write_file(data.data + "/" + names.back(), f));
@@ -358,7 +358,7 @@ TEST_F(AnimFileTest, ParsingStopsBeforeTheNextFileOnceTheProgramStops)
 {
     TempDataDir data;
     file_layer_ready = 1;
-    MddFileSpec f;
+    MddFileDesc f;
     f.cells = {{0, 0, 4, 4, {}}};
     ASSERT_TRUE(mdd_write_file(data.data + "/anime/player_body.mdd", f));
     system_flag_set(SYSF_STOPPING);
@@ -369,10 +369,10 @@ TEST_F(AnimFileTest, ParsingStopsBeforeTheNextFileOnceTheProgramStops)
 
 TEST_F(AnimFileTest, FrameOffsetIsTheAlternateSheetCellMinusTheOwnFirstCell)
 {
-    MddFileSpec own;
+    MddFileDesc own;
     own.cells = {{100, 40, 8, 8, {}}};
     fixture.load(3, own);
-    MddFileSpec sheet;
+    MddFileDesc sheet;
     for (int i = 0; i < 13; ++i) sheet.cells.push_back({int16_t(i == 12 ? 300 : 0), 40, 8, 8, {}});
     fixture.load(ANIM_ALTERNATE_LOOK_SET, sheet);
 

@@ -27,7 +27,7 @@ struct AnimTestSets {
         anim_file_reset();
         heap_reset_all();
     }
-    AnimSet* load(uint16_t id, const MddFileSpec& desc)
+    AnimSet* load(uint16_t id, const MddFileDesc& desc)
     {
         const std::vector<uint8_t> bytes = mdd_write(desc);
         mdd_parse_bytes(&sets[id], bytes.data(), uint32_t(bytes.size()), "fixture.mdd");

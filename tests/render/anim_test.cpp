@@ -34,7 +34,7 @@ struct AnimTest : ::testing::Test {
 // Cell 0 is a 40 x 20 body with a point in the middle of its right edge (polar:
 // angle 0, distance 20); cell 1 a 20 x 20 limb with a point in the middle of its
 // left edge (angle pi, distance 10); cell 2 has no points.
-std::vector<MddCellSpec> jointed_cells()
+std::vector<MddCellDesc> jointed_cells()
 {
     return {{0, 0, 40, 20, {{40, 10}}}, {64, 0, 20, 20, {{0, 10}}}, {96, 0, 8, 8, {}}};
 }
@@ -50,9 +50,9 @@ MddPartSpec limb(int16_t x, int16_t y, uint16_t angle, bool mirrored = false)
 }
 
 // One long sequence: key 0 (duration, tween) showing `from`, key 1 showing `to`.
-MddFileSpec two_keys(uint8_t duration, uint8_t tween, std::vector<MddPartSpec> from, std::vector<MddPartSpec> to)
+MddFileDesc two_keys(uint8_t duration, uint8_t tween, std::vector<MddPartSpec> from, std::vector<MddPartSpec> to)
 {
-    MddFileSpec f;
+    MddFileDesc f;
     f.cells = jointed_cells();
     f.sequences = {{true, {{duration, tween, std::move(from)}, {1, 0, std::move(to)}}}};
     return f;
@@ -60,7 +60,7 @@ MddFileSpec two_keys(uint8_t duration, uint8_t tween, std::vector<MddPartSpec> f
 
 TEST_F(AnimTest, NewInstanceHasItsSetsPartStatesAndNoPartsById)
 {
-    MddFileSpec f = two_keys(1, 1, {part(0, 0, 0, 0), part(1, 0, 0, 0)}, {part(0, 0, 0, 0)});
+    MddFileDesc f = two_keys(1, 1, {part(0, 0, 0, 0), part(1, 0, 0, 0)}, {part(0, 0, 0, 0)});
     f.sequences.push_back({false, {{1, 0, {part(0, 0, 0, 0), part(1, 0, 0, 0), part(2, 0, 0, 0)}}}});
     fixture.load(4, f);
     AnimInstance* a = create(4);
@@ -79,7 +79,7 @@ TEST_F(AnimTest, NewInstanceHasItsSetsPartStatesAndNoPartsById)
 
 TEST_F(AnimTest, KeysAndSequencesOutOfRangeFallBackToZero)
 {
-    MddFileSpec f;
+    MddFileDesc f;
     f.cells = jointed_cells();
     // Key 1 lists its parts in reverse id order.
     f.sequences = {{false, {{1, 0, {part(0, 1, 2, 3)}}, {1, 0, {part(1, 10, 20, 30), part(0, 40, 50, 60)}}}},
@@ -124,7 +124,7 @@ TEST_F(AnimTest, FrameTimerChangesTheKeyAfterItsScaledDuration)
     const Case cases[] = {{0, 1.0f, 1}, {2, 1.0f, 3}, {2, 0.5f, 2}, {3, 2.0f, 7}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << int(c.duration) << " x " << c.speed);
-        MddFileSpec f;
+        MddFileDesc f;
         f.cells = jointed_cells();
         f.sequences = {{false, {{c.duration, 0, {part(0, 0, 0, 0)}}, {c.duration, 0, {part(0, 5, 0, 0)}}}}};
         fixture.load(1, f);
@@ -255,7 +255,7 @@ TEST_F(AnimTest, APartMissingFromTheNextKeyStaysStill)
 
 TEST_F(AnimTest, TweenToKeyStartsFromTheCurrentStateAndStopsShortOfTheTarget)
 {
-    MddFileSpec f = two_keys(0, 0, {part(0, 0, 0, 0)}, {part(0, 8, 0, 0)});
+    MddFileDesc f = two_keys(0, 0, {part(0, 0, 0, 0)}, {part(0, 8, 0, 0)});
     f.sequences.push_back({false, {{1, 0, {part(0, 100, 40, 20)}}}});
     fixture.load(1, f);
     AnimInstance* a = create(1);
@@ -353,7 +353,7 @@ TEST_F(AnimTest, AParentKeptFromAnotherKeyWithoutThePointLeavesThePartInPlace)
 {
     // Key 1 shows the body on a cell without points; the limb keeps its parent
     // reference from the move that key 0 prepared.
-    MddFileSpec f;
+    MddFileDesc f;
     f.cells = jointed_cells();
     f.sequences = {{true,
                     {{0, 2, {part(0, 0, 0, 0), limb(0, 0, 0)}},
@@ -375,7 +375,7 @@ TEST_F(AnimTest, AParentKeptFromAnotherKeyWithoutThePointLeavesThePartInPlace)
 
 TEST_F(AnimTest, ScaleRotateTurnsTheFigureAboutPartZero)
 {
-    MddFileSpec f;
+    MddFileDesc f;
     f.cells = jointed_cells();
     f.sequences = {{false, {{1, 0, {part(0, 0, 0, 10), part(1, 10, 0, 0), part(2, 0, 5, 355)}}}}};
     fixture.load(1, f);

@@ -17,11 +17,11 @@ void put16(std::vector<uint8_t>& out, unsigned v)
 
 }  // namespace
 
-std::vector<uint8_t> mdd_write(const MddFileSpec& desc)
+std::vector<uint8_t> mdd_write(const MddFileDesc& desc)
 {
     std::vector<uint8_t> out;
     put8(out, unsigned(desc.cells.size()));
-    for (const MddCellSpec& c : desc.cells) {
+    for (const MddCellDesc& c : desc.cells) {
         put16(out, uint16_t(c.x));
         put16(out, uint16_t(c.y));
         put16(out, uint16_t(c.width));
@@ -56,7 +56,7 @@ std::vector<uint8_t> mdd_write(const MddFileSpec& desc)
     return out;
 }
 
-bool mdd_write_file(const std::string& path, const MddFileSpec& desc)
+bool mdd_write_file(const std::string& path, const MddFileDesc& desc)
 {
     const std::vector<uint8_t> bytes = mdd_write(desc);
     return temp_write_file(path, bytes.data(), bytes.size());

@@ -10,7 +10,7 @@ struct MddPointSpec {
     int16_t x, y;  // inside the cell, from its top-left corner
 };
 
-struct MddCellSpec {
+struct MddCellDesc {
     int16_t x, y, width, height;  // texels
     std::vector<MddPointSpec> points;
 };
@@ -37,11 +37,11 @@ struct MddSequenceSpec {
     std::vector<MddKeySpec> keys;  // at most 127
 };
 
-struct MddFileSpec {
-    std::vector<MddCellSpec> cells;
+struct MddFileDesc {
+    std::vector<MddCellDesc> cells;
     std::vector<MddSequenceSpec> sequences;
 };
 
-std::vector<uint8_t> mdd_write(const MddFileSpec& desc);
+std::vector<uint8_t> mdd_write(const MddFileDesc& desc);
 // Writes the file, making its folders.
-bool mdd_write_file(const std::string& path, const MddFileSpec& desc);
+bool mdd_write_file(const std::string& path, const MddFileDesc& desc);

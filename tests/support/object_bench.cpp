@@ -279,7 +279,7 @@ void ObjectBench::set_field_texture(int w, int h, const std::vector<uint8_t>& rg
     texture_files[field_texture.d3d_texture] = BENCH_FIELD_TEXTURE_NAME;
 }
 
-AnimSet* ObjectBench::anim_set(uint16_t id, const MddFileSpec& desc)
+AnimSet* ObjectBench::anim_set(uint16_t id, const MddFileDesc& desc)
 {
     const std::vector<uint8_t> bytes = mdd_write(desc);
     mdd_free_set(&sets[id]);
@@ -289,7 +289,7 @@ AnimSet* ObjectBench::anim_set(uint16_t id, const MddFileSpec& desc)
 
 AnimSet* ObjectBench::anim_grid(uint16_t id, int count, int w, int h, int columns, int x0, int y0)
 {
-    MddFileSpec desc;
+    MddFileDesc desc;
     for (int i = 0; i < count; i++)
         desc.cells.push_back({int16_t(x0 + i % columns * w), int16_t(y0 + i / columns * h), int16_t(w), int16_t(h), {}});
     desc.sequences = {{false, {{1, 0, {MddPartSpec{0, 0, 0, 0, 0}}}}}};

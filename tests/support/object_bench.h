@@ -185,7 +185,7 @@ struct ObjectBench {
     // Names the texture in the draw readers (for pictures the bench did not load).
     void name_texture(const GpuTexture* texture, const std::string& name) { texture_files[texture] = name; }
     // Parses the description into set id.
-    AnimSet* anim_set(uint16_t id, const MddFileSpec& desc);
+    AnimSet* anim_set(uint16_t id, const MddFileDesc& desc);
     // Set id made of count cells of w x h texels, laid out in rows of `columns`
     // from texel (x0, y0); one sequence of one key showing cell 0.
     AnimSet* anim_grid(uint16_t id, int count, int w, int h, int columns, int x0 = 0, int y0 = 0);

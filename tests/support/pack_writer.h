@@ -40,7 +40,7 @@ struct ExtraPackDesc {
     // the first, as the pack world reads the first map once more.
     std::vector<MapFieldDesc> maps;
     bool shop = true;  // "mapdata/shop.msd", one empty screen
-    std::vector<MddFileSpec> anims;                   // "anime/1000.mdd" onward
+    std::vector<MddFileDesc> anims;                   // "anime/1000.mdd" onward
     std::vector<std::pair<int, WavSpec>> sounds;      // id, "sound/se%02x.wav"
     std::vector<MusicPackTrack> music;                // "music/pack.dat" and its tracks
     std::vector<std::pair<std::string, std::vector<TextCodes>>> texts;  // language, "script_code.dat"

@@ -29,7 +29,7 @@ DemoClaims demo_world_claims()
     return claims;
 }
 
-bool same_cell(const MddCellSpec& a, int x, int y, int w, int h)
+bool same_cell(const MddCellDesc& a, int x, int y, int w, int h)
 {
     return a.x == x && a.y == y && a.width == w && a.height == h;
 }
@@ -44,7 +44,7 @@ TEST(DemoClaims, TheSecondLooksSetHoldsTheOrbsCellsAndHanumansAnchorOnce)
         EXPECT_TRUE(names.insert(f.first).second) << f.first << " written twice";
     const auto hell = std::find_if(files.begin(), files.end(), [](const auto& f) { return f.first == DEMO_HELL_SET; });
     ASSERT_NE(hell, files.end());
-    const std::vector<MddCellSpec>& cells = hell->second.cells;
+    const std::vector<MddCellDesc>& cells = hell->second.cells;
     // The rooms' writers claim further cells of it (the devil's 22, the enkidu's 33).
     ASSERT_GE(cells.size(), 27u);
     for (int n = 0; n < 3; n++)
@@ -58,7 +58,7 @@ TEST(DemoClaims, TheSecondLooksSetHoldsTheOrbsCellsAndHanumansAnchorOnce)
     EXPECT_TRUE(same_cell(cells[26], x, y, 40, 44));
 }
 
-MddFileSpec one_cell()
+MddFileDesc one_cell()
 {
     return {{{0, 0, 20, 20, {}}}, {}};
 }

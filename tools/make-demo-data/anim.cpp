@@ -26,7 +26,7 @@
 #include "support/mdd_writer.h"
 
 // The decoration set 118 (scenery.cpp).
-MddFileSpec demo_decoration_set();
+MddFileDesc demo_decoration_set();
 
 namespace {
 
@@ -87,12 +87,12 @@ const SizedCell statue_cells[] = {{0, 940, 240, 80, 80, Paint::ring}, {0, 560, 2
 const int16_t column_windows[2][4] = {{360, 0, 40, 60}, {440, 0, 40, 60}};
 
 // A 32 x 32 square of a sheet's grid, 32 a row: the cells nobody claims.
-MddCellSpec grid_cell(uint16_t i)
+MddCellDesc grid_cell(uint16_t i)
 {
     return {int16_t(i % 32 * 32), int16_t(i / 32 * 32), 32, 32, {}};
 }
 
-MddCellSpec sheet2_cell(uint16_t i)
+MddCellDesc sheet2_cell(uint16_t i)
 {
     return {int16_t(i * 64), 512, 64, 64, {}};
 }
@@ -116,9 +116,9 @@ void claim_effects(DemoClaims& claims)
         claims.cell("anime/01effect2.mdd", c.cell, {c.x, c.y, c.width, c.height, {}}, "the effects");
 }
 
-MddFileSpec one_key(std::vector<MddCellSpec> cells)
+MddFileDesc one_key(std::vector<MddCellDesc> cells)
 {
-    MddFileSpec f;
+    MddFileDesc f;
     f.cells = std::move(cells);
     f.sequences = {{false, {{1, 0, {MddPartSpec{0, 0, 0, 0, 0}}}}}};
     return f;
@@ -128,9 +128,9 @@ MddFileSpec one_key(std::vector<MddCellSpec> cells)
 // four of them (40 x 40), then the shatter pieces' cells 8..11 (24, 28, 26 and
 // 26 by 20) cut across the floor and wall tiles, and the push-block switch's
 // cell 17.
-std::vector<MddCellSpec> demo_field_pieces()
+std::vector<MddCellDesc> demo_field_pieces()
 {
-    std::vector<MddCellSpec> cells;
+    std::vector<MddCellDesc> cells;
     for (int i = 0; i < 8; ++i) cells.push_back({int16_t(20 + 20 * i), 20, 20, 20, {}});
     cells[1].width = cells[1].height = 40;
     for (int16_t w : {24, 28, 26, 26}) cells.push_back({int16_t(20 + 30 * (cells.size() - 8)), 20, w, 20, {}});
@@ -142,7 +142,7 @@ std::vector<MddCellSpec> demo_field_pieces()
 
 // Set 204, "13grass": the five grass pieces of the shatter sprites, a wide one and
 // four small ones, from the tiles along the sheet's second row.
-MddFileSpec demo_grass()
+MddFileDesc demo_grass()
 {
     return one_key({{20, 24, 34, 16, {}}, {60, 24, 16, 16, {}}, {80, 24, 16, 16, {}}, {100, 24, 12, 16, {}},
                     {120, 24, 12, 16, {}}});
@@ -240,27 +240,27 @@ void paint_column(std::vector<uint8_t>& px, int width, const int16_t* w, bool se
 
 // The leucrocota: ten cells of 60 x 20 in a row from texel (0, 40) of the
 // creature sheet of its field ("eveg01.png").
-MddFileSpec demo_leucrocota()
+MddFileDesc demo_leucrocota()
 {
-    std::vector<MddCellSpec> cells;
+    std::vector<MddCellDesc> cells;
     for (int i = 0; i < 10; ++i) cells.push_back({int16_t(i * 60), 40, 60, 20, {}});
     return one_key(cells);
 }
 
 // The black dog (set 73): nine cells of 48 x 26 in a row from texel (0, 60) of
 // "eveg01.png".
-MddFileSpec demo_blackdog()
+MddFileDesc demo_blackdog()
 {
-    std::vector<MddCellSpec> cells;
+    std::vector<MddCellDesc> cells;
     for (int i = 0; i < 9; ++i) cells.push_back({int16_t(i * 48), 60, 48, 26, {}});
     return one_key(cells);
 }
 
 // Hanuman (set 63): 22 cells of 40 x 44 on "eveg01.png" (demo_hanuman_cell_at), then
 // the burst (60 x 60) and a chain segment (80 x 30) at the sheet's right end.
-MddFileSpec demo_hanuman()
+MddFileDesc demo_hanuman()
 {
-    std::vector<MddCellSpec> cells;
+    std::vector<MddCellDesc> cells;
     for (int i = 0; i < 22; ++i) {
         int x, y;
         demo_hanuman_cell_at(i, x, y);
@@ -273,7 +273,7 @@ MddFileSpec demo_hanuman()
 
 // The rising gate's set ("04chain"), on the field's second area picture: cell 0
 // the gate, 80 x 60 from texel (0, 200), cell 1 one link, 20 x 40 beside it.
-MddFileSpec demo_chain()
+MddFileDesc demo_chain()
 {
     return one_key({{0, 200, 80, 60, {}}, {80, 200, 20, 40, {}}});
 }
@@ -390,7 +390,7 @@ void demo_claim_anim(DemoClaims& claims)
     claims.cells("anime/evegXX.mdd", 0, demo_field_pieces(), "the field pieces");
     const struct {
         const char* name;
-        MddFileSpec desc;
+        MddFileDesc desc;
     } files[] = {
         {"anime/13grass.mdd", demo_grass()},
         {"anime/leucrocota.mdd", demo_leucrocota()},

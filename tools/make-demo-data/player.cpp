@@ -32,9 +32,9 @@ constexpr int COSTUME_ROWS = 360;
 
 // Cells: texel rectangles of the sheet.
 enum : uint16_t { CELL_TORSO, CELL_HEAD, CELL_LEG };
-const MddCellSpec body_cells[] = {{0, 0, 20, 22, {}}, {32, 0, 16, 14, {}}, {64, 0, 8, 14, {}}};
-const MddCellSpec arm_cell = {96, 0, 6, 18, {}};
-const MddCellSpec blade_cell = {128, 0, 6, 36, {}};
+const MddCellDesc body_cells[] = {{0, 0, 20, 22, {}}, {32, 0, 16, 14, {}}, {64, 0, 8, 14, {}}};
+const MddCellDesc arm_cell = {96, 0, 6, 18, {}};
+const MddCellDesc blade_cell = {128, 0, 6, 36, {}};
 
 // Body cells of the effects, by cell number: the whole figure standing (14), the
 // figure turned to the front and to the side (79, 80), the hurt flash (109) and
@@ -47,13 +47,13 @@ enum : uint16_t {
     CELL_SHARD = 110,
     BODY_CELL_COUNT = 111,
 };
-const MddCellSpec figure_cells[3] = {{600, 96, 40, 48, {}}, {640, 96, 40, 48, {}}, {680, 96, 40, 48, {}}};
-const MddCellSpec hurt_cell = {720, 96, 16, 40, {}};
-const MddCellSpec shard_cell = {740, 96, 16, 16, {}};
+const MddCellDesc figure_cells[3] = {{600, 96, 40, 48, {}}, {640, 96, 40, 48, {}}, {680, 96, 40, 48, {}}};
+const MddCellDesc hurt_cell = {720, 96, 16, 40, {}};
+const MddCellDesc shard_cell = {740, 96, 16, 16, {}};
 // Weapon cells 21 and 23: the shields of items 16 and 75 once used up.
 enum : uint16_t { CELL_SHIELD = 21, CELL_SHIELD_LARGE = 23, WEAPON_CELL_COUNT = 24 };
-const MddCellSpec shield_cell = {160, 0, 16, 16, {}};
-const MddCellSpec large_shield_cell = {180, 0, 18, 20, {}};
+const MddCellDesc shield_cell = {160, 0, 16, 16, {}};
+const MddCellDesc large_shield_cell = {180, 0, 18, 20, {}};
 
 struct Sheet {
     std::vector<uint8_t> px = std::vector<uint8_t>(size_t(SHEET) * SHEET * 4, 0);
@@ -68,7 +68,7 @@ struct Sheet {
                 p[3] = 255;
             }
     }
-    void cell(const MddCellSpec& c, uint32_t rgb, int dy = 0)
+    void cell(const MddCellDesc& c, uint32_t rgb, int dy = 0)
     {
         fill(c.x, c.y + dy, c.x + c.width, c.y + c.height + dy, rgb);
     }
@@ -82,7 +82,7 @@ struct Sheet {
     }
     // The whole 40 x 48 figure in one cell: head, torso and legs, seen from the
     // front or from the side (narrower, the eye on its facing edge).
-    void figure(const MddCellSpec& c, bool side, bool costume, int dy)
+    void figure(const MddCellDesc& c, bool side, bool costume, int dy)
     {
         const int x = c.x, y = c.y + dy, half = side ? 7 : 10;
         fill(x + 20 - 7, y + 1, x + 20 + 7, y + 13, 0xF0C8A0);  // head
@@ -99,7 +99,7 @@ struct Sheet {
         fill(x + 21, y + 34, x + 20 + half - 1, y + 48, costume ? 0x204020 : 0x303040);
     }
     // A soft bright streak, brightest in its middle.
-    void flash(const MddCellSpec& c)
+    void flash(const MddCellDesc& c)
     {
         for (int y = 0; y < c.height; y++)
             for (int x = 0; x < c.width; x++) {
@@ -110,7 +110,7 @@ struct Sheet {
             }
     }
     // A diamond chip.
-    void shard(const MddCellSpec& c)
+    void shard(const MddCellDesc& c)
     {
         for (int y = 0; y < c.height; y++)
             for (int x = 0; x < c.width; x++) {
@@ -120,7 +120,7 @@ struct Sheet {
             }
     }
     // A round shield with a rim and a boss.
-    void shield(const MddCellSpec& c, uint32_t rgb)
+    void shield(const MddCellDesc& c, uint32_t rgb)
     {
         for (int y = 0; y < c.height; y++)
             for (int x = 0; x < c.width; x++) {
@@ -209,9 +209,9 @@ int swing_arm(int k)
     return k < 6 ? 180 : k < 8 ? 225 : k < 14 ? 270 : 300;
 }
 
-MddFileSpec body_file()
+MddFileDesc body_file()
 {
-    MddFileSpec f;
+    MddFileDesc f;
     f.cells.assign(std::begin(body_cells), std::end(body_cells));
     // Up to the effects' cells; those between them show the torso.
     f.cells.resize(BODY_CELL_COUNT, body_cells[CELL_TORSO]);
@@ -237,9 +237,9 @@ MddFileSpec body_file()
     return f;
 }
 
-MddFileSpec hand_file(bool front)
+MddFileDesc hand_file(bool front)
 {
-    MddFileSpec f;
+    MddFileDesc f;
     f.cells = {arm_cell};
     const int16_t x = front ? 28 : 12;
     auto arm = [x](bool left, int angle) { return MddKeySpec{4, 0, {part(0, 0, x, 24, angle, left)}}; };
@@ -257,9 +257,9 @@ MddFileSpec hand_file(bool front)
 
 // Weapon parts are drawn 40 pixels left and 32 up of their position (2 left when
 // mirrored), turned about their centre: the blade follows the front arm.
-MddFileSpec weapon_file()
+MddFileDesc weapon_file()
 {
-    MddFileSpec f;
+    MddFileDesc f;
     f.cells.assign(WEAPON_CELL_COUNT, blade_cell);
     f.cells[CELL_SHIELD] = shield_cell;
     f.cells[CELL_SHIELD_LARGE] = large_shield_cell;
@@ -286,7 +286,7 @@ bool demo_write_player(const std::string& data, DemoClaims& claims)
 {
     const struct {
         const char* name;
-        MddFileSpec desc;
+        MddFileDesc desc;
     } files[] = {
         {"anime/player_body.mdd", body_file()},
         {"anime/player_handB.mdd", hand_file(false)},

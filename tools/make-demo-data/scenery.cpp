@@ -81,9 +81,9 @@ void demo_paint_caption_picture(std::vector<uint8_t>& rgba, int width, const Gly
         glyph(rgba, width, atlas, name[i], 12 + 20 * i, 40, 2, 250, 220, 120);
 }
 
-MddFileSpec demo_decoration_set()
+MddFileDesc demo_decoration_set()
 {
-    MddFileSpec f;
+    MddFileDesc f;
     f.cells = {{40, 20, 20, 20, {}}, {40, 20, 20, 20, {}}, {40, 20, 20, 20, {}}};
     auto arm = [](uint16_t angle, int16_t reach) {
         std::vector<MddPartSpec> parts;

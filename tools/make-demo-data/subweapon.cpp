@@ -96,21 +96,21 @@ void demo_paint_subweapons(std::vector<uint8_t>& px, int width)
 }
 
 // The cells of the orb's guardian picture nobody claims.
-static MddCellSpec orb_placeholder(uint16_t)
+static MddCellDesc orb_placeholder(uint16_t)
 {
     return {0, 0, ORB_CELL, ORB_CELL, {}};
 }
 
 void demo_claim_subweapon_anim(DemoClaims& claims)
 {
-    std::vector<MddCellSpec> blades;
+    std::vector<MddCellDesc> blades;
     for (int n = 0; n < SW_CELLS; n++)
         blades.push_back({int16_t(n * (SW_CELL + 2)), SW_ROW_Y, SW_CELL, SW_CELL, {}});
     claims.shared_set("anime/subweapon.mdd", nullptr, 0);
     claims.cells("anime/subweapon.mdd", 0, blades, "the sub-weapons");
     // The growing orb's four pictures first, the particle orb's four from cell
     // 14; the set's first key shows cell 1.
-    std::vector<MddCellSpec> orb, streaks;
+    std::vector<MddCellDesc> orb, streaks;
     for (int n = 0; n < 4; n++)
         orb.push_back({int16_t(n * ORB_CELL), 0, ORB_CELL, ORB_CELL, {}});
     for (int n = 0; n < DEMO_ORB_PARTICLE_PICTURES; n++)

@@ -12,11 +12,11 @@ bool DemoClaims::refuse(const std::string& what, const std::string& first, const
     return false;
 }
 
-bool DemoClaims::file(const std::string& name, MddFileSpec spec, const std::string& owner)
+bool DemoClaims::file(const std::string& name, MddFileDesc desc, const std::string& owner)
 {
     if (shared.count(name))
         return refuse(name, "the writers of its cells", owner);
-    auto [at, fresh] = files.try_emplace(name, std::move(spec), owner);
+    auto [at, fresh] = files.try_emplace(name, std::move(desc), owner);
     return fresh || refuse(name, at->second.second, owner);
 }
 
@@ -25,15 +25,15 @@ std::string DemoClaims::set_file(uint16_t id)
     return id < ANIM_BASE_SET_COUNT && anim_file_names[id] ? anim_file_names[id] : "";
 }
 
-bool DemoClaims::set(uint16_t id, MddFileSpec spec, const std::string& owner)
+bool DemoClaims::set(uint16_t id, MddFileDesc desc, const std::string& owner)
 {
     const std::string name = set_file(id);
     if (name.empty())
         return refuse("set " + std::to_string(id) + " (not in the set table)", "nobody", owner);
-    return file(name, std::move(spec), owner);
+    return file(name, std::move(desc), owner);
 }
 
-bool DemoClaims::set_cells(uint16_t id, uint16_t first, const std::vector<MddCellSpec>& specs,
+bool DemoClaims::set_cells(uint16_t id, uint16_t first, const std::vector<MddCellDesc>& specs,
                            const std::string& owner)
 {
     const std::string name = set_file(id);
@@ -42,7 +42,7 @@ bool DemoClaims::set_cells(uint16_t id, uint16_t first, const std::vector<MddCel
     return cells(name, first, specs, owner);
 }
 
-void DemoClaims::shared_set(const std::string& name, MddCellSpec (*placeholder)(uint16_t), uint16_t least)
+void DemoClaims::shared_set(const std::string& name, MddCellDesc (*placeholder)(uint16_t), uint16_t least)
 {
     Shared& s = shared[name];
     if (!s.placeholder)
@@ -51,15 +51,15 @@ void DemoClaims::shared_set(const std::string& name, MddCellSpec (*placeholder)(
         s.least = least;
 }
 
-bool DemoClaims::cell(const std::string& name, uint16_t cell, const MddCellSpec& spec, const std::string& owner)
+bool DemoClaims::cell(const std::string& name, uint16_t cell, const MddCellDesc& desc, const std::string& owner)
 {
     if (files.count(name))
         return refuse(name, files.at(name).second, owner);
-    auto [at, fresh] = shared[name].cells.try_emplace(cell, spec, owner);
+    auto [at, fresh] = shared[name].cells.try_emplace(cell, desc, owner);
     return fresh || refuse(name + " cell " + std::to_string(cell), at->second.second, owner);
 }
 
-bool DemoClaims::cells(const std::string& name, uint16_t first, const std::vector<MddCellSpec>& specs,
+bool DemoClaims::cells(const std::string& name, uint16_t first, const std::vector<MddCellDesc>& specs,
                        const std::string& owner)
 {
     bool all = true;
@@ -91,24 +91,24 @@ bool DemoClaims::track(int number, std::vector<int> notes, const std::string& ow
     return fresh || refuse("music track " + std::to_string(number), at->second.owner, owner);
 }
 
-std::vector<std::pair<std::string, MddFileSpec>> DemoClaims::assemble() const
+std::vector<std::pair<std::string, MddFileDesc>> DemoClaims::assemble() const
 {
-    std::vector<std::pair<std::string, MddFileSpec>> out;
+    std::vector<std::pair<std::string, MddFileDesc>> out;
     for (const auto& [name, f] : files)
         out.emplace_back(name, f.first);
     for (const auto& [name, s] : shared) {
-        MddFileSpec spec;
+        MddFileDesc desc;
         const uint16_t count = s.cells.empty() ? s.least : std::max<uint16_t>(s.least, uint16_t(s.cells.rbegin()->first + 1));
         for (uint16_t c = 0; c < count; c++) {
             auto at = s.cells.find(c);
-            spec.cells.push_back(at != s.cells.end() ? at->second.first
+            desc.cells.push_back(at != s.cells.end() ? at->second.first
                                  : s.placeholder     ? s.placeholder(c)
-                                                     : MddCellSpec{0, 0, 20, 20, {}});
+                                                     : MddCellDesc{0, 0, 20, 20, {}});
         }
-        spec.sequences = s.sequences;
-        if (spec.sequences.empty())
-            spec.sequences = {{false, {{1, 0, {MddPartSpec{0, 0, 0, 0, 0}}}}}};
-        out.emplace_back(name, std::move(spec));
+        desc.sequences = s.sequences;
+        if (desc.sequences.empty())
+            desc.sequences = {{false, {{1, 0, {MddPartSpec{0, 0, 0, 0, 0}}}}}};
+        out.emplace_back(name, std::move(desc));
     }
     return out;
 }
@@ -119,8 +119,8 @@ bool demo_claims_write_files(const DemoClaims& claims, const std::string& data)
         std::fprintf(stderr, "make-demo-data: %s\n", claims.complaint.c_str());
         return false;
     }
-    for (const auto& [name, spec] : claims.assemble())
-        if (!mdd_write_file(data + "/" + name, spec)) {
+    for (const auto& [name, desc] : claims.assemble())
+        if (!mdd_write_file(data + "/" + name, desc)) {
             std::fprintf(stderr, "make-demo-data: cannot write %s/%s\n", data.c_str(), name.c_str());
             return false;
         }

@@ -19,8 +19,8 @@ struct DemoClaims {
     // cells nobody claims take the set's placeholder; its sequences belong to
     // one owner (one key showing cell 0 when nobody claims them).
     struct Shared {
-        std::map<uint16_t, std::pair<MddCellSpec, std::string>> cells;
-        MddCellSpec (*placeholder)(uint16_t cell) = nullptr;
+        std::map<uint16_t, std::pair<MddCellDesc, std::string>> cells;
+        MddCellDesc (*placeholder)(uint16_t cell) = nullptr;
         uint16_t least = 0;  // cells the set has at the least
         std::vector<MddSequenceSpec> sequences;
         std::string sequences_owner;
@@ -33,7 +33,7 @@ struct DemoClaims {
         std::string owner;
     };
 
-    std::map<std::string, std::pair<MddFileSpec, std::string>> files;  // by name under the data folder
+    std::map<std::string, std::pair<MddFileDesc, std::string>> files;  // by name under the data folder
     std::map<std::string, Shared> shared;
     std::map<std::pair<int, int>, Text> texts;  // by (text, line)
     std::map<int, Track> tracks;
@@ -42,27 +42,27 @@ struct DemoClaims {
     bool ok() const { return complaint.empty(); }
 
     // A whole animation file ("anime/<name>.mdd").
-    bool file(const std::string& name, MddFileSpec spec, const std::string& owner);
+    bool file(const std::string& name, MddFileDesc desc, const std::string& owner);
     // The file of animation set `id`, as the engine's set table names it ("" for
     // an id outside the table, which is refused).
     static std::string set_file(uint16_t id);
-    bool set(uint16_t id, MddFileSpec spec, const std::string& owner);
+    bool set(uint16_t id, MddFileDesc desc, const std::string& owner);
     // Cells first, first + 1, ... of set `id`, shared with other writers.
-    bool set_cells(uint16_t id, uint16_t first, const std::vector<MddCellSpec>& specs, const std::string& owner);
+    bool set_cells(uint16_t id, uint16_t first, const std::vector<MddCellDesc>& specs, const std::string& owner);
     // The placeholder and least cell count of a shared set; given once, by its
     // first writer.
-    void shared_set(const std::string& name, MddCellSpec (*placeholder)(uint16_t), uint16_t least);
+    void shared_set(const std::string& name, MddCellDesc (*placeholder)(uint16_t), uint16_t least);
     // Cell `cell` of a shared set.
-    bool cell(const std::string& name, uint16_t cell, const MddCellSpec& spec, const std::string& owner);
+    bool cell(const std::string& name, uint16_t cell, const MddCellDesc& desc, const std::string& owner);
     // Cells first, first + 1, ... of a shared set.
-    bool cells(const std::string& name, uint16_t first, const std::vector<MddCellSpec>& specs,
+    bool cells(const std::string& name, uint16_t first, const std::vector<MddCellDesc>& specs,
                const std::string& owner);
     bool sequences(const std::string& name, std::vector<MddSequenceSpec> sequences, const std::string& owner);
     bool text(int text, int line, std::string words, const std::string& owner);
     bool track(int track, std::vector<int> notes, const std::string& owner);
 
     // Every animation file with its description, the shared sets assembled.
-    std::vector<std::pair<std::string, MddFileSpec>> assemble() const;
+    std::vector<std::pair<std::string, MddFileDesc>> assemble() const;
 
 private:
     bool refuse(const std::string& what, const std::string& first, const std::string& second);

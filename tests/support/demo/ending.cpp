@@ -260,9 +260,9 @@ void demo_ending_paint(std::vector<uint8_t>& rgba, int width)
     fill(rgba, width, 902, 562, 958, 618, Colour{120, 170, 230, 255});
 }
 
-MddFileSpec demo_ending_anim()
+MddFileDesc demo_ending_anim()
 {
-    MddFileSpec desc;
+    MddFileDesc desc;
     desc.cells = {
         {780, 560, 40, 40, {}},  // 0 body
         {830, 560, 20, 20, {}},  // 1 face

@@ -24,4 +24,4 @@ void demo_ending_texts(std::vector<TextCodes>& entries, bool japanese);
 void demo_ending_paint(std::vector<uint8_t>& rgba, int width);
 // Animation set 276: sequences 0 to 5 (standing, walking, two jumps, waving and
 // the big guest's bobbing), with part 1 the face and part 11 the waving hand.
-MddFileSpec demo_ending_anim();
+MddFileDesc demo_ending_anim();

@@ -40,9 +40,9 @@ void place(const Shape& s, int id, int sequence, int key, int16_t& x, int16_t& y
     cell = s.bones ? uint16_t(SIDE_BONE_CELL) : uint16_t(ARMOUR_CELL + id % 2);
 }
 
-MddFileSpec figure(const Shape& s)
+MddFileDesc figure(const Shape& s)
 {
-    MddFileSpec d;
+    MddFileDesc d;
     for (int c = 0; c < CELL_COUNT; c++)
         d.cells.push_back({int16_t(c * CELL_STEP), 0, CELL, CELL, {}});
     for (int q = 0; q < s.sequences; q++) {
@@ -80,7 +80,7 @@ void paint(std::vector<uint8_t>& px, int cell, uint8_t r, uint8_t g, uint8_t b, 
 
 }  // namespace
 
-MddFileSpec demo_guardian0_set(uint16_t id)
+MddFileDesc demo_guardian0_set(uint16_t id)
 {
     switch (id) {
     case 207: return figure({19, 6, 3, 30, 30, false, false, false});

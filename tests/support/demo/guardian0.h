@@ -22,7 +22,7 @@ enum : int {
 };
 
 // The description of set id 207..212 (others: empty).
-MddFileSpec demo_guardian0_set(uint16_t id);
+MddFileDesc demo_guardian0_set(uint16_t id);
 // RGBA pixels of "b00.png".
 std::vector<uint8_t> demo_guardian0_picture();
 // Claims the six sets under anime/ and writes the picture into the graphics folder.

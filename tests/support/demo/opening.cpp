@@ -11,7 +11,7 @@ namespace {
 // figure standing, 6 and 7 its wave at the end.
 constexpr int16_t FIGURE_W = 40, FIGURE_H = 48;
 constexpr int16_t FIGURE_ROW = 240;
-const MddCellSpec path_cells[] = {
+const MddCellDesc path_cells[] = {
     {560, 192, 8, 8, {}},
     {240, FIGURE_ROW, FIGURE_W, FIGURE_H, {}},
     {280, FIGURE_ROW, FIGURE_W, FIGURE_H, {}},
@@ -22,13 +22,13 @@ const MddCellSpec path_cells[] = {
     {480, FIGURE_ROW, FIGURE_W, FIGURE_H, {}},
 };
 // The cells the demo shows in place of the figure's during walk steps 10..13.
-const MddCellSpec fixed_cells[] = {
+const MddCellDesc fixed_cells[] = {
     {280, 192, FIGURE_W, FIGURE_H, {}},
     {240, 192, FIGURE_W, FIGURE_H, {}},
     {240, 0, FIGURE_W, FIGURE_H, {}},
     {780, 352, FIGURE_W, FIGURE_H, {}},
 };
-const MddCellSpec line_cell = {560, 208, 40, 4, {}};
+const MddCellDesc line_cell = {560, 208, 40, 4, {}};
 
 // The path's points: it crosses the picture's ground, stands still for walk
 // steps 10..13 and goes on.
@@ -65,9 +65,9 @@ void paint_figure(std::vector<uint8_t>& px, int sheet_w, int x, int y, uint32_t 
 
 }  // namespace
 
-MddFileSpec demo_opening_path_anim()
+MddFileDesc demo_opening_path_anim()
 {
-    MddFileSpec f;
+    MddFileDesc f;
     f.cells.assign(std::begin(path_cells), std::end(path_cells));
     MddSequenceSpec path{true, {}};
     for (int k = 0; k < DEMO_OPENING_PATH_KEYS; k++)
@@ -83,9 +83,9 @@ MddFileSpec demo_opening_path_anim()
     return f;
 }
 
-MddFileSpec demo_opening_line_anim()
+MddFileDesc demo_opening_line_anim()
 {
-    MddFileSpec f;
+    MddFileDesc f;
     f.cells = {line_cell};
     MddSequenceSpec grow{false, {}};
     for (int k = 0; k < DEMO_OPENING_LINE_KEYS; k++) {

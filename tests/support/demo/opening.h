@@ -17,8 +17,8 @@ enum : int {
 
 struct AnimSet;
 
-MddFileSpec demo_opening_path_anim();
-MddFileSpec demo_opening_line_anim();
+MddFileDesc demo_opening_path_anim();
+MddFileDesc demo_opening_line_anim();
 // Both sets parsed into their entries of `sets` (the base sets' table) as the
 // animation loader leaves them.
 void demo_opening_parse_sets(AnimSet* sets);

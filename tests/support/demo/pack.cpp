@@ -70,7 +70,7 @@ ExtraPackDesc demo_pack()
     MapWorldDesc world = demo_world();
     pack.maps = {world.fields[0], world.fields[1]};
     add_run_end(pack.maps[1].rooms[2]);
-    pack.anims = {MddFileSpec{{{0, 0, 32, 32, {{16, 16}}}, {32, 0, 32, 32, {}}},
+    pack.anims = {MddFileDesc{{{0, 0, 32, 32, {{16, 16}}}, {32, 0, 32, 32, {}}},
                               {{false, {{8, 0, {{0, 0, 0, 0, 0}}}, {8, 0, {{1, 0, 0, 0, 0}}}}}}}};
     for (int id = 0; id < 4; id++)
         pack.sounds.push_back({id, pack_chirp(id)});

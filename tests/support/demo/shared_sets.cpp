@@ -7,7 +7,7 @@ namespace {
 constexpr int16_t ORB_CELL = 60;
 constexpr uint16_t PARTICLE_FIRST_CELL = 13, HANUMAN_ANCHOR_CELL = 26;
 
-MddCellSpec placeholder(uint16_t)
+MddCellDesc placeholder(uint16_t)
 {
     return {0, 0, 20, 20, {}};
 }
@@ -17,7 +17,7 @@ MddCellSpec placeholder(uint16_t)
 void demo_claim_hell_cells(DemoClaims& claims)
 {
     claims.shared_set(DEMO_HELL_SET, placeholder, 0);
-    std::vector<MddCellSpec> orb, streaks;
+    std::vector<MddCellDesc> orb, streaks;
     for (int n = 0; n < 3; n++)
         orb.push_back({int16_t(600 + n * ORB_CELL), 120, ORB_CELL, ORB_CELL, {}});
     for (int n = 0; n < DEMO_ORB_PARTICLE_PICTURES; n++)

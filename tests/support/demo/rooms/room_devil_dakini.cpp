@@ -55,14 +55,14 @@ Box enkidu_cell(int k)
 }
 Box moved(Box b, int dx, int dy) { return {b.x + dx, b.y + dy, b.w, b.h}; }
 
-MddCellSpec cell_rect(const DemoRoom& room, Box b)
+MddCellDesc cell_rect(const DemoRoom& room, Box b)
 {
     return {int16_t(room.creatures.x + b.x), int16_t(room.creatures.y + b.y), int16_t(b.w), int16_t(b.h), {}};
 }
 
-MddFileSpec file_of(const DemoRoom& room, int count, Box (*cell)(int))
+MddFileDesc file_of(const DemoRoom& room, int count, Box (*cell)(int))
 {
-    MddFileSpec desc;
+    MddFileDesc desc;
     for (int k = 0; k < count; k++)
         desc.cells.push_back(cell_rect(room, cell(k)));
     desc.sequences = {{false, {{1, 0, {MddPartSpec{0, 0, 0, 0, 0}}}}}};

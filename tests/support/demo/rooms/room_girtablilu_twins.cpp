@@ -15,13 +15,13 @@ constexpr uint16_t TYPE = 136;
 constexpr int WIDTH = 160;  // the figure's box, mirrored about it
 
 // Cells, relative to the block.
-constexpr MddCellSpec CLAWS = {0, 0, 56, 40, {}};
-constexpr MddCellSpec TORSO = {60, 0, 100, 50, {}};
-constexpr MddCellSpec JOINT = {160, 0, 30, 30, {}};
-constexpr MddCellSpec STINGER = {190, 0, 34, 34, {}};
-constexpr MddCellSpec LEGS = {0, 50, 130, 24, {}};
-constexpr MddCellSpec SHOT = {0, 80, 24, 24, {}};
-constexpr MddCellSpec PUFF = {30, 80, 36, 36, {}};
+constexpr MddCellDesc CLAWS = {0, 0, 56, 40, {}};
+constexpr MddCellDesc TORSO = {60, 0, 100, 50, {}};
+constexpr MddCellDesc JOINT = {160, 0, 30, 30, {}};
+constexpr MddCellDesc STINGER = {190, 0, 34, 34, {}};
+constexpr MddCellDesc LEGS = {0, 50, 130, 24, {}};
+constexpr MddCellDesc SHOT = {0, 80, 24, 24, {}};
+constexpr MddCellDesc PUFF = {30, 80, 36, 36, {}};
 enum : uint16_t { CELL_CLAWS, CELL_TORSO, CELL_JOINT, CELL_STINGER, CELL_LEGS };
 
 enum : uint8_t { PART_CLAWS = 0, PART_TORSO = 1, PART_LEGS = 2, PART_TAIL = 14 };
@@ -46,15 +46,15 @@ MddKeySpec key(const Pose& p, bool left, uint8_t duration, uint8_t tween)
     return k;
 }
 
-MddFileSpec figure(int ox, int oy)
+MddFileDesc figure(int ox, int oy)
 {
-    MddFileSpec d;
-    auto cell = [ox, oy](MddCellSpec c) {
+    MddFileDesc d;
+    auto cell = [ox, oy](MddCellDesc c) {
         c.x = int16_t(c.x + ox);
         c.y = int16_t(c.y + oy);
         return c;
     };
-    const MddCellSpec parts[5] = {CLAWS, TORSO, JOINT, STINGER, LEGS};
+    const MddCellDesc parts[5] = {CLAWS, TORSO, JOINT, STINGER, LEGS};
     for (int i = 0; i < 20; i++)
         d.cells.push_back(cell(parts[i < 5 ? i : 1]));
     d.cells.push_back(cell(SHOT));
@@ -83,7 +83,7 @@ MddFileSpec figure(int ox, int oy)
 
 void paint_figure(const DemoPainter& p)
 {
-    auto shade = [&p](const MddCellSpec& c, uint8_t r, uint8_t g, uint8_t b) {
+    auto shade = [&p](const MddCellDesc& c, uint8_t r, uint8_t g, uint8_t b) {
         p.blob(c.x, c.y, c.width, c.height, r, g, b);
     };
     shade(CLAWS, 160, 60, 40);
@@ -93,7 +93,7 @@ void paint_figure(const DemoPainter& p)
     shade(STINGER, 200, 200, 60);
     shade(LEGS, 80, 50, 30);
     // The shot and its puff, drawn additively: a glowing green drop and a cloud.
-    for (const MddCellSpec* c : {&SHOT, &PUFF})
+    for (const MddCellDesc* c : {&SHOT, &PUFF})
         for (int j = 0; j < c->height; j++)
             for (int i = 0; i < c->width; i++) {
                 const float h = float(c->width) / 2.0f;

@@ -15,13 +15,13 @@ constexpr uint16_t SET = 161;
 constexpr uint16_t TYPE = 133;
 
 // Cells, relative to the block.
-constexpr MddCellSpec BODY = {0, 0, 100, 70, {}};
-constexpr MddCellSpec HEAD = {100, 0, 50, 50, {}};
-constexpr MddCellSpec LEGS = {0, 70, 100, 40, {}};
-constexpr MddCellSpec WING = {100, 50, 70, 50, {}};
-constexpr MddCellSpec FIREBALL = {0, 130, 110, 110, {}};
+constexpr MddCellDesc BODY = {0, 0, 100, 70, {}};
+constexpr MddCellDesc HEAD = {100, 0, 50, 50, {}};
+constexpr MddCellDesc LEGS = {0, 70, 100, 40, {}};
+constexpr MddCellDesc WING = {100, 50, 70, 50, {}};
+constexpr MddCellDesc FIREBALL = {0, 130, 110, 110, {}};
 // The beam: cells 18..21, narrowing and lengthening toward the falling shaft.
-constexpr MddCellSpec BEAM[4] = {
+constexpr MddCellDesc BEAM[4] = {
     {200, 0, 62, 114, {}}, {270, 0, 56, 192, {}}, {330, 0, 38, 220, {}}, {380, 0, 30, 220, {}}};
 
 enum : uint8_t { PART_BODY = 0, PART_MOUTH = 1, PART_LEGS = 2, PART_WING = 3 };
@@ -45,10 +45,10 @@ MddKeySpec key(const Pose& p, bool right, uint8_t duration, uint8_t tween)
     return k;
 }
 
-MddFileSpec figure(int ox, int oy)
+MddFileDesc figure(int ox, int oy)
 {
-    MddFileSpec d;
-    auto cell = [ox, oy](MddCellSpec c) {
+    MddFileDesc d;
+    auto cell = [ox, oy](MddCellDesc c) {
         c.x = int16_t(c.x + ox);
         c.y = int16_t(c.y + oy);
         return c;
@@ -56,7 +56,7 @@ MddFileSpec figure(int ox, int oy)
     for (int i = 0; i < 17; i++)
         d.cells.push_back(cell(i == 1 ? HEAD : i == 2 ? LEGS : i == 3 ? WING : BODY));
     d.cells.push_back(cell(FIREBALL));
-    for (const MddCellSpec& b : BEAM)
+    for (const MddCellDesc& b : BEAM)
         d.cells.push_back(cell(b));
 
     const Pose rest[2] = {{62, 30, 40, 96, 40, 0, 0}, {64, 30, 42, 96, 36, 0, 10}};
@@ -97,7 +97,7 @@ MddFileSpec figure(int ox, int oy)
 
 void paint_figure(const DemoPainter& p)
 {
-    auto shade = [&p](const MddCellSpec& c, uint8_t r, uint8_t g, uint8_t b) {
+    auto shade = [&p](const MddCellDesc& c, uint8_t r, uint8_t g, uint8_t b) {
         p.blob(c.x, c.y, c.width, c.height, r, g, b);
     };
     shade(BODY, 200, 150, 70);
@@ -107,7 +107,7 @@ void paint_figure(const DemoPainter& p)
     shade(LEGS, 150, 100, 50);
     shade(WING, 170, 120, 200);
     // The fireball: a hot core fading outward (drawn additively).
-    const MddCellSpec& f = FIREBALL;
+    const MddCellDesc& f = FIREBALL;
     for (int j = 0; j < f.height; j++)
         for (int i = 0; i < f.width; i++) {
             const float dx = float(i - 55) / 55.0f, dy = float(j - 55) / 55.0f;
@@ -116,7 +116,7 @@ void paint_figure(const DemoPainter& p)
             p.put(f.x + i, f.y + j, uint8_t(255 * k), uint8_t(160 * k * k), uint8_t(40 * k * k * k));
         }
     // The beam's cells: a bright core across their width, fading to the sides.
-    for (const MddCellSpec& b : BEAM)
+    for (const MddCellDesc& b : BEAM)
         for (int j = 0; j < b.height; j++)
             for (int i = 0; i < b.width; i++) {
                 const float dx = float(2 * i - b.width) / float(b.width);
