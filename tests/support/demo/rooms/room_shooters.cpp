@@ -29,9 +29,7 @@ constexpr uint16_t TYPE_MASK = 41, TYPE_KILLERROCK = 59, TYPE_MARCHOSIAS = 83, T
 constexpr int HELL_DX = 128;
 constexpr float PI = 3.14159265f;
 
-struct Box {
-    int x, y, w, h;
-};
+using Box = DemoRect;
 
 // The marchosias's parts, facing left (the torso's, the head's and the legs' cells).
 constexpr Box TORSO = {0, 0, 44, 26};
@@ -54,20 +52,6 @@ Box rusalii_cell(int k)
     return {40 * (k % 12), 130 + 46 * (k / 12), 40, 46};
 }
 Box rock_cell(int k) { return {40 * (k % 3), 40 * (k / 3), 40, 40}; }
-
-MddCellDesc cell_at(const DemoPainter& p, Box b, int dx = 0)
-{
-    return {int16_t(p.x + b.x + dx), int16_t(p.y + b.y), int16_t(b.w), int16_t(b.h), {}};
-}
-
-MddFileDesc one_pose_file(const DemoPainter& p, int count, Box (*cell)(int))
-{
-    MddFileDesc desc;
-    for (int k = 0; k < count; k++)
-        desc.cells.push_back(cell_at(p, cell(k)));
-    desc.sequences = {{false, {{1, 0, {MddPartSpec{0, 0, 0, 0, 0}}}}}};
-    return desc;
-}
 
 // One key of the marchosias: the legs' lift, the head's raise and angle, the torso's drop.
 struct Pose {
@@ -92,9 +76,9 @@ MddFileDesc marchosias_file(const DemoPainter& p)
 {
     MddFileDesc d;
     for (int k = 0; k < 16; k++)
-        d.cells.push_back(cell_at(p, k == 1 ? HEAD : k == 2 ? LEG_FRONT : k == 3 ? LEG_BACK : TORSO));
+        d.cells.push_back(demo_cell(p, k == 1 ? HEAD : k == 2 ? LEG_FRONT : k == 3 ? LEG_BACK : TORSO));
     for (int k = 0; k < 3; k++)
-        d.cells.push_back(cell_at(p, marchosias_shot(k)));
+        d.cells.push_back(demo_cell(p, marchosias_shot(k)));
     const std::vector<Pose> walk = {{4, 0, 6, 0, 0}, {0, 0, 7, 0, 1}, {0, 4, 6, 0, 0}, {0, 0, 7, 0, 1}};
     const std::vector<Pose> turn = {{2, 2, 8, 0, 2}, {0, 0, 6, 0, 0}};
     // The fan: the head swings from behind over the top to the front and down.
@@ -202,15 +186,6 @@ void paint_rock(const DemoPainter& p)
     }
 }
 
-// A creature placed at room pixels (x, y) that, defeated, sets `flag` for good.
-MapPlacementDesc once(uint16_t type, std::vector<int16_t> params, int x, int y, uint16_t flag)
-{
-    MapPlacementDesc p = map_placement(type, std::move(params), uint16_t(x / 20), uint16_t(y / 20));
-    p.conds = {{flag, 0, 0}};
-    p.actions = {{flag, 1, 0}};
-    return p;
-}
-
 }  // namespace
 
 void demo_room_shooters(DemoRoom& room)
@@ -224,10 +199,10 @@ void demo_room_shooters(DemoRoom& room)
     if (room.enemy.painting())
         paint_rock(room.enemy);
     room.set(MARCHOSIAS_SET, marchosias_file(room.creatures));
-    room.set_cells(HELL_SET, 25, {cell_at(room.creatures, TORSO, HELL_DX)});
-    room.set(MASK_SET, one_pose_file(room.creatures, 7, mask_cell));
-    room.set(RUSALII_SET, one_pose_file(room.creatures, 19, rusalii_cell));
-    room.set(KILLERROCK_SET, one_pose_file(room.enemy, 6, rock_cell));
+    room.set_cells(HELL_SET, 25, {demo_cell(room.creatures, {TORSO.x + HELL_DX, TORSO.y, TORSO.w, TORSO.h})});
+    room.set(MASK_SET, demo_still_set(room.creatures, 7, mask_cell));
+    room.set(RUSALII_SET, demo_still_set(room.creatures, 19, rusalii_cell));
+    room.set(KILLERROCK_SET, demo_still_set(room.enemy, 6, rock_cell));
 
     room.shape(2, 1);
     MapRoomDesc& r = room.room();
@@ -235,9 +210,9 @@ void demo_room_shooters(DemoRoom& room)
     const uint16_t ring = uint16_t(f + 1);
     std::vector<MapPlacementDesc>& first = r.screens[0].placements;
     // Facing left, level 1, life 6, contact 2, shots of level 1 and 2 damage; coins.
-    first.push_back(once(TYPE_MARCHOSIAS, {0, 1, 1, 0, 6, 2, 0, 1, 2}, 440, 400, f));
+    first.push_back(demo_placement_once(TYPE_MARCHOSIAS, {0, 1, 1, 0, 6, 2, 0, 1, 2}, 440, 400, f));
     // Level 0, life 4, contact 2, a spit every 120 frames of level 1 and 2 damage.
-    first.push_back(once(TYPE_MASK, {0, 1, 4, 2, 120, 1, 2, 0}, 480, 160, uint16_t(f + 3)));
+    first.push_back(demo_placement_once(TYPE_MASK, {0, 1, 4, 2, 120, 1, 2, 0}, 480, 160, uint16_t(f + 3)));
 
     std::vector<MapPlacementDesc>& second = r.screens[1].placements;
     // An ellipse of 120 x 60 turning 2 degrees a frame, members of 2 hit points;
@@ -249,8 +224,8 @@ void demo_room_shooters(DemoRoom& room)
     second.push_back(rusalii);
     // Speed 1, a 150 px trigger, a fuse of 60 frames, the blast 30 frames after a
     // touch, life 3, contact 2, a blast of 4.
-    second.push_back(once(TYPE_KILLERROCK, {1, 1, 150, 60, 30, 3, 2, 4}, 1180, 80, uint16_t(f + 4)));
+    second.push_back(demo_placement_once(TYPE_KILLERROCK, {1, 1, 150, 60, 30, 3, 2, 4}, 1180, 80, uint16_t(f + 4)));
 
     room.second_look->screens[0].placements.push_back(
-        once(TYPE_MARCHOSIAS, {1, 1, 1, 0, 6, 2, 0, 1, 2}, 300, 400, uint16_t(f + 5)));
+        demo_placement_once(TYPE_MARCHOSIAS, {1, 1, 1, 0, 6, 2, 0, 1, 2}, 300, 400, uint16_t(f + 5)));
 }
