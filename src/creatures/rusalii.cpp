@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "core/task.h"
-#include "core/task_ref.h"
 #include "creatures/pattern.h"
 #include "effects/fx.h"
 #include "render/anim.h"
