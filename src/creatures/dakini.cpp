@@ -22,9 +22,6 @@ constexpr int32_t DAKINI_WAIT = 5;
 constexpr int32_t DAKINI_WAIT_LOOK = 30;  // at cell 9
 constexpr int32_t DAKINI_WAIT_TURN = 50;  // before the turn
 constexpr int32_t DAKINI_PAYOUT = 255;
-constexpr int32_t DAKINI_DISPEL_STEP = 5;
-constexpr int32_t DAKINI_GLOWS_UNTIL = 20;  // the green dispel's glows, every 6 counts from 1
-constexpr int32_t DAKINI_RED_GLOW_AT = 30;
 constexpr int32_t DAKINI_FLAG_MASK = 0xFFFF;
 constexpr int16_t DAKINI_EFFECT_LIST = 14;
 constexpr float DAKINI_EFFECT_X = 20.0f, DAKINI_EFFECT_Y = 34.0f;
@@ -35,8 +32,6 @@ constexpr float DAKINI_DRAW_Y = 8.0f;
 constexpr float DAKINI_COPY_WIDTH = 40.0f, DAKINI_COPY_HEIGHT = 60.0f;
 constexpr int DAKINI_SOUND_FLICKER = 113;
 constexpr float DAKINI_FLICKER_PITCH = 175.0f;
-constexpr int DAKINI_SOUND_GLOW = 115;
-constexpr float DAKINI_GLOW_PITCH = 325.0f;
 constexpr int DAKINI_SOUND_DEFEAT = 8;
 
 // Relocation: the centres by a draw of 10, the rings of candidates around them,
@@ -202,38 +197,6 @@ void flickering_in(Task* t)
     t->anim_seq = 0;
 }
 
-bool dispelled_green(Task* t)
-{
-    const int32_t counter = t->work[CREATURE_WORK_TIMER];
-    if (counter < DAKINI_GLOWS_UNTIL && counter % 6 == 1) {
-        flying_glow(t);
-        creature_play_pitched(DAKINI_SOUND_GLOW, DAKINI_GLOW_PITCH);
-    }
-    if (creature_alpha(t) == 0)
-        return false;
-    for (auto& corner : t->sprite.corner_colours) {
-        corner[1] = uint8_t(corner[1] + DAKINI_DISPEL_STEP);
-        corner[3] = uint8_t(corner[3] - DAKINI_DISPEL_STEP);
-    }
-    return true;
-}
-
-bool dispelled_red(Task* t)
-{
-    if (t->work[CREATURE_WORK_TIMER] == DAKINI_RED_GLOW_AT)
-        flying_glow(t);
-    if (t->sprite.corner_colours[0][0] == 255) {
-        if (creature_alpha(t) == 0)
-            return false;
-        for (auto& corner : t->sprite.corner_colours)
-            corner[3] = uint8_t(corner[3] - CREATURE_FADE_STEP);
-        return true;
-    }
-    for (auto& corner : t->sprite.corner_colours)
-        corner[0] = uint8_t(corner[0] + DAKINI_DISPEL_STEP);
-    return true;
-}
-
 bool open_spot(float a, float b)
 {
     const CreatureRect& s = DAKINI_SPACE;
@@ -271,9 +234,9 @@ bool dakini_update(Task* t)
         flickering_in(t);
         return true;
     case DAKINI_DISPELLED_GREEN:
-        return dispelled_green(t);
+        return creature_flag_fade_green(t, t->work[CREATURE_WORK_TIMER], flying_glow);
     case DAKINI_DISPELLED_RED:
-        return dispelled_red(t);
+        return creature_flag_fade_red(t, t->work[CREATURE_WORK_TIMER], flying_glow);
     default: {
         const bool first = t->work[DAKINI_WORK_HIDDEN] == DAKINI_PAYOUT;
         if (first) {

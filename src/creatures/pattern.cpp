@@ -21,6 +21,11 @@ namespace {
 constexpr int CREATURE_GLOW_STEP = 10;
 constexpr float CREATURE_GLOW_GROWTH = 0.04f;
 constexpr int CREATURE_LONG_FADE_STEP = 5;
+constexpr int32_t CREATURE_FLAG_GLOWS_UNTIL = 20;  // the green fade's glows, every 6 counts from 1
+constexpr int32_t CREATURE_FLAG_GLOW_EVERY = 6;
+constexpr int32_t CREATURE_FLAG_RED_GLOW_AT = 30;
+constexpr int CREATURE_SOUND_FLAG_GLOW = 115;
+constexpr float CREATURE_FLAG_GLOW_PITCH = 325.0f;
 
 void creature_sprite_on(SpriteRecord* sprite, CreatureSheet sheet, int field_buffer)
 {
@@ -241,6 +246,37 @@ bool creature_glow_fade_step(Task* t, bool first, int32_t& copy_alpha, float& co
         copy_scale += CREATURE_GLOW_GROWTH;
     }
     return creature_alpha(t) != 0 || copy_alpha > 0;
+}
+
+bool creature_flag_fade_green(Task* t, int32_t count, TaskFn glow)
+{
+    if (count < CREATURE_FLAG_GLOWS_UNTIL && count % CREATURE_FLAG_GLOW_EVERY == 1) {
+        glow(t);
+        creature_play_pitched(CREATURE_SOUND_FLAG_GLOW, CREATURE_FLAG_GLOW_PITCH);
+    }
+    if (creature_alpha(t) == 0)
+        return false;
+    for (auto& corner : t->sprite.corner_colours) {
+        corner[1] = uint8_t(corner[1] + CREATURE_LONG_FADE_STEP);
+        corner[3] = uint8_t(corner[3] - CREATURE_LONG_FADE_STEP);
+    }
+    return true;
+}
+
+bool creature_flag_fade_red(Task* t, int32_t count, TaskFn glow)
+{
+    if (count == CREATURE_FLAG_RED_GLOW_AT)
+        glow(t);
+    if (t->sprite.corner_colours[0][0] == 255) {
+        if (creature_alpha(t) == 0)
+            return false;
+        for (auto& corner : t->sprite.corner_colours)
+            corner[3] = uint8_t(corner[3] - CREATURE_FADE_STEP);
+        return true;
+    }
+    for (auto& corner : t->sprite.corner_colours)
+        corner[0] = uint8_t(corner[0] + CREATURE_LONG_FADE_STEP);
+    return true;
 }
 
 CreatureFade creature_long_fade_step(Task* t, uint8_t rising, uint8_t late, const TaskRef* others, int other_count)

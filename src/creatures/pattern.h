@@ -247,6 +247,16 @@ void creature_item63_release(Task* t);
 // the 26th update).
 bool creature_glow_fade_step(Task* t, bool first, int32_t& copy_alpha, float& copy_scale);
 
+// The two fades of a creature that a watched game flag sends away (it has taken
+// away its after-hit and post-update and set its reds to 0). `count` is its own
+// count of the fade; `glow` throws one flying glow from it.
+// Green: a glow with sound 115 at counts 1, 7, 13 and 19; then false once the
+// alpha is 0, else green gains 5 and alpha loses 5 (from 255: 51 updates).
+bool creature_flag_fade_green(Task* t, int32_t count, TaskFn glow);
+// Red: one glow at count 30, without sound; red gains 5 up to 255, then alpha
+// loses 15, and the update that finds it at 0 is false.
+bool creature_flag_fade_red(Task* t, int32_t count, TaskFn glow);
+
 // What creature_long_fade_step did.
 enum class CreatureFade : uint8_t {
     runs,

@@ -20,6 +20,7 @@
 #include "creatures/kakouju.h"
 #include "creatures/maskman.h"
 #include "creatures/mudman_spawner.h"
+#include "creatures/rusalii.h"
 #include "creatures/killerrock.h"
 #include "creatures/leucrocota.h"
 #include "creatures/lizardman.h"
@@ -194,7 +195,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     obj_type_pending_create,  // 117 skyfish_create
     obj_type_pending_create,  // 118 magma_create
     obj_type_pending_create,  // 119 thunderbird_create
-    obj_type_pending_create,  // 120 rusalii_create
+    rusalii_create,  // 120 rusalii_create
     obj_type_pending_create,  // 121 yaksi_create
     dakini_create,  // 122 dakini_create
     obj_type_pending_create,  // 123 jyoka_create

@@ -251,6 +251,28 @@ void DemoPainter::blob(int bx, int by, int rw, int rh, uint8_t r, uint8_t g, uin
         }
 }
 
+MddCellDesc demo_cell(const DemoPainter& painter, DemoRect r)
+{
+    return {int16_t(painter.x + r.x), int16_t(painter.y + r.y), int16_t(r.w), int16_t(r.h), {}};
+}
+
+MddFileDesc demo_still_set(const DemoPainter& painter, int count, DemoRect (*cell)(int))
+{
+    MddFileDesc desc;
+    for (int k = 0; k < count; k++)
+        desc.cells.push_back(demo_cell(painter, cell(k)));
+    desc.sequences = {{false, {{1, 0, {MddPartSpec{0, 0, 0, 0, 0}}}}}};
+    return desc;
+}
+
+MapPlacementDesc demo_placement_once(uint16_t type, std::vector<int16_t> params, int x, int y, uint16_t flag)
+{
+    MapPlacementDesc p = map_placement(type, std::move(params), uint16_t(x / 20), uint16_t(y / 20));
+    p.conds = {{flag, 0, 0}};
+    p.actions = {{flag, 1, 0}};
+    return p;
+}
+
 void DemoRoom::shape(uint8_t across, uint8_t down) const
 {
     MapRoomDesc& r = room();

@@ -70,6 +70,19 @@ struct DemoPainter {
     void blob(int bx, int by, int rw, int rh, uint8_t r, uint8_t g, uint8_t b) const;
 };
 
+// A rectangle of a writer's block (block coordinates).
+struct DemoRect {
+    int x, y, w, h;
+};
+// The cell of a rectangle of the painter's block, in the picture's texels.
+MddCellDesc demo_cell(const DemoPainter& painter, DemoRect r);
+// A set of still cells, cell k the rectangle cell(k) of the painter's block, with
+// one sequence of one key showing cell 0.
+MddFileDesc demo_still_set(const DemoPainter& painter, int count, DemoRect (*cell)(int));
+// A creature placed at room pixels (x, y) that, defeated, sets `flag` for good:
+// it appears while the flag is 0, and its defeat sets it to 1.
+MapPlacementDesc demo_placement_once(uint16_t type, std::vector<int16_t> params, int x, int y, uint16_t flag);
+
 // The pictures the writers paint; each may be absent.
 struct DemoPictures {
     std::vector<uint8_t>* tiles = nullptr;      // "map02_1.png", DEMO_ROSTER_PICTURE_W wide

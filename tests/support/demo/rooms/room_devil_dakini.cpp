@@ -34,10 +34,7 @@ struct Rgb {
     uint8_t r, g, b;
 };
 
-// A cell's rectangle in block coordinates.
-struct Box {
-    int x, y, w, h;
-};
+using Box = DemoRect;
 
 Box walker_cell(int k) { return {32 * k, 0, 32, 40}; }
 Box devil_cell(int k)
@@ -54,20 +51,6 @@ Box enkidu_cell(int k)
     return {320 + 32 * (k % 4), 40 + 36 * (k / 4), 32, 36};
 }
 Box moved(Box b, int dx, int dy) { return {b.x + dx, b.y + dy, b.w, b.h}; }
-
-MddCellDesc cell_rect(const DemoRoom& room, Box b)
-{
-    return {int16_t(room.creatures.x + b.x), int16_t(room.creatures.y + b.y), int16_t(b.w), int16_t(b.h), {}};
-}
-
-MddFileDesc file_of(const DemoRoom& room, int count, Box (*cell)(int))
-{
-    MddFileDesc desc;
-    for (int k = 0; k < count; k++)
-        desc.cells.push_back(cell_rect(room, cell(k)));
-    desc.sequences = {{false, {{1, 0, {MddPartSpec{0, 0, 0, 0, 0}}}}}};
-    return desc;
-}
 
 // A figure facing left: a body, a head toward the left and two legs whose
 // stride follows `step` (0 together, 1 and 2 apart each way).
@@ -150,26 +133,17 @@ void wall(MapRoomDesc& room, int x0, int y0, int x1, int y1)
     map_fill_tiles(room.layers[0], 0, x0 / 2, y0 / 2, (x1 + 1) / 2, (y1 + 1) / 2, TILE_WALL);
 }
 
-// A creature placed at room pixels (x, y) that, defeated, sets `flag` for good.
-MapPlacementDesc once(uint16_t type, std::vector<int16_t> params, int x, int y, uint16_t flag)
-{
-    MapPlacementDesc p = map_placement(type, std::move(params), uint16_t(x / 20), uint16_t(y / 20));
-    p.conds = {{flag, 0, 0}};
-    p.actions = {{flag, 1, 0}};
-    return p;
-}
-
 }  // namespace
 
 void demo_room_devil_dakini(DemoRoom& room)
 {
     paint(room);
-    room.set(PEOPLE2_SET, file_of(room, 4, walker_cell));
-    room.set(DEVIL_SET, file_of(room, 8, devil_cell));
-    room.set(DAKINI_SET, file_of(room, 13, dakini_cell));
-    room.set(ENKIDU_SET, file_of(room, 16, enkidu_cell));
-    room.set_cells(HELL_SET, 22, {cell_rect(room, moved(devil_cell(0), 0, DEVIL_SECOND_DY))});
-    room.set_cells(HELL_SET, 33, {cell_rect(room, moved(enkidu_cell(0), ENKIDU_SECOND_DX, 0))});
+    room.set(PEOPLE2_SET, demo_still_set(room.creatures, 4, walker_cell));
+    room.set(DEVIL_SET, demo_still_set(room.creatures, 8, devil_cell));
+    room.set(DAKINI_SET, demo_still_set(room.creatures, 13, dakini_cell));
+    room.set(ENKIDU_SET, demo_still_set(room.creatures, 16, enkidu_cell));
+    room.set_cells(HELL_SET, 22, {demo_cell(room.creatures, moved(devil_cell(0), 0, DEVIL_SECOND_DY))});
+    room.set_cells(HELL_SET, 33, {demo_cell(room.creatures, moved(enkidu_cell(0), ENKIDU_SECOND_DX, 0))});
 
     room.shape(2, 1);
     MapRoomDesc& r = room.room();
@@ -181,7 +155,7 @@ void demo_room_devil_dakini(DemoRoom& room)
     first.push_back(map_placement(TYPE_WALKER, {1, 0}, 2, 20));
     first.push_back(map_placement(TYPE_WALKER, {0, 2}, 6, 20));
     // Facing right, level 1, 4 hit points; coins.
-    first.push_back(once(TYPE_DEVIL, {1, 1, 1, 4, 2, 0}, 400, 400, uint16_t(f + 3)));
+    first.push_back(demo_placement_once(TYPE_DEVIL, {1, 1, 1, 4, 2, 0}, 400, 400, uint16_t(f + 3)));
 
     // Two high ledges in the second screen, where a relocating dakini finds floor
     // around the upper centres (the floor alone serves only the lower ones).
@@ -190,19 +164,19 @@ void demo_room_devil_dakini(DemoRoom& room)
     std::vector<MapPlacementDesc>& second = r.screens[1].placements;
     // 14 x 60 + 59 + 1 = 900 frames, then the timed dakini's flag holds 2.
     second.push_back(map_placement(TYPE_FLAG_TIMER, {14, 59}, 32, 0, {{timed, 2, 0}}));
-    MapPlacementDesc red = once(TYPE_DAKINI, {1, 2, 3, 2, 0, int16_t(timed)}, 700, 380, uint16_t(f + 4));
+    MapPlacementDesc red = demo_placement_once(TYPE_DAKINI, {1, 2, 3, 2, 0, int16_t(timed)}, 700, 380, uint16_t(f + 4));
     red.conds.push_back({timed, 0, 0});
     second.push_back(red);
     // The player walking into 4 x 9 cells around the second dakini sets its flag to 1.
     second.push_back(map_placement(TYPE_AREA_TRIGGER, {0, 0, 0, 0, 4, 9}, 44, 15, {{triggered, 1, 0}}));
-    MapPlacementDesc green = once(TYPE_DAKINI, {0, 2, 3, 2, 0, int16_t(triggered)}, 900, 380, uint16_t(f + 5));
+    MapPlacementDesc green = demo_placement_once(TYPE_DAKINI, {0, 2, 3, 2, 0, int16_t(triggered)}, 900, 380, uint16_t(f + 5));
     green.conds.push_back({triggered, 0, 0});
     second.push_back(green);
     // Facing left at them: level 1, 4 hit points, shots of 2, reach 200.
-    second.push_back(once(TYPE_ENKIDU, {0, 1, 1, 4, 2, 0, 2, 200}, 1160, 400, uint16_t(f + 6)));
+    second.push_back(demo_placement_once(TYPE_ENKIDU, {0, 1, 1, 4, 2, 0, 2, 200}, 1160, 400, uint16_t(f + 6)));
 
     std::vector<MapPlacementDesc>& hell = room.second_look->screens[0].placements;
-    hell.push_back(once(TYPE_DEVIL, {1, 1, 1, 4, 2, 0}, 100, 400, uint16_t(f + 7)));
-    hell.push_back(once(TYPE_ENKIDU, {0, 1, 1, 4, 2, 0, 2, 200}, 560, 400, uint16_t(f + 8)));
+    hell.push_back(demo_placement_once(TYPE_DEVIL, {1, 1, 1, 4, 2, 0}, 100, 400, uint16_t(f + 7)));
+    hell.push_back(demo_placement_once(TYPE_ENKIDU, {0, 1, 1, 4, 2, 0, 2, 200}, 560, 400, uint16_t(f + 8)));
     room.other_look->screens[0].placements.push_back(map_placement(TYPE_WALKER, {1, 1}, 8, 20));
 }
