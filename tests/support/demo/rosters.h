@@ -176,6 +176,13 @@ std::vector<MapFieldDesc> demo_guardian_maps();
 // links the rooms' exits.
 void demo_rosters_build(DemoRosterBuild& build);
 
+// Cells [x0, x1) x [y0, y1) of the room made solid, under the demo sheet's wall
+// tile (alpha-blended).
+void demo_roster_wall(MapRoomDesc& room, int x0, int y0, int x1, int y1);
+// A creature at room pixels (x, y) that, defeated, sets `flag` for good: it is
+// placed while the flag is 0 and its release sets it to 1.
+MapPlacementDesc demo_roster_once(uint16_t type, std::vector<int16_t> params, int x, int y, uint16_t flag);
+
 // The area pictures of graphics 4 before the writers paint: the tile sheet over
 // the first, graphics 1's second picture over the second, the blocks' frames and
 // numbers on both.

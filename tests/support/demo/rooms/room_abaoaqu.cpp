@@ -29,8 +29,6 @@ namespace {
 constexpr uint16_t PEOPLE1_SET = 13, ASPIC_SET = 79, ABAOAQU_SET = 90, AXEHEAD_SET = 10;
 constexpr uint16_t TYPE_FLAG_TIMER = 13, TYPE_AXEHEAD = 22, TYPE_VILLAGER = 25, TYPE_ASPIC = 93,
                    TYPE_ABAOAQU = 109, TYPE_PUSH_BLOCK = 169, TYPE_BEAM = 171;
-constexpr uint8_t CELL_SOLID = 0x80;
-constexpr uint16_t TILE_WALL = 52 | 1 << 11;  // the demo tile sheet's wall, alpha-blended
 constexpr int LATE_SHIFT = 320;
 
 struct Rgb {
@@ -249,21 +247,6 @@ void paint_beam(std::vector<uint8_t>* effects)
     }
 }
 
-void wall(MapRoomDesc& room, int x0, int y0, int x1, int y1)
-{
-    map_fill_cells(room, x0, y0, x1, y1, CELL_SOLID);
-    map_fill_tiles(room.layers[0], 0, x0 / 2, y0 / 2, (x1 + 1) / 2, (y1 + 1) / 2, TILE_WALL);
-}
-
-// A creature at room pixels (x, y) that, defeated, sets `flag` for good.
-MapPlacementDesc once(uint16_t type, std::vector<int16_t> params, int x, int y, uint16_t flag)
-{
-    MapPlacementDesc p = map_placement(type, std::move(params), uint16_t(x / 20), uint16_t(y / 20));
-    p.conds = {{flag, 0, 0}};
-    p.actions = {{flag, 1, 0}};
-    return p;
-}
-
 }  // namespace
 
 void demo_room_abaoaqu(DemoRoom& room)
@@ -292,22 +275,22 @@ void demo_room_abaoaqu(DemoRoom& room)
     const uint16_t f = room.first_flag;
 
     // Facing right, toward the start point (320, 380): level 1, 4 hit points, contact 2.
-    r.screens[0].placements.push_back(once(TYPE_ABAOAQU, {1, 1, 1, 4, 2, 0}, 120, 340, uint16_t(f + 1)));
+    r.screens[0].placements.push_back(demo_roster_once(TYPE_ABAOAQU, {1, 1, 1, 4, 2, 0}, 120, 340, uint16_t(f + 1)));
 
     // The villagers' walls, and the two of them: level 0 and 1, each back layer.
-    wall(r, 68, 34, 70, 44);
-    wall(r, 120, 34, 122, 44);
+    demo_roster_wall(r, 68, 34, 70, 44);
+    demo_roster_wall(r, 120, 34, 122, 44);
     r.screens[1].placements.push_back(map_placement(TYPE_VILLAGER, {1, 0, 0}, 760 / 20, 380 / 20));
     r.screens[1].placements.push_back(map_placement(TYPE_VILLAGER, {0, 1, 1}, 1080 / 20, 380 / 20));
 
     // Facing the start point from either side: level 1, 4 hit points, contact 2
     // (the aspic's leap 3).
-    r.screens[2].placements.push_back(once(TYPE_AXEHEAD, {1, 1, 1, 4, 2, 0}, 1340, 400, uint16_t(f + 2)));
-    r.screens[2].placements.push_back(once(TYPE_ASPIC, {0, 1, 1, 4, 2, 3, 0}, 1760, 400, uint16_t(f + 3)));
+    r.screens[2].placements.push_back(demo_roster_once(TYPE_AXEHEAD, {1, 1, 1, 4, 2, 0}, 1340, 400, uint16_t(f + 2)));
+    r.screens[2].placements.push_back(demo_roster_once(TYPE_ASPIC, {0, 1, 1, 4, 2, 3, 0}, 1760, 400, uint16_t(f + 3)));
 
     // The beam at screen x 420 on the floor under a ceiling at y 300..320 (columns
     // of 120), a quarter of full life a touch; the push block left of it.
-    wall(r, 192 + 36, 30, 192 + 52, 32);
+    demo_roster_wall(r, 192 + 36, 30, 192 + 52, 32);
     MapPlacementDesc beam = map_placement(TYPE_BEAM, {0, 25}, (1920 + 420) / 20, 440 / 20);
     beam.conds = {{f, 0, 0}};
     r.screens[3].placements.push_back(beam);
