@@ -406,7 +406,7 @@ TEST_F(BeamDrawTest, AColumnBelowThePhaseIsOneStripAndAColumnCutAwayShowsItsCap)
     EXPECT_EQ(spied_contacts.size(), 3u);
 }
 
-TEST_F(BeamDrawTest, OffItDrawsNothingAndAwayFromItsScreenItKeepsItsMeasure)
+TEST_F(BeamDrawTest, AwayFromItsScreenItKeepsItsMeasureAndOffItDrawsNothing)
 {
     ceiling();
     Task* t = make();
@@ -422,6 +422,9 @@ TEST_F(BeamDrawTest, OffItDrawsNothingAndAwayFromItsScreenItKeepsItsMeasure)
     EXPECT_EQ(heights(t), (std::vector<float>{440, 440, 440, 440}));
 
     game_flags[SWITCH_FLAG] = 0;
+    bench.step(2);
+    ASSERT_EQ(t->state, BEAM_SWITCHING_OFF);
+    EXPECT_NE(columns(), nullptr) << "still drawn while it fades";
     until_state(t, BEAM_OFF);
     bench.step();
     EXPECT_EQ(base(), nullptr);
