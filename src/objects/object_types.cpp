@@ -4,6 +4,7 @@
 #include "creatures/abaoaqu.h"
 #include "creatures/aspic.h"
 #include "creatures/axehead.h"
+#include "creatures/barrier_beam.h"
 #include "creatures/behemoth.h"
 #include "creatures/blackdog.h"
 #include "creatures/cait_sith.h"
@@ -246,7 +247,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     gim_pendulum_create,  // 168 gim_pendulum_create
     gim_push_block_create,  // 169 gim_push_block_create
     gim_push_block_switch_create,  // 170 gim_push_block_switch_create
-    obj_type_pending_create,  // 171 creature171_create
+    creature171_create,  // 171 creature171_create
     gim_tumbling_block_create,  // 172 gim_tumbling_block_create
     gim_message_trigger_create,  // 173 gim_message_trigger_create
     gim_ambient_particles_create,  // 174 gim_ambient_particles_create

@@ -399,6 +399,14 @@ std::vector<uint8_t> demo_roster_area_picture(bool creatures)
     return px;
 }
 
+void demo_roster_wall(MapRoomDesc& room, int x0, int y0, int x1, int y1)
+{
+    constexpr uint8_t CELL_SOLID = 0x80;
+    constexpr uint16_t TILE_WALL = 52 | 1 << 11;
+    map_fill_cells(room, x0, y0, x1, y1, CELL_SOLID);
+    map_fill_tiles(room.layers[0], 0, x0 / 2, y0 / 2, (x1 + 1) / 2, (y1 + 1) / 2, TILE_WALL);
+}
+
 void demo_grow_system_picture(std::vector<uint8_t>& rgba)
 {
     rgba.resize(size_t(DEMO_SYSTEM_SHEET_W) * DEMO_SYSTEM_SHEET_H * 4, 0);

@@ -189,6 +189,10 @@ std::vector<MapFieldDesc> demo_guardian_maps();
 // links the rooms' exits.
 void demo_rosters_build(DemoRosterBuild& build);
 
+// Cells [x0, x1) x [y0, y1) of the room made solid, under the demo sheet's wall
+// tile (alpha-blended).
+void demo_roster_wall(MapRoomDesc& room, int x0, int y0, int x1, int y1);
+
 // The area pictures of graphics 4 before the writers paint: the tile sheet over
 // the first, graphics 1's second picture over the second, the blocks' frames and
 // numbers on both.
