@@ -180,9 +180,9 @@ struct Behind {
 };
 Behind behind(const Task* t)
 {
-    const float px = player_ref->x + PLAYER_CENTRE_X, cx = t->x + CENTRE_LINE;
+    const float px = player_ref->base_x + PLAYER_CENTRE_X, cx = t->x + CENTRE_LINE;
     const float e = facing_left(t) ? px - cx : cx - px;
-    const float dy = t->y + CENTRE_Y - (player_ref->y + PLAYER_CENTRE_Y);
+    const float dy = t->y + CENTRE_Y - (player_ref->base_y + PLAYER_CENTRE_Y);
     return {e, e * e + dy * dy};
 }
 
@@ -231,7 +231,7 @@ void throw_shot(Task* t)
 {
     const float u = facing_left(t) ? TAIL_LEFT : TAIL_RIGHT;
     const float sx = t->x + u, sy = t->y + TAIL_Y;
-    float heading = std::atan2(player_ref->y + AIM_Y - sy, player_ref->x + AIM_X - sx);
+    float heading = std::atan2(player_ref->base_y + AIM_Y - sy, player_ref->base_x + AIM_X - sx);
     if (heading < 0.0f)
         heading += 2.0f * PI;
     task_push_int(t->ints[6]);
@@ -341,7 +341,7 @@ void girtablilu_create(Task* t)
     t->ptrs[GIRTABLILU_PTR_MODEL] = anim_create(GIRTABLILU_SET);
     creature_init(t, girtablilu_look);
     obj_refresh_scroll(t);
-    const float psx = player_ref->x - t->draw_x, psy = player_ref->y - t->draw_y;
+    const float psx = player_ref->base_x - t->draw_x, psy = player_ref->base_y - t->draw_y;
     const bool mirror = psy > PLAYER_TOP && psy < PLAYER_BOTTOM && psx < PLAYER_LEFT_OF;
     if (mirror) {
         const int32_t x = int16_t(t->x);

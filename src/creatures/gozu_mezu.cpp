@@ -297,7 +297,7 @@ void recover(Task* t)
 // Positive with the player in front of the twin's centre line.
 float dx(const Task* t, const Twin& tw)
 {
-    return tw.dir * (player_ref->x + PLAYER_CENTRE - (t->x + tw.centre));
+    return tw.dir * (player_ref->base_x + PLAYER_CENTRE - (t->x + tw.centre));
 }
 
 float advance_limit(const Task* t, const Twin& tw)

@@ -226,6 +226,20 @@ TEST_F(GirtabliluTest, WhereThePlayerStandsChoosesTheMove)
     }
 }
 
+TEST_F(GirtabliluTest, InAScrolledViewItReadsThePlayersRoomPlace)
+{
+    fill(64, 44, 128, 48);  // the floor of the second screen
+    bench.scroll_to(640, 0);
+    bench.player_move(640 + 100, 200);
+    Task* t = faded_in(2, 640 + 100);
+    EXPECT_EQ(t->x, 640 + 380) << "the player on the screen's left: the mirrored place";
+    ASSERT_EQ(t->anim_seq, 4);
+    // 200 behind its centre line, facing left: a strike.
+    bench.player_move(t->x + 80.0f + 200.0f - 20.0f, t->y + 63.0f);
+    decide_now(t);
+    EXPECT_EQ(t->state, GIRTABLILU_STRIKING);
+}
+
 TEST_F(GirtabliluTest, WalkingBackMovesTowardThePlayerAndAnAdvanceShortensTheNextWait)
 {
     Task* t = faded_in();

@@ -253,6 +253,15 @@ TEST_F(GozuMezuTest, TheIdleTwinDecidesByWhereThePlayerStandsAsItLeavesKey1)
     }
 }
 
+TEST_F(GozuMezuTest, InAScrolledViewTheDecisionReadsThePlayersRoomPlace)
+{
+    fill(64, 44, 128, 48);  // the floor of the second screen
+    bench.scroll_to(640, 0);
+    Task* t = idle_twin(gozu_create, 940);
+    player_at_dx(t, 220);
+    ASSERT_GT(until_state(t, TWIN_FAR_STRIKE, 40), 0);
+}
+
 TEST_F(GozuMezuTest, AStrideStopsExactlyAtTheLimitAndAtHome)
 {
     for (TaskFn create : {gozu_create, mezu_create}) {
