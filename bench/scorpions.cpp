@@ -102,18 +102,27 @@ void count_frames(benchmark::State& state, ObjectBench& bench, int warm_up, Each
     state.SetItemsProcessed(counted);
 }
 
-void BM_Scorpions(benchmark::State& state)
+// The bench with or without a device (the run's argument), the girtablilu's set,
+// the room and the player; false (the run skipped) when it cannot start.
+bool start(benchmark::State& state, ObjectBench& bench)
 {
-    ObjectBench bench;
     if (!bench.start({.device = state.range(0) != 0})) {
         state.SkipWithError("no bench");
-        return;
+        return false;
     }
     bench.effect_sheets();
     bench.anim_set(GIRTABLILU_SET, model_set());
     foreground_depth = 20;
     bench_room(bench);
     bench.player(40, 0);
+    return true;
+}
+
+void BM_Scorpions(benchmark::State& state)
+{
+    ObjectBench bench;
+    if (!start(state, bench))
+        return;
     // Facing right, life enough for the whole run; the player about 200 px behind
     // the first, in reach of the others' tails or of their advance.
     for (int i = 0; i < SCORPIONS; i++)
@@ -128,17 +137,10 @@ void BM_Scorpions(benchmark::State& state)
 void BM_ScorpionAndTwins(benchmark::State& state)
 {
     ObjectBench bench;
-    if (!bench.start({.device = state.range(0) != 0})) {
-        state.SkipWithError("no bench");
+    if (!start(state, bench))
         return;
-    }
-    bench.effect_sheets();
-    bench.anim_set(GIRTABLILU_SET, model_set());
     bench.anim_set(GOZU_SET, twin_set(9));
     bench.anim_set(MEZU_SET, twin_set(11));
-    foreground_depth = 20;
-    bench_room(bench);
-    bench.player(40, 0);
     bench.spawn(16, girtablilu_create, {.ints = {0, 0, 4, 30000, 0, 2, 2, 1}, .x = 420.0f, .y = 320.0f});
     // Both twins at level 5, life enough for the run, the attack objects at speed 3.
     std::vector<int32_t> params;

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <iterator>
 
-#include "audio/bank.h"
 #include "audio/se.h"
 #include "core/maths.h"
 #include "core/task.h"
@@ -30,28 +29,20 @@ namespace {
 constexpr float DEG = 3.14159265358979f / 180.0f;
 constexpr uint8_t FULL = 255;
 
-struct Sound {
-    int id;
-    float volume, pitch;
-};
-constexpr Sound SOUND_ARRIVE = {160, 1.0f, -200.0f};
-constexpr Sound SOUND_LAND_THUD = {17, 116.0f / 127.0f, -25.0f};
-constexpr Sound SOUND_LAND_BOOM = {159, 1.0f, -75.0f};
-constexpr Sound SOUND_SWING = {157, 1.0f, -25.0f};
-constexpr Sound SOUND_FOLLOW_UP = {157, 1.0f, 50.0f};
-constexpr Sound SOUND_ROAR_CALL = {157, 125.0f / 127.0f, 0.0f};
-constexpr Sound SOUND_JUMP_MIDDLE = {160, 1.0f, -75.0f};
-constexpr Sound SOUND_SLAM = {52, 1.0f, -300.0f};
-constexpr Sound SOUND_SLAM_BOOM = {159, 1.0f, 75.0f};
-constexpr Sound SOUND_WHIRR = {157, 125.0f / 127.0f, 0.0f};
-constexpr Sound SOUND_STOPPED = {6, 100.0f / 127.0f, 0.0f};
+constexpr CreatureSound SOUND_ARRIVE = {160, 1.0f, -200.0f};
+constexpr CreatureSound SOUND_LAND_THUD = {17, 116.0f / 127.0f, -25.0f};
+constexpr CreatureSound SOUND_LAND_BOOM = {159, 1.0f, -75.0f};
+constexpr CreatureSound SOUND_SWING = {157, 1.0f, -25.0f};
+constexpr CreatureSound SOUND_FOLLOW_UP = {157, 1.0f, 50.0f};
+constexpr CreatureSound SOUND_ROAR_CALL = {157, 125.0f / 127.0f, 0.0f};
+constexpr CreatureSound SOUND_JUMP_MIDDLE = {160, 1.0f, -75.0f};
+constexpr CreatureSound SOUND_SLAM = {52, 1.0f, -300.0f};
+constexpr CreatureSound SOUND_SLAM_BOOM = {159, 1.0f, 75.0f};
+constexpr CreatureSound SOUND_WHIRR = {157, 125.0f / 127.0f, 0.0f};
+constexpr CreatureSound SOUND_STOPPED = {6, 100.0f / 127.0f, 0.0f};
 constexpr int SOUND_ROAR = 160;
 constexpr int SOUND_DYING = 8;
 
-void play(Sound s)
-{
-    se_play_entry(se_entry_for_id(s.id), s.id, CREATURE_SOUND_PRIORITY, s.volume, s.pitch, 0.5f);
-}
 
 // ---- the twins' numbers ----
 
@@ -109,7 +100,7 @@ struct Twin {
     float roar_pitch;
     uint16_t seq_back, seq_advance, seq_leap, seq_combined;
     uint16_t seq_dying;  // the torso's dying pose is always this sequence's
-    Sound vanish;
+    CreatureSound vanish;
     float drop_x, drop_y, drop_width;
     CreatureRect torso;  // the body box on part 1
     const PartBox* parts;
@@ -339,8 +330,8 @@ void land(Task* t, const Twin& tw, float floor, int32_t state, int32_t shake)
                              tw.burst.width, tw.burst.height);
     if (shake > 0)
         fade_start_shake(shake);
-    play(SOUND_LAND_THUD);
-    play(SOUND_LAND_BOOM);
+    creature_play(SOUND_LAND_THUD);
+    creature_play(SOUND_LAND_BOOM);
 }
 
 // The fall and the floor test; true once landed in that state.
@@ -539,11 +530,11 @@ Go leap_home(Task* t, const Twin& tw)
 }
 
 // A strike's keys: the swing sound on reaching key 2, the recovery from the last.
-Go strike(Task* t, const Twin& tw, uint16_t last, Sound swing)
+Go strike(Task* t, const Twin& tw, uint16_t last, CreatureSound swing)
 {
     if (key_of(t) != last) {
         if (next_key(t) && key_of(t) == KEY_SWING)
-            play(swing);
+            creature_play(swing);
         return Go::on;
     }
     AnimInstance* m = model(t);
@@ -573,7 +564,7 @@ Go gozu_jump_middle(Task* t)
         t->work[TWIN_WORK_LEAP] = 1;
         t->work[TWIN_WORK_GLIDE] = MIDDLE_GLIDE;
         t->floats[TWIN_FLOAT_GLIDE] = (t->draw_x + SCREEN_MIDDLE - (t->x + MIDDLE_FROM)) / float(MIDDLE_GLIDE);
-        play(SOUND_JUMP_MIDDLE);
+        creature_play(SOUND_JUMP_MIDDLE);
     }
     const uint16_t key = key_of(t);
     if (key <= 3)
@@ -621,8 +612,8 @@ Go gozu_slam(Task* t)
         spawn_wave(t, 0, t->x + WAVE_LEFT_AT_X);
         spawn_wave(t, 1, t->x + WAVE_RIGHT_AT_X);
         fade_start_shake(SLAM_SHAKE);
-        play(SOUND_SLAM);
-        play(SOUND_SLAM_BOOM);
+        creature_play(SOUND_SLAM);
+        creature_play(SOUND_SLAM_BOOM);
         return Go::on;
     }
     if (float(++t->work[TWIN_WORK_COUNTER]) > HOLD_PER_TEMPO * tempo(t)) {
@@ -639,7 +630,7 @@ Go mezu_throw(Task* t)
     if (!m || !anim_tween_step(m))
         return Go::on;
     if (m->key == KEY_ROAR_LAST) {
-        play(SOUND_ROAR_CALL);
+        creature_play(SOUND_ROAR_CALL);
         const Task* gozu = partner(t);
         if (gozu && gozu->work[TWIN_WORK_STAGE] < TWIN_STAGE_READY) {
             anim_set_key(KEY_ROAR_FIRST, m);
@@ -689,7 +680,7 @@ Go dying(Task* t, const Twin& tw)
     anim_set_key(1, m);
     t->state = TWIN_VANISHING;
     t->after_hit_fn = nullptr;
-    play(tw.vanish);
+    creature_play(tw.vanish);
     return Go::on;
 }
 
@@ -948,7 +939,7 @@ void gozu_mezu_create(Task* t)
             twins[i]->ptrs[TWIN_PTR_PARTNER] = creature_made(twins[1 - i]) ? twins[1 - i] : nullptr;
         creature_hold_child(t, twins[i], {uint8_t(i), uint8_t(i)});
     }
-    play(SOUND_ARRIVE);
+    creature_play(SOUND_ARRIVE);
 }
 
 bool gozu_mezu_update(Task* t)
@@ -1038,7 +1029,7 @@ bool gozu_shockwave_update(Task* t)
     obj_refresh_scroll(t);
     if (++t->work[GOZU_WAVE_WORK_TIMER] > WAVE_CELL_EVERY) {
         t->work[GOZU_WAVE_WORK_TIMER] = 0;
-        t->anim_seq = t->anim_seq >= GOZU_CELL_WAVE_LAST ? GOZU_CELL_WAVE_FIRST : uint16_t(t->anim_seq + 1);
+        t->anim_seq = t->anim_seq >= GOZU_CELL_WAVE_LAST ? uint16_t(GOZU_CELL_WAVE_FIRST) : uint16_t(t->anim_seq + 1);
     }
     float& speed = t->floats[GOZU_WAVE_FLOAT_SPEED];
     speed += WAVE_GAIN;
@@ -1137,7 +1128,7 @@ bool mezu_orbit_shot_update(Task* t)
         f[MEZU_ORBIT_FLOAT_SPIN] += 360.0f;
     if (++t->work[MEZU_ORBIT_WORK_WHIRR] > WHIRR_EVERY) {
         t->work[MEZU_ORBIT_WORK_WHIRR] = 0;
-        play(SOUND_WHIRR);
+        creature_play(SOUND_WHIRR);
     }
     if (t->state == MEZU_FLYING_OFF) {
         t->x += f[MEZU_ORBIT_FLOAT_PX];
@@ -1189,6 +1180,6 @@ bool gozu_mezu_update_until_killed(Task* t)
 {
     if (t->attack_hit != 1)
         return true;
-    play(SOUND_STOPPED);
+    creature_play(SOUND_STOPPED);
     return false;
 }

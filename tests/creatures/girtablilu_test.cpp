@@ -78,21 +78,6 @@ struct GirtabliluTest : CreatureTest {
         t->work[GIRTABLILU_WORK_COUNTER] = t->work[GIRTABLILU_WORK_DECIDE];
         bench.step();
     }
-    // The boxes of the category the girtablilu's post-update registers now, of
-    // that owner (any owner when null).
-    static size_t boxes(int category, Task* t, const Task* owner = nullptr)
-    {
-        for (int c = 0; c < HITBOX_CATEGORY_COUNT; c++)
-            hitbox_counts[c] = 0;
-        if (t->post_update_fn)
-            t->post_update_fn(t);
-        size_t n = 0;
-        for (int i = 0; i < hitbox_counts[category]; i++)
-            n += !owner || hitbox_arrays[category][i].owner == owner;
-        for (int c = 0; c < HITBOX_CATEGORY_COUNT; c++)
-            hitbox_counts[c] = 0;
-        return n;
-    }
     // A tail shot of that speed level and direction, damage 6.
     Task* shot(float x, float y, int32_t level, int32_t direction, float heading)
     {

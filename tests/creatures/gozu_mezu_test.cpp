@@ -80,20 +80,6 @@ struct GozuMezuTest : CreatureTest {
         const float px = gozu(t) ? t->x + 150.0f + d - 20.0f : t->x + 250.0f - d - 20.0f;
         bench.player_move(px, 300);
     }
-    // The twin's boxes of the category its post-update registers now, of that owner.
-    static size_t boxes(int category, Task* t, const Task* owner)
-    {
-        for (int c = 0; c < HITBOX_CATEGORY_COUNT; c++)
-            hitbox_counts[c] = 0;
-        if (t->post_update_fn)
-            t->post_update_fn(t);
-        size_t n = 0;
-        for (int i = 0; i < hitbox_counts[category]; i++)
-            n += hitbox_arrays[category][i].owner == owner;
-        for (int c = 0; c < HITBOX_CATEGORY_COUNT; c++)
-            hitbox_counts[c] = 0;
-        return n;
-    }
 };
 
 // ---- the controller ----

@@ -70,6 +70,10 @@ struct DemoPainter {
     void blob(int bx, int by, int rw, int rh, uint8_t r, uint8_t g, uint8_t b) const;
 };
 
+// A whole area picture as a painter, for the texels a Part fixes outside the
+// writer's block; it paints nothing when the picture is absent.
+DemoPainter demo_area_picture_painter(std::vector<uint8_t>* picture);
+
 // The pictures the writers paint; each may be absent.
 struct DemoPictures {
     std::vector<uint8_t>* tiles = nullptr;      // "map02_1.png", DEMO_ROSTER_PICTURE_W wide

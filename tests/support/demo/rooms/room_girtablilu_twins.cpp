@@ -10,6 +10,7 @@
 // are read from fixed texels of the creature picture.
 #include "support/demo/writers.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -131,8 +132,8 @@ constexpr MddCellDesc FLASH = {0, 150, 96, 96, {}};
 constexpr MddCellDesc ORBIT = {100, 150, 218, 60, {}};
 
 // The glows the twins cut from fixed texels of the creature picture.
-constexpr int GOZU_GLOW[4] = {900, 40, 40, 60};
-constexpr int MEZU_GLOW[4] = {608, 184, 58, 24};
+constexpr MddCellDesc GOZU_GLOW = {900, 40, 40, 60, {}};
+constexpr MddCellDesc MEZU_GLOW = {608, 184, 58, 24, {}};
 
 enum : uint16_t { C_HEAD, C_TORSO, C_THIGH, C_SHIN, C_ARM, C_FIST, C_WEAPON, C_PART_CELLS };
 
@@ -259,6 +260,23 @@ MddFileDesc mezu_figure(int ox, int oy)
     return d;
 }
 
+// An oval of light filling the cell, brightest at its centre or, with a ring
+// radius (a share of the half size), along that ring; nothing shows outside it.
+void glow_oval(const DemoPainter& p, const MddCellDesc& c, uint8_t r, uint8_t g, uint8_t b, float ring)
+{
+    for (int j = 0; j < c.height; j++)
+        for (int i = 0; i < c.width; i++) {
+            const float dx = (2.0f * float(i) - float(c.width)) / float(c.width);
+            const float dy = (2.0f * float(j) - float(c.height)) / float(c.height);
+            const float d = std::sqrt(dx * dx + dy * dy);
+            float k = 0.0f;
+            if (d < 1.0f)
+                k = ring > 0.0f ? std::max(0.0f, 1.0f - std::fabs(d - ring) * 4.0f) : 1.0f - d;
+            p.put(c.x + i, c.y + j, uint8_t(float(r) * k), uint8_t(float(g) * k), uint8_t(float(b) * k),
+                  uint8_t(255.0f * k));
+        }
+}
+
 void paint_twins(const DemoPainter& p)
 {
     auto shade = [&p](const MddCellDesc& c, uint8_t r, uint8_t g, uint8_t b) {
@@ -285,23 +303,11 @@ void paint_twins(const DemoPainter& p)
     p.rect(M_SPEAR.x + 20, M_SPEAR.y + 8, 70, 4, 120, 90, 50);
     for (int i = 0; i < 24; i++)
         p.rect(M_SPEAR.x + i, M_SPEAR.y + 10 - i * 10 / 24, 1, 1 + i * 20 / 24, 210, 210, 220);
-    // Glowing things, drawn additively: the slam's star, the waves, the orbit shot.
-    // Outside the ring nothing shows (the orbit shot is drawn blended, not added).
-    auto glow = [&p](const MddCellDesc& c, uint8_t r, uint8_t g, uint8_t b, float ring) {
-        for (int j = 0; j < c.height; j++)
-            for (int i = 0; i < c.width; i++) {
-                const float dx = (2.0f * float(i) - float(c.width)) / float(c.width);
-                const float dy = (2.0f * float(j) - float(c.height)) / float(c.height);
-                const float d = std::sqrt(dx * dx + dy * dy);
-                const float k = d < 1.0f ? (ring > 0.0f ? std::max(0.0f, 1.0f - std::fabs(d - ring) * 4.0f) : 1.0f - d)
-                                         : 0.0f;
-                p.put(c.x + i, c.y + j, uint8_t(r * k), uint8_t(g * k), uint8_t(b * k), uint8_t(255 * k));
-            }
-    };
-    glow(FLASH, 255, 240, 180, 0.0f);
+    // Glowing things: the slam's star and the waves (added), the orbit shot (blended).
+    glow_oval(p, FLASH, 255, 240, 180, 0.0f);
     for (int i = 0; i < 4; i++)
-        glow(WAVES[i], 255, uint8_t(120 + 30 * i), 60, 0.4f + 0.15f * float(i));
-    glow(ORBIT, 120, 200, 255, 0.7f);
+        glow_oval(p, WAVES[i], 255, uint8_t(120 + 30 * i), 60, 0.4f + 0.15f * float(i));
+    glow_oval(p, ORBIT, 120, 200, 255, 0.7f);
 }
 
 // The fixed glow texels, outside the block.
@@ -309,20 +315,9 @@ void paint_twin_glows(const DemoPictures& pictures)
 {
     if (!pictures.creatures)
         return;
-    DemoPainter p;
-    p.px = pictures.creatures;
-    p.stride = DEMO_ROSTER_PICTURE_W;
-    p.w = DEMO_ROSTER_PICTURE_W;
-    p.h = DEMO_ROSTER_PICTURE_H;
-    for (const int* g : {GOZU_GLOW, MEZU_GLOW})
-        for (int j = 0; j < g[3]; j++)
-            for (int i = 0; i < g[2]; i++) {
-                const float dx = (2.0f * float(i) - float(g[2])) / float(g[2]);
-                const float dy = (2.0f * float(j) - float(g[3])) / float(g[3]);
-                const float d = dx * dx + dy * dy;
-                const float k = d < 1.0f ? 1.0f - d : 0.0f;
-                p.put(g[0] + i, g[1] + j, uint8_t(255 * k), uint8_t(220 * k), uint8_t(120 * k));
-            }
+    const DemoPainter p = demo_area_picture_painter(pictures.creatures);
+    for (const MddCellDesc* g : {&GOZU_GLOW, &MEZU_GLOW})
+        glow_oval(p, *g, 255, 220, 120, 0.0f);
 }
 
 }  // namespace
