@@ -448,18 +448,32 @@ TEST_F(GozuMezuTest, TheCombinedAttackWaitsForTheGozuThenSlamsAndThrows)
     EXPECT_EQ(handed_back_at, 11);
 }
 
-TEST_F(GozuMezuTest, AloneTheGozuCallsItAfter600FramesAndEachFailedRollCosts120)
+TEST_F(GozuMezuTest, TheGozusTimerCountsOnlyAloneAndAFailedRollCosts120)
 {
-    Task* g = idle_twin(gozu_create, 300);
-    bench.player_move(g->x + 150.0f + 300.0f, 300);
-    g->floats[TWIN_FLOAT_HOME] = g->x - 2000.0f;  // never at its limit: it keeps advancing
-    g->floats[TWIN_FLOAT_RANGE] = 4000.0f;
-    g->state = TWIN_IDLE;
-    g->work[TWIN_WORK_TIMER] = 600;
+    Task* m = idle_twin(mezu_create, 300);
+    m->work[TWIN_WORK_TIMER] = 0;  // far from its own call
+    Task* g = idle_twin(gozu_create, 100);
+    bench.player_move(g->x + 150.0f + 300.0f, 300);  // in front of both, far: no strikes
+    g->ptrs[TWIN_PTR_PARTNER] = m;
+    const int32_t g0 = g->work[TWIN_WORK_TIMER], m0 = m->work[TWIN_WORK_TIMER];
+    bench.step(5);
+    EXPECT_EQ(g->work[TWIN_WORK_TIMER], g0) << "not while its partner lives";
+    EXPECT_EQ(m->work[TWIN_WORK_TIMER], m0 + 5) << "the mezu's counts every frame";
+
+    g->ptrs[TWIN_PTR_PARTNER] = nullptr;
+    bench.step(5);
+    EXPECT_EQ(g->work[TWIN_WORK_TIMER], g0 + 5);
+    // Past 600 with the roll failing (a 0): the next idle completion takes 120.
+    // At its advance limit it stays idle.
+    g->floats[TWIN_FLOAT_HOME] = g->x - 80.0f;
+    g->work[TWIN_WORK_TIMER] = 601;
     bench.seed(uint32_t(ObjectBench::rng_seed_giving(10, 0)));
-    for (int n = 0; n < 40 && g->work[TWIN_WORK_TIMER] > 480 + 40; n++)
+    int32_t least = 601;
+    for (int n = 0; n < 300 && least > 600 - 120 + 60; n++) {
         bench.step();
-    EXPECT_LE(g->work[TWIN_WORK_TIMER], 520) << "a failed roll took 120";
+        least = std::min(least, g->work[TWIN_WORK_TIMER]);
+    }
+    EXPECT_LT(least, 601 - 120 + 60) << "a failed roll took 120";
     EXPECT_EQ(g->work[TWIN_WORK_STAGE], 0);
 }
 
