@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdint>
 
-#include "audio/bank.h"
 #include "audio/se.h"
 #include "core/task.h"
 #include "creatures/andras.h"
@@ -54,15 +53,11 @@ constexpr float PLAYER_TOP = 40.0f, PLAYER_BOTTOM = 400.0f, PLAYER_LEFT_OF = 300
 constexpr int32_t SCREEN_W = 640, MIRROR_AT = 480;
 
 // Sounds.
-struct Sound {
-    int id;
-    float volume, pitch;
-};
-constexpr Sound SOUND_APPEAR = {81, 1.0f, -400.0f};
-constexpr Sound SOUND_VANISH = {137, 1.0f, -75.0f};
-constexpr Sound SOUND_THROW = {89, 120.0f / 127.0f, 200.0f};
-constexpr Sound SOUND_STICK_WALL = {124, 1.0f, -125.0f};
-constexpr Sound SOUND_STICK_FLOOR = {124, 1.0f, 125.0f};
+constexpr CreatureSound SOUND_APPEAR = {81, 1.0f, -400.0f};
+constexpr CreatureSound SOUND_VANISH = {137, 1.0f, -75.0f};
+constexpr CreatureSound SOUND_THROW = {89, 120.0f / 127.0f, 200.0f};
+constexpr CreatureSound SOUND_STICK_WALL = {124, 1.0f, -125.0f};
+constexpr CreatureSound SOUND_STICK_FLOOR = {124, 1.0f, 125.0f};
 constexpr int SOUND_DYING = 8;
 
 // The payout.
@@ -115,10 +110,6 @@ const CreatureLook shot_look = {
     .post_update = andras_register_shot_hitbox,
 };
 
-void play(Sound s)
-{
-    se_play_entry(se_entry_for_id(s.id), s.id, CREATURE_SOUND_PRIORITY, s.volume, s.pitch, 0.5f);
-}
 
 AnimInstance* model(Task* t)
 {
@@ -180,9 +171,9 @@ struct Behind {
 };
 Behind behind(const Task* t)
 {
-    const float px = player_ref->x + PLAYER_CENTRE_X, cx = t->x + CENTRE_LINE;
+    const float px = player_ref->base_x + PLAYER_CENTRE_X, cx = t->x + CENTRE_LINE;
     const float e = facing_left(t) ? px - cx : cx - px;
-    const float dy = t->y + CENTRE_Y - (player_ref->y + PLAYER_CENTRE_Y);
+    const float dy = t->y + CENTRE_Y - (player_ref->base_y + PLAYER_CENTRE_Y);
     return {e, e * e + dy * dy};
 }
 
@@ -231,7 +222,7 @@ void throw_shot(Task* t)
 {
     const float u = facing_left(t) ? TAIL_LEFT : TAIL_RIGHT;
     const float sx = t->x + u, sy = t->y + TAIL_Y;
-    float heading = std::atan2(player_ref->y + AIM_Y - sy, player_ref->x + AIM_X - sx);
+    float heading = std::atan2(player_ref->base_y + AIM_Y - sy, player_ref->base_x + AIM_X - sx);
     if (heading < 0.0f)
         heading += 2.0f * PI;
     task_push_int(t->ints[6]);
@@ -279,7 +270,7 @@ void fade_in(Task* t)
 {
     if (creature_alpha(t) < FULL) {
         if (creature_alpha(t) == 0)
-            play(SOUND_APPEAR);
+            creature_play(SOUND_APPEAR);
         colours(t, ALPHA, FADE_IN_STEP);
     } else if (t->sprite.corner_colours[0][0] != 0) {
         colours(t, WHITE, -FADE_IN_STEP);
@@ -304,7 +295,7 @@ void dying(Task* t)
     t->after_hit_fn = nullptr;
     for (auto& c : t->sprite.corner_colours)
         c[0] = 0;
-    play(SOUND_VANISH);
+    creature_play(SOUND_VANISH);
 }
 
 void pay_out(Task* t)
@@ -341,7 +332,7 @@ void girtablilu_create(Task* t)
     t->ptrs[GIRTABLILU_PTR_MODEL] = anim_create(GIRTABLILU_SET);
     creature_init(t, girtablilu_look);
     obj_refresh_scroll(t);
-    const float psx = player_ref->x - t->draw_x, psy = player_ref->y - t->draw_y;
+    const float psx = player_ref->base_x - t->draw_x, psy = player_ref->base_y - t->draw_y;
     const bool mirror = psy > PLAYER_TOP && psy < PLAYER_BOTTOM && psx < PLAYER_LEFT_OF;
     if (mirror) {
         const int32_t x = int16_t(t->x);
@@ -467,18 +458,18 @@ void girtablilu_shot_create(Task* t)
     t->floats[GIRTABLILU_SHOT_FLOAT_VX] = std::cos(t->floats[0]) * v;
     t->floats[GIRTABLILU_SHOT_FLOAT_VY] = std::sin(t->floats[0]) * v;
     t->floats[GIRTABLILU_SHOT_FLOAT_SCALE] = 1.0f;
-    play(SOUND_THROW);
+    creature_play(SOUND_THROW);
 }
 
 namespace {
 
-void stick(Task* t, Sound sound)
+void stick(Task* t, CreatureSound sound)
 {
     t->state = GIRTABLILU_SHOT_STUCK;
     t->anim_seq = 1;
     t->work[GIRTABLILU_SHOT_WORK_ANGLE] = 0;
     t->floats[GIRTABLILU_SHOT_FLOAT_VY] = 0.0f;
-    play(sound);
+    creature_play(sound);
 }
 
 bool shot_flies(Task* t)

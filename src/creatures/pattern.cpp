@@ -354,5 +354,10 @@ void creature_draw_cell_alpha(Task* t, uint16_t set, uint16_t cell, uint16_t rot
 
 void creature_play_pitched(int id, float pitch)
 {
-    se_play_entry(se_entry_for_id(id), id, CREATURE_SOUND_PRIORITY, 1.0f, pitch, 0.5f);
+    creature_play({id, 1.0f, pitch});
+}
+
+void creature_play(CreatureSound s)
+{
+    se_play_entry(se_entry_for_id(s.id), s.id, CREATURE_SOUND_PRIORITY, s.volume, s.pitch, 0.5f);
 }

@@ -298,6 +298,12 @@ void creature_draw_cell(Task* t, uint16_t set, float shift_u, float shift_v, flo
 // A creature's sound at full volume with a pitch offset (cents), centre pan, at
 // the creatures' priority.
 void creature_play_pitched(int id, float pitch);
+// A sound with its volume (0..1) and pitch offset, played the same way.
+struct CreatureSound {
+    int id;
+    float volume, pitch;
+};
+void creature_play(CreatureSound s);
 
 // One cell of the set, scaled alike on both axes, with the first corner's alpha
 // (which the cell drawer reads for the whole quad) replaced for this draw only: a

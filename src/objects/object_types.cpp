@@ -14,6 +14,7 @@
 #include "creatures/devil.h"
 #include "creatures/enkidu.h"
 #include "creatures/girtablilu.h"
+#include "creatures/gozu_mezu.h"
 #include "creatures/sheet_walker.h"
 #include "creatures/floating_mask.h"
 #include "creatures/hanuman.h"
@@ -147,7 +148,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     obj_type_pending_create,  //  68 blob_create
     obj_type_pending_create,  //  69 hekaton_create
     obj_type_pending_create,  //  70 spriggans_create
-    obj_type_pending_create,  //  71 gozu_mezu_create
+    gozu_mezu_create,  //  71 gozu_mezu_create
     obj_type_pending_create,  //  72 bonnacon_create
     obj_type_pending_create,  //  73 hushigihanamodoki_create
     obj_type_pending_create,  //  74 monocoli_create

@@ -126,6 +126,22 @@ struct CreatureTest : ::testing::Test {
         return kinds;
     }
 
+    // The boxes of the category the creature's post-update registers now, of that
+    // owner (any owner when null); the box lists are left empty.
+    static size_t boxes(int category, Task* t, const Task* owner = nullptr)
+    {
+        for (int c = 0; c < HITBOX_CATEGORY_COUNT; c++)
+            hitbox_counts[c] = 0;
+        if (t->post_update_fn)
+            t->post_update_fn(t);
+        size_t n = 0;
+        for (int i = 0; i < hitbox_counts[category]; i++)
+            n += !owner || hitbox_arrays[category][i].owner == owner;
+        for (int c = 0; c < HITBOX_CATEGORY_COUNT; c++)
+            hitbox_counts[c] = 0;
+        return n;
+    }
+
     // Updates spent in the current cell (at most `limit`).
     int frames_in_cell(Task* t, int limit = 200)
     {

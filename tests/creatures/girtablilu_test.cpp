@@ -78,21 +78,6 @@ struct GirtabliluTest : CreatureTest {
         t->work[GIRTABLILU_WORK_COUNTER] = t->work[GIRTABLILU_WORK_DECIDE];
         bench.step();
     }
-    // The boxes of the category the girtablilu's post-update registers now, of
-    // that owner (any owner when null).
-    static size_t boxes(int category, Task* t, const Task* owner = nullptr)
-    {
-        for (int c = 0; c < HITBOX_CATEGORY_COUNT; c++)
-            hitbox_counts[c] = 0;
-        if (t->post_update_fn)
-            t->post_update_fn(t);
-        size_t n = 0;
-        for (int i = 0; i < hitbox_counts[category]; i++)
-            n += !owner || hitbox_arrays[category][i].owner == owner;
-        for (int c = 0; c < HITBOX_CATEGORY_COUNT; c++)
-            hitbox_counts[c] = 0;
-        return n;
-    }
     // A tail shot of that speed level and direction, damage 6.
     Task* shot(float x, float y, int32_t level, int32_t direction, float heading)
     {
@@ -224,6 +209,20 @@ TEST_F(GirtabliluTest, WhereThePlayerStandsChoosesTheMove)
         bench.step();
         bench.player_move(40, 0);
     }
+}
+
+TEST_F(GirtabliluTest, InAScrolledViewItReadsThePlayersRoomPlace)
+{
+    fill(64, 44, 128, 48);  // the floor of the second screen
+    bench.scroll_to(640, 0);
+    bench.player_move(640 + 100, 200);
+    Task* t = faded_in(2, 640 + 100);
+    EXPECT_EQ(t->x, 640 + 380) << "the player on the screen's left: the mirrored place";
+    ASSERT_EQ(t->anim_seq, 4);
+    // 200 behind its centre line, facing left: a strike.
+    bench.player_move(t->x + 80.0f + 200.0f - 20.0f, t->y + 63.0f);
+    decide_now(t);
+    EXPECT_EQ(t->state, GIRTABLILU_STRIKING);
 }
 
 TEST_F(GirtabliluTest, WalkingBackMovesTowardThePlayerAndAnAdvanceShortensTheNextWait)
