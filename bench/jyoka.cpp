@@ -9,40 +9,13 @@
 #include "creatures/kakouju.h"
 #include "render/view.h"
 #include "support/alloc_count.h"
-#include "support/mdd_writer.h"
+#include "support/jyoka_sets.h"
 #include "support/object_bench.h"
 #include "world/hitbox.h"
 
 namespace {
 
 constexpr int FIRES = 5;
-
-// Set 135: four sequences of five keys showing three parts, one with id 12.
-MddFileDesc head_set()
-{
-    MddFileDesc d;
-    d.cells = {{0, 0, 120, 100, {}}, {120, 0, 40, 40, {}}, {160, 0, 80, 30, {}}};
-    for (int s = 0; s < 4; s++) {
-        MddSequenceSpec seq{true, {}};
-        for (int k = 0; k < 5; k++)
-            seq.keys.push_back({2, 2, {{0, 0, 160, 130, 0}, {1, 12, 160, 170, 0}, {2, 1, 160, 180, 0}}});
-        d.sequences.push_back(seq);
-    }
-    return d;
-}
-
-// Set 134: the ten joints of key 0, fireball and flame cells.
-MddFileDesc body_set()
-{
-    MddFileDesc d;
-    for (int i = 0; i < 37; i++)
-        d.cells.push_back({int16_t(8 * i), 100, 40, int16_t(i >= 23 ? 60 : 40), {}});
-    MddKeySpec key{1, 0, {}};
-    for (int k = 0; k < JYOKA_JOINTS; k++)
-        key.parts.push_back({0, uint8_t(k), 250, int16_t(24 + 20 * k), 0});
-    d.sequences.push_back({true, {key}});
-    return d;
-}
 
 void BM_Jyoka(benchmark::State& state)
 {
@@ -52,8 +25,8 @@ void BM_Jyoka(benchmark::State& state)
         return;
     }
     bench.effect_sheets();
-    bench.anim_set(JYOKA_HEAD_SET, head_set());
-    bench.anim_set(JYOKA_BODY_SET, body_set());
+    bench.anim_set(JYOKA_HEAD_SET, jyoka_head_fixture());
+    bench.anim_set(JYOKA_BODY_SET, jyoka_body_fixture());
     bench.anim_grid(KAKOUJU_SET, 12, 20, 20, 12, 0, 200);
     foreground_depth = 20;
     std::string rows = std::string(64, '#');

@@ -915,9 +915,10 @@ const CreatureLook fireball_look = {
     .post_update = jyoka_fireball_post_update,
 };
 
-bool off_screen(const Task* t)
+// The room point (x, y) lies off the screen of the task's scroll copy.
+bool off_screen(const Task* t, float x, float y)
 {
-    const float sx = t->x - t->draw_x, sy = t->y - t->draw_y;
+    const float sx = x - t->draw_x, sy = y - t->draw_y;
     return sx < 0.0f || sx > SCREEN_W || sy < 0.0f || sy > SCREEN_H;
 }
 
@@ -955,18 +956,15 @@ bool jyoka_fireball_update(Task* t)
     const float s = t->floats[JYOKA_FIREBALL_FLOAT_SPEED];
     t->x += std::cos(radians) * s;
     t->y += std::sin(radians) * s;
-    if (off_screen(t))
+    if (off_screen(t, t->x, t->y))
         return false;
     if (t->state == FIREBALL_FLYING) {
         if (age > FIREBALL_LIFETIME)
             t->state = FIREBALL_FADING;
-    } else {
-        if (creature_alpha(t) == 0)
-            return false;
-        for (auto& c : t->sprite.corner_colours)
-            c[3] = uint8_t(c[3] - CREATURE_FADE_STEP);
+        return true;
     }
-    return true;
+    // It flies on while it fades; a shot-down one released its slot already.
+    return creature_dying_step(t, false);
 }
 
 bool jyoka_fireball_hit(Task* t)
@@ -1061,8 +1059,7 @@ void next_link(Task* t)
     obj_refresh_scroll(t);
     const float d = t->floats[0];
     const float nx = t->x + FLAME_SPACING * std::sin(d * DEG), ny = t->y - FLAME_SPACING * std::cos(d * DEG);
-    const float sx = nx - t->draw_x, sy = ny - t->draw_y;
-    if (sx < 0.0f || sx > SCREEN_W || sy < 0.0f || sy > SCREEN_H)
+    if (off_screen(t, nx, ny))
         return;  // the column stops at the screen's edge
     creature_spawn_at(nx, ny);
     task_push_float(flame_sway(d));

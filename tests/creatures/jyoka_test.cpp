@@ -20,7 +20,7 @@
 #include "effects/sparks.h"
 #include "player/drops.h"
 #include "render/anim.h"
-#include "support/mdd_writer.h"
+#include "support/jyoka_sets.h"
 #include "world/hitbox.h"
 
 namespace {
@@ -32,43 +32,12 @@ constexpr int32_t CONTACT = 4;
 constexpr int32_t FIREBALL_DAMAGE = 6;
 constexpr int32_t FLAME_DAMAGE = 5;
 
-// Set 135: four sequences of five keys (2 frames held, 2 tweened), each showing
-// the skull (id 0), the glowing throat (id 12) and the jaw (id 1).
-MddFileDesc head_set()
-{
-    MddFileDesc d;
-    d.cells = {{0, 300, 120, 100, {}}, {120, 300, 40, 40, {}}, {160, 300, 80, 30, {}}};
-    for (int s = 0; s < 4; s++) {
-        MddSequenceSpec seq{true, {}};
-        for (int k = 0; k < 5; k++)
-            seq.keys.push_back({2, 2, {{0, 0, 160, 100, 0}, {1, 12, 160, 150, 0}, {2, 1, 160, 170, 0}}});
-        d.sequences.push_back(seq);
-    }
-    return d;
-}
-
-// Set 134: key 0 holds the ten joints hanging straight down from the root
-// (250, 24), 20 apart; cells 19..22 the fireball, 23..36 the flame links.
-MddFileDesc body_set()
-{
-    MddFileDesc d;
-    for (int i = 0; i < 37; i++)
-        d.cells.push_back({int16_t(40 * (i % 10)), int16_t(400 + 60 * (i / 10)), 40, 40, {}});
-    for (int i = 23; i < 37; i++)
-        d.cells[size_t(i)] = {int16_t(64 * (i - 23)), 600, 64, 60, {}};
-    MddKeySpec key{1, 0, {}};
-    for (int k = 0; k < JYOKA_JOINTS; k++)
-        key.parts.push_back({0, uint8_t(k), 250, int16_t(24 + 20 * k), 0});
-    d.sequences.push_back({true, {key}});
-    return d;
-}
-
 struct JyokaTest : CreatureTest {
     void SetUp() override
     {
         CreatureTest::SetUp();
-        bench.anim_set(JYOKA_HEAD_SET, head_set());
-        bench.anim_set(JYOKA_BODY_SET, body_set());
+        bench.anim_set(JYOKA_HEAD_SET, jyoka_head_fixture());
+        bench.anim_set(JYOKA_BODY_SET, jyoka_body_fixture());
         far_player();
     }
     // p0 count 2, p1 kind 3, p2 strength, p3 life 10, p4 contact 4, p5 7, p6

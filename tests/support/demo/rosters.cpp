@@ -293,6 +293,16 @@ void demo_guardian_picture_tint(std::vector<uint8_t>& picture, uint8_t r, uint8_
     }
 }
 
+DemoPainter demo_area_picture_painter(std::vector<uint8_t>* px)
+{
+    DemoPainter p;
+    p.px = px;
+    p.stride = DEMO_ROSTER_PICTURE_W;
+    p.w = DEMO_ROSTER_PICTURE_W;
+    p.h = DEMO_ROSTER_PICTURE_H;
+    return p;
+}
+
 void demo_block_at(int k, int& x, int& y)
 {
     x = DEMO_BLOCK_W * (k % 4);

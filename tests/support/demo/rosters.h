@@ -166,6 +166,9 @@ extern const int demo_roster_count;
 extern const DemoGuardianEntry demo_guardian_list[];
 extern const int demo_guardian_count;
 
+// The whole of an area picture, for the texels a creature reads by position (no
+// painting without pixels).
+DemoPainter demo_area_picture_painter(std::vector<uint8_t>* px);
 // Where block k of the area pictures and block j of the system pictures lie.
 void demo_block_at(int k, int& x, int& y);
 void demo_system_block_at(int j, int& x, int& y);

@@ -209,11 +209,7 @@ void paint_fixed(const DemoPictures& pictures)
 {
     if (!pictures.creatures)
         return;
-    DemoPainter p;
-    p.px = pictures.creatures;
-    p.stride = DEMO_ROSTER_PICTURE_W;
-    p.w = DEMO_ROSTER_PICTURE_W;
-    p.h = DEMO_ROSTER_PICTURE_H;
+    const DemoPainter p = demo_area_picture_painter(pictures.creatures);
     for (int f = 0; f < 4; f++) {
         flame(p, {320 + 20 * f, 76, 20, 20}, 0.5f + 0.1f * float(f));
         flame(p, {320 + 20 * f, 50, 20, 26}, 0.4f + 0.1f * float(f));
