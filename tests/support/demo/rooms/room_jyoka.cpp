@@ -28,25 +28,16 @@ constexpr uint16_t HEAD_SET = 135, BODY_SET = 134, SENOUNOSHI_SET = 61, KAKOUJU_
 constexpr uint16_t TYPE_KAKOUJU = 62, TYPE_SENOUNOSHI = 76, TYPE_JYOKA = 123;
 constexpr uint16_t SECOND_LOOK_CELL = 30;
 constexpr int SECOND_LOOK_DY = 56;
-constexpr uint8_t CELL_SOLID = 0x80, CELL_LIQUID = 15;
-constexpr uint16_t TILE_WALL = 52 | 1 << 11;   // the demo tile sheet's wall, alpha-blended
+constexpr uint8_t CELL_LIQUID = 15;
 constexpr uint16_t TILE_WATER = 60 | 1 << 11;  // its animated water
 
-struct Box {
-    int x, y, w, h;
-};
-constexpr Box SKULL = {0, 0, 120, 100}, JAW = {120, 0, 100, 40}, THROAT = {120, 40, 48, 40};
-constexpr Box SEGMENT = {230, 0, 40, 40}, MOUNT = {270, 0, 40, 40};
-constexpr Box FLAME_SMALL = {170, 76, 64, 24}, FLAME_MEDIUM = {234, 64, 64, 36};
-constexpr Box FLAME_FULL[2] = {{298, 40, 64, 60}, {362, 40, 64, 60}};
-Box fireball_cell(int k) { return {310 + 40 * k, 0, 40, 40}; }
-Box senounoshi_cell(int k) { return {100 * k, 100, 100, 56}; }
-Box kakouju_cell(int k) { return k < 4 ? Box{40 * k, 212, 40, 40} : Box{160 + 20 * (k - 4), 212, 20, 20}; }
-
-MddCellDesc cell_of(const DemoRoom& room, Box b, int dy = 0)
-{
-    return {int16_t(room.creatures.x + b.x), int16_t(room.creatures.y + b.y + dy), int16_t(b.w), int16_t(b.h), {}};
-}
+constexpr DemoRect SKULL = {0, 0, 120, 100}, JAW = {120, 0, 100, 40}, THROAT = {120, 40, 48, 40};
+constexpr DemoRect SEGMENT = {230, 0, 40, 40}, MOUNT = {270, 0, 40, 40};
+constexpr DemoRect FLAME_SMALL = {170, 76, 64, 24}, FLAME_MEDIUM = {234, 64, 64, 36};
+constexpr DemoRect FLAME_FULL[2] = {{298, 40, 64, 60}, {362, 40, 64, 60}};
+DemoRect fireball_cell(int k) { return {310 + 40 * k, 0, 40, 40}; }
+DemoRect senounoshi_cell(int k) { return {100 * k, 100, 100, 56}; }
+DemoRect kakouju_cell(int k) { return k < 4 ? DemoRect{40 * k, 212, 40, 40} : DemoRect{160 + 20 * (k - 4), 212, 20, 20}; }
 
 enum : uint8_t { PART_SKULL = 0, PART_JAW = 1, PART_THROAT = 12 };
 
@@ -66,7 +57,7 @@ MddKeySpec head_key(int tilt, int open, uint8_t duration)
 MddFileDesc head_file(const DemoRoom& room)
 {
     MddFileDesc d;
-    d.cells = {cell_of(room, SKULL), cell_of(room, JAW), cell_of(room, THROAT)};
+    d.cells = {demo_cell(room.creatures, SKULL), demo_cell(room.creatures, JAW), demo_cell(room.creatures, THROAT)};
     // Keys 0..4: the swing's poses (4 swinging right, 1 and 3 the turns); the
     // attacks open the jaw at key 1.
     const int tilt[5] = {0, 10, 0, -10, -14};
@@ -84,18 +75,18 @@ MddFileDesc head_file(const DemoRoom& room)
 MddFileDesc body_file(const DemoRoom& room)
 {
     MddFileDesc d;
-    d.cells.push_back(cell_of(room, MOUNT));
+    d.cells.push_back(demo_cell(room.creatures, MOUNT));
     for (int i = 1; i < 19; i++)
-        d.cells.push_back(cell_of(room, SEGMENT));
+        d.cells.push_back(demo_cell(room.creatures, SEGMENT));
     for (int k = 0; k < 4; k++)
-        d.cells.push_back(cell_of(room, fireball_cell(k)));
+        d.cells.push_back(demo_cell(room.creatures, fireball_cell(k)));
     // Links 23..28 (variant 0) and 29..34 (variant 1): small, medium, then full;
     // 35 and 36 the held cells.
-    const Box link[14] = {FLAME_SMALL,   FLAME_MEDIUM,  FLAME_FULL[0], FLAME_FULL[1], FLAME_FULL[0],
+    const DemoRect link[14] = {FLAME_SMALL,   FLAME_MEDIUM,  FLAME_FULL[0], FLAME_FULL[1], FLAME_FULL[0],
                           FLAME_FULL[1], FLAME_SMALL,   FLAME_MEDIUM,  FLAME_FULL[1], FLAME_FULL[0],
                           FLAME_FULL[1], FLAME_FULL[0], FLAME_FULL[1], FLAME_FULL[0]};
-    for (const Box& b : link)
-        d.cells.push_back(cell_of(room, b));
+    for (const DemoRect& b : link)
+        d.cells.push_back(demo_cell(room.creatures, b));
     // The rope hangs straight down from its root (250, 24), a joint every 20 pixels.
     MddKeySpec key{1, 0, {}};
     for (int j = 0; j < 10; j++)
@@ -104,28 +95,13 @@ MddFileDesc body_file(const DemoRoom& room)
     return d;
 }
 
-// Cells 0..5 walk (two cells by turns), 6..8 turn, 9 defeated.
-MddFileDesc senounoshi_file(const DemoRoom& room)
-{
-    MddFileDesc d;
-    for (int c = 0; c < 10; c++)
-        d.cells.push_back(cell_of(room, senounoshi_cell(c < 6 ? c % 2 : c < 9 ? 2 : 3)));
-    d.sequences = {{false, {{1, 0, {MddPartSpec{0, 0, 0, 0, 0}}}}}};
-    return d;
-}
-
-// Cells 0..5 walk, 6 turn, 7 defeated, 8..11 the fire.
-MddFileDesc kakouju_file(const DemoRoom& room)
-{
-    MddFileDesc d;
-    for (int c = 0; c < 12; c++)
-        d.cells.push_back(cell_of(room, kakouju_cell(c < 6 ? c % 2 : c - 4)));
-    d.sequences = {{false, {{1, 0, {MddPartSpec{0, 0, 0, 0, 0}}}}}};
-    return d;
-}
+// Senounoshi: cells 0..5 walk (two cells by turns), 6..8 turn, 9 defeated.
+DemoRect senounoshi_use(int c) { return senounoshi_cell(c < 6 ? c % 2 : c < 9 ? 2 : 3); }
+// Kakouju: cells 0..5 walk, 6 turn, 7 defeated, 8..11 the fire.
+DemoRect kakouju_use(int c) { return kakouju_cell(c < 6 ? c % 2 : c - 4); }
 
 // A glow filling the box: hot in its middle, dark at its rim.
-void glow(const DemoPainter& p, Box b, float r, float g, float bl, float cx = 0.5f, float cy = 0.5f)
+void glow(const DemoPainter& p, DemoRect b, float r, float g, float bl, float cx = 0.5f, float cy = 0.5f)
 {
     for (int j = 0; j < b.h; j++)
         for (int i = 0; i < b.w; i++) {
@@ -137,7 +113,7 @@ void glow(const DemoPainter& p, Box b, float r, float g, float bl, float cx = 0.
 }
 
 // A flame standing on the bottom of its box, narrowing upward.
-void flame(const DemoPainter& p, Box b, float lick)
+void flame(const DemoPainter& p, DemoRect b, float lick)
 {
     for (int j = 0; j < b.h; j++)
         for (int i = 0; i < b.w; i++) {
@@ -150,7 +126,7 @@ void flame(const DemoPainter& p, Box b, float lick)
 }
 
 // A walker figure in a box: a body oval, a head to the left, legs by `step`.
-void walker(const DemoPainter& p, Box b, uint8_t r, uint8_t g, uint8_t bl, int step, bool down = false)
+void walker(const DemoPainter& p, DemoRect b, uint8_t r, uint8_t g, uint8_t bl, int step, bool down = false)
 {
     p.rect(b.x, b.y, b.w, b.h, 0, 0, 0, 0);
     const int leg = b.h / 5;
@@ -190,7 +166,7 @@ void paint(const DemoRoom& room)
         // The second look in darker, redder colours.
         const uint8_t r = dy ? 170 : 120, g = dy ? 60 : 110, b = dy ? 60 : 170;
         for (int c = 0; c < 4; c++) {
-            Box s = senounoshi_cell(c);
+            DemoRect s = senounoshi_cell(c);
             s.y += dy;
             walker(p, s, r, g, b, c == 0 ? 1 : c == 1 ? -1 : 0, c == 3);
         }
@@ -225,20 +201,6 @@ void paint_fixed(const DemoPictures& pictures)
         }
 }
 
-// A creature placed at room pixels (x, y) that, defeated, sets `flag` for good.
-MapPlacementDesc once(uint16_t type, std::vector<int16_t> params, int x, int y, uint16_t flag)
-{
-    MapPlacementDesc p = map_placement(type, std::move(params), uint16_t(x / 20), uint16_t(y / 20));
-    p.conds = {{flag, 0, 0}};
-    p.actions = {{flag, 1, 0}};
-    return p;
-}
-
-void solid(MapRoomDesc& room, int x0, int y0, int x1, int y1)
-{
-    map_fill_cells(room, x0, y0, x1, y1, CELL_SOLID);
-    map_fill_tiles(room.layers[0], 0, x0 / 2, y0 / 2, (x1 + 1) / 2, (y1 + 1) / 2, TILE_WALL);
-}
 
 }  // namespace
 
@@ -248,9 +210,11 @@ void demo_room_jyoka(DemoRoom& room)
     paint_fixed(room.pictures);
     room.set(HEAD_SET, head_file(room));
     room.set(BODY_SET, body_file(room));
-    room.set(SENOUNOSHI_SET, senounoshi_file(room));
-    room.set(KAKOUJU_SET, kakouju_file(room));
-    room.set_cells(SECOND_LOOK_SET, SECOND_LOOK_CELL, {cell_of(room, senounoshi_cell(0), SECOND_LOOK_DY)});
+    room.set(SENOUNOSHI_SET, demo_still_set(room.creatures, 10, senounoshi_use));
+    room.set(KAKOUJU_SET, demo_still_set(room.creatures, 12, kakouju_use));
+    DemoRect hell = senounoshi_cell(0);
+    hell.y += SECOND_LOOK_DY;
+    room.set_cells(SECOND_LOOK_SET, SECOND_LOOK_CELL, {demo_cell(room.creatures, hell)});
 
     room.shape(2, 1);
     MapRoomDesc& r = room.room();
@@ -259,7 +223,7 @@ void demo_room_jyoka(DemoRoom& room)
     map_fill_tiles(r.layers[r.main_layer], 0, 1, 0, 63, 22, 0);
     // The second screen: a low ceiling over its left half and a strip of liquid
     // two cells deep on the floor under the kakouju's start.
-    solid(r, 66, 30, 96, 32);
+    demo_roster_wall(r, 66, 30, 96, 32);
     map_fill_cells(r, 100, 42, 112, 44, CELL_LIQUID);
     map_fill_tiles(r.layers[r.main_layer], 0, 50, 21, 56, 22, TILE_WATER);
 
@@ -267,7 +231,7 @@ void demo_room_jyoka(DemoRoom& room)
     // Hanging from the top of the first screen: level 1, 12 hit points (phase 3
     // below 9, phase 4 below 4), contact 4, slow fireballs (level 0) of 3, flames
     // of 4. p0 and p1 the first drop, p5 the second's.
-    r.screens[0].placements.push_back(once(TYPE_JYOKA, {2, 3, 1, 12, 4, 10, 0, 3, 0, 4}, 160, 0, f));
+    r.screens[0].placements.push_back(demo_placement_once(TYPE_JYOKA, {2, 3, 1, 12, 4, 10, 0, 3, 0, 4}, 160, 0, f));
     // Eight senounoshi (the sizes are drawn at their creation: started in this
     // screen, the last one made is a large one): facing, drop kind, level 1, life 3,
     // contact 2, -, drain every 20 frames, 1 point.
@@ -277,12 +241,12 @@ void demo_room_jyoka(DemoRoom& room)
         int x;
     } walkers[8] = {{0, 760}, {1, 880}, {0, 1140}, {1, 660}, {0, 1200}, {0, 1020}, {1, 700}, {0, 1180}};
     for (int k = 0; k < 8; k++)
-        second.push_back(once(TYPE_SENOUNOSHI, {walkers[k].facing, 1, 1, 3, 2, 0, 20, 1}, walkers[k].x, 380,
+        second.push_back(demo_placement_once(TYPE_SENOUNOSHI, {walkers[k].facing, 1, 1, 3, 2, 0, 20, 1}, walkers[k].x, 380,
                               uint16_t(f + 1 + k)));
     // Kakouju walking left through the liquid: level 1, a fire check every 41
     // walked frames, life 3, contact 3, fires of 2 burning 240 frames.
-    second.push_back(once(TYPE_KAKOUJU, {0, 1, 1, 40, 3, 3, 5, 2, 240, 0}, 1100, 400, uint16_t(f + 9)));
+    second.push_back(demo_placement_once(TYPE_KAKOUJU, {0, 1, 1, 40, 3, 3, 5, 2, 240, 0}, 1100, 400, uint16_t(f + 9)));
 
     room.second_look->screens[0].placements.push_back(
-        once(TYPE_SENOUNOSHI, {0, 1, 1, 3, 2, 0, 20, 1}, 400, 380, uint16_t(f + 10)));
+        demo_placement_once(TYPE_SENOUNOSHI, {0, 1, 1, 3, 2, 0, 20, 1}, 400, 380, uint16_t(f + 10)));
 }
