@@ -18,6 +18,7 @@
 #include "creatures/sheet_walker.h"
 #include "creatures/floating_mask.h"
 #include "creatures/hanuman.h"
+#include "creatures/jyoka.h"
 #include "creatures/marchosias.h"
 #include "creatures/kakouju.h"
 #include "creatures/maskman.h"
@@ -200,7 +201,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     rusalii_create,  // 120 rusalii_create
     obj_type_pending_create,  // 121 yaksi_create
     dakini_create,  // 122 dakini_create
-    obj_type_pending_create,  // 123 jyoka_create
+    jyoka_create,  // 123 jyoka_create
     mudman_spawner_create,  // 124 mudman_spawner_create
     obj_type_pending_create,  // 125 halpas_create
     behemoth_create,  // 126 behemoth_create

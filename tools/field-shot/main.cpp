@@ -63,7 +63,9 @@
 // the player faces) for as long as the step lasts. "clear-N" ends an extra
 // stage in the step's first frame as its stopwatch and script would: N frames
 // as the clear time and game flag 1000, so the closing fade leads to the result
-// screen. "blow" strikes guardian 0's weak points, left and right by turns,
+// screen. "smite-N" strikes everything on the screen in the step's first frame
+// with one main-weapon blow of N (creatures the player cannot reach from the
+// floor, to show what they do when hurt). "blow" strikes guardian 0's weak points, left and right by turns,
 // every sixth frame of the step with a main-weapon blow of 12 (the player's own
 // swing seldom reaches them from the floor), so a script can beat it. With a
 // script each picture line also prints the player's screen position, state,
@@ -246,7 +248,7 @@ int shot_usage()
                          "  hurt for a blow, own-N (or own-N=C) to own item N, equip-N to hold and equip it,\n"
                          "  talk-N to open the conversation of text N, flag-F=V (or flag-F, to 1) to set game\n"
                          "  flag F, save to build the save image in memory, or clear-N to clear an extra stage\n"
-                         "  in N frames\n");
+                         "  in N frames, smite-N for a main-weapon blow of N over the whole screen\n");
     return 2;
 }
 
@@ -275,6 +277,7 @@ struct ShotStep {
     bool slots;  // the save point's slot screen opens in the step's first frame
     std::vector<std::pair<long, long>> flags;  // game flags set in the step's first frame
     long clear;  // the extra stage cleared in the step's first frame with this time in frames, or -1
+    long smite;  // a main-weapon blow of this much over the screen in the step's first frame, or -1
 };
 
 // The creature whose blow "hurt" deals: a box of the creature attacks on the
@@ -282,14 +285,20 @@ struct ShotStep {
 constexpr int32_t SHOT_BLOW_DAMAGE = 2;
 constexpr int32_t SHOT_BLOW_HURT_FLASH = 0x2;  // the attribute that makes the flash
 bool shot_blow_due = false;
+long shot_smite_due = -1;
 bool shot_guardian_blows = false;
 constexpr int SHOT_GUARDIAN_BLOW_EVERY = 6;
 constexpr int32_t SHOT_GUARDIAN_BLOW = 12;
+constexpr int32_t SHOT_MAIN_WEAPON = 0x1;  // the attribute of the main weapon's boxes
 
 void shot_blower_post_update(Task* t)
 {
     if (shot_guardian_blows && ++t->work[0] % SHOT_GUARDIAN_BLOW_EVERY == 0)
         guardian0_weak_point_blow((t->work[0] / SHOT_GUARDIAN_BLOW_EVERY) % 2, SHOT_GUARDIAN_BLOW);
+    if (shot_smite_due >= 0 && player_task)
+        hitbox_register(HITBOX_PLAYER_ATTACK, int32_t(shot_smite_due), 0.0f, 0.0f, 640.0f, 480.0f, player_task,
+                        hitbox_next_id(), SHOT_MAIN_WEAPON, 0);
+    shot_smite_due = -1;
     if (!shot_blow_due || !player_task)
         return;
     shot_blow_due = false;
@@ -331,7 +340,7 @@ bool shot_parse_script(const char* text, std::vector<ShotStep>& steps)
         long frames;
         if (colon == std::string::npos || !shot_number(step.substr(0, colon).c_str(), 1, 1000000, frames))
             return false;
-        ShotStep s{frames, {}, false, -1, {}, false, {}, {}, false, false, -1, -1, false, false, {}, -1};
+        ShotStep s{frames, {}, false, -1, {}, false, {}, {}, false, false, -1, -1, false, false, {}, -1, -1};
         std::string names = step.substr(colon + 1);
         size_t k = 0;
         while (k < names.size()) {
@@ -389,6 +398,11 @@ bool shot_parse_script(const char* text, std::vector<ShotStep>& steps)
             }
             if (name.rfind("clear-", 0) == 0) {
                 if (!shot_number(name.c_str() + 6, 0, 0x7FFFFFFF, s.clear))
+                    return false;
+                known = true;
+            }
+            if (name.rfind("smite-", 0) == 0) {
+                if (!shot_number(name.c_str() + 6, 0, 0x7FFF, s.smite))
                     return false;
                 known = true;
             }
@@ -702,6 +716,7 @@ int main(int argc, char** argv)
                 shot_put_past_edge(step->leave);
             if (step && first) {
                 shot_blow_due = step->hurt;
+                shot_smite_due = step->smite;
                 for (size_t i = 0; i < step->items.size(); i++)
                     if (inv_counts)
                         inv_counts[step->items[i]] = int16_t(step->item_counts[i]);

@@ -166,12 +166,12 @@ extern const int demo_roster_count;
 extern const DemoGuardianEntry demo_guardian_list[];
 extern const int demo_guardian_count;
 
+// The whole of an area picture, for the texels a creature reads by position (no
+// painting without pixels).
+DemoPainter demo_area_picture_painter(std::vector<uint8_t>* px);
 // Where block k of the area pictures and block j of the system pictures lie.
 void demo_block_at(int k, int& x, int& y);
 void demo_system_block_at(int j, int& x, int& y);
-// A whole area picture as a painter, for the texels a Part fixes outside the
-// writer's block; it paints nothing when the picture is absent.
-DemoPainter demo_area_picture_painter(std::vector<uint8_t>* picture);
 
 // The hall's slots in gate order: 0..9, 12..14.
 extern const int demo_hall_slots[13];
