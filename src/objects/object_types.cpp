@@ -4,6 +4,7 @@
 #include "creatures/abaoaqu.h"
 #include "creatures/aspic.h"
 #include "creatures/axehead.h"
+#include "creatures/ba.h"
 #include "creatures/behemoth.h"
 #include "creatures/blackdog.h"
 #include "creatures/cait_sith.h"
@@ -170,7 +171,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     aspic_create,  //  93 aspic_create
     obj_type_pending_create,  //  94 kui_create
     obj_type_pending_create,  //  95 sister_walker_spawner_create
-    obj_type_pending_create,  //  96 ba_create
+    ba_create,  //  96 ba_create
     obj_type_pending_create,  //  97 chi_you_create
     obj_type_pending_create,  //  98 toujin_create
     obj_type_pending_create,  //  99 di_hong_create
