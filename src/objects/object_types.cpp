@@ -13,6 +13,7 @@
 #include "creatures/dakini.h"
 #include "creatures/devil.h"
 #include "creatures/enkidu.h"
+#include "creatures/falling_scenery.h"
 #include "creatures/girtablilu.h"
 #include "creatures/sheet_walker.h"
 #include "creatures/floating_mask.h"
@@ -229,7 +230,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     gim_warp_zone_create,  // 151 gim_warp_zone_create
     gim_warp_key_zone_create,  // 152 gim_warp_key_zone_create
     gim_effect_emitter_create,  // 153 gim_effect_emitter_create
-    obj_type_pending_create,  // 154 creature154_create
+    creature154_create,  // 154 creature154_create
     gim_sound_emitter_create,  // 155 gim_sound_emitter_create
     gim_input_zone_create,  // 156 gim_input_zone_create
     gim_shaking_panel_create,  // 157 gim_shaking_panel_create
