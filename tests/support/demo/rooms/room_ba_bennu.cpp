@@ -253,6 +253,6 @@ void demo_room_ba_bennu(DemoRoom& room)
     second.push_back(once(TYPE_EYE, {0, 0, 0, 4, 4, 0, int16_t(guard), 1}, 900, 160, uint16_t(f + 3)));
     // Placed flying, facing right.
     second.push_back(once(TYPE_BENNU, {1, 1, 0, 2, 3, 4, 3, 0}, 760, 120, uint16_t(f + 5)));
-    // The player walking into the room's right end (4 x 12 cells over the floor) sets the guard flag.
+    // The player walking into the room's right end (4 x 12 tiles) sets the guard flag.
     second.push_back(map_placement(TYPE_AREA_TRIGGER, {0, 0, 0, 0, 4, 12}, 60, 16, {{guard, 1, 0}}));
 }
