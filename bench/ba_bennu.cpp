@@ -4,8 +4,6 @@
 // near their peak), and six bennus flying to and fro dropping their drifting
 // shots. Measured: the CPU time of a frame and the heap allocations it makes
 // (there must be none).
-#include <string>
-
 #include <benchmark/benchmark.h>
 
 #include "core/task.h"
@@ -68,15 +66,7 @@ void BM_BasEyeBennus(benchmark::State& state)
     bench.anim_grid(BENNU_SET, 19, 60, 80, 10, 0, 100);
     bench.anim_grid(CREATURE77_SET, 12, 80, 80, 12, 0, 260);
     foreground_depth = 20;
-    std::string picture = "\n";
-    for (int row = 20; row <= 44; row++) {
-        std::string line(64, '.');
-        line[0] = line[1] = line[62] = line[63] = '#';
-        if (row == 44)
-            line.assign(64, '#');
-        picture += line + "\n";
-    }
-    bench.show_room(picture.c_str(), {}, 0, 20);
+    bench.show_room(bench_walled_floor().c_str(), {}, 0, 20);
     bench.player(300, 392);
     // Awake and hovering, life enough for the whole run; shots of speed 1.
     for (int i = 0; i < BAS; i++) {

@@ -48,16 +48,8 @@ void BM_CatsGarudasPieces(benchmark::State& state)
     bench.anim_grid(GARUDA_SET, 15, 48, 48, 15, 0, 120);
     foreground_depth = 20;
     // Walls at both sides, a low wall the balls meet at x 440, the floor at y 440.
-    std::string picture = "\n";
-    for (int row = 20; row <= 44; row++) {
-        std::string line(64, '.');
-        line[0] = line[1] = line[62] = line[63] = '#';
-        if (row >= 38)
-            line[44] = line[45] = '#';
-        if (row == 44)
-            line.assign(64, '#');
-        picture += line + "\n";
-    }
+    const std::string picture =
+        bench_walled_floor([](int row, int column) { return row >= 38 && (column == 44 || column == 45); });
     bench.show_room(picture.c_str(), {}, 0, 20);
     bench.player(40, 0);
     // Cats riding from the start, garudas of level 3 above the player; life

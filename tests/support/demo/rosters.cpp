@@ -260,6 +260,32 @@ void DemoRoom::shape(uint8_t across, uint8_t down) const
         s.name = name;
 }
 
+MapPlacementDesc demo_once(uint16_t type, std::vector<int16_t> params, int x, int y, uint16_t flag)
+{
+    MapPlacementDesc p = map_placement(type, std::move(params), uint16_t(x / 20), uint16_t(y / 20));
+    p.conds = {{flag, 0, 0}};
+    p.actions = {{flag, 1, 0}};
+    return p;
+}
+
+void demo_wall(MapRoomDesc& room, int x0, int y0, int x1, int y1)
+{
+    constexpr uint8_t solid = 0x80;
+    constexpr uint16_t wall_tile = 52 | 1 << 11;  // the demo tile sheet's wall, alpha-blended
+    map_fill_cells(room, x0, y0, x1, y1, solid);
+    map_fill_tiles(room.layers[0], 0, x0 / 2, y0 / 2, (x1 + 1) / 2, (y1 + 1) / 2, wall_tile);
+}
+
+DemoPainter demo_whole_picture(std::vector<uint8_t>* px)
+{
+    DemoPainter p;
+    p.px = px;
+    p.stride = DEMO_ROSTER_PICTURE_W;
+    p.w = DEMO_ROSTER_PICTURE_W;
+    p.h = DEMO_ROSTER_PICTURE_H;
+    return p;
+}
+
 void demo_guardian_picture_tint(std::vector<uint8_t>& picture, uint8_t r, uint8_t g, uint8_t b)
 {
     picture.assign(size_t(DEMO_GUARDIAN_PICTURE_SIZE) * DEMO_GUARDIAN_PICTURE_SIZE * 4, 0);

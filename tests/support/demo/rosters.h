@@ -127,6 +127,15 @@ struct DemoGuardian {
     }
 };
 
+// A creature placed at room pixels (x, y) that, defeated, sets `flag` for good.
+MapPlacementDesc demo_once(uint16_t type, std::vector<int16_t> params, int x, int y, uint16_t flag);
+// Cells [x0, x1) x [y0, y1) of the room made solid and shown with the demo
+// sheet's wall tiles.
+void demo_wall(MapRoomDesc& room, int x0, int y0, int x1, int y1);
+// A painter over a whole area picture, for the texels a creature reads by
+// position; it paints nothing without the picture.
+DemoPainter demo_whole_picture(std::vector<uint8_t>* px);
+
 // A guardian picture of 1024 x 1024 texels in one tint, to paint on.
 void demo_guardian_picture_tint(std::vector<uint8_t>& picture, uint8_t r, uint8_t g, uint8_t b);
 enum : int { DEMO_GUARDIAN_PICTURE_SIZE = 1024 };

@@ -17,8 +17,6 @@ namespace {
 
 constexpr uint16_t SET_BODY = 126, SET_LEGS = 127, SET_WINGS = 128, SET_EYE = 122, SET_BENNU = 21;
 constexpr uint16_t TYPE_AREA_TRIGGER = 20, TYPE_BENNU = 40, TYPE_EYE = 77, TYPE_BA = 96;
-constexpr uint8_t CELL_SOLID = 0x80;
-constexpr uint16_t TILE_WALL = 52 | 1 << 11;  // the demo tile sheet's wall, alpha-blended
 
 // Cells, relative to the block. The bennu's sixteen frames in two rows, its shot's three.
 constexpr int BENNU_W = 60, BENNU_H = 68;
@@ -171,11 +169,7 @@ void paint_fixed(const DemoPictures& pictures)
 {
     if (!pictures.creatures)
         return;
-    DemoPainter p;
-    p.px = pictures.creatures;
-    p.stride = DEMO_ROSTER_PICTURE_W;
-    p.w = DEMO_ROSTER_PICTURE_W;
-    p.h = DEMO_ROSTER_PICTURE_H;
+    const DemoPainter p = demo_whole_picture(pictures.creatures);
     p.rect(786, 178, 12, 2, 20, 10, 10);
 
     p.rect(0, 300, 470, 100, 0, 0, 0, 0);
@@ -230,29 +224,22 @@ void demo_room_ba_bennu(DemoRoom& room)
     MapRoomDesc& r = room.room();
     // The perch the ba hangs from: a pillar down from the ceiling, low enough for
     // a jumping blow to reach the sleeper's target.
-    map_fill_cells(r, 22, 0, 34, 28, CELL_SOLID);
-    map_fill_tiles(r.layers[r.main_layer], 0, 11, 0, 17, 14, TILE_WALL);
+    demo_wall(r, 22, 0, 34, 28);
 
     const uint16_t f = room.first_flag;
     const uint16_t guard = uint16_t(f + 1);
-    auto once = [](uint16_t type, std::vector<int16_t> params, int x, int y, uint16_t flag) {
-        MapPlacementDesc p = map_placement(type, std::move(params), uint16_t(x / 20), uint16_t(y / 20));
-        p.conds = {{flag, 0, 0}};
-        p.actions = {{flag, 1, 0}};
-        return p;
-    };
     std::vector<MapPlacementDesc>& first = r.screens[0].placements;
     // p0 variant 0, p1 kind 2, level 0, life 6, contact 6 awake and 4 asleep, shots
     // of speed 0, 1 hit point and 4 damage.
-    first.push_back(once(TYPE_BA, {0, 2, 0, 6, 6, 4, 0, 1, 4}, 180, 280, uint16_t(f + 2)));
+    first.push_back(demo_once(TYPE_BA, {0, 2, 0, 6, 6, 4, 0, 1, 4}, 180, 280, uint16_t(f + 2)));
     // Walking left on the floor: level 0, drop kind 2, 3 hit points, contact 4, shots of 3.
-    first.push_back(once(TYPE_BENNU, {0, 0, 0, 2, 3, 4, 3, 0}, 500, 360, uint16_t(f + 4)));
+    first.push_back(demo_once(TYPE_BENNU, {0, 0, 0, 2, 3, 4, 3, 0}, 500, 360, uint16_t(f + 4)));
 
     std::vector<MapPlacementDesc>& second = r.screens[1].placements;
     // Guarded by flag f + 1 until it holds 1: level 0, 4 hit points, contact 4.
-    second.push_back(once(TYPE_EYE, {0, 0, 0, 4, 4, 0, int16_t(guard), 1}, 900, 160, uint16_t(f + 3)));
+    second.push_back(demo_once(TYPE_EYE, {0, 0, 0, 4, 4, 0, int16_t(guard), 1}, 900, 160, uint16_t(f + 3)));
     // Placed flying, facing right.
-    second.push_back(once(TYPE_BENNU, {1, 1, 0, 2, 3, 4, 3, 0}, 760, 120, uint16_t(f + 5)));
+    second.push_back(demo_once(TYPE_BENNU, {1, 1, 0, 2, 3, 4, 3, 0}, 760, 120, uint16_t(f + 5)));
     // The player walking into the room's right end (4 x 12 tiles) sets the guard flag.
     second.push_back(map_placement(TYPE_AREA_TRIGGER, {0, 0, 0, 0, 4, 12}, 60, 16, {{guard, 1, 0}}));
 }

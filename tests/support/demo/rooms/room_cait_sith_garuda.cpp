@@ -18,8 +18,6 @@ namespace {
 constexpr uint16_t SET_CAT = 22, SET_GARUDA = 43, SET_SECOND_LOOK = 278;
 constexpr uint16_t SECOND_LOOK_CELL = 31;
 constexpr uint16_t TYPE_AREA_TRIGGER = 20, TYPE_CAT = 39, TYPE_GARUDA = 67, TYPE_SCENERY = 154;
-constexpr uint8_t CELL_SOLID = 0x80;
-constexpr uint16_t TILE_WALL = 52 | 1 << 11;  // the demo tile sheet's wall, alpha-blended
 
 // Cells, relative to the block: the cat's eleven frames in a row, the ball, its
 // highlight and burst below; the garuda's fifteen frames in three rows of five,
@@ -121,19 +119,7 @@ void paint_slab(const DemoPainter& p)
         p.put(SLAB.x + 50 + i, SLAB.y + 30 - i, 60, 55, 50);
 }
 
-void wall(MapRoomDesc& r, int x0, int y0, int x1, int y1)
-{
-    map_fill_cells(r, x0, y0, x1, y1, CELL_SOLID);
-    map_fill_tiles(r.layers[r.main_layer], 0, x0 / 2, y0 / 2, (x1 + 1) / 2, (y1 + 1) / 2, TILE_WALL);
-}
 
-MapPlacementDesc once(uint16_t type, std::vector<int16_t> params, int x, int y, uint16_t flag)
-{
-    MapPlacementDesc p = map_placement(type, std::move(params), uint16_t(x / 20), uint16_t(y / 20));
-    p.conds = {{flag, 0, 0}};
-    p.actions = {{flag, 1, 0}};
-    return p;
-}
 
 }  // namespace
 
@@ -152,18 +138,18 @@ void demo_room_cait_sith_garuda(DemoRoom& room)
     room.shape(2, 1);
     MapRoomDesc& r = room.room();
     // The ball's wall, low on the first screen's floor, right of the ramp.
-    wall(r, 56, 36, 58, 44);
+    demo_wall(r, 56, 36, 58, 44);
 
     const uint16_t f = room.first_flag;
     const uint16_t trigger = uint16_t(f + 1);
     std::vector<MapPlacementDesc>& first = r.screens[0].placements;
     // Walking left with its ball ahead: level 0, drop kind 2, 3 hit points,
     // contact 4; the ball's 3 hit points and contact 4.
-    first.push_back(once(TYPE_CAT, {1, 0, 0, 2, 3, 4, 0, 3, 4}, 500, 400, uint16_t(f + 5)));
+    first.push_back(demo_once(TYPE_CAT, {1, 0, 0, 2, 3, 4, 0, 3, 4}, 500, 400, uint16_t(f + 5)));
 
     std::vector<MapPlacementDesc>& second = r.screens[1].placements;
     // Patrolling at mid height: drop kind 2, level 0, 4 hit points, contact 4, 6 diving.
-    second.push_back(once(TYPE_GARUDA, {0, 2, 0, 4, 4, 6, 0}, 1000, 200, uint16_t(f + 6)));
+    second.push_back(demo_once(TYPE_GARUDA, {0, 2, 0, 4, 4, 6, 0}, 1000, 200, uint16_t(f + 6)));
     // The slab: ahead of the creatures, 80 x 40, half a second after the trigger
     // it falls at 0.2 to 6, lies 40 frames, then after 20 more sounds 44 and
     // shatters; 4 damage; solid while it waits.
@@ -185,5 +171,5 @@ void demo_room_cait_sith_garuda(DemoRoom& room)
     second.push_back(map_placement(TYPE_AREA_TRIGGER, {0, 0, 0, 0, 4, 12}, 1060 / 20, 16, {{trigger, 1, 0}}));
 
     std::vector<MapPlacementDesc>& hell = room.second_look->screens[0].placements;
-    hell.push_back(once(TYPE_GARUDA, {1, 2, 0, 4, 4, 6, 0}, 300, 180, uint16_t(f + 7)));
+    hell.push_back(demo_once(TYPE_GARUDA, {1, 2, 0, 4, 4, 6, 0}, 300, 180, uint16_t(f + 7)));
 }

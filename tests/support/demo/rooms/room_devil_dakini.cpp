@@ -24,8 +24,6 @@ namespace {
 constexpr uint16_t PEOPLE2_SET = 14, DEVIL_SET = 101, DAKINI_SET = 94, ENKIDU_SET = 62, HELL_SET = 278;
 constexpr uint16_t TYPE_FLAG_TIMER = 13, TYPE_AREA_TRIGGER = 20, TYPE_WALKER = 26, TYPE_ENKIDU = 82,
                    TYPE_DAKINI = 122, TYPE_DEVIL = 130;
-constexpr uint8_t CELL_SOLID = 0x80;
-constexpr uint16_t TILE_WALL = 52 | 1 << 11;  // the demo tile sheet's wall, alpha-blended
 constexpr int WALKER_LATE_SHIFT = 320;
 constexpr int DEVIL_SECOND_DY = 100;
 constexpr int ENKIDU_SECOND_DX = -320;
@@ -144,20 +142,7 @@ void paint(const DemoRoom& room)
     }
 }
 
-void wall(MapRoomDesc& room, int x0, int y0, int x1, int y1)
-{
-    map_fill_cells(room, x0, y0, x1, y1, CELL_SOLID);
-    map_fill_tiles(room.layers[0], 0, x0 / 2, y0 / 2, (x1 + 1) / 2, (y1 + 1) / 2, TILE_WALL);
-}
 
-// A creature placed at room pixels (x, y) that, defeated, sets `flag` for good.
-MapPlacementDesc once(uint16_t type, std::vector<int16_t> params, int x, int y, uint16_t flag)
-{
-    MapPlacementDesc p = map_placement(type, std::move(params), uint16_t(x / 20), uint16_t(y / 20));
-    p.conds = {{flag, 0, 0}};
-    p.actions = {{flag, 1, 0}};
-    return p;
-}
 
 }  // namespace
 
@@ -176,33 +161,33 @@ void demo_room_devil_dakini(DemoRoom& room)
     const uint16_t f = room.first_flag;
     const uint16_t timed = uint16_t(f + 1), triggered = uint16_t(f + 2);
     // The walkers' wall, beside the ramp.
-    wall(r, 18, 34, 20, 44);
+    demo_wall(r, 18, 34, 20, 44);
     std::vector<MapPlacementDesc>& first = r.screens[0].placements;
     first.push_back(map_placement(TYPE_WALKER, {1, 0}, 2, 20));
     first.push_back(map_placement(TYPE_WALKER, {0, 2}, 6, 20));
     // Facing right, level 1, 4 hit points; coins.
-    first.push_back(once(TYPE_DEVIL, {1, 1, 1, 4, 2, 0}, 400, 400, uint16_t(f + 3)));
+    first.push_back(demo_once(TYPE_DEVIL, {1, 1, 1, 4, 2, 0}, 400, 400, uint16_t(f + 3)));
 
     // Two high ledges in the second screen, where a relocating dakini finds floor
     // around the upper centres (the floor alone serves only the lower ones).
-    wall(r, 74, 20, 90, 22);
-    wall(r, 102, 20, 120, 22);
+    demo_wall(r, 74, 20, 90, 22);
+    demo_wall(r, 102, 20, 120, 22);
     std::vector<MapPlacementDesc>& second = r.screens[1].placements;
     // 14 x 60 + 59 + 1 = 900 frames, then the timed dakini's flag holds 2.
     second.push_back(map_placement(TYPE_FLAG_TIMER, {14, 59}, 32, 0, {{timed, 2, 0}}));
-    MapPlacementDesc red = once(TYPE_DAKINI, {1, 2, 3, 2, 0, int16_t(timed)}, 700, 380, uint16_t(f + 4));
+    MapPlacementDesc red = demo_once(TYPE_DAKINI, {1, 2, 3, 2, 0, int16_t(timed)}, 700, 380, uint16_t(f + 4));
     red.conds.push_back({timed, 0, 0});
     second.push_back(red);
     // The player walking into 4 x 9 cells around the second dakini sets its flag to 1.
     second.push_back(map_placement(TYPE_AREA_TRIGGER, {0, 0, 0, 0, 4, 9}, 44, 15, {{triggered, 1, 0}}));
-    MapPlacementDesc green = once(TYPE_DAKINI, {0, 2, 3, 2, 0, int16_t(triggered)}, 900, 380, uint16_t(f + 5));
+    MapPlacementDesc green = demo_once(TYPE_DAKINI, {0, 2, 3, 2, 0, int16_t(triggered)}, 900, 380, uint16_t(f + 5));
     green.conds.push_back({triggered, 0, 0});
     second.push_back(green);
     // Facing left at them: level 1, 4 hit points, shots of 2, reach 200.
-    second.push_back(once(TYPE_ENKIDU, {0, 1, 1, 4, 2, 0, 2, 200}, 1160, 400, uint16_t(f + 6)));
+    second.push_back(demo_once(TYPE_ENKIDU, {0, 1, 1, 4, 2, 0, 2, 200}, 1160, 400, uint16_t(f + 6)));
 
     std::vector<MapPlacementDesc>& hell = room.second_look->screens[0].placements;
-    hell.push_back(once(TYPE_DEVIL, {1, 1, 1, 4, 2, 0}, 100, 400, uint16_t(f + 7)));
-    hell.push_back(once(TYPE_ENKIDU, {0, 1, 1, 4, 2, 0, 2, 200}, 560, 400, uint16_t(f + 8)));
+    hell.push_back(demo_once(TYPE_DEVIL, {1, 1, 1, 4, 2, 0}, 100, 400, uint16_t(f + 7)));
+    hell.push_back(demo_once(TYPE_ENKIDU, {0, 1, 1, 4, 2, 0, 2, 200}, 560, 400, uint16_t(f + 8)));
     room.other_look->screens[0].placements.push_back(map_placement(TYPE_WALKER, {1, 1}, 8, 20));
 }

@@ -131,11 +131,7 @@ void paint_fixed(const DemoPictures& pictures)
 {
     if (!pictures.creatures)
         return;
-    DemoPainter p;
-    p.px = pictures.creatures;
-    p.stride = DEMO_ROSTER_PICTURE_W;
-    p.w = DEMO_ROSTER_PICTURE_W;
-    p.h = DEMO_ROSTER_PICTURE_H;
+    const DemoPainter p = demo_whole_picture(pictures.creatures);
     // The silhouette: a pale figure standing on its bottom line.
     p.rect(110, 530, 82, 110, 0, 0, 0, 0);
     for (int j = 0; j < 110; j++)
