@@ -77,7 +77,9 @@ void BM_BasEyeBennus(benchmark::State& state)
     // Flying from the start, both ways, level 2.
     for (int i = 0; i < BENNUS; i++)
         bench.spawn(16, bennu_create,
-                    {.ints = {1, i % 2, 2, 0, 30000, 2, 2, 0}, .x = 60.0f + 90.0f * float(i), .y = 60.0f + 30.0f * float(i % 3)});
+                    {.ints = {1, i % 2, 2, 0, 30000, 2, 2, 0},
+                     .x = 60.0f + 90.0f * float(i),
+                     .y = 60.0f + 30.0f * float(i % 3)});
     // Long enough for the rings and the shots to fill the screen.
     for (int i = 0; i < 400; i++) {
         top_up_eye();

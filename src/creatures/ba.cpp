@@ -461,7 +461,6 @@ void ba_post_update(Task* t)
     case BA_RISING:
     case BA_HOVERING:
     case BA_GLIDING:
-    case 5:
         if (Task* core = creature_proxy(t, BA_PTR_CORE)) {
             const BaCore c = ba_core(t);
             box(core, {c.x + CORE.x, c.y + CORE.y, CORE.width, CORE.height}, 0, HITBOX_CREATURE_BODY);

@@ -179,7 +179,8 @@ void paint_fixed(const DemoPictures& pictures)
                 const float dx = float(i - 50), dy = float(j - 50);
                 const float r = std::sqrt(dx * dx + dy * dy);
                 const bool ray = (int(std::atan2(dy, dx) * 8.0f / 3.14159f) + a) % 2 == 0;
-                const float k = r > 34.0f && r < 50.0f ? (ray ? 1.0f : 0.5f) * (1.0f - std::fabs(r - 42.0f) / 8.0f) : 0.0f;
+                const float ring = 1.0f - std::fabs(r - 42.0f) / 8.0f;
+                const float k = r > 34.0f && r < 50.0f ? (ray ? 1.0f : 0.5f) * ring : 0.0f;
                 p.put(100 * a + i, 300 + j, uint8_t(120 * k), uint8_t(80 * k), uint8_t(200 * k), uint8_t(255 * k));
             }
     p.blob(300, 300, 80, 80, 150, 140, 120);  // the body, a lumpy grey mass

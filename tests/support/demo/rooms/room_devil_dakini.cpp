@@ -142,8 +142,6 @@ void paint(const DemoRoom& room)
     }
 }
 
-
-
 }  // namespace
 
 void demo_room_devil_dakini(DemoRoom& room)
