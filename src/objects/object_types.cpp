@@ -4,6 +4,7 @@
 #include "creatures/abaoaqu.h"
 #include "creatures/aspic.h"
 #include "creatures/axehead.h"
+#include "creatures/ba.h"
 #include "creatures/barrier_beam.h"
 #include "creatures/behemoth.h"
 #include "creatures/blackdog.h"
@@ -13,6 +14,7 @@
 #include "creatures/dakini.h"
 #include "creatures/devil.h"
 #include "creatures/enkidu.h"
+#include "creatures/falling_scenery.h"
 #include "creatures/girtablilu.h"
 #include "creatures/gozu_mezu.h"
 #include "creatures/sheet_walker.h"
@@ -174,7 +176,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     aspic_create,  //  93 aspic_create
     obj_type_pending_create,  //  94 kui_create
     obj_type_pending_create,  //  95 sister_walker_spawner_create
-    obj_type_pending_create,  //  96 ba_create
+    ba_create,  //  96 ba_create
     obj_type_pending_create,  //  97 chi_you_create
     obj_type_pending_create,  //  98 toujin_create
     obj_type_pending_create,  //  99 di_hong_create
@@ -232,7 +234,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     gim_warp_zone_create,  // 151 gim_warp_zone_create
     gim_warp_key_zone_create,  // 152 gim_warp_key_zone_create
     gim_effect_emitter_create,  // 153 gim_effect_emitter_create
-    obj_type_pending_create,  // 154 creature154_create
+    creature154_create,  // 154 creature154_create
     gim_sound_emitter_create,  // 155 gim_sound_emitter_create
     gim_input_zone_create,  // 156 gim_input_zone_create
     gim_shaking_panel_create,  // 157 gim_shaking_panel_create

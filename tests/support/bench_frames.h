@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include <benchmark/benchmark.h>
 
@@ -26,6 +27,22 @@ void bench_frames(benchmark::State& state, ObjectBench& bench, Each each)
     }
     state.counters["allocations/frame"] = benchmark::Counter(double(alloc_count_stop()) / double(frames));
     state.SetItemsProcessed(frames);
+}
+
+// The room most object benches stand on, as a picture for show_room from row
+// 20: rows 20..44 of the first screen, walls at both sides, the floor at row 44;
+// `solid`, when given, marks more cells.
+inline std::string bench_walled_floor(bool (*solid)(int row, int column) = nullptr)
+{
+    std::string picture = "\n";
+    for (int row = 20; row <= 44; row++) {
+        std::string line(64, '.');
+        for (int c = 0; c < 64; c++)
+            if (c < 2 || c >= 62 || row == 44 || (solid && solid(row, c)))
+                line[size_t(c)] = '#';
+        picture += line + "\n";
+    }
+    return picture;
 }
 
 inline void bench_frames(benchmark::State& state, ObjectBench& bench)
