@@ -466,7 +466,7 @@ Task* glider_spell(const Task* t)
 // cast. A spell the full pool refused leaves the aura to fade.
 void glider_raise(Task* t, int32_t kind)
 {
-    if (t->state != MAGE_WINDUP || t->anim_seq != GLIDER_CELL_CAST_LAST)
+    if (t->anim_seq != GLIDER_CELL_CAST_LAST)
         return;
     int32_t& aura = t->work[MAGE_WORK_AURA];
     aura = std::min(aura + FADE_IN, 255);
@@ -485,6 +485,10 @@ void glider_raise(Task* t, int32_t kind)
         t->work[MAGE_WORK_SPELL] = int32_t(spell->serial);
     } else {
         t->ptrs[MAGE_PTR_SPELL] = nullptr;
+    }
+    if (kind == MAGE_SHOT_CHAIN) {
+        t->floats[MAGE_FLOAT_AIM] = AIM_START;
+        t->work[MAGE_WORK_AIM] = int32_t(AIM_START);
     }
     t->work[MAGE_WORK_GLIDE_TIMER] = 0;
     t->state = MAGE_HOLD;
@@ -712,69 +716,81 @@ bool mage_find_floor(Task* t)
     return false;
 }
 
-bool mage_update(Task* t)
+namespace {
+
+// A walker's update: the common part, then the variant's decisions (which end
+// the frame's work early by returning), then the spell on its release frame.
+bool walker_variant(Task* t, void (*decisions)(Task*))
 {
     if (!mage_walker_update(t))
         return false;
-    if (t->state == MAGE_WALK) {
-        if (decide(t, MAGE_WORK_VOLLEY, MAGE_DECIDE_AT, 11, {4, 6, 9}, {}))
-            return true;
-        if (sees_player(t, false))
-            mage_start_cast(t);
-    }
+    decisions(t);
     release_spell(t);
     return true;
+}
+
+void mage_decisions(Task* t)
+{
+    if (t->state != MAGE_WALK || decide(t, MAGE_WORK_VOLLEY, MAGE_DECIDE_AT, 11, {4, 6, 9}, {}))
+        return;
+    if (sees_player(t, false))
+        mage_start_cast(t);
+}
+
+void sorceress_decisions(Task* t)
+{
+    if (t->state != MAGE_WALK)
+        return;
+    const bool higher = player_ref_valid && player_ref && t->y < player_ref->base_y;
+    if ((higher && mage_start_cast(t)) ||
+        decide(t, MAGE_WORK_DECIDE, SORCERESS_DECIDE_AT, 11, {4, 9}, {6, 7, 8}))
+        return;
+    if (sees_player(t, true) && mage_find_floor(t))
+        floor_change_started(t, MAGE_WORK_DECIDE);
+}
+
+void druid_decisions(Task* t)
+{
+    if (t->state == MAGE_WALK) {
+        if (mage_start_cast(t) || decide(t, MAGE_WORK_DECIDE, DRUID_DECIDE_AT, 11, {4, 6, 9}, {}))
+            return;
+    } else if (t->state == MAGE_RUN) {
+        decide(t, MAGE_WORK_DECIDE, DRUID_RUN_DECIDE_AT, 11, {4, 8, 9}, {});
+    } else {
+        return;
+    }
+    if (sees_player(t, true))
+        flee(t);
+}
+
+void witch_decisions(Task* t)
+{
+    if (t->state != MAGE_WALK || decide(t, MAGE_WORK_VOLLEY, WITCH_DECIDE_AT, 10, {4, 9}, {6, 7, 8}))
+        return;
+    if (sees_player(t, false))
+        mage_start_cast(t);
+}
+
+}  // namespace
+
+bool mage_update(Task* t)
+{
+    return walker_variant(t, mage_decisions);
 }
 
 bool sorceress_update(Task* t)
 {
-    if (!mage_walker_update(t))
-        return false;
-    if (t->state == MAGE_WALK) {
-        const bool higher = player_ref_valid && player_ref && t->y < player_ref->base_y;
-        if (higher && mage_start_cast(t))
-            return true;
-        if (decide(t, MAGE_WORK_DECIDE, SORCERESS_DECIDE_AT, 11, {4, 9}, {6, 7, 8}))
-            return true;
-        if (sees_player(t, true) && mage_find_floor(t))
-            floor_change_started(t, MAGE_WORK_DECIDE);
-    }
-    release_spell(t);
-    return true;
+    return walker_variant(t, sorceress_decisions);
 }
 
 bool druid_update(Task* t)
 {
-    if (!mage_walker_update(t))
-        return false;
-    if (t->state == MAGE_WALK) {
-        if (mage_start_cast(t))
-            return true;
-        if (decide(t, MAGE_WORK_DECIDE, DRUID_DECIDE_AT, 11, {4, 6, 9}, {}))
-            return true;
-        if (sees_player(t, true))
-            flee(t);
-    } else if (t->state == MAGE_RUN) {
-        decide(t, MAGE_WORK_DECIDE, DRUID_RUN_DECIDE_AT, 11, {4, 8, 9}, {});
-        if (sees_player(t, true))
-            flee(t);
-    }
-    release_spell(t);
-    return true;
+    return walker_variant(t, druid_decisions);
 }
 
 bool witch_update(Task* t)
 {
-    if (!mage_walker_update(t))
-        return false;
-    if (t->state == MAGE_WALK) {
-        if (decide(t, MAGE_WORK_VOLLEY, WITCH_DECIDE_AT, 10, {4, 9}, {6, 7, 8}))
-            return true;
-        if (sees_player(t, false))
-            mage_start_cast(t);
-    }
-    release_spell(t);
-    return true;
+    return walker_variant(t, witch_decisions);
 }
 
 bool mage_glider_update(Task* t)
@@ -838,38 +854,35 @@ bool mage_glider_update(Task* t)
     return true;
 }
 
-bool whitemage_update(Task* t)
+namespace {
+
+// A glider's update: its guardian, the common part, the image's states, the
+// aura raised to the spell of its kind, then `hold` from the update after the cast.
+bool glider_variant(Task* t, int32_t kind, void (*hold)(Task*))
 {
     glider_guardian_check(t);
     if (!mage_glider_update(t))
         return false;
     if (in_image_states(t))
         return image_step(t, true);
-    glider_raise(t, MAGE_SHOT_BEAM);
-    if (t->state == MAGE_HOLD) {
-        if (t->ptrs[MAGE_PTR_SPELL] && !glider_spell(t))
-            t->ptrs[MAGE_PTR_SPELL] = nullptr;
-        glider_aura_fade(t);
-    }
+    if (t->state == MAGE_WINDUP)
+        glider_raise(t, kind);
+    else if (t->state == MAGE_HOLD)
+        hold(t);
     return true;
 }
 
-bool blackmage_update(Task* t)
+// The white mage waits while its beam lives, then lets the aura fade.
+void beam_hold(Task* t)
 {
-    glider_guardian_check(t);
-    if (!mage_glider_update(t))
-        return false;
-    if (in_image_states(t))
-        return image_step(t, true);
-    const bool casting = t->state == MAGE_WINDUP;
-    glider_raise(t, MAGE_SHOT_CHAIN);
-    if (casting && t->state == MAGE_HOLD) {
-        t->floats[MAGE_FLOAT_AIM] = AIM_START;
-        t->work[MAGE_WORK_AIM] = int32_t(AIM_START);
-        return true;
-    }
-    if (t->state != MAGE_HOLD)
-        return true;
+    if (t->ptrs[MAGE_PTR_SPELL] && !glider_spell(t))
+        t->ptrs[MAGE_PTR_SPELL] = nullptr;
+    glider_aura_fade(t);
+}
+
+// The black mage steers its chain at the player, then sends it the end signal.
+void chain_hold(Task* t)
+{
     if (Task* head = glider_spell(t)) {
         if (++t->work[MAGE_WORK_GLIDE_TIMER] <= CHAIN_STEER) {
             aim_at_player(t);
@@ -882,7 +895,18 @@ bool blackmage_update(Task* t)
         t->ptrs[MAGE_PTR_SPELL] = nullptr;
     }
     glider_aura_fade(t);
-    return true;
+}
+
+}  // namespace
+
+bool whitemage_update(Task* t)
+{
+    return glider_variant(t, MAGE_SHOT_BEAM, beam_hold);
+}
+
+bool blackmage_update(Task* t)
+{
+    return glider_variant(t, MAGE_SHOT_CHAIN, chain_hold);
 }
 
 bool mage_hit(Task* t)

@@ -397,3 +397,13 @@ void demo_claim_guardian_tracks(DemoClaims& claims)
         claims.track(t, {k, k + 3, k + 7, -1, k + 7, k + 3, k, -1}, "the guardian rooms");
     }
 }
+
+DemoPainter demo_whole_creature_picture(const DemoPictures& pictures)
+{
+    DemoPainter p;
+    p.px = pictures.creatures;
+    p.stride = DEMO_ROSTER_PICTURE_W;
+    p.w = DEMO_ROSTER_PICTURE_W;
+    p.h = DEMO_ROSTER_PICTURE_H;
+    return p;
+}

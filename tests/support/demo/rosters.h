@@ -79,6 +79,10 @@ struct DemoPictures {
     std::vector<uint8_t>* effects = nullptr;    // "01effect.png", 1024 x 1024
 };
 
+// The whole second area picture, for the texels a Part fixes by position (no
+// painting without its pixels).
+DemoPainter demo_whole_creature_picture(const DemoPictures& pictures);
+
 // What a roster writer is handed.
 struct DemoRoom {
     const char* writer = "";  // its name, the owner of what it claims

@@ -256,13 +256,9 @@ void paint_glider(const DemoPainter& p, int g)
 // The beam's texels, read by position: a white core across its height.
 void paint_beam(const DemoPictures& pictures)
 {
-    if (!pictures.creatures)
+    const DemoPainter p = demo_whole_creature_picture(pictures);
+    if (!p.painting())
         return;
-    DemoPainter p;
-    p.px = pictures.creatures;
-    p.stride = DEMO_ROSTER_PICTURE_W;
-    p.w = DEMO_ROSTER_PICTURE_W;
-    p.h = DEMO_ROSTER_PICTURE_H;
     for (int j = 0; j < 40; j++)
         for (int i = 0; i < 220; i++) {
             const float dy = float(2 * j - 39) / 39.0f;
