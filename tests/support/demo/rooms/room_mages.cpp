@@ -288,11 +288,11 @@ void demo_room_mages(DemoRoom& room)
 
     const uint16_t f = room.first_flag;
     std::vector<MapPlacementDesc>& placed = r.screens[0].placements;
-    placed.push_back(caster(60, 400, {1, 0, 1, 0, 6, 2, 3, 60, 2, 20, 1, 0, 0, 2}, f));
+    placed.push_back(caster(220, 400, {1, 0, 1, 0, 6, 2, 3, 60, 2, 20, 1, 0, 0, 2}, f));
     placed.push_back(caster(480, 240, {0, 1, 1, 0, 6, 2, 3, 120, 1, 10, 0, 0, 0, 3, 4, 0, 0, 90}, uint16_t(f + 1)));
     placed.push_back(caster(520, 400, {0, 2, 1, 0, 6, 2, 3, 120, 1, 20, 1, 0, 0, 0, 0, 0, 3}, uint16_t(f + 2)));
-    placed.push_back(caster(240, 160, {1, 3, 1, 0, 6, 2, 3, 120, 1, 10, 1, 1, 1, 3, 2, 1, 50, 30, 60}, uint16_t(f + 3)));
-    placed.push_back(caster(180, 400, {1, 4, 12, 0, 8, 2, 3, 0, 0, 0, 0, 0, 0, 0, 4}, uint16_t(f + 4)));
+    placed.push_back(caster(240, 160, {1, 3, 1, 0, 6, 2, 3, 120, 1, 10, 1, 1, 1, 3, 2, 1, 20, 25, 80}, uint16_t(f + 3)));
+    placed.push_back(caster(80, 400, {1, 4, 12, 0, 8, 2, 3, 0, 0, 0, 0, 0, 0, 0, 4}, uint16_t(f + 4)));
     placed.push_back(caster(300, 400, {0, 5, 12, 0, 8, 2, 3, 0, 0, 0, 1, 0, 0, 3}, uint16_t(f + 5)));
 
     for (int w = 0; w < 4; w++)
