@@ -304,8 +304,8 @@ void spawn_angled_shot(Task* t, Task* g)
     slot_spawn(t->list, mage_angled_shot_create)->view = t->view;
 }
 
-// The image's three states; false ends it. `glider_leaving`: the gliders fade
-// first and end at 0, the walkers end on the update that finds 0.
+// The image's three states; false ends it. Leaving, a glider fades first and
+// ends at 0, a walker ends on the update that finds 0.
 bool image_step(Task* t, bool glider)
 {
     Task* g = guardian(t);
@@ -546,7 +546,6 @@ void mage_create(Task* t)
     const int32_t v = variant_of(t);
     const bool glider = v >= MAGE_VARIANT_WHITE;
     creature_init(t, caster_look(glider));
-    t->pause_mask = CREATURE_PAUSE_MASK;
     t->update_fn = VARIANT_UPDATE[v];
     t->work[MAGE_WORK_SET] = VARIANT_SET[v];
     if (v == MAGE_VARIANT_WHITE)
@@ -1370,7 +1369,6 @@ void mage_shot_create(Task* t)
     Task* caster = static_cast<Task*>(t->ptrs[MAGE_SHOT_PTR_LEADER]);
     creature_init(t, shot_look);
     set_depth(t, k.front);
-    t->pause_mask = CREATURE_PAUSE_MASK;
     t->anim_seq = k.cell;
     t->orient = 0;
     play(k.sound);
