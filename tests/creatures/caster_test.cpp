@@ -811,3 +811,63 @@ TEST_F(CasterTest, ASummonedWalkersDestroyClearsTheGuardiansSlotAndAGliderReport
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CasterTest, ALevelBelowZeroIsTakenAsZeroAndASunkWalkerIsLiftedOntoTheFloor)
+{
+    player_away();
+    std::vector<int32_t> p = params(0, 1);
+    p[3] = -5;
+    Task* t = make(p, 200, FLOOR_TOP + 5);
+    EXPECT_EQ(t->work[MAGE_WORK_PERIOD], 7);
+    EXPECT_EQ(t->work[MAGE_WORK_RUN_PERIOD], 5);
+    EXPECT_FLOAT_EQ(t->floats[MAGE_FLOAT_WALK_TOP], 0.42f);
+    EXPECT_FLOAT_EQ(t->floats[MAGE_FLOAT_RUN_TOP], 1.62f);
+    bench.step();
+    EXPECT_EQ(t->y, FLOOR_TOP) << "the floor correction";
+}
+
+struct CasterDrawTest : CasterTest {
+    CasterDrawTest() { with_device = true; }
+};
+
+TEST_F(CasterDrawTest, TheGlidersDrawTheirAuraWithItsGlowAsAlphaAndTheirDyingCopyGrowing)
+{
+    bench.anim_grid(WHITEMAGE_SET, 8, 40, 50, 8);
+    bench.anim_grid(BLACKMAGE_SET, 8, 40, 50, 8, 0, 60);
+    struct Case {
+        int32_t variant;
+        bool aura_first;
+    };
+    for (const Case c : {Case{4, false}, Case{5, true}}) {
+        SCOPED_TRACE(c.variant);
+        player_away();
+        Task* t = make(params(c.variant, 0), 300, FLOOR_TOP);
+        t->state = MAGE_WINDUP;  // held where it stands, its aura as set
+        t->anim_seq = 4;
+        t->work[MAGE_WORK_AURA] = 128;
+        bench.step();
+        std::vector<const BenchDraw*> d = sheet_draws();
+        ASSERT_EQ(d.size(), 2u);
+        const BenchDraw* aura = d[c.aura_first ? 0 : 1];
+        const BenchDraw* body = d[c.aura_first ? 1 : 0];
+        EXPECT_EQ(body->blend, 2);
+        EXPECT_EQ(aura->blend, c.variant == 4 ? 4 : 9);
+        EXPECT_EQ(aura->quad(0)[0].colour >> 24, 128u);
+        EXPECT_EQ(body->quad(0)[0].colour >> 24, 255u) << "the alpha put back";
+        // Defeated: the body, then the copy growing about its centre.
+        t->life = 0;
+        t->work[MAGE_WORK_GLOW] = 200;
+        t->floats[MAGE_FLOAT_GLOW_SCALE] = 1.5f;
+        bench.step();
+        d = sheet_draws();
+        ASSERT_EQ(d.size(), 2u);
+        EXPECT_EQ(d[1]->blend, 4);
+        EXPECT_EQ(d[1]->quad(0)[0].colour >> 24, 200u);
+        EXPECT_NEAR(d[1]->quad(0)[1].x - d[1]->quad(0)[0].x, 60.0f, 1.0f);
+        task_kill(t);
+    }
+}
+
+}  // namespace
