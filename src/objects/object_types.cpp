@@ -9,6 +9,7 @@
 #include "creatures/behemoth.h"
 #include "creatures/blackdog.h"
 #include "creatures/cait_sith.h"
+#include "creatures/caster.h"
 #include "creatures/garuda.h"
 #include "creatures/ceiling_flyer.h"
 #include "creatures/dakini.h"
@@ -165,7 +166,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     enkidu_create,  //  82 enkidu_create
     marchosias_create,  //  83 marchosias_create
     obj_type_pending_create,  //  84 beelzebub_fry_create
-    obj_type_pending_create,  //  85 mage_create
+    mage_create,              //  85 mage_create
     obj_type_pending_create,  //  86 seiren_create
     obj_type_pending_create,  //  87 xingtian_create
     obj_type_pending_create,  //  88 sakushi_create

@@ -164,6 +164,23 @@ struct CreatureTest : ::testing::Test {
         return found;
     }
 
+    // The boxes of the category that the task's post-update registers now (the
+    // lists are emptied before and after, as each frame's hit pass leaves them).
+    static std::vector<HitBox> post_boxes(Task* t, int category)
+    {
+        for (int c = 0; c < HITBOX_CATEGORY_COUNT; c++)
+            hitbox_counts[c] = 0;
+        if (t->post_update_fn)
+            t->post_update_fn(t);
+        std::vector<HitBox> found;
+        for (int i = 0; i < hitbox_counts[category]; i++)
+            if (hitbox_arrays[category][i].owner == t)
+                found.push_back(hitbox_arrays[category][i]);
+        for (int c = 0; c < HITBOX_CATEGORY_COUNT; c++)
+            hitbox_counts[c] = 0;
+        return found;
+    }
+
     // How often the sound was asked for, and the pitch of its first request (-1: none).
     int sound_count(int id) const
     {

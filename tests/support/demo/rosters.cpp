@@ -437,3 +437,4 @@ void demo_claim_guardian_tracks(DemoClaims& claims)
         claims.track(t, {k, k + 3, k + 7, -1, k + 7, k + 3, k, -1}, "the guardian rooms");
     }
 }
+

@@ -129,9 +129,9 @@ void paint_figure(const DemoPainter& p)
 // 530)), the mouth glow (44 x 52 at (192, 580)) and the ring (116 x 116 at (0, 642)).
 void paint_fixed(const DemoPictures& pictures)
 {
-    if (!pictures.creatures)
-        return;
     const DemoPainter p = demo_area_picture_painter(pictures.creatures);
+    if (!p.painting())
+        return;
     // The silhouette: a pale figure standing on its bottom line.
     p.rect(110, 530, 82, 110, 0, 0, 0, 0);
     for (int j = 0; j < 110; j++)
