@@ -39,7 +39,7 @@ enum : uint16_t {
     C_ROCK_FIRST = 48, C_ROCK_LAST = 57,
 };
 const CellArt art[C_NAMED] = {
-    {0, 0, 120, 100, 120, 112, 104},   {128, 0, 110, 60, 96, 90, 84},     {240, 0, 70, 80, 110, 100, 96},
+    {0, 0, 120, 80, 120, 112, 104},   {128, 0, 110, 60, 96, 90, 84},     {240, 0, 70, 80, 110, 100, 96},
     {320, 0, 70, 70, 200, 60, 40},     {400, 0, 80, 80, 150, 140, 120},   {1016, 1016, 4, 4, 0, 0, 0},
     {0, 120, 40, 90, 112, 104, 98},    {48, 120, 36, 80, 104, 98, 92},    {96, 120, 60, 26, 118, 108, 98},
     {160, 120, 50, 44, 124, 114, 104}, {0, 240, 40, 60, 100, 94, 88},     {48, 240, 30, 24, 92, 86, 80},
@@ -78,12 +78,12 @@ Pose body_pose(int sequence, int key, int id)
     const int lean = (sequence == 6 || sequence == 7) && key >= 3 && key <= 7 ? 12 : 0;
     const uint16_t slump = sequence == 9 ? uint16_t(8 * key) : 0;
     switch (id) {
-    case 0: return {int16_t(150 + lean), int16_t(170 + dy), C_TORSO, slump};
-    case 1: return {150, int16_t(290 + dy), C_HIPS};
+    case 0: return {int16_t(150 + lean), int16_t(150 + dy), C_TORSO, slump};
+    case 1: return {150, int16_t(300 + dy), C_HIPS};
     case 2: return {int16_t(85 + lean), int16_t(150 + dy), C_SHOULDER, slump};
-    case 3: return {int16_t(172 + lean), int16_t(228 + dy), C_CORE};
-    case 4: return {int16_t(172 + lean), int16_t(232 + dy), C_PLATE};
-    case 5: return {int16_t(172 + lean), int16_t(228 + dy), C_SPECK};
+    case 3: return {int16_t(172 + lean), int16_t(235 + dy), C_CORE};
+    case 4: return {int16_t(172 + lean), int16_t(238 + dy), C_PLATE};
+    case 5: return {int16_t(172 + lean), int16_t(235 + dy), C_SPECK};
     default: return {int16_t(110 + (id % 5) * 20), int16_t(200 + (id / 5) * 30 + dy), C_SPECK};
     }
 }
@@ -131,7 +131,7 @@ Pose arm_pose(int sequence, int key, int id)
     const int lifted = key > 6 ? 30 * (key - 6) : 0;
     switch (id) {
     case 0: return {110, 250, C_UPPER_ARM, 300};
-    case 1: return {170, int16_t(330 - lifted), C_FOREARM, 320};
+    case 1: return {int16_t(170 + lifted), int16_t(330 - lifted), C_FOREARM, 320};
     case 4: return {int16_t(230 + 5 * spacing), int16_t(387 - lifted), C_SPECK};
     default: {
         static const int slot[8] = {0, 0, 0, 1, 0, 2, 3, 4};
