@@ -490,3 +490,28 @@ TEST_F(Guardian1Test, ThePhaseChangeStartsInTheStanceAndChangesTheTempo)
 }
 
 }  // namespace
+
+namespace {
+
+// With the room's pool full the limbs are the inert record: the body keeps none
+// of them, fights on without them and waits on none.
+TEST_F(Guardian1Test, LimbsThePoolCouldNotGiveAreDrivenWithoutEffect)
+{
+    ObjectBench::fill_screen_slots();
+    Task* b = make();
+    for (int slot = GUARDIAN1_PTR_ARM_LEFT; slot <= GUARDIAN1_PTR_LEG_RIGHT; slot++)
+        EXPECT_EQ(limb(b, slot), nullptr) << slot;
+    ASSERT_TRUE(run_to(b, GUARDIAN1_STANCE, 600));
+    decide_now(b, 100.0f, 100.0f);  // a slam without its arm
+    ASSERT_EQ(b->state, GUARDIAN1_SLAM_SHORT);
+    ASSERT_TRUE(run_to(b, GUARDIAN1_STANCE, 1000));
+    for (int f = 0; f < 200 && model(b)->sequence != b->anim_seq; f++)
+        bench.step();
+    b->work[GUARDIAN1_WORK_LEAD] = 1;
+    b->work[GUARDIAN1_WORK_LAST] = 1;
+    decide_now(b, 230.0f, 100.0f);  // the weapon attack, with no weapon arm to wait on
+    ASSERT_EQ(b->state, GUARDIAN1_WEAPON_ATTACK);
+    EXPECT_TRUE(run_to(b, GUARDIAN1_STANCE, 1000));
+}
+
+}  // namespace
