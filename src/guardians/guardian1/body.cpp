@@ -23,7 +23,6 @@
 #include "render/view.h"
 #include "world/flags.h"
 #include "world/objects.h"
-#include "world/player_record.h"
 #include "world/room.h"
 #include "world/slot.h"
 #include "world/spawn_at.h"
@@ -44,7 +43,6 @@ enum : int {
     SE_WOUNDED = 19,
     SE_PLATE_DOWN = 35,
     SE_GLOW = 78,
-    SE_FALLEN = 20,
     INTRO_PARTS = 25,
     SHATTER_BODY = 2,
     SHATTER_PLATE = 1,
@@ -58,7 +56,6 @@ enum : int {
     WEAPON_SEQUENCE = 5,
     SLAM_SHORT_SEQUENCE = 6,
     SLAM_LONG_SEQUENCE = 7,
-    DYING_SEQUENCE = 9,
     CANNON_FRAME = 8,
     CANNON_SEQUENCE = 10,
     RIGHT_LAST_KEY = 4,
@@ -67,11 +64,6 @@ enum : int {
     PLATE_STEPS_DONE = 30,
     WEAPON_SHATTER_AT = 30,
     PHASE_CHANGE_END = 60,
-    ARM_FREEZE_AT = 5,
-    ARMR_FREEZE_AT = 45,
-    LEGS_FALL_AFTER = 75,
-    PLAYER_ACTION_VICTORY = 4,
-    BANNER_NAME = 1,
     ROCK = 0,
     PIECE = 1,
     RUMBLE_LIST = 16,
@@ -81,11 +73,7 @@ constexpr float BODY_X = 100.0f, BODY_Y = 40.0f;
 constexpr float TEMPO_MIN = 0.25f;  // guardian 0's: a higher level would stop every move
 constexpr float PLATE_FALL_STEP = 0.25f, PLATE_FALL_MAX = 8.0f;
 constexpr float PLATE_TURN = 0.75f, PLATE_TURN_MAX = 70.0f;
-constexpr float MARK_X = 320.0f, MARK_Y = 200.0f;
 constexpr float G1_PI = 3.14159265358979f;
-
-// The spark points about c = the body's part 0 on the screen.
-constexpr float SPARKS[6][2] = {{-15, 408}, {-33, 420}, {7, 405}, {21, 390}, {-21, 398}, {11, 385}};
 
 AnimInstance* body_model(Task* b)
 {
@@ -150,12 +138,6 @@ void posed(Task* b, AnimInstance* out[3])
         Task* l = guardian1_limb(b, slots[i]);
         out[i] = l ? guardian1_limb_model(l) : nullptr;
     }
-}
-
-void set_limb_state(Task* b, int slot, int32_t state)
-{
-    if (Task* l = guardian1_limb(b, slot))
-        l->state = state;
 }
 
 // One tween step of every model, the body last; only the body's counts.
@@ -238,7 +220,7 @@ void start_fight(Task* b)
 {
     b->state = GUARDIAN1_STANCE;
     for (int slot = GUARDIAN1_PTR_ARM_LEFT; slot <= GUARDIAN1_PTR_LEG_RIGHT; slot++)
-        set_limb_state(b, slot, GUARDIAN1_LIMB_FIGHT);
+        guardian1_set_limb_state(b, slot, GUARDIAN1_LIMB_FIGHT);
     b->anim_seq = STANCE_SEQUENCE;
     guardian1_heavy_landing(b);
     AnimInstance* m = body_model(b);
@@ -280,95 +262,6 @@ void start_phase_change(Task* b, float sx, float sy)
     }
 }
 
-bool in(int r, std::initializer_list<int> set)
-{
-    for (int v : set)
-        if (v == r)
-            return true;
-    return false;
-}
-
-}  // namespace
-
-int32_t guardian1_decide(Task* b, float sx)
-{
-    if (!player_ref_valid || !player_ref)
-        return 0;
-    const float screen_x = b->x - sx;
-    const float d = (player_ref->x + 20.0f) - (screen_x + 150.0f);
-    const int32_t L = b->work[GUARDIAN1_WORK_LEAD], P = b->work[GUARDIAN1_WORK_PHASE], A = b->work[GUARDIAN1_WORK_LAST];
-    Task* arm = weapon_arm(b);
-    const int32_t W = arm ? arm->state : -1;
-    int32_t dummy_hold = 0;
-    int32_t& C = arm ? arm->work[GUARDIAN1_ARMR_WORK_HOLD] : dummy_hold;
-    const auto r = [] { return rng_below(10); };
-
-    if (screen_x > 220.0f) {
-        if (A != 1)
-            return 2;
-        if (L == 0)
-            return 3;
-        if (P == 0)
-            return 5;
-        if (W == GUARDIAN1_ARMR_CANNON_FIRED && C)
-            return 6;
-        return 2;
-    }
-    if (d < 0.0f)
-        return 2;
-    if (screen_x < 20.0f) {
-        if (L == 0) {
-            if (d < 150.0f)
-                return 1;
-            if (d < 250.0f)
-                return in(r(), {2, 5, 8, 9}) ? 3 : (A == 2 ? 3 : 1);
-            if (d < 500.0f)
-                return in(r(), {0, 1, 4, 9}) ? 4 : (A == 2 ? 4 : 1);
-            return A == 2 ? 4 : 1;
-        }
-        if (P == 0) {
-            if (d < 200.0f)
-                return A == 2 ? 5 : 1;
-            return in(r(), {2, 3, 5, 7}) ? 5 : (A == 2 ? 5 : 1);
-        }
-        if (W == GUARDIAN1_ARMR_CANNON && C && in(r(), {1, 2, 5, 8}))
-            C = 0;
-        return A == 2 ? 2 : 1;
-    }
-    if (L == 0) {
-        if (d < 150.0f)
-            return P != 0 ? (A == 2 ? 3 : 1) : (A == 2 ? 2 : 3);
-        if (d < 250.0f)
-            return in(r(), {2, 5, 8, 9}) ? 3 : (A == 1 ? 3 : 2);
-        if (d < 500.0f)
-            return in(r(), {0, 1, 4, 9}) ? 4 : (A == 2 ? 4 : 1);
-        return A == 2 ? 4 : 1;
-    }
-    if (W == GUARDIAN1_ARMR_CANNON_FIRED && C)
-        return 6;
-    if (P != 0) {
-        if (W == GUARDIAN1_ARMR_CANNON && C && in(r(), {1, 2, 5, 8})) {
-            C = 0;
-            return 0;
-        }
-        if (d < 200.0f)
-            return 1;
-        if (d > 300.0f)
-            return 2;
-        if (A == 1)
-            return 1;
-        if (A == 2)
-            return 2;
-        return in(r(), {1, 2, 4, 6, 8}) ? 1 : 2;
-    }
-    if (d < 200.0f)
-        return A == 1 ? 1 : 2;
-    if (in(r(), {3, 5, 7}))
-        return 5;
-    return in(r(), {1, 2, 4, 6, 8}) ? 1 : 2;
-}
-
-namespace {
 
 void act(Task* b, int32_t h)
 {
@@ -391,7 +284,7 @@ void act(Task* b, int32_t h)
         select(b, h == 3 ? SLAM_SHORT_SEQUENCE : SLAM_LONG_SEQUENCE, armr_model(b, GUARDIAN1_ARMR_AIM));
         if (arm)
             arm->work[GUARDIAN1_ARMR_WORK_HOLD] = 0;
-        set_limb_state(b, GUARDIAN1_PTR_ARM_LEFT, GUARDIAN1_ARM_SLAM);
+        guardian1_set_limb_state(b, GUARDIAN1_PTR_ARM_LEFT, GUARDIAN1_ARM_SLAM);
         b->state = h == 3 ? GUARDIAN1_SLAM_SHORT : GUARDIAN1_SLAM_LONG;
         break;
     case 5: {
@@ -541,7 +434,7 @@ void slam(Task* b)
             anim_set_key(SLAM_LAST_KEY + 1, l);
         b->anim_seq = STANCE_SEQUENCE;
         tween_to_stance(b, STANCE_SEQUENCE, frames_of(tempo, 60.0f), armr);
-        set_limb_state(b, GUARDIAN1_PTR_ARM_LEFT, GUARDIAN1_LIMB_FIGHT);
+        guardian1_set_limb_state(b, GUARDIAN1_PTR_ARM_LEFT, GUARDIAN1_LIMB_FIGHT);
         b->state = GUARDIAN1_STANCE;
         return;
     }
@@ -675,99 +568,6 @@ void phase_change(Task* b, float sx, float sy)
 
 // ---- the defeat ----
 
-TaskRef mark_ref(const Task* b)
-{
-    return TaskRef(b->ptrs[GUARDIAN1_PTR_MARK], b->work[GUARDIAN1_WORK_MARK_SERIAL]);
-}
-
-GuardianVictory victory()
-{
-    return guardian_victory(PLAYER_ACTION_VICTORY, BANNER_NAME);
-}
-
-void keep_in_slot6(Task* b, Task* t)
-{
-    b->ptrs[GUARDIAN1_PTR_MARK] = t;
-    b->work[GUARDIAN1_WORK_MARK_SERIAL] = t ? int32_t(t->serial) : 0;
-}
-
-void defeat_start(Task* b)
-{
-    for (int slot : {GUARDIAN1_PTR_ARM_LEFT, GUARDIAN1_PTR_LEG_LEFT, GUARDIAN1_PTR_LEG_RIGHT})
-        if (Task* l = guardian1_limb(b, slot))
-            l->after_hit_fn = nullptr;
-    anim_tween_to_key(body_model(b), DYING_SEQUENCE, 0, 30);
-    b->work[GUARDIAN1_WORK_FRAMES] = 0;
-    b->state = GUARDIAN1_DYING;
-}
-
-void dying(Task* b, float sx)
-{
-    AnimInstance* m = body_model(b);
-    // The stance word is free in the defeat: it marks the dying sequence set, so
-    // a set without one (which falls back to sequence 0) does not hold the
-    // defeat for ever.
-    if (b->anim_seq != DYING_SEQUENCE) {
-        if (anim_tween_step(m)) {
-            anim_set_sequence(DYING_SEQUENCE, m, 1);
-            anim_tween_next_key(m, 1.0f);
-            b->anim_seq = DYING_SEQUENCE;
-        }
-        return;
-    }
-    const int32_t frames = ++b->work[GUARDIAN1_WORK_FRAMES];
-    if (key_of(m) == 1 && anim_tween_step(m))
-        anim_set_key(2, m);
-    if (frames == ARM_FREEZE_AT)
-        set_limb_state(b, GUARDIAN1_PTR_ARM_LEFT, GUARDIAN1_LIMB_FREEZE);
-    if (frames == ARMR_FREEZE_AT)
-        set_limb_state(b, GUARDIAN1_PTR_ARM_WEAPON, GUARDIAN1_LIMB_FREEZE);
-    if (frames <= LEGS_FALL_AFTER)
-        return;
-    b->state = GUARDIAN1_COLLAPSE;
-    se_play(SE_FALLEN, SE_PLAIN_PRIORITY);
-    set_limb_state(b, GUARDIAN1_PTR_LEG_LEFT, GUARDIAN1_LEG_COLLAPSE);
-    set_limb_state(b, GUARDIAN1_PTR_LEG_RIGHT, GUARDIAN1_LEG_COLLAPSE);
-    b->work[GUARDIAN1_WORK_FRAMES] = 0;
-    Task* mark = fx_spawn_defeat_mark(MARK_X, MARK_Y, foreground_depth);
-    keep_in_slot6(b, mark);
-    const float c = b->x - sx + part(b, GUARDIAN1_PART_TOP).x;
-    for (const auto& s : SPARKS)
-        fx_spawn_converging_spark(mark, c + s[0], s[1]);
-    guardian1_freeze_pose(b, GUARDIAN1_PTR_MODEL);
-}
-
-void collapse(Task* b)
-{
-    if (!guardian1_collapse_step(b, GUARDIAN1_PTR_MODEL) || b->sprite.corner_colours[0][0] != 0)
-        return;
-    b->state = GUARDIAN1_SILHOUETTE;
-    for (int slot = GUARDIAN1_PTR_ARM_LEFT; slot <= GUARDIAN1_PTR_LEG_RIGHT; slot++)
-        set_limb_state(b, slot, GUARDIAN1_SILHOUETTE);
-    b->after_hit_fn = nullptr;
-}
-
-void silhouette(Task* b)
-{
-    uint8_t(&c)[4][4] = b->sprite.corner_colours;
-    if (c[0][0] < 255)
-        for (auto& corner : c)
-            for (int k = 0; k < 3; k++)
-                corner[k] = uint8_t(corner[k] + 15);
-    if (c[0][0] <= 175)
-        return;
-    if (c[0][3] != 0) {
-        for (auto& corner : c)
-            corner[3] = uint8_t(corner[3] < 15 ? 0 : corner[3] - 15);
-        return;
-    }
-    if (!guardian_mark_idle(mark_ref(b)))
-        return;
-    keep_in_slot6(b, guardian_victory_start(mark_ref(b), victory()));
-    b->work[GUARDIAN1_WORK_FRAMES] = 0;
-    b->state = GUARDIAN1_BANNER;
-}
-
 void glow_pulse(Task* b)
 {
     if (b->work[GUARDIAN1_WORK_PHASE] <= 1)
@@ -802,6 +602,12 @@ void glow_pulse(Task* b)
 Task* guardian1_limb(Task* b, int slot)
 {
     return TaskRef(b->ptrs[slot], b->work[GUARDIAN1_WORK_LIMB_SERIAL + slot - 1]).get();
+}
+
+void guardian1_set_limb_state(Task* b, int slot, int32_t state)
+{
+    if (Task* l = guardian1_limb(b, slot))
+        l->state = state;
 }
 
 AnimInstance* guardian1_limb_model(Task* l)
@@ -862,7 +668,7 @@ void guardian1_create(Task* b)
     Task* proxy = obj_attach_follower(b);
     b->ptrs[GUARDIAN1_PTR_PROXY] = proxy;
     b->work[GUARDIAN1_WORK_PROXY_SERIAL] = proxy ? int32_t(proxy->serial) : 0;
-    keep_in_slot6(b, nullptr);
+    guardian1_keep_in_slot6(b, nullptr);
 
     for (int f : {1, 2, 3, 4, 5, 6, 8, 9})
         b->floats[f] = 0.0f;
@@ -911,19 +717,10 @@ bool guardian1_update(Task* b)
             b->state = GUARDIAN1_STANCE;
         }
         break;
-    case GUARDIAN1_DEFEAT: defeat_start(b); break;
-    case GUARDIAN1_DYING: dying(b, sx); break;
-    case GUARDIAN1_COLLAPSE: collapse(b); break;
-    case GUARDIAN1_SILHOUETTE: silhouette(b); break;
-    case GUARDIAN1_BANNER:
-        if (guardian_victory_wait(b->work[GUARDIAN1_WORK_FRAMES], victory()))
-            b->state = GUARDIAN1_FADE;
-        break;
-    case GUARDIAN1_FADE:
-        if (guardian_victory_end(mark_ref(b)))
+    default:
+        if (!guardian1_defeat_update(b, sx))
             return false;
         break;
-    default: break;
     }
     for (int slot = GUARDIAN1_PTR_ARM_LEFT; slot <= GUARDIAN1_PTR_LEG_RIGHT; slot++)
         if (Task* l = guardian1_limb(b, slot))
