@@ -193,8 +193,9 @@ void guardian1_leg_draw(Task* t);
 
 // ---- weapon arm, debris and dust cloud ----
 void guardian1_armr_create(Task* t);
-// ints: 0 a rock (ints 1, 2 its damage and its pieces' damage), 1 a piece (int 2
-// its damage); floats 0, 1 a piece's speed.
+// ints[0] 0 a rock, 1 a piece; [1] [2] the damages the landing (rocks, their
+// pieces) or the slam (the pieces' table value, the blow's) hands on; floats 0, 1
+// a piece's speed.
 void guardian1_debris_create(Task* t);
 // Pushed: the left leg as pointer 0; at the spawn position.
 void guardian1_dust_cloud_create(Task* t);
