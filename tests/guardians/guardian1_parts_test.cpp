@@ -249,8 +249,9 @@ TEST_F(Guardian1Test, ACollapsingPartFallsBouncesAndRestsOnTheFloorLine)
         EXPECT_EQ(all_rest, c.row >= 440.0f);
         EXPECT_FLOAT_EQ(p.step_y, c.after_speed);
         EXPECT_FLOAT_EQ(b->y + p.y, c.after_row);
-        if (c.after_row == 440.0f)
+        if (c.after_row == 440.0f) {
             EXPECT_TRUE(guardian1_collapse_step(b, GUARDIAN1_PTR_MODEL)) << "no longer counted";
+        }
         EXPECT_EQ(ObjectBench::count_made_by(fade_shake_create) > shakes, c.effects);
         EXPECT_EQ(ObjectBench::count_made_by(fx_dust_burst_create) > dust, c.effects);
         EXPECT_EQ(heard(17, 0.0f) || std::any_of(bench.sounds.begin(), bench.sounds.end(),
@@ -488,8 +489,9 @@ TEST_F(Guardian1Test, EachLegHurtsOnlyInItsOwnSteppingWalk)
         EXPECT_EQ(boxes(HITBOX_WEAPON_TARGET).size(), c.armour);
         for (const HitBox& h : boxes(HITBOX_CREATURE_ATTACK))
             EXPECT_EQ(h.value, 4);
-        if (c.slot == GUARDIAN1_PTR_LEG_RIGHT)
+        if (c.slot == GUARDIAN1_PTR_LEG_RIGHT) {
             EXPECT_FLOAT_EQ(boxes(HITBOX_WEAPON_TARGET).back().width, 47.0f);
+        }
     }
     // A weapon on a leg rebounds with the clink and never hurts it.
     Task* leg = limb(b, GUARDIAN1_PTR_LEG_LEFT);
