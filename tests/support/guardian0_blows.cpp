@@ -2,6 +2,7 @@
 
 #include "core/task.h"
 #include "guardians/guardian0/guardian0.h"
+#include "guardians/guardian1/guardian1.h"
 #include "render/anim.h"
 #include "world/bossroom_state.h"
 #include "world/hitbox.h"
@@ -39,6 +40,24 @@ bool guardian0_weak_point_blow(int side_index, int32_t damage)
     float x, y;
     if (!player_task || !guardian0_weak_point_at(side_index, x, y))
         return false;
+    hitbox_register(HITBOX_PLAYER_ATTACK, damage, x - 5.0f, y - 5.0f, 10.0f, 10.0f, player_task, hitbox_next_id(),
+                    MAIN_WEAPON, 0);
+    return true;
+}
+
+bool guardian1_weak_point_blow(int32_t damage)
+{
+    Task* g = bossroom_guardian_ref().get();
+    if (!player_task || !g || !g->active || g->update_fn != guardian1_update)
+        return false;
+    const AnimInstance* body = static_cast<AnimInstance*>(g->ptrs[GUARDIAN1_PTR_MODEL]);
+    const AnimPartState* core = body ? body->parts_by_id[GUARDIAN1_PART_CORE] : nullptr;
+    if (!core || !core->pose || !core->pose->cell)
+        return false;
+    float sx, sy;
+    room_get_scroll(view_index, &sx, &sy);
+    const float x = g->x + core->x - core->pose->cell->width / 2.0f + 8.0f - sx;
+    const float y = g->y + core->y - core->pose->cell->height / 2.0f + 30.0f - sy;
     hitbox_register(HITBOX_PLAYER_ATTACK, damage, x - 5.0f, y - 5.0f, 10.0f, 10.0f, player_task, hitbox_next_id(),
                     MAIN_WEAPON, 0);
     return true;

@@ -65,8 +65,9 @@
 // as the clear time and game flag 1000, so the closing fade leads to the result
 // screen. "smite-N" strikes everything on the screen in the step's first frame
 // with one main-weapon blow of N (creatures the player cannot reach from the
-// floor, to show what they do when hurt). "blow" strikes guardian 0's weak points, left and right by turns,
-// every sixth frame of the step with a main-weapon blow of 12 (the player's own
+// floor, to show what they do when hurt). "blow" strikes guardian 0's weak
+// points, left and right by turns, or guardian 1's core, every sixth frame of
+// the step with a main-weapon blow of 12 (the player's own
 // swing seldom reaches them from the floor), so a script can beat it. With a
 // script each picture line also prints the player's screen position, state,
 // pose and life, and in a guardian room the guardian's state and life.
@@ -118,9 +119,13 @@
 // selects the blade and throws it to the left;
 //   ... field-shot --start opening /tmp/demo 480 30 /tmp/opening
 // plays the opening demo into the first frames of play;
-//   ... field-shot --start guardian 1 /tmp/demo 140 10 /tmp/guardian1
+//   ... field-shot --start guardian 1 /tmp/demo 600 30 /tmp/guardian1
 // enters guardian room 1 from the hall: the curtain spreads over the hall room,
-// and the guardian's stand-in leaves at once, the player back beside the gate;
+// the colossus rises through the floor and slams its arm down toward the player;
+//   FIELD_SHOT_PLAYER=430,392 FIELD_SHOT_GUARDIAN=1,2,40,4,0,4,30,2,20,80,0,4,2781,1,2,2 \
+//   ... field-shot /tmp/demo 12 10 0 2300 10 /tmp/g1 300:,6:blow,300:,6:blow,400:,6:blow,200:,6:blow,200:,6:blow,200:,6:blow
+// fights it with single blows on its core in a hall room without a pickup: the
+// plate falls about frame 650, the core glows, it collapses about frame 1230;
 //   ... field-shot /tmp/demo 1 2 1 700 100 /tmp/stop 1:give-25,2:,1:item
 // stops time by item 25 beside the well's creatures,
 //   ... field-shot /tmp/demo 1 2 0 90 30 /tmp/orb 60:orb
@@ -294,7 +299,8 @@ constexpr int32_t SHOT_MAIN_WEAPON = 0x1;  // the attribute of the main weapon's
 void shot_blower_post_update(Task* t)
 {
     if (shot_guardian_blows && ++t->work[0] % SHOT_GUARDIAN_BLOW_EVERY == 0)
-        guardian0_weak_point_blow((t->work[0] / SHOT_GUARDIAN_BLOW_EVERY) % 2, SHOT_GUARDIAN_BLOW);
+        if (!guardian0_weak_point_blow((t->work[0] / SHOT_GUARDIAN_BLOW_EVERY) % 2, SHOT_GUARDIAN_BLOW))
+            guardian1_weak_point_blow(SHOT_GUARDIAN_BLOW);
     if (shot_smite_due >= 0 && player_task)
         hitbox_register(HITBOX_PLAYER_ATTACK, int32_t(shot_smite_due), 0.0f, 0.0f, 640.0f, 480.0f, player_task,
                         hitbox_next_id(), SHOT_MAIN_WEAPON, 0);

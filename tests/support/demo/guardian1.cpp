@@ -1,5 +1,361 @@
-// Guardian 1's map rooms, hall gate values and picture.
-// PENDING: filled with the guardian: its sets, "b01.png", its arena's rooms and the gate's values.
+// Guardian 1's sets, its picture, its arena room and the hall gate's values.
+#include "support/demo/guardian1.h"
+
+#include <cmath>
+
 #include "support/demo/writers.h"
 
-void demo_guardian1(DemoGuardian&) {}
+namespace {
+
+enum : int {
+    SEQUENCES = 11,
+    BODY_PARTS = 25,
+    SLAM_KEYS = 17,
+    PICTURE = DEMO_GUARDIAN_PICTURE_SIZE,
+    CELL_SOLID = 0x80,
+    TILE_FLOOR = 51,
+    TILE_WALL = 52,
+    TILE_ALPHA = 1 << 11,
+    TILE_MIRROR = 0x2000,
+};
+
+struct Pose {
+    int16_t x, y;
+    uint16_t cell;
+    uint16_t angle = 0;
+};
+
+// The picture's cells, shared by every set: each set lists all of them.
+struct CellArt {
+    int16_t x, y, w, h;
+    uint8_t r, g, b;
+};
+enum : uint16_t {
+    C_TORSO, C_HIPS, C_SHOULDER, C_CORE, C_PLATE, C_SPECK,
+    C_UPPER_ARM, C_FOREARM, C_SEGMENT, C_FIST,
+    C_THIGH, C_KNEE, C_SHIN, C_FOOT, C_HIP,
+    C_WEAPON_ARM, C_BLADE,
+    C_NAMED = 17,
+    C_ROCK_FIRST = 48, C_ROCK_LAST = 57,
+};
+const CellArt art[C_NAMED] = {
+    {0, 0, 120, 80, 120, 112, 104},   {128, 0, 110, 60, 96, 90, 84},     {240, 0, 70, 80, 110, 100, 96},
+    {320, 0, 70, 70, 200, 60, 40},     {400, 0, 80, 80, 150, 140, 120},   {1016, 1016, 4, 4, 0, 0, 0},
+    {0, 120, 40, 90, 112, 104, 98},    {48, 120, 36, 80, 104, 98, 92},    {96, 120, 60, 26, 118, 108, 98},
+    {160, 120, 50, 44, 124, 114, 104}, {0, 240, 40, 60, 100, 94, 88},     {48, 240, 30, 24, 92, 86, 80},
+    {80, 240, 34, 30, 100, 94, 88},    {120, 240, 56, 12, 84, 78, 72},    {180, 240, 60, 40, 108, 100, 94},
+    {0, 320, 40, 100, 110, 104, 100},  {48, 320, 20, 110, 180, 180, 200},
+};
+
+MddCellDesc cell_desc(uint16_t i)
+{
+    if (i < C_NAMED)
+        return {art[i].x, art[i].y, art[i].w, art[i].h, {}};
+    if (i >= C_ROCK_FIRST && i <= C_ROCK_LAST)
+        return {int16_t(48 * (i - C_ROCK_FIRST)), 600, 40, 40, {}};
+    return {art[C_SPECK].x, art[C_SPECK].y, 4, 4, {}};
+}
+
+// How far a foot is lifted at key k of a stepping walk.
+int lift(int key)
+{
+    static const int l[5] = {0, 24, 36, 24, 0};
+    return key >= 0 && key < 5 ? l[key] : 0;
+}
+
+// Emergence: from below the floor at key 0 to standing from key 1.
+int risen(int sequence, int key)
+{
+    return sequence == 0 && key == 0 ? 340 : 0;
+}
+
+// ---- the body ----
+
+Pose body_pose(int sequence, int key, int id)
+{
+    const int dy = risen(sequence, key) + (sequence >= 1 && sequence <= 4 && key % 2 == 1 ? 4 : 0) +
+                   (sequence == 9 ? 25 * key : 0);
+    const int lean = (sequence == 6 || sequence == 7) && key >= 3 && key <= 7 ? 12 : 0;
+    const uint16_t slump = sequence == 9 ? uint16_t(8 * key) : 0;
+    switch (id) {
+    case 0: return {int16_t(150 + lean), int16_t(150 + dy), C_TORSO, slump};
+    case 1: return {150, int16_t(300 + dy), C_HIPS};
+    case 2: return {int16_t(85 + lean), int16_t(150 + dy), C_SHOULDER, slump};
+    case 3: return {int16_t(172 + lean), int16_t(235 + dy), C_CORE};
+    case 4: return {int16_t(172 + lean), int16_t(238 + dy), C_PLATE};
+    case 5: return {int16_t(172 + lean), int16_t(235 + dy), C_SPECK};
+    default: return {int16_t(110 + (id % 5) * 20), int16_t(200 + (id / 5) * 30 + dy), C_SPECK};
+    }
+}
+
+// ---- the left arm ----
+
+bool slam(int sequence)
+{
+    return sequence == 6 || sequence == 7;
+}
+
+// The arm's parts in draw order for the key.
+std::vector<int> arm_order(int sequence)
+{
+    if (slam(sequence))
+        return {0, 1, 2, 3, 5, 6, 7, 4};
+    return {0, 1, 4, 2, 3};
+}
+
+Pose arm_pose(int sequence, int key, int id)
+{
+    const int dy = risen(sequence, key) + (sequence == 9 ? 25 * key : 0);
+    if (!slam(sequence) || key <= 1 || key >= 14) {
+        switch (id) {
+        case 0: return {60, int16_t(200 + dy), C_UPPER_ARM, 8};
+        case 1: return {52, int16_t(282 + dy), C_FOREARM, 2};
+        case 2: return {52, int16_t(326 + dy), C_SEGMENT, 90};
+        case 3: return {54, int16_t(352 + dy), C_FIST};
+        case 4: return {54, int16_t(372 + dy), C_SPECK};
+        default: return {54, int16_t(352 + dy), C_SEGMENT, 90};
+        }
+    }
+    if (key <= 3 || key >= 10) {
+        // Raised high over the shoulder, before the blow and while it rises again.
+        const int up = key <= 3 ? 40 * (key - 1) : 40 * (14 - key) / 2;
+        switch (id) {
+        case 0: return {70, int16_t(170 - up / 2), C_UPPER_ARM, 330};
+        case 1: return {90, int16_t(110 - up), C_FOREARM, 300};
+        case 4: return {130, int16_t(40 - up), C_SPECK};
+        default: return {int16_t(100 + 8 * id), int16_t(70 - up), id == 3 ? C_FIST : C_SEGMENT, 300};
+        }
+    }
+    // On the floor (keys 4..9, lying still at 4..6), reaching right.
+    const int spacing = sequence == 6 ? 60 : 90;
+    const int lifted = key > 6 ? 30 * (key - 6) : 0;
+    switch (id) {
+    case 0: return {110, 250, C_UPPER_ARM, 300};
+    case 1: return {int16_t(170 + lifted), int16_t(330 - lifted), C_FOREARM, 320};
+    case 4: return {int16_t(230 + 5 * spacing), int16_t(387 - lifted), C_SPECK};
+    default: {
+        static const int slot[8] = {0, 0, 0, 1, 0, 2, 3, 4};
+        const int k = id == 2 ? 0 : slot[id];
+        return {int16_t(230 + k * spacing), int16_t(387 - lifted), id == 3 ? C_FIST : C_SEGMENT};
+    }
+    }
+}
+
+// ---- the legs ----
+
+// The leg's lift in the sequence and key: each steps in its own walk.
+int leg_lift(bool left, int sequence, int key)
+{
+    if ((sequence == 1 && left) || (sequence == 2 && !left))
+        return lift(key);
+    if (sequence == 3 || sequence == 4)
+        return (key % 2 == 1) == left ? 10 : 0;
+    return 0;
+}
+
+Pose leg_pose(bool left, int sequence, int key, int id)
+{
+    const int dy = risen(sequence, key) - leg_lift(left, sequence, key);
+    const int dx = left ? 0 : 72;
+    static const Pose left_leg[4] = {{125, 320, C_THIGH}, {125, 356, C_KNEE}, {125, 380, C_SHIN}, {132, 394, C_FOOT}};
+    static const Pose right_leg[5] = {
+        {190, 300, C_HIP}, {127, 330, C_THIGH}, {127, 362, C_KNEE}, {127, 382, C_SHIN}, {134, 394, C_FOOT}};
+    Pose p = left ? left_leg[id] : right_leg[id];
+    p.x = int16_t(p.x + (id == 0 && !left ? 0 : dx));
+    p.y = int16_t(p.y + dy);
+    return p;
+}
+
+// ---- the weapon arm and the weapon: placeholders of their part ids ----
+
+Pose armr_pose(int sequence, int key, int id)
+{
+    return {int16_t(232 + 2 * (id % 3)), int16_t(190 + 20 * id + risen(sequence, key)),
+            id == 0 ? C_WEAPON_ARM : C_SPECK};
+}
+
+Pose weapon_pose(int, int, int id)
+{
+    return {240, int16_t(340 + 30 * id), id == 0 ? C_BLADE : C_SPECK};
+}
+
+int key_count(int sequence)
+{
+    switch (sequence) {
+    case 0: return 3;
+    case 1:
+    case 2: return 5;
+    case 3:
+    case 4: return 4;
+    case 6:
+    case 7: return SLAM_KEYS;
+    case 8:
+    case 10: return 2;
+    default: return 3;
+    }
+}
+
+// Hold and tween frames at tempo 1.
+MddKeySpec key_timing(int sequence, int key)
+{
+    switch (sequence) {
+    case 0: return {uint8_t(key == 0 ? 30 : 10), 60, {}};
+    case 1:
+    case 2: return {2, uint8_t(key < 4 ? 20 : 5), {}};
+    case 3:
+    case 4: return {2, uint8_t(key < 3 ? 30 : 20), {}};
+    case 6:
+    case 7: return {uint8_t(key >= 4 && key <= 6 ? 30 : 3), 8, {}};
+    default: return {10, 20, {}};
+    }
+}
+
+using PoseFn = Pose (*)(int sequence, int key, int id);
+
+MddFileDesc figure(PoseFn pose, std::vector<int> (*order)(int sequence))
+{
+    MddFileDesc d;
+    for (uint16_t c = 0; c <= C_ROCK_LAST; c++)
+        d.cells.push_back(cell_desc(c));
+    for (int q = 0; q < SEQUENCES; q++) {
+        MddSequenceSpec seq{true, {}};
+        for (int k = 0; k < key_count(q); k++) {
+            MddKeySpec key = key_timing(q, k);
+            for (int id : order(q)) {
+                const Pose p = pose(q, k, id);
+                MddPartSpec part{};
+                part.id = uint8_t(id);
+                part.x = p.x;
+                part.y = p.y;
+                part.cell = p.cell;
+                part.angle = p.angle;
+                key.parts.push_back(part);
+            }
+            seq.keys.push_back(key);
+        }
+        d.sequences.push_back(seq);
+    }
+    return d;
+}
+
+std::vector<int> count_order(int n)
+{
+    std::vector<int> ids;
+    for (int i = 0; i < n; i++)
+        ids.push_back(i);
+    return ids;
+}
+
+std::vector<int> body_order(int)
+{
+    std::vector<int> ids = {0, 2, 3, 4, 1};
+    for (int i = 5; i < BODY_PARTS; i++)
+        ids.push_back(i);
+    return ids;
+}
+
+// ---- painting ----
+
+void put(std::vector<uint8_t>& px, int x, int y, uint8_t r, uint8_t g, uint8_t b, uint8_t a)
+{
+    if (x < 0 || y < 0 || x >= PICTURE || y >= PICTURE)
+        return;
+    uint8_t* p = &px[(size_t(y) * PICTURE + size_t(x)) * 4];
+    p[0] = r;
+    p[1] = g;
+    p[2] = b;
+    p[3] = a;
+}
+
+// A stone block with a dark rim and lighter top-left.
+void paint_stone(std::vector<uint8_t>& px, int x0, int y0, int w, int h, uint8_t r, uint8_t g, uint8_t b)
+{
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++) {
+            const bool rim = x < 2 || y < 2 || x >= w - 2 || y >= h - 2;
+            const float light = 1.15f - 0.4f * float(x + y) / float(w + h);
+            const float s = rim ? 0.45f : light * (((x / 6 + y / 9) % 5 == 0) ? 0.85f : 1.0f);
+            const auto c = [&](uint8_t v) { return uint8_t(std::fmin(255.0f, float(v) * s)); };
+            put(px, x0 + x, y0 + y, c(r), c(g), c(b), 255);
+        }
+}
+
+// A soft additive glow filling the rectangle.
+void paint_glow(std::vector<uint8_t>& px, int x0, int y0, int w, int h)
+{
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++) {
+            const float dx = (float(x) + 0.5f) / float(w) * 2.0f - 1.0f, dy = (float(y) + 0.5f) / float(h) * 2.0f - 1.0f;
+            const float f = std::fmax(0.0f, 1.0f - std::sqrt(dx * dx + dy * dy));
+            put(px, x0 + x, y0 + y, uint8_t(255 * f), uint8_t(200 * f), uint8_t(120 * f), uint8_t(255 * f));
+        }
+}
+
+void paint_rock(std::vector<uint8_t>& px, int x0, int y0, int size)
+{
+    for (int y = 0; y < size; y++)
+        for (int x = 0; x < size; x++) {
+            const float dx = float(x) - float(size) / 2.0f, dy = float(y) - float(size) / 2.0f;
+            if (dx * dx + dy * dy > float(size * size) / 4.0f)
+                continue;
+            const uint8_t v = uint8_t(90 + (x * 7 + y * 3) % 40);
+            put(px, x0 + x, y0 + y, v, uint8_t(v - 10), uint8_t(v - 20), 255);
+        }
+}
+
+}  // namespace
+
+MddFileDesc demo_guardian1_set(uint16_t id)
+{
+    switch (id) {
+    case 213: return figure(body_pose, body_order);
+    case 214: return figure(armr_pose, [](int) { return count_order(8); });
+    case 215: return figure(arm_pose, arm_order);
+    case 216: return figure([](int q, int k, int i) { return leg_pose(false, q, k, i); }, [](int) { return count_order(5); });
+    case 217: return figure([](int q, int k, int i) { return leg_pose(true, q, k, i); }, [](int) { return count_order(4); });
+    case 218: return figure(weapon_pose, [](int) { return count_order(3); });
+    default: return {};
+    }
+}
+
+std::vector<uint8_t> demo_guardian1_picture()
+{
+    std::vector<uint8_t> px(size_t(PICTURE) * PICTURE * 4, 0);
+    for (uint16_t c = 0; c < C_NAMED; c++)
+        if (c != C_SPECK)
+            paint_stone(px, art[c].x, art[c].y, art[c].w, art[c].h, art[c].r, art[c].g, art[c].b);
+    for (uint16_t c = C_ROCK_FIRST; c <= C_ROCK_LAST; c++)
+        paint_rock(px, 48 * (c - C_ROCK_FIRST), 600, 40);
+    // The core glow's two short and two long pictures.
+    paint_glow(px, 634, 94, 52, 54);
+    paint_glow(px, 686, 94, 46, 50);
+    paint_glow(px, 982, 0, 18, 72);
+    paint_glow(px, 982, 72, 18, 66);
+    return px;
+}
+
+void demo_guardian1(DemoGuardian& g)
+{
+    for (uint16_t id = 213; id <= 218; id++)
+        g.set(id, demo_guardian1_set(id));
+    if (g.picture)
+        *g.picture = demo_guardian1_picture();
+    if (g.map && !g.map->rooms.empty()) {
+        // One screen: the floor from row 440 and a wall at each side.
+        MapRoomDesc room = map_room(1, 1);
+        room.screens = g.map->rooms[0].screens;
+        map_fill_cells(room, 0, 44, 64, 48, CELL_SOLID);
+        map_fill_tiles(room.layers[0], 0, 0, 22, 32, 24, TILE_FLOOR | TILE_ALPHA);
+        map_fill_cells(room, 0, 0, 2, 48, CELL_SOLID);
+        map_fill_tiles(room.layers[0], 0, 0, 0, 1, 24, TILE_WALL | TILE_ALPHA);
+        map_fill_cells(room, 62, 0, 64, 48, CELL_SOLID);
+        map_fill_tiles(room.layers[0], 0, 31, 0, 32, 24, TILE_WALL | TILE_ALPHA | TILE_MIRROR);
+        g.map->rooms[0] = room;
+    }
+    // The gate's p0..p14: level 2, life 40, contact 4, orb speed 0, damage 4,
+    // growth 30, arm contact 2, threshold 20, tempo 80 %, weapon speed 0 and
+    // damage 4, intro flag 2781 := 1, rocks 2, debris 2.
+    static const int16_t values[15] = {2, 40, 4, 0, 4, 30, 2, 20, 80, 0, 4, 2781, 1, 2, 2};
+    for (size_t i = 0; i < 15; i++)
+        g.gate->params[1 + i] = values[i];
+}
