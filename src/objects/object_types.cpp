@@ -1,6 +1,7 @@
 #include "objects/object_types.h"
 
 #include "creatures/ambient_walker.h"
+#include "creatures/amon.h"
 #include "creatures/abaoaqu.h"
 #include "creatures/aspic.h"
 #include "creatures/axehead.h"
@@ -205,7 +206,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     behemoth_create,  // 126 behemoth_create
     obj_type_pending_create,  // 127 skanda_create
     obj_type_pending_create,  // 128 gim_shooter_create
-    obj_type_pending_create,  // 129 amon_create
+    amon_create,  // 129 amon_create
     devil_create,  // 130 devil_create
     obj_type_pending_create,  // 131 satan_create
     obj_type_pending_create,  // 132 umu_dabrutu_create
