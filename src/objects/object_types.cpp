@@ -3,6 +3,7 @@
 #include "creatures/ambient_walker.h"
 #include "creatures/amon.h"
 #include "creatures/abaoaqu.h"
+#include "creatures/argus.h"
 #include "creatures/aspic.h"
 #include "creatures/axehead.h"
 #include "creatures/barrier_beam.h"
@@ -98,7 +99,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     gim_weapon_switch_create,  //  18 gim_weapon_switch_create
     gim_object_zone_create,  //  19 gim_object_zone_create
     gim_area_trigger_create,  //  20 gim_area_trigger_create
-    obj_type_pending_create,  //  21 argus_create
+    argus_create,  //  21 argus_create
     axehead_create,  //  22 axehead_create
     obj_type_pending_create,  //  23 cockatrice_create
     obj_type_pending_create,  //  24 condor_create
