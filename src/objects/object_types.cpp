@@ -5,6 +5,7 @@
 #include "creatures/abaoaqu.h"
 #include "creatures/argus.h"
 #include "creatures/aspic.h"
+#include "creatures/assassin.h"
 #include "creatures/axehead.h"
 #include "creatures/barrier_beam.h"
 #include "creatures/behemoth.h"
@@ -186,7 +187,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     obj_type_pending_create,  // 105 yowie_create
     obj_type_pending_create,  // 106 troll_create
     obj_type_pending_create,  // 107 anubis_create
-    obj_type_pending_create,  // 108 assassin_create
+    assassin_create,  // 108 assassin_create
     abaoaqu_create,  // 109 abaoaqu_create
     obj_type_pending_create,  // 110 andras_create
     obj_type_pending_create,  // 111 chonchon_create
