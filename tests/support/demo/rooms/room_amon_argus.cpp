@@ -232,14 +232,14 @@ void demo_room_amon_argus(DemoRoom& room)
 
     // The ladder strip (x 840..860) up to a shelf at y 300 (x 860..960), and the
     // pit at x 1060..1160 under the sinking platform (armed by its first action,
-    // which holds: flag first + 10 stays 0): it sinks 10 px under a load above 10.
+    // which holds: flag first + 10 stays 0): it sinks 4 px under a load above 10.
     map_fill_cells(r, 84, 30, 85, 44, LADDER_CODE);
     demo_roster_wall(r, 86, 30, 96, 32);
     map_fill_cells(r, 106, 44, 116, 48, 0);
     map_fill_tiles(r.layers[r.main_layer], 0, 53, 22, 58, 24, 0);
     MapPlacementDesc plank = map_placement(
         TYPE_SINKING_PLATFORM,
-        {0, 0, 10, 6, 2000, 50, 50, 0, int16_t(room.tiles.x + PLATFORM.x), int16_t(room.tiles.y + PLATFORM.y), 100, 20,
+        {0, 0, 10, 4, 2000, 50, 50, 0, int16_t(room.tiles.x + PLATFORM.x), int16_t(room.tiles.y + PLATFORM.y), 100, 20,
          100, 20, 3, -1, 0, 0, 0, -1, 0, 0, 0},
         1060 / 20, 440 / 20);
     plank.actions = {{uint16_t(f + 10), 0, 0}};
