@@ -47,16 +47,6 @@ struct AmonTest : CreatureTest {
         t->work[AMON_WORK_WALKED] = 240;
         bench.seed(uint32_t(ObjectBench::rng_seed_giving(10, r)));
     }
-    static std::vector<HitBox> boxes(Task* owner, int category)
-    {
-        for (int c = 0; c < HITBOX_CATEGORY_COUNT; c++)
-            hitbox_counts[c] = 0;
-        owner->post_update_fn(owner);
-        std::vector<HitBox> out(hitbox_arrays[category], hitbox_arrays[category] + hitbox_counts[category]);
-        for (int c = 0; c < HITBOX_CATEGORY_COUNT; c++)
-            hitbox_counts[c] = 0;
-        return out;
-    }
     static void clear_children()
     {
         for (TaskFn fn : {amon_fireball_create, amon_fireball_trail_create})

@@ -51,16 +51,6 @@ struct ArgusTest : CreatureTest {
         return bench.place({.type = 21, .params = {2, 1, LIFE, 4, 0, 9}, .actions = actions, .x = x, .y = Y});
     }
     static AnimInstance* model(Task* t) { return static_cast<AnimInstance*>(t->ptrs[ARGUS_PTR_MODEL]); }
-    static std::vector<HitBox> boxes(Task* owner, int category)
-    {
-        for (int c = 0; c < HITBOX_CATEGORY_COUNT; c++)
-            hitbox_counts[c] = 0;
-        owner->post_update_fn(owner);
-        std::vector<HitBox> out(hitbox_arrays[category], hitbox_arrays[category] + hitbox_counts[category]);
-        for (int c = 0; c < HITBOX_CATEGORY_COUNT; c++)
-            hitbox_counts[c] = 0;
-        return out;
-    }
     void select_item(int item) { bench.equipment[EQUIP_SLOT_USE_ITEM] = uint8_t(item); }
 };
 

@@ -52,16 +52,6 @@ struct AssassinTest : CreatureTest {
                            {.ints = {0, 3, level, LIFE, DAMAGE, 9}, .ptrs = {from}, .x = PLAYER_X, .y = PLAYER_Y});
     }
     static std::vector<Task*> assassins() { return ObjectBench::made_by(assassin_striker_create); }
-    static std::vector<HitBox> boxes(Task* owner, int category)
-    {
-        for (int c = 0; c < HITBOX_CATEGORY_COUNT; c++)
-            hitbox_counts[c] = 0;
-        owner->post_update_fn(owner);
-        std::vector<HitBox> out(hitbox_arrays[category], hitbox_arrays[category] + hitbox_counts[category]);
-        for (int c = 0; c < HITBOX_CATEGORY_COUNT; c++)
-            hitbox_counts[c] = 0;
-        return out;
-    }
     static int32_t live(const Task* s) { return s->work[ASSASSIN_SPAWNER_WORK_LIVE]; }
     // Steps until the assassin is in the state (it may end on the way: -1).
     int until(Task* a, int32_t state, int limit = 300)

@@ -33,16 +33,6 @@ struct BehemothTest : CreatureTest {
     {
         return bench.place({.type = 126, .params = {right, 3, level, LIFE, 4, 9, guard, 7}, .x = x, .y = y});
     }
-    static std::vector<HitBox> boxes(Task* owner, int category)
-    {
-        for (int c = 0; c < HITBOX_CATEGORY_COUNT; c++)
-            hitbox_counts[c] = 0;
-        owner->post_update_fn(owner);
-        std::vector<HitBox> out(hitbox_arrays[category], hitbox_arrays[category] + hitbox_counts[category]);
-        for (int c = 0; c < HITBOX_CATEGORY_COUNT; c++)
-            hitbox_counts[c] = 0;
-        return out;
-    }
     // A blow of the main weapon on its guard, the player standing on the given side.
     void strike_guard(Task* t, bool from_right, int32_t damage, int32_t attribute = BENCH_ATTR_MAIN_WEAPON)
     {
