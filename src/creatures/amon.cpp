@@ -305,8 +305,8 @@ void spawn_trail(Task* t)
 void amon_create(Task* t)
 {
     creature_init(t, amon_look);
-    // A level above 9 would make the period negative; below 0 would walk it backwards.
-    const int32_t level = std::clamp(t->ints[2], 0, AMON_PERIOD_BASE);
+    // A period at or below 0 is only compared: the cells then step every update.
+    const int32_t level = t->ints[2];
     t->work[AMON_WORK_PERIOD] = AMON_PERIOD_BASE - level;
     t->floats[AMON_FLOAT_SPEED] = AMON_SPEED_STEP * float(level + 1);
 }

@@ -357,7 +357,7 @@ void assassin_striker_create(Task* t)
 {
     creature_init(t, striker_look);
     creature_hold_parent(t, static_cast<Task*>(t->ptrs[ASSASSIN_PTR_SPAWNER]), SPAWNER_LINK);
-    const int32_t level = std::max(t->ints[2], 0);  // below 0 it would leap away from the player
+    const int32_t level = t->ints[2];
     t->floats[ASSASSIN_FLOAT_SPEED] = SPEED_STEP * float(level + 1);
     t->work[ASSASSIN_WORK_PACE] = PACE_BASE - level;
 }

@@ -450,7 +450,7 @@ bool guard_takes(Task* t)
 void behemoth_create(Task* t)
 {
     creature_init(t, behemoth_look);
-    const int32_t level = std::max(t->ints[2], 0);  // below 0 it would walk backwards
+    const int32_t level = t->ints[2];
     t->work[BEHEMOTH_WORK_PERIOD] = PERIOD_BASE - level;
     t->work[BEHEMOTH_WORK_GUARD] = t->ints[6];
     t->floats[BEHEMOTH_FLOAT_SPEED] = SPEED_STEP * float(level + 1);

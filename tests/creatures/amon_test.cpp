@@ -4,6 +4,7 @@
 // and its fireball (acceleration, homing weave, trails, leaving the screen,
 // shot down, stopped by the shield, striking the player), the defeat, the
 // second look handed on, and the draws.
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -64,7 +65,7 @@ TEST_F(AmonTest, StrengthSetsThePaceAndTheCellPeriod)
         float speed;
         int period;
     } cases[] = {{0, 0, 0.23f, 9}, {0, 1, 0.23f, 9}, {4, 1, 5 * 0.23f, 5}, {9, 0, 10 * 0.23f, 0},
-                 {-3, 1, 0.23f, 9}, {12, 0, 10 * 0.23f, 0}};  // levels outside 0..9 as their end
+                 {-3, 1, -2 * 0.23f, 12}, {12, 0, 13 * 0.23f, -3}};  // levels outside 0..9 as written
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "level " << c.level << ", facing " << c.facing);
         Task* t = make(300, c.facing, c.level);
@@ -73,11 +74,12 @@ TEST_F(AmonTest, StrengthSetsThePaceAndTheCellPeriod)
         EXPECT_EQ(t->work[AMON_WORK_PERIOD], c.period);
         EXPECT_EQ(t->depth, TEST_DEPTH_BASE + 6);
         float x = t->x;
-        for (int n = 1; n <= 7 * (c.period + 1); n++) {
+        const int every = std::max(c.period, 0) + 1;  // a period at or below 0 steps every update
+        for (int n = 1; n <= 7 * every; n++) {
             bench.step();
             EXPECT_NEAR(t->x - x, c.facing ? c.speed : -c.speed, 1e-4) << "update " << n;
             x = t->x;
-            EXPECT_EQ(t->anim_seq, (n / (c.period + 1)) % 6) << "cells 0..5 cycle; update " << n;
+            EXPECT_EQ(t->anim_seq, (n / every) % 6) << "cells 0..5 cycle; update " << n;
         }
         task_kill(t);
     }

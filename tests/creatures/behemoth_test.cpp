@@ -4,6 +4,7 @@
 // by chance, the guard (points, the breaker, the stagger and the guard's
 // return, blows from behind), the boxes by state, the defeat, and the fall off
 // the screen.
+#include <algorithm>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -48,7 +49,7 @@ TEST_F(BehemothTest, StrengthSetsThePaceAndTheCellPeriod)
         int32_t level, facing;
         float speed;
         int period;
-    } cases[] = {{0, 0, 0.32f, 6}, {0, 1, 0.32f, 6}, {2, 1, 0.96f, 4}, {6, 0, 7 * 0.32f, 0}, {-1, 1, 0.32f, 6}};
+    } cases[] = {{0, 0, 0.32f, 6}, {0, 1, 0.32f, 6}, {2, 1, 0.96f, 4}, {6, 0, 7 * 0.32f, 0}, {-1, 1, 0.0f, 7}, {8, 0, 9 * 0.32f, -2}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "level " << c.level);
         Task* t = make(300, c.facing, c.level);
@@ -57,12 +58,13 @@ TEST_F(BehemothTest, StrengthSetsThePaceAndTheCellPeriod)
         EXPECT_EQ(t->layer, -5);
         EXPECT_EQ(t->opt_bits, 0u);
         EXPECT_EQ(t->orient, c.facing ? CREATURE_MIRROR : 0);
-        for (int n = 1; n <= 3 * (c.period + 1); n++) {
+        const int every = std::max(c.period, 0) + 1;  // a period at or below 0 steps every update
+        for (int n = 1; n <= 3 * every; n++) {
             const float x = t->x;
             bench.step();
             EXPECT_NEAR(t->x - x, c.facing ? c.speed : -c.speed, 1e-4) << n;
             EXPECT_NEAR(t->floats[BEHEMOTH_FLOAT_DX], t->x - x, 1e-4) << "the displacement is published";
-            EXPECT_EQ(t->anim_seq, n / (c.period + 1)) << n;
+            EXPECT_EQ(t->anim_seq, n / every) << n;
         }
         task_kill(t);
     }
