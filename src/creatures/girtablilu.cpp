@@ -309,20 +309,7 @@ void pay_out(Task* t)
 
 bool vanishing(Task* t)
 {
-    const bool late = t->sprite.corner_colours[0][1] == FULL;
-    switch (creature_long_fade_step(t, CREATURE_GREEN | CREATURE_BLUE, CREATURE_RED)) {
-    case CreatureFade::over:
-        return false;
-    case CreatureFade::payout:
-        pay_out(t);
-        return true;
-    case CreatureFade::runs:
-        break;
-    }
-    AnimInstance* m = model(t);
-    if (late && m && m->key == 0 && anim_tween_step(m))
-        anim_set_key(1, m);
-    return true;
+    return creature_model_long_fade(t, model(t), pay_out);
 }
 
 }  // namespace

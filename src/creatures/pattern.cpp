@@ -301,6 +301,23 @@ CreatureFade creature_long_fade_step(Task* t, uint8_t rising, uint8_t late, cons
     return result;
 }
 
+bool creature_model_long_fade(Task* t, AnimInstance* model, TaskFn pay_out)
+{
+    const bool late = t->sprite.corner_colours[0][1] == 255;
+    switch (creature_long_fade_step(t, CREATURE_GREEN | CREATURE_BLUE, CREATURE_RED)) {
+    case CreatureFade::over:
+        return false;
+    case CreatureFade::payout:
+        pay_out(t);
+        return true;
+    case CreatureFade::runs:
+        break;
+    }
+    if (late && model && model->key == 0 && anim_tween_step(model))
+        anim_set_key(1, model);
+    return true;
+}
+
 void creature_hold_parent(Task* child, Task* parent, CreatureParentLink link)
 {
     child->ptrs[link.ptr] = parent;

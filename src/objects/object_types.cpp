@@ -1,8 +1,11 @@
 #include "objects/object_types.h"
 
 #include "creatures/ambient_walker.h"
+#include "creatures/amon.h"
 #include "creatures/abaoaqu.h"
+#include "creatures/argus.h"
 #include "creatures/aspic.h"
+#include "creatures/assassin.h"
 #include "creatures/axehead.h"
 #include "creatures/ba.h"
 #include "creatures/barrier_beam.h"
@@ -102,7 +105,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     gim_weapon_switch_create,  //  18 gim_weapon_switch_create
     gim_object_zone_create,  //  19 gim_object_zone_create
     gim_area_trigger_create,  //  20 gim_area_trigger_create
-    obj_type_pending_create,  //  21 argus_create
+    argus_create,  //  21 argus_create
     axehead_create,  //  22 axehead_create
     obj_type_pending_create,  //  23 cockatrice_create
     obj_type_pending_create,  //  24 condor_create
@@ -189,7 +192,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     obj_type_pending_create,  // 105 yowie_create
     obj_type_pending_create,  // 106 troll_create
     obj_type_pending_create,  // 107 anubis_create
-    obj_type_pending_create,  // 108 assassin_create
+    assassin_create,  // 108 assassin_create
     abaoaqu_create,  // 109 abaoaqu_create
     obj_type_pending_create,  // 110 andras_create
     obj_type_pending_create,  // 111 chonchon_create
@@ -210,7 +213,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     behemoth_create,  // 126 behemoth_create
     obj_type_pending_create,  // 127 skanda_create
     obj_type_pending_create,  // 128 gim_shooter_create
-    obj_type_pending_create,  // 129 amon_create
+    amon_create,  // 129 amon_create
     devil_create,  // 130 devil_create
     obj_type_pending_create,  // 131 satan_create
     obj_type_pending_create,  // 132 umu_dabrutu_create

@@ -91,6 +91,17 @@ struct CreatureTest : ::testing::Test {
     void weapons_away() { bench.player_boxes.clear(); }
 
     static Task* only(TaskFn creator) { return ObjectBench::only(creator); }
+    // The boxes of one category the owner's post-update registers now.
+    static std::vector<HitBox> boxes(Task* owner, int category)
+    {
+        for (int c = 0; c < HITBOX_CATEGORY_COUNT; c++)
+            hitbox_counts[c] = 0;
+        owner->post_update_fn(owner);
+        std::vector<HitBox> out(hitbox_arrays[category], hitbox_arrays[category] + hitbox_counts[category]);
+        for (int c = 0; c < HITBOX_CATEGORY_COUNT; c++)
+            hitbox_counts[c] = 0;
+        return out;
+    }
     static size_t count(TaskFn creator) { return size_t(ObjectBench::count_made_by(creator)); }
     static uint8_t flag(uint16_t n) { return flag_op(0, FLAG_OP_READ, n); }
     static void time_stop(bool on)

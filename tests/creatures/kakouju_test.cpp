@@ -58,17 +58,6 @@ struct KakoujuTest : CreatureTest {
         const auto ids = bench.sound_ids();
         return int(std::count(ids.begin(), ids.end(), id));
     }
-    // The boxes of a category the task's post-update registers now.
-    static std::vector<HitBox> boxes(Task* owner, int category)
-    {
-        for (int c = 0; c < HITBOX_CATEGORY_COUNT; c++)
-            hitbox_counts[c] = 0;
-        owner->post_update_fn(owner);
-        std::vector<HitBox> out(hitbox_arrays[category], hitbox_arrays[category] + hitbox_counts[category]);
-        for (int c = 0; c < HITBOX_CATEGORY_COUNT; c++)
-            hitbox_counts[c] = 0;
-        return out;
-    }
 };
 
 void expect_box(const HitBox& b, float x, float y, float w, float h, int32_t value, uint8_t direction)
