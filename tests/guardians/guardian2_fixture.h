@@ -1,0 +1,42 @@
+// Guardian 2's tests share a bench with a guardian map of 13 rooms: room 9 the
+// floor strip, whose column c holds tiles from the floor height of code c down.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "core/task.h"
+#include "data/mapfile.h"
+#include "guardians/guardian2/guardian2.h"
+#include "support/object_bench.h"
+
+struct Guardian2Map {
+    static constexpr int ROOMS = 13, STRIP_WIDTH = 93, ROWS = 24, SCENE_WIDTH = 32;
+    std::vector<uint16_t> strip_tiles, scene_tiles;
+    MapLayer layers[ROOMS]{};
+    RoomMap rooms[ROOMS]{};
+    FieldMap field{};
+
+    // Each strip column gets tiles of blend kind 1 from its floor row down, and
+    // one of kind 2 and one of kind 3 in its top two rows.
+    Guardian2Map();
+    // Tiles of kinds 1..3 in column c.
+    static int tiles_of_kind(int code, int kind);
+};
+
+struct Guardian2Test : ::testing::Test {
+    static constexpr int32_t DEPTH_BASE = 20, FRONT_DEPTH = 57;
+    ObjectBench bench;
+    Guardian2Map map;
+
+    void SetUp() override;
+    void TearDown() override;
+
+    // The arena with the gate's values p0.. (the rest 0).
+    Task* arena(std::vector<int32_t> params = {1, 40, 4, 1, 4, 2, 6, 90, 8, 40, 6000, 20, 20, 2821});
+    static Task* board(Task* a) { return static_cast<Task*>(a->ptrs[GUARDIAN2_PTR_BOARD]); }
+    static Task* strip(Task* a) { return static_cast<Task*>(a->ptrs[GUARDIAN2_PTR_STRIP]); }
+    // Steps until the arena reaches the state; false after the limit.
+    bool run_to(Task* a, int32_t state, int limit = 600);
+};
