@@ -16,6 +16,9 @@
 namespace {
 
 struct Guardian2ArenaTest : Guardian2Test {};
+struct Guardian2DrawTest : Guardian2Test {
+    Guardian2DrawTest() { device = true; }
+};
 
 // The generator run alone on an arena record: n codes from its current state.
 std::vector<int32_t> codes(Task* a, int n)
@@ -166,7 +169,7 @@ TEST_F(Guardian2ArenaTest, TheStripStartsHighRampsDownAndAnswersTheFloorQueries)
     EXPECT_EQ(guardian2_floor_segment_at(a, 100.0f), nullptr);
 }
 
-TEST_F(Guardian2ArenaTest, EachBlendKindIsOneBatchOfExactlyItsLiveTiles)
+TEST_F(Guardian2DrawTest, EachBlendKindIsOneBatchOfExactlyItsLiveTiles)
 {
     Task* a = arena();
     bench.step(2);

@@ -2,6 +2,7 @@
 
 #include "core/game_flags.h"
 #include "render/view.h"
+#include "support/demo/guardian2.h"
 #include "world/bossroom_state.h"
 
 Guardian2Map::Guardian2Map()
@@ -41,11 +42,12 @@ int Guardian2Map::tiles_of_kind(int code, int kind)
 
 void Guardian2Test::SetUp()
 {
-    ASSERT_TRUE(bench.start());
+    ASSERT_TRUE(bench.start({.device = device}));
     object_depth_base = DEPTH_BASE;
     foreground_depth = FRONT_DEPTH;
     bench.effect_sheets();
-    bench.anim_grid(GUARDIAN2_SET_BODY, 74, 48, 32, 10);
+    for (uint16_t id = GUARDIAN2_SET_BODY; id <= GUARDIAN2_SET_LEGS; id++)
+        bench.anim_set(id, demo_guardian2_set(id));
     bench.set_field_texture(1000, 64, std::vector<uint8_t>(1000 * 64 * 4, 200));
     ASSERT_NE(bench.player(300, 380), nullptr);
     bench.player_stand_in()->life = 32;

@@ -29,6 +29,7 @@ struct Guardian2Test : ::testing::Test {
     static constexpr int32_t DEPTH_BASE = 20, FRONT_DEPTH = 57;
     ObjectBench bench;
     Guardian2Map map;
+    bool device = false;  // the recording device, for the tests that read the draws
 
     void SetUp() override;
     void TearDown() override;
