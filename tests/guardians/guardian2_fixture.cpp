@@ -65,7 +65,7 @@ Task* Guardian2Test::arena(std::vector<int32_t> params)
     std::vector<int32_t> ints(31, 0);
     for (size_t i = 0; i < params.size() && i < ints.size(); i++)
         ints[i] = params[i];
-    return bench.create(15, guardian2_arena_create, {.ints = ints});
+    return bench.create(15, guardian2_create, {.ints = ints});
 }
 
 bool Guardian2Test::run_to(Task* a, int32_t state, int limit)

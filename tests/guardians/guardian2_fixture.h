@@ -9,6 +9,7 @@
 #include "core/task.h"
 #include "data/mapfile.h"
 #include "guardians/guardian2/guardian2.h"
+#include "guardians/guardians.h"
 #include "support/object_bench.h"
 
 struct Guardian2Map {

@@ -54,8 +54,6 @@ enum : int32_t {
 };
 
 enum : uint32_t {
-    FW0_FADE_DONE = 0x4000000,
-    FW0_FADE_TAKEN = 0x8000000,
     FW1_QUIET_LOG = 0x20000,
     FW1_NO_MENU = 0x100,
     FW2_DYNAMIC_TERRAIN = 0x4000,
@@ -370,7 +368,7 @@ void victory_run(Task* b, Task* arena, float sx)
 
 // ================================================================ controller
 
-void guardian2_arena_create(Task* t)
+void guardian2_create(Task* t)
 {
     guardian_start_free();
     t->life = 0;
@@ -424,11 +422,9 @@ bool guardian2_arena_step(Task* t)
         fade_start(255, 255, 255, 0, 5);
         break;
     case GUARDIAN2_ARENA_FADED:
-        if (flag_words[0] & FW0_FADE_DONE) {
-            flag_words[0] &= ~FW0_FADE_DONE;
-            flag_words[0] |= FW0_FADE_TAKEN;
+        // The fade at full strength: it may ramp back once the room is left.
+        if (fade_resume())
             return false;
-        }
         break;
     default:
         break;

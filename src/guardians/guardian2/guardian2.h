@@ -180,8 +180,7 @@ enum : int {
 };
 
 // ---- arena (arena.cpp) ----
-// The arena controller's creator (the slot's creator once the fight is whole).
-void guardian2_arena_create(Task* task);
+// guardian2_create (guardians/guardians.h) makes the arena controller.
 bool guardian2_arena_update(Task* task);
 bool guardian2_arena_step(Task* task);
 void guardian2_arena_release(Task* task);
