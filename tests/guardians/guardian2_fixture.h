@@ -1,5 +1,4 @@
-// Guardian 2's tests share a bench with a guardian map of 13 rooms: room 9 the
-// floor strip, whose column c holds tiles from the floor height of code c down.
+// Guardian 2's tests share a bench with the arena's guardian map in memory.
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -10,21 +9,8 @@
 #include "data/mapfile.h"
 #include "guardians/guardian2/guardian2.h"
 #include "guardians/guardians.h"
+#include "support/guardian2_map.h"
 #include "support/object_bench.h"
-
-struct Guardian2Map {
-    static constexpr int ROOMS = 13, STRIP_WIDTH = 93, ROWS = 24, SCENE_WIDTH = 32;
-    std::vector<uint16_t> strip_tiles, scene_tiles;
-    MapLayer layers[ROOMS]{};
-    RoomMap rooms[ROOMS]{};
-    FieldMap field{};
-
-    // Each strip column gets tiles of blend kind 1 from its floor row down, and
-    // one of kind 2 and one of kind 3 in its top two rows.
-    Guardian2Map();
-    // Tiles of kinds 1..3 in column c.
-    static int tiles_of_kind(int code, int kind);
-};
 
 struct Guardian2Test : ::testing::Test {
     static constexpr int32_t DEPTH_BASE = 20, FRONT_DEPTH = 57;

@@ -65,7 +65,8 @@
 // as the clear time and game flag 1000, so the closing fade leads to the result
 // screen. "blow" strikes guardian 0's weak points, left and right by turns,
 // every sixth frame of the step with a main-weapon blow of 12 (the player's own
-// swing seldom reaches them from the floor), so a script can beat it. With a
+// swing seldom reaches them from the floor), so a script can beat it; in guardian
+// 2's chase it strikes the beast's mouth (armour while the mouth is shut). With a
 // script each picture line also prints the player's screen position, state,
 // pose and life, and in a guardian room the guardian's state and life.
 //
@@ -205,6 +206,7 @@
 #include "support/frame_stepper.h"
 #include "support/gl_frames.h"
 #include "support/guardian0_blows.h"
+#include "support/guardian2_blows.h"
 #include "support/png_writer.h"
 #include "support/scripted_input.h"
 #include "world/bossroom_state.h"
@@ -288,7 +290,8 @@ constexpr int32_t SHOT_GUARDIAN_BLOW = 12;
 
 void shot_blower_post_update(Task* t)
 {
-    if (shot_guardian_blows && ++t->work[0] % SHOT_GUARDIAN_BLOW_EVERY == 0)
+    if (shot_guardian_blows && ++t->work[0] % SHOT_GUARDIAN_BLOW_EVERY == 0 &&
+        !guardian2_mouth_blow(SHOT_GUARDIAN_BLOW))
         guardian0_weak_point_blow((t->work[0] / SHOT_GUARDIAN_BLOW_EVERY) % 2, SHOT_GUARDIAN_BLOW);
     if (!shot_blow_due || !player_task)
         return;

@@ -91,11 +91,6 @@ constexpr float second_scale_x[SCENE2_LAYERS] = {0.2f, 0.3f, 0.45f, 0.6f, 0.7f, 
 // Depths from room depth base - 35; the last layer stands before the room.
 constexpr int32_t second_depth[SCENE2_LAYERS - 1] = {0, 4, 8, 12, 16, 25, 34};
 
-void play(int id, float volume, float pitch)
-{
-    se_play_entry(se_entry_for_id(id), id, SE_PRIORITY, volume, pitch, 0.5f);
-}
-
 BgLayerSet* scene(Task* t, int n)
 {
     return static_cast<BgLayerSet*>(t->ptrs[n]);
@@ -277,7 +272,7 @@ void add_travel(Task* b, float s)
         return;
     next += RUN_SOUND_GAP;
     int32_t& turn = b->work[GUARDIAN2_BOARD_WORK_STEP_SOUND];
-    play(SE_BOARD_RUN, 0.96f, turn ? -100.0f : 0.0f);
+    guardian2_play(SE_BOARD_RUN, 0.96f, turn ? -100.0f : 0.0f);
     turn ^= 1;
 }
 
@@ -304,7 +299,7 @@ void land(Task* b, Task* arena, float f, float s, float sx)
     vy = vy > BOUNCE_ABOVE ? vy * BOUNCE : 0.0f;
     float& tilt = b->floats[GUARDIAN2_BOARD_FLOAT_TILT];
     if (fell) {
-        play(SE_BOARD, 1.0f, 0.0f);
+        guardian2_play(SE_BOARD, 1.0f, 0.0f);
         const float back = (tilt + 180.0f) * G2_PI / 180.0f;
         for (float spread : {0.0f, 25.0f, -5.0f})
             fx_spawn_glow_particle(b->x, b->y + arena->floats[GUARDIAN2_FLOAT_OFFSET],
@@ -328,7 +323,7 @@ void ride(Task* b, Task* arena, float sx, float sy)
     float& vy = b->floats[GUARDIAN2_BOARD_FLOAT_VY];
     if (b->y < f) {
         if (vy == 0.0f)
-            play(SE_BOARD, 1.0f, 100.0f);
+            guardian2_play(SE_BOARD, 1.0f, 100.0f);
         vy += FALL_STEP;
         b->y += vy;
         if (b->y >= f)
@@ -360,11 +355,25 @@ void victory_run(Task* b, Task* arena, float sx)
         action->state = ACTION_JUMP;
     b->floats[GUARDIAN2_BOARD_FLOAT_TILT] = JUMP_TILT;
     b->floats[GUARDIAN2_BOARD_FLOAT_ANGLE] = JUMP_TILT;
-    play(SE_BOARD, 1.0f, -300.0f);
+    guardian2_play(SE_BOARD, 1.0f, -300.0f);
     b->state = GUARDIAN2_BOARD_JUMPED;
 }
 
 }  // namespace
+
+// ================================================================ shared
+
+void guardian2_init_sprite(Task* t)
+{
+    t->sprite.valid = 0;
+    sprite_set_colours(&t->sprite, 0, 0, 0, 255);
+    sprite_init_on_field_texture(&t->sprite);
+}
+
+void guardian2_play(int id, float volume, float pitch)
+{
+    se_play_entry(se_entry_for_id(id), id, SE_PRIORITY, volume, pitch, 0.5f);
+}
 
 // ================================================================ controller
 
@@ -527,9 +536,7 @@ void guardian2_board_create(Task* b)
         b->floats[i] = 0.0f;
     b->floats[GUARDIAN2_BOARD_FLOAT_NEXT_SOUND] = FIRST_RUN_SOUND;
     b->work[GUARDIAN2_BOARD_WORK_ARENA_SERIAL] = arena ? int32_t(arena->serial) : 0;
-    b->sprite.valid = 0;
-    sprite_set_colours(&b->sprite, 0, 0, 0, 255);
-    sprite_init_on_field_texture(&b->sprite);
+    guardian2_init_sprite(b);
 }
 
 bool guardian2_board_update(Task* b)

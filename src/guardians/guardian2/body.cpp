@@ -1,7 +1,7 @@
 // Guardian 2's body: the beast of three models (legs, body, head) that runs in,
 // leaps out of the screen, crashes down, runs off and comes back, then keeps pace
 // while the scene scrolls, changes its stance with the floor level, spits burning
-// shots and lunges to bite; its phases, defeat and victory; and the spit.
+// shots and lunges to bite; its phases, defeat and victory.
 #include "guardians/guardian2/guardian2.h"
 
 #include <cmath>
@@ -40,9 +40,6 @@ enum : int32_t {
     SE_ARMOUR = 7,
     SE_WOUNDED = 19,
     SE_FALLEN = 20,
-    SE_SPIT = 51,
-    SE_SPIT_LANDS = 85,
-    SE_SPIT_STRUCK = 6,
     BLEND_ALPHA = 2,
     BLEND_ADD = 4,
     STAGE_ADD = 2,
@@ -71,9 +68,6 @@ enum : int32_t {
     // Slots beyond the documented ones.
     WORK_LEG_KEY = 12,   // the legs' key last frame, for the footfalls
     WORK_BODY_KEY = 13,  // the body's, for the entry's footfalls
-    SPIT_WORK_FRAMES = 0,
-    SPIT_WORK_FALLING = 2,
-    SPIT_ATTRIBUTE = 2,
 };
 
 constexpr float TEMPO_MIN = 0.25f;  // guardian 0's smallest tempo: never 0 or below
@@ -84,7 +78,7 @@ constexpr float DROP_STEP = 0.25f, DROP_MAX = 20.0f;
 constexpr float ENTRY_SCREEN_X = 420.0f, RUN_OFF_X = -480.0f, RETURN_SPEED = 1.25f, RETURN_SLOW = 0.125f;
 constexpr float RETURN_EDGE = -80.0f, RETURN_TEMPO = 0.87f, LUNGE_TEMPO = 0.58f, LUNGE_LIMIT = 150.0f;
 constexpr float CATCH_UP = 1.42f, PLAYER_SIDE = 380.0f, BITE_REACH = 60.0f;
-constexpr float AIM_ANEW = 400.0f, SPIT_SPEED = 3.57f, AIM_X = 60.0f, AIM_Y = 10.0f;
+constexpr float AIM_ANEW = 400.0f, AIM_X = 60.0f, AIM_Y = 10.0f;
 constexpr float DYING_DRIFT = 0.0125f, BREAK_DRIFT = 0.65f, BREAK_LIMIT = -640.0f;
 constexpr float PUSH = 260.0f, MARK_X = 320.0f, MARK_Y = 200.0f;
 // Where the models hang on each other.
@@ -96,11 +90,6 @@ enum : int {
     HEAD_MOUTH = 1,
     HEAD_SPOUT = 9,
 };
-
-void play(int id, float volume, float pitch)
-{
-    se_play_entry(se_entry_for_id(id), id, SE_PRIORITY, volume, pitch, 0.5f);
-}
 
 AnimInstance* model(const Task* t, int n)
 {
@@ -190,9 +179,9 @@ void footfalls(Task* t)
         const int32_t first = entry ? 1 : 3, second = entry ? 4 : 11;
         const float volume = entry ? 0.906f : 1.0f;
         if (key == first)
-            play(SE_STEP, volume, -25.0f);
+            guardian2_play(SE_STEP, volume, -25.0f);
         else if (key == second)
-            play(SE_STEP, volume, -75.0f);
+            guardian2_play(SE_STEP, volume, -75.0f);
     }
     last = key;
 }
@@ -253,7 +242,7 @@ void drop(Task* t, const Task* arena, float sy)
     if (vy > DROP_MAX) {
         vy = DROP_MAX;
         if (t->work[GUARDIAN2_BODY_WORK_CAPPED] == 0)
-            play(SE_ROAR, 1.0f, 200.0f);
+            guardian2_play(SE_ROAR, 1.0f, 200.0f);
         t->work[GUARDIAN2_BODY_WORK_CAPPED] = 1;
     }
     if (!(t->y - sy + FLOOR_LINE + offset_of(arena) > 0.0f))
@@ -261,7 +250,7 @@ void drop(Task* t, const Task* arena, float sy)
     t->y = sy - FLOOR_LINE - offset_of(arena);
     fade_start_shake_xy(SHAKE_FRAMES, 0.0f, 1.0f, 5);
     rumble(t, SHAKE_FRAMES);
-    play(SE_STEP, 1.0f, -100.0f);
+    guardian2_play(SE_STEP, 1.0f, -100.0f);
     t->state = GUARDIAN2_RUN_OFF;
 }
 
@@ -343,7 +332,7 @@ void choose_attack(Task* t, const Task* arena)
     const float tempo = t->floats[GUARDIAN2_BODY_FLOAT_TEMPO];
     if (next == GUARDIAN2_LUNGE) {
         anim_tween_to_key(model(t, GUARDIAN2_BODY_PTR_HEAD), SEQ_BITE, 0, frames_of(tempo, 5.0f));
-        play(SE_ROAR, 1.0f, 200.0f);
+        guardian2_play(SE_ROAR, 1.0f, 200.0f);
     } else {
         t->floats[GUARDIAN2_BODY_FLOAT_AIM] = AIM_ANEW;
         anim_tween_to_key(model(t, GUARDIAN2_BODY_PTR_HEAD), SEQ_SPIT, 0, frames_of(tempo, 10.0f));
@@ -579,11 +568,6 @@ void draw_parts(Task* t, int ptr, int first, int last, float x, float y)
         anim_draw_part(uint8_t(id), model(t, ptr), t, x, y);
 }
 
-Task* spit_arena(const Task* s)
-{
-    return TaskRef(s->ptrs[GUARDIAN2_SPIT_PTR_ARENA], s->work[GUARDIAN2_SPIT_WORK_ARENA_SERIAL]).get();
-}
-
 }  // namespace
 
 // ================================================================ body
@@ -610,9 +594,7 @@ void guardian2_body_create(Task* t)
     t->queue_draw_fn = drawq_enqueue_layered;
     t->draw_fn = guardian2_draw;
     t->destroy_fn = guardian2_body_release;
-    t->sprite.valid = 0;
-    sprite_set_colours(&t->sprite, 0, 0, 0, 255);
-    sprite_init_on_field_texture(&t->sprite);
+    guardian2_init_sprite(t);
     t->life = t->ints[1];
     t->anim_seq = 0;
     t->state = GUARDIAN2_ENTRY;
@@ -894,134 +876,4 @@ void guardian2_body_release(Task* t)
         t->ptrs[i] = nullptr;
     }
     slot_release(t, t->life);
-}
-
-// ================================================================ spit
-
-void guardian2_spit_create(Task* s)
-{
-    const Task* arena = static_cast<Task*>(s->ptrs[GUARDIAN2_SPIT_PTR_ARENA]);
-    s->work[GUARDIAN2_SPIT_WORK_ARENA_SERIAL] = arena ? int32_t(arena->serial) : 0;
-    const float a = s->floats[GUARDIAN2_SPIT_FLOAT_VX] * G2_PI / 180.0f;
-    s->depth = foreground_depth;
-    s->z = float(int16_t(s->depth));
-    s->layer = 2;
-    s->update_fn = guardian2_spit_update;
-    s->after_hit_fn = guardian2_spit_hit;
-    s->post_update_fn = guardian2_spit_register_box;
-    s->draw_fn = guardian2_spit_draw;
-    s->queue_draw_fn = drawq_enqueue_layered;
-    s->destroy_fn = obj_destroy_release_slot;
-    s->sprite.valid = 0;
-    sprite_set_colours(&s->sprite, 0, 0, 0, 255);
-    sprite_init_on_field_texture(&s->sprite);
-    s->state = GUARDIAN2_SPIT_FLYING;
-    s->anim_seq = GUARDIAN2_SPIT_FIRST_CELL;
-    s->orient = 0;
-    s->life = 1;
-    s->pause_mask = TASK_PAUSE_TRANSITION;
-    s->work[0] = s->work[2] = s->work[3] = 0;
-    // A level below 0 would throw it backwards.
-    const int32_t level = s->ints[GUARDIAN2_SPIT_INT_SPEED] < 0 ? 0 : s->ints[GUARDIAN2_SPIT_INT_SPEED];
-    const float speed = float(level + 1) * SPIT_SPEED;
-    s->floats[GUARDIAN2_SPIT_FLOAT_VX] = speed * std::cos(a);
-    s->floats[GUARDIAN2_SPIT_FLOAT_VY] = speed * std::sin(a);
-    s->floats[GUARDIAN2_SPIT_FLOAT_SCALE] = 1.0f;
-    s->floats[GUARDIAN2_SPIT_FLOAT_FALL] = 0.0f;
-    s->y += FLOOR_LINE;
-    play(SE_SPIT, 1.0f, -37.5f);
-}
-
-bool guardian2_spit_update(Task* s)
-{
-    Task* arena = spit_arena(s);
-    if (!arena)
-        return false;
-    float sx, sy;
-    room_get_scroll(s->view, &sx, &sy);
-    if (s->state == GUARDIAN2_SPIT_FLYING) {
-        s->x += s->floats[GUARDIAN2_SPIT_FLOAT_VX];
-        s->y += s->floats[GUARDIAN2_SPIT_FLOAT_VY];
-        if (s->x - sx > 740.0f)
-            return false;
-        if (++s->work[SPIT_WORK_FRAMES] % 3 == 0)
-            s->anim_seq = s->anim_seq >= GUARDIAN2_SPIT_LAST_CELL ? GUARDIAN2_SPIT_FIRST_CELL : s->anim_seq + 1;
-        const float floor = guardian2_floor_height_at(arena, s->x - sx);
-        if (s->y - sy > floor) {
-            s->state = GUARDIAN2_SPIT_BURNING;
-            s->layer = 0;
-            s->y = floor + sy;
-            s->anim_seq = GUARDIAN2_BURN_CELL;
-            play(SE_SPIT_LANDS, 1.0f, 37.5f);
-        }
-        return true;
-    }
-    s->x -= arena->floats[GUARDIAN2_FLOAT_SPEED];
-    int32_t& falling = s->work[SPIT_WORK_FALLING];
-    if (falling) {
-        float& v = s->floats[GUARDIAN2_SPIT_FLOAT_FALL];
-        v += 0.125f;
-        s->y += v;
-        if (s->y - sy + offset_of(arena) > 480.0f)
-            return false;
-    } else if (!guardian2_floor_segment_at(arena, s->x - sx)) {
-        falling = 1;
-    }
-    if (s->x - sx < -61.0f)
-        return false;
-    float& scale = s->floats[GUARDIAN2_SPIT_FLOAT_SCALE];
-    if (scale <= 1.7f) {
-        scale += 0.098f;
-        return true;
-    }
-    scale += 0.038f;
-    if (s->sprite.corner_colours[0][3] == 0)
-        return false;
-    for (auto& c : s->sprite.corner_colours)
-        c[3] = uint8_t(c[3] > 5 ? c[3] - 5 : 0);
-    return true;
-}
-
-bool guardian2_spit_hit(Task* s)
-{
-    if (s->state != GUARDIAN2_SPIT_FLYING || s->attack_hit != 1)
-        return true;
-    se_play_entry(se_entry_for_id(SE_SPIT_STRUCK), SE_SPIT_STRUCK, SE_PRIORITY, 100.0f / 127.0f, 0.0f, 0.5f);
-    return false;
-}
-
-void guardian2_spit_register_box(Task* s)
-{
-    const Task* arena = spit_arena(s);
-    if (!arena)
-        return;
-    float sx, sy;
-    room_get_scroll(s->view, &sx, &sy);
-    const float X = s->x - sx, Y = s->y - sy + offset_of(arena);
-    if (s->state == GUARDIAN2_SPIT_FLYING) {
-        hitbox_register(HITBOX_BLOCKABLE_SHOT, s->ints[GUARDIAN2_SPIT_INT_DAMAGE], X - 20.0f, Y - 20.0f, 39.0f,
-                        39.0f, s, 0, SPIT_ATTRIBUTE, 0);
-        return;
-    }
-    if (s->sprite.corner_colours[0][3] <= 125)
-        return;
-    const float scale = s->floats[GUARDIAN2_SPIT_FLOAT_SCALE];
-    hitbox_register(HITBOX_CREATURE_ATTACK, s->ints[GUARDIAN2_SPIT_INT_BURN], X - 20.0f, Y - 25.0f * scale, 39.0f,
-                    25.0f * scale, s, 0, SPIT_ATTRIBUTE, 0);
-}
-
-void guardian2_spit_draw(Task* s)
-{
-    const Task* arena = spit_arena(s);
-    if (!arena)
-        return;
-    const float offset = offset_of(arena);
-    gx_set_blend_preset(BLEND_ADD);
-    if (s->state == GUARDIAN2_SPIT_FLYING) {
-        anim_draw_cell(GUARDIAN2_SET_BODY, s->anim_seq, s, 0, 1.0f, 1.0f, 0.0f, 0.0f, -30.0f, offset - 30.0f);
-        return;
-    }
-    const float scale = s->floats[GUARDIAN2_SPIT_FLOAT_SCALE];
-    anim_draw_cell(GUARDIAN2_SET_BODY, GUARDIAN2_BURN_CELL, s, 0, 1.0f, scale, 0.0f, 0.0f, -61.0f,
-                   offset - 40.0f * scale);
 }

@@ -179,6 +179,13 @@ enum : int {
     GUARDIAN2_SPIT_FLOAT_FALL = 3,
 };
 
+// ---- what the chase's objects share (arena.cpp) ----
+// The sprite on the guardian picture (the field texture), opaque black; without
+// the picture the record draws nothing, whatever its last owner left in it.
+void guardian2_init_sprite(Task* task);
+// A sound at priority 15, centre pan.
+void guardian2_play(int id, float volume, float pitch);
+
 // ---- arena (arena.cpp) ----
 // guardian2_create (guardians/guardians.h) makes the arena controller.
 bool guardian2_arena_update(Task* task);
@@ -217,6 +224,8 @@ bool guardian2_hit(Task* task);
 void guardian2_register_hitboxes(Task* task);
 void guardian2_draw(Task* task);
 void guardian2_body_release(Task* task);
+
+// ---- spit (spit.cpp) ----
 void guardian2_spit_create(Task* task);
 bool guardian2_spit_update(Task* task);
 bool guardian2_spit_hit(Task* task);

@@ -252,9 +252,7 @@ void guardian2_strip_create(Task* t)
     t->destroy_fn = guardian2_strip_release;
     t->after_hit_fn = nullptr;
     t->post_update_fn = nullptr;
-    t->sprite.valid = 0;
-    sprite_set_colours(&t->sprite, 0, 0, 0, 255);
-    sprite_init_on_field_texture(&t->sprite);
+    guardian2_init_sprite(t);
     t->anim_seq = 0;
     t->orient = 0;
     t->state = 0;

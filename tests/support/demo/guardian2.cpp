@@ -130,16 +130,32 @@ MddFileDesc set_of(std::vector<MddCellDesc> cells, std::vector<MddSequenceSpec> 
     return d;
 }
 
-// A scene room: one screen of bands, layer n a little taller than the one behind it.
+// A scene room of one screen: room 1 the sky behind everything, 2..7 ridges
+// of hills farther or nearer, 8 the tufts before the room, 10..12 the cliff
+// walls the view sinks past.
 MapRoomDesc scene_room(const MapRoomDesc& model, int n)
 {
     MapRoomDesc room = model;
     room.header = 1;  // drawn from the guardian picture
     MapLayerDesc layer{32, ROWS, 1, std::vector<uint16_t>(size_t(32) * ROWS, 0)};
+    const auto put = [&](int c, int r, uint16_t id) {
+        layer.tiles[size_t(r) * 32 + size_t(c)] = uint16_t(KIND_ALPHA | id);
+    };
     for (int c = 0; c < 32; c++) {
-        const int top = 14 - n + int(std::lround(std::sin(float(c) * 0.4f + float(n)) * 2.0f));
-        for (int r = std::max(top, 0); r < ROWS; r++)
-            layer.tiles[size_t(r) * 32 + size_t(c)] = uint16_t(KIND_ALPHA | (r == top ? HILL + n % 4 : SKY + n % 6));
+        if (n == 1) {
+            for (int r = 0; r < ROWS; r++)
+                put(c, r, uint16_t(SKY + r * 6 / ROWS));
+        } else if (n <= 7) {
+            const int top = 6 + int(std::lround(std::sin(float(c) * 0.35f + float(n) * 1.7f) * 2.5f));
+            for (int r = top; r < top + 4 + n / 2; r++)
+                put(c, r, uint16_t(r == top ? HILL + n % 4 : SKY + (n + r) % 6));
+        } else if (n == 8) {
+            if (c % 5 < 2)
+                put(c, ROWS - 1, uint16_t(HILL + c % 4));
+        } else if (c < n - 7 || c >= 39 - n) {
+            for (int r = 0; r < ROWS; r++)
+                put(c, r, uint16_t(HILL + (r + n) % 4));
+        }
     }
     room.layers = {layer};
     return room;
