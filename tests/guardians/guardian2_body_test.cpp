@@ -237,4 +237,37 @@ TEST_F(Guardian2BodyTest, TheBiteWaitsAtKeyOneForThePlayerNearTheMouth)
     }
 }
 
+// Later spits of an attack keep their aim relative to head part 9 (its angle is
+// 26 at key 5 of the spitting sequence in the demo set); every aim ends between
+// level and 75 degrees down.
+TEST_F(Guardian2BodyTest, EverySpitFliesBetweenLevelAnd75DegreesDown)
+{
+    Task* a = arena();
+    Task* b = paced(a);
+    ASSERT_NE(b, nullptr);
+    AnimInstance* head = static_cast<AnimInstance*>(b->ptrs[GUARDIAN2_BODY_PTR_HEAD]);
+    const struct {
+        float aim, flies;
+    } cases[] = {{300.0f, 0.0f}, {150.0f, 75.0f}, {40.0f, 40.0f}, {-20.0f, 0.0f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.aim);
+        for (Task* old : ObjectBench::made_by(guardian2_spit_create))
+            task_kill_with_destroy(old);
+        b->state = GUARDIAN2_SPIT;
+        anim_set_sequence(1, head, 5);
+        anim_tween_next_key(head, 1.0f);
+        const float spout = head->parts_by_id[9]->angle;
+        b->work[GUARDIAN2_BODY_WORK_FRAMES] = 0;
+        b->floats[GUARDIAN2_BODY_FLOAT_AIM] = c.aim - spout;
+        bench.step();
+        const std::vector<Task*> spits = ObjectBench::made_by(guardian2_spit_create);
+        ASSERT_EQ(spits.size(), 1u);
+        const Task* s = spits[0];
+        EXPECT_NEAR(std::atan2(s->floats[GUARDIAN2_SPIT_FLOAT_VY], s->floats[GUARDIAN2_SPIT_FLOAT_VX]) * 180.0f /
+                        3.14159265f,
+                    c.flies, 1e-3f);
+        EXPECT_EQ(b->work[GUARDIAN2_BODY_WORK_GLOW], 255) << "the mouth glows";
+    }
+}
+
 }  // namespace
