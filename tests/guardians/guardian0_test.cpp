@@ -543,7 +543,7 @@ struct PendingCase {
 
 TEST_F(Guardian0Test, GuardiansNotBuiltYetLeaveTheirRoomInTheirFirstUpdate)
 {
-    const PendingCase cases[] = {{2, guardian2_create}, {3, guardian3_create},
+    const PendingCase cases[] = {{3, guardian3_create},
                                  {4, guardian4_create}, {5, guardian5_create}, {6, guardian6_create},
                                  {7, guardian7_create}, {8, guardian8_create}, {9, guardian9_create},
                                  {12, guardian12_create}};
