@@ -8,6 +8,7 @@
 #include "creatures/barrier_beam.h"
 #include "creatures/behemoth.h"
 #include "creatures/blackdog.h"
+#include "creatures/blob.h"
 #include "creatures/cait_sith.h"
 #include "creatures/caster.h"
 #include "creatures/garuda.h"
@@ -149,7 +150,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     obj_type_pending_create,  //  65 mandragora_create
     obj_type_pending_create,  //  66 naga_create
     garuda_create,  //  67 garuda_create
-    obj_type_pending_create,  //  68 blob_create
+    blob_create,  //  68 blob_create
     obj_type_pending_create,  //  69 hekaton_create
     obj_type_pending_create,  //  70 spriggans_create
     gozu_mezu_create,  //  71 gozu_mezu_create
