@@ -9,6 +9,7 @@
 #include "creatures/behemoth.h"
 #include "creatures/blackdog.h"
 #include "creatures/blob.h"
+#include "creatures/bonnacon.h"
 #include "creatures/cait_sith.h"
 #include "creatures/caster.h"
 #include "creatures/garuda.h"
@@ -154,7 +155,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     obj_type_pending_create,  //  69 hekaton_create
     obj_type_pending_create,  //  70 spriggans_create
     gozu_mezu_create,  //  71 gozu_mezu_create
-    obj_type_pending_create,  //  72 bonnacon_create
+    bonnacon_create,  //  72 bonnacon_create
     obj_type_pending_create,  //  73 hushigihanamodoki_create
     obj_type_pending_create,  //  74 monocoli_create
     obj_type_pending_create,  //  75 jiang_shi_create
