@@ -21,6 +21,7 @@
 #include "creatures/girtablilu.h"
 #include "creatures/gozu_mezu.h"
 #include "creatures/sheet_walker.h"
+#include "creatures/fire_jet.h"
 #include "creatures/floating_mask.h"
 #include "creatures/hanuman.h"
 #include "creatures/jyoka.h"
@@ -146,7 +147,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     obj_type_pending_create,  //  60 slime_create
     obj_type_pending_create,  //  61 magmastone_create
     kakouju_create,  //  62 kakouju_create
-    obj_type_pending_create,  //  63 fire_create
+    fire_create,  //  63 fire_create
     obj_type_pending_create,  //  64 pazuzu_create
     obj_type_pending_create,  //  65 mandragora_create
     obj_type_pending_create,  //  66 naga_create
