@@ -23,6 +23,7 @@
 #include "creatures/sheet_walker.h"
 #include "creatures/fire_jet.h"
 #include "creatures/floating_mask.h"
+#include "creatures/gyojin.h"
 #include "creatures/hanuman.h"
 #include "creatures/jyoka.h"
 #include "creatures/marchosias.h"
@@ -137,7 +138,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     gim_debris_block_b_create,  //  50 gim_debris_block_b_create
     gim_debris_block_create,  //  51 gim_debris_block_create
     obj_type_pending_create,  //  52 creature52_create
-    obj_type_pending_create,  //  53 gyojin_create
+    gyojin_create,  //  53 gyojin_create
     obj_type_pending_create,  //  54 gyojinhonnin_create
     obj_type_pending_create,  //  55 hippocamp_create
     obj_type_pending_create,  //  56 kraken_create
