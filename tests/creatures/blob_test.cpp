@@ -281,4 +281,29 @@ TEST_F(BlobTest, DefeatAtThePivotWithoutADrop)
     EXPECT_EQ(frames_until_end(t), 17);
 }
 
+// A player standing beside a pillar whose edge lies off the 20-pixel steps: a
+// blob swinging about the player's position meets the pillar from any of the
+// four screen points, settles on its side with its arm toward the player, and
+// strikes once the player stands in that side's window.
+TEST_F(BlobTest, SwingingAboutThePlayerItMeetsAPillarAndSettlesOnItsSide)
+{
+    fill(26, 37, 29, 44);  // x 260..290, y 370..440
+    for (int r : {0, 1, 2, 4}) {
+        SCOPED_TRACE(r);
+        bench.player_move(296, 392);
+        bench.seed(uint32_t(ObjectBench::rng_seed_giving(12, r)));
+        Task* t = make(4, 300, 200);
+        EXPECT_GT(until_state(t, BLOB_HIDDEN, 40), 0);
+        EXPECT_EQ(t->work[BLOB_WORK_SIDE], 1);
+        EXPECT_EQ(t->x, 290.0f);
+        EXPECT_TRUE(t->y == 400.0f || t->y == 420.0f) << t->y;
+        bench.step(5);
+        EXPECT_EQ(t->state, BLOB_HIDDEN);
+        bench.player_move(330, 392);
+        bench.step();
+        EXPECT_EQ(t->state, BLOB_STRETCHING);
+        task_kill(t);
+    }
+}
+
 }  // namespace
