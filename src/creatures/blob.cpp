@@ -23,6 +23,7 @@ constexpr float STEP = 20.0f;
 constexpr uint8_t SOLID = 0x80;
 constexpr float SOUND_OUT_PITCH = 275.0f;
 constexpr int32_t DEFEAT_MARK = 255;
+constexpr int32_t PLACE_AGAIN = -1;  // in the rotation slot: a search start made with the room
 
 // Pivot (x, y) and corner (x, y) of the arm quad by side: cells 0..7, then cell 8.
 constexpr float GEOMETRY[4][2][4] = {
@@ -113,9 +114,12 @@ void offset_for_side(Task* t, int32_t side)
     t->y += vertical ? 10.0f : 20.0f;
 }
 
+// To the drawn screen point, kept in the corner slots until it settles.
 void relocate(Task* t)
 {
     const BlobPoint& p = blob_points[rng_below(12)];
+    t->floats[BLOB_FLOAT_CORNER] = p.x;
+    t->floats[BLOB_FLOAT_CORNER + 1] = p.y;
     t->x = p.x + t->draw_x;
     t->y = p.y + t->draw_y;
     t->state = BLOB_SEARCHING;
@@ -257,6 +261,9 @@ void blob_create(Task* t)
     t->work[BLOB_WORK_SIDE] = side;
     if (side == BLOB_SEARCH_SIDE) {
         relocate(t);
+        // A room's objects are made while its view's scroll is parked far away:
+        // the first update places it again by the scroll of the shown room.
+        t->work[BLOB_WORK_ROTATION] = PLACE_AGAIN;
     } else {
         offset_for_side(t, side_of(t));
         set_arm_geometry(t);
@@ -267,6 +274,11 @@ void blob_create(Task* t)
 bool blob_update(Task* t)
 {
     obj_refresh_scroll(t);
+    if (t->work[BLOB_WORK_ROTATION] == PLACE_AGAIN) {
+        t->work[BLOB_WORK_ROTATION] = 0;
+        t->x = t->floats[BLOB_FLOAT_CORNER] + t->draw_x;
+        t->y = t->floats[BLOB_FLOAT_CORNER + 1] + t->draw_y;
+    }
     t->work[CREATURE_WORK_TIMER]++;
     switch (t->state) {
     case BLOB_HIDDEN:

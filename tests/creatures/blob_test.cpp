@@ -11,6 +11,7 @@
 #include "effects/sparks.h"
 #include "world/hitbox.h"
 #include "world/player_record.h"
+#include "world/room.h"
 
 namespace {
 
@@ -198,6 +199,22 @@ TEST_F(BlobTest, HiddenTooLongItJumpsToTheDrawnScreenPoint)
     }
 }
 
+// Made with its room, while the view's scroll is parked far away, a blob that
+// starts with a search takes its screen point by the shown room's scroll.
+TEST_F(BlobTest, ASearchStartMadeWithItsRoomLandsOnItsScreenPoint)
+{
+    bench.scroll_to(ROOM_SPAWN_SCROLL, ROOM_SPAWN_SCROLL);
+    bench.seed(uint32_t(ObjectBench::rng_seed_giving(12, 0)));
+    Task* t = make(4, 300, 200);
+    bench.scroll_to(100, 0);
+    bench.player_move(500, 500);
+    bench.step();
+    // (160, 120), then one step toward the player below right.
+    EXPECT_EQ(t->x - t->draw_x, 180.0f);
+    EXPECT_EQ(t->y - t->draw_y, 140.0f);
+    EXPECT_EQ(t->draw_x, 100.0f);
+}
+
 // From (160, 120) toward a player below right: a step of 20 each way per frame,
 // swinging about the player's x once there, until its corner meets the floor at
 // 440; then it snaps onto the floor toward the player and settles arm up.
@@ -234,9 +251,10 @@ TEST_F(BlobTest, UnderALedgeItSettlesArmDown)
     fill(20, 10, 40, 12);  // a ledge at y 100..120, x 200..400
     bench.player_move(300, 392);
     Task* t = make(4, 300, 200);
+    bench.player_forget();
+    bench.step();
     t->x = 300;
     t->y = 110;
-    bench.player_forget();
     bench.step(3);
     EXPECT_EQ(t->x, 300);
     EXPECT_EQ(t->state, BLOB_SEARCHING);
