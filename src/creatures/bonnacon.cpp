@@ -37,7 +37,6 @@ constexpr float PUFF_U = 400.0f, PUFF_V = 40.0f, PUFF_SIZE = 20.0f;
 constexpr float DRAW_X = -5.0f, DRAW_Y = -10.0f;
 
 constexpr float SHOT_SPEED = 1.55f;
-constexpr float SCREEN_W = 640.0f, SCREEN_H = 480.0f;
 constexpr CreatureRect SHOT_BOX = {-5, -5, 10, 10};
 constexpr int32_t SHOT_ATTRIBUTE = 2;
 constexpr float SHOT_DRAW_X = -10.0f, SHOT_DRAW_Y = -10.0f;
@@ -241,14 +240,7 @@ bool bonnacon_update(Task* t)
 
 bool bonnacon_hit(Task* t)
 {
-    const HitRule rule = {.spark = BODY,
-                          .dying_state = BONNACON_DYING,
-                          .point_x = 20.0f,
-                          .point_y = 20.0f,
-                          .drop_kind = uint8_t(t->ints[1]),
-                          .drop_flag = t->ints[5]};
-    creature_after_hit(t, rule);
-    return true;
+    return creature_plain_hit(t, BODY, BONNACON_DYING, t->ints[1], t->ints[5]);
 }
 
 void bonnacon_draw(Task* t)
@@ -295,11 +287,7 @@ void bonnacon_shot_create(Task* t)
 
 bool bonnacon_shot_update(Task* t)
 {
-    obj_refresh_scroll(t);
-    t->x += t->floats[0];
-    t->y += t->floats[1];
-    const float sx = t->x - t->draw_x, sy = t->y - t->draw_y;
-    if (sx < 0.0f || sx > SCREEN_W || sy < 0.0f || sy > SCREEN_H)
+    if (!creature_shot_fly(t))
         return false;
     if (++t->work[CREATURE_WORK_TIMER] > t->work[BONNACON_SHOT_WORK_DELAY]) {
         t->work[CREATURE_WORK_TIMER] = 0;

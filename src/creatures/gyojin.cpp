@@ -246,14 +246,7 @@ bool gyojin_shooter_update(Task* t)
 
 bool gyojin_hit(Task* t)
 {
-    const HitRule rule = {.spark = BODY,
-                          .dying_state = GYOJIN_DYING,
-                          .point_x = 20.0f,
-                          .point_y = 20.0f,
-                          .drop_kind = uint8_t(t->ints[2]),
-                          .drop_flag = t->ints[6]};
-    creature_after_hit(t, rule);
-    return true;
+    return creature_plain_hit(t, BODY, GYOJIN_DYING, t->ints[2], t->ints[6]);
 }
 
 void gyojin_post_update(Task* t)

@@ -28,8 +28,6 @@ namespace {
 
 constexpr uint16_t GYOJIN_SET = 30, GYOJINSAMA_SET = 31, FIRE_SET = 41, BLOB_SET = 45, BONNACON_SET = 57;
 constexpr uint16_t TYPE_GYOJIN = 53, TYPE_FIRE = 63, TYPE_BLOB = 68, TYPE_BONNACON = 72;
-constexpr uint8_t CELL_SOLID = 0x80;
-constexpr uint16_t TILE_WALL = 52 | 1 << 11;  // the demo tile sheet's wall, alpha-blended
 
 using Box = DemoRect;
 
@@ -185,13 +183,9 @@ void paint_fire(const DemoPainter& p)
 // (20 x 20 at (400, 40)).
 void paint_fixed(const DemoPictures& pictures)
 {
-    if (!pictures.creatures)
+    const DemoPainter p = demo_area_picture_painter(pictures.creatures);
+    if (!p.painting())
         return;
-    DemoPainter p;
-    p.px = pictures.creatures;
-    p.stride = DEMO_ROSTER_PICTURE_W;
-    p.w = DEMO_ROSTER_PICTURE_W;
-    p.h = DEMO_ROSTER_PICTURE_H;
     p.blob(180, 40, 20, 40, 90, 230, 100);
     for (int f = 5; f <= 8; f++) {
         const int x = 40 * f, w = f == 8 ? 60 : 40;
@@ -221,12 +215,6 @@ void paint(const DemoRoom& room)
     paint_fixed(room.pictures);
 }
 
-void wall(MapRoomDesc& room, int x0, int y0, int x1, int y1)
-{
-    map_fill_cells(room, x0, y0, x1, y1, CELL_SOLID);
-    map_fill_tiles(room.layers[0], 0, x0 / 2, y0 / 2, (x1 + 1) / 2, (y1 + 1) / 2, TILE_WALL);
-}
-
 }  // namespace
 
 void demo_room_blob_bonnacon(DemoRoom& room)
@@ -245,9 +233,9 @@ void demo_room_blob_bonnacon(DemoRoom& room)
     // reach of a player on the floor; the pillar (x 260..290, y 370..440) whose
     // right edge lies off the blobs' 20-pixel steps, so that one swinging about a
     // player standing there meets it; the ceiling block of the second screen.
-    wall(r, 48, 32, 58, 36);
-    wall(r, 26, 37, 29, 44);
-    wall(r, 80, 0, 96, 10);
+    demo_roster_wall(r, 48, 32, 58, 36);
+    demo_roster_wall(r, 26, 37, 29, 44);
+    demo_roster_wall(r, 80, 0, 96, 10);
 
     std::vector<MapPlacementDesc>& first = r.screens[0].placements;
     // Blobs: level 2, a hold of 40 frames, 3 hit points, contact 2, no drop.
