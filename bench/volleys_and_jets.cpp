@@ -7,11 +7,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include "swept_frames.h"
+
 #include "core/task.h"
 #include "creatures/bonnacon.h"
 #include "creatures/fire_jet.h"
 #include "creatures/gyojin.h"
-#include "support/alloc_count.h"
 #include "support/object_bench.h"
 #include "world/hitbox.h"
 #include "render/view.h"
@@ -32,15 +33,7 @@ void BM_VolleysAndJets(benchmark::State& state)
     bench.anim_grid(FIRE_JET_SET, 8, 80, 40, 8, 0, 100);
     bench.anim_grid(GYOJIN_SHOOTER_SET, 9, 40, 40, 9, 0, 140);
     foreground_depth = 20;
-    std::string picture = "\n";
-    for (int row = 20; row <= 44; row++) {
-        std::string line(64, '.');
-        line[0] = line[1] = line[62] = line[63] = '#';
-        if (row == 44)
-            line.assign(64, '#');
-        picture += line + "\n";
-    }
-    bench.show_room(picture.c_str(), {}, 0, 20);
+    bench_walled_floor(bench);
     bench.player(300, 392);
     // Walking both ways at levels 0..2; volleys of ten, a shot every 3 frames.
     for (int i = 0; i < 6; i++)
@@ -56,35 +49,11 @@ void BM_VolleysAndJets(benchmark::State& state)
     for (int i = 0; i < 4; i++)
         bench.spawn(16, gyojin_create,
                     {.ints = {1, i & 1, 0, i % 2, LIFE, 2, 0, 1, 2}, .x = 200.0f + 60.0f * float(i), .y = 400.0f});
-    int64_t frames = 0;
-    auto sweep = [&] {
-        bench.sounds.clear();
-        bench.strikes.clear();
-        bench.player_boxes.clear();
-        const float x = float(frames * 7 % 600) - 300.0f;
-        bench.player_boxes.push_back({HITBOX_PLAYER_ATTACK, x, -30, 80, 40, 1, int32_t(1000 + frames / 8),
-                                      BENCH_ATTR_MAIN_WEAPON});
-    };
     // The first volleys and spits before the count.
-    for (int i = 0; i < 400; i++, frames++) {
-        sweep();
-        bench.step();
-    }
-    bench.sounds.reserve(256);
-    bench.strikes.reserve(256);
-    int64_t counted = 0;
-    alloc_count_start();
-    for (auto _ : state) {
-        sweep();
-        bench.step();
-        frames++;
-        counted++;
-    }
-    state.counters["allocations/frame"] = benchmark::Counter(double(alloc_count_stop()) / double(counted));
+    bench_swept_frames(bench, state, 400, 600, -300.0f);
     state.counters["bonnacon shots"] = double(ObjectBench::count_made_by(bonnacon_shot_create));
     state.counters["bubbles"] = double(ObjectBench::count_made_by(gyojin_shot_create));
     state.counters["jets"] = double(ObjectBench::count_made_by(fire_create));
-    state.SetItemsProcessed(counted);
     bench.stop();
 }
 
