@@ -8,12 +8,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include "swept_frames.h"
+
 #include "core/task.h"
 #include "creatures/floating_mask.h"
 #include "creatures/killerrock.h"
 #include "creatures/marchosias.h"
 #include "creatures/rusalii.h"
-#include "support/alloc_count.h"
 #include "support/mdd_writer.h"
 #include "support/object_bench.h"
 #include "world/hitbox.h"
@@ -48,15 +49,7 @@ void BM_Shooters(benchmark::State& state)
     bench.anim_grid(RUSALII_SET, 19, 40, 46, 19, 0, 120);
     bench.anim_grid(KILLERROCK_SET, 6, 40, 40, 6, 0, 200);
     foreground_depth = 20;
-    std::string picture = "\n";
-    for (int row = 20; row <= 44; row++) {
-        std::string line(64, '.');
-        line[0] = line[1] = line[62] = line[63] = '#';
-        if (row == 44)
-            line.assign(64, '#');
-        picture += line + "\n";
-    }
-    bench.show_room(picture.c_str(), {}, 0, 20);
+    bench_walled_floor(bench);
     bench.player(300, 392);
     // Walking both ways at levels 0..3, shots of level 1.
     for (int i = 0; i < 4; i++)
@@ -72,36 +65,12 @@ void BM_Shooters(benchmark::State& state)
     for (int i = 0; i < 3; i++)
         bench.spawn(16, killerrock_create,
                     {.ints = {0, 0, 0, 60, 30000, LIFE, 2, 4}, .x = 40.0f + 260.0f * float(i), .y = 40.0f});
-    int64_t frames = 0;
-    auto sweep = [&] {
-        bench.sounds.clear();
-        bench.strikes.clear();
-        bench.player_boxes.clear();
-        const float x = float(frames * 7 % 600) - 300.0f;
-        bench.player_boxes.push_back({HITBOX_PLAYER_ATTACK, x, -30, 80, 40, 1, int32_t(1000 + frames / 8),
-                                      BENCH_ATTR_MAIN_WEAPON});
-    };
     // The fade-in, the first ring shots and a few fans before the count.
-    for (int i = 0; i < 320; i++, frames++) {
-        sweep();
-        bench.step();
-    }
-    bench.sounds.reserve(256);
-    bench.strikes.reserve(256);
-    int64_t counted = 0;
-    alloc_count_start();
-    for (auto _ : state) {
-        sweep();
-        bench.step();
-        frames++;
-        counted++;
-    }
-    state.counters["allocations/frame"] = benchmark::Counter(double(alloc_count_stop()) / double(counted));
+    bench_swept_frames(bench, state, 320, 600, -300.0f);
     state.counters["fan shots"] = double(ObjectBench::count_made_by(marchosias_shot_create));
     state.counters["ring shots"] = double(ObjectBench::count_made_by(rusalii_shot_create));
     state.counters["members"] = double(ObjectBench::count_made_by(rusalii_member_create));
     state.counters["rocks"] = double(ObjectBench::count_made_by(killerrock_create));
-    state.SetItemsProcessed(counted);
     bench.stop();
 }
 

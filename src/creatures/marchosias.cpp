@@ -42,7 +42,6 @@ constexpr float SOUND_SHOT_PITCH = 325.0f;
 constexpr float SHOT_SPEED = 1.73f;
 constexpr int32_t SHOT_CELL_STEPS = 5;
 constexpr int32_t SHOT_CELL_LAST = MARCHOSIAS_SHOT_CELL + 2;
-constexpr float SCREEN_W = 640.0f, SCREEN_H = 480.0f;
 constexpr float SHOT_DRAW_X = -10.0f, SHOT_DRAW_Y = -5.0f;
 
 // Sequences: the left-facing one, the right-facing one follows it.
@@ -243,14 +242,7 @@ void marchosias_post_update(Task* t)
 
 bool marchosias_hit(Task* t)
 {
-    const HitRule rule = {.spark = BODY,
-                          .dying_state = MARCHOSIAS_DEFEATED,
-                          .point_x = 20.0f,
-                          .point_y = 20.0f,
-                          .drop_kind = uint8_t(t->ints[1]),
-                          .drop_flag = t->ints[6]};
-    creature_after_hit(t, rule);
-    return true;
+    return creature_plain_hit(t, BODY, MARCHOSIAS_DEFEATED, t->ints[1], t->ints[6]);
 }
 
 void marchosias_draw(Task* t)
@@ -278,11 +270,7 @@ void marchosias_shot_create(Task* t)
 
 bool marchosias_shot_update(Task* t)
 {
-    obj_refresh_scroll(t);
-    t->x += t->floats[0];
-    t->y += t->floats[1];
-    const float sx = t->x - t->draw_x, sy = t->y - t->draw_y;
-    if (sx < 0.0f || sx > SCREEN_W || sy < 0.0f || sy > SCREEN_H)
+    if (!creature_shot_fly(t))
         return false;
     if (++t->work[MARCHOSIAS_SHOT_WORK_STEP] > t->work[MARCHOSIAS_SHOT_WORK_LENGTH]) {
         t->work[MARCHOSIAS_SHOT_WORK_STEP] = 0;

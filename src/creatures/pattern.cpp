@@ -137,6 +137,27 @@ void creature_register_pair(Task* t, CreatureRect rect, int32_t contact_value)
     creature_register_pair(t, CreatureBoxes{.body = rect, .contact = rect, .contact_value = contact_value});
 }
 
+bool creature_shot_fly(Task* t)
+{
+    obj_refresh_scroll(t);
+    t->x += t->floats[0];
+    t->y += t->floats[1];
+    const float sx = t->x - t->draw_x, sy = t->y - t->draw_y;
+    return sx >= 0.0f && sx <= 640.0f && sy >= 0.0f && sy <= 480.0f;
+}
+
+bool creature_plain_hit(Task* t, CreatureRect body, int32_t dying_state, int32_t drop_kind, int32_t drop_flag)
+{
+    const HitRule rule = {.spark = body,
+                          .dying_state = dying_state,
+                          .point_x = body.x + body.width / 2.0f,
+                          .point_y = body.y + body.height / 2.0f,
+                          .drop_kind = uint8_t(drop_kind),
+                          .drop_flag = drop_flag};
+    creature_after_hit(t, rule);
+    return true;
+}
+
 void creature_register_shot_box(Task* t, CreatureRect rect, int32_t value, bool refresh)
 {
     if (refresh)

@@ -164,6 +164,11 @@ void creature_register_pair(Task* t, CreatureRect rect, int32_t contact_value);
 // first unless `refresh` is false (the shot keeps it current itself). No life test.
 void creature_register_shot_box(Task* t, CreatureRect rect, int32_t value, bool refresh = true);
 
+// A shot's straight flight: with the scroll copy refreshed, the position moves by
+// float slots 0 and 1 (the velocity); false once the screen position has left
+// 0..640 x 0..480.
+bool creature_shot_fly(Task* t);
+
 // The hit proxy (a follower) kept in pointer slot `ptr`: the one there, or a new
 // one when there is none yet. A full pool gives none: the slot stays empty and
 // the next call asks again.
@@ -226,6 +231,10 @@ struct HitRule {
 // post-update (no more boxes) unless keep_boxes, plays sound 21 only in a time
 // stop (flag word 0 bit 0x800) and throws the defeat effect.
 CreatureHit creature_after_hit(Task* t, const HitRule& rule);
+
+// The plain after-hit: a spark on the body, the defeat effect with its drop
+// (kind 0) at the body's centre; true, as an after-hit returns.
+bool creature_plain_hit(Task* t, CreatureRect body, int32_t dying_state, int32_t drop_kind, int32_t drop_flag);
 
 // The standard dying update. On the first one (`first`, recognised by the
 // creature: the alpha still 255, a dead cell not yet shown) the slot is released

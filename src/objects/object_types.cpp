@@ -11,6 +11,8 @@
 #include "creatures/barrier_beam.h"
 #include "creatures/behemoth.h"
 #include "creatures/blackdog.h"
+#include "creatures/blob.h"
+#include "creatures/bonnacon.h"
 #include "creatures/cait_sith.h"
 #include "creatures/caster.h"
 #include "creatures/garuda.h"
@@ -22,7 +24,9 @@
 #include "creatures/girtablilu.h"
 #include "creatures/gozu_mezu.h"
 #include "creatures/sheet_walker.h"
+#include "creatures/fire_jet.h"
 #include "creatures/floating_mask.h"
+#include "creatures/gyojin.h"
 #include "creatures/hanuman.h"
 #include "creatures/jyoka.h"
 #include "creatures/marchosias.h"
@@ -137,7 +141,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     gim_debris_block_b_create,  //  50 gim_debris_block_b_create
     gim_debris_block_create,  //  51 gim_debris_block_create
     obj_type_pending_create,  //  52 creature52_create
-    obj_type_pending_create,  //  53 gyojin_create
+    gyojin_create,  //  53 gyojin_create
     obj_type_pending_create,  //  54 gyojinhonnin_create
     obj_type_pending_create,  //  55 hippocamp_create
     obj_type_pending_create,  //  56 kraken_create
@@ -147,16 +151,16 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     obj_type_pending_create,  //  60 slime_create
     obj_type_pending_create,  //  61 magmastone_create
     kakouju_create,  //  62 kakouju_create
-    obj_type_pending_create,  //  63 fire_create
+    fire_create,  //  63 fire_create
     obj_type_pending_create,  //  64 pazuzu_create
     obj_type_pending_create,  //  65 mandragora_create
     obj_type_pending_create,  //  66 naga_create
     garuda_create,  //  67 garuda_create
-    obj_type_pending_create,  //  68 blob_create
+    blob_create,  //  68 blob_create
     obj_type_pending_create,  //  69 hekaton_create
     obj_type_pending_create,  //  70 spriggans_create
     gozu_mezu_create,  //  71 gozu_mezu_create
-    obj_type_pending_create,  //  72 bonnacon_create
+    bonnacon_create,  //  72 bonnacon_create
     obj_type_pending_create,  //  73 hushigihanamodoki_create
     obj_type_pending_create,  //  74 monocoli_create
     obj_type_pending_create,  //  75 jiang_shi_create
