@@ -8,6 +8,7 @@
 #include "creatures/behemoth.h"
 #include "creatures/blackdog.h"
 #include "creatures/cait_sith.h"
+#include "creatures/cockatrice.h"
 #include "creatures/garuda.h"
 #include "creatures/ceiling_flyer.h"
 #include "creatures/dakini.h"
@@ -100,7 +101,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     gim_area_trigger_create,  //  20 gim_area_trigger_create
     obj_type_pending_create,  //  21 argus_create
     axehead_create,  //  22 axehead_create
-    obj_type_pending_create,  //  23 cockatrice_create
+    cockatrice_create,  //  23 cockatrice_create
     obj_type_pending_create,  //  24 condor_create
     people1_create,  //  25 people1_create
     creature26_create,  //  26 creature26_create
