@@ -21,6 +21,7 @@
 #include "creatures/hanuman.h"
 #include "creatures/marchosias.h"
 #include "creatures/kakouju.h"
+#include "creatures/kulullu.h"
 #include "creatures/maskman.h"
 #include "creatures/mudman_spawner.h"
 #include "creatures/rusalii.h"
@@ -215,7 +216,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     obj_type_pending_create,  // 134 ugallu_create
     obj_type_pending_create,  // 135 kuusarikku_create
     girtablilu_create,  // 136 girtablilu_create
-    obj_type_pending_create,  // 137 kulullu_create
+    kulullu_create,  // 137 kulullu_create
     obj_type_pending_create,  // 138 mushnahhu_create
     obj_type_pending_create,  // 139 laham_create
     obj_type_pending_create,  // 140 ushumgallu_create
