@@ -14,6 +14,7 @@
 #include "creatures/dakini.h"
 #include "creatures/devil.h"
 #include "creatures/enkidu.h"
+#include "creatures/evegxx.h"
 #include "creatures/girtablilu.h"
 #include "creatures/gozu_mezu.h"
 #include "creatures/sheet_walker.h"
@@ -128,7 +129,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     gim_field_gate_b_create,  //  46 gim_field_gate_b_create
     gim_bonus_sprite_create,  //  47 gim_bonus_sprite_create
     gim_timed_block_create,  //  48 gim_timed_block_create
-    obj_type_pending_create,  //  49 evegxx_create
+    evegxx_create,  //  49 evegxx_create
     gim_debris_block_b_create,  //  50 gim_debris_block_b_create
     gim_debris_block_create,  //  51 gim_debris_block_create
     obj_type_pending_create,  //  52 creature52_create
