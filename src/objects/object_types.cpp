@@ -13,6 +13,7 @@
 #include "creatures/ceiling_flyer.h"
 #include "creatures/dakini.h"
 #include "creatures/devil.h"
+#include "creatures/emitter_trigger.h"
 #include "creatures/enkidu.h"
 #include "creatures/evegxx.h"
 #include "creatures/girtablilu.h"
@@ -242,7 +243,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     gim_examine_point_create,  // 159 gim_examine_point_create
     gim_warp_gate_create,  // 160 gim_warp_gate_create
     obj_type_pending_create,  // 161 creature161_create
-    obj_type_pending_create,  // 162 creature162_create
+    creature162_create,  // 162 creature162_create
     gim_decoration_create,  // 163 gim_decoration_create
     gim_pulse_trigger_create,  // 164 gim_pulse_trigger_create
     gim_rising_gate_create,  // 165 gim_rising_gate_create
