@@ -1,10 +1,15 @@
 // The room of the cockatrice and the kulullu: on the left a walled pool of water
 // of the first medium under a surface row, deep enough for the kulullu to dive,
 // its wall's top the bank it may land on; on the right an open floor where a
-// cockatrice stands facing left toward the player. Set 11 (the cockatrice: body, head, legs,
-// wing) and set 163 (the kulullu: eight parts and the jet, cell 16) are cut from
-// the room's block. Defeats set flags 2184 and 2185; field 19's room gets a
-// cockatrice of its own (its parts shifted 320 texels to the right there).
+// cockatrice stands facing left toward the player. Set 11 (the cockatrice: body,
+// head, legs, wing) and set 163 (the kulullu: eight parts and the jet, cell 16)
+// are cut from the room's block, and cells 18..21 of set 27 (the round shots;
+// its cells 12..17, the flash and the bolt, are the field pieces'). Four emitters
+// of the four kinds in the right wall run while flag 2181 is 0; a presence
+// trigger over the floor and a strike trigger on the wall release an emitter
+// each and set 2182 / 2183; setting 2181 recalls them. Defeats set 2184 and
+// 2185; field 19's room gets a cockatrice of its own (its parts shifted 320
+// texels to the right there).
 #include "support/demo/writers.h"
 
 #include <cstdint>
@@ -34,6 +39,9 @@ constexpr KPart KPARTS[] = {
     {0, {240, 100, 44, 40}, 58, 40, 60, 120, 140},  {2, {284, 100, 28, 20}, 46, 54, 170, 90, 90},
 };
 constexpr DemoRect JET = {0, 160, 114, 14};
+constexpr DemoRect SHOTS = {0, 180, 20, 20};  // cells 18..21 side by side
+constexpr uint16_t EVEGXX_SET = 27, EVEGXX_FIRST_SHOT = 18;
+constexpr uint16_t TYPE_EMITTER = 49, TYPE_TRIGGER = 162;
 
 DemoRect bird_cell(int k)
 {
@@ -113,6 +121,15 @@ void paint(const DemoPainter& p)
             const float k = (1.0f - dy * dy) * (0.3f + 0.7f * float(i) / float(JET.w));
             p.put(JET.x + i, JET.y + j, uint8_t(120 * k), uint8_t(200 * k), uint8_t(255 * k));
         }
+    // The round shots: a core in four sizes, drawn additively.
+    for (int c = 0; c < 4; c++)
+        for (int j = 0; j < SHOTS.h; j++)
+            for (int i = 0; i < SHOTS.w; i++) {
+                const float dx = float(2 * i - SHOTS.w) / float(SHOTS.w), dy = float(2 * j - SHOTS.h) / float(SHOTS.h);
+                const float d = (dx * dx + dy * dy) * (1.0f + 0.25f * float(3 - c));
+                const float k = d < 1.0f ? 1.0f - d : 0.0f;
+                p.put(SHOTS.x + 20 * c + i, SHOTS.y + j, uint8_t(255 * k), uint8_t(140 * k), uint8_t(220 * k));
+            }
 }
 
 }  // namespace
@@ -139,6 +156,35 @@ void demo_room_cockatrice_kulullu(DemoRoom& room)
     room.other_look->screens[0].placements.push_back(
         map_placement(TYPE_COCKATRICE, {0, 1, 2, 3, 2, 4, 0}, 500 / 20, 400 / 20));
 
+    // Emitters in the right wall, facing left, running while 2181 is 0: p0 facing,
+    // p1 kind, p2 delay, p3 interval, p4 shots less one, p5 speed level, p6 damage,
+    // p7 and p8 texel shift.
+    const std::vector<MapFlagOpDesc> running = {{uint16_t(f + 1), 0, 0}};
+    const struct {
+        int16_t kind;
+        int y;
+    } emitters[] = {{0, 360}, {1, 300}, {2, 420}, {3, 200}};
+    for (const auto& e : emitters) {
+        MapPlacementDesc m = map_placement(TYPE_EMITTER, {0, e.kind, 90, 12, 2, 1, 2, 0, 0}, 600 / 20, uint16_t(e.y / 20));
+        m.conds = running;
+        r.screens[0].placements.push_back(m);
+    }
+    // The presence trigger on the bank wall, its rectangle over the floor to its
+    // right (200 x 140), firing after 30 frames: a spread emitter 20 above it.
+    // p5..p12 are the emitter's p1..p8, p13 its vertical offset.
+    MapPlacementDesc presence = map_placement(
+        TYPE_TRIGGER, {1, 0, 30, 200, 140, 1, 20, 8, 3, 1, 2, 0, 0, -20}, 300 / 20, 300 / 20,
+        {{uint16_t(f + 2), 1, 0}}, running);
+    r.screens[0].placements.push_back(presence);
+    // The strike trigger in the right wall at the floor: a homer after two strikes.
+    MapPlacementDesc strikes = map_placement(TYPE_TRIGGER, {0, 1, 1, 0, 40, 3, 20, 10, 0, 0, 2, 0, 0, 0},
+                                             600 / 20, 400 / 20, {{uint16_t(f + 3), 1, 0}}, running);
+    r.screens[0].placements.push_back(strikes);
+
+    std::vector<MddCellDesc> shots;
+    for (int c = 0; c < 4; c++)
+        shots.push_back(demo_cell(room.creatures, {SHOTS.x + 20 * c, SHOTS.y, SHOTS.w, SHOTS.h}));
+    room.set_cells(EVEGXX_SET, EVEGXX_FIRST_SHOT, shots);
     room.set(COCKATRICE_SET, bird(room.creatures));
     room.set(KULULLU_SET, kulullu(room.creatures));
     if (room.creatures.painting())
