@@ -59,14 +59,7 @@ int32_t facing(const Task* t)
 // Sequence `left` + the facing, or 0 when the set lacks it, from key 0.
 void play(Task* t, uint16_t left)
 {
-    AnimInstance* m = model(t);
-    if (!m)
-        return;
-    uint16_t seq = uint16_t(left + (facing(t) == 1 ? 1 : 0));
-    if (!m->set || m->set->sequence_count <= seq)
-        seq = 0;
-    anim_set_sequence(seq, m, 0);
-    anim_set_key(0, m);
+    creature_play_sequence(model(t), uint16_t(left + (facing(t) == 1 ? 1 : 0)));
 }
 
 uint16_t key(Task* t)
