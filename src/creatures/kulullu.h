@@ -71,7 +71,7 @@ bool kulullu_hit(Task* t);
 void kulullu_draw(Task* t);
 // Ripples where parts 2, 3 and 5 cross the water's surface.
 void kulullu_splash_ripples(Task* t);
-// Part 2's three-pose loop.
+// The three-pose loop of model part 2.
 void kulullu_cycle_part(Task* t);
 // The splash sound and burst where it meets the water.
 void kulullu_splash(Task* t);
