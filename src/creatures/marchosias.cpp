@@ -92,14 +92,7 @@ bool facing_right(const Task* t)
 // The sequence of that use for the facing, or 0 when the set has too few.
 void set_sequence(Task* t, uint16_t left)
 {
-    AnimInstance* m = model(t);
-    if (!m)
-        return;
-    uint16_t seq = uint16_t(left + (facing_right(t) ? 1 : 0));
-    if (!m->set || m->set->sequence_count <= seq)
-        seq = 0;
-    anim_set_sequence(seq, m, 0);
-    anim_set_key(0, m);
+    creature_play_sequence(model(t), uint16_t(left + (facing_right(t) ? 1 : 0)));
 }
 
 void set_key(Task* t, uint16_t key)

@@ -399,3 +399,13 @@ void creature_play(CreatureSound s)
 {
     se_play_entry(se_entry_for_id(s.id), s.id, CREATURE_SOUND_PRIORITY, s.volume, s.pitch, 0.5f);
 }
+
+void creature_play_sequence(AnimInstance* model, uint16_t seq)
+{
+    if (!model)
+        return;
+    if (!model->set || model->set->sequence_count <= seq)
+        seq = 0;
+    anim_set_sequence(seq, model, 0);
+    anim_set_key(0, model);
+}

@@ -32,6 +32,8 @@
 #include "world/hitbox.h"
 #include "world/spawn_at.h"
 
+struct AnimInstance;
+
 enum : int {
     CREATURE_WORK_TIMER = 0,
     CREATURE_WORK_FACING = 1,
@@ -305,6 +307,10 @@ void creature_hold_child(Task* parent, Task* child, CreatureParentLink link);
 // Whether the wait is over for the child: it has ended, its record went to
 // another task, or the pool never gave it (the inert record).
 bool creature_child_done(const Task* parent, CreatureParentLink link);
+
+// A model creature's change of sequence: sequence `seq` from its key 0, or
+// sequence 0 when the set lacks it. A missing instance is ignored.
+void creature_play_sequence(AnimInstance* model, uint16_t seq);
 
 // The pattern's draw: blend preset 2 and cell anim_seq of the set, shifted by the
 // texel shift and the screen offset.

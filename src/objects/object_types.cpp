@@ -15,12 +15,15 @@
 #include "creatures/bonnacon.h"
 #include "creatures/cait_sith.h"
 #include "creatures/caster.h"
+#include "creatures/cockatrice.h"
 #include "creatures/garuda.h"
 #include "creatures/ceiling_flyer.h"
 #include "creatures/dakini.h"
 #include "creatures/devil.h"
+#include "creatures/emitter_trigger.h"
 #include "creatures/enkidu.h"
 #include "creatures/falling_scenery.h"
+#include "creatures/evegxx.h"
 #include "creatures/girtablilu.h"
 #include "creatures/gozu_mezu.h"
 #include "creatures/sheet_walker.h"
@@ -31,6 +34,7 @@
 #include "creatures/jyoka.h"
 #include "creatures/marchosias.h"
 #include "creatures/kakouju.h"
+#include "creatures/kulullu.h"
 #include "creatures/maskman.h"
 #include "creatures/mudman_spawner.h"
 #include "creatures/rusalii.h"
@@ -111,7 +115,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     gim_area_trigger_create,  //  20 gim_area_trigger_create
     argus_create,  //  21 argus_create
     axehead_create,  //  22 axehead_create
-    obj_type_pending_create,  //  23 cockatrice_create
+    cockatrice_create,  //  23 cockatrice_create
     obj_type_pending_create,  //  24 condor_create
     people1_create,  //  25 people1_create
     creature26_create,  //  26 creature26_create
@@ -137,7 +141,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     gim_field_gate_b_create,  //  46 gim_field_gate_b_create
     gim_bonus_sprite_create,  //  47 gim_bonus_sprite_create
     gim_timed_block_create,  //  48 gim_timed_block_create
-    obj_type_pending_create,  //  49 evegxx_create
+    evegxx_create,  //  49 evegxx_create
     gim_debris_block_b_create,  //  50 gim_debris_block_b_create
     gim_debris_block_create,  //  51 gim_debris_block_create
     obj_type_pending_create,  //  52 creature52_create
@@ -225,7 +229,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     obj_type_pending_create,  // 134 ugallu_create
     obj_type_pending_create,  // 135 kuusarikku_create
     girtablilu_create,  // 136 girtablilu_create
-    obj_type_pending_create,  // 137 kulullu_create
+    kulullu_create,  // 137 kulullu_create
     obj_type_pending_create,  // 138 mushnahhu_create
     obj_type_pending_create,  // 139 laham_create
     obj_type_pending_create,  // 140 ushumgallu_create
@@ -250,7 +254,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     gim_examine_point_create,  // 159 gim_examine_point_create
     gim_warp_gate_create,  // 160 gim_warp_gate_create
     obj_type_pending_create,  // 161 creature161_create
-    obj_type_pending_create,  // 162 creature162_create
+    creature162_create,  // 162 creature162_create
     gim_decoration_create,  // 163 gim_decoration_create
     gim_pulse_trigger_create,  // 164 gim_pulse_trigger_create
     gim_rising_gate_create,  // 165 gim_rising_gate_create
