@@ -63,3 +63,8 @@ constexpr uint32_t CREATURE145_FW0_DYING = 0x1000000;
 constexpr uint32_t CREATURE145_FW3_IDLE = 0x100;
 
 void creature145_companion_create(Task* t);
+bool creature145_companion_update(Task* t);
+void creature145_companion_queue_draw(Task* t);
+void creature145_companion_draw(Task* t);
+void creature145_steer(Task* t, bool turning);
+void creature145_farewell_burst(Task* t);
