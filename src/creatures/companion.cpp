@@ -365,19 +365,18 @@ void keep_offset(Task* t)
 void creature145_companion_create(Task* t)
 {
     const int32_t kind = t->ints[0];
-    t->depth = foreground_depth;
-    t->z = float(int16_t(t->depth));
+    creature_init(t, {.front = true,
+                      .sheet = CreatureSheet::system2,
+                      .pause_mask = 0,
+                      .life_param = -1,
+                      .facing_param = -1,
+                      .update = creature145_companion_update,
+                      .queue_draw = kind == CREATURE145_KIND_SEEKER ? creature145_companion_queue_draw
+                                                                    : drawq_enqueue_self,
+                      .draw = creature145_companion_draw,
+                      .destroy = nullptr});
     t->view = NO_VIEW;
     sprite_init_on_system_texture3(&t->sprite);
-    t->update_fn = creature145_companion_update;
-    t->queue_draw_fn = kind == CREATURE145_KIND_SEEKER ? creature145_companion_queue_draw : drawq_enqueue_self;
-    t->after_hit_fn = nullptr;
-    t->draw_fn = creature145_companion_draw;
-    t->destroy_fn = nullptr;
-    t->post_update_fn = nullptr;
-    t->pause_mask = 0;
-    t->work[CREATURE145_CWORK_HALO_TIMER] = 0;
-    t->work[CREATURE145_CWORK_BODY_TIMER] = 0;
     t->work[CREATURE145_CWORK_HALO] = HALO_COUNT - 1;
     t->floats[CREATURE145_CFLOAT_ROW] = ROW + ROW_STEP * float(kind);
     t->anim_seq = RISING_PICTURE;

@@ -114,18 +114,15 @@ bool cool_down_runs()
 
 void light_common(Task* t)
 {
-    t->depth = foreground_depth;
-    t->z = float(int16_t(t->depth));
+    creature_init(t, {.front = true,
+                      .sheet = CreatureSheet::system2,
+                      .pause_mask = TASK_PAUSE_TRANSITION,
+                      .life_param = -1,
+                      .facing_param = -1,
+                      .work_slots = 1});
     t->view = view_index;
     sprite_init_on_system_texture3(&t->sprite);
     obj_refresh_scroll(t);
-    t->orient = 0;
-    t->queue_draw_fn = drawq_enqueue_self;
-    t->after_hit_fn = nullptr;
-    t->post_update_fn = nullptr;
-    t->destroy_fn = obj_destroy_release_slot;
-    t->pause_mask = TASK_PAUSE_TRANSITION;
-    t->work[CREATURE145_WORK_AGE] = 0;
 }
 
 void mote_init(Task* t, int32_t mode)
@@ -220,24 +217,18 @@ void mote_quad(Task* t, float x, float y, int32_t turn, uint8_t alpha, int32_t t
 
 void creature145_create(Task* t)
 {
-    t->depth = foreground_depth;
-    t->z = float(int16_t(t->depth));
-    sprite_init_on_system_texture1(&t->sprite);
-    t->update_fn = creature145_update;
-    t->queue_draw_fn = drawq_enqueue_self;
     const bool shown = !cool_down_runs();
-    t->after_hit_fn = shown ? creature145_hit : nullptr;
-    t->draw_fn = shown ? creature145_draw : nullptr;
-    t->destroy_fn = obj_destroy_release_slot;
-    t->post_update_fn = nullptr;
-    t->pause_mask = TASK_PAUSE_TRANSITION;
-    t->state = CREATURE145_IDLE;
-    t->anim_seq = 0;
-    t->orient = 0;
-    for (int i = 0; i < 4; i++)
-        t->work[i] = 0;
+    creature_init(t, {.front = true,
+                      .sheet = CreatureSheet::system2,
+                      .pause_mask = TASK_PAUSE_TRANSITION,
+                      .life_param = -1,
+                      .facing_param = -1,
+                      .work_slots = 4,
+                      .update = creature145_update,
+                      .after_hit = shown ? creature145_hit : nullptr,
+                      .draw = shown ? creature145_draw : nullptr});
+    sprite_init_on_system_texture1(&t->sprite);
     t->ptrs[CREATURE145_PTR_CONTROLLER] = nullptr;
-    t->life = 1;
     t->floats[CREATURE145_FLOAT_PULSE] = PULSE_HIGH;
     t->x += CENTRE;
     t->y += CENTRE;
@@ -366,18 +357,17 @@ void creature145_draw(Task* t)
 
 void creature145_summon_create(Task* t)
 {
+    creature_init(t, {.front = true,
+                      .sheet = CreatureSheet::system2,
+                      .pause_mask = 0,
+                      .life_param = -1,
+                      .facing_param = -1,
+                      .float_slots = 2,
+                      .update = creature145_summon_update,
+                      .queue_draw = nullptr,
+                      .destroy = creature145_summon_destroy});
     t->view = view_index;
     obj_refresh_scroll(t);
-    t->floats[1] = 0.0f;
-    t->update_fn = creature145_summon_update;
-    t->queue_draw_fn = nullptr;
-    t->after_hit_fn = nullptr;
-    t->draw_fn = nullptr;
-    t->destroy_fn = creature145_summon_destroy;
-    t->post_update_fn = nullptr;
-    t->pause_mask = 0;
-    t->work[CREATURE145_WORK_COUNT] = 0;
-    t->work[CREATURE145_WORK_SPIN] = 0;
     const MoteSpec* motes = MOTES_3;
     int count = 4;
     switch (t->ints[CREATURE145_INT_KIND]) {

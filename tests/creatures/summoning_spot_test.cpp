@@ -461,3 +461,40 @@ TEST_F(SummoningSpotTest, MoteDrawsItsTrailAndHeadWithTheMaskedDrawsInOrder)
 }
 
 }  // namespace
+
+namespace {
+
+// Records are reused uncleared: a summoning from dirty records runs as from clean ones.
+TEST_F(SummoningSpotTest, DirtyRecordsSummonAsCleanOnes)
+{
+    dirty_free_records();
+    Task* t = spot(2);
+    EXPECT_EQ(t->work[CREATURE145_WORK_RING1], 0);
+    touch();
+    bench.step(1);
+    dirty_free_records();
+    bench.step(1);
+    Task* c = ObjectBench::only(creature145_summon_create);
+    ASSERT_NE(c, nullptr);
+    // Made and updated once in the same frame.
+    EXPECT_EQ(c->work[CREATURE145_WORK_COUNT], 1);
+    for (Task* m : ObjectBench::made_by(creature145_light_create)) {
+        EXPECT_EQ(m->work[CREATURE145_WORK_AGE], 1);
+        EXPECT_EQ(m->work[CREATURE145_WORK_QUAD_TURN], 6);
+    }
+    jingle_plays();
+    bench.step(179);
+    dirty_free_records();
+    bench.step(1);
+    Task* k = ObjectBench::only(creature145_companion_create);
+    ASSERT_NE(k, nullptr);
+    for (int i = 0; i <= 16; i++)
+        EXPECT_NE(k->work[i], 0x5A5A5A5A) << i;
+    EXPECT_EQ(k->work[CREATURE145_CWORK_AGE], 1);
+    bench.step(62);
+    EXPECT_EQ(k->state, CREATURE145_KIND_SHOOTER);
+    EXPECT_EQ(k->work[CREATURE145_CWORK_AGE], 63);
+    flag_words[1] &= ~CREATURE145_FW1_COOL_DOWN;
+}
+
+}  // namespace
