@@ -28,6 +28,7 @@
 #include "creatures/gozu_mezu.h"
 #include "creatures/sheet_walker.h"
 #include "creatures/fire_jet.h"
+#include "creatures/summoning_spot.h"
 #include "creatures/floating_mask.h"
 #include "creatures/gyojin.h"
 #include "creatures/hanuman.h"
@@ -237,7 +238,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     obj_type_pending_create,  // 142 mushhusu_create
     obj_type_pending_create,  // 143 miniboss_create
     obj_type_pending_create,  // 144 creature144_create
-    obj_type_pending_create,  // 145 creature145_create
+    creature145_create,  // 145 creature145_create
     room_overlay_spawner_create,  // 146 room_overlay_spawner_create
     gim_shatter_wall_create,  // 147 gim_shatter_wall_create
     gim_stay_trigger_create,  // 148 gim_stay_trigger_create
