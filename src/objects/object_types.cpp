@@ -47,6 +47,7 @@
 #include "gimmicks/column.h"
 #include "gimmicks/decorations.h"
 #include "gimmicks/dial.h"
+#include "gimmicks/falling_sprite.h"
 #include "gimmicks/flag_timers.h"
 #include "gimmicks/guardian_gate.h"
 #include "gimmicks/lift_block.h"
@@ -256,7 +257,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     gim_tumbling_block_create,  // 172 gim_tumbling_block_create
     gim_message_trigger_create,  // 173 gim_message_trigger_create
     gim_ambient_particles_create,  // 174 gim_ambient_particles_create
-    obj_type_pending_create,  // 175 gim_falling_sprite_create
+    gim_falling_sprite_create,  // 175 gim_falling_sprite_create
     gim_picture_create,  // 176 gim_picture_create
     gim_countdown_timer_create,  // 177 gim_countdown_timer_create
     gim_overlap_trigger_create,  // 178 gim_overlap_trigger_create
