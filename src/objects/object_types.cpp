@@ -63,6 +63,7 @@
 #include "gimmicks/quake.h"
 #include "gimmicks/rising_gate.h"
 #include "gimmicks/segmented_wall.h"
+#include "gimmicks/shooter.h"
 #include "gimmicks/shatter_wall.h"
 #include "gimmicks/sound_objects.h"
 #include "gimmicks/strike_switch.h"
@@ -210,7 +211,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     obj_type_pending_create,  // 125 halpas_create
     behemoth_create,  // 126 behemoth_create
     obj_type_pending_create,  // 127 skanda_create
-    obj_type_pending_create,  // 128 gim_shooter_create
+    gim_shooter_create,  // 128 gim_shooter_create
     obj_type_pending_create,  // 129 amon_create
     devil_create,  // 130 devil_create
     obj_type_pending_create,  // 131 satan_create
