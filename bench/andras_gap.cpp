@@ -9,7 +9,7 @@
 #include "core/task.h"
 #include "gimmicks/shooter.h"
 #include "render/view.h"
-#include "support/alloc_count.h"
+#include "support/bench_frames.h"
 #include "support/object_bench.h"
 
 namespace {
@@ -31,24 +31,16 @@ void BM_AndrasGap(benchmark::State& state)
     for (int i = 0; i < SHOOTERS; i++)
         bench.spawn(16, gim_shooter_create,
                     {.ints = {i % 2, 10 * i, 4, 1}, .x = float(i % 2 ? 520 : 20), .y = 40.0f + 70.0f * float(i)});
+    // The bench's strike log, emptied every frame, keeps its room.
+    bench.strikes.reserve(256);
+    const auto frame = [&] { bench.strikes.clear(); };
     for (int i = 0; i < 600; i++) {
         bench.sounds.clear();
-        bench.strikes.clear();
+        frame();
         bench.step();
     }
-    bench.sounds.reserve(256);
-    bench.strikes.reserve(256);
-    int64_t counted = 0;
-    alloc_count_start();
-    for (auto _ : state) {
-        bench.sounds.clear();
-        bench.strikes.clear();
-        bench.step();
-        counted++;
-    }
-    state.counters["allocations/frame"] = benchmark::Counter(double(alloc_count_stop()) / double(counted));
+    bench_frames(state, bench, frame);
     state.counters["shots"] = double(ObjectBench::count_made_by(gim_shooter_shot_create));
-    state.SetItemsProcessed(counted);
     bench.stop();
 }
 
