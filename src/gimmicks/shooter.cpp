@@ -16,7 +16,6 @@
 #include "world/objects.h"
 #include "world/player_record.h"
 #include "world/room.h"
-#include "world/slot.h"
 
 namespace {
 

@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include "creatures/girtablilu.h"
 #include "effects/fx.h"
 #include "gimmicks/shooter.h"
 #include "support/object_bench.h"

@@ -13,6 +13,7 @@
 // The falling sprite's cells 81..90 of set 26 are the effect sheet's own.
 #include "support/demo/writers.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
