@@ -59,6 +59,7 @@
 #include "gimmicks/column.h"
 #include "gimmicks/decorations.h"
 #include "gimmicks/dial.h"
+#include "gimmicks/falling_sprite.h"
 #include "gimmicks/flag_timers.h"
 #include "gimmicks/guardian_gate.h"
 #include "gimmicks/lift_block.h"
@@ -75,6 +76,7 @@
 #include "gimmicks/rising_gate.h"
 #include "gimmicks/segmented_wall.h"
 #include "gimmicks/shatter_wall.h"
+#include "gimmicks/shooter.h"
 #include "gimmicks/sound_objects.h"
 #include "gimmicks/strike_switch.h"
 #include "gimmicks/tile_gate.h"
@@ -221,7 +223,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     obj_type_pending_create,  // 125 halpas_create
     behemoth_create,  // 126 behemoth_create
     obj_type_pending_create,  // 127 skanda_create
-    obj_type_pending_create,  // 128 gim_shooter_create
+    gim_shooter_create,  // 128 gim_shooter_create
     amon_create,  // 129 amon_create
     devil_create,  // 130 devil_create
     obj_type_pending_create,  // 131 satan_create
@@ -268,7 +270,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     gim_tumbling_block_create,  // 172 gim_tumbling_block_create
     gim_message_trigger_create,  // 173 gim_message_trigger_create
     gim_ambient_particles_create,  // 174 gim_ambient_particles_create
-    obj_type_pending_create,  // 175 gim_falling_sprite_create
+    gim_falling_sprite_create,  // 175 gim_falling_sprite_create
     gim_picture_create,  // 176 gim_picture_create
     gim_countdown_timer_create,  // 177 gim_countdown_timer_create
     gim_overlap_trigger_create,  // 178 gim_overlap_trigger_create
