@@ -37,7 +37,6 @@ enum : int {
     BLEND_ALPHA = 2,
     BLEND_ADDITIVE = 4,
     LAYER = 6,
-    DEPTH_OFFSET = 8,
     ROCK = 0,
     PIECE = 1,
     WAITING = 10,
@@ -93,11 +92,6 @@ const Shard four_shards[4] = {{-4.0f, -4.0f, 240.0f}, {-4.0f, 4.0f, 240.0f}, {4.
                               {4.0f, 4.0f, 270.0f}};
 const Shard three_shards[3] = {{-4.0f, -4.0f, 240.0f}, {0.0f, 2.0f, 270.0f}, {4.0f, -4.0f, 255.0f}};
 
-void play(int id, float pitch, float volume)
-{
-    se_play_entry(se_entry_for_id(id), id, SE_PRIORITY, volume, pitch, 0.5f);
-}
-
 void take_look(Task* t, const Look& l)
 {
     t->anim_seq = l.cell;
@@ -108,7 +102,7 @@ void take_look(Task* t, const Look& l)
 
 void shatter(Task* t)
 {
-    play(SE_SHATTER, 142.5f, 125.0f / 127.0f);
+    guardian1_play(SE_SHATTER, 142.5f, 125.0f / 127.0f);
     const float s = PIECE_SPEED * t->floats[FLOAT_VY];
     const bool four = t->anim_seq == FOUR_PIECE_CELL;
     const Shard* shards = four ? four_shards : three_shards;
@@ -262,13 +256,7 @@ void puff_move(SubSlot* s, Task* cloud)
 
 void guardian1_debris_create(Task* t)
 {
-    guardian1_init_sprite(t);
-    obj_refresh_scroll(t);
-    t->depth = int16_t(object_depth_base + DEPTH_OFFSET);
-    t->z = float(t->depth);
-    t->layer = LAYER;
-    t->life = 1;
-    t->orient = 0;
+    guardian1_init_object(t, LAYER);
     if (t->ints[0] != ROCK) {
         t->state = MOVING;
         take_look(t, piece_looks[rng_below(10)]);
@@ -313,7 +301,7 @@ bool guardian1_debris_update(Task* t)
             if (d < 0.0f) {
                 t->y += d;
                 if (t->ints[0] != ROCK) {
-                    play(SE_CRUMBLE, -112.5f, 1.0f);
+                    guardian1_play(SE_CRUMBLE, -112.5f, 1.0f);
                     return false;
                 }
                 t->state = SHATTERING;
@@ -355,7 +343,7 @@ bool guardian1_debris_hit(Task* t)
         return false;
     }
     if (t->attack_hit == 1) {
-        play(SE_STRUCK, 0.0f, 100.0f / 127.0f);
+        guardian1_play(SE_STRUCK, 0.0f, 100.0f / 127.0f);
         return false;
     }
     return t->attack_hit != 2;

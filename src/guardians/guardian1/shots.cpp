@@ -24,13 +24,11 @@
 namespace {
 
 enum : int {
-    SE_PRIORITY = 15,
     SE_ORB = 113,
     SE_LAUNCH = 126,
     BLEND_ALPHA = 2,
     BLEND_ADDITIVE = 4,
     LAYER = 6,
-    DEPTH_OFFSET = 8,
     ORB_CELL = 57,
     ALPHA_LOW = 165,
     ALPHA_HIGH = 255,
@@ -73,11 +71,6 @@ constexpr float SCREEN_W = 640.0f, FLOOR_Y = 440.0f;
 constexpr float AIM_BASE = 289.0f;
 constexpr float G1_PI = 3.14159265358979f;
 
-void play(int id, float pitch)
-{
-    se_play_entry(se_entry_for_id(id), id, SE_PRIORITY, 1.0f, pitch, 0.5f);
-}
-
 void screen_of(Task* t, float& sx, float& sy)
 {
     obj_refresh_scroll(t);
@@ -105,13 +98,9 @@ void set_alpha(Task* t, int32_t alpha)
         c[3] = uint8_t(alpha);
 }
 
-void common_create(Task* t)
+void common_create(Task* t, int16_t layer)
 {
-    obj_refresh_scroll(t);
-    t->depth = int16_t(object_depth_base + DEPTH_OFFSET);
-    t->z = float(t->depth);
-    t->life = 1;
-    t->orient = 0;
+    guardian1_init_object(t, layer);
     t->state = 0;
     t->post_update_fn = guardian1_shot_register_hitbox;
     t->after_hit_fn = mage_shot_hit;
@@ -136,9 +125,7 @@ float level_factor(int32_t n)
 
 void guardian1_orb_create(Task* o)
 {
-    guardian1_init_sprite(o);
-    common_create(o);
-    o->layer = LAYER;
+    common_create(o, LAYER);
     o->anim_seq = 0;
     o->pause_mask = TASK_PAUSE_TIME_STOP | TASK_PAUSE_TRANSITION;
     o->update_fn = guardian1_orb_update;
@@ -150,7 +137,7 @@ void guardian1_orb_create(Task* o)
     o->floats[FLOAT_GROW_ALPHA_STEP] = 255.0f / float(g);
     o->floats[FLOAT_GROW_SCALE_STEP] = 0.8f / float(g);
     o->work[WORK_ALPHA] = 0;
-    play(SE_ORB, -87.5f);
+    guardian1_play(SE_ORB, -87.5f);
 }
 
 bool guardian1_orb_update(Task* o)
@@ -185,7 +172,7 @@ bool guardian1_orb_update(Task* o)
             o->floats[FLOAT_VX] = std::cos(a * G1_PI / 180.0f) * o->floats[FLOAT_SPEED];
             o->floats[FLOAT_VY] = std::sin(a * G1_PI / 180.0f) * o->floats[FLOAT_SPEED];
             o->ptrs[PTR_OWNER] = nullptr;
-            play(SE_LAUNCH, 50.0f);
+            guardian1_play(SE_LAUNCH, 50.0f);
             o->state = GUARDIAN1_ORB_FLYING;
         } else {
             o->state = GUARDIAN1_ORB_FADING;
@@ -279,19 +266,18 @@ void guardian1_shot_register_hitbox(Task* t)
 
 void guardian1_shot_create(Task* t)
 {
-    common_create(t);
+    common_create(t, t->layer);
     t->pause_mask = TASK_PAUSE_TRANSITION;
     t->update_fn = guardian1_shot_update;
     t->queue_draw_fn = drawq_enqueue_self;
     t->draw_fn = guardian1_shot_draw;
-    t->sprite.valid = 0;
     if (t->ints[3] != 0) {
+        t->sprite.valid = 0;
         room_init_tile_sprite(&t->sprite, t->field_buf);
         sprite_set_colours(&t->sprite, 0, 0, 0, 255);
         t->work[WORK_SET] = SHOT_AREA_SET;
         t->anim_seq = SHOT_AREA_CELL;
     } else {
-        guardian1_init_sprite(t);
         t->work[WORK_SET] = SHOT_FIELD_SET;
         t->anim_seq = SHOT_FIELD_CELL;
     }
@@ -299,7 +285,7 @@ void guardian1_shot_create(Task* t)
     t->floats[SHOT_FLOAT_LIMIT] = SHOT_CLIMB * n;
     t->floats[FLOAT_VX] = t->ints[2] != 0 ? SHOT_SPEED * n : -SHOT_SPEED * n;
     t->floats[FLOAT_VY] = 0.0f;
-    play(SE_LAUNCH, 50.0f);
+    guardian1_play(SE_LAUNCH, 50.0f);
 }
 
 bool guardian1_shot_update(Task* t)

@@ -24,13 +24,11 @@
 namespace {
 
 enum : int {
-    SE_PRIORITY = 15,
     SE_THROW = 85,
     SE_WHIRL = 157,
     BLEND_ALPHA = 2,
     BLEND_ADDITIVE = 4,
     LAYER = 6,
-    DEPTH_OFFSET = 8,
     BLAST_SCALE = 100,
     BLAST_FRAMES = 2,
     TURN_EVERY = 2,  // a new heading once the counter passes this
@@ -82,11 +80,6 @@ const AnimPartState& part(const Task* w, int id)
     const AnimInstance* m = static_cast<const AnimInstance*>(w->ptrs[PTR_MODEL]);
     const AnimPartState* p = m ? m->parts_by_id[id] : nullptr;
     return p ? *p : none;
-}
-
-void play(int id, float pitch)
-{
-    se_play_entry(se_entry_for_id(id), id, SE_PRIORITY, 1.0f, pitch, 0.5f);
 }
 
 uint16_t flight_sequence(const AnimInstance* m)
@@ -177,14 +170,8 @@ void guardian1_weapon_create(Task* w)
 {
     const Task* b = static_cast<const Task*>(w->ptrs[PTR_BODY]);
     const Task* arm = static_cast<const Task*>(w->ptrs[PTR_ARM]);
-    guardian1_init_sprite(w);
-    obj_refresh_scroll(w);
-    w->depth = int16_t(object_depth_base + DEPTH_OFFSET);
-    w->z = float(w->depth);
-    w->layer = LAYER;
-    w->orient = 0;
+    guardian1_init_object(w, LAYER);
     w->anim_seq = 0;
-    w->life = 1;
     w->state = GUARDIAN1_WEAPON_HOMING;
     w->pause_mask = TASK_PAUSE_TIME_STOP | TASK_PAUSE_TRANSITION;
     w->update_fn = guardian1_weapon_update;
@@ -204,8 +191,8 @@ void guardian1_weapon_create(Task* w)
         anim_set_key(0, m);
         anim_scale_rotate(m, 1.0f, w->floats[FLOAT_HEADING]);
     }
-    play(SE_THROW, 92.5f);
-    play(SE_WHIRL, -100.0f);
+    guardian1_play(SE_THROW, 92.5f);
+    guardian1_play(SE_WHIRL, -100.0f);
 }
 
 bool guardian1_weapon_update(Task* w)

@@ -24,14 +24,12 @@
 namespace {
 
 enum : int {
-    SE_PRIORITY = 15,
     SE_STEP = 94,
     SE_CATCH = 139,
     BLEND_ALPHA = 2,
     STAGE_MODULATE = 2,
     STAGE_SUBTRACT = 4,
     LAYER = 5,
-    DEPTH_OFFSET = 8,
     PART_HAND = 4,
     PART_MUZZLE = 5,
     PART_CANNON_GLOW = 6,
@@ -113,11 +111,6 @@ void keep_projectile(Task* a, Task* p)
 {
     a->ptrs[PTR_PROJECTILE] = p;
     a->work[WORK_PROJECTILE_SERIAL] = int32_t(p->serial);
-}
-
-void play(int id, float pitch, float volume = 1.0f)
-{
-    se_play_entry(se_entry_for_id(id), id, SE_PRIORITY, volume, pitch, 0.5f);
 }
 
 uint16_t first_sequence(const AnimInstance* m)
@@ -255,7 +248,7 @@ void aim_and_throw(Task* a, const Task* b)
         hand->angle = aim;
     a->state = GUARDIAN1_ARMR_AIM;
     frames = 0;
-    play(SE_STEP, -100.0f);
+    guardian1_play(SE_STEP, -100.0f);
 }
 
 void next_key_tween(Task* a, AnimInstance* m)
@@ -347,7 +340,7 @@ void weapon_cycle(Task* a)
             a->state = GUARDIAN1_ARMR_CANNON;
         } else if (w->state == GUARDIAN1_WEAPON_AWAY && a->work[GUARDIAN1_ARMR_WORK_HOLD] == 0) {
             a->state = ARMR_CALL_WEAPON;
-            play(SE_STEP, -25.0f);
+            guardian1_play(SE_STEP, -25.0f);
         }
         break;
     case ARMR_CALL_WEAPON:
@@ -355,7 +348,7 @@ void weapon_cycle(Task* a)
             forget_projectile(a);
             a->work[GUARDIAN1_ARMR_WORK_HOLD] = 0;
             a->state = GUARDIAN1_ARMR_CANNON;
-            play(SE_STEP, -55.0f, 120.0f / 127.0f);
+            guardian1_play(SE_STEP, -55.0f, 120.0f / 127.0f);
         } else if (w->state == GUARDIAN1_WEAPON_AWAY) {
             if (anim_tween_step(m)) {
                 next_key_tween(a, m);
@@ -364,7 +357,7 @@ void weapon_cycle(Task* a)
         } else if (w->state == GUARDIAN1_WEAPON_RETURNING && w->work[0] > 1) {
             w->state = GUARDIAN1_WEAPON_END;
             forget_projectile(a);
-            play(SE_CATCH, 42.5f);
+            guardian1_play(SE_CATCH, 42.5f);
             a->state = ARMR_CATCH;
         }
         break;
@@ -374,7 +367,7 @@ void weapon_cycle(Task* a)
             next_key_tween(a, m);
             if (last) {
                 a->state = GUARDIAN1_ARMR_CANNON;
-                play(SE_STEP, 37.5f);
+                guardian1_play(SE_STEP, 37.5f);
             }
         }
         break;
@@ -456,19 +449,13 @@ void draw_glow(Task* a, AnimInstance* m, int id, bool offset)
 void guardian1_armr_create(Task* a)
 {
     Task* b = static_cast<Task*>(a->ptrs[GUARDIAN1_LIMB_PTR_BODY]);
-    guardian1_init_sprite(a);
-    obj_refresh_scroll(a);
-    a->depth = int16_t(object_depth_base + DEPTH_OFFSET);
-    a->z = float(a->depth);
-    a->layer = LAYER;
+    guardian1_init_object(a, LAYER);
     a->update_fn = guardian1_armr_update;
     a->post_update_fn = nullptr;
     a->after_hit_fn = nullptr;
     a->queue_draw_fn = drawq_enqueue_layered;
     a->draw_fn = guardian1_armr_draw;
     a->destroy_fn = obj_destroy_free_anims_p1_p2;
-    a->life = 1;
-    a->orient = 0;
     a->anim_seq = 0;
     a->state = GUARDIAN1_INTRO;
     const float tempo = a->floats[GUARDIAN1_LIMB_FLOAT_TEMPO];
