@@ -486,8 +486,13 @@ bool guardian1_armr_update(Task* a)
     Task* b = guardian1_body_of(a);
     if (!b)
         return false;
-    if (!arm_model(a) || !weapon_model(a))
-        return true;  // a heap without room for the models: the arm only follows
+    if (!arm_model(a) || !weapon_model(a)) {
+        // A heap without room for the models: a weapon attack ends at once so
+        // that the body does not wait on it.
+        if (a->state == GUARDIAN1_ARMR_THROW)
+            a->state = GUARDIAN1_ARMR_AIM;
+        return true;
+    }
     if (b->life < 1) {
         if (a->state == GUARDIAN1_LIMB_FREEZE) {
             guardian1_limb_freeze_pose(a);
