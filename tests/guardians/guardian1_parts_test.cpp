@@ -137,12 +137,15 @@ struct Guardian1DrawTest : Guardian1Test {
         bench.set_field_texture(DEMO_GUARDIAN_PICTURE_SIZE, DEMO_GUARDIAN_PICTURE_SIZE, demo_guardian1_picture());
         ASSERT_NE(bench.player(560, 392), nullptr);
     }
-    // The body's draws of the last frame: the picture's, with the limbs not drawn.
+    // The body's draws of the last frame: the picture's, with the limbs and the
+    // landings' rocks not drawn.
     std::vector<BenchDraw> body_draws(Task* b) const
     {
         for (int slot = GUARDIAN1_PTR_ARM_LEFT; slot <= GUARDIAN1_PTR_LEG_RIGHT; slot++)
             if (Task* l = limb(b, slot))
                 l->draw_fn = nullptr;
+        for (Task* t : ObjectBench::made_by(guardian1_debris_create))
+            t->draw_fn = nullptr;
         std::vector<BenchDraw> out;
         for (const BenchDraw& d : bench.draws())
             if (d.texture == "b00.png")

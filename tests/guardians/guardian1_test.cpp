@@ -292,8 +292,11 @@ TEST_F(Guardian1Test, LandingsDropRocksSpreadAcrossTheScreen)
             const int32_t n = heavy ? 3 + (v & 3) : 1 + (v & 1);
             const int32_t c = 600 / n;
             std::vector<float> expected;
-            for (int32_t k = n; k >= 1; k--)
+            for (int32_t k = n; k >= 1; k--) {
                 expected.push_back(30.0f + 20.0f + float(k * c) + float(rng_below(101) * c / 100));
+                for (int look : {101, 9, 10})  // the rock's wait, look and spin
+                    rng_below(look);
+            }
             bench.seed(seed);
             if (heavy)
                 guardian1_heavy_landing(b);
@@ -317,6 +320,8 @@ TEST_F(Guardian1Test, LandingsDropRocksSpreadAcrossTheScreen)
 TEST_F(Guardian1Test, TheSlamDebrisFliesUpAndSlightlyRight)
 {
     Task* b = fighting();
+    for (Task* t : ObjectBench::made_by(guardian1_debris_create))
+        task_kill_with_destroy(t);
     AnimPartState fist{};
     fist.x = 50.0f;
     fist.y = 300.0f;

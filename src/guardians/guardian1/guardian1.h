@@ -36,6 +36,7 @@
 
 struct AnimInstance;
 struct AnimPartState;
+struct SubSlot;
 struct Task;
 
 enum : uint16_t {
@@ -191,11 +192,54 @@ void guardian1_legl_register_hitboxes(Task* t);
 void guardian1_legr_register_hitboxes(Task* t);
 void guardian1_leg_draw(Task* t);
 
-// ---- weapon arm, debris and dust cloud ----
+// ---- weapon arm ----
 void guardian1_armr_create(Task* t);
+bool guardian1_armr_update(Task* t);
+void guardian1_armr_draw(Task* t);
+bool guardian1_armr_collapse_step(Task* t);
+
+// ---- orb (the shared homing shot is in shot.h) ----
+enum : int32_t {
+    GUARDIAN1_ORB_GROWING = 0,
+    GUARDIAN1_ORB_GROWN = 1,
+    GUARDIAN1_ORB_LAUNCH = 2,
+    GUARDIAN1_ORB_FLYING = 3,
+    GUARDIAN1_ORB_ROLLING = 4,
+    GUARDIAN1_ORB_FADING = 5,
+};
+// Pushed by the weapon arm at the tip: ints speed level, damage, growth frames;
+// the arm as pointer 0.
+void guardian1_orb_create(Task* t);
+bool guardian1_orb_update(Task* t);
+void guardian1_orb_draw(Task* t);
+
+// ---- thrown weapon ----
+enum : int32_t {
+    GUARDIAN1_WEAPON_HOMING = 0,
+    GUARDIAN1_WEAPON_PULLING_UP = 1,
+    GUARDIAN1_WEAPON_AWAY = 2,
+    GUARDIAN1_WEAPON_RETURNING = 3,
+    GUARDIAN1_WEAPON_END = 4,
+};
+// Pushed by the cannon at its muzzle: ints speed level, damage; float the
+// heading (screen degrees from +x); pointers the body, the arm, the weapon model.
+void guardian1_weapon_create(Task* t);
+bool guardian1_weapon_update(Task* t);
+void guardian1_weapon_register_hitboxes(Task* t);
+void guardian1_weapon_draw(Task* t);
+
+// ---- debris and dust cloud ----
 // ints[0] 0 a rock, 1 a piece; [1] [2] the damages the landing (rocks, their
 // pieces) or the slam (the pieces' table value, the blow's) hands on; floats 0, 1
 // a piece's speed.
 void guardian1_debris_create(Task* t);
-// Pushed: the left leg as pointer 0; at the spawn position.
+bool guardian1_debris_update(Task* t);
+void guardian1_debris_register_hitboxes(Task* t);
+bool guardian1_debris_hit(Task* t);
+void guardian1_debris_draw(Task* t);
+// Pushed: the left leg as pointer 0; at the spawn position. 120 puffs in one pool.
 void guardian1_dust_cloud_create(Task* t);
+bool guardian1_dust_cloud_update(Task* t);
+void guardian1_dust_cloud_draw(Task* t);
+void guardian1_dust_puff_init(SubSlot* s);
+bool guardian1_dust_puff_update(SubSlot* s);

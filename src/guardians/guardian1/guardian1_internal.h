@@ -20,6 +20,12 @@ AnimInstance* guardian1_limb_model(Task* limb);
 Task* guardian1_body_of(Task* limb);
 // The figure's sprite: opaque black on the field texture.
 void guardian1_init_sprite(Task* t);
+// What the weapon arm, the orb, the thrown weapon and the debris set alike: the
+// figure's sprite, the view scroll, depth 8 above the room's base, the layer,
+// life 1, orientation 0.
+void guardian1_init_object(Task* t, int16_t layer);
+// A sound at priority 15 from the centre.
+void guardian1_play(int id, float pitch, float volume = 1.0f);
 // The body's next action 0..6 from its place, the player's, the lead, the phase,
 // the last action and the weapon arm's state and hold flag; clears the hold flag
 // where the rules say. 0 with no player to aim at.

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <initializer_list>
 
+#include "audio/bank.h"
+#include "audio/se.h"
 #include "core/drawq.h"
 #include "core/maths.h"
 #include "core/task.h"
@@ -34,6 +36,8 @@ enum : int {
     FLOOR_KEY_LAST = 6,
     SPIKE_ATTRIBUTE = 2,
     ARM_FIRST_PLATFORM = 2,
+    OBJECT_DEPTH = 8,
+    SE_PRIORITY = 15,
 };
 
 constexpr float SPIKE_SIZE = 9.0f, SPIKE_REACH = 5.0f;
@@ -195,6 +199,22 @@ void guardian1_init_sprite(Task* t)
     t->sprite.valid = 0;
     sprite_set_colours(&t->sprite, 0, 0, 0, 255);
     sprite_init_on_field_texture(&t->sprite);
+}
+
+void guardian1_init_object(Task* t, int16_t layer)
+{
+    guardian1_init_sprite(t);
+    obj_refresh_scroll(t);
+    t->depth = int16_t(object_depth_base + OBJECT_DEPTH);
+    t->z = float(t->depth);
+    t->layer = layer;
+    t->life = 1;
+    t->orient = 0;
+}
+
+void guardian1_play(int id, float pitch, float volume)
+{
+    se_play_entry(se_entry_for_id(id), id, SE_PRIORITY, volume, pitch, 0.5f);
 }
 
 // ================================================================ left arm

@@ -36,7 +36,7 @@ enum : uint16_t {
     C_THIGH, C_KNEE, C_SHIN, C_FOOT, C_HIP,
     C_WEAPON_ARM, C_BLADE,
     C_NAMED = 17,
-    C_ROCK_FIRST = 48, C_ROCK_LAST = 57,
+    C_ROCK_FIRST = 48, C_ORB = 57, C_ROCK_LAST = 57,
 };
 const CellArt art[C_NAMED] = {
     {0, 0, 120, 80, 120, 112, 104},   {128, 0, 110, 60, 96, 90, 84},     {240, 0, 70, 80, 110, 100, 96},
@@ -47,12 +47,20 @@ const CellArt art[C_NAMED] = {
     {0, 320, 40, 100, 110, 104, 100},  {48, 320, 20, 110, 180, 180, 200},
 };
 
+// The big rock, the two smaller ones, the pieces and the orb.
+int16_t rock_side(uint16_t cell)
+{
+    return cell == C_ROCK_FIRST || cell == C_ORB ? 40 : cell <= C_ROCK_FIRST + 2 ? 30 : 16;
+}
+
 MddCellDesc cell_desc(uint16_t i)
 {
     if (i < C_NAMED)
         return {art[i].x, art[i].y, art[i].w, art[i].h, {}};
-    if (i >= C_ROCK_FIRST && i <= C_ROCK_LAST)
-        return {int16_t(48 * (i - C_ROCK_FIRST)), 600, 40, 40, {}};
+    if (i >= C_ROCK_FIRST && i <= C_ROCK_LAST) {
+        const int16_t side = rock_side(i);
+        return {int16_t(48 * (i - C_ROCK_FIRST)), 600, side, side, {}};
+    }
     return {art[C_SPECK].x, art[C_SPECK].y, 4, 4, {}};
 }
 
@@ -166,17 +174,43 @@ Pose leg_pose(bool left, int sequence, int key, int id)
     return p;
 }
 
-// ---- the weapon arm and the weapon: placeholders of their part ids ----
+// ---- the weapon arm and the weapon ----
 
+enum : int {
+    CANNON_SEQUENCE = 8,
+    CANNON_KEYS = 8,
+    CANNON_AIM_KEY = 3,
+};
+
+// The arm hangs from the right of the shoulders: root (0), upper arm (1), elbow
+// (2), forearm (3), hand (4), muzzle (5), the cannon's glow (6), the glow (7).
+// The cannon's keys 0..2 raise it to the aim of key 3; 4..5 catch, 6..7 hold.
 Pose armr_pose(int sequence, int key, int id)
 {
-    return {int16_t(232 + 2 * (id % 3)), int16_t(190 + 20 * id + risen(sequence, key)),
-            id == 0 ? C_WEAPON_ARM : C_SPECK};
+    const int dy = risen(sequence, key) + (sequence == 9 ? 25 * key : 0);
+    int raise = 0;
+    if (sequence == CANNON_SEQUENCE)
+        raise = key <= CANNON_AIM_KEY ? 12 * key : key <= 5 ? 36 - 6 * (key - CANNON_AIM_KEY) : 24;
+    else if (sequence == 10)
+        raise = 0;
+    else if (sequence == 5)
+        raise = 10 * key;
+    static const Pose arm[8] = {{226, 170, C_WEAPON_ARM, 350}, {232, 215, C_SEGMENT, 80}, {238, 246, C_KNEE},
+                                {246, 270, C_FOREARM, 350},   {252, 300, C_FIST},         {262, 304, C_SPECK},
+                                {250, 296, C_SPECK},          {240, 250, C_SPECK}};
+    Pose p = arm[id];
+    p.y = int16_t(p.y + dy - (id >= 3 ? raise : id * raise / 3));
+    return p;
 }
 
-Pose weapon_pose(int, int, int id)
+// The weapon's blade (0), its guard (1) and its tip (2), placed so that the
+// hand (32, 50) holds the guard; keys 0..2 lift it toward the aim.
+Pose weapon_pose(int, int key, int id)
 {
-    return {240, int16_t(340 + 30 * id), id == 0 ? C_BLADE : C_SPECK};
+    static const Pose blade[3] = {{32, 0, C_BLADE}, {32, 48, C_SEGMENT, 90}, {32, -52, C_SPECK}};
+    Pose p = blade[id];
+    p.x = int16_t(p.x + 4 * key);
+    return p;
 }
 
 int key_count(int sequence)
@@ -212,14 +246,14 @@ MddKeySpec key_timing(int sequence, int key)
 
 using PoseFn = Pose (*)(int sequence, int key, int id);
 
-MddFileDesc figure(PoseFn pose, std::vector<int> (*order)(int sequence))
+MddFileDesc figure(PoseFn pose, std::vector<int> (*order)(int sequence), int (*keys)(int sequence) = key_count)
 {
     MddFileDesc d;
     for (uint16_t c = 0; c <= C_ROCK_LAST; c++)
         d.cells.push_back(cell_desc(c));
     for (int q = 0; q < SEQUENCES; q++) {
         MddSequenceSpec seq{true, {}};
-        for (int k = 0; k < key_count(q); k++) {
+        for (int k = 0; k < keys(q); k++) {
             MddKeySpec key = key_timing(q, k);
             for (int id : order(q)) {
                 const Pose p = pose(q, k, id);
@@ -309,7 +343,9 @@ MddFileDesc demo_guardian1_set(uint16_t id)
 {
     switch (id) {
     case 213: return figure(body_pose, body_order);
-    case 214: return figure(armr_pose, [](int) { return count_order(8); });
+    case 214:
+        return figure(armr_pose, [](int) { return count_order(8); },
+                      [](int q) { return q == CANNON_SEQUENCE ? int(CANNON_KEYS) : key_count(q); });
     case 215: return figure(arm_pose, arm_order);
     case 216: return figure([](int q, int k, int i) { return leg_pose(false, q, k, i); }, [](int) { return count_order(5); });
     case 217: return figure([](int q, int k, int i) { return leg_pose(true, q, k, i); }, [](int) { return count_order(4); });
@@ -324,8 +360,9 @@ std::vector<uint8_t> demo_guardian1_picture()
     for (uint16_t c = 0; c < C_NAMED; c++)
         if (c != C_SPECK)
             paint_stone(px, art[c].x, art[c].y, art[c].w, art[c].h, art[c].r, art[c].g, art[c].b);
-    for (uint16_t c = C_ROCK_FIRST; c <= C_ROCK_LAST; c++)
-        paint_rock(px, 48 * (c - C_ROCK_FIRST), 600, 40);
+    for (uint16_t c = C_ROCK_FIRST; c < C_ORB; c++)
+        paint_rock(px, 48 * (c - C_ROCK_FIRST), 600, rock_side(c));
+    paint_glow(px, 48 * (C_ORB - C_ROCK_FIRST), 600, 40, 40);
     // The core glow's two short and two long pictures.
     paint_glow(px, 634, 94, 52, 54);
     paint_glow(px, 686, 94, 46, 50);
