@@ -6,6 +6,7 @@
 #include "creatures/axehead.h"
 #include "creatures/ba.h"
 #include "creatures/barrier_beam.h"
+#include "creatures/beelzebub_fry.h"
 #include "creatures/behemoth.h"
 #include "creatures/blackdog.h"
 #include "creatures/cait_sith.h"
@@ -165,7 +166,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     hanuman_create,  //  81 hanuman_create
     enkidu_create,  //  82 enkidu_create
     marchosias_create,  //  83 marchosias_create
-    obj_type_pending_create,  //  84 beelzebub_fry_create
+    beelzebub_fry_create,  //  84 beelzebub_fry_create
     mage_create,              //  85 mage_create
     obj_type_pending_create,  //  86 seiren_create
     obj_type_pending_create,  //  87 xingtian_create
