@@ -9,6 +9,7 @@
 #include "creatures/beelzebub_fry.h"
 #include "creatures/behemoth.h"
 #include "creatures/blackdog.h"
+#include "creatures/buer.h"
 #include "creatures/cait_sith.h"
 #include "creatures/caster.h"
 #include "creatures/garuda.h"
@@ -124,7 +125,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     cait_sith_create,  //  39 cait_sith_create
     bennu_create,  //  40 bennu_create
     mask_create,  //  41 mask_create
-    obj_type_pending_create,  //  42 buer_create
+    buer_create,  //  42 buer_create
     obj_type_pending_create,  //  43 sphinx_create
     gim_strike_switch_create,  //  44 gim_strike_switch_create
     gim_lift_block_create,  //  45 gim_lift_block_create
