@@ -551,3 +551,22 @@ TEST_F(FryTest, AfterimagesCopyTheSwarmTintedBlueAndLiveSeventeenFrames)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FryTest, AWeaponOnTheTrueFormsBodyHurtsItThroughTheProxy)
+{
+    Task* t = true_form();
+    for (TaskFn f : {beelzebub_fry_fly_create, beelzebub_fry_afterimage_create})
+        for (Task* c : ObjectBench::made_by(f))
+            task_kill(c);
+    post(t);
+    const HitBox* body = box_of(HITBOX_CREATURE_BODY, proxy(t));
+    ASSERT_NE(body, nullptr);
+    weapon(body->x + t->draw_x, body->y + t->draw_y, body->width, body->height, 2);
+    bench.step();
+    weapons_away();
+    EXPECT_EQ(t->life, TRUE_LIFE - 2);
+}
+
+}  // namespace
