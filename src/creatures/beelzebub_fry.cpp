@@ -807,15 +807,11 @@ bool beelzebub_fry_update(Task* t)
         defeated(t);
         break;
     default:
-        switch (creature_long_fade_step(t, CREATURE_GREEN | CREATURE_BLUE, CREATURE_RED)) {
-        case CreatureFade::over:
+        const CreatureFade fade = creature_long_fade_step(t, CREATURE_GREEN | CREATURE_BLUE, CREATURE_RED);
+        if (fade == CreatureFade::over)
             return false;
-        case CreatureFade::payout:
+        if (fade == CreatureFade::payout)
             pay_out(t);
-            break;
-        case CreatureFade::runs:
-            break;
-        }
         break;
     }
     return true;

@@ -352,17 +352,14 @@ bool buer_update(Task* t)
     case BUER_DEFEATED:
         defeated(t);
         break;
-    case BUER_FADING:
-        switch (creature_long_fade_step(t, CREATURE_GREEN | CREATURE_BLUE, CREATURE_RED)) {
-        case CreatureFade::over:
+    case BUER_FADING: {
+        const CreatureFade fade = creature_long_fade_step(t, CREATURE_GREEN | CREATURE_BLUE, CREATURE_RED);
+        if (fade == CreatureFade::over)
             return false;
-        case CreatureFade::payout:
+        if (fade == CreatureFade::payout)
             pay_out(t);
-            break;
-        case CreatureFade::runs:
-            break;
-        }
         break;
+    }
     default:
         break;
     }

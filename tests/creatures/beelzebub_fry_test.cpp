@@ -69,27 +69,6 @@ struct FryTest : CreatureTest {
         weapons_away();
     }
     static Task* proxy(const Task* t) { return static_cast<Task*>(t->ptrs[BEELZEBUB_FRY_PTR_PROXY]); }
-    static int boxes_of(int category, const Task* owner)
-    {
-        int n = 0;
-        for (int i = 0; i < hitbox_counts[category]; i++)
-            n += hitbox_arrays[category][i].owner == owner;
-        return n;
-    }
-    static const HitBox* box_of(int category, const Task* owner)
-    {
-        for (int i = 0; i < hitbox_counts[category]; i++)
-            if (hitbox_arrays[category][i].owner == owner)
-                return &hitbox_arrays[category][i];
-        return nullptr;
-    }
-    void post(Task* t)
-    {
-        for (int32_t& n : hitbox_counts)
-            n = 0;
-        if (t->post_update_fn)
-            t->post_update_fn(t);
-    }
     static std::vector<Task*> flies(int32_t kind)
     {
         std::vector<Task*> out;

@@ -48,20 +48,6 @@ struct BuerTest : CreatureTest {
             {.type = 42, .params = {level, 2, 3, LIFE, 4, 7, 5}, .actions = actions, .x = x, .y = PLACED_Y});
     }
     static Task* proxy(const Task* t) { return static_cast<Task*>(t->ptrs[BUER_PTR_PROXY]); }
-    static const HitBox* box_of(int category, const Task* owner, int nth = 0)
-    {
-        for (int i = 0; i < hitbox_counts[category]; i++)
-            if (hitbox_arrays[category][i].owner == owner && nth-- == 0)
-                return &hitbox_arrays[category][i];
-        return nullptr;
-    }
-    void post(Task* t)
-    {
-        for (int32_t& n : hitbox_counts)
-            n = 0;
-        if (t->post_update_fn)
-            t->post_update_fn(t);
-    }
     Task* walking(int32_t level = 0, std::vector<PlacementFlagOp> actions = {})
     {
         Task* t = make(level, actions);
