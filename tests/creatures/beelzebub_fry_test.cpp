@@ -529,10 +529,6 @@ TEST_F(FryTest, AfterimagesCopyTheSwarmTintedBlueAndLiveSeventeenFrames)
     EXPECT_EQ(frames_until_end(a, 40), 17);
 }
 
-}  // namespace
-
-namespace {
-
 TEST_F(FryTest, AWeaponOnTheTrueFormsBodyHurtsItThroughTheProxy)
 {
     Task* t = true_form();
