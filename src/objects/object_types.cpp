@@ -9,10 +9,12 @@
 #include "creatures/axehead.h"
 #include "creatures/ba.h"
 #include "creatures/barrier_beam.h"
+#include "creatures/beelzebub_fry.h"
 #include "creatures/behemoth.h"
 #include "creatures/blackdog.h"
 #include "creatures/blob.h"
 #include "creatures/bonnacon.h"
+#include "creatures/buer.h"
 #include "creatures/cait_sith.h"
 #include "creatures/caster.h"
 #include "creatures/cockatrice.h"
@@ -137,7 +139,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     cait_sith_create,  //  39 cait_sith_create
     bennu_create,  //  40 bennu_create
     mask_create,  //  41 mask_create
-    obj_type_pending_create,  //  42 buer_create
+    buer_create,  //  42 buer_create
     obj_type_pending_create,  //  43 sphinx_create
     gim_strike_switch_create,  //  44 gim_strike_switch_create
     gim_lift_block_create,  //  45 gim_lift_block_create
@@ -179,7 +181,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     hanuman_create,  //  81 hanuman_create
     enkidu_create,  //  82 enkidu_create
     marchosias_create,  //  83 marchosias_create
-    obj_type_pending_create,  //  84 beelzebub_fry_create
+    beelzebub_fry_create,  //  84 beelzebub_fry_create
     mage_create,              //  85 mage_create
     obj_type_pending_create,  //  86 seiren_create
     obj_type_pending_create,  //  87 xingtian_create

@@ -90,6 +90,29 @@ struct CreatureTest : ::testing::Test {
     }
     void weapons_away() { bench.player_boxes.clear(); }
 
+    // The boxes of the category the owner registered, and its nth one (null: none).
+    static int boxes_of(int category, const Task* owner)
+    {
+        int n = 0;
+        for (int i = 0; i < hitbox_counts[category]; i++)
+            n += hitbox_arrays[category][i].owner == owner;
+        return n;
+    }
+    static const HitBox* box_of(int category, const Task* owner, int nth = 0)
+    {
+        for (int i = 0; i < hitbox_counts[category]; i++)
+            if (hitbox_arrays[category][i].owner == owner && nth-- == 0)
+                return &hitbox_arrays[category][i];
+        return nullptr;
+    }
+    // Every list emptied, then the task's post-update alone (when it has one).
+    static void post(Task* t)
+    {
+        for (int32_t& n : hitbox_counts)
+            n = 0;
+        if (t->post_update_fn)
+            t->post_update_fn(t);
+    }
     static Task* only(TaskFn creator) { return ObjectBench::only(creator); }
     // The boxes of one category the owner's post-update registers now.
     static std::vector<HitBox> boxes(Task* owner, int category)
