@@ -1,0 +1,31 @@
+// A whole guardian fight on the demo world: the hall room's gate, and the
+// guardian's own sets parsed into the set table (the demo game loads none).
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+
+#include "core/task.h"
+#include "support/demo_game.h"
+#include "support/mdd_writer.h"
+
+struct AnimSet;
+
+// The hall room's gate (the struck gate that leads into the guardian room);
+// null when the room has none.
+Task* hall_gate();
+// The running tasks made by any of the creators.
+int tasks_made_by(std::initializer_list<TaskFn> creators);
+
+// The demo game with sets first..last, described by `set`, parsed into a fresh
+// set table under the file name `name`, and scripted input started.
+struct GuardianFightTest : DemoGameTest {
+    AnimSet* sets = nullptr;
+
+    void load_sets(uint16_t first, uint16_t last, MddFileDesc (*set)(uint16_t), const char* name);
+    void TearDown() override;
+    // Starts the game in hall room `room` with `life` (the player at x 320 on the
+    // floor) and the field-mode controller, lets its gate enter, and runs frames until the guardian room of
+    // slot `room` is up; false when there is no gate or the room never came.
+    bool enter_from_hall(uint8_t room, int32_t life);
+};
