@@ -31,19 +31,6 @@ constexpr int32_t BLOW_DAMAGE = 4;
 // attack (an orb while armoured, the cannon once exposed).
 bool striking = false;
 
-void striker_post_update(Task* t)
-{
-    if (++t->work[0] % BLOW_EVERY == 0 && striking)
-        guardian1_weak_point_blow(BLOW_DAMAGE);
-}
-
-void striker_create(Task* t)
-{
-    t->work[0] = 0;
-    t->update_fn = [](Task*) { return true; };
-    t->post_update_fn = striker_post_update;
-}
-
 int fight_tasks()
 {
     return tasks_made_by({guardian1_create, guardian1_arml_create, guardian1_armr_create, guardian1_legl_create,
@@ -66,7 +53,7 @@ TEST_F(Guardian1FightTest, TheColossusFromHallRoomOneIsWonAndLeftByTheFirstExit)
     // reach of slams, orbs and the thrown weapon.
     ASSERT_TRUE(enter_from_hall(1, 20 * WORLD_START_LIFE));
     striking = false;
-    task_create(20, striker_create);
+    fight_striker_start(guardian1_weak_point_blow, BLOW_DAMAGE, BLOW_EVERY, &striking);
 
     bool made = false, orbs = false, changed = false, cannon = false, collapsed = false, banner = false,
          faded = false;

@@ -27,19 +27,6 @@ namespace {
 constexpr int BLOW_EVERY = 6;
 constexpr int32_t BLOW_DAMAGE = 12;
 
-void striker_post_update(Task* t)
-{
-    if (++t->work[0] % BLOW_EVERY == 0)
-        guardian2_mouth_blow(BLOW_DAMAGE);
-}
-
-void striker_create(Task* t)
-{
-    t->work[0] = 0;
-    t->update_fn = [](Task*) { return true; };
-    t->post_update_fn = striker_post_update;
-}
-
 int fight_tasks()
 {
     return tasks_made_by({guardian2_create, guardian2_board_create, guardian2_strip_create, guardian2_body_create,
@@ -60,7 +47,7 @@ TEST_F(Guardian2FightTest, TheChaseFromHallRoomTwoIsWonAndLeftByTheFirstExit)
     // Twenty units of life: the chase's spits and contacts wear a player down who
     // only keeps out of the beast's landing.
     ASSERT_TRUE(enter_from_hall(2, 20 * WORLD_START_LIFE));
-    task_create(20, striker_create);
+    fight_striker_start(guardian2_mouth_blow, BLOW_DAMAGE, BLOW_EVERY);
 
     bool made = false, beaten = false;
     int frames = 0;

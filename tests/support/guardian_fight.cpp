@@ -15,6 +15,36 @@
 #include "world/bossroom_state.h"
 #include "world/world.h"
 
+namespace {
+
+struct Striker {
+    bool (*blow)(int32_t);
+    int32_t damage;
+    int every;
+    const bool* armed;
+} striker;
+
+void striker_post_update(Task* t)
+{
+    if (++t->work[0] % striker.every == 0 && (!striker.armed || *striker.armed))
+        striker.blow(striker.damage);
+}
+
+void striker_create(Task* t)
+{
+    t->work[0] = 0;
+    t->update_fn = [](Task*) { return true; };
+    t->post_update_fn = striker_post_update;
+}
+
+}  // namespace
+
+void fight_striker_start(bool (*blow)(int32_t), int32_t damage, int every, const bool* armed)
+{
+    striker = {blow, damage, every < 1 ? 1 : every, armed};
+    task_create(20, striker_create);
+}
+
 Task* hall_gate()
 {
     for (int i = 0; i < task_capacity; i++)

@@ -17,6 +17,11 @@ Task* hall_gate();
 // The running tasks made by any of the creators.
 int tasks_made_by(std::initializer_list<TaskFn> creators);
 
+// Starts a task (list 20) that, every `every` frames while `armed` is null or
+// true, calls blow(damage) from its post-update, where boxes are registered: the
+// player's main weapon striking a guardian in a scripted fight. One at a time.
+void fight_striker_start(bool (*blow)(int32_t), int32_t damage, int every, const bool* armed = nullptr);
+
 // The demo game with sets first..last, described by `set`, parsed into a fresh
 // set table under the file name `name`, and scripted input started.
 struct GuardianFightTest : DemoGameTest {
