@@ -39,13 +39,7 @@ int fight_tasks()
 }
 
 // The demo world with guardian 1's six sets parsed into the set table.
-struct Guardian1FightTest : GuardianFightTest {
-    void SetUp() override
-    {
-        GuardianFightTest::SetUp();
-        load_sets(GUARDIAN1_SET_BODY, GUARDIAN1_SET_WEAPON, demo_guardian1_set, "b01.mdd");
-    }
-};
+using Guardian1FightTest = GuardianSetsFightTest<GUARDIAN1_SET_BODY, GUARDIAN1_SET_WEAPON, demo_guardian1_set>;
 
 TEST_F(Guardian1FightTest, TheColossusFromHallRoomOneIsWonAndLeftByTheFirstExit)
 {
@@ -100,13 +94,7 @@ TEST_F(Guardian1FightTest, TheColossusFromHallRoomOneIsWonAndLeftByTheFirstExit)
     EXPECT_EQ(fight_tasks(), 0) << "no task of the fight left";
     ASSERT_GT(player_life(), 0);
 
-    // The player walks again.
-    const float x = player_task->x;
-    input_script_keys({ACTION_RIGHT});
-    for (int f = 0; f < 30; f++)
-        frame_step();
-    input_script_keys({});
-    EXPECT_GT(player_task->x, x + 10.0f);
+    EXPECT_TRUE(player_walks()) << "the player walks again";
 }
 
 }  // namespace

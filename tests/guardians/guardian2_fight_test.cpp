@@ -11,7 +11,6 @@
 #include "guardians/guardian2/guardian2.h"
 #include "guardians/guardians.h"
 #include "input/bindings.h"
-#include "player/game_start.h"
 #include "support/demo/guardian2.h"
 #include "support/demo/rosters.h"
 #include "support/scripted_input.h"
@@ -34,13 +33,7 @@ int fight_tasks()
 }
 
 // The demo world with guardian 2's three sets parsed into the set table.
-struct Guardian2FightTest : GuardianFightTest {
-    void SetUp() override
-    {
-        GuardianFightTest::SetUp();
-        load_sets(GUARDIAN2_SET_BODY, GUARDIAN2_SET_LEGS, demo_guardian2_set, "b02.mdd");
-    }
-};
+using Guardian2FightTest = GuardianSetsFightTest<GUARDIAN2_SET_BODY, GUARDIAN2_SET_LEGS, demo_guardian2_set>;
 
 TEST_F(Guardian2FightTest, TheChaseFromHallRoomTwoIsWonAndLeftByTheFirstExit)
 {
@@ -82,13 +75,7 @@ TEST_F(Guardian2FightTest, TheChaseFromHallRoomTwoIsWonAndLeftByTheFirstExit)
     EXPECT_FLOAT_EQ(arena_drift.x, 0.0f);
     ASSERT_GT(player_life(), 0);
 
-    // The player walks again.
-    const float x = player_task->x;
-    input_script_keys({ACTION_RIGHT});
-    for (int f = 0; f < 30; f++)
-        frame_step();
-    input_script_keys({});
-    EXPECT_GT(player_task->x, x + 10.0f);
+    EXPECT_TRUE(player_walks()) << "the player walks again";
 }
 
 }  // namespace

@@ -7,12 +7,14 @@
 #include "core/task.h"
 #include "events/fieldctl.h"
 #include "gimmicks/guardian_gate.h"
+#include "input/bindings.h"
 #include "player/game_start.h"
 #include "render/anim_file.h"
 #include "support/demo/rosters.h"
 #include "support/frame_stepper.h"
 #include "support/scripted_input.h"
 #include "world/bossroom_state.h"
+#include "world/player_record.h"
 #include "world/world.h"
 
 namespace {
@@ -62,16 +64,21 @@ int tasks_made_by(std::initializer_list<TaskFn> creators)
     return n;
 }
 
-void GuardianFightTest::load_sets(uint16_t first, uint16_t last, MddFileDesc (*set)(uint16_t), const char* name)
+void GuardianFightTest::SetUp()
 {
+    DemoGameTest::SetUp();
     input_script_start();
     slow_motion_frames = &game_slow_motion_count;  // as the game thread has it
+}
+
+void GuardianFightTest::load_sets(uint16_t first, uint16_t last, MddFileDesc (*set)(uint16_t))
+{
     sets = new AnimSet[ANIM_BASE_SET_COUNT]();
     anim_file_reset();
     anim_sets = AnimSetTable{ANIM_BASE_SET_COUNT, sets};
     for (uint16_t id = first; id <= last; id++) {
         const std::vector<uint8_t> bytes = mdd_write(set(id));
-        mdd_parse_bytes(&sets[id], bytes.data(), uint32_t(bytes.size()), name);
+        mdd_parse_bytes(&sets[id], bytes.data(), uint32_t(bytes.size()), anim_file_names[id]);
     }
 }
 
@@ -99,4 +106,14 @@ bool GuardianFightTest::enter_from_hall(uint8_t room, int32_t life)
     for (int f = 0; f < 120 && bossroom_slot < 0; f++)
         frame_step();
     return bossroom_slot == room;
+}
+
+bool GuardianFightTest::player_walks()
+{
+    const float x = player_task->x;
+    input_script_keys({ACTION_RIGHT});
+    for (int f = 0; f < 30; f++)
+        frame_step();
+    input_script_keys({});
+    return player_task->x > x + 10.0f;
 }
