@@ -10,18 +10,11 @@
 #include "support/demo/rosters.h"
 #include "support/demo_game.h"
 #include "support/frame_stepper.h"
+#include "support/guardian_fight.h"
 #include "world/bossroom_state.h"
 #include "world/world.h"
 
 namespace {
-
-Task* hall_gate()
-{
-    for (int i = 0; i < task_capacity; i++)
-        if (task_pool[i].active && task_pool[i].create_fn == gim_field_gate_b_create)
-            return &task_pool[i];
-    return nullptr;
-}
 
 // The guardian-room controller while it waits to make the guardian, which it
 // hands its ints 1..31 as the guardian's 0..30.

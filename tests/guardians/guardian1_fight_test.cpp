@@ -1,0 +1,100 @@
+// Guardian 1's whole fight from hall room 1 of the demo world: the gate's entry,
+// the emergence, orbs from the weapon arm, blows on the open core through the
+// phase change and the cannon, the collapse, the banner, the fade and the room's
+// first exit.
+#include <gtest/gtest.h>
+
+#include "app/game.h"
+#include "core/game_flags.h"
+#include "core/task.h"
+#include "events/popup.h"
+#include "guardians/bossroom.h"
+#include "guardians/guardian1/guardian1.h"
+#include "guardians/guardian1/shot.h"
+#include "input/bindings.h"
+#include "support/demo/guardian1.h"
+#include "support/demo/rosters.h"
+#include "support/frame_stepper.h"
+#include "support/guardian0_blows.h"
+#include "support/guardian_fight.h"
+#include "support/scripted_input.h"
+#include "world/bossroom_state.h"
+#include "world/player_record.h"
+#include "world/world.h"
+
+namespace {
+
+constexpr int BLOW_EVERY = 6;
+constexpr int32_t BLOW_DAMAGE = 4;
+
+// Set by the test: the core is struck only once the phase at hand has shown its
+// attack (an orb while armoured, the cannon once exposed).
+bool striking = false;
+
+int fight_tasks()
+{
+    return tasks_made_by({guardian1_create, guardian1_arml_create, guardian1_armr_create, guardian1_legl_create,
+                          guardian1_legr_create, guardian1_orb_create, guardian1_weapon_create,
+                          guardian1_debris_create, guardian1_dust_cloud_create, guardian1_shot_create});
+}
+
+// The demo world with guardian 1's six sets parsed into the set table.
+using Guardian1FightTest = GuardianSetsFightTest<GUARDIAN1_SET_BODY, GUARDIAN1_SET_WEAPON, demo_guardian1_set>;
+
+TEST_F(Guardian1FightTest, TheColossusFromHallRoomOneIsWonAndLeftByTheFirstExit)
+{
+    // Twenty units of life for a player who stands where the gate left him, in
+    // reach of slams, orbs and the thrown weapon.
+    ASSERT_TRUE(enter_from_hall(1, 20 * WORLD_START_LIFE));
+    striking = false;
+    fight_striker_start(guardian1_weak_point_blow, BLOW_DAMAGE, BLOW_EVERY, &striking);
+
+    bool made = false, orbs = false, changed = false, cannon = false, collapsed = false, banner = false,
+         faded = false;
+    int frames = 0;
+    for (; frames < 6000 && bossroom_slot == 1; frames++) {
+        // The hall's probe, reached when a blow knocks the player back, opens its
+        // window over the fight: confirmed away.
+        if (frames % 4 == 0 && tasks_made_by({popup_item_get_create, popup_pickup_create}))
+            input_script_keys({ACTION_CONFIRM});
+        else
+            input_script_keys({});
+        frame_step();
+        orbs = orbs || tasks_made_by({guardian1_orb_create}) > 0;
+        if (const Task* g = bossroom_guardian_ref().get()) {
+            if (g->create_fn != guardian1_create)
+                continue;
+            made = true;
+            changed = changed || g->work[GUARDIAN1_WORK_PHASE] == 2;
+            cannon = cannon || tasks_made_by({guardian1_weapon_create}) > 0;
+            striking = g->work[GUARDIAN1_WORK_PHASE] == 0 ? orbs : g->work[GUARDIAN1_WORK_PHASE] == 1 || cannon;
+            collapsed = collapsed || g->state == GUARDIAN1_COLLAPSE;
+            banner = banner || g->state == GUARDIAN1_BANNER;
+            faded = faded || g->state == GUARDIAN1_FADE;
+        }
+    }
+    ASSERT_TRUE(made);
+    EXPECT_TRUE(orbs);
+    EXPECT_TRUE(changed) << "the armour fell";
+    EXPECT_TRUE(cannon);
+    EXPECT_TRUE(collapsed);
+    EXPECT_TRUE(banner);
+    EXPECT_TRUE(faded);
+    ASSERT_EQ(bossroom_slot, -1) << "left after " << frames << " frames";
+    for (int f = 0; f < 120; f++)
+        frame_step();
+    EXPECT_EQ(game_flags[2780], 1) << "the gate's victory flag";
+    EXPECT_EQ(cur_field, DEMO_HALL_FIELD);
+    EXPECT_EQ(cur_room, 1);
+    EXPECT_EQ(flag_words[2] & (0x80000u | 0x800u), 0u);
+    EXPECT_EQ(flag_words[1] & (0x100u | 0x400u), 0u);
+    EXPECT_EQ(flag_words[3] & (0x800u | 0x40000u), 0u);
+    EXPECT_EQ(input_lock_mask, -1);
+    EXPECT_EQ(game_slow_motion_count, 0);
+    EXPECT_EQ(fight_tasks(), 0) << "no task of the fight left";
+    ASSERT_GT(player_life(), 0);
+
+    EXPECT_TRUE(player_walks()) << "the player walks again";
+}
+
+}  // namespace

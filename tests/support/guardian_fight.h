@@ -1,0 +1,51 @@
+// A whole guardian fight on the demo world: the hall room's gate and the way in,
+// the guardian's own sets parsed into the set table (the demo game loads none),
+// the striker of the player's injected blows, and the fight's tasks counted.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+
+#include "core/task.h"
+#include "support/demo_game.h"
+#include "support/mdd_writer.h"
+
+struct AnimSet;
+
+// The hall room's gate (the struck gate that leads into the guardian room);
+// null when the room has none.
+Task* hall_gate();
+// The running tasks made by any of the creators.
+int tasks_made_by(std::initializer_list<TaskFn> creators);
+
+// Starts a task (list 20) that, every `every` frames while `armed` is null or
+// true, calls blow(damage) from its post-update, where boxes are registered: the
+// player's main weapon striking a guardian in a scripted fight. One at a time.
+void fight_striker_start(bool (*blow)(int32_t), int32_t damage, int every, const bool* armed = nullptr);
+
+// The demo game with scripted input started.
+struct GuardianFightTest : DemoGameTest {
+    AnimSet* sets = nullptr;
+
+    void SetUp() override;
+    void TearDown() override;
+    // Sets first..last, described by `set`, parsed into a fresh set table.
+    void load_sets(uint16_t first, uint16_t last, MddFileDesc (*set)(uint16_t));
+    // Starts the game in hall room `room` with `life` (the player at x 320 on the
+    // floor) and the field-mode controller, lets its gate enter, and runs frames
+    // until the guardian room of slot `room` is up; false when there is no gate
+    // or the room never came.
+    bool enter_from_hall(uint8_t room, int32_t life);
+    // The player, let go, walks right more than 10 pixels in 30 frames.
+    static bool player_walks();
+};
+
+// A guardian's fight with its sets First..Last in the set table.
+template <uint16_t First, uint16_t Last, MddFileDesc (*Set)(uint16_t)>
+struct GuardianSetsFightTest : GuardianFightTest {
+    void SetUp() override
+    {
+        GuardianFightTest::SetUp();
+        load_sets(First, Last, Set);
+    }
+};
