@@ -119,8 +119,14 @@ bool guardian_victory_end(TaskRef action)
 {
     if (!fade_resume())
         return false;
-    if (Task* a = action.get())
+    if (Task* a = action.get()) {
         a->state = ACTION_LET_GO;
+    } else {
+        // No action holds the player (the pool could not give one, or it has
+        // ended): nothing else lifts the defeat's lock on the menu and the body.
+        flag_words[1] &= ~ACTION_FW1_NO_MENU;
+        flag_words[3] &= ~ACTION_FW3_NO_BODY_BOX;
+    }
     return true;
 }
 

@@ -63,8 +63,9 @@ Task* guardian_victory_start(TaskRef mark, const GuardianVictory& v);
 // mode 0, step 5). True in that frame.
 bool guardian_victory_wait(int32_t& frames, const GuardianVictory& v);
 // One frame of the fade: true once the fade has reached full strength, having
-// given the player action (when it still lives) state 3, which lets the player go;
-// the guardian's update then returns false and its destroy follows.
+// given the player action (when it still lives) state 3, which lets the player go,
+// or, with no action left, lifted the defeat's lock on the menu and the body; the
+// guardian's update then returns false and its destroy follows.
 bool guardian_victory_end(TaskRef action);
 
 // The common destroy: frees the AnimInstances in the pointer slots named by the

@@ -274,6 +274,12 @@ TEST_F(GuardianStepsTest, DefeatWaitVictoryAndReleaseRunAsEachGuardianAsksAndNev
         EXPECT_EQ(input_lock_mask, -1);
         EXPECT_EQ(flag_words[2] & ACTION_FW2_SCENE, 0u);
         EXPECT_EQ(flag_words[3] & FW3_NO_DUST, 0u);
+        // The defeat's lock on the menu and the player's body outlives the fight
+        // only while the victory's action still holds the player.
+        if (!action || action->serial != action_serial || !action->active) {
+            EXPECT_EQ(flag_words[1] & ACTION_FW1_NO_MENU, 0u);
+            EXPECT_EQ(flag_words[3] & ACTION_FW3_NO_BODY_BOX, 0u);
+        }
     }
 }
 
