@@ -117,6 +117,12 @@ float bob(const Task* t)
     return t->floats[GHOST_FLOAT_BOB];
 }
 
+// The struck and striking box, moved with the bob.
+CreatureRect bobbed_box(const Task* t)
+{
+    return {BOX.x, BOX.y + bob(t), BOX.width, BOX.height};
+}
+
 void set_alpha(Task* t, int32_t alpha)
 {
     for (auto& c : t->sprite.corner_colours)
@@ -427,7 +433,7 @@ bool ghost_roamer_hit(Task* t)
 {
     const bool other = other_look(t);
     const HitRule rule = {
-        .spark = {BOX.x, BOX.y + bob(t), BOX.width, BOX.height},
+        .spark = bobbed_box(t),
         // The other look holds its red while it is shown.
         .flash_decay = t->work[GHOST_WORK_SHOWN] == 0 ? uint8_t(CREATURE_FLASH_CHANNELS) : uint8_t(0),
         .flash_on = CreatureFlashOn::surviving_blow,
@@ -450,14 +456,14 @@ bool ghost_roamer_hit(Task* t)
 void ghost_roamer_post_update(Task* t)
 {
     if (t->life > 0 && creature_alpha(t) > SHOWN_ALPHA)
-        creature_register_pair(t, {BOX.x, BOX.y + bob(t), BOX.width, BOX.height}, t->ints[3]);
+        creature_register_pair(t, bobbed_box(t), t->ints[3]);
 }
 
 void ghost_roamer_alt_post_update(Task* t)
 {
     const int32_t shown = t->work[GHOST_WORK_SHOWN];
     if (t->life > 0 && (shown == 1 || shown == 2))
-        creature_register_pair(t, {BOX.x, BOX.y + bob(t), BOX.width, BOX.height}, t->ints[3]);
+        creature_register_pair(t, bobbed_box(t), t->ints[3]);
 }
 
 void ghost_roamer_alt_draw(Task* t)

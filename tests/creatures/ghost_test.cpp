@@ -440,4 +440,34 @@ TEST_F(GhostTest, AWanderingGhostAimingPastItsAreaStaysAtTheEdge)
     EXPECT_EQ(creature_alpha(w), 125);
 }
 
+struct GhostDrawTest : GhostTest {
+    GhostDrawTest() { with_device = true; }
+};
+
+TEST_F(GhostDrawTest, ItDrawsAdditiveWithTheBobAndDyingTheGlowPictureUnderAGrowingCopy)
+{
+    Task* g = still_roamer(nullptr, 300, 200);
+    ASSERT_NE(g, nullptr);
+    bench.step();
+    auto draws = sheet_draws();
+    ASSERT_EQ(draws.size(), 1u);
+    EXPECT_EQ(draws[0]->blend, 4);
+    EXPECT_NEAR(draws[0]->quad(0)[0].y, 200.0f + g->floats[GHOST_FLOAT_BOB], 0.5f) << "whole pixels";
+
+    strike(g, LIFE);
+    ASSERT_EQ(g->state, GHOST_DYING);
+    bench.step(5);
+    draws = sheet_draws();
+    ASSERT_EQ(draws.size(), 1u);
+    ASSERT_EQ(draws[0]->quad_count(), 2u);
+    EXPECT_EQ(draws[0]->blend, 4);
+    const GpuVertex* body = draws[0]->quad(0);
+    const GpuVertex* copy = draws[0]->quad(1);
+    EXPECT_NEAR(body[1].x - body[0].x, 40.0f, 0.01f);
+    const float size = 40.0f * g->floats[GHOST_FLOAT_COPY_SCALE];
+    EXPECT_GT(size, 40.0f);
+    EXPECT_NEAR(copy[1].x - copy[0].x, size, 0.01f);
+    EXPECT_NEAR(copy[0].x, body[0].x + 20.0f - size / 2.0f, 0.01f) << "centred on the body";
+}
+
 }  // namespace
