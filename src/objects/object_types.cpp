@@ -26,6 +26,7 @@
 #include "creatures/enkidu.h"
 #include "creatures/falling_scenery.h"
 #include "creatures/evegxx.h"
+#include "creatures/ghost.h"
 #include "creatures/girtablilu.h"
 #include "creatures/gozu_mezu.h"
 #include "creatures/sheet_walker.h"
@@ -128,12 +129,12 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     maskman_create,  //  28 maskman_create
     obj_type_pending_create,  //  29 noduchi_create
     obj_type_pending_create,  //  30 rockhand_create
-    obj_type_pending_create,  //  31 ghost_spawner_create
+    ghost_spawner_create,  //  31 ghost_spawner_create
     obj_type_pending_create,  //  32 jumboghost_create
     obj_type_pending_create,  //  33 skeltonl_create
     fx_effect_sprite_create,  //  34 fx_effect_sprite_create
     fx_particle_emitter_create,  //  35 fx_particle_emitter_create
-    obj_type_pending_create,  //  36 ghost_create
+    ghost_create,  //  36 ghost_create
     fx_dust_cloud_create,  //  37 fx_dust_cloud_create
     obj_type_pending_create,  //  38 hedge_create
     cait_sith_create,  //  39 cait_sith_create
