@@ -2,6 +2,7 @@
 // 100 px), the attack's puff, beam and glow, blows that only the head takes and
 // the defeat's fade and payout; the beam's growth, mirrors of both kinds, the
 // fourth mirror and the screen edge, and its boxes.
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -266,4 +267,31 @@ TEST_F(NuckelaveeTest, OnlyTheHeadTakesBlowsAndTheDefeatFadesAndPaysOut)
     EXPECT_EQ(count(fx_rising_sprite_create), 8u);
     EXPECT_GT(count(drop_pickup_create), 0u);
     EXPECT_GT(frames_until_end(t), 0);
+}
+
+TEST_F(NuckelaveeTest, EachSegmentRegistersAShotBoxAtItsFrontAndContactBoxesEveryTenPixels)
+{
+    Task* rider = make(100, 1000);
+    Task* b = fire(rider, 300, 100, 0);
+    b->work[NUCKELAVEE_BEAM_WORK_COUNT] = 2;
+    float* s = &b->floats[NUCKELAVEE_BEAM_FLOAT_SEGMENT];
+    const float segments[2][3] = {{300, 100, 35}, {260, 100, 10}};  // lengths: 35 -> t 35, 25, 15; 10 -> none
+    std::copy_n(&segments[0][0], 6, s);
+    b->work[NUCKELAVEE_BEAM_WORK_REVERSE] = 180;
+    b->work[NUCKELAVEE_BEAM_WORK_REVERSE + 1] = 90;
+    for (int c = 0; c < HITBOX_CATEGORY_COUNT; c++)
+        hitbox_counts[c] = 0;
+    nuckelavee_beam_post_update(b);
+    ASSERT_EQ(hitbox_counts[HITBOX_BLOCKABLE_SHOT], 2);
+    EXPECT_EQ(hitbox_arrays[HITBOX_BLOCKABLE_SHOT][0].owner, b);
+    ASSERT_EQ(hitbox_counts[HITBOX_CREATURE_ATTACK], 3);
+    EXPECT_NEAR(hitbox_arrays[HITBOX_CREATURE_ATTACK][0].x, 300 - 35 - 5, 0.01f);
+    EXPECT_NEAR(hitbox_arrays[HITBOX_CREATURE_ATTACK][2].x, 300 - 15 - 5, 0.01f);
+    b->work[NUCKELAVEE_BEAM_WORK_COUNT] = 0;
+    for (int c = 0; c < HITBOX_CATEGORY_COUNT; c++)
+        hitbox_counts[c] = 0;
+    nuckelavee_beam_post_update(b);
+    EXPECT_EQ(hitbox_counts[HITBOX_BLOCKABLE_SHOT], 0) << "nothing without segments";
+    task_kill(b);
+    task_kill(rider);
 }
