@@ -322,10 +322,10 @@ CreatureFade creature_long_fade_step(Task* t, uint8_t rising, uint8_t late, cons
     return result;
 }
 
-bool creature_model_long_fade(Task* t, AnimInstance* model, TaskFn pay_out)
+bool creature_model_long_fade(Task* t, AnimInstance* model, TaskFn pay_out, uint8_t rising, uint8_t late_channels)
 {
     const bool late = t->sprite.corner_colours[0][1] == 255;
-    switch (creature_long_fade_step(t, CREATURE_GREEN | CREATURE_BLUE, CREATURE_RED)) {
+    switch (creature_long_fade_step(t, rising, late_channels)) {
     case CreatureFade::over:
         return false;
     case CreatureFade::payout:

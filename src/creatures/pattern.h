@@ -282,11 +282,13 @@ enum class CreatureFade : uint8_t {
 CreatureFade creature_long_fade_step(Task* t, uint8_t rising, uint8_t late, const TaskRef* others = nullptr,
                                      int other_count = 0);
 
-// The long fade of a model creature: green and blue rise, then red (the step
-// above); `pay_out` runs on the payout update, and once green is full the model
-// finishes its move from key 0 to key 1 and stays there. False when it is over.
+// The long fade of a model creature: the `rising` channels (green and blue unless
+// told), then the `late` ones (the step above); `pay_out` runs on the payout
+// update, and once green is full the model finishes its move from key 0 to key 1
+// and stays there. False when it is over.
 struct AnimInstance;
-bool creature_model_long_fade(Task* t, AnimInstance* model, TaskFn pay_out);
+bool creature_model_long_fade(Task* t, AnimInstance* model, TaskFn pay_out,
+                              uint8_t rising = CREATURE_GREEN | CREATURE_BLUE, uint8_t late = CREATURE_RED);
 
 // A child's hold on its parent: the parent in pointer slot `ptr`, its serial in
 // work slot `serial`, kept by creature_hold_parent at creation.

@@ -48,6 +48,7 @@
 #include "creatures/bennu.h"
 #include "creatures/floating_eye.h"
 #include "creatures/senounoshi.h"
+#include "creatures/nuckelavee.h"
 #include "creatures/urmahlullu.h"
 #include "creatures/walking_villager.h"
 #include "effects/fx.h"
@@ -156,7 +157,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     obj_type_pending_create,  //  55 hippocamp_create
     obj_type_pending_create,  //  56 kraken_create
     obj_type_pending_create,  //  57 waterleaper_create
-    obj_type_pending_create,  //  58 nuckelavee_create
+    nuckelavee_create,  //  58 nuckelavee_create
     killerrock_create,  //  59 killerrock_create
     obj_type_pending_create,  //  60 slime_create
     obj_type_pending_create,  //  61 magmastone_create
