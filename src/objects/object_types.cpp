@@ -31,6 +31,7 @@
 #include "creatures/summoning_spot.h"
 #include "creatures/floating_mask.h"
 #include "creatures/gyojin.h"
+#include "creatures/gyojinhonnin.h"
 #include "creatures/hanuman.h"
 #include "creatures/jyoka.h"
 #include "creatures/marchosias.h"
@@ -149,7 +150,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     gim_debris_block_create,  //  51 gim_debris_block_create
     obj_type_pending_create,  //  52 creature52_create
     gyojin_create,  //  53 gyojin_create
-    obj_type_pending_create,  //  54 gyojinhonnin_create
+    gyojinhonnin_create,  //  54 gyojinhonnin_create
     obj_type_pending_create,  //  55 hippocamp_create
     obj_type_pending_create,  //  56 kraken_create
     obj_type_pending_create,  //  57 waterleaper_create
