@@ -32,6 +32,7 @@
 #include "creatures/floating_mask.h"
 #include "creatures/gyojin.h"
 #include "creatures/gyojinhonnin.h"
+#include "creatures/hakutaku.h"
 #include "creatures/hanuman.h"
 #include "creatures/jyoka.h"
 #include "creatures/marchosias.h"
@@ -198,7 +199,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     obj_type_pending_create,  //  99 di_hong_create
     obj_type_pending_create,  // 100 cailleach_create
     obj_type_pending_create,  // 101 keselanpatharan_create
-    obj_type_pending_create,  // 102 hakutaku_create
+    hakutaku_create,  // 102 hakutaku_create
     obj_type_pending_create,  // 103 kamaitachi_create
     obj_type_pending_create,  // 104 minianubis_create
     obj_type_pending_create,  // 105 yowie_create
