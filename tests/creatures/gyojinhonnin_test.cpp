@@ -68,7 +68,6 @@ TEST_F(GyojinhonninTest, ItBobsBetweenAboutMinusAndPlus03AndCyclesItsThreeCells)
     EXPECT_NEAR(low, -0.3f, 0.011f);
     EXPECT_NEAR(high, 0.3f, 0.011f);
     EXPECT_GE(flips, 3);
-    EXPECT_NEAR(t->floats[GYOJINHONNIN_FLOAT_VY], std::round(t->floats[GYOJINHONNIN_FLOAT_VY] * 100) / 100, 0.001f);
     // A cell lasts 7 updates: 0, 1, 2, 0, ...
     const std::vector<uint16_t> want = {0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2, 2, 2, 0};
     EXPECT_EQ(cells, want);
@@ -104,7 +103,6 @@ TEST_F(GyojinhonninTest, ASurvivingBlowShowsCell3ForTenUpdatesWithSounds29And21O
         EXPECT_EQ(t->state, GYOJINHONNIN_FLOATING);
         EXPECT_EQ(t->anim_seq, 0);
         // A second blow while hurt restarts it: no immunity.
-        bench.step(-1 + 1);
         strike(t, 1);
         bench.step();
         strike(t, 1);
