@@ -62,12 +62,12 @@ uint8_t creature_less_floored(uint8_t v, int step)
     return uint8_t(v < step ? 0 : v - step);
 }
 
+}  // namespace
+
 bool creature_time_stopped()
 {
     return (flag_words[0] & FW0_TIME_STOPPED) != 0;
 }
-
-}  // namespace
 
 void creature_init(Task* t, const CreatureLook& look)
 {

@@ -318,6 +318,9 @@ void creature_play_sequence(AnimInstance* model, uint16_t seq);
 // texel shift and the screen offset.
 void creature_draw_cell(Task* t, uint16_t set, float shift_u, float shift_v, float offset_x, float offset_y);
 
+// The time stop holds the world (flag word 0 bit 0x800).
+bool creature_time_stopped();
+
 // A creature's sound at full volume with a pitch offset (cents), centre pan, at
 // the creatures' priority.
 void creature_play_pitched(int id, float pitch);

@@ -34,6 +34,8 @@
 #include "creatures/summoning_spot.h"
 #include "creatures/floating_mask.h"
 #include "creatures/gyojin.h"
+#include "creatures/gyojinhonnin.h"
+#include "creatures/hakutaku.h"
 #include "creatures/hanuman.h"
 #include "creatures/jyoka.h"
 #include "creatures/marchosias.h"
@@ -153,7 +155,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     gim_debris_block_create,  //  51 gim_debris_block_create
     obj_type_pending_create,  //  52 creature52_create
     gyojin_create,  //  53 gyojin_create
-    obj_type_pending_create,  //  54 gyojinhonnin_create
+    gyojinhonnin_create,  //  54 gyojinhonnin_create
     obj_type_pending_create,  //  55 hippocamp_create
     obj_type_pending_create,  //  56 kraken_create
     obj_type_pending_create,  //  57 waterleaper_create
@@ -201,7 +203,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     obj_type_pending_create,  //  99 di_hong_create
     obj_type_pending_create,  // 100 cailleach_create
     obj_type_pending_create,  // 101 keselanpatharan_create
-    obj_type_pending_create,  // 102 hakutaku_create
+    hakutaku_create,  // 102 hakutaku_create
     obj_type_pending_create,  // 103 kamaitachi_create
     obj_type_pending_create,  // 104 minianubis_create
     obj_type_pending_create,  // 105 yowie_create
