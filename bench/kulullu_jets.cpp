@@ -1,13 +1,15 @@
 // One frame with two kulullus on land that keep spitting their four water jets,
-// so that up to eight jets rain back with a trail piece each a frame; a weapon
-// box sweeps the floor. Measured: the CPU time of a frame and the heap
-// allocations it makes (there must be none).
+// so that up to eight jets rain back with a trail piece each a frame, and four
+// wall emitters, one of each shot kind, firing volleys; a weapon box sweeps the
+// floor. Measured: the CPU time of a frame and the heap allocations it makes
+// (there must be none).
 #include <string>
 #include <vector>
 
 #include <benchmark/benchmark.h>
 
 #include "core/task.h"
+#include "creatures/evegxx.h"
 #include "creatures/kulullu.h"
 #include "support/alloc_count.h"
 #include "support/mdd_writer.h"
@@ -19,6 +21,7 @@
 namespace {
 
 constexpr int KULULLUS = 2;
+constexpr int EMITTER_KINDS = 4;  // bolt, spread, roller, homer
 
 // Set 163: five keys in every sequence, the parts the boxes and ripples read.
 MddFileDesc model_set()
@@ -43,6 +46,7 @@ void BM_KululluJets(benchmark::State& state)
     }
     bench.effect_sheets();
     bench.anim_set(KULULLU_SET, model_set());
+    bench.anim_grid(EVEGXX_SET, 22, 20, 20, 22);
     foreground_depth = 20;
     std::string floor = "\n" + std::string(64, '#') + "\n" + std::string(64, '#') + "\n";
     bench.show_room(floor.c_str(), {}, 0, 44);
@@ -52,6 +56,10 @@ void BM_KululluJets(benchmark::State& state)
         kulullus.push_back(
             bench.spawn(16, kulullu_create, {.ints = {0, 0, 4, 30000, 2, 0, 2, 1}, .x = 120.0f + 300.0f * float(i),
                                              .y = 280.0f}));
+    // Facing left from the right wall: a volley of three every 31 frames, level 2.
+    for (int kind = 0; kind < EMITTER_KINDS; kind++)
+        bench.spawn(16, evegxx_create,
+                    {.ints = {0, kind, 5 * kind, 30, 2, 2, 2, 0, 0}, .x = 600.0f, .y = 200.0f + 50.0f * float(kind)});
     // Kept on land and spitting: past the spit, landed again (sequence 0 from its
     // first key, as a landing leaves it) at the end of a wait.
     auto keep_spitting = [&] {
@@ -84,7 +92,7 @@ void BM_KululluJets(benchmark::State& state)
     }
     bench.sounds.reserve(256);
     bench.strikes.reserve(256);
-    int64_t counted = 0, jets = 0, trails = 0;
+    int64_t counted = 0, jets = 0, trails = 0, shots = 0;
     alloc_count_start();
     for (auto _ : state) {
         sweep();
@@ -93,10 +101,13 @@ void BM_KululluJets(benchmark::State& state)
         counted++;
         jets += ObjectBench::count_made_by(kulullu_jet_create);
         trails += ObjectBench::count_made_by(kulullu_trail_create);
+        for (TaskFn shot : {evegxx_bolt_create, evegxx_spread_create, evegxx_roller_create, evegxx_homer_create})
+            shots += ObjectBench::count_made_by(shot);
     }
     state.counters["allocations/frame"] = benchmark::Counter(double(alloc_count_stop()) / double(counted));
     state.counters["jets alive"] = double(jets) / double(counted);
     state.counters["trail pieces alive"] = double(trails) / double(counted);
+    state.counters["emitter shots alive"] = double(shots) / double(counted);
     state.SetItemsProcessed(counted);
     bench.stop();
 }
