@@ -34,7 +34,7 @@ constexpr uint16_t CELL_MOUNT_TURN = 23;
 constexpr uint16_t CELL_STRIKE = 24, CELL_STRIKE_HIT = 26;
 constexpr uint16_t CELL_CAST = 27, CELL_CAST_GLOW = 29, CELL_CAST_SHOT = 30, CELL_CAST_END = 31;
 constexpr uint16_t CELL_SWOOP = 29, CELL_BRAKE = 19, CELL_BRAKE_LOW = 20;
-constexpr float HOP_BACK = 0.25f, HOP_GRAVITY = 0.25f, HOP_CAP = 7.0f;
+constexpr float HOP_BACK = 0.25f, HOP_GRAVITY = 0.25f, HOP_CAP = 7.0f;  // also the mount's jump
 constexpr float THROW_LIFT = -4.0f, THROW_GRAVITY = 0.112f, THROW_END = 1.5f;
 constexpr float EDGE = 6.0f, RIGHT_EDGE = 594.0f, TOP = 8.0f;
 constexpr float WALK_RIGHT = 600.0f, LOST_BELOW = 460.0f, FLOOR_LINE = 440.0f;
@@ -117,6 +117,7 @@ bool sees_over(Task* t, float top, int32_t height)
     return !coll_rect_solid(from, sy_of(t) + top, int32_t(gap), height);
 }
 
+// The frame counter (work slot 0 of rider and mount) passing the period starts again.
 bool timer_over(Task* t, int32_t period)
 {
     if (++t->work[ANDRAS_WORK_COUNT] <= period)
@@ -194,43 +195,66 @@ void thrown(Task* t)
     dust(t, 1, 40.0f);
 }
 
-bool hop(Task* t)
+// What an airborne step ended in.
+enum class Air : uint8_t { held_at_top, lost, landed, falling };
+
+// One step in the air of the rider's hop or the mount's jump: sideways by dx,
+// kept on the screen (0..600) and pushed out of a wall, then down by vy, kept
+// below the screen's top, lost below 460, pushed down from a ceiling and landed
+// on a floor; vy gains 0.25 a step while below 7.
+Air airborne(Task* t, bool rightward, float dx, float& vy)
 {
-    if (right(t)) {
-        t->x -= HOP_BACK;
-        if (sx_of(t) < 0.0f)
-            t->x = t->draw_x;
-        else if (const float w = coll_wall_distance(nullptr, t, 4, 10, 0, 32, 30); w > 0.0f)
-            t->x += w;
-    } else {
-        t->x += HOP_BACK;
+    if (rightward) {
+        t->x += dx;
         if (sx_of(t) > WALK_RIGHT)
             t->x = t->draw_x + WALK_RIGHT;
         else if (const float w = coll_wall_distance(nullptr, t, 4, 10, 1, 32, 30); w < 0.0f)
             t->x += w;
+    } else {
+        t->x -= dx;
+        if (sx_of(t) < 0.0f)
+            t->x = t->draw_x;
+        else if (const float w = coll_wall_distance(nullptr, t, 4, 10, 0, 32, 30); w > 0.0f)
+            t->x += w;
     }
-    float& vy = t->floats[ANDRAS_FLOAT_STEP];
     t->y += vy;
     if (sy_of(t) < 0.0f) {
         t->y = t->draw_y;
-        return true;
+        return Air::held_at_top;
     }
     if (sy_of(t) > LOST_BELOW)
-        return false;
+        return Air::lost;
     if (const float c = coll_ceiling_distance(t, 5, 10, 30); c > 0.0f)
         t->y += c;
     const float d = coll_floor_distance(nullptr, t, 5, 10, 30, 30);
     if (d < 0.0f) {
         t->y += d;
+        return Air::landed;
+    }
+    if (vy < HOP_CAP)
+        vy += HOP_GRAVITY;
+    return Air::falling;
+}
+
+// The hop goes backward.
+bool hop(Task* t)
+{
+    float& vy = t->floats[ANDRAS_FLOAT_STEP];
+    switch (airborne(t, !right(t), HOP_BACK, vy)) {
+    case Air::lost:
+        return false;
+    case Air::landed:
         t->state = ANDRAS_STRIKING;
         t->work[ANDRAS_WORK_COUNT] = 0;
         t->anim_seq = CELL_STANDING;
         creature_play(SOUND_LAND);
         dust(t, 0, 20.0f);
-    } else {
-        if (vy < HOP_CAP)
-            vy += HOP_GRAVITY;
+        break;
+    case Air::falling:
         t->anim_seq = vy >= 0.0f ? CELL_FALLING : CELL_RISING;
+        break;
+    default:
+        break;
     }
     return true;
 }
@@ -765,14 +789,6 @@ bool mount_right(const Task* m)
     return m->work[ANDRAS_MOUNT_WORK_FACING] != 0;
 }
 
-bool mount_timer_over(Task* m, int32_t period)
-{
-    if (++m->work[ANDRAS_MOUNT_WORK_COUNT] <= period)
-        return false;
-    m->work[ANDRAS_MOUNT_WORK_COUNT] = 0;
-    return true;
-}
-
 uint8_t mount_move(Task* m, float distance)
 {
     const CreatureRect& f = MOUNT_FEET;
@@ -826,7 +842,7 @@ void carry(Task* m, Task* rider)
         m->work[ANDRAS_MOUNT_WORK_TURN_STEP] = 0;
     } else {
         rider->anim_seq = CELL_RIDING;
-        if (mount_timer_over(m, m->work[ANDRAS_MOUNT_WORK_WALK_PERIOD]))
+        if (timer_over(m, m->work[ANDRAS_MOUNT_WORK_WALK_PERIOD]))
             m->anim_seq = m->anim_seq >= MOUNT_LAST_WALK ? 0 : uint16_t(m->anim_seq + 1);
     }
     seat(m, rider);
@@ -842,7 +858,7 @@ void turn_with_rider(Task* m, Task* rider)
         m->work[ANDRAS_MOUNT_WORK_COUNT] = 0;
         return;
     }
-    if (mount_timer_over(m, m->work[ANDRAS_MOUNT_WORK_WALK_PERIOD])) {
+    if (timer_over(m, m->work[ANDRAS_MOUNT_WORK_WALK_PERIOD])) {
         const int32_t step = ++m->work[ANDRAS_MOUNT_WORK_TURN_STEP];
         if (step == 1) {
             creature_turn(m);
@@ -876,7 +892,7 @@ void charge(Task* m)
         }
         return;
     }
-    if (mount_timer_over(m, m->work[ANDRAS_MOUNT_WORK_RUN_PERIOD]))
+    if (timer_over(m, m->work[ANDRAS_MOUNT_WORK_RUN_PERIOD]))
         m->anim_seq = m->anim_seq >= MOUNT_RUN_LAST || m->anim_seq < MOUNT_RUN_FIRST ? MOUNT_RUN_FIRST
                                                                                      : uint16_t(m->anim_seq + 1);
     v += (cap - v) * 0.25f;
@@ -891,7 +907,7 @@ void charge(Task* m)
 
 void wall_turn(Task* m)
 {
-    if (!mount_timer_over(m, m->work[ANDRAS_MOUNT_WORK_RUN_PERIOD]))
+    if (!timer_over(m, m->work[ANDRAS_MOUNT_WORK_RUN_PERIOD]))
         return;
     const int32_t step = ++m->work[ANDRAS_MOUNT_WORK_TURN_STEP];
     if (step == 1) {
@@ -926,37 +942,15 @@ void mount_brake(Task* m, Task* rider)
 
 bool mount_jump(Task* m)
 {
-    const float v = m->floats[ANDRAS_MOUNT_FLOAT_SPEED];
-    if (mount_right(m)) {
-        m->x += v;
-        if (sx_of(m) > WALK_RIGHT)
-            m->x = m->draw_x + WALK_RIGHT;
-        else if (const float w = coll_wall_distance(nullptr, m, 4, 10, 1, 32, 30); w < 0.0f)
-            m->x += w;
-    } else {
-        m->x -= v;
-        if (sx_of(m) < 0.0f)
-            m->x = m->draw_x;
-        else if (const float w = coll_wall_distance(nullptr, m, 4, 10, 0, 32, 30); w > 0.0f)
-            m->x += w;
-    }
-    float& vy = m->floats[ANDRAS_MOUNT_FLOAT_FALL];
-    m->y += vy;
-    if (sy_of(m) < 0.0f) {
-        m->y = m->draw_y;
-        return true;
-    }
-    if (sy_of(m) > LOST_BELOW)
+    switch (airborne(m, mount_right(m), m->floats[ANDRAS_MOUNT_FLOAT_SPEED], m->floats[ANDRAS_MOUNT_FLOAT_FALL])) {
+    case Air::lost:
         return false;
-    if (const float c = coll_ceiling_distance(m, 5, 10, 30); c > 0.0f)
-        m->y += c;
-    const float d = coll_floor_distance(nullptr, m, 5, 10, 30, 30);
-    if (d < 0.0f) {
+    case Air::landed:
         to_charge(m, MOUNT_RUN_FIRST);
-        m->y += d;
         dust(m, 0, 30.0f);
-    } else if (vy < HOP_CAP) {
-        vy += HOP_GRAVITY;
+        break;
+    default:
+        break;
     }
     return true;
 }

@@ -12,6 +12,7 @@
 #include "creatures/andras.h"
 #include "creatures/pattern.h"
 #include "creatures_env.h"
+#include "world/flags.h"
 
 namespace {
 
@@ -21,10 +22,14 @@ struct AndrasTest : CreatureTest {
     // p0 facing, p1 drop 3, p2 level L, p3 life 6, p4 contact 4, p5 flag 9, p6 shot
     // damage 7, p7 mount level M, p8 mount life 5, p9 mount contact 2, p10 mount
     // flag 11, p11 shot speed 1. Placed at y 380 the mount stands on the floor.
-    Task* make(float x, int32_t facing, int32_t level = 1, int32_t mount_level = 1)
+    Task* make(float x, int32_t facing, int32_t level = 1, int32_t mount_level = 1,
+               std::vector<PlacementFlagOp> actions = {})
     {
-        return bench.place(
-            {.type = 110, .params = {facing, 3, level, 6, 4, 9, 7, mount_level, 5, 2, 11, 1}, .x = x, .y = 380});
+        return bench.place({.type = 110,
+                            .params = {facing, 3, level, 6, 4, 9, 7, mount_level, 5, 2, 11, 1},
+                            .actions = actions,
+                            .x = x,
+                            .y = 380});
     }
     static Task* mount() { return only(andras_mount_create); }
     // Thrown by the mount's end, then up to its flight.
@@ -226,6 +231,23 @@ TEST_F(AndrasTest, ABlocksBlowHurtsItOnlyOnTheGroundOrTheMount)
         task_kill(r);
         task_kill(mount());
     }
+}
+
+TEST_F(AndrasTest, ARiderStruckDownOnItsMountIsDefeatedOnceWhileTheMountStillCarriesIt)
+{
+    constexpr uint16_t DEFEATS = 2101;
+    Task* r = make(300, 0, 1, 1, {{DEFEATS, FLAG_OP_ADD, 1}});
+    Task* m = mount();
+    bench.step();
+    weapon(r->x + 10, r->y, 20, 10, 99);  // above the mount's body
+    bench.step();
+    weapons_away();
+    ASSERT_EQ(r->state, ANDRAS_DYING);
+    EXPECT_GT(frames_until_end(r, 40), 0);
+    EXPECT_EQ(flag(DEFEATS), 1) << "its placement's actions ran once";
+    bench.step();
+    EXPECT_EQ(m->state, ANDRAS_MOUNT_CHARGING) << "the mount lives on, riderless";
+    EXPECT_EQ(m->life, 5);
 }
 
 }  // namespace
