@@ -2,6 +2,7 @@
 
 #include "creatures/ambient_walker.h"
 #include "creatures/amon.h"
+#include "creatures/andras.h"
 #include "creatures/abaoaqu.h"
 #include "creatures/argus.h"
 #include "creatures/aspic.h"
@@ -211,7 +212,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     obj_type_pending_create,  // 107 anubis_create
     assassin_create,  // 108 assassin_create
     abaoaqu_create,  // 109 abaoaqu_create
-    obj_type_pending_create,  // 110 andras_create
+    andras_create,  // 110 andras_create
     obj_type_pending_create,  // 111 chonchon_create
     obj_type_pending_create,  // 112 cyclops_create
     obj_type_pending_create,  // 113 vimana_create
