@@ -13,6 +13,7 @@
 #include "creatures/blackdog.h"
 #include "creatures/blob.h"
 #include "creatures/bonnacon.h"
+#include "creatures/cailleach.h"
 #include "creatures/cait_sith.h"
 #include "creatures/caster.h"
 #include "creatures/cockatrice.h"
@@ -195,7 +196,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     obj_type_pending_create,  //  97 chi_you_create
     obj_type_pending_create,  //  98 toujin_create
     obj_type_pending_create,  //  99 di_hong_create
-    obj_type_pending_create,  // 100 cailleach_create
+    cailleach_create,  // 100 cailleach_create
     obj_type_pending_create,  // 101 keselanpatharan_create
     obj_type_pending_create,  // 102 hakutaku_create
     obj_type_pending_create,  // 103 kamaitachi_create
