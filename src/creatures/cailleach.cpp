@@ -119,15 +119,6 @@ float screen_y(const Task* t)
     return t->y - t->draw_y;
 }
 
-bool alpha_fade(Task* t)
-{
-    if (creature_alpha(t) == 0)
-        return false;
-    for (auto& c : t->sprite.corner_colours)
-        c[3] = uint8_t(c[3] > CREATURE_FADE_STEP ? c[3] - CREATURE_FADE_STEP : 0);
-    return true;
-}
-
 void red_decay(Task* t)
 {
     if (t->sprite.corner_colours[0][0] == 0)
@@ -396,7 +387,6 @@ void shatter(Task* t)
     }
     creature_play(SOUND_SHATTER);
     creature_play(SOUND_BREAK);
-    slot_release(t, t->life);
 }
 
 }  // namespace
@@ -441,10 +431,13 @@ bool cailleach_spell_update(Task* t)
         if (clock > STAND_FRAMES)
             t->state = CAILLEACH_SPELL_SHATTERING;
         return true;
-    default:
-        if (creature_alpha(t) == FULL)
+    default: {
+        // The first shattering frame breaks it up and releases the slot.
+        const bool first = creature_alpha(t) == FULL;
+        if (first)
             shatter(t);
-        return alpha_fade(t);
+        return creature_dying_step(t, first);
+    }
     }
 }
 
@@ -554,7 +547,7 @@ bool cailleach_shard_update(Task* t)
             t->state = 1;
         return true;
     }
-    return alpha_fade(t);
+    return creature_dying_step(t, false);
 }
 
 void cailleach_shard_draw(Task* t)

@@ -36,6 +36,7 @@
 #include "creatures/jyoka.h"
 #include "creatures/marchosias.h"
 #include "creatures/kakouju.h"
+#include "creatures/keselanpatharan.h"
 #include "creatures/kulullu.h"
 #include "creatures/maskman.h"
 #include "creatures/mudman_spawner.h"
@@ -197,7 +198,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     obj_type_pending_create,  //  98 toujin_create
     obj_type_pending_create,  //  99 di_hong_create
     cailleach_create,  // 100 cailleach_create
-    obj_type_pending_create,  // 101 keselanpatharan_create
+    keselanpatharan_create,  // 101 keselanpatharan_create
     obj_type_pending_create,  // 102 hakutaku_create
     obj_type_pending_create,  // 103 kamaitachi_create
     obj_type_pending_create,  // 104 minianubis_create
