@@ -200,4 +200,30 @@ TEST_F(CailleachPillarTest, ReachingTheViewEdgeInTerrainEndsWithoutPillar)
     EXPECT_EQ(count(cailleach_shard_create), 0u);
 }
 
+struct CailleachPillarDrawTest : CailleachPillarTest {
+    CailleachPillarDrawTest() { with_device = true; }
+};
+
+// Pointing right, the upright pillar is turned a quarter clockwise about its
+// base point: the quads lie along +x from it, one per segment.
+TEST_F(CailleachPillarDrawTest, PillarDrawsOneQuadPerSegmentTurnedAboutItsBase)
+{
+    Task* t = pillar_pointing_right(4);  // one segment a frame
+    bench.step(6 + 6);
+    ASSERT_EQ(t->work[CAILLEACH_SPELL_WORK_SEGMENTS], 5);
+    const BenchDraw* pillar = nullptr;
+    for (const BenchDraw& d : bench.draws())
+        if (d.quad_count() == 5)
+            pillar = &d;
+    ASSERT_NE(pillar, nullptr);
+    EXPECT_EQ(pillar->blend, 2);
+    float right_most = 0.0f;
+    for (size_t q = 0; q < 5; q++)
+        for (int c = 0; c < 4; c++) {
+            EXPECT_GE(pillar->quad(q)[c].x, 200.0f - 40.5f);
+            right_most = std::max(right_most, pillar->quad(q)[c].x);
+        }
+    EXPECT_NEAR(right_most, 200.0f + 68.0f + 26.0f * 3, 1.0f) << "the top's far edge, 146 px up the pillar";
+}
+
 }  // namespace
