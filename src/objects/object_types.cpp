@@ -16,6 +16,7 @@
 #include "creatures/blob.h"
 #include "creatures/bonnacon.h"
 #include "creatures/buer.h"
+#include "creatures/cailleach.h"
 #include "creatures/cait_sith.h"
 #include "creatures/caster.h"
 #include "creatures/cockatrice.h"
@@ -41,6 +42,7 @@
 #include "creatures/jyoka.h"
 #include "creatures/marchosias.h"
 #include "creatures/kakouju.h"
+#include "creatures/keselanpatharan.h"
 #include "creatures/kulullu.h"
 #include "creatures/maskman.h"
 #include "creatures/mudman_spawner.h"
@@ -202,8 +204,8 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     obj_type_pending_create,  //  97 chi_you_create
     obj_type_pending_create,  //  98 toujin_create
     obj_type_pending_create,  //  99 di_hong_create
-    obj_type_pending_create,  // 100 cailleach_create
-    obj_type_pending_create,  // 101 keselanpatharan_create
+    cailleach_create,  // 100 cailleach_create
+    keselanpatharan_create,  // 101 keselanpatharan_create
     hakutaku_create,  // 102 hakutaku_create
     obj_type_pending_create,  // 103 kamaitachi_create
     obj_type_pending_create,  // 104 minianubis_create
