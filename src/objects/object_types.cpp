@@ -27,6 +27,7 @@
 #include "creatures/falling_scenery.h"
 #include "creatures/evegxx.h"
 #include "creatures/ghost.h"
+#include "creatures/jumboghost.h"
 #include "creatures/girtablilu.h"
 #include "creatures/gozu_mezu.h"
 #include "creatures/sheet_walker.h"
@@ -133,7 +134,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     obj_type_pending_create,  //  29 noduchi_create
     obj_type_pending_create,  //  30 rockhand_create
     ghost_spawner_create,  //  31 ghost_spawner_create
-    obj_type_pending_create,  //  32 jumboghost_create
+    jumboghost_create,  //  32 jumboghost_create
     obj_type_pending_create,  //  33 skeltonl_create
     fx_effect_sprite_create,  //  34 fx_effect_sprite_create
     fx_particle_emitter_create,  //  35 fx_particle_emitter_create
