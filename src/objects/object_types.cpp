@@ -26,6 +26,7 @@
 #include "creatures/enkidu.h"
 #include "creatures/falling_scenery.h"
 #include "creatures/evegxx.h"
+#include "creatures/chonchon.h"
 #include "creatures/ghost.h"
 #include "creatures/jumboghost.h"
 #include "creatures/girtablilu.h"
@@ -213,7 +214,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     assassin_create,  // 108 assassin_create
     abaoaqu_create,  // 109 abaoaqu_create
     obj_type_pending_create,  // 110 andras_create
-    obj_type_pending_create,  // 111 chonchon_create
+    chonchon_create,  // 111 chonchon_create
     obj_type_pending_create,  // 112 cyclops_create
     obj_type_pending_create,  // 113 vimana_create
     gim_static_sprite_create,  // 114 gim_static_sprite_create
