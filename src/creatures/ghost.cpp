@@ -519,18 +519,24 @@ void ghost_draw(Task* t)
         anim_draw_cell(GHOST_SET, t->anim_seq, t, 0, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f, bob(t));
         return;
     }
+    ghost_glow_draw(t, GLOW_U, GLOW_V, GLOW_SIZE, t->floats[GHOST_FLOAT_COPY_SCALE], t->work[GHOST_WORK_COPY_ALPHA],
+                    bob(t));
+}
+
+void ghost_glow_draw(Task* t, float u, float v, float size, float copy_scale, int32_t copy_alpha, float bob)
+{
     gx_set_blend_preset(4);
     SpriteRecord* s = &t->sprite;
     sprite_bind_texture(s);
     gx_begin(GX_QUADS, 8);
-    sprite_set_uv_keep_size(s, GLOW_U, GLOW_V, GLOW_SIZE, GLOW_SIZE);
-    s->width = s->height = GLOW_SIZE;
-    const float sx = screen_x(t), sy = screen_y(t) + bob(t);
-    sprite_emit_quad(s, sx, sy, t->z, creature_alpha(t), t->orient);
-    const float size = GLOW_SIZE * t->floats[GHOST_FLOAT_COPY_SCALE];
+    sprite_set_uv_keep_size(s, u, v, size, size);
     s->width = s->height = size;
-    sprite_emit_quad(s, sx + GLOW_SIZE / 2.0f - size / 2.0f, sy + GLOW_SIZE / 2.0f - size / 2.0f, t->z,
-                     uint8_t(t->work[GHOST_WORK_COPY_ALPHA]), t->orient);
+    const float sx = screen_x(t), sy = screen_y(t) + bob;
+    sprite_emit_quad(s, sx, sy, t->z, creature_alpha(t), t->orient);
+    const float grown = size * copy_scale;
+    s->width = s->height = grown;
+    sprite_emit_quad(s, sx + size / 2.0f - grown / 2.0f, sy + size / 2.0f - grown / 2.0f, t->z, uint8_t(copy_alpha),
+                     t->orient);
     gx_end();
 }
 

@@ -95,6 +95,10 @@ void ghost_roamer_steer(Task* t);
 void ghost_create(Task* t);
 bool ghost_update(Task* t);
 void ghost_draw(Task* t);
+// The dying glow: the body's square picture at (u, v) of the sprite's sheet at
+// the body's alpha, under a copy grown by copy_scale about its centre at
+// copy_alpha; additive, shifted down by the bob.
+void ghost_glow_draw(Task* t, float u, float v, float size, float copy_scale, int32_t copy_alpha, float bob);
 // Moves by the velocity, held in 0..600 x 20..420 of the screen; true near the
 // edge it heads for.
 bool ghost_move_in_screen(Task* t);

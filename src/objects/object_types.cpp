@@ -28,7 +28,9 @@
 #include "creatures/enkidu.h"
 #include "creatures/falling_scenery.h"
 #include "creatures/evegxx.h"
+#include "creatures/chonchon.h"
 #include "creatures/ghost.h"
+#include "creatures/jumboghost.h"
 #include "creatures/girtablilu.h"
 #include "creatures/gozu_mezu.h"
 #include "creatures/sheet_walker.h"
@@ -136,7 +138,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     obj_type_pending_create,  //  29 noduchi_create
     obj_type_pending_create,  //  30 rockhand_create
     ghost_spawner_create,  //  31 ghost_spawner_create
-    obj_type_pending_create,  //  32 jumboghost_create
+    jumboghost_create,  //  32 jumboghost_create
     obj_type_pending_create,  //  33 skeltonl_create
     fx_effect_sprite_create,  //  34 fx_effect_sprite_create
     fx_particle_emitter_create,  //  35 fx_particle_emitter_create
@@ -215,7 +217,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     assassin_create,  // 108 assassin_create
     abaoaqu_create,  // 109 abaoaqu_create
     andras_create,  // 110 andras_create
-    obj_type_pending_create,  // 111 chonchon_create
+    chonchon_create,  // 111 chonchon_create
     obj_type_pending_create,  // 112 cyclops_create
     obj_type_pending_create,  // 113 vimana_create
     gim_static_sprite_create,  // 114 gim_static_sprite_create
