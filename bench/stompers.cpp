@@ -5,7 +5,6 @@
 // what it meets (lives are large enough for the whole run). Measured over 300
 // frames after the first shots: the CPU time of a frame and the heap
 // allocations it makes (there must be none).
-#include <string>
 
 #include <benchmark/benchmark.h>
 
@@ -16,6 +15,7 @@
 #include "creatures/behemoth.h"
 #include "render/view.h"
 #include "support/alloc_count.h"
+#include "support/bench_frames.h"
 #include "support/mdd_writer.h"
 #include "support/object_bench.h"
 #include "world/hitbox.h"
@@ -49,15 +49,7 @@ void BM_Stompers(benchmark::State& state)
     bench.anim_grid(ASSASSIN_SET, 12, 40, 40, 12, 0, 160);
     bench.anim_grid(BEHEMOTH_SET, 20, 40, 60, 10, 0, 200);
     foreground_depth = 20;
-    std::string picture = "\n";
-    for (int row = 20; row <= 44; row++) {
-        std::string line(64, '.');
-        line[0] = line[1] = line[62] = line[63] = '#';
-        if (row == 44)
-            line.assign(64, '#');
-        picture += line + "\n";
-    }
-    bench.show_room(picture.c_str(), {}, 0, 20);
+    bench.show_room(bench_walled_floor().c_str(), {}, 0, 20);
     bench.player(300, 390);  // in the air: the assassins find their place
     bench.spawn(16, argus_create, {.ints = {0, 0, LIFE, 2, 0, 0}, .x = 20.0f, .y = 240.0f});
     // Shooting often: the draw comes after 240 walking frames, so start them there.

@@ -9,21 +9,14 @@
 #include <benchmark/benchmark.h>
 
 #include "support/alloc_count.h"
+#include "support/bench_frames.h"
 #include "support/object_bench.h"
 #include "world/hitbox.h"
 
-// Rows 20..44 of the first screen: walls two cells thick at both sides, the floor in row 44.
+// The walled floor most object benches stand on, shown from row 20.
 inline void bench_walled_floor(ObjectBench& bench)
 {
-    std::string picture = "\n";
-    for (int row = 20; row <= 44; row++) {
-        std::string line(64, '.');
-        line[0] = line[1] = line[62] = line[63] = '#';
-        if (row == 44)
-            line.assign(64, '#');
-        picture += line + "\n";
-    }
-    bench.show_room(picture.c_str(), {}, 0, 20);
+    bench.show_room(bench_walled_floor().c_str(), {}, 0, 20);
 }
 
 // The warm-up, then the counted frames; the counter "allocations/frame" and the
