@@ -51,6 +51,7 @@
 #include "creatures/floating_eye.h"
 #include "creatures/senounoshi.h"
 #include "creatures/nuckelavee.h"
+#include "creatures/pan.h"
 #include "creatures/urmahlullu.h"
 #include "creatures/walking_villager.h"
 #include "effects/fx.h"
@@ -181,7 +182,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     creature77_create,  //  77 creature77_create
     obj_type_pending_create,  //  78 tai_sui_create
     obj_type_pending_create,  //  79 hun_dun_create
-    obj_type_pending_create,  //  80 pan_create
+    pan_create,  //  80 pan_create
     hanuman_create,  //  81 hanuman_create
     enkidu_create,  //  82 enkidu_create
     marchosias_create,  //  83 marchosias_create
