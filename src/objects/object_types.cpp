@@ -56,6 +56,8 @@
 #include "creatures/floating_eye.h"
 #include "creatures/senounoshi.h"
 #include "creatures/nuckelavee.h"
+#include "creatures/monocoli.h"
+#include "creatures/pan.h"
 #include "creatures/urmahlullu.h"
 #include "creatures/walking_villager.h"
 #include "effects/fx.h"
@@ -180,13 +182,13 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     gozu_mezu_create,  //  71 gozu_mezu_create
     bonnacon_create,  //  72 bonnacon_create
     obj_type_pending_create,  //  73 hushigihanamodoki_create
-    obj_type_pending_create,  //  74 monocoli_create
+    monocoli_create,  //  74 monocoli_create
     obj_type_pending_create,  //  75 jiang_shi_create
     senounoshi_create,  //  76 senounoshi_create
     creature77_create,  //  77 creature77_create
     obj_type_pending_create,  //  78 tai_sui_create
     obj_type_pending_create,  //  79 hun_dun_create
-    obj_type_pending_create,  //  80 pan_create
+    pan_create,  //  80 pan_create
     hanuman_create,  //  81 hanuman_create
     enkidu_create,  //  82 enkidu_create
     marchosias_create,  //  83 marchosias_create
