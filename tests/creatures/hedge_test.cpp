@@ -12,6 +12,7 @@
 #include "creatures/pattern.h"
 #include "creatures_env.h"
 #include "effects/fx.h"
+#include "render/anim_file.h"
 
 namespace {
 
@@ -289,6 +290,43 @@ TEST_F(HedgeTest, DefeatedShowsCell15AndFades)
     bench.step();
     EXPECT_EQ(t->anim_seq, HEDGE_DEAD_CELL);
     EXPECT_GT(frames_until_end(t, 40), 0);
+}
+
+}  // namespace
+
+namespace {
+
+struct HedgeDrawTest : HedgeTest {
+    HedgeDrawTest() { with_device = true; }
+    std::vector<const BenchDraw*> enemy_draws() const
+    {
+        std::vector<const BenchDraw*> found;
+        for (const BenchDraw& d : bench.draws())
+            if (d.texture == ObjectBench::system_texture_names[2])
+                found.push_back(&d);
+        return found;
+    }
+};
+
+TEST_F(HedgeDrawTest, LookingAroundStandsOnCell8InOneBatch)
+{
+    anim_set_by_id(HEDGE_SET)->cells[8].height = 24;
+    Task* t = make(200, 1, 2);
+    t->work[HEDGE_WORK_WALKED] = 180;
+    bench.seed(uint32_t(ObjectBench::rng_seed_giving(10, 1)));
+    bench.step();
+    ASSERT_EQ(t->state, HEDGE_LOOKING);
+    bench.step();
+    const auto draws = enemy_draws();
+    ASSERT_EQ(draws.size(), 1u);
+    ASSERT_EQ(draws[0]->quad_count(), 2u);
+    const GpuVertex* base = draws[0]->quad(0);
+    const GpuVertex* head = draws[0]->quad(1);
+    EXPECT_NEAR(base[0].y, t->y + 41.0f - 24.0f, 0.5f);  // its foot on the creature's floor line
+    EXPECT_NEAR(base[3].y - base[0].y, 24.0f, 0.01f);
+    EXPECT_NEAR(head[0].y, t->y - 8.0f, 0.5f);
+    EXPECT_LT(base[0].u, base[1].u);  // cell 8 unmirrored
+    EXPECT_GT(head[0].u, head[1].u);  // the head as the creature faces (right: mirrored)
 }
 
 }  // namespace
