@@ -94,14 +94,6 @@ float screen_y(const Task* t)
     return t->y - t->draw_y;
 }
 
-bool timer_over(Task* t, int32_t delay)
-{
-    if (t->work[CREATURE_WORK_TIMER] <= delay)
-        return false;
-    t->work[CREATURE_WORK_TIMER] = 0;
-    return true;
-}
-
 void set_velocity(Task* t, float vx, float vy)
 {
     t->floats[HEDGE_FLOAT_VX] = vx;
@@ -300,7 +292,7 @@ void walking(Task* t)
         t->work[CREATURE_WORK_TIMER] = 0;
         return;
     }
-    if (timer_over(t, t->work[HEDGE_WORK_DELAY]))
+    if (creature_timer_over(t, t->work[HEDGE_WORK_DELAY]))
         next_walk_cell(t);
     if (t->work[HEDGE_WORK_WALKED] <= WALK_DRAW_AFTER)
         return;
@@ -319,7 +311,7 @@ void walking(Task* t)
 
 void turning(Task* t)
 {
-    if (!timer_over(t, t->work[HEDGE_WORK_DELAY]))
+    if (!creature_timer_over(t, t->work[HEDGE_WORK_DELAY]))
         return;
     if (--t->anim_seq > LOOK_BASE_CELL)
         return;
@@ -330,7 +322,7 @@ void turning(Task* t)
 
 void looking(Task* t)
 {
-    if (!timer_over(t, LOOK_STEP))
+    if (!creature_timer_over(t, LOOK_STEP))
         return;
     const int32_t n = ++t->work[HEDGE_WORK_WALKED];
     if (n == 2) {
@@ -355,7 +347,7 @@ void looking(Task* t)
 
 void curling(Task* t)
 {
-    if (timer_over(t, t->work[HEDGE_WORK_DELAY]) && ++t->anim_seq == HEDGE_BALL_CELL) {
+    if (creature_timer_over(t, t->work[HEDGE_WORK_DELAY]) && ++t->anim_seq == HEDGE_BALL_CELL) {
         t->floats[HEDGE_FLOAT_SPIN] = 0.0f;
         t->work[HEDGE_WORK_SURFACE] = HEDGE_FLOOR;
         t->y += 10.0f;
@@ -393,7 +385,7 @@ void rolling(Task* t)
 
 void dropping(Task* t)
 {
-    if (t->anim_seq > CURL_CELL && timer_over(t, t->work[HEDGE_WORK_DELAY]))
+    if (t->anim_seq > CURL_CELL && creature_timer_over(t, t->work[HEDGE_WORK_DELAY]))
         t->anim_seq--;
     float& vx = t->floats[HEDGE_FLOAT_VX];
     float& vy = t->floats[HEDGE_FLOAT_VY];
@@ -435,7 +427,7 @@ void dropping(Task* t)
 
 void sliding(Task* t)
 {
-    if (t->anim_seq > TURN_CELL && timer_over(t, t->work[HEDGE_WORK_DELAY]))
+    if (t->anim_seq > TURN_CELL && creature_timer_over(t, t->work[HEDGE_WORK_DELAY]))
         t->anim_seq--;
     float& roll = t->floats[HEDGE_FLOAT_ROLL];
     roll -= SLIDE_LOSS;
@@ -605,7 +597,7 @@ bool hedge_update(Task* t)
     case HEDGE_SLIDING: sliding(t); break;
     case HEDGE_AIRBORNE: return airborne(t);
     case HEDGE_UNCURLED:
-        if (timer_over(t, t->work[HEDGE_WORK_DELAY])) {
+        if (creature_timer_over(t, t->work[HEDGE_WORK_DELAY])) {
             t->state = HEDGE_WALKING;
             t->work[CREATURE_WORK_FACING] = t->orient != 0 ? 1 : 0;
         }

@@ -37,6 +37,7 @@
 #include "creatures/gyojinhonnin.h"
 #include "creatures/hakutaku.h"
 #include "creatures/hedge.h"
+#include "creatures/hippocamp.h"
 #include "creatures/hanuman.h"
 #include "creatures/jyoka.h"
 #include "creatures/marchosias.h"
@@ -157,7 +158,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     obj_type_pending_create,  //  52 creature52_create
     gyojin_create,  //  53 gyojin_create
     gyojinhonnin_create,  //  54 gyojinhonnin_create
-    obj_type_pending_create,  //  55 hippocamp_create
+    hippocamp_create,  //  55 hippocamp_create
     obj_type_pending_create,  //  56 kraken_create
     obj_type_pending_create,  //  57 waterleaper_create
     nuckelavee_create,  //  58 nuckelavee_create
