@@ -130,6 +130,15 @@ inline void creature_spawn_at(float x, float y)
     world_spawn_at(x, y);
 }
 
+// The frame timer has passed the delay: it restarts, and the creature takes its next step.
+inline bool creature_timer_over(Task* t, int32_t delay)
+{
+    if (t->work[CREATURE_WORK_TIMER] <= delay)
+        return false;
+    t->work[CREATURE_WORK_TIMER] = 0;
+    return true;
+}
+
 // Turns the creature round: the facing word and the mirror bit flip together.
 void creature_turn(Task* t);
 

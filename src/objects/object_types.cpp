@@ -40,6 +40,8 @@
 #include "creatures/gyojin.h"
 #include "creatures/gyojinhonnin.h"
 #include "creatures/hakutaku.h"
+#include "creatures/hedge.h"
+#include "creatures/hippocamp.h"
 #include "creatures/hanuman.h"
 #include "creatures/jyoka.h"
 #include "creatures/marchosias.h"
@@ -146,7 +148,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     fx_particle_emitter_create,  //  35 fx_particle_emitter_create
     ghost_create,  //  36 ghost_create
     fx_dust_cloud_create,  //  37 fx_dust_cloud_create
-    obj_type_pending_create,  //  38 hedge_create
+    hedge_create,  //  38 hedge_create
     cait_sith_create,  //  39 cait_sith_create
     bennu_create,  //  40 bennu_create
     mask_create,  //  41 mask_create
@@ -163,7 +165,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     obj_type_pending_create,  //  52 creature52_create
     gyojin_create,  //  53 gyojin_create
     gyojinhonnin_create,  //  54 gyojinhonnin_create
-    obj_type_pending_create,  //  55 hippocamp_create
+    hippocamp_create,  //  55 hippocamp_create
     obj_type_pending_create,  //  56 kraken_create
     obj_type_pending_create,  //  57 waterleaper_create
     nuckelavee_create,  //  58 nuckelavee_create
