@@ -268,7 +268,7 @@ void fireball_cycle(Task* t)
 {
     if (++t->work[AMON_FIREBALL_WORK_COUNT] > FIREBALL_CELL_FRAMES) {
         t->work[AMON_FIREBALL_WORK_COUNT] = 0;
-        t->anim_seq = t->anim_seq >= CELL_FIREBALL_LAST ? CELL_FIREBALL : uint16_t(t->anim_seq + 1);
+        t->anim_seq = t->anim_seq >= CELL_FIREBALL_LAST ? uint16_t(CELL_FIREBALL) : uint16_t(t->anim_seq + 1);
     }
 }
 

@@ -286,7 +286,7 @@ void lunging(Task* t)
     n++;
     if (t->anim_seq >= CELL_LUNGE && t->anim_seq <= CELL_LUNGE_LAST) {
         if (n > t->work[ASSASSIN_WORK_PACE]) {
-            t->anim_seq = t->anim_seq == CELL_LUNGE_LAST ? CELL_STAND : uint16_t(t->anim_seq + 1);
+            t->anim_seq = t->anim_seq == CELL_LUNGE_LAST ? uint16_t(CELL_STAND) : uint16_t(t->anim_seq + 1);
             n = 0;
         }
     } else {

@@ -326,9 +326,9 @@ void climbing(Task* t)
     case COLL_VPROBE_STOPPED:
         if (period_over(t)) {
             if (down)
-                t->anim_seq = t->anim_seq <= CELL_CLIMB ? CELL_CLIMB_LAST : uint16_t(t->anim_seq - 1);
+                t->anim_seq = t->anim_seq <= CELL_CLIMB ? uint16_t(CELL_CLIMB_LAST) : uint16_t(t->anim_seq - 1);
             else
-                t->anim_seq = t->anim_seq >= CELL_CLIMB_LAST ? CELL_CLIMB : uint16_t(t->anim_seq + 1);
+                t->anim_seq = t->anim_seq >= CELL_CLIMB_LAST ? uint16_t(CELL_CLIMB) : uint16_t(t->anim_seq + 1);
         }
         break;
     case COLL_VPROBE_LANDED:

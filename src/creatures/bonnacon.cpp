@@ -291,7 +291,7 @@ bool bonnacon_shot_update(Task* t)
         return false;
     if (++t->work[CREATURE_WORK_TIMER] > t->work[BONNACON_SHOT_WORK_DELAY]) {
         t->work[CREATURE_WORK_TIMER] = 0;
-        t->anim_seq = t->anim_seq == BONNACON_SHOT_CELL ? uint16_t(BONNACON_SHOT_CELL + 1) : BONNACON_SHOT_CELL;
+        t->anim_seq = t->anim_seq == BONNACON_SHOT_CELL ? uint16_t(BONNACON_SHOT_CELL + 1) : uint16_t(BONNACON_SHOT_CELL);
     }
     return true;
 }

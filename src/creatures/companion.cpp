@@ -214,7 +214,7 @@ void firing(Task* t)
         start_leaving(t);
     } else if (!(flag_words[2] & CREATURE145_FW2_SCRIPTED) && t->work[CREATURE145_CWORK_TURN_PHASE] == 0) {
         t->work[CREATURE145_CWORK_SHOT_FRAMES]++;
-        const int32_t k = equipment_table ? equipment_table[EQUIP_SLOT_SUB_WEAPON] : INV_EMPTY_SLOT;
+        const int32_t k = equipment_table ? equipment_table[EQUIP_SLOT_SUB_WEAPON] : int32_t(INV_EMPTY_SLOT);
         if (k >= SUB_FIRST && k <= SUB_LAST) {
             armed = 1;
             fire(t, k);

@@ -280,7 +280,7 @@ bool gyojin_shot_update(Task* t)
 {
     obj_refresh_scroll(t);
     if (++t->work[CREATURE_WORK_TIMER] > BUBBLE_CELL_DELAY) {
-        t->anim_seq = t->anim_seq == GYOJIN_BUBBLE_CELL ? uint16_t(GYOJIN_BUBBLE_CELL + 1) : GYOJIN_BUBBLE_CELL;
+        t->anim_seq = t->anim_seq == GYOJIN_BUBBLE_CELL ? uint16_t(GYOJIN_BUBBLE_CELL + 1) : uint16_t(GYOJIN_BUBBLE_CELL);
         t->work[CREATURE_WORK_TIMER] = 0;
     }
     float& sideways = t->floats[GYOJIN_BUBBLE_FLOAT_SIDEWAYS];

@@ -846,6 +846,7 @@ bool jyoka_neck_hit(Task* t)
 {
     // The neck turns weapons aside: it rings and never loses life.
     const HitRule rule = {
+        .spark = {},
         .spark_kind = -1,
         .guard_sound = true,
         .before_damage = [](Task*, int32_t) { return 0; },
@@ -944,7 +945,7 @@ bool jyoka_fireball_update(Task* t)
     const int32_t age = ++t->work[JYOKA_FIREBALL_WORK_AGE];
     if (++timer > t->work[JYOKA_FIREBALL_WORK_HOLD]) {
         timer = 0;
-        t->anim_seq = t->anim_seq >= FIREBALL_LAST_CELL ? JYOKA_FIREBALL_FIRST_CELL : uint16_t(t->anim_seq + 1);
+        t->anim_seq = t->anim_seq >= FIREBALL_LAST_CELL ? uint16_t(JYOKA_FIREBALL_FIRST_CELL) : uint16_t(t->anim_seq + 1);
     }
     float& degrees = t->floats[JYOKA_FIREBALL_FLOAT_DEGREES];
     float& radians = t->floats[JYOKA_FIREBALL_FLOAT_RADIANS];
