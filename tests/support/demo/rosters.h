@@ -108,7 +108,7 @@ struct DemoRoom {
     MapRoomDesc& room() const { return field->rooms[room_number]; }
     // What it claims, in its own name: whole animation sets and cells of shared
     // ones by set id, text lines, music tracks (support/demo/claims.h).
-    bool set(uint16_t id, MddFileDesc spec) const { return claims->set(id, std::move(spec), writer); }
+    bool set(uint16_t id, MddFileDesc desc) const { return claims->set(id, std::move(desc), writer); }
     bool set_cells(uint16_t id, uint16_t first, const std::vector<MddCellDesc>& specs) const
     {
         return claims->set_cells(id, first, specs, writer);
@@ -133,7 +133,7 @@ struct DemoGuardian {
     std::vector<uint8_t>* picture = nullptr;  // "bNN.png" (empty until the writer paints it), or absent
     DemoClaims* claims = nullptr;
 
-    bool set(uint16_t id, MddFileDesc spec) const { return claims->set(id, std::move(spec), writer); }
+    bool set(uint16_t id, MddFileDesc desc) const { return claims->set(id, std::move(desc), writer); }
     bool set_cells(uint16_t id, uint16_t first, const std::vector<MddCellDesc>& specs) const
     {
         return claims->set_cells(id, first, specs, writer);
