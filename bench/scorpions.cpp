@@ -5,7 +5,6 @@
 // keeps calling its combined attack, so that shockwaves run along the floor and
 // the orbit shot circles while the twins strike. Measured: the CPU time of a
 // frame and the heap allocations it makes (there must be none).
-#include <string>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -20,6 +19,7 @@
 #include "render/view.h"
 #include "world/slot.h"
 #include "world/spawn_at.h"
+#include "swept_frames.h"
 
 namespace {
 
@@ -53,55 +53,6 @@ MddFileDesc twin_set(int sequences)
     return d;
 }
 
-// The room of the bench: walls at both sides, the floor at y 440.
-void bench_room(ObjectBench& bench)
-{
-    std::string picture = "\n";
-    for (int row = 20; row <= 44; row++) {
-        std::string line(64, '.');
-        line[0] = line[1] = line[62] = line[63] = '#';
-        if (row == 44)
-            line.assign(64, '#');
-        picture += line + "\n";
-    }
-    bench.show_room(picture.c_str(), {}, 0, 20);
-}
-
-// The frames counted: the sweeping weapon box, `each` before every frame, the
-// allocation count.
-template <typename EachFn>
-void count_frames(benchmark::State& state, ObjectBench& bench, int warm_up, EachFn each)
-{
-    int64_t frames = 0;
-    auto sweep = [&] {
-        bench.sounds.clear();
-        bench.strikes.clear();
-        bench.player_boxes.clear();
-        const float x = float(frames * 7 % 400);
-        bench.player_boxes.push_back({HITBOX_PLAYER_ATTACK, x, -30, 80, 40, 1, int32_t(1000 + frames / 8),
-                                      BENCH_ATTR_MAIN_WEAPON});
-        each();
-    };
-    // The entrances and a few decisions before the count.
-    for (int i = 0; i < warm_up; i++, frames++) {
-        sweep();
-        bench.step();
-    }
-    // The bench's own logs, room for the busiest frame.
-    bench.sounds.reserve(256);
-    bench.strikes.reserve(256);
-    int64_t counted = 0;
-    alloc_count_start();
-    for (auto _ : state) {
-        sweep();
-        bench.step();
-        frames++;
-        counted++;
-    }
-    state.counters["allocations/frame"] = benchmark::Counter(double(alloc_count_stop()) / double(counted));
-    state.SetItemsProcessed(counted);
-}
-
 // The bench with or without a device (the run's argument), the girtablilu's set,
 // the room and the player; false (the run skipped) when it cannot start.
 bool start(benchmark::State& state, ObjectBench& bench)
@@ -113,7 +64,7 @@ bool start(benchmark::State& state, ObjectBench& bench)
     bench.effect_sheets();
     bench.anim_set(GIRTABLILU_SET, model_set());
     foreground_depth = 20;
-    bench_room(bench);
+    bench_walled_floor(bench);
     bench.player(40, 0);
     return true;
 }
@@ -129,7 +80,7 @@ void BM_Scorpions(benchmark::State& state)
         bench.spawn(16, girtablilu_create,
                     {.ints = {0, 0, 4, 30000, 0, 2, 2, 1}, .x = 280.0f + 60.0f * float(i), .y = 320.0f});
     bench.player_move(140, 383);
-    count_frames(state, bench, 240, [] {});
+    bench_swept_frames(bench, state, 240, 400, 0.0f);
     state.counters["shots alive"] = double(ObjectBench::count_made_by(girtablilu_shot_create));
     bench.stop();
 }
@@ -154,7 +105,7 @@ void BM_ScorpionAndTwins(benchmark::State& state)
     bench.player_move(300, 383);
     // The mezu's timer kept above its mark: it calls whenever its roll allows.
     int64_t frames = 0, with_waves = 0, with_orbit = 0;
-    count_frames(state, bench, 300, [&] {
+    bench_swept_frames(bench, state, 300, 400, 0.0f, [&] {
         mezu->work[TWIN_WORK_TIMER] = 1000;
         frames++;
         with_waves += ObjectBench::count_made_by(gozu_shockwave_create) > 0;

@@ -19,9 +19,11 @@ inline void bench_walled_floor(ObjectBench& bench)
     bench.show_room(bench_walled_floor().c_str(), {}, 0, 20);
 }
 
-// The warm-up, then the counted frames; the counter "allocations/frame" and the
-// items processed are set. The number of frames counted.
-inline int64_t bench_swept_frames(ObjectBench& bench, benchmark::State& state, int warm_up, int span, float from)
+// The warm-up, then the counted frames, `each` (the frame's own set-up) before
+// every one; the counter "allocations/frame" and the items processed are set.
+// The number of frames counted.
+template <typename EachFn>
+int64_t bench_swept_frames(ObjectBench& bench, benchmark::State& state, int warm_up, int span, float from, EachFn each)
 {
     int64_t frames = 0;
     auto sweep = [&] {
@@ -31,6 +33,7 @@ inline int64_t bench_swept_frames(ObjectBench& bench, benchmark::State& state, i
         const float x = float(frames * 7 % span) + from;
         bench.player_boxes.push_back({HITBOX_PLAYER_ATTACK, x, -30, 80, 40, 1, int32_t(1000 + frames / 8),
                                       BENCH_ATTR_MAIN_WEAPON});
+        each();
     };
     for (int i = 0; i < warm_up; i++, frames++) {
         sweep();
@@ -50,4 +53,9 @@ inline int64_t bench_swept_frames(ObjectBench& bench, benchmark::State& state, i
     state.counters["allocations/frame"] = benchmark::Counter(double(alloc_count_stop()) / double(counted));
     state.SetItemsProcessed(counted);
     return counted;
+}
+
+inline int64_t bench_swept_frames(ObjectBench& bench, benchmark::State& state, int warm_up, int span, float from)
+{
+    return bench_swept_frames(bench, state, warm_up, span, from, [] {});
 }
