@@ -408,27 +408,8 @@ void pay_out(Task* t)
 
 bool fading(Task* t)
 {
-    AnimInstance* body = instance(t, USHUMGALLU_PTR_BODY);
-    const bool late = t->sprite.corner_colours[0][1] == 255;
-    const TaskRef tail(tail_of(t));
-    switch (creature_long_fade_step(t, CREATURE_GREEN | CREATURE_BLUE, CREATURE_RED, &tail, 1)) {
-    case CreatureFade::over:
-        return false;
-    case CreatureFade::payout:
-        pay_out(t);
-        return true;
-    case CreatureFade::runs:
-        break;
-    }
-    if (late && body && body->key == 0) {
-        AnimInstance* tm = tail_model(t);
-        anim_tween_step(tm);
-        if (anim_tween_step(body)) {
-            anim_set_key(1, body);
-            anim_set_key(1, tm);
-        }
-    }
-    return true;
+    return creature_model_long_fade(t, instance(t, USHUMGALLU_PTR_BODY), pay_out, CREATURE_GREEN | CREATURE_BLUE,
+                                    CREATURE_RED, {TaskRef(tail_of(t)), tail_model(t)});
 }
 
 const CreatureLook look = {

@@ -20,22 +20,15 @@ constexpr int FIGURE_W = 360;
 constexpr int16_t COLUMN_FLAG = 3160;  // the 27 floor columns' flags, outside the 20-flag blocks
 
 // Cells, relative to the block.
-constexpr MddCellDesc WING = {0, 0, 100, 56, {}};
-constexpr MddCellDesc TORSO = {100, 0, 56, 44, {}};
-constexpr MddCellDesc COIL = {160, 0, 44, 44, {}};
+constexpr DemoRect WING = {0, 0, 100, 56};
+constexpr DemoRect TORSO = {100, 0, 56, 44};
+constexpr DemoRect COIL = {160, 0, 44, 44};
 // Drawn turned a quarter clockwise (part 5's angle 90): its bottom edge faces left.
-constexpr MddCellDesc HEAD = {210, 0, 58, 72, {}};
-constexpr MddCellDesc TAIL[6] = {{290, 0, 36, 30, {}}, {330, 0, 32, 28, {}}, {366, 0, 28, 24, {}},
-                                 {398, 0, 24, 20, {}}, {426, 0, 20, 18, {}}, {450, 0, 18, 22, {}}};
-constexpr MddCellDesc FIREBALL = {0, 70, 118, 118, {}};
-constexpr MddCellDesc CHARGE = {130, 70, 60, 60, {}};
-
-MddCellDesc moved(MddCellDesc c, int ox, int oy)
-{
-    c.x = int16_t(c.x + ox);
-    c.y = int16_t(c.y + oy);
-    return c;
-}
+constexpr DemoRect HEAD = {210, 0, 58, 72};
+constexpr DemoRect TAIL[6] = {{290, 0, 36, 30}, {330, 0, 32, 28}, {366, 0, 28, 24},
+                              {398, 0, 24, 20}, {426, 0, 20, 18}, {450, 0, 18, 22}};
+constexpr DemoRect FIREBALL = {0, 70, 118, 118};
+constexpr DemoRect CHARGE = {130, 70, 60, 60};
 
 // A part facing left; mirrored for side 1 about the figure's width.
 struct Part {
@@ -84,77 +77,68 @@ std::vector<Part> tail(int droop = 0)
     return parts;
 }
 
-// Families 0..5 of a set from its poses by family: each pose list gives the keys.
+// A set's families 0..5: each of its three uses (hover, turn, lunge or defeat)
+// facing left, then mirrored, its keys from the poses, each key lasting its
+// frames and moving as long.
 using Poses = std::vector<std::vector<Part>>;
-MddSequenceSpec family(const Poses& keys, bool right, const std::vector<uint8_t>& frames)
+struct Use {
+    Poses keys;
+    std::vector<uint8_t> frames;
+};
+void add_families(MddFileDesc& d, const Use (&uses)[3])
 {
-    MddSequenceSpec s{true, {}};
-    for (size_t i = 0; i < keys.size(); i++)
-        s.keys.push_back(key(keys[i], right, frames[i], frames[i]));
-    return s;
+    for (const Use& u : uses)
+        for (bool right : {false, true}) {
+            MddSequenceSpec s{true, {}};
+            for (size_t i = 0; i < u.keys.size(); i++)
+                s.keys.push_back(key(u.keys[i], right, u.frames[i], u.frames[i]));
+            d.sequences.push_back(s);
+        }
 }
 
-MddFileDesc body_set(int ox, int oy)
+// Hover keys last 17 frames at pace 1 (a quarter of the wing beat); the turn
+// ends mirrored: narrowing past the middle line turns the figure round.
+MddFileDesc body_set(const DemoPainter& p)
 {
     MddFileDesc d;
     for (int i = 0; i < 33; i++)
-        d.cells.push_back(moved(i <= 1 ? WING : (i == 10 || i == 13) ? COIL : TORSO, ox, oy));
-    d.cells.push_back(moved(FIREBALL, ox, oy));
-    d.cells.push_back(moved(CHARGE, ox, oy));
-    const Poses hover = {body(-1), body(0), body(1), body(0)};  // 17 frames each at pace 1
-    const Poses turn = {body(0), narrowed(body(0), 0.7f), narrowed(body(0), 2.0f)};
-    const Poses dying = {body(1, 30), body(1, 60)};
-    for (bool right : {false, true})
-        d.sequences.push_back(family(hover, right, {8, 8, 8, 8}));
-    // The turn ends mirrored: narrowing past the middle line turns the figure round.
-    for (bool right : {false, true})
-        d.sequences.push_back(family(turn, right, {6, 6, 6}));
-    for (bool right : {false, true})
-        d.sequences.push_back(family(dying, right, {12, 12}));
+        d.cells.push_back(demo_cell(p, i <= 1 ? WING : (i == 10 || i == 13) ? COIL : TORSO));
+    d.cells.push_back(demo_cell(p, FIREBALL));
+    d.cells.push_back(demo_cell(p, CHARGE));
+    add_families(d, {{{body(-1), body(0), body(1), body(0)}, {8, 8, 8, 8}},
+                     {{body(0), narrowed(body(0), 0.7f), narrowed(body(0), 2.0f)}, {6, 6, 6}},
+                     {{body(1, 30), body(1, 60)}, {12, 12}}});
     return d;
 }
 
-MddFileDesc head_set(int ox, int oy)
+// Turning, it looks down at key 1 (where the side flips) and over to the other
+// side by key 3; lunging, it rears back, then strikes low through keys 2 and 3.
+MddFileDesc head_set(const DemoPainter& p)
 {
     MddFileDesc d;
     for (int i = 0; i < 6; i++)
-        d.cells.push_back(moved(HEAD, ox, oy));
-    const Poses hover = {head(0, 0, 90), head(0, 4, 95)};
-    // Looking down at key 1 (where the side flips), over to the other side by key 3.
-    const Poses turn = {head(0, 0, 90), head(128, -30, 180), head(200, -20, 220), head(256, 0, 270)};
-    const Poses lunge = {head(14, -10, 100), head(24, -16, 110), head(-20, 24, 70), head(-26, 30, 62),
-                         head(0, 0, 90)};
-    for (bool right : {false, true})
-        d.sequences.push_back(family(hover, right, {8, 8}));
-    for (bool right : {false, true})
-        d.sequences.push_back(family(turn, right, {6, 6, 6, 6}));
-    for (bool right : {false, true})
-        d.sequences.push_back(family(lunge, right, {4, 4, 10, 10, 6}));
+        d.cells.push_back(demo_cell(p, HEAD));
+    add_families(d, {{{head(0, 0, 90), head(0, 4, 95)}, {8, 8}},
+                     {{head(0, 0, 90), head(128, -30, 180), head(200, -20, 220), head(256, 0, 270)}, {6, 6, 6, 6}},
+                     {{head(14, -10, 100), head(24, -16, 110), head(-20, 24, 70), head(-26, 30, 62), head(0, 0, 90)},
+                      {4, 4, 10, 10, 6}}});
     return d;
 }
 
-MddFileDesc tail_set(int ox, int oy)
+MddFileDesc tail_set(const DemoPainter& p)
 {
     MddFileDesc d;
     for (int i = 0; i < 8; i++)
-        d.cells.push_back(moved(TAIL[i < 2 ? 0 : i - 2], ox, oy));
-    const Poses hover = {tail(-4), tail(0), tail(4), tail(0)};
-    const Poses turn = {tail(0), narrowed(tail(0), 0.7f), narrowed(tail(0), 2.0f)};
-    const Poses dying = {tail(30), tail(60)};
-    for (bool right : {false, true})
-        d.sequences.push_back(family(hover, right, {8, 8, 8, 8}));
-    for (bool right : {false, true})
-        d.sequences.push_back(family(turn, right, {6, 6, 6}));
-    for (bool right : {false, true})
-        d.sequences.push_back(family(dying, right, {12, 12}));
+        d.cells.push_back(demo_cell(p, TAIL[i < 2 ? 0 : i - 2]));
+    add_families(d, {{{tail(-4), tail(0), tail(4), tail(0)}, {8, 8, 8, 8}},
+                     {{tail(0), narrowed(tail(0), 0.7f), narrowed(tail(0), 2.0f)}, {6, 6, 6}},
+                     {{tail(30), tail(60)}, {12, 12}}});
     return d;
 }
 
 void paint(const DemoPainter& p)
 {
-    auto shade = [&p](const MddCellDesc& c, uint8_t r, uint8_t g, uint8_t b) {
-        p.blob(c.x, c.y, c.width, c.height, r, g, b);
-    };
+    auto shade = [&p](const DemoRect& c, uint8_t r, uint8_t g, uint8_t b) { p.blob(c.x, c.y, c.w, c.h, r, g, b); };
     shade(WING, 110, 150, 120);
     for (int i = 0; i < 5; i++)  // the wing's ribs
         p.rect(WING.x + 10 + 18 * i, WING.y + 10, 3, 38, 60, 90, 70);
@@ -163,19 +147,19 @@ void paint(const DemoPainter& p)
     shade(HEAD, 90, 160, 100);
     p.rect(HEAD.x + 30, HEAD.y + 60, 10, 12, 120, 20, 20);  // the jaw
     p.rect(HEAD.x + 10, HEAD.y + 42, 8, 8, 250, 220, 60);   // an eye
-    for (const MddCellDesc& c : TAIL)
+    for (const DemoRect& c : TAIL)
         shade(c, 60, 120, 80);
     // The fireball: a hot core fading outward (drawn additively).
-    for (int j = 0; j < FIREBALL.height; j++)
-        for (int i = 0; i < FIREBALL.width; i++) {
+    for (int j = 0; j < FIREBALL.h; j++)
+        for (int i = 0; i < FIREBALL.w; i++) {
             const float dx = float(i - 59) / 59.0f, dy = float(j - 59) / 59.0f;
             const float d = dx * dx + dy * dy;
             const float k = d < 1.0f ? 1.0f - d : 0.0f;
             p.put(FIREBALL.x + i, FIREBALL.y + j, uint8_t(255 * k), uint8_t(150 * k * k), uint8_t(30 * k * k * k));
         }
     // The charge: a ring of light with a bright core.
-    for (int j = 0; j < CHARGE.height; j++)
-        for (int i = 0; i < CHARGE.width; i++) {
+    for (int j = 0; j < CHARGE.h; j++)
+        for (int i = 0; i < CHARGE.w; i++) {
             const float dx = float(i - 30) / 30.0f, dy = float(j - 30) / 30.0f;
             const float d = dx * dx + dy * dy;
             const float ring = d > 0.55f && d < 0.8f ? 1.0f : 0.0f;
@@ -203,9 +187,9 @@ void demo_room_ushumgallu(DemoRoom& room)
     p.actions.push_back({uint16_t(f + 1), 1, 0});
     r.screens[0].placements.push_back(p);
 
-    room.set(SET_BODY, body_set(room.creatures.x, room.creatures.y));
-    room.set(SET_HEAD, head_set(room.creatures.x, room.creatures.y));
-    room.set(SET_TAIL, tail_set(room.creatures.x, room.creatures.y));
+    room.set(SET_BODY, body_set(room.creatures));
+    room.set(SET_HEAD, head_set(room.creatures));
+    room.set(SET_TAIL, tail_set(room.creatures));
     if (room.creatures.painting())
         paint(room.creatures);
 }
