@@ -322,10 +322,11 @@ CreatureFade creature_long_fade_step(Task* t, uint8_t rising, uint8_t late, cons
     return result;
 }
 
-bool creature_model_long_fade(Task* t, AnimInstance* model, TaskFn pay_out, uint8_t rising, uint8_t late_channels)
+bool creature_model_long_fade(Task* t, AnimInstance* model, TaskFn pay_out, uint8_t rising, uint8_t late_channels,
+                              const CreatureFadeCompanion& companion)
 {
     const bool late = t->sprite.corner_colours[0][1] == 255;
-    switch (creature_long_fade_step(t, rising, late_channels)) {
+    switch (creature_long_fade_step(t, rising, late_channels, &companion.task, 1)) {
     case CreatureFade::over:
         return false;
     case CreatureFade::payout:
@@ -334,8 +335,13 @@ bool creature_model_long_fade(Task* t, AnimInstance* model, TaskFn pay_out, uint
     case CreatureFade::runs:
         break;
     }
-    if (late && model && model->key == 0 && anim_tween_step(model))
+    if (!late || !model || model->key != 0)
+        return true;
+    anim_tween_step(companion.model);
+    if (anim_tween_step(model)) {
         anim_set_key(1, model);
+        anim_set_key(1, companion.model);
+    }
     return true;
 }
 

@@ -294,10 +294,17 @@ CreatureFade creature_long_fade_step(Task* t, uint8_t rising, uint8_t late, cons
 // The long fade of a model creature: the `rising` channels (green and blue unless
 // told), then the `late` ones (the step above); `pay_out` runs on the payout
 // update, and once green is full the model finishes its move from key 0 to key 1
-// and stays there. False when it is over.
+// and stays there. A companion drawn apart (a tail) takes the creature's colours
+// while it lives, and its model steps with the creature's and takes key 1 with
+// it. False when it is over.
 struct AnimInstance;
+struct CreatureFadeCompanion {
+    TaskRef task;
+    AnimInstance* model = nullptr;
+};
 bool creature_model_long_fade(Task* t, AnimInstance* model, TaskFn pay_out,
-                              uint8_t rising = CREATURE_GREEN | CREATURE_BLUE, uint8_t late = CREATURE_RED);
+                              uint8_t rising = CREATURE_GREEN | CREATURE_BLUE, uint8_t late = CREATURE_RED,
+                              const CreatureFadeCompanion& companion = {});
 
 // A child's hold on its parent: the parent in pointer slot `ptr`, its serial in
 // work slot `serial`, kept by creature_hold_parent at creation.

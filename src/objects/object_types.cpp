@@ -61,6 +61,7 @@
 #include "creatures/monocoli.h"
 #include "creatures/pan.h"
 #include "creatures/urmahlullu.h"
+#include "creatures/ushumgallu.h"
 #include "creatures/walking_villager.h"
 #include "effects/fx.h"
 #include "events/talk_point.h"
@@ -250,7 +251,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     kulullu_create,  // 137 kulullu_create
     obj_type_pending_create,  // 138 mushnahhu_create
     obj_type_pending_create,  // 139 laham_create
-    obj_type_pending_create,  // 140 ushumgallu_create
+    ushumgallu_create,  // 140 ushumgallu_create
     obj_type_pending_create,  // 141 ushum_create
     obj_type_pending_create,  // 142 mushhusu_create
     obj_type_pending_create,  // 143 miniboss_create
