@@ -17,6 +17,7 @@
 #include "creatures/bonnacon.h"
 #include "creatures/buer.h"
 #include "creatures/cailleach.h"
+#include "creatures/hun_dun.h"
 #include "creatures/cait_sith.h"
 #include "creatures/caster.h"
 #include "creatures/cockatrice.h"
@@ -189,7 +190,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     senounoshi_create,  //  76 senounoshi_create
     creature77_create,  //  77 creature77_create
     obj_type_pending_create,  //  78 tai_sui_create
-    obj_type_pending_create,  //  79 hun_dun_create
+    hun_dun_create,  //  79 hun_dun_create
     pan_create,  //  80 pan_create
     hanuman_create,  //  81 hanuman_create
     enkidu_create,  //  82 enkidu_create
