@@ -17,6 +17,7 @@
 #include "creatures/bonnacon.h"
 #include "creatures/buer.h"
 #include "creatures/cailleach.h"
+#include "creatures/cyclops.h"
 #include "creatures/hun_dun.h"
 #include "creatures/cait_sith.h"
 #include "creatures/caster.h"
@@ -223,7 +224,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     abaoaqu_create,  // 109 abaoaqu_create
     andras_create,  // 110 andras_create
     chonchon_create,  // 111 chonchon_create
-    obj_type_pending_create,  // 112 cyclops_create
+    cyclops_create,  // 112 cyclops_create
     obj_type_pending_create,  // 113 vimana_create
     gim_static_sprite_create,  // 114 gim_static_sprite_create
     blackdog_create,  // 115 blackdog_create
