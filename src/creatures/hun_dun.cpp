@@ -220,6 +220,7 @@ HitRule hit_rule(int32_t dying_state)
 void hun_dun_create(Task* t)
 {
     creature_init(t, body_look);
+    t->work[HUN_DUN_WORK_IDLE] = 0;  // the pattern's facing slot: here the idle count
     t->work[HUN_DUN_WORK_RING_ALPHA] = FULL;
     t->floats[HUN_DUN_FLOAT_RING_SCALE] = 1.0f;
     for (void*& entry : t->ptrs)

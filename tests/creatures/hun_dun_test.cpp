@@ -54,14 +54,16 @@ TEST_F(HunDunTest, IdleCloningWaitsNinetyOneFramesThenRetriesByItsDraw)
         bool floor;
         int32_t idle_after;  // the idle count after the 91st update
         bool clones;
+        int32_t facing = 0;
     } cases[] = {
         {"unlucky draw", 3, true, 61, false},
+        {"unlucky draw, mirrored", 3, true, 61, false, 1},
         {"no spot", 5, false, 31, false},
         {"a spot", 8, true, 0, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Task* t = place(2);
+        Task* t = bench.place({.type = 79, .params = {c.facing, 0, 2, 3, 2, 0, 2, 1}, .x = 300, .y = 400});
         ASSERT_NE(t, nullptr);
         bench.step(90);
         EXPECT_EQ(t->work[HUN_DUN_WORK_IDLE], 90);
