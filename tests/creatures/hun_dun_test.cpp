@@ -154,9 +154,6 @@ TEST_F(HunDunTest, TableScanClearsEntriesNoLongerItsClones)
     Task* t = place(0, 3);
     bench.step();
     // Entry 0 a live clone, entry 1 taken over by another task, the rest empty.
-    t->work[HUN_DUN_WORK_FREE_ENTRY] = 0;
-    bench.seed(uint32_t(ObjectBench::rng_seed_giving(10, 2)));
-    t->work[HUN_DUN_WORK_IDLE] = 0;
     Task* clone = bench.spawn(16, hun_dun_clone_create, {.ints = {0, 0, 2, 1}, .ptrs = {t}, .x = 100, .y = 400});
     t->ptrs[0] = clone;
     t->ptrs[1] = bench.player_stand_in();
