@@ -17,6 +17,8 @@
 #include "creatures/bonnacon.h"
 #include "creatures/buer.h"
 #include "creatures/cailleach.h"
+#include "creatures/cyclops.h"
+#include "creatures/hun_dun.h"
 #include "creatures/cait_sith.h"
 #include "creatures/caster.h"
 #include "creatures/cockatrice.h"
@@ -190,7 +192,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     senounoshi_create,  //  76 senounoshi_create
     creature77_create,  //  77 creature77_create
     obj_type_pending_create,  //  78 tai_sui_create
-    obj_type_pending_create,  //  79 hun_dun_create
+    hun_dun_create,  //  79 hun_dun_create
     pan_create,  //  80 pan_create
     hanuman_create,  //  81 hanuman_create
     enkidu_create,  //  82 enkidu_create
@@ -223,7 +225,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     abaoaqu_create,  // 109 abaoaqu_create
     andras_create,  // 110 andras_create
     chonchon_create,  // 111 chonchon_create
-    obj_type_pending_create,  // 112 cyclops_create
+    cyclops_create,  // 112 cyclops_create
     obj_type_pending_create,  // 113 vimana_create
     gim_static_sprite_create,  // 114 gim_static_sprite_create
     blackdog_create,  // 115 blackdog_create
