@@ -42,6 +42,7 @@
 #include "creatures/hakutaku.h"
 #include "creatures/hedge.h"
 #include "creatures/hippocamp.h"
+#include "creatures/kraken.h"
 #include "creatures/hanuman.h"
 #include "creatures/jyoka.h"
 #include "creatures/marchosias.h"
@@ -166,7 +167,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     gyojin_create,  //  53 gyojin_create
     gyojinhonnin_create,  //  54 gyojinhonnin_create
     hippocamp_create,  //  55 hippocamp_create
-    obj_type_pending_create,  //  56 kraken_create
+    kraken_create,  //  56 kraken_create
     obj_type_pending_create,  //  57 waterleaper_create
     nuckelavee_create,  //  58 nuckelavee_create
     killerrock_create,  //  59 killerrock_create
