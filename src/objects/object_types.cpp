@@ -29,6 +29,7 @@
 #include "creatures/falling_scenery.h"
 #include "creatures/evegxx.h"
 #include "creatures/chonchon.h"
+#include "creatures/condor.h"
 #include "creatures/ghost.h"
 #include "creatures/jumboghost.h"
 #include "creatures/girtablilu.h"
@@ -135,7 +136,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     argus_create,  //  21 argus_create
     axehead_create,  //  22 axehead_create
     cockatrice_create,  //  23 cockatrice_create
-    obj_type_pending_create,  //  24 condor_create
+    condor_create,  //  24 condor_create
     people1_create,  //  25 people1_create
     creature26_create,  //  26 creature26_create
     gim_twin_hazard_create,  //  27 gim_twin_hazard_create
