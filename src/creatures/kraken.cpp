@@ -33,18 +33,9 @@ const CreatureLook kraken_look = {
     .post_update = kraken_register_hitboxes,
 };
 
-float sx(const Task* t)
-{
-    return t->x - t->draw_x;
-}
-float sy(const Task* t)
-{
-    return t->y - t->draw_y;
-}
-
 bool water_at(const Task* t, float dx, float dy)
 {
-    return coll_cell_at(sx(t) + dx, sy(t) + dy) == KRAKEN_WATER;
+    return coll_cell_at(creature_screen_x(t) + dx, creature_screen_y(t) + dy) == KRAKEN_WATER;
 }
 
 // Down to its 10-pixel line plus 3, in whole pixels.
@@ -116,7 +107,7 @@ void move_across(Task* t, float dx)
 {
     t->x += dx;
     const bool left = dx < 0.0f;
-    if (left ? sx(t) < 0.0f : sx(t) > RIGHT_EDGE) {
+    if (left ? creature_screen_x(t) < 0.0f : creature_screen_x(t) > RIGHT_EDGE) {
         t->x = t->draw_x + (left ? 0.0f : RIGHT_EDGE);
         return;
     }
@@ -132,7 +123,7 @@ void move_along(Task* t, float dy)
 {
     t->y += dy;
     if (dy < 0.0f) {
-        if (sy(t) < 0.0f) {
+        if (creature_screen_y(t) < 0.0f) {
             t->y = t->draw_y;
             return;
         }
@@ -144,7 +135,7 @@ void move_along(Task* t, float dy)
             t->y = snapped(t->y);
         return;
     }
-    if (sy(t) > BOTTOM_EDGE) {
+    if (creature_screen_y(t) > BOTTOM_EDGE) {
         t->y = t->draw_y + BOTTOM_EDGE;
         return;
     }

@@ -77,8 +77,10 @@ constexpr Box HEDGE_PICTURES[] = {
     {0, 0, 32, 48},  {32, 0, 32, 48},  {64, 0, 32, 48},  {96, 0, 32, 48}, {0, 48, 32, 48},
     {32, 48, 32, 48}, {64, 48, 40, 40}, {0, 96, 24, 28}, {24, 96, 24, 28}, {48, 96, 32, 28},
 };
-constexpr HedgePicture HEDGE_CELLS[16] = {WALK_A, WALK_B, WALK_A,    WALK_B,    WALK_A,    WALK_B, HEAD_LEFT, HEAD_RIGHT,
-                                          BODY,   TURN,   TURN,      CURL_HALF, CURL_HALF, CURL_FULL, BALL, DEAD};
+constexpr HedgePicture HEDGE_CELLS[16] = {
+    WALK_A, WALK_B, WALK_A,    WALK_B,    WALK_A,    WALK_B, HEAD_LEFT, HEAD_RIGHT,
+    BODY,   TURN,   TURN,      CURL_HALF, CURL_HALF, CURL_FULL, BALL,   DEAD,
+};
 Box hedge_cell(int k) { return HEDGE_PICTURES[HEDGE_CELLS[k]]; }
 
 // A fish-man's head and shoulders above the water line: cells 0..2 the bob, 3 hurt, 4 defeated.
