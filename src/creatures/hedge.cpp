@@ -85,15 +85,6 @@ float radians(float degrees)
     return degrees * float(M_PI) / 180.0f;
 }
 
-float screen_x(const Task* t)
-{
-    return t->x - t->draw_x;
-}
-float screen_y(const Task* t)
-{
-    return t->y - t->draw_y;
-}
-
 void set_velocity(Task* t, float vx, float vy)
 {
     t->floats[HEDGE_FLOAT_VX] = vx;
@@ -108,7 +99,7 @@ void run_at(Task* t, float radians_angle)
 
 void run_along(Task* t, float cell_x, float cell_y)
 {
-    const uint8_t cell = coll_cell_at(screen_x(t) + cell_x, screen_y(t) + cell_y);
+    const uint8_t cell = coll_cell_at(creature_screen_x(t) + cell_x, creature_screen_y(t) + cell_y);
     run_at(t, hedge_surface_angle(cell, t->work[CREATURE_WORK_FACING], t->work[HEDGE_WORK_SURFACE]));
 }
 
@@ -187,10 +178,10 @@ void wrap(Task* t, bool down_to_column, int32_t mode, float vy_sign)
 void flat_edges(Task* t, int32_t mode)
 {
     const bool floor = mode == HEDGE_FLOOR;
-    if (screen_y(t) < 0.0f) {
+    if (creature_screen_y(t) < 0.0f) {
         t->y = t->draw_y;
         flip(t);
-    } else if (screen_y(t) > BOTTOM_EDGE) {
+    } else if (creature_screen_y(t) > BOTTOM_EDGE) {
         t->y = t->draw_y + BOTTOM_EDGE;
         flip(t);
     }
@@ -199,10 +190,10 @@ void flat_edges(Task* t, int32_t mode)
     const float up_wall = floor ? -1.0f : 1.0f;
     const bool right = (t->work[CREATURE_WORK_FACING] == 1) == floor;
     if (right) {
-        if (screen_x(t) > RIGHT_EDGE) {
+        if (creature_screen_x(t) > RIGHT_EDGE) {
             t->x = t->draw_x + RIGHT_EDGE;
             flip(t);
-        } else if (!rising_right(coll_cell_at(screen_x(t) + 41.0f, screen_y(t) + 2.0f))) {
+        } else if (!rising_right(coll_cell_at(creature_screen_x(t) + 41.0f, creature_screen_y(t) + 2.0f))) {
             const float w = coll_wall_distance(nullptr, t, floor ? 10.0f : 11.0f, 10.0f, 1, 20, 20);
             if (w < 0.0f) {
                 t->x += w;
@@ -213,10 +204,10 @@ void flat_edges(Task* t, int32_t mode)
             }
         }
     } else {
-        if (screen_x(t) < 0.0f) {
+        if (creature_screen_x(t) < 0.0f) {
             t->x = t->draw_x;
             flip(t);
-        } else if (!rising_left(coll_cell_at(screen_x(t) - 1.0f, screen_y(t) + 2.0f))) {
+        } else if (!rising_left(coll_cell_at(creature_screen_x(t) - 1.0f, creature_screen_y(t) + 2.0f))) {
             const float w = coll_wall_distance(nullptr, t, 10.0f, 10.0f, 0, 20, 20);
             if (w > 0.0f) {
                 t->x += w;
@@ -237,7 +228,7 @@ bool on_wall(Task* t, int32_t mode)
     const bool up = (t->work[CREATURE_WORK_FACING] == 1) != wall_left;
     const float roll = t->floats[HEDGE_FLOAT_ROLL];
     if (up) {
-        if (screen_y(t) < 0.0f) {
+        if (creature_screen_y(t) < 0.0f) {
             t->y = t->draw_y;
             flip(t);
             set_velocity(t, 0.0f, roll);
@@ -251,7 +242,7 @@ bool on_wall(Task* t, int32_t mode)
             }
         }
     } else {
-        if (screen_y(t) > BOTTOM_EDGE) {
+        if (creature_screen_y(t) > BOTTOM_EDGE) {
             t->y = t->draw_y + BOTTOM_EDGE;
             flip(t);
             set_velocity(t, 0.0f, -roll);
@@ -464,14 +455,14 @@ bool airborne(Task* t)
     t->x += vx;
     t->y += vy;
     if (vx < 0.0f) {
-        if (screen_x(t) < 0.0f) {
+        if (creature_screen_x(t) < 0.0f) {
             t->x = t->draw_x;
         } else {
             const float w = coll_wall_distance(nullptr, t, 10.0f, 10.0f, 0, 20, 20);
             if (w > 0.0f)
                 t->x += w;
         }
-    } else if (screen_x(t) > AIR_RIGHT_EDGE) {
+    } else if (creature_screen_x(t) > AIR_RIGHT_EDGE) {
         t->x = t->draw_x + AIR_RIGHT_EDGE;
     } else {
         const float w = coll_wall_distance(nullptr, t, 10.0f, 10.0f, 1, 20, 20);
@@ -479,7 +470,7 @@ bool airborne(Task* t)
             t->x += w;
     }
     if (vy < 0.0f) {
-        if (screen_y(t) < 0.0f) {
+        if (creature_screen_y(t) < 0.0f) {
             t->y = t->draw_y;
         } else {
             const float c = coll_ceiling_distance(t, 10.0f, 10.0f, 20);
@@ -490,7 +481,7 @@ bool airborne(Task* t)
         }
         return true;
     }
-    if (screen_y(t) > BOTTOM_EDGE)
+    if (creature_screen_y(t) > BOTTOM_EDGE)
         return false;  // gone below the screen undefeated: the placement stays spawnable
     const float f = coll_floor_distance(nullptr, t, 10.0f, 10.0f, 20, 20);
     if (f < 0.0f) {

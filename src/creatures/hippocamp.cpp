@@ -37,15 +37,6 @@ const CreatureLook hippocamp_look = {
     .post_update = hippocamp_register_hitboxes,
 };
 
-float sx(const Task* t)
-{
-    return t->x - t->draw_x;
-}
-float sy(const Task* t)
-{
-    return t->y - t->draw_y;
-}
-
 bool right(const Task* t)
 {
     return t->work[CREATURE_WORK_FACING] == 1;
@@ -53,7 +44,7 @@ bool right(const Task* t)
 
 uint8_t cell_at(const Task* t, float dx, float dy)
 {
-    return coll_cell_at(sx(t) + dx, sy(t) + dy);
+    return coll_cell_at(creature_screen_x(t) + dx, creature_screen_y(t) + dy);
 }
 
 bool water_code(uint8_t c)
@@ -76,11 +67,11 @@ bool wall_push(Task* t, CreatureRect box)
 // Held to screen x 0..580, else pushed out of a wall ahead; true when a wall pushed it.
 bool hold_on_screen(Task* t, CreatureRect box)
 {
-    if (!right(t) && sx(t) < 0.0f) {
+    if (!right(t) && creature_screen_x(t) < 0.0f) {
         t->x = t->draw_x;
         return false;
     }
-    if (right(t) && sx(t) > RIGHT_EDGE) {
+    if (right(t) && creature_screen_x(t) > RIGHT_EDGE) {
         t->x = t->draw_x + RIGHT_EDGE;
         return false;
     }
@@ -95,10 +86,10 @@ void move_along_facing(Task* t)
 
 bool ahead_clear(const Task* t, int32_t ahead)
 {
-    const float x = right(t) ? sx(t) + 60.0f : sx(t) - float(ahead);
+    const float x = right(t) ? creature_screen_x(t) + 60.0f : creature_screen_x(t) - float(ahead);
     if (x < 0.0f || x + float(ahead) > 640.0f)
         return false;
-    return (coll_rect_hits_terrain(x, sy(t) + 10.0f, ahead, 30) & 0x80) == 0;
+    return (coll_rect_hits_terrain(x, creature_screen_y(t) + 10.0f, ahead, 30) & 0x80) == 0;
 }
 
 void grow(float& v, float by, float top)
@@ -158,8 +149,8 @@ void leap_velocity(Task* t)
 
 void splash(Task* t, float row)
 {
-    fx_spawn_debris_burst(SPLASH_SIZE, t->depth, t->view, 0, sx(t) + 2.0f, row, t->floats[HIPPOCAMP_FLOAT_VX],
-                          t->floats[HIPPOCAMP_FLOAT_VY]);
+    fx_spawn_debris_burst(SPLASH_SIZE, t->depth, t->view, 0, creature_screen_x(t) + 2.0f, row,
+                          t->floats[HIPPOCAMP_FLOAT_VX], t->floats[HIPPOCAMP_FLOAT_VY]);
     creature_play_pitched(HIPPOCAMP_SOUND_SPLASH, SPLASH_PITCH);
 }
 
@@ -205,7 +196,8 @@ void running(Task* t)
     } else if (creature_timer_over(t, t->work[HIPPOCAMP_WORK_RUN_DELAY])) {
         t->anim_seq = t->anim_seq >= LAST_RUN_CELL ? 0 : uint16_t(t->anim_seq + 1);
         int32_t& kind = t->work[HIPPOCAMP_WORK_STEP];
-        fx_spawn_fading_sprite(uint16_t(kind), t->depth, t->view, sx(t) + (right(t) ? 2.0f : 58.0f), sy(t) + 30.0f);
+        fx_spawn_fading_sprite(uint16_t(kind), t->depth, t->view, creature_screen_x(t) + (right(t) ? 2.0f : 58.0f),
+                               creature_screen_y(t) + 30.0f);
         kind = (kind + 1) % PUFF_KINDS;
     }
     if (t->state == HIPPOCAMP_RUNNING && hippocamp_in_water(t)) {
@@ -244,7 +236,7 @@ void leaping_in(Task* t)
     t->y += t->floats[HIPPOCAMP_FLOAT_VY];
     hold_on_screen(t, SWIM_BOX);
     if (t->floats[HIPPOCAMP_FLOAT_VY] > 0.0f) {
-        if (sy(t) > BOTTOM_EDGE)
+        if (creature_screen_y(t) > BOTTOM_EDGE)
             t->y = t->draw_y + BOTTOM_EDGE;
         else
             push_up_from_floor(t);
@@ -253,7 +245,7 @@ void leaping_in(Task* t)
     // phase 0 again, and would splash a second time and start a chase.
     if (t->state == HIPPOCAMP_LEAPING_IN && phase == 0 && cell_at(t, 30.0f, 20.0f) == HIPPOCAMP_WATER) {
         phase = 1;
-        splash(t, coll_floor10(sy(t) + 20.0f));
+        splash(t, coll_floor10(creature_screen_y(t) + 20.0f));
     }
 }
 
@@ -267,12 +259,12 @@ void steer(Task* t)
         vy = vy > 0.0f ? std::max(vy - STEER, 0.0f) : std::min(vy + STEER, 0.0f);
     }
     if (vy < 0.0f) {
-        if (sy(t) < 0.0f)
+        if (creature_screen_y(t) < 0.0f)
             t->y = t->draw_y;
         else
             push_down_from_ceiling(t, 10.0f);
     } else if (vy > 0.0f) {
-        if (sy(t) > BOTTOM_EDGE)
+        if (creature_screen_y(t) > BOTTOM_EDGE)
             t->y = t->draw_y + BOTTOM_EDGE;
         else
             push_up_from_floor(t);
@@ -353,14 +345,14 @@ void leaping_out(Task* t)
         t->y += t->floats[HIPPOCAMP_FLOAT_VY];
     hold_on_screen(t, SWIM_BOX);
     if (t->floats[HIPPOCAMP_FLOAT_VY] < 0.0f) {
-        if (sy(t) < 0.0f)
+        if (creature_screen_y(t) < 0.0f)
             t->y = t->draw_y;
         else
             push_down_from_ceiling(t, 9.0f);
     }
     if (t->state == HIPPOCAMP_LEAPING_OUT && phase == 0 && !water_code(cell_at(t, 30.0f, 20.0f))) {
         phase = 1;
-        const float row = coll_floor10(sy(t) + 20.0f);
+        const float row = coll_floor10(creature_screen_y(t) + 20.0f);
         splash(t, row + 10.0f);
         t->y = t->draw_y + row - 20.0f;
     }

@@ -139,6 +139,16 @@ inline bool creature_timer_over(Task* t, int32_t delay)
     return true;
 }
 
+// The creature's screen position: its room position less its scroll copy.
+inline float creature_screen_x(const Task* t)
+{
+    return t->x - t->draw_x;
+}
+inline float creature_screen_y(const Task* t)
+{
+    return t->y - t->draw_y;
+}
+
 // Turns the creature round: the facing word and the mirror bit flip together.
 void creature_turn(Task* t);
 

@@ -31,6 +31,7 @@
 #include "creatures/falling_scenery.h"
 #include "creatures/evegxx.h"
 #include "creatures/chonchon.h"
+#include "creatures/condor.h"
 #include "creatures/ghost.h"
 #include "creatures/jumboghost.h"
 #include "creatures/girtablilu.h"
@@ -44,6 +45,7 @@
 #include "creatures/hakutaku.h"
 #include "creatures/hedge.h"
 #include "creatures/hippocamp.h"
+#include "creatures/kraken.h"
 #include "creatures/hanuman.h"
 #include "creatures/jyoka.h"
 #include "creatures/marchosias.h"
@@ -137,7 +139,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     argus_create,  //  21 argus_create
     axehead_create,  //  22 axehead_create
     cockatrice_create,  //  23 cockatrice_create
-    obj_type_pending_create,  //  24 condor_create
+    condor_create,  //  24 condor_create
     people1_create,  //  25 people1_create
     creature26_create,  //  26 creature26_create
     gim_twin_hazard_create,  //  27 gim_twin_hazard_create
@@ -169,7 +171,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     gyojin_create,  //  53 gyojin_create
     gyojinhonnin_create,  //  54 gyojinhonnin_create
     hippocamp_create,  //  55 hippocamp_create
-    obj_type_pending_create,  //  56 kraken_create
+    kraken_create,  //  56 kraken_create
     obj_type_pending_create,  //  57 waterleaper_create
     nuckelavee_create,  //  58 nuckelavee_create
     killerrock_create,  //  59 killerrock_create
