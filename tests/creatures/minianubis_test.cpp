@@ -51,6 +51,14 @@ struct MinianubisTest : CreatureTest {
     static size_t hazards() { return count(player_hazard_create); }
     // Steps until the caster holds its beam (the updates it took; -1 after the limit).
     int until_cast(Task* t) { return until_state(t, MINIANUBIS_HOLDING, 200); }
+    // A caster facing left holding its beam on the player.
+    Task* casting()
+    {
+        Task* t = make(300, 0);
+        bench.player_move(150, CASTER_Y);
+        EXPECT_GT(until_cast(t), 0);
+        return t;
+    }
 };
 
 TEST_F(MinianubisTest, ItsPaceCellPeriodBobAndFacingComeFromItsLevelAndDirection)
@@ -290,10 +298,8 @@ TEST_F(MinianubisTest, TheBeamFadesInHumsEveryFortyOneAndDrainsOnlyWhileThePlaye
 
 TEST_F(MinianubisTest, KilledItFadesOutItsBeamEndsTheDrainAndABlockDoesNotHurtIt)
 {
-    Task* t = make(300, 0);
-    ASSERT_NE(t, nullptr);
-    bench.player_move(150, CASTER_Y);
-    ASSERT_GT(until_cast(t), 0);
+    Task* t = casting();
+    ASSERT_EQ(beams().size(), 1u);
     Task* b = beams()[0];
     int n = 0;
     while (hazards() == 0 && n++ < 40)
@@ -321,10 +327,7 @@ TEST_F(MinianubisTest, KilledItFadesOutItsBeamEndsTheDrainAndABlockDoesNotHurtIt
 
 TEST_F(MinianubisTest, ABeamThePoolCouldNotGiveIsNeverWrittenTo)
 {
-    Task* t = make(300, 0);
-    ASSERT_NE(t, nullptr);
-    bench.player_move(150, CASTER_Y);
-    ASSERT_GT(until_cast(t), 0);
+    Task* t = casting();
     for (Task* b : beams())
         task_kill_with_destroy(b);
     t->ptrs[MINIANUBIS_PTR_BEAM] = task_inert();

@@ -134,18 +134,6 @@ void paint_andras(const DemoPainter& p, int dv, uint8_t tint)
     }
 }
 
-// A soft glow filling the rectangle (drawn additively).
-void glow(const DemoPainter& p, DemoRect b, uint8_t r, uint8_t g, uint8_t bl)
-{
-    for (int j = 0; j < b.h; j++)
-        for (int i = 0; i < b.w; i++) {
-            const float dx = float(2 * i + 1 - b.w) / float(b.w), dy = float(2 * j + 1 - b.h) / float(b.h);
-            const float d = std::sqrt(dx * dx + dy * dy);
-            const float k = d < 1.0f ? (1.0f - d) : 0.0f;
-            p.put(b.x + i, b.y + j, uint8_t(float(r) * k), uint8_t(float(g) * k), uint8_t(float(bl) * k));
-        }
-}
-
 // The casting glows and the shot's three orbs (oldest, dimmest, on the right),
 // read by position from the tile picture; the second look's 128 rows lower.
 void paint_andras_fixed(const DemoPictures& pictures)
@@ -156,12 +144,12 @@ void paint_andras_fixed(const DemoPictures& pictures)
     for (int look = 0; look < 2; look++) {
         const int dv = look * SECOND_LOOK_DV;
         const uint8_t b = look ? 255 : 120;
-        glow(p, {364, 80 + dv, 24, 10}, 255, 200, b);
-        glow(p, {364, 104 + dv, 20, 32}, 255, 180, b);
-        glow(p, {384, 120 + dv, 20, 20}, 255, 230, b);
-        glow(p, {388, 88 + dv, 16, 20}, 200, 150, b);
+        p.glow(364, 80 + dv, 24, 10, 255, 200, b);
+        p.glow(364, 104 + dv, 20, 32, 255, 180, b);
+        p.glow(384, 120 + dv, 20, 20, 255, 230, b);
+        p.glow(388, 88 + dv, 16, 20, 200, 150, b);
         for (int k = 0; k < 3; k++)
-            glow(p, {420 + 20 * k, 200 + dv, 20, 20}, uint8_t(255 - 60 * k), uint8_t(160 - 40 * k), b);
+            p.glow(420 + 20 * k, 200 + dv, 20, 20, uint8_t(255 - 60 * k), uint8_t(160 - 40 * k), b);
     }
 }
 
@@ -203,7 +191,7 @@ void paint_beam(const DemoPictures& pictures)
     p.stride = p.w = DEMO_SYSTEM_SHEET_W;
     p.h = DEMO_SYSTEM_SHEET_H;
     for (int f = 0; f < 2; f++)
-        glow(p, {840 + 20 * f, 280, 20, 80}, 255, uint8_t(200 + 40 * f), 120);
+        p.glow(840 + 20 * f, 280, 20, 80, 255, uint8_t(200 + 40 * f), 120);
     for (int row = 0; row < 4; row++)
         for (int j = 0; j < 20; j++)
             for (int i = 0; i < 80; i++) {

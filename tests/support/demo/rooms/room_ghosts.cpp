@@ -65,19 +65,6 @@ void ghost(const DemoPainter& p, DemoRect b, float phase, Tint c, bool dead, boo
     }
 }
 
-// A soft round glow filling the rectangle (drawn additively).
-void glow(const DemoPainter& p, DemoRect b, Tint c)
-{
-    for (int j = 0; j < b.h; j++)
-        for (int i = 0; i < b.w; i++) {
-            const float dx = (float(i) + 0.5f) / float(b.w) * 2.0f - 1.0f;
-            const float dy = (float(j) + 0.5f) / float(b.h) * 2.0f - 1.0f;
-            const float d = std::sqrt(dx * dx + dy * dy);
-            const float k = d < 1.0f ? (1.0f - d) * (1.0f - d) : 0.0f;
-            p.put(b.x + i, b.y + j, uint8_t(float(c.r) * k), uint8_t(float(c.g) * k), uint8_t(float(c.b) * k));
-        }
-}
-
 // A flying head whose two ears beat as wings: `beat` -1 (down) .. 1 (up);
 // `dead` closes its eyes.
 void chonchon(const DemoPainter& p, DemoRect b, float beat, bool dead)
@@ -114,8 +101,8 @@ void paint(const DemoRoom& room)
         ghost(whole, c, float(i) / 3.0f, {190, 210, 240}, dead, false);
         ghost(whole, {c.x + OTHER_DX, c.y + OTHER_DY, c.w, c.h}, float(i) / 3.0f, {200, 90, 230}, dead, true);
     }
-    glow(whole, {120, 40, 40, 40}, {220, 235, 255});
-    glow(whole, {400, 80, 80, 80}, {220, 235, 255});
+    whole.glow(120, 40, 40, 40, 220, 235, 255);
+    whole.glow(400, 80, 80, 80, 220, 235, 255);
 }
 
 MapPlacementDesc spawner(uint16_t type, std::vector<int16_t> params, int x, int y, uint16_t counter)

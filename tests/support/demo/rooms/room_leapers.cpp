@@ -113,17 +113,13 @@ void paint_rider(const DemoPainter& p)
     p.blob(HORSE_HEAD.x, HORSE_HEAD.y, HORSE_HEAD.w, HORSE_HEAD.h, 80, 100, 90);
     p.rect(HORSE_HEAD.x + 6, HORSE_HEAD.y + 10, 5, 5, 255, 60, 30);
     p.blob(ARM.x, ARM.y, ARM.w, ARM.h, 140, 70, 70);
-    for (const DemoRect& r : {PUFF, GLOW})
-        for (int j = 0; j < r.h; j++)
-            for (int i = 0; i < r.w; i++) {
-                const float dx = float(2 * i + 1 - r.w) / float(r.w), dy = float(2 * j + 1 - r.h) / float(r.h);
-                const float d = std::sqrt(dx * dx + dy * dy);
-                const float k = d < 1.0f ? 1.0f - d : 0.0f;
-                if (r.x == PUFF.x)
-                    p.put(r.x + i, r.y + j, 200, 200, 210, uint8_t(220 * k));
-                else
-                    p.put(r.x + i, r.y + j, uint8_t(255 * k), uint8_t(140 * k), uint8_t(255 * k));
-            }
+    for (int j = 0; j < PUFF.h; j++)  // a grey puff, thinning to its rim
+        for (int i = 0; i < PUFF.w; i++) {
+            const float dx = float(2 * i + 1 - PUFF.w) / float(PUFF.w), dy = float(2 * j + 1 - PUFF.h) / float(PUFF.h);
+            const float d = std::sqrt(dx * dx + dy * dy);
+            p.put(PUFF.x + i, PUFF.y + j, 200, 200, 210, uint8_t(d < 1.0f ? 220.0f * (1.0f - d) : 0.0f));
+        }
+    p.glow(GLOW.x, GLOW.y, GLOW.w, GLOW.h, 255, 140, 255);
 }
 
 // The beam's strip, read by position: a hot core across its height.
