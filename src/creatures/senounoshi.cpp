@@ -2,16 +2,13 @@
 
 #include <algorithm>
 
-#include "audio/bank.h"
 #include "audio/se.h"
 #include "core/maths.h"
 #include "core/task.h"
 #include "creatures/pattern.h"
 #include "effects/fx.h"
-#include "player/player_hazard.h"
 #include "render/anim.h"
 #include "render/gx.h"
-#include "render/sprite.h"
 #include "world/coll.h"
 #include "world/objects.h"
 #include "world/objmove.h"
@@ -44,28 +41,19 @@ constexpr float AHEAD_RIGHT = 100.0f;
 constexpr float BEAM_DROP = 4.0f;  // the beam starts this far below the walker
 
 constexpr float BEAM_RIGHT_START = 100.0f;
-constexpr float BEAM_ROW = 20.0f;
-constexpr int32_t BEAM_PROBE_STEP = 10;
-constexpr int32_t BEAM_TILE = 20;  // a row ends at the far edge of the tile holding the wall
-constexpr float BEAM_PROBE_Y = 5.0f;
-constexpr int32_t BEAM_PROBE_LAST = 630;
-constexpr float BEAM_SCREEN_RIGHT = 640.0f;
-constexpr uint8_t BEAM_SOLID = 0x80;
-constexpr int32_t BEAM_CELL_HOLD = 5;
-constexpr float BEAM_FLOW = 0.45f;  // pixels a frame the pattern flows outward
-constexpr float BEAM_TILE_LENGTH = 40.0f;
-constexpr int32_t BEAM_HUM_EVERY = 40;
-constexpr int BEAM_SOUND_HUM = 153;
-constexpr float BEAM_HUM_PITCH = 275.0f;
-constexpr int16_t HAZARD_LIST = 16;
-constexpr float BEAM_START_U = 460.0f;  // the start piece, two cells side by side
-constexpr float BEAM_START_V = 120.0f;
-constexpr float BEAM_START_W = 20.0f;
-constexpr float BEAM_START_H = 40.0f;
-constexpr float BEAM_ROW_U = 420.0f;  // the rows' tiles, one under the other
-constexpr float BEAM_ROW_V = 120.0f;
-// The player's body against the rows.
-constexpr CreatureRect PLAYER_BODY = {10, 8, 20, 40};
+// The beam's pictures: the start piece (two cells side by side) and the rows'
+// 40-texel bands, one under the other.
+constexpr RowBeamLook BEAM = {
+    .rows = SENOUNOSHI_BEAM_ROWS,
+    .band = 40.0f,
+    .start_u = 460.0f,
+    .start_v = 120.0f,
+    .start_w = 20.0f,
+    .start_h = 40.0f,
+    .row_u = 420.0f,
+    .row_v = 120.0f,
+    .hum_pitch = 275.0f,
+};
 
 enum : uint16_t {
     SENOUNOSHI_CELL_WALK_LAST = 5,
@@ -75,7 +63,6 @@ enum : uint16_t {
 };
 
 constexpr CreatureParentLink BEAM_LINK = {SENOUNOSHI_PTR_BEAM, SENOUNOSHI_WORK_BEAM_SERIAL};
-constexpr CreatureParentLink HAZARD_LINK = {SENOUNOSHI_BEAM_PTR_HAZARD, SENOUNOSHI_BEAM_WORK_HAZARD_SERIAL};
 
 const CreatureLook senounoshi_look = {
     .anim_set = SENOUNOSHI_SET,
@@ -93,8 +80,8 @@ const CreatureLook senounoshi_look = {
 const CreatureLook beam_look = {
     .colour = {0, 0, 0, 0},  // it fades in
     .life_param = -1,
-    .work_slots = 11,
-    .float_slots = 9,
+    .work_slots = ROW_BEAM_WORK_SLOTS,
+    .float_slots = ROW_BEAM_FLOAT_SLOTS,
     .update = senounoshi_beam_update,
     .after_hit = senounoshi_beam_hit,
     .draw = senounoshi_beam_draw,
@@ -180,95 +167,6 @@ bool shrugs_off(const Task* t)
     default:
         return false;
     }
-}
-
-// ---- the beam ----
-
-float& row_start(Task* t, int k)
-{
-    return t->floats[SENOUNOSHI_BEAM_FLOAT_ROWS + 2 * k];
-}
-float& row_width(Task* t, int k)
-{
-    return t->floats[SENOUNOSHI_BEAM_FLOAT_ROWS + 2 * k + 1];
-}
-
-// A row's extent from the beam's screen x along the probe line: to the far edge
-// of the 20-pixel tile that holds the first solid cell, or to the screen's side.
-void measure_row(Task* t, int k, float sx, float probe_y)
-{
-    if (facing_right(t)) {
-        float end = BEAM_SCREEN_RIGHT;
-        for (float px = sx + BEAM_PROBE_STEP;; px += BEAM_PROBE_STEP) {
-            if (px > BEAM_PROBE_LAST)
-                break;
-            if (coll_cell_at(px, probe_y) >= BEAM_SOLID) {
-                const int32_t p = int32_t(px);
-                end = float(p - p % BEAM_TILE + BEAM_TILE);
-                break;
-            }
-        }
-        row_start(t, k) = sx;
-        row_width(t, k) = end - sx;
-        return;
-    }
-    float start = 0.0f;
-    for (float px = sx - BEAM_PROBE_STEP;; px -= BEAM_PROBE_STEP) {
-        if (px < 0.0f)
-            break;
-        if (coll_cell_at(px, probe_y) >= BEAM_SOLID) {
-            const int32_t p = int32_t(px);
-            start = float(p - p % BEAM_TILE);
-            break;
-        }
-    }
-    row_start(t, k) = start;
-    row_width(t, k) = sx - start;
-}
-
-void end_hazard(Task* t)
-{
-    if (!creature_child_done(t, HAZARD_LINK)) {
-        Task* hazard = static_cast<Task*>(t->ptrs[SENOUNOSHI_BEAM_PTR_HAZARD]);
-        if (hazard->destroy_fn)
-            hazard->destroy_fn(hazard);
-        task_kill(hazard);
-    }
-    t->ptrs[SENOUNOSHI_BEAM_PTR_HAZARD] = nullptr;
-}
-
-bool player_in_beam(Task* t)
-{
-    if (!player_ref_valid || !player_ref || player_ref->life <= 0)
-        return false;
-    const float px = player_ref->x + PLAYER_BODY.x, py = player_ref->y + PLAYER_BODY.y;
-    const float top = t->y - t->draw_y;
-    for (int k = 0; k < SENOUNOSHI_BEAM_ROWS; k++)
-        if (math_rects_overlap(px, py, PLAYER_BODY.width, PLAYER_BODY.height, row_start(t, k),
-                               top + BEAM_ROW * float(k), row_width(t, k), BEAM_ROW))
-            return true;
-    return false;
-}
-
-// The pieces of a row's flowing pattern, from the start piece outward: a piece
-// of the phase's length, whole tiles, then the rest. Each piece is its length
-// and the first texel of the tile it shows.
-template <typename Fn>
-void each_row_piece(float length, float phase, Fn fn)
-{
-    if (length <= 0.0f)
-        return;
-    if (length <= phase) {
-        fn(length, phase - length);
-        return;
-    }
-    if (phase > 0.0f)
-        fn(phase, 0.0f);
-    float left = length - phase;
-    for (; left >= BEAM_TILE_LENGTH; left -= BEAM_TILE_LENGTH)
-        fn(BEAM_TILE_LENGTH, 0.0f);
-    if (left > 0.0f)
-        fn(left, BEAM_TILE_LENGTH - left);
 }
 
 }  // namespace
@@ -381,96 +279,26 @@ void senounoshi_beam_create(Task* t)
     obj_refresh_scroll(t);
     if (facing_right(t))
         t->x += BEAM_RIGHT_START;
-    t->ptrs[SENOUNOSHI_BEAM_PTR_HAZARD] = nullptr;
-    const float sx = t->x - t->draw_x;
-    for (int k = 0; k < SENOUNOSHI_BEAM_ROWS; k++)
-        measure_row(t, k, sx, t->y - t->draw_y + BEAM_PROBE_Y + BEAM_ROW * float(k));
+    row_beam_start(t, BEAM);
 }
 
 bool senounoshi_beam_update(Task* t)
 {
-    if (++t->work[CREATURE_WORK_TIMER] > BEAM_CELL_HOLD) {
-        t->anim_seq ^= 1;
-        t->work[CREATURE_WORK_TIMER] = 0;
-    }
-    float& phase = t->floats[SENOUNOSHI_BEAM_FLOAT_PHASE];
-    phase += BEAM_FLOW;
-    if (phase > BEAM_TILE_LENGTH)
-        phase -= BEAM_TILE_LENGTH;
-    if (t->state >= SENOUNOSHI_BEAM_FADING_OUT)
-        return creature_dying_step(t, false);
-    if (t->state == SENOUNOSHI_BEAM_FADING_IN) {
-        if (creature_alpha(t) < 255)
-            for (auto& c : t->sprite.corner_colours)
-                c[3] = uint8_t(c[3] + CREATURE_FADE_STEP);
-        else
-            t->state = SENOUNOSHI_BEAM_ON;
-    }
-    if (++t->work[SENOUNOSHI_BEAM_WORK_HUM] > BEAM_HUM_EVERY) {
-        t->work[SENOUNOSHI_BEAM_WORK_HUM] = 0;
-        se_play_entry(se_entry_for_id(BEAM_SOUND_HUM), BEAM_SOUND_HUM, CREATURE_SOUND_PRIORITY, 1.0f,
-                      BEAM_HUM_PITCH, 0.5f);
-    }
-    return true;
+    return row_beam_update(t, BEAM);
 }
 
 bool senounoshi_beam_hit(Task* t)
 {
-    if (t->state != SENOUNOSHI_BEAM_ON)
-        return true;
-    obj_refresh_scroll(t);
-    if (!player_in_beam(t)) {
-        end_hazard(t);
-        return true;
-    }
-    if (!creature_child_done(t, HAZARD_LINK))
-        return true;
-    task_push_int(t->ints[1]);
-    task_push_int(HAZARD_TIMED);
-    task_push_int(t->ints[2]);
-    Task* hazard = task_create(HAZARD_LIST, player_hazard_create);
-    // A hazard the pool could not give is not remembered: the next frame asks again.
-    creature_hold_child(t, creature_made(hazard) ? hazard : nullptr, HAZARD_LINK);
+    row_beam_drain(t, BEAM);
     return true;
 }
 
 void senounoshi_beam_destroy(Task* t)
 {
-    end_hazard(t);
-    slot_release(t, t->life);
+    row_beam_destroy(t);
 }
 
 void senounoshi_beam_draw(Task* t)
 {
-    obj_refresh_scroll(t);
-    const bool right = facing_right(t);
-    const float sx = t->x - t->draw_x, sy = t->y - t->draw_y, phase = t->floats[SENOUNOSHI_BEAM_FLOAT_PHASE];
-    const float su = float(t->ints[3]), sv = float(t->ints[4]);
-    uint32_t quads = 1;
-    for (int k = 0; k < SENOUNOSHI_BEAM_ROWS; k++)
-        each_row_piece(row_width(t, k) - BEAM_ROW, phase, [&](float, float) { quads++; });
-    SpriteRecord& s = t->sprite;
-    const uint8_t alpha = creature_alpha(t);
-    sprite_bind_texture(&s);
-    gx_set_blend_preset(4);
-    gx_begin(0x80, 4 * quads);
-    sprite_set_uv_rect(&s, BEAM_START_U + su + BEAM_START_W * float(t->anim_seq), BEAM_START_V + sv, BEAM_START_W,
-                       BEAM_START_H);
-    sprite_emit_quad(&s, right ? sx : sx - BEAM_START_W, sy, t->z, alpha, t->orient);
-    for (int k = 0; k < SENOUNOSHI_BEAM_ROWS; k++) {
-        // From 20 pixels out of the beam's place, away from it.
-        float at = right ? sx + BEAM_ROW : sx - BEAM_ROW;
-        const float v = BEAM_ROW_V + sv + BEAM_ROW * float(k), y = sy + BEAM_ROW * float(k);
-        each_row_piece(row_width(t, k) - BEAM_ROW, phase, [&](float length, float first) {
-            sprite_set_uv_rect(&s, BEAM_ROW_U + su + first, v, length, BEAM_ROW);
-            if (right) {
-                sprite_emit_quad(&s, at, y, t->z, alpha, t->orient);
-                at += length;
-            } else {
-                at -= length;
-                sprite_emit_quad(&s, at, y, t->z, alpha, t->orient);
-            }
-        });
-    }
-    gx_end();
+    row_beam_draw(t, BEAM, float(t->ints[3]), float(t->ints[4]));
 }

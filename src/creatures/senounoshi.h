@@ -13,6 +13,8 @@
 #pragma once
 #include <cstdint>
 
+#include "creatures/row_beam.h"
+
 struct Task;
 
 enum : int {
@@ -49,19 +51,20 @@ enum : int32_t {
 
 // The beam: ints 0 its direction (1 right), 1 the drain's period, 2 the drain,
 // 3 and 4 the texel shift cut to whole texels.
+// Two rows of the row beam (creatures/row_beam.h), its slots and states.
 enum : int {
-    SENOUNOSHI_BEAM_FLOAT_ROWS = 0,  // per row: start (screen x) and width
-    SENOUNOSHI_BEAM_FLOAT_PHASE = 8,
-    SENOUNOSHI_BEAM_WORK_HAZARD_SERIAL = 5,
-    SENOUNOSHI_BEAM_WORK_HUM = 10,
-    SENOUNOSHI_BEAM_PTR_HAZARD = 0,
+    SENOUNOSHI_BEAM_FLOAT_ROWS = ROW_BEAM_FLOAT_ROWS,
+    SENOUNOSHI_BEAM_FLOAT_PHASE = ROW_BEAM_FLOAT_PHASE,
+    SENOUNOSHI_BEAM_WORK_HAZARD_SERIAL = ROW_BEAM_WORK_HAZARD_SERIAL,
+    SENOUNOSHI_BEAM_WORK_HUM = ROW_BEAM_WORK_HUM,
+    SENOUNOSHI_BEAM_PTR_HAZARD = ROW_BEAM_PTR_HAZARD,
     SENOUNOSHI_BEAM_ROWS = 2,
 };
 
 enum : int32_t {
-    SENOUNOSHI_BEAM_FADING_IN = 0,
-    SENOUNOSHI_BEAM_ON = 1,
-    SENOUNOSHI_BEAM_FADING_OUT = 2,
+    SENOUNOSHI_BEAM_FADING_IN = ROW_BEAM_FADING_IN,
+    SENOUNOSHI_BEAM_ON = ROW_BEAM_ON,
+    SENOUNOSHI_BEAM_FADING_OUT = ROW_BEAM_FADING_OUT,
 };
 
 void senounoshi_create(Task* t);

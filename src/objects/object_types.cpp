@@ -53,6 +53,7 @@
 #include "creatures/keselanpatharan.h"
 #include "creatures/kulullu.h"
 #include "creatures/maskman.h"
+#include "creatures/minianubis.h"
 #include "creatures/mudman_spawner.h"
 #include "creatures/rusalii.h"
 #include "creatures/killerrock.h"
@@ -219,7 +220,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     keselanpatharan_create,  // 101 keselanpatharan_create
     hakutaku_create,  // 102 hakutaku_create
     obj_type_pending_create,  // 103 kamaitachi_create
-    obj_type_pending_create,  // 104 minianubis_create
+    minianubis_create,  // 104 minianubis_create
     obj_type_pending_create,  // 105 yowie_create
     obj_type_pending_create,  // 106 troll_create
     obj_type_pending_create,  // 107 anubis_create

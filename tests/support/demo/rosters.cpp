@@ -1,6 +1,7 @@
 #include "support/demo/rosters.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "support/demo/world.h"
@@ -248,6 +249,17 @@ void DemoPainter::blob(int bx, int by, int rw, int rh, uint8_t r, uint8_t g, uin
                 const float k = 1.0f - 0.4f * d;
                 put(bx + i, by + j, uint8_t(r * k), uint8_t(g * k), uint8_t(b * k));
             }
+        }
+}
+
+void DemoPainter::glow(int bx, int by, int rw, int rh, uint8_t r, uint8_t g, uint8_t b) const
+{
+    for (int j = 0; j < rh; j++)
+        for (int i = 0; i < rw; i++) {
+            const float dx = float(2 * i + 1 - rw) / float(rw), dy = float(2 * j + 1 - rh) / float(rh);
+            const float d = std::sqrt(dx * dx + dy * dy);
+            const float k = d < 1.0f ? 1.0f - d : 0.0f;
+            put(bx + i, by + j, uint8_t(float(r) * k), uint8_t(float(g) * k), uint8_t(float(b) * k));
         }
 }
 

@@ -68,6 +68,9 @@ struct DemoPainter {
     void rect(int bx, int by, int rw, int rh, uint8_t r, uint8_t g, uint8_t b, uint8_t a = 255) const;
     // The rectangle cleared, then a shaded oval filling it, darker at its rim.
     void blob(int bx, int by, int rw, int rh, uint8_t r, uint8_t g, uint8_t b) const;
+    // The rectangle filled with a soft round glow, the colour at its centre fading
+    // to black at its rim (for pictures drawn additively).
+    void glow(int bx, int by, int rw, int rh, uint8_t r, uint8_t g, uint8_t b) const;
 };
 
 // A rectangle of a writer's block (block coordinates).
