@@ -60,6 +60,7 @@
 #include "creatures/nuckelavee.h"
 #include "creatures/monocoli.h"
 #include "creatures/pan.h"
+#include "creatures/umu_dabrutu.h"
 #include "creatures/urmahlullu.h"
 #include "creatures/ushumgallu.h"
 #include "creatures/walking_villager.h"
@@ -243,7 +244,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     amon_create,  // 129 amon_create
     devil_create,  // 130 devil_create
     obj_type_pending_create,  // 131 satan_create
-    obj_type_pending_create,  // 132 umu_dabrutu_create
+    umu_dabrutu_create,  // 132 umu_dabrutu_create
     urmahlullu_create,  // 133 urmahlullu_create
     obj_type_pending_create,  // 134 ugallu_create
     obj_type_pending_create,  // 135 kuusarikku_create
