@@ -62,6 +62,7 @@
 #include "creatures/pan.h"
 #include "creatures/umu_dabrutu.h"
 #include "creatures/urmahlullu.h"
+#include "creatures/ushum.h"
 #include "creatures/ushumgallu.h"
 #include "creatures/walking_villager.h"
 #include "effects/fx.h"
@@ -253,7 +254,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     obj_type_pending_create,  // 138 mushnahhu_create
     obj_type_pending_create,  // 139 laham_create
     ushumgallu_create,  // 140 ushumgallu_create
-    obj_type_pending_create,  // 141 ushum_create
+    ushum_create,  // 141 ushum_create
     obj_type_pending_create,  // 142 mushhusu_create
     obj_type_pending_create,  // 143 miniboss_create
     obj_type_pending_create,  // 144 creature144_create
