@@ -496,6 +496,25 @@ void pay_out(Task* t)
                                t->x + (right ? RISING_MIRROR - r.dx : r.dx), t->y + r.dy);
 }
 
+// One frame of a bar's swing about 0: up (clockwise) until it lies within
+// down_from..90, then down until within 270..up_from.
+void swing(float& a, int32_t& up, const Swing& s)
+{
+    if (up) {
+        a += s.step;
+        if (a > 360.0f)
+            a -= 360.0f;
+        if (a >= s.down_from && a <= 90.0f)
+            up = 0;
+    } else {
+        a -= s.step;
+        if (a < 0.0f)
+            a += 360.0f;
+        if (a >= 270.0f && a <= s.up_from)
+            up = 1;
+    }
+}
+
 void swing_bars(Task* t)
 {
     int32_t& cell_timer = t->work[UMU_WORK_AURA_CELL_TIMER];
@@ -503,24 +522,8 @@ void swing_bars(Task* t)
         cell_timer = 0;
         t->work[UMU_WORK_AURA_CELL] = (t->work[UMU_WORK_AURA_CELL] + 1) % 4;
     }
-    for (int i = 0; i < 4; i++) {
-        float& a = t->floats[UMU_FLOAT_ANGLE + i];
-        int32_t& up = t->work[UMU_WORK_SWING + i];
-        const Swing& s = BAR_SWING[i];
-        if (up) {
-            a += s.step;
-            if (a > 360.0f)
-                a -= 360.0f;
-            if (a >= s.down_from && a <= 90.0f)
-                up = 0;
-        } else {
-            a -= s.step;
-            if (a < 0.0f)
-                a += 360.0f;
-            if (a >= 270.0f && a <= s.up_from)
-                up = 1;
-        }
-    }
+    for (int i = 0; i < 4; i++)
+        swing(t->floats[UMU_FLOAT_ANGLE + i], t->work[UMU_WORK_SWING + i], BAR_SWING[i]);
 }
 
 void aura_step(Task* t)
@@ -712,7 +715,7 @@ namespace {
 constexpr float WAVE_SPEED_STEP = 0.43f;
 constexpr int WAVE_FADE_STEP = 3;
 constexpr int32_t WAVE_CELL_DELAY_BASE = 5;
-constexpr float WAVE_SWING = 2.0f, WAVE_UP_FROM = 348.0f, WAVE_DOWN_FROM = 8.0f;
+constexpr Swing WAVE_SWING = {2, 348, 8};  // about 12 degrees either side
 constexpr float WAVE_LEFT_END = 200.0f, WAVE_RIGHT_END = 440.0f;
 constexpr CreatureRect WAVE_CONTACT = {-50, 0, 100, 100};
 constexpr CreatureRect WAVE_BODY = {-35, 0, 69, 100};
@@ -802,23 +805,8 @@ bool umu_dabrutu_wave_update(Task* t)
         timer = 0;
         t->work[UMU_WAVE_WORK_CELL] = (t->work[UMU_WAVE_WORK_CELL] + 1) % 4;
     }
-    for (int i = 0; i < UMU_WAVE_BARS; i++) {
-        float& a = t->floats[UMU_WAVE_FLOAT_ANGLE + i];
-        int32_t& up = t->work[UMU_WAVE_WORK_SWING + i];
-        if (up) {
-            a += WAVE_SWING;
-            if (a > 360.0f)
-                a -= 360.0f;
-            if (a >= WAVE_DOWN_FROM && a <= 90.0f)
-                up = 0;
-        } else {
-            a -= WAVE_SWING;
-            if (a < 0.0f)
-                a += 360.0f;
-            if (a >= 270.0f && a <= WAVE_UP_FROM)
-                up = 1;
-        }
-    }
+    for (int i = 0; i < UMU_WAVE_BARS; i++)
+        swing(t->floats[UMU_WAVE_FLOAT_ANGLE + i], t->work[UMU_WAVE_WORK_SWING + i], WAVE_SWING);
     return true;
 }
 
