@@ -65,7 +65,9 @@
 #include "creatures/nuckelavee.h"
 #include "creatures/monocoli.h"
 #include "creatures/pan.h"
+#include "creatures/umu_dabrutu.h"
 #include "creatures/urmahlullu.h"
+#include "creatures/ushum.h"
 #include "creatures/ushumgallu.h"
 #include "creatures/walking_villager.h"
 #include "effects/fx.h"
@@ -248,7 +250,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     amon_create,  // 129 amon_create
     devil_create,  // 130 devil_create
     obj_type_pending_create,  // 131 satan_create
-    obj_type_pending_create,  // 132 umu_dabrutu_create
+    umu_dabrutu_create,  // 132 umu_dabrutu_create
     urmahlullu_create,  // 133 urmahlullu_create
     obj_type_pending_create,  // 134 ugallu_create
     obj_type_pending_create,  // 135 kuusarikku_create
@@ -257,7 +259,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     obj_type_pending_create,  // 138 mushnahhu_create
     obj_type_pending_create,  // 139 laham_create
     ushumgallu_create,  // 140 ushumgallu_create
-    obj_type_pending_create,  // 141 ushum_create
+    ushum_create,  // 141 ushum_create
     obj_type_pending_create,  // 142 mushhusu_create
     obj_type_pending_create,  // 143 miniboss_create
     obj_type_pending_create,  // 144 creature144_create

@@ -21,12 +21,14 @@ constexpr uint16_t TYPE_AREA_TRIGGER = 20, TYPE_BENNU = 40, TYPE_EYE = 77, TYPE_
 // Cells, relative to the block. The bennu's sixteen frames in two rows, its shot's three.
 constexpr int BENNU_W = 60, BENNU_H = 68;
 constexpr MddCellDesc BENNU_SHOT = {480, 0, 14, 16, {}};
-constexpr MddCellDesc TORSO = {0, 140, 70, 56, {}};
+constexpr MddCellDesc TORSO = {0, 140, 70, 52, {}};
 constexpr MddCellDesc CORE = {70, 140, 22, 22, {}};
 constexpr MddCellDesc WING = {92, 140, 90, 44, {}};
 constexpr MddCellDesc LEG = {182, 140, 20, 50, {}};
 constexpr MddCellDesc BA_SHOT = {202, 140, 26, 8, {}};
-constexpr MddCellDesc PUFF = {240, 140, 80, 80, {}};
+// Above y 192 of the block: the band below holds the aura rows the umu-dabrutu
+// reads by position.
+constexpr MddCellDesc PUFF = {240, 140, 52, 52, {}};
 
 MddCellDesc moved(MddCellDesc c, int ox, int oy)
 {
@@ -154,7 +156,8 @@ void paint_puff(const DemoPainter& p)
 {
     for (int j = 0; j < PUFF.height; j++)
         for (int i = 0; i < PUFF.width; i++) {
-            const float dx = float(i - 40) / 40.0f, dy = float(j - 40) / 40.0f;
+            const float r = float(PUFF.width) / 2.0f;
+            const float dx = (float(i) - r) / r, dy = (float(j) - r) / r;
             const float d = std::sqrt(dx * dx + dy * dy);
             const float k = d < 1.0f ? (1.0f - d) * (0.6f + 0.4f * std::sin(float(i + 2 * j) * 0.3f)) : 0.0f;
             p.put(PUFF.x + i, PUFF.y + j, uint8_t(200 * k), uint8_t(200 * k), uint8_t(210 * k), uint8_t(255 * k));
