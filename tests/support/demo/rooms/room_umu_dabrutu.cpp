@@ -143,10 +143,10 @@ void demo_room_umu_dabrutu(DemoRoom& room)
     const uint16_t f = room.first_flag;
     // p0 amount, p1 kind, p2 strength, p3 life, p4 contact, p5 value; the waves'
     // level, life and contact damage.
-    MapPlacementDesc umu = demo_placement_once(TYPE_UMU, {2, 3, 1, 16, 6, 8, 1, 3, 6}, 400, 160, f);
+    MapPlacementDesc umu = demo_placement_once(TYPE_UMU, {2, 3, 1, 16, 2, 8, 1, 3, 2}, 400, 160, f);
     umu.actions.push_back({uint16_t(f + 1), 1, 0});
     r.screens[0].placements.push_back(umu);
-    MapPlacementDesc ushum = demo_placement_once(TYPE_USHUM, {0, 3, 0, 10, 6, 8}, 20, 20, uint16_t(f + 2));
+    MapPlacementDesc ushum = demo_placement_once(TYPE_USHUM, {0, 3, 0, 10, 2, 8}, 20, 20, uint16_t(f + 2));
     ushum.actions.push_back({uint16_t(f + 3), 1, 0});
     r.screens[0].placements.push_back(ushum);
 
