@@ -1,0 +1,93 @@
+// Guardian 3's body, its raft and the water's splashes: what the ride needs of
+// them until they are built.
+#include "core/game_flags.h"
+#include "core/task.h"
+#include "core/task_ref.h"
+#include "guardians/guardian3/guardian3.h"
+#include "input/bindings.h"
+#include "world/objects.h"
+#include "world/solid.h"
+
+namespace {
+
+enum : uint32_t {
+    FW1_NO_MENU = 0x100,
+    FW2_OVERLAY_OUT = 0x80000,
+};
+
+Task* controller_of(const Task* t)
+{
+    return TaskRef(t->ptrs[0], t->work[1]).get();
+}
+
+// A child of the ride: the controller in pointer 0 and its serial in work 1.
+void ride_child(Task* t, TaskBoolFn update)
+{
+    const Task* controller = static_cast<Task*>(t->ptrs[0]);
+    t->work[1] = controller ? int32_t(controller->serial) : 0;
+    t->update_fn = update;
+    t->queue_draw_fn = nullptr;
+    t->draw_fn = nullptr;
+    t->after_hit_fn = nullptr;
+    t->post_update_fn = nullptr;
+    t->destroy_fn = obj_destroy_release_slot;
+    t->life = 1;
+    t->state = 0;
+    t->pause_mask = TASK_PAUSE_TRANSITION;
+}
+
+bool end_at_once(Task*)
+{
+    return false;
+}
+
+}  // namespace
+
+// PENDING: the body (set 275) with its leaps, rise and orb, skim and volley,
+// its boxes, damage, phases and defeat, which hands the ride's end to the
+// controller. Until then its first update does what the raft's landing would
+// (input free, the overlay and the menu let go) and ends the controller with
+// life 1: the ride leaves by the unbeaten exit with play free.
+void guardian3_body_create(Task* t)
+{
+    ride_child(t, guardian3_body_update);
+}
+
+bool guardian3_body_update(Task* t)
+{
+    input_lock_mask = -1;
+    flag_words[2] &= ~FW2_OVERLAY_OUT;
+    flag_words[1] &= ~FW1_NO_MENU;
+    if (Task* controller = controller_of(t)) {
+        controller->life = 1;
+        task_kill_with_destroy(controller);
+    }
+    return false;
+}
+
+// PENDING: the raft that carries the player in, lands cell by cell, leans with
+// the sway, bobs, leaves a wake and drifts off at the end. Until then it only
+// registers its first solid box every frame, so the player stands, and ends
+// with the controller.
+void guardian3_raft_create(Task* t)
+{
+    ride_child(t, guardian3_raft_update);
+    t->post_update_fn = guardian3_raft_post_update;
+}
+
+bool guardian3_raft_update(Task* t)
+{
+    return controller_of(t) != nullptr;
+}
+
+void guardian3_raft_post_update(Task* t)
+{
+    coll_solidbox_add(325.0f, 380.0f, 117.0f, 20.0f, 0.0f, 0.0f, 0.0f, t, 0.0f, 0.0f, 0);
+}
+
+// PENDING: the seven kinds of splash with their elements, sounds and rumbles.
+// Until then a splash makes nothing.
+void guardian3_splash_create(Task* t)
+{
+    ride_child(t, end_at_once);
+}
