@@ -14,7 +14,9 @@
 #include "input/bindings.h"
 #include "render/fade.h"
 #include "world/bossroom_state.h"
+#include "world/coll.h"
 #include "world/objects.h"
+#include "world/solid.h"
 
 namespace {
 
@@ -90,6 +92,22 @@ TEST_F(Guardian3RideTest, CreationLocksTheRideAndTheSecondStepComesInTheFirstAft
     EXPECT_FLOAT_EQ(s->shift_x, -650.0f + 0.025f);
     EXPECT_FLOAT_EQ(arena_drift.x, 0.025f);
     EXPECT_FLOAT_EQ(arena_drift.y, 0.0f);
+}
+
+TEST_F(Guardian3RideTest, OnTheRideTheRaftIsTheOnlyGroundAndTheMapsCellsAreIgnored)
+{
+    bench.show_room(R"(
+################
+)", {}, 0, 41);
+    EXPECT_NE(coll_cell_at(100.0f, 415.0f), 0) << "the room's floor before the ride";
+    started();
+    bench.step();
+    EXPECT_EQ(coll_cell_at(100.0f, 415.0f), 0);
+    coll_solidbox_begin_frame();  // the boxes of the frame, as the next one reads them
+    EXPECT_TRUE(coll_solidbox_hit_point(330.0f, 385.0f, nullptr)) << "the raft's box, 117 x 20 at (325, 380)";
+    EXPECT_TRUE(coll_solidbox_hit_point(441.0f, 399.0f, nullptr));
+    EXPECT_FALSE(coll_solidbox_hit_point(443.0f, 385.0f, nullptr));
+    EXPECT_FALSE(coll_solidbox_hit_point(330.0f, 378.0f, nullptr));
 }
 
 TEST_F(Guardian3RideTest, AFlagOutsideTheTableIsLeftAlone)
