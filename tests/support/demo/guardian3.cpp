@@ -10,7 +10,7 @@ constexpr int CELL_Y = 200, CELL_STEP = 64;
 // Tile ids on the guardian picture.
 enum : uint16_t {
     WATER = 0,   // 0..3
-    FOAM = 4,    // additive
+    FOAM = 4,
     GLINT = 5,   // special
     STONE = 10,  // 10..13
     MOSS = 14,   // special
@@ -18,6 +18,7 @@ enum : uint16_t {
     LAMP = 22,   // additive
     GATE = 30,   // 30..32
     OPENING = 33,
+    CELL_SOLID = 0x80,
     KIND_ALPHA = 0x0800,
     KIND_ADD = 0x1000,
     KIND_SPECIAL = 0x1800,
@@ -43,17 +44,21 @@ void put(MapRoomDesc& room, int plane, int c, int r, uint16_t word)
     l.tiles[size_t(plane) * l.width * l.height + size_t(r) * l.width + size_t(c)] = word;
 }
 
-// The entrance: stone banks on both sides of the channel's mouth, the water
-// from row 19 down, and in room 1 the bank the raft came from.
+// The entrance: a stone lintel, the banks on both sides of the channel's mouth
+// with their edge stones on row 19, and in room 1 the bank the raft came from;
+// the channel itself is left open for the corridor behind.
 MapRoomDesc entrance(const MapRoomDesc& model, int n)
 {
     MapRoomDesc room = room_of(model, 0, COLUMNS, ROWS, 2);
+    // The bank the player enters on, level with the raft's top (y 380).
+    if (n == 0 && room.coll_width >= 64 && room.coll_height >= 48)
+        map_fill_cells(room, 0, 38, 64, 48, CELL_SOLID);
     for (int c = 0; c < COLUMNS; c++)
         for (int r = 0; r < ROWS; r++) {
             const bool bank = n == 0 ? c < 6 || c >= 26 : c < 20;
-            if (r < 3 || (bank && r >= 8))
+            if (r < 3 || (bank && r >= 8 && r != 19))
                 put(room, 0, c, r, uint16_t(KIND_ALPHA | AREA_WALL));
-            else if (r >= 19 && !bank)
+            else if (r == 19 && bank)
                 put(room, 1, c, r, uint16_t(KIND_ALPHA | AREA_FLOOR));
         }
     return room;
@@ -110,12 +115,12 @@ std::vector<MapRoomDesc> demo_guardian3_rooms(const MapRoomDesc& model)
         for (int r = 0; r < 2; r++)
             put(roof, 0, c, r, c % 11 == 5 && r == 1 ? uint16_t(KIND_ADD | LAMP) : uint16_t(KIND_ALPHA | (ROOF + r)));
     rooms.push_back(roof);
-    // The water: foam on its first row, a glint here and there, two planes.
+    // The water: foam on its first row, a glint here and there on a second plane.
     MapRoomDesc water = room_of(model, 1, 44, 6, 2);
     for (int c = 0; c < 44; c++)
         for (int r = 0; r < 6; r++) {
-            put(water, 0, c, r, r == 0 ? uint16_t(KIND_ADD | FOAM) : uint16_t(KIND_ALPHA | (WATER + (c + r) % 4)));
-            if (r == 3 && c % 7 == 2)
+            put(water, 0, c, r, uint16_t(KIND_ALPHA | (r == 0 ? FOAM : WATER + (c + r) % 4)));
+            if (r == 3 && c % 11 == 2)
                 put(water, 1, c, r, uint16_t(KIND_SPECIAL | GLINT));
         }
     rooms.push_back(water);
@@ -170,6 +175,11 @@ void demo_guardian3(DemoGuardian& g)
         paint_picture(*g.picture);
     if (g.map && !g.map->rooms.empty())
         g.map->rooms = demo_guardian3_rooms(g.map->rooms[0]);
+    if (g.hall && g.hall->coll_width >= 64) {
+        // A raised floor under the start point, level with the raft's top.
+        map_fill_cells(*g.hall, 24, 38, 40, 44, CELL_SOLID);
+        map_fill_tiles(g.hall->layers[0], 0, 12, 19, 20, 22, uint16_t(KIND_ALPHA | AREA_FLOOR));
+    }
     // p0..p10: level, life, contact, the orb's two, the spit's, spits a volley,
     // frames under water, phase 2 below, its tempo, the ride's flag.
     static const int16_t values[11] = {1, 40, 4, 0, 4, 4, 3, 90, 20, 80, 2841};
