@@ -1,6 +1,7 @@
 #include "guardians/guardian3_fixture.h"
 
 #include "render/view.h"
+#include "support/demo/guardian3.h"
 #include "world/bossroom_state.h"
 #include "world/objects.h"
 
@@ -10,6 +11,7 @@ void Guardian3Test::SetUp()
     object_depth_base = DEPTH_BASE;
     foreground_depth = FRONT_DEPTH;
     bench.set_field_texture(1000, 64, std::vector<uint8_t>(1000 * 64 * 4, 200));
+    bench.anim_set(GUARDIAN3_SET, demo_guardian3_set());
     ASSERT_NE(bench.player(300, 380), nullptr);
     bench.player_stand_in()->life = 32;
     boss_map = &map.field;

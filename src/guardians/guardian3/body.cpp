@@ -1,12 +1,11 @@
-// Guardian 3's body, its raft and the water's splashes: what the ride needs of
-// them until they are built.
+// Guardian 3's body and the water's effects: what the ride needs of them until
+// they are built.
 #include "core/game_flags.h"
 #include "core/task.h"
 #include "core/task_ref.h"
 #include "guardians/guardian3/guardian3.h"
 #include "input/bindings.h"
 #include "world/objects.h"
-#include "world/solid.h"
 
 namespace {
 
@@ -65,29 +64,16 @@ bool guardian3_body_update(Task* t)
     return false;
 }
 
-// PENDING: the raft that carries the player in, lands cell by cell, leans with
-// the sway, bobs, leaves a wake and drifts off at the end. Until then it only
-// registers its first solid box every frame, so the player stands, and ends
-// with the controller.
-void guardian3_raft_create(Task* t)
-{
-    ride_child(t, guardian3_raft_update);
-    t->post_update_fn = guardian3_raft_post_update;
-}
-
-bool guardian3_raft_update(Task* t)
-{
-    return controller_of(t) != nullptr;
-}
-
-void guardian3_raft_post_update(Task* t)
-{
-    coll_solidbox_add(325.0f, 380.0f, 117.0f, 20.0f, 0.0f, 0.0f, 0.0f, t, 0.0f, 0.0f, 0);
-}
-
 // PENDING: the seven kinds of splash with their elements, sounds and rumbles.
 // Until then a splash makes nothing.
 void guardian3_splash_create(Task* t)
+{
+    ride_child(t, end_at_once);
+}
+
+// PENDING: the wake ring's two halves that spread over the water. Until then a
+// wake ring makes nothing.
+void guardian3_wake_create(Task* t)
 {
     ride_child(t, end_at_once);
 }

@@ -111,6 +111,30 @@ enum : int {
     GUARDIAN3_CHANNEL_PTR_SECOND = 2,  // room 1
     GUARDIAN3_CHANNEL_WORK_SERIAL = 1,
     GUARDIAN3_CHANNEL_FLOAT_SIZE_FIRST = 2,  // 2, 3: room 0's width and height; 4, 5: room 1's
+    // Raft.
+    GUARDIAN3_SET = 275,
+    GUARDIAN3_RAFT_SLIDE = 0,
+    GUARDIAN3_RAFT_LANDING = 1,
+    GUARDIAN3_RAFT_RIDING = 2,
+    GUARDIAN3_RAFT_DRIFTING = 3,
+    GUARDIAN3_RAFT_GONE = 4,
+    GUARDIAN3_RAFT_FIRST_CELL = 47,
+    GUARDIAN3_RAFT_LAST_CELL = 53,
+    GUARDIAN3_RAFT_PTR_CONTROLLER = 0,
+    GUARDIAN3_RAFT_WORK_FRAMES = 0,
+    GUARDIAN3_RAFT_WORK_SERIAL = 1,
+    GUARDIAN3_RAFT_WORK_BOB = 2,  // 0 falling, 1 floating, 2 rising back
+    GUARDIAN3_RAFT_FLOAT_LEAN = 0,
+    GUARDIAN3_RAFT_FLOAT_VY = 1,
+    GUARDIAN3_RAFT_FLOAT_PREV_X = 2,
+    GUARDIAN3_RAFT_FLOAT_PREV_Y = 3,
+    GUARDIAN3_RAFT_FLOAT_MOVED_X = 4,
+    GUARDIAN3_RAFT_FLOAT_MOVED_Y = 5,
+    GUARDIAN3_RAFT_FLOAT_PLAYER_OFFSET = 6,
+    GUARDIAN3_RAFT_FLOAT_WAKE = 7,
+    GUARDIAN3_RAFT_FLOAT_WATER = 8,
+    GUARDIAN3_RAFT_FLOAT_DRIFT_SPEED = 9,
+    GUARDIAN3_RAFT_FLOAT_DRIFT_DEPTH = 10,
 };
 
 // Flag-word bits of the ride.
@@ -210,11 +234,16 @@ void guardian3_channel_far_draw(Task* task);
 void guardian3_draw_tile_layer(Task* task, SubSlot* layer, float offset_x, float offset_y, int32_t first,
                                int32_t last);
 
-// ---- body, raft and splashes (body.cpp) ----
+// ---- body and water effects (body.cpp) ----
 void guardian3_body_create(Task* task);
 bool guardian3_body_update(Task* task);
+// A splash: ints kind, depth; the controller as pointer 0.
+void guardian3_splash_create(Task* task);
+// A wake ring: int depth, float width; the controller as pointer 0.
+void guardian3_wake_create(Task* task);
+
+// ---- raft (raft.cpp) ----
 void guardian3_raft_create(Task* task);
 bool guardian3_raft_update(Task* task);
 void guardian3_raft_post_update(Task* task);
-// A splash of a kind at (x, y) and a corridor depth; the controller as owner.
-void guardian3_splash_create(Task* task);
+void guardian3_raft_draw(Task* task);
