@@ -1,9 +1,43 @@
 #include "guardians/guardian3_fixture.h"
 
+#include <algorithm>
+
 #include "render/view.h"
 #include "support/demo/guardian3.h"
 #include "world/bossroom_state.h"
 #include "world/objects.h"
+
+Guardian3Made guardian3_made;
+
+namespace {
+
+bool watch(Task*)
+{
+    Guardian3Made& m = guardian3_made;
+    const auto fresh = [&](const Task* t) {
+        if (std::find(m.seen.begin(), m.seen.end(), t->serial) != m.seen.end())
+            return false;
+        m.seen.push_back(t->serial);
+        return true;
+    };
+    for (Task* s : ObjectBench::made_by(guardian3_splash_create))
+        if (fresh(s)) {
+            m.splashes.push_back(s->ints[0]);
+            m.splash_depths.push_back(s->ints[1]);
+        }
+    for (Task* w : ObjectBench::made_by(guardian3_wake_create))
+        if (fresh(w))
+            m.wakes++;
+    return true;
+}
+
+}  // namespace
+
+void Guardian3Test::watch_made()
+{
+    guardian3_made = {};
+    bench.create(15, [](Task* t) { t->update_fn = watch; });
+}
 
 void Guardian3Test::SetUp()
 {

@@ -11,6 +11,16 @@
 #include "support/guardian3_map.h"
 #include "support/object_bench.h"
 
+// The splashes (their kinds and depths) and wake rings made since watch_made,
+// seen by a task that runs before them in the frame they are made (the
+// stand-ins end in their first update).
+struct Guardian3Made {
+    std::vector<int32_t> splashes, splash_depths;
+    int wakes = 0;
+    std::vector<uint32_t> seen;  // serials
+};
+extern Guardian3Made guardian3_made;
+
 struct Guardian3Test : ::testing::Test {
     static constexpr int32_t DEPTH_BASE = -100, FRONT_DEPTH = 0;
     static constexpr float REFERENCE = -95.0f;  // the depth base + 5
@@ -30,6 +40,9 @@ struct Guardian3Test : ::testing::Test {
     }
     // Steps until the controller reaches the state; false after the limit.
     bool run_to(Task* r, int32_t state, int limit = 1200);
+    // Starts the watcher (on list 15, so make it before the objects it watches
+    // make their effects) and empties the record.
+    void watch_made();
     // A stand-in body the controller waits on, in `state`.
     Task* fake_body(Task* r, int32_t state);
 };

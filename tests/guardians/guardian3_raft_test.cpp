@@ -18,29 +18,7 @@
 
 namespace {
 
-// The splashes (their kinds) and wake rings made, seen by a task that runs
-// before them in the frame they are made.
-struct Made {
-    std::vector<int32_t> splashes;
-    int wakes = 0;
-    std::vector<uint32_t> seen;  // serials
-};
-Made made;
-
-bool watch(Task*)
-{
-    for (Task* s : ObjectBench::made_by(guardian3_splash_create))
-        if (std::find(made.seen.begin(), made.seen.end(), s->serial) == made.seen.end()) {
-            made.seen.push_back(s->serial);
-            made.splashes.push_back(s->ints[0]);
-        }
-    for (Task* w : ObjectBench::made_by(guardian3_wake_create))
-        if (std::find(made.seen.begin(), made.seen.end(), w->serial) == made.seen.end()) {
-            made.seen.push_back(w->serial);
-            made.wakes++;
-        }
-    return true;
-}
+Guardian3Made& made = guardian3_made;
 
 struct Guardian3RaftTest : Guardian3Test {
     Task* r = nullptr;
@@ -53,8 +31,7 @@ struct Guardian3RaftTest : Guardian3Test {
         // The player stays where the raft puts it (the stand-in would go back
         // to its own place every frame).
         bench.player_stand_in()->update_fn = [](Task*) { return true; };
-        made = {};
-        bench.create(15, [](Task* t) { t->update_fn = watch; });
+        watch_made();
         bench.step();
         raft = ObjectBench::only(guardian3_raft_create);
     }

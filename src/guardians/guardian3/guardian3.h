@@ -135,6 +135,25 @@ enum : int {
     GUARDIAN3_RAFT_FLOAT_WATER = 8,
     GUARDIAN3_RAFT_FLOAT_DRIFT_SPEED = 9,
     GUARDIAN3_RAFT_FLOAT_DRIFT_DEPTH = 10,
+    // Spit.
+    GUARDIAN3_SPIT_FLYING = 0,
+    GUARDIAN3_SPIT_FLOATING = 1,
+    GUARDIAN3_SPIT_BURST = 2,
+    GUARDIAN3_SPIT_CELL = 41,
+    GUARDIAN3_SPIT_INT_DAMAGE = 0,
+    GUARDIAN3_SPIT_INT_DEPTH = 1,
+    GUARDIAN3_SPIT_PTR_CONTROLLER = 0,
+    GUARDIAN3_SPIT_WORK_SERIAL = 1,
+    GUARDIAN3_SPIT_WORK_FRONT = 2,
+    GUARDIAN3_SPIT_WORK_NEAR = 3,
+    GUARDIAN3_SPIT_FLOAT_DEPTH_SPEED = 0,
+    GUARDIAN3_SPIT_FLOAT_VX = 1,
+    GUARDIAN3_SPIT_FLOAT_VY = 2,
+    GUARDIAN3_SPIT_FLOAT_DEPTH = 3,
+    // Particle orb (the shared particle orb's slots, its parent the body).
+    GUARDIAN3_ORB_PARTICLES = 64,
+    GUARDIAN3_ORB_FIRST_CELL = 55,
+    GUARDIAN3_BODY_WORK_GLOW = 4,  // the body's charge glow, 0..255
 };
 
 // Flag-word bits of the ride.
@@ -241,6 +260,17 @@ bool guardian3_body_update(Task* task);
 void guardian3_splash_create(Task* task);
 // A wake ring: int depth, float width; the controller as pointer 0.
 void guardian3_wake_create(Task* task);
+
+// ---- spit and particle orb (spit.cpp) ----
+// Spit: the controller as pointer 0, ints damage and depth, float depth speed.
+void guardian3_spit_create(Task* task);
+bool guardian3_spit_update(Task* task);
+void guardian3_spit_queue_draw(Task* task);
+void guardian3_spit_draw(Task* task);
+// Orb: the body as pointer 0, ints speed level, damage and side.
+void guardian3_orb_create(Task* task);
+bool guardian3_orb_update(Task* task);
+void guardian3_orb_draw(Task* task);
 
 // ---- raft (raft.cpp) ----
 void guardian3_raft_create(Task* task);
