@@ -27,7 +27,24 @@ enum : uint16_t {
     AREA_FLOOR = 51,
     AREA_WALL = 52,
 };
-enum : uint16_t { SET_BODY = 275, FIRST_CELL = 41, LAST_CELL = 55 };
+enum : uint16_t {
+    SET_BODY = 275,
+    FIRST_CELL = 41,
+    RAFT_FIRST = 47,
+    RAFT_LAST = 53,
+    GLOW_FIRST = 55,
+    LAST_CELL = 58,
+};
+
+// Cell c's size: the raft's planks are low, the orb's glows small.
+int cell_width(int c)
+{
+    return c >= GLOW_FIRST ? 40 : CELL_STEP - 4;
+}
+int cell_height(int c)
+{
+    return c >= RAFT_FIRST && c <= RAFT_LAST ? 28 : c >= GLOW_FIRST ? 40 : CELL_STEP - 4;
+}
 
 MapRoomDesc room_of(const MapRoomDesc& model, uint8_t header, int w, int h, int planes = 1)
 {
@@ -96,10 +113,13 @@ void paint_picture(std::vector<uint8_t>& px)
     for (int i = 0; i < 3; i++)
         tile(GATE + i, uint8_t(150 + i * 20), uint8_t(120 + i * 15), 90);
     tile(OPENING, 255, 255, 230);
-    // The placeholder body: a row of fish-like ovals.
-    for (int c = FIRST_CELL; c <= LAST_CELL; c++)
-        paint(px, (c - FIRST_CELL) * CELL_STEP, CELL_Y, CELL_STEP - 4, CELL_STEP - 4, uint8_t(80 + c * 3), 120, 110,
-              255);
+    // The placeholder body's cells, the raft's planks and the orb's glows.
+    for (int c = FIRST_CELL; c <= LAST_CELL; c++) {
+        const bool raft = c >= RAFT_FIRST && c <= RAFT_LAST, glow = c >= GLOW_FIRST;
+        paint(px, (c - FIRST_CELL) * CELL_STEP, CELL_Y, cell_width(c), cell_height(c),
+              raft ? uint8_t(120 + (c - RAFT_FIRST) * 8) : glow ? 255 : uint8_t(80 + c * 3),
+              raft ? 80 : glow ? uint8_t(140 + (c - GLOW_FIRST) * 30) : 120, raft ? 40 : glow ? 60 : 110, 255);
+    }
 }
 
 }  // namespace
@@ -155,7 +175,8 @@ MddFileDesc demo_guardian3_set()
     MddFileDesc d;
     for (int c = 0; c <= LAST_CELL; c++) {
         const int n = c < FIRST_CELL ? 0 : c - FIRST_CELL;
-        d.cells.push_back({int16_t(n * CELL_STEP), int16_t(CELL_Y), CELL_STEP - 4, CELL_STEP - 4, {}});
+        const int k = c < FIRST_CELL ? FIRST_CELL : c;
+        d.cells.push_back({int16_t(n * CELL_STEP), int16_t(CELL_Y), int16_t(cell_width(k)), int16_t(cell_height(k)), {}});
     }
     MddSequenceSpec s{true, {}};
     MddKeySpec key{6, 6, {}};

@@ -15,5 +15,6 @@ enum : int { DEMO_GUARDIAN3_ROOMS = 8 };
 
 // The rooms, each with the model room's screens and cells.
 std::vector<MapRoomDesc> demo_guardian3_rooms(const MapRoomDesc& model);
-// Set 275: a placeholder body, cells 41..55 on the guardian picture.
+// Set 275 on the guardian picture: a placeholder body (one part 22 on cell 41),
+// the raft's cells 47..53 and the orb particles' 55..58.
 MddFileDesc demo_guardian3_set();
