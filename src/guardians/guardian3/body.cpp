@@ -1,5 +1,4 @@
-// Guardian 3's body and the water's effects: what the ride needs of them until
-// they are built.
+// Guardian 3's body: what the ride needs of it until it is built.
 #include "core/game_flags.h"
 #include "core/task.h"
 #include "core/task_ref.h"
@@ -35,11 +34,6 @@ void ride_child(Task* t, TaskBoolFn update)
     t->pause_mask = TASK_PAUSE_TRANSITION;
 }
 
-bool end_at_once(Task*)
-{
-    return false;
-}
-
 }  // namespace
 
 // PENDING: the body (set 275) with its leaps, rise and orb, skim and volley,
@@ -62,18 +56,4 @@ bool guardian3_body_update(Task* t)
         task_kill_with_destroy(controller);
     }
     return false;
-}
-
-// PENDING: the seven kinds of splash with their elements, sounds and rumbles.
-// Until then a splash makes nothing.
-void guardian3_splash_create(Task* t)
-{
-    ride_child(t, end_at_once);
-}
-
-// PENDING: the wake ring's two halves that spread over the water. Until then a
-// wake ring makes nothing.
-void guardian3_wake_create(Task* t)
-{
-    ride_child(t, end_at_once);
 }

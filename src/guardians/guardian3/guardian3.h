@@ -150,6 +150,26 @@ enum : int {
     GUARDIAN3_SPIT_FLOAT_VX = 1,
     GUARDIAN3_SPIT_FLOAT_VY = 2,
     GUARDIAN3_SPIT_FLOAT_DEPTH = 3,
+    // Water effects.
+    GUARDIAN3_SPLASH_INT_KIND = 0,
+    GUARDIAN3_SPLASH_INT_DEPTH = 1,
+    GUARDIAN3_SPLASH_PTR_POOL = 1,
+    GUARDIAN3_SPLASH_WORK_HOLD = 0,
+    GUARDIAN3_SPLASH_WORK_END = 2,
+    GUARDIAN3_SPLASH_WORK_LIVE = 3,
+    GUARDIAN3_SPLASH_WORK_BEHIND = 4,
+    GUARDIAN3_SPLASH_FLOAT_DEPTH = 1,
+    GUARDIAN3_SPLASH_FLOAT_RIDDEN = 2,
+    GUARDIAN3_WAKE_WORK_ALPHA = 3,
+    GUARDIAN3_WAKE_FLOAT_LEFT = 2,
+    GUARDIAN3_WAKE_FLOAT_RIGHT = 3,
+    GUARDIAN3_WAVE_WORK_ALPHA = 3,
+    GUARDIAN3_WAVE_WORK_FRONT = 4,
+    GUARDIAN3_WAVE_WORK_NEAR = 5,
+    GUARDIAN3_WAVE_FLOAT_SPEED = 0,
+    GUARDIAN3_WAVE_FLOAT_SCALE_X = 2,
+    GUARDIAN3_WAVE_FLOAT_SCALE_Y = 3,
+    GUARDIAN3_WAVE_FLOAT_DISTANCE = 4,
     // Particle orb (the shared particle orb's slots, its parent the body).
     GUARDIAN3_ORB_PARTICLES = 64,
     GUARDIAN3_ORB_FIRST_CELL = 55,
@@ -204,6 +224,9 @@ void guardian3_spawn_splash(Task* controller, int32_t kind, float x, float y, in
 float guardian3_scale_at(const CorridorScenery* scenery, float depth);
 // Projects (x, y) at the depth about the corridor's centre there; returns the scale.
 float guardian3_project_point(const CorridorScenery* scenery, float& x, float& y, float depth);
+// The drawing of a corridor object at a depth: the sprite shaded by it and the
+// current 2D matrix scaling about the corridor's centre there; returns the scale.
+float guardian3_project_matrix(const CorridorScenery* scenery, SpriteRecord* sprite, float depth);
 // Projects the task at its int depth, shades its sprite by the depth and keeps
 // projected minus actual position in draw_x, draw_y; returns the scale.
 float guardian3_project_object(const CorridorScenery* scenery, Task* task);
@@ -253,13 +276,27 @@ void guardian3_channel_far_draw(Task* task);
 void guardian3_draw_tile_layer(Task* task, SubSlot* layer, float offset_x, float offset_y, int32_t first,
                                int32_t last);
 
-// ---- body and water effects (body.cpp) ----
+// ---- body (body.cpp) ----
 void guardian3_body_create(Task* task);
 bool guardian3_body_update(Task* task);
+
+// ---- water effects (water.cpp) ----
 // A splash: ints kind, depth; the controller as pointer 0.
 void guardian3_splash_create(Task* task);
+bool guardian3_splash_update(Task* task);
+void guardian3_splash_post_update(Task* task);
+void guardian3_splash_queue_draw(Task* task);
+void guardian3_splash_draw(Task* task);
 // A wake ring: int depth, float width; the controller as pointer 0.
 void guardian3_wake_create(Task* task);
+bool guardian3_wake_update(Task* task);
+void guardian3_wake_draw(Task* task);
+// A surface wave: ints direction (0 left, 1 right), depth; the controller as
+// pointer 0.
+void guardian3_wave_create(Task* task);
+bool guardian3_wave_update(Task* task);
+void guardian3_wave_queue_draw(Task* task);
+void guardian3_wave_draw(Task* task);
 
 // ---- spit and particle orb (spit.cpp) ----
 // Spit: the controller as pointer 0, ints damage and depth, float depth speed.

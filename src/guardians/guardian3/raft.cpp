@@ -291,11 +291,7 @@ void guardian3_raft_draw(Task* t)
         t->anim_seq > GUARDIAN3_RAFT_LAST_CELL)
         return;
     const float depth = float(t->depth);
-    const float scale = guardian3_scale_at(s, depth);
-    guardian3_scenery_depth_shade(&t->sprite, depth);
-    float ox, oy;
-    guardian3_scenery_height_at(s, depth, &ox, &oy);
-    math_set_rotation_scale_about(0.0f, scale, 320.0f - ox, 240.0f - oy);
+    guardian3_project_matrix(s, &t->sprite, depth);
     const AnimCell& cell = set->cells[t->anim_seq];
     sprite_set_uv_rect(&t->sprite, cell.x, cell.y, cell.width, cell.height);
     sprite_bind_texture(&t->sprite);

@@ -437,6 +437,16 @@ float guardian3_project_point(const CorridorScenery* s, float& x, float& y, floa
     return scale;
 }
 
+float guardian3_project_matrix(const CorridorScenery* s, SpriteRecord* sprite, float depth)
+{
+    const float scale = guardian3_scale_at(s, depth);
+    guardian3_scenery_depth_shade(sprite, depth);
+    float ox, oy;
+    guardian3_scenery_height_at(s, depth, &ox, &oy);
+    math_set_rotation_scale_about(0.0f, scale, 320.0f - ox, 240.0f - oy);
+    return scale;
+}
+
 float guardian3_project_object(const CorridorScenery* s, Task* t)
 {
     float x = t->x, y = t->y;

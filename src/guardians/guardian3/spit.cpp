@@ -160,11 +160,7 @@ void guardian3_spit_draw(Task* t)
     if (!s || !set || GUARDIAN3_SPIT_CELL >= set->cell_count)
         return;
     const float depth = float(t->depth);
-    const float scale = guardian3_scale_at(s, depth);
-    guardian3_scenery_depth_shade(&t->sprite, depth);
-    float ox, oy;
-    guardian3_scenery_height_at(s, depth, &ox, &oy);
-    math_set_rotation_scale_about(0.0f, scale, 320.0f - ox, 240.0f - oy);
+    guardian3_project_matrix(s, &t->sprite, depth);
     const AnimCell& cell = set->cells[GUARDIAN3_SPIT_CELL];
     sprite_set_uv_rect(&t->sprite, cell.x, cell.y, cell.width, cell.height);
     sprite_bind_texture(&t->sprite);
