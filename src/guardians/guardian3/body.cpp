@@ -13,11 +13,6 @@ enum : uint32_t {
     FW2_OVERLAY_OUT = 0x80000,
 };
 
-Task* controller_of(const Task* t)
-{
-    return TaskRef(t->ptrs[0], t->work[1]).get();
-}
-
 // A child of the ride: the controller in pointer 0 and its serial in work 1.
 void ride_child(Task* t, TaskBoolFn update)
 {
@@ -51,7 +46,7 @@ bool guardian3_body_update(Task* t)
     input_lock_mask = -1;
     flag_words[2] &= ~FW2_OVERLAY_OUT;
     flag_words[1] &= ~FW1_NO_MENU;
-    if (Task* controller = controller_of(t)) {
+    if (Task* controller = guardian3_ride_of(t)) {
         controller->life = 1;
         task_kill_with_destroy(controller);
     }

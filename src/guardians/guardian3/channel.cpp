@@ -29,11 +29,6 @@ enum : int32_t {
 
 constexpr float SCREEN_W = 640.0f;
 
-Task* controller_of(const Task* t)
-{
-    return TaskRef(t->ptrs[GUARDIAN3_CHANNEL_PTR_CONTROLLER], t->work[GUARDIAN3_CHANNEL_WORK_SERIAL]).get();
-}
-
 SubSlot* layer_of(const Task* t, int ptr)
 {
     const SubSlotPool* pool = static_cast<const SubSlotPool*>(t->ptrs[ptr]);
@@ -127,7 +122,7 @@ void guardian3_channel_create(Task* t)
 
 bool guardian3_channel_update(Task* t)
 {
-    const Task* controller = controller_of(t);
+    const Task* controller = guardian3_ride_of(t);
     if (!controller)
         return false;
     if (controller->state == GUARDIAN3_SLIDE_IN) {
@@ -184,7 +179,7 @@ bool guardian3_channel_far_update(Task* t)
         return false;
     t->x = parent->x;
     t->y = parent->y;
-    const Task* controller = controller_of(parent);
+    const Task* controller = guardian3_ride_of(parent);
     return !(controller && controller->state > GUARDIAN3_SLIDE_IN && first_alpha(parent) == 0);
 }
 

@@ -218,6 +218,14 @@ void guardian_room_release(Task* task);
 // its owner.
 void guardian3_spawn_splash(Task* controller, int32_t kind, float x, float y, int32_t depth);
 
+// The ride's children keep the controller in pointer 0 and its serial in work
+// 1: the controller while it lives, else null.
+Task* guardian3_ride_of(const Task* child);
+// The controller's corridor (null before its second creation step).
+CorridorScenery* guardian3_corridor_of(const Task* controller);
+// The corridor's scroll speed (0 before the corridor is made).
+float guardian3_scroll_speed(const Task* controller);
+
 // ---- projection (ride.cpp) ----
 // Scale at a depth: reference / depth, and 0.000001 for a depth of 0 or more (or
 // any scale not above 0).
@@ -314,3 +322,5 @@ void guardian3_raft_create(Task* task);
 bool guardian3_raft_update(Task* task);
 void guardian3_raft_post_update(Task* task);
 void guardian3_raft_draw(Task* task);
+// The raft whose category-1 box overlaps the rectangle, or null.
+Task* guardian3_raft_at(float x, float y, float width, float height);

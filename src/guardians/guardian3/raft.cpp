@@ -51,16 +51,6 @@ struct CellSpot {
 constexpr CellSpot cell_spots[7] = {{-49.0f, 0.0f},   {-44.0f, -18.0f}, {-40.0f, -18.0f}, {-36.0f, -18.0f},
                                     {-35.0f, -10.0f}, {-27.0f, -10.0f}, {-28.0f, -10.0f}};
 
-Task* controller_of(const Task* t)
-{
-    return TaskRef(t->ptrs[GUARDIAN3_RAFT_PTR_CONTROLLER], t->work[GUARDIAN3_RAFT_WORK_SERIAL]).get();
-}
-
-CorridorScenery* scenery_of(const Task* controller)
-{
-    return static_cast<CorridorScenery*>(controller->ptrs[GUARDIAN3_PTR_SCENERY]);
-}
-
 Task* player()
 {
     return player_ref_valid ? player_ref : nullptr;
@@ -207,10 +197,10 @@ void guardian3_raft_create(Task* t)
 
 bool guardian3_raft_update(Task* t)
 {
-    Task* controller = controller_of(t);
+    Task* controller = guardian3_ride_of(t);
     if (!controller)
         return false;
-    const CorridorScenery* s = scenery_of(controller);
+    const CorridorScenery* s = guardian3_corridor_of(controller);
     if (!s)
         return true;
     float* f = t->floats;
@@ -284,8 +274,8 @@ void guardian3_raft_post_update(Task* t)
 
 void guardian3_raft_draw(Task* t)
 {
-    const Task* controller = controller_of(t);
-    const CorridorScenery* s = controller ? scenery_of(controller) : nullptr;
+    const Task* controller = guardian3_ride_of(t);
+    const CorridorScenery* s = controller ? guardian3_corridor_of(controller) : nullptr;
     const AnimSet* set = anim_set_by_id(GUARDIAN3_SET);
     if (!s || !set || t->anim_seq >= set->cell_count || t->anim_seq < GUARDIAN3_RAFT_FIRST_CELL ||
         t->anim_seq > GUARDIAN3_RAFT_LAST_CELL)
@@ -307,4 +297,17 @@ void guardian3_raft_draw(Task* t)
     anim_draw_quad_snapped_rotated(&t->sprite, qx, qy, z, alpha, t->orient);
     gx_end();
     gx_set_texture_stage_preset(STAGE_TEXTURE);
+}
+
+Task* guardian3_raft_at(float x, float y, float width, float height)
+{
+    hitbox_publish_lists();
+    const HitBox* boxes = hitbox_arrays[HITBOX_CATEGORY];
+    for (int32_t i = 0; boxes && i < hitbox_counts[HITBOX_CATEGORY]; i++) {
+        const HitBox& b = boxes[i];
+        if (b.owner && b.owner->create_fn == guardian3_raft_create &&
+            math_rects_overlap(x, y, width, height, b.x, b.y, b.width, b.height))
+            return b.owner;
+    }
+    return nullptr;
 }

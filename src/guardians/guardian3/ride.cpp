@@ -413,6 +413,22 @@ void guardian3_spawn_splash(Task* controller, int32_t kind, float x, float y, in
     slot_spawn(SPLASH_LIST, guardian3_splash_create);
 }
 
+Task* guardian3_ride_of(const Task* t)
+{
+    return TaskRef(t->ptrs[0], t->work[1]).get();
+}
+
+CorridorScenery* guardian3_corridor_of(const Task* controller)
+{
+    return scenery(controller);
+}
+
+float guardian3_scroll_speed(const Task* controller)
+{
+    const CorridorScenery* s = scenery(controller);
+    return s ? s->scroll_speed : 0.0f;
+}
+
 // ================================================================ projection
 
 float guardian3_scale_at(const CorridorScenery* s, float depth)

@@ -30,7 +30,6 @@ constexpr float WATER_Y = 390.0f, THROW_SPEED = 13.0f;
 enum : int32_t {
     SPLASH_LANDING = 2,
     SPLASH_BURST = 3,
-    RAFT_CATEGORY = 1,
     BLEND_ALPHA = 2,
     STAGE_TEXTURE = 2,
     STAGE_SUBTRACT = 4,
@@ -38,36 +37,6 @@ enum : int32_t {
     SE_ORB = 9,
     SE_ORB_PRIORITY = 14,
 };
-
-Task* controller_of(const Task* t)
-{
-    return TaskRef(t->ptrs[GUARDIAN3_SPIT_PTR_CONTROLLER], t->work[GUARDIAN3_SPIT_WORK_SERIAL]).get();
-}
-
-const CorridorScenery* scenery_of(const Task* controller)
-{
-    return static_cast<const CorridorScenery*>(controller->ptrs[GUARDIAN3_PTR_SCENERY]);
-}
-
-float scroll_speed(const Task* controller)
-{
-    const CorridorScenery* s = scenery_of(controller);
-    return s ? s->scroll_speed : 0.0f;
-}
-
-// A category-1 box of the raft overlapping the spit's.
-bool touches_raft(const Task* t)
-{
-    hitbox_publish_lists();
-    const HitBox* boxes = hitbox_arrays[RAFT_CATEGORY];
-    for (int32_t i = 0; boxes && i < hitbox_counts[RAFT_CATEGORY]; i++) {
-        const HitBox& b = boxes[i];
-        if (b.owner && b.owner->create_fn == guardian3_raft_create &&
-            math_rects_overlap(t->x - 15.0f, t->y - 10.0f, 29.0f, 19.0f, b.x, b.y, b.width, b.height))
-            return true;
-    }
-    return false;
-}
 
 }  // namespace
 
@@ -105,12 +74,12 @@ void guardian3_spit_create(Task* t)
 
 bool guardian3_spit_update(Task* t)
 {
-    Task* controller = controller_of(t);
+    Task* controller = guardian3_ride_of(t);
     if (!controller)
         return false;
     float* f = t->floats;
     float& vy = f[GUARDIAN3_SPIT_FLOAT_VY];
-    const float speed = scroll_speed(controller);
+    const float speed = guardian3_scroll_speed(controller);
     switch (t->state) {
     case GUARDIAN3_SPIT_FLYING:
         t->x += f[GUARDIAN3_SPIT_FLOAT_VX];
@@ -144,7 +113,8 @@ bool guardian3_spit_update(Task* t)
 void guardian3_spit_queue_draw(Task* t)
 {
     const int32_t front = t->work[GUARDIAN3_SPIT_WORK_FRONT];
-    if (t->state == GUARDIAN3_SPIT_FLOATING && t->depth > front - 15 && t->depth < front + 5 && touches_raft(t))
+    if (t->state == GUARDIAN3_SPIT_FLOATING && t->depth > front - 15 && t->depth < front + 5 &&
+        guardian3_raft_at(t->x - 15.0f, t->y - 10.0f, 29.0f, 19.0f))
         t->state = GUARDIAN3_SPIT_BURST;
     if (t->depth > t->work[GUARDIAN3_SPIT_WORK_NEAR])
         drawq_enqueue_self(t);
@@ -154,8 +124,8 @@ void guardian3_spit_queue_draw(Task* t)
 
 void guardian3_spit_draw(Task* t)
 {
-    const Task* controller = controller_of(t);
-    const CorridorScenery* s = controller ? scenery_of(controller) : nullptr;
+    const Task* controller = guardian3_ride_of(t);
+    const CorridorScenery* s = controller ? guardian3_corridor_of(controller) : nullptr;
     const AnimSet* set = anim_set_by_id(GUARDIAN3_SET);
     if (!s || !set || GUARDIAN3_SPIT_CELL >= set->cell_count)
         return;

@@ -44,7 +44,6 @@ enum : int32_t {
     STAGE_TEXTURE = 2,
     STAGE_SUBTRACT = 4,
     CONTACT_CATEGORY = 4,
-    RAFT_CATEGORY = 1,
     SPLASH_BOX_KIND = 3,
 };
 
@@ -83,22 +82,6 @@ constexpr SplashKind splash_kinds[7] = {
     {1, {{DROP, 0, 0, 40, 120, 0}}, 60, -100, 115, 10},
     {1, {{DROP, 0, 0, 40, 120, 0}}, 12, 0, 115, 20},
 };
-
-Task* controller_of(const Task* t)
-{
-    return TaskRef(t->ptrs[0], t->work[1]).get();
-}
-
-const CorridorScenery* scenery_of(const Task* controller)
-{
-    return static_cast<const CorridorScenery*>(controller->ptrs[GUARDIAN3_PTR_SCENERY]);
-}
-
-float scroll_speed(const Task* controller)
-{
-    const CorridorScenery* s = scenery_of(controller);
-    return s ? s->scroll_speed : 0.0f;
-}
 
 // Common set-up of the three effects: the controller's serial, the sprite on
 // the guardian picture, the end depth 50 past the front.
@@ -149,8 +132,8 @@ const AnimCell* cell_of(uint16_t n)
 // Opens the drawing of an effect: false when there is nothing to draw it with.
 bool begin_draw(Task* t, int32_t blend)
 {
-    const Task* controller = controller_of(t);
-    const CorridorScenery* s = controller ? scenery_of(controller) : nullptr;
+    const Task* controller = guardian3_ride_of(t);
+    const CorridorScenery* s = controller ? guardian3_corridor_of(controller) : nullptr;
     if (!s || !anim_set_by_id(GUARDIAN3_SET))
         return false;
     guardian3_project_matrix(s, &t->sprite, float(t->depth));
@@ -172,20 +155,6 @@ void quad(Task* t, uint16_t n, float x, float y, float width, float height, uint
     gx_begin(GX_QUADS, 4);
     anim_draw_quad_snapped_rotated(&t->sprite, x, y, guardian3_stereo_depth(float(t->depth)), alpha, orient);
     gx_end();
-}
-
-// The first category-1 box of the raft overlapping the rectangle, or null.
-Task* raft_at(float x, float y, float width, float height)
-{
-    hitbox_publish_lists();
-    const HitBox* boxes = hitbox_arrays[RAFT_CATEGORY];
-    for (int32_t i = 0; boxes && i < hitbox_counts[RAFT_CATEGORY]; i++) {
-        const HitBox& b = boxes[i];
-        if (b.owner && b.owner->create_fn == guardian3_raft_create &&
-            math_rects_overlap(x, y, width, height, b.x, b.y, b.width, b.height))
-            return b.owner;
-    }
-    return nullptr;
 }
 
 // ---- splash elements ----
@@ -345,11 +314,11 @@ void guardian3_splash_create(Task* t)
     t->draw_fn = guardian3_splash_draw;
     t->post_update_fn = kind == SPLASH_BOX_KIND ? guardian3_splash_post_update : nullptr;
     t->destroy_fn = obj_destroy_free_pool_p1;
-    if (const Task* controller = controller_of(t)) {
+    if (const Task* controller = guardian3_ride_of(t)) {
         float x, y;
         screen_of(t, x, y);
         if (k.sound)
-            guardian3_play_sound_at(scenery_of(controller), k.sound, k.pitch, k.volume, x, WATER_Y, float(depth));
+            guardian3_play_sound_at(guardian3_corridor_of(controller), k.sound, k.pitch, k.volume, x, WATER_Y, float(depth));
     }
     if (k.rumble && (kind != 1 || depth > -105)) {
         task_push_int(0);
@@ -360,7 +329,7 @@ void guardian3_splash_create(Task* t)
 
 bool guardian3_splash_update(Task* t)
 {
-    const Task* controller = controller_of(t);
+    const Task* controller = guardian3_ride_of(t);
     if (!controller)
         return false;
     t->work[GUARDIAN3_SPLASH_WORK_LIVE] = 0;
@@ -371,7 +340,7 @@ bool guardian3_splash_update(Task* t)
         t->work[GUARDIAN3_SPLASH_WORK_HOLD]--;
         return true;
     }
-    const float step = scroll_speed(controller);
+    const float step = guardian3_scroll_speed(controller);
     t->floats[GUARDIAN3_SPLASH_FLOAT_RIDDEN] += step;
     t->floats[4] += step;
     return ride(t, step);
@@ -379,7 +348,7 @@ bool guardian3_splash_update(Task* t)
 
 void guardian3_splash_post_update(Task* t)
 {
-    const Task* controller = controller_of(t);
+    const Task* controller = guardian3_ride_of(t);
     if (!controller || !(t->floats[GUARDIAN3_SPLASH_FLOAT_RIDDEN] < 15.0f))
         return;
     float x, y;
@@ -435,10 +404,10 @@ void guardian3_wake_create(Task* t)
 
 bool guardian3_wake_update(Task* t)
 {
-    const Task* controller = controller_of(t);
+    const Task* controller = guardian3_ride_of(t);
     if (!controller)
         return false;
-    t->floats[GUARDIAN3_SPLASH_FLOAT_DEPTH] += scroll_speed(controller);
+    t->floats[GUARDIAN3_SPLASH_FLOAT_DEPTH] += guardian3_scroll_speed(controller);
     if (t->state == 0) {
         if (++t->work[0] >= 2)
             t->state = 1;
@@ -503,8 +472,8 @@ void guardian3_wave_create(Task* t)
 
 bool guardian3_wave_update(Task* t)
 {
-    const Task* controller = controller_of(t);
-    if (!controller || !ride(t, scroll_speed(controller) * 0.25f))
+    const Task* controller = guardian3_ride_of(t);
+    if (!controller || !ride(t, guardian3_scroll_speed(controller) * 0.25f))
         return false;
     float* f = t->floats;
     int32_t& alpha = t->work[GUARDIAN3_WAVE_WORK_ALPHA];
@@ -566,7 +535,7 @@ void guardian3_wave_queue_draw(Task* t)
     if (t->state == 1 && gap > -10 && gap < 10) {
         float x, y;
         screen_of(t, x, y);
-        if (Task* raft = raft_at(x + t->floats[6], y - 40.0f, 60.0f, 60.0f))
+        if (Task* raft = guardian3_raft_at(x + t->floats[6], y - 40.0f, 60.0f, 60.0f))
             raft->floats[GUARDIAN3_RAFT_FLOAT_VY] = -7.0f;
     }
     if (t->work[GUARDIAN3_WAVE_WORK_NEAR])
