@@ -11,6 +11,7 @@ uint8_t bossroom_curtain_active = 0;
 uint8_t bossroom_curtain_first = 0;
 uint8_t bossroom_curtain_last = 0;
 ArenaDrift arena_drift = {};
+CorridorPoint corridor_vanishing_point = {};
 Task* bossroom_curtain_parent = nullptr;
 int32_t bossroom_slot = -1;
 Task* bossroom_guardian = nullptr;
@@ -66,4 +67,5 @@ void guardians_reset()
         w = 0;
     guardian_active = 0;
     guardian_counter = 0;
+    corridor_vanishing_point = {};
 }

@@ -35,6 +35,12 @@ extern ArenaDrift arena_drift;
 
 extern Task* bossroom_curtain_parent;
 
+// The point about which guardian 3's corridor rows are scaled (screen pixels).
+struct CorridorPoint {
+    float x, y;
+};
+extern CorridorPoint corridor_vanishing_point;
+
 // Controller slot of the current fight, -1 when none. Its picture ("b00.png"
 // onward) is the field texture while the fight lasts.
 extern int32_t bossroom_slot;

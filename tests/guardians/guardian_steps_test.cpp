@@ -16,7 +16,7 @@
 #include "effects/fx.h"
 #include "effects/sparks.h"
 #include "guardians/bossroom.h"
-#include "guardians/guardian3.h"
+#include "guardians/guardian3/guardian3.h"
 #include "guardians/guardian7/guardian7.h"
 #include "guardians/guardian_steps.h"
 #include "input/bindings.h"

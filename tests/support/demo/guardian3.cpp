@@ -1,5 +1,209 @@
 // Guardian 3's map rooms, hall gate values and picture.
-// PENDING: filled with the guardian: its sets, "b03.png", its arena's rooms and the gate's values.
+#include "support/demo/guardian3.h"
+
 #include "support/demo/writers.h"
 
-void demo_guardian3(DemoGuardian&) {}
+namespace {
+
+constexpr int TILE = 20, SHEET_COLUMNS = 50, ROWS = 24, COLUMNS = 32;
+constexpr int CELL_Y = 200, CELL_STEP = 64;
+// Tile ids on the guardian picture.
+enum : uint16_t {
+    WATER = 0,   // 0..3
+    FOAM = 4,
+    GLINT = 5,   // special
+    STONE = 10,  // 10..13
+    MOSS = 14,   // special
+    ROOF = 20,   // 20, 21
+    LAMP = 22,   // additive
+    GATE = 30,   // 30..32
+    OPENING = 33,
+    CELL_SOLID = 0x80,
+    KIND_ALPHA = 0x0800,
+    KIND_ADD = 0x1000,
+    KIND_SPECIAL = 0x1800,
+    MIRROR = 0x2000,
+    // The area sheet's floor and wall, for the entrance.
+    AREA_FLOOR = 51,
+    AREA_WALL = 52,
+};
+enum : uint16_t {
+    SET_BODY = 275,
+    FIRST_CELL = 41,
+    RAFT_FIRST = 47,
+    RAFT_LAST = 53,
+    GLOW_FIRST = 55,
+    LAST_CELL = 58,
+};
+
+// Cell c's size: the raft's planks are low, the orb's glows small.
+int cell_width(int c)
+{
+    return c >= GLOW_FIRST ? 40 : CELL_STEP - 4;
+}
+int cell_height(int c)
+{
+    return c >= RAFT_FIRST && c <= RAFT_LAST ? 28 : c >= GLOW_FIRST ? 40 : CELL_STEP - 4;
+}
+
+MapRoomDesc room_of(const MapRoomDesc& model, uint8_t header, int w, int h, int planes = 1)
+{
+    MapRoomDesc room = model;
+    room.header = header;
+    room.layers = {MapLayerDesc{uint16_t(w), uint16_t(h), uint8_t(planes),
+                                std::vector<uint16_t>(size_t(w) * size_t(h) * size_t(planes), 0)}};
+    return room;
+}
+
+void put(MapRoomDesc& room, int plane, int c, int r, uint16_t word)
+{
+    MapLayerDesc& l = room.layers[0];
+    l.tiles[size_t(plane) * l.width * l.height + size_t(r) * l.width + size_t(c)] = word;
+}
+
+// The entrance: a stone lintel, the banks on both sides of the channel's mouth
+// with their edge stones on row 19, and in room 1 the bank the raft came from;
+// the channel itself is left open for the corridor behind.
+MapRoomDesc entrance(const MapRoomDesc& model, int n)
+{
+    MapRoomDesc room = room_of(model, 0, COLUMNS, ROWS, 2);
+    // The bank the player enters on, level with the raft's top (y 380).
+    if (n == 0 && room.coll_width >= 64 && room.coll_height >= 48)
+        map_fill_cells(room, 0, 38, 64, 48, CELL_SOLID);
+    for (int c = 0; c < COLUMNS; c++)
+        for (int r = 0; r < ROWS; r++) {
+            const bool bank = n == 0 ? c < 6 || c >= 26 : c < 20;
+            if (r < 3 || (bank && r >= 8 && r != 19))
+                put(room, 0, c, r, uint16_t(KIND_ALPHA | AREA_WALL));
+            else if (r == 19 && bank)
+                put(room, 1, c, r, uint16_t(KIND_ALPHA | AREA_FLOOR));
+        }
+    return room;
+}
+
+void paint(std::vector<uint8_t>& px, int x0, int y0, int w, int h, uint8_t r, uint8_t g, uint8_t b, uint8_t a)
+{
+    for (int y = y0; y < y0 + h; y++)
+        for (int x = x0; x < x0 + w; x++) {
+            uint8_t* p = &px[(size_t(y) * DEMO_GUARDIAN_PICTURE_SIZE + size_t(x)) * 4];
+            const bool edge = x == x0 || y == y0;
+            p[0] = uint8_t(edge ? r / 2 : r);
+            p[1] = uint8_t(edge ? g / 2 : g);
+            p[2] = uint8_t(edge ? b / 2 : b);
+            p[3] = a;
+        }
+}
+
+void paint_picture(std::vector<uint8_t>& px)
+{
+    demo_guardian_picture_tint(px, 0, 0, 0);
+    const auto tile = [&](int id, uint8_t r, uint8_t g, uint8_t b, uint8_t a = 255) {
+        paint(px, id % SHEET_COLUMNS * TILE, id / SHEET_COLUMNS * TILE, TILE, TILE, r, g, b, a);
+    };
+    for (int i = 0; i < 4; i++)
+        tile(WATER + i, 20, uint8_t(70 + i * 12), uint8_t(140 + i * 15));
+    tile(FOAM, 150, 190, 220);
+    tile(GLINT, 120, 200, 255, 160);
+    for (int i = 0; i < 4; i++)
+        tile(STONE + i, uint8_t(110 + i * 10), uint8_t(100 + i * 8), uint8_t(80 + i * 6));
+    tile(MOSS, 60, 140, 60, 200);
+    tile(ROOF, 70, 60, 60);
+    tile(ROOF + 1, 80, 70, 66);
+    tile(LAMP, 255, 210, 120);
+    for (int i = 0; i < 3; i++)
+        tile(GATE + i, uint8_t(150 + i * 20), uint8_t(120 + i * 15), 90);
+    tile(OPENING, 255, 255, 230);
+    // The placeholder body's cells, the raft's planks and the orb's glows.
+    for (int c = FIRST_CELL; c <= LAST_CELL; c++) {
+        const bool raft = c >= RAFT_FIRST && c <= RAFT_LAST, glow = c >= GLOW_FIRST;
+        paint(px, (c - FIRST_CELL) * CELL_STEP, CELL_Y, cell_width(c), cell_height(c),
+              raft ? uint8_t(120 + (c - RAFT_FIRST) * 8) : glow ? 255 : uint8_t(80 + c * 3),
+              raft ? 80 : glow ? uint8_t(140 + (c - GLOW_FIRST) * 30) : 120, raft ? 40 : glow ? 60 : 110, 255);
+    }
+}
+
+}  // namespace
+
+std::vector<MapRoomDesc> demo_guardian3_rooms(const MapRoomDesc& model)
+{
+    std::vector<MapRoomDesc> rooms;
+    rooms.push_back(entrance(model, 0));
+    rooms.push_back(entrance(model, 1));
+    // The roof: dark beams and a lamp every eleventh column.
+    MapRoomDesc roof = room_of(model, 1, 44, 2);
+    for (int c = 0; c < 44; c++)
+        for (int r = 0; r < 2; r++)
+            put(roof, 0, c, r, c % 11 == 5 && r == 1 ? uint16_t(KIND_ADD | LAMP) : uint16_t(KIND_ALPHA | (ROOF + r)));
+    rooms.push_back(roof);
+    // The water: foam on its first row, a glint here and there on a second plane.
+    MapRoomDesc water = room_of(model, 1, 44, 6, 2);
+    for (int c = 0; c < 44; c++)
+        for (int r = 0; r < 6; r++) {
+            put(water, 0, c, r, uint16_t(KIND_ALPHA | (r == 0 ? FOAM : WATER + (c + r) % 4)));
+            if (r == 3 && c % 11 == 2)
+                put(water, 1, c, r, uint16_t(KIND_SPECIAL | GLINT));
+        }
+    rooms.push_back(water);
+    // The walls: two columns of stone with moss low down, the right one mirrored.
+    for (int side = 0; side < 2; side++) {
+        MapRoomDesc wall = room_of(model, 1, 2, 16);
+        for (int r = 0; r < 16; r++)
+            for (int c = 0; c < 2; c++)
+                put(wall, 0, c, r,
+                    r >= 13 && c == side ? uint16_t(KIND_SPECIAL | MOSS)
+                                         : uint16_t(KIND_ALPHA | (STONE + (c + r) % 4) | (side == 0 ? MIRROR : 0)));
+        rooms.push_back(wall);  // room 4 the right wall, room 5 the left
+    }
+    // The channel's end: a post (6) and a gate with a bright opening (7).
+    MapRoomDesc post = room_of(model, 1, 2, 8);
+    for (int c = 0; c < 2; c++)
+        for (int r = 0; r < 8; r++)
+            put(post, 0, c, r, uint16_t(KIND_ALPHA | (GATE + r % 3)));
+    rooms.push_back(post);
+    MapRoomDesc gate = room_of(model, 1, 15, 8);
+    for (int c = 0; c < 15; c++)
+        for (int r = 0; r < 8; r++) {
+            const bool opening = c >= 5 && c < 10 && r >= 3;
+            put(gate, 0, c, r, opening ? uint16_t(KIND_ADD | OPENING) : uint16_t(KIND_ALPHA | (GATE + (c + r) % 3)));
+        }
+    rooms.push_back(gate);
+    return rooms;
+}
+
+MddFileDesc demo_guardian3_set()
+{
+    MddFileDesc d;
+    for (int c = 0; c <= LAST_CELL; c++) {
+        const int n = c < FIRST_CELL ? 0 : c - FIRST_CELL;
+        const int k = c < FIRST_CELL ? FIRST_CELL : c;
+        d.cells.push_back({int16_t(n * CELL_STEP), int16_t(CELL_Y), int16_t(cell_width(k)), int16_t(cell_height(k)), {}});
+    }
+    MddSequenceSpec s{true, {}};
+    MddKeySpec key{6, 6, {}};
+    MddPartSpec p{};
+    p.id = 22;
+    p.cell = FIRST_CELL;
+    key.parts.push_back(p);
+    s.keys.push_back(key);
+    d.sequences.push_back(s);
+    return d;
+}
+
+void demo_guardian3(DemoGuardian& g)
+{
+    g.set(SET_BODY, demo_guardian3_set());
+    if (g.picture)
+        paint_picture(*g.picture);
+    if (g.map && !g.map->rooms.empty())
+        g.map->rooms = demo_guardian3_rooms(g.map->rooms[0]);
+    if (g.hall && g.hall->coll_width >= 64) {
+        // A raised floor under the start point, level with the raft's top.
+        map_fill_cells(*g.hall, 24, 38, 40, 44, CELL_SOLID);
+        map_fill_tiles(g.hall->layers[0], 0, 12, 19, 20, 22, uint16_t(KIND_ALPHA | AREA_FLOOR));
+    }
+    // p0..p10: level, life, contact, the orb's two, the spit's, spits a volley,
+    // frames under water, phase 2 below, its tempo, the ride's flag.
+    static const int16_t values[11] = {1, 40, 4, 0, 4, 4, 3, 90, 20, 80, 2841};
+    for (int i = 0; i < 11; i++)
+        g.gate->params[size_t(1 + i)] = values[i];
+}

@@ -1,8 +1,0 @@
-#include "guardians/guardian3.h"
-
-#include "guardians/guardian_steps.h"
-
-void guardian_room_release(Task* t)
-{
-    guardian_release(t, 0);
-}

@@ -1,0 +1,259 @@
+// Guardian 3's raft: the slide-in carrying the player, the landing's cells, the
+// lean with the sway, the bobbing with its splashes and the wake, the boxes, the
+// drift at the end and the drawing.
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "core/drawq.h"
+#include "core/game_flags.h"
+#include "core/task_ref.h"
+#include "guardians/guardian3_fixture.h"
+#include "input/bindings.h"
+#include "world/hitbox.h"
+#include "world/solid.h"
+
+namespace {
+
+Guardian3Made& made = guardian3_made;
+
+struct Guardian3RaftTest : Guardian3Test {
+    Task* r = nullptr;
+    Task* raft = nullptr;
+    void start()
+    {
+        bossroom_exit_table[3] = -1;
+        bossroom_exit_table[7] = -1;
+        r = ride();
+        // The player stays where the raft puts it (the stand-in would go back
+        // to its own place every frame).
+        bench.player_stand_in()->update_fn = [](Task*) { return true; };
+        watch_made();
+        bench.step();
+        raft = ObjectBench::only(guardian3_raft_create);
+    }
+    // A raft riding at its water line, the controller idle in its settling state.
+    void riding()
+    {
+        start();
+        r->state = GUARDIAN3_SETTLE;
+        raft->state = GUARDIAN3_RAFT_RIDING;
+        raft->anim_seq = GUARDIAN3_RAFT_LAST_CELL;
+        raft->floats[GUARDIAN3_RAFT_FLOAT_WATER] = 390.0f;
+        raft->y = 390.0f;
+        raft->floats[GUARDIAN3_RAFT_FLOAT_VY] = 0.0f;
+        raft->work[GUARDIAN3_RAFT_WORK_BOB] = 1;
+        bench.step();
+        made = {};
+    }
+};
+
+struct Guardian3RaftDrawTest : Guardian3RaftTest {
+    Guardian3RaftDrawTest() { device = true; }
+};
+
+TEST_F(Guardian3RaftTest, ItSlidesInCarryingThePlayerLandsCellByCellAndThenLetsThePlayerGo)
+{
+    start();
+    EXPECT_EQ(raft->list, 3);
+    EXPECT_EQ(raft->depth, DEPTH_BASE + 6);
+    EXPECT_EQ(raft->anim_seq, 47);
+    const float offset = 300.0f - 384.0f;
+    EXPECT_FLOAT_EQ(raft->floats[GUARDIAN3_RAFT_FLOAT_PLAYER_OFFSET], offset);
+    CorridorScenery* s = scenery(r);
+    float x = raft->x;
+    while (raft->state == GUARDIAN3_RAFT_SLIDE && bench.frame < 400) {
+        bench.step();
+        if (raft->state != GUARDIAN3_RAFT_SLIDE)
+            break;
+        EXPECT_FLOAT_EQ(raft->x, x + (420.0f - x) * 0.025f);
+        EXPECT_FLOAT_EQ(bench.player_stand_in()->x, raft->x + offset) << "the raft carries the player";
+        x = raft->x;
+    }
+    ASSERT_EQ(raft->state, GUARDIAN3_RAFT_LANDING);
+    EXPECT_GT(s->shift_x, -120.0f);
+    r->state = GUARDIAN3_SETTLE;  // no body: the ride waits
+
+    std::map<int, int> frames;
+    bool offset_then = false, depth_then = false;
+    while (raft->state == GUARDIAN3_RAFT_LANDING && bench.frame < 1200) {
+        bench.step();
+        frames[raft->anim_seq]++;
+        if (raft->anim_seq == 50)
+            offset_then = raft->floats[GUARDIAN3_RAFT_FLOAT_PLAYER_OFFSET] == -20.0f;
+        if (raft->anim_seq == 51)
+            depth_then = raft->depth == DEPTH_BASE + 4;
+        if (raft->state == GUARDIAN3_RAFT_LANDING) {
+            EXPECT_FLOAT_EQ(raft->y, raft->floats[GUARDIAN3_RAFT_FLOAT_WATER]);
+            EXPECT_LE(raft->y, 390.0f);
+            EXPECT_EQ(input_lock_mask, 0) << "held until it has landed";
+        }
+    }
+    EXPECT_EQ(frames[48], 21);
+    EXPECT_EQ(frames[49], 3);
+    EXPECT_EQ(frames[50], 11);
+    EXPECT_EQ(frames[51], 11);
+    EXPECT_EQ(frames[52], 6);
+    EXPECT_TRUE(offset_then);
+    EXPECT_TRUE(depth_then);
+    ASSERT_EQ(raft->state, GUARDIAN3_RAFT_RIDING);
+    EXPECT_LT(std::fabs(320.0f - raft->x), 2.0f);
+    EXPECT_EQ(input_lock_mask, -1);
+    EXPECT_EQ(flag_words[2] & 0x80000u, 0u);
+    EXPECT_EQ(flag_words[1] & 0x100u, 0u);
+    EXPECT_TRUE(made.splashes.empty()) << "no splash while sliding in and landing";
+}
+
+struct LeanCase {
+    float sway;
+    uint16_t cell;
+    bool mirrored;
+};
+
+TEST_F(Guardian3RaftTest, ItLeansWithTheSwayPushingThePlayerAndShowsTheLeanByCell)
+{
+    const LeanCase cases[] = {{60.0f, 51, false}, {30.0f, 52, false}, {10.0f, 53, false},
+                              {-10.0f, 53, false}, {-30.0f, 52, true}, {-60.0f, 51, true}};
+    for (const LeanCase& c : cases) {
+        SCOPED_TRACE(c.sway);
+        riding();
+        scenery(r)->sway = c.sway;
+        r->floats[GUARDIAN3_FLOAT_SWAY_TARGET] = c.sway;
+        raft->floats[GUARDIAN3_RAFT_FLOAT_LEAN] = c.sway * 0.025f;
+        Task* p = bench.player_stand_in();
+        const float px = p->x;
+        bench.step();
+        const float lean = raft->floats[GUARDIAN3_RAFT_FLOAT_LEAN];
+        EXPECT_NEAR(lean, c.sway * 0.025f, 0.0001f);
+        EXPECT_NEAR(p->x, px + lean, 0.001f);
+        EXPECT_FLOAT_EQ(raft->x, p->x + 20.0f);
+        EXPECT_EQ(raft->anim_seq, c.cell);
+        EXPECT_EQ((raft->orient & 0x2000) != 0, c.mirrored);
+        task_kill_with_destroy(r);
+        bench.step();
+    }
+}
+
+TEST_F(Guardian3RaftTest, WithoutAPlayerTheLeanMovesNothing)
+{
+    riding();
+    scenery(r)->sway = 60.0f;
+    bench.player_forget();
+    const float x = raft->x;
+    bench.step(5);
+    EXPECT_FLOAT_EQ(raft->x, x);
+    EXPECT_GT(raft->floats[GUARDIAN3_RAFT_FLOAT_LEAN], 0.0f);
+}
+
+TEST_F(Guardian3RaftTest, AWaveLiftsItAndItFallsBackWithASplashLeavingAndOneEntering)
+{
+    riding();
+    scenery(r)->scroll_speed = 0.0f;
+    raft->floats[GUARDIAN3_RAFT_FLOAT_VY] = -7.0f;  // what a wave does
+    bench.step();
+    EXPECT_LT(raft->y, 390.0f);
+    EXPECT_EQ(raft->work[GUARDIAN3_RAFT_WORK_BOB], 0);
+    EXPECT_EQ(made.splashes, std::vector<int32_t>{4});
+    float top = raft->y;
+    int frames = 0;
+    while (raft->work[GUARDIAN3_RAFT_WORK_BOB] != 1 && frames < 200) {
+        bench.step();
+        frames++;
+        top = std::min(top, raft->y);
+    }
+    EXPECT_EQ(made.splashes, (std::vector<int32_t>{4, 5}));
+    EXPECT_FLOAT_EQ(raft->y, 390.0f);
+    EXPECT_FLOAT_EQ(raft->floats[GUARDIAN3_RAFT_FLOAT_VY], 0.0f);
+    EXPECT_LT(top, 390.0f - 50.0f);
+    EXPECT_EQ(made.wakes, 0) << "no wake at rest";
+}
+
+TEST_F(Guardian3RaftTest, AFloatingRaftLeavesAWakeRingEveryThirteenDepthUnits)
+{
+    riding();
+    scenery(r)->scroll_speed = 4.0f;
+    r->floats[GUARDIAN3_FLOAT_SPEED_TARGET] = 4.0f;
+    raft->floats[GUARDIAN3_RAFT_FLOAT_WAKE] = 0.0f;
+    bench.step(3);
+    EXPECT_EQ(made.wakes, 0);
+    bench.step();
+    EXPECT_EQ(made.wakes, 1) << "16 > 13";
+    bench.step(4);
+    EXPECT_EQ(made.wakes, 2);
+}
+
+TEST_F(Guardian3RaftTest, ItStandsOnAWideBoxWhileLandingThenANarrowOneAndAFlagBoxInCategoryOne)
+{
+    start();
+    const float x = raft->x, y = raft->y;
+    hitbox_counts[1] = 0;
+    guardian3_raft_post_update(raft);
+    coll_solidbox_begin_frame();
+    EXPECT_TRUE(coll_solidbox_hit_point(x - 58.0f, y + 11.0f, nullptr));
+    EXPECT_TRUE(coll_solidbox_hit_point(x + 57.0f, y + 29.0f, nullptr));
+    EXPECT_EQ(hitbox_counts[1], 0);
+
+    raft->state = GUARDIAN3_RAFT_RIDING;
+    coll_solidbox_begin_frame();
+    guardian3_raft_post_update(raft);
+    coll_solidbox_begin_frame();
+    EXPECT_FALSE(coll_solidbox_hit_point(x - 58.0f, y + 11.0f, nullptr));
+    EXPECT_TRUE(coll_solidbox_hit_point(x - 37.0f, y + 11.0f, nullptr));
+    EXPECT_TRUE(coll_solidbox_hit_point(x + 36.0f, y + 11.0f, nullptr));
+    ASSERT_EQ(hitbox_counts[1], 1);
+    const HitBox& b = hitbox_arrays[1][0];
+    EXPECT_FLOAT_EQ(b.x, x - 24.0f);
+    EXPECT_FLOAT_EQ(b.y, y - 15.0f);
+    EXPECT_FLOAT_EQ(b.width, 47.0f);
+    EXPECT_FLOAT_EQ(b.height, 55.0f);
+    EXPECT_EQ(b.value, 0);
+    EXPECT_EQ(b.owner, raft);
+}
+
+TEST_F(Guardian3RaftTest, AtTheRidesEndItJumpsAndDriftsIntoTheDistance)
+{
+    riding();
+    r->state = GUARDIAN3_SINKING;
+    bench.step();
+    ASSERT_EQ(raft->state, GUARDIAN3_RAFT_DRIFTING);
+    EXPECT_EQ(raft->queue_draw_fn, drawq_enqueue_self_behind);
+    EXPECT_FLOAT_EQ(raft->floats[GUARDIAN3_RAFT_FLOAT_DRIFT_SPEED], -1.25f);
+    r->state = GUARDIAN3_SETTLE;
+    int frames = 0, depth = raft->depth;
+    while (raft->state == GUARDIAN3_RAFT_DRIFTING && frames < 1000) {
+        bench.step();
+        frames++;
+        if (raft->state == GUARDIAN3_RAFT_DRIFTING) {
+            EXPECT_LE(raft->depth, depth);
+            depth = raft->depth;
+        }
+    }
+    ASSERT_EQ(raft->state, GUARDIAN3_RAFT_GONE);
+    EXPECT_NEAR(float(frames), (600.0f - 95.0f) / 1.25f, 2.0f);
+    const float y = raft->y;
+    made = {};
+    bench.step(20);
+    EXPECT_FLOAT_EQ(raft->y, y) << "no more bobbing";
+    EXPECT_TRUE(made.splashes.empty());
+}
+
+TEST_F(Guardian3RaftDrawTest, ItDrawsOneShadedQuadScaledByItsDepth)
+{
+    riding();
+    raft->depth = -190;
+    bench.step();
+    std::vector<const BenchDraw*> quads;
+    for (const BenchDraw& d : bench.draws())
+        if (d.texture == "b00.png" && d.quad_count() == 1)
+            quads.push_back(&d);
+    ASSERT_FALSE(quads.empty());
+    const BenchDraw& d = *quads.back();
+    EXPECT_EQ(d.stage, 4);
+    EXPECT_EQ(d.blend, 2);
+    EXPECT_NEAR(d.vertices[1].x - d.vertices[0].x, (60.0f - 0.4f) * 0.5f, 0.05f) << "half size at twice the depth";
+}
+
+}  // namespace

@@ -1,0 +1,20 @@
+// Guardian 3's channel for fixtures and the demo tree: rooms 0..7 of its map.
+// Rooms 0 and 1 are the channel's entrance on the area sheet (rooms of one
+// screen); rooms 2..7 are the corridor's pieces on the guardian picture: the
+// roof (2), the water (3), the right (4) and left (5) walls and the two pieces
+// of the channel's end (6, 7), with tiles of all three blend kinds.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "support/map_writer.h"
+#include "support/mdd_writer.h"
+
+enum : int { DEMO_GUARDIAN3_ROOMS = 8 };
+
+// The rooms, each with the model room's screens and cells.
+std::vector<MapRoomDesc> demo_guardian3_rooms(const MapRoomDesc& model);
+// Set 275 on the guardian picture: a placeholder body (one part 22 on cell 41),
+// the raft's cells 47..53 and the orb particles' 55..58.
+MddFileDesc demo_guardian3_set();
