@@ -80,28 +80,6 @@ constexpr BoltRow bolt_rows[] = {
     {BOLT_LEFT, 270, {{180, 6}, {270, 4}, {270, 2}, {270, 0}, {270, 3}, {270, 3}, {270, 3}, {270, 3}}},
 };
 
-// A pattern's end point and damage box, measured along the heading and to its
-// clockwise side.
-struct BoltShape {
-    float end_along, end_side;
-    float box_along_end, box_side_from, box_side_to;
-};
-constexpr BoltShape bolt_shapes[7] = {
-    {60, 0, 60, -20, 20}, {60, 20, 60, -20, 40}, {60, -20, 60, -40, 20}, {60, 40, 60, -20, 60},
-    {60, -40, 60, -60, 20}, {20, 20, 40, -20, 20}, {20, -20, 40, -20, 20},
-};
-
-// Unit steps of the four headings (y down): along, and the clockwise side.
-void heading_axes(int32_t heading, float& ax, float& ay)
-{
-    switch (heading) {
-    case 90: ax = 0.0f, ay = 1.0f; break;
-    case 180: ax = -1.0f, ay = 0.0f; break;
-    case 270: ax = 0.0f, ay = -1.0f; break;
-    default: ax = 1.0f, ay = 0.0f; break;
-    }
-}
-
 // Whole degrees from one point toward another (0 right, 90 down), 0..359.
 int32_t whole_degrees(float from_x, float from_y, float to_x, float to_y)
 {
@@ -155,6 +133,37 @@ bool bolt_fade(Task* t)
 }
 
 }  // namespace
+
+const BoltShape bolt_shapes[7] = {
+    {60, 0, 60, -20, 20}, {60, 20, 60, -20, 40}, {60, -20, 60, -40, 20}, {60, 40, 60, -20, 60},
+    {60, -40, 60, -60, 20}, {20, 20, 40, -20, 20}, {20, -20, 40, -20, 20},
+};
+
+BoltLay gim_bolt_lay(int32_t heading, int32_t pattern, float x, float y)
+{
+    const BoltShape& s = bolt_shapes[pattern >= 0 && pattern < 7 ? pattern : 0];
+    // Unit steps of the four headings (y down): along, and the clockwise side.
+    float ax = 1.0f, ay = 0.0f;
+    switch (heading) {
+    case 90: ax = 0.0f, ay = 1.0f; break;
+    case 180: ax = -1.0f, ay = 0.0f; break;
+    case 270: ax = 0.0f, ay = -1.0f; break;
+    default: break;
+    }
+    const float sx = -ay, sy = ax;
+    BoltLay l;
+    l.end_x = x + ax * s.end_along + sx * s.end_side;
+    l.end_y = y + ay * s.end_along + sy * s.end_side;
+    // The box's corners along 0..end and across from..to, kept axis-aligned.
+    const float x0 = x + sx * s.box_side_from, y0 = y + sy * s.box_side_from;
+    const float x1 = x + ax * s.box_along_end + sx * s.box_side_to;
+    const float y1 = y + ay * s.box_along_end + sy * s.box_side_to;
+    l.box_x = x0 < x1 ? x0 : x1;
+    l.box_y = y0 < y1 ? y0 : y1;
+    l.box_w = x0 < x1 ? x1 - x0 : x0 - x1;
+    l.box_h = y0 < y1 ? y1 - y0 : y0 - y1;
+    return l;
+}
 
 BoltStep gim_bolt_step(int32_t direction, int32_t heading, int32_t turn)
 {
@@ -323,20 +332,13 @@ void gim_bolt_segment_create(Task* t)
     t->work[BOLT_WORK_PATTERN] = step.pattern;
     t->work[BOLT_WORK_NEXT_HEADING] = step.next_heading;
 
-    const BoltShape& s = bolt_shapes[step.pattern];
-    float ax, ay;
-    heading_axes(heading, ax, ay);
-    const float sx = -ay, sy = ax;  // the clockwise side
-    t->floats[BOLT_FLOAT_END_X] = t->x + ax * s.end_along + sx * s.end_side;
-    t->floats[BOLT_FLOAT_END_Y] = t->y + ay * s.end_along + sy * s.end_side;
-    // The box's corners along 0..end and across from..to, kept axis-aligned.
-    const float x0 = t->x + sx * s.box_side_from, y0 = t->y + sy * s.box_side_from;
-    const float x1 = t->x + ax * s.box_along_end + sx * s.box_side_to;
-    const float y1 = t->y + ay * s.box_along_end + sy * s.box_side_to;
-    t->floats[BOLT_FLOAT_BOX] = x0 < x1 ? x0 : x1;
-    t->floats[BOLT_FLOAT_BOX + 1] = y0 < y1 ? y0 : y1;
-    t->floats[BOLT_FLOAT_BOX + 2] = x0 < x1 ? x1 - x0 : x0 - x1;
-    t->floats[BOLT_FLOAT_BOX + 3] = y0 < y1 ? y1 - y0 : y0 - y1;
+    const BoltLay l = gim_bolt_lay(heading, step.pattern, t->x, t->y);
+    t->floats[BOLT_FLOAT_END_X] = l.end_x;
+    t->floats[BOLT_FLOAT_END_Y] = l.end_y;
+    t->floats[BOLT_FLOAT_BOX] = l.box_x;
+    t->floats[BOLT_FLOAT_BOX + 1] = l.box_y;
+    t->floats[BOLT_FLOAT_BOX + 2] = l.box_w;
+    t->floats[BOLT_FLOAT_BOX + 3] = l.box_h;
 
     bolt_fade_init(t);
     t->update_fn = gim_bolt_segment_update;

@@ -43,6 +43,21 @@ BoltStep gim_bolt_step(int32_t direction, int32_t heading, int32_t turn);
 // The angle toward the player kept inside the direction's sector.
 int32_t gim_bolt_clamp(int32_t direction, int32_t angle);
 
+// A pattern's end point and damage box, measured along the heading and to its
+// clockwise side. Guardian 6's bolts lay the same pictures.
+struct BoltShape {
+    float end_along, end_side;
+    float box_along_end, box_side_from, box_side_to;
+};
+extern const BoltShape bolt_shapes[7];
+// Where a segment of the pattern laid along `heading` (0, 90, 180, 270) from
+// (x, y) ends, and its damage box.
+struct BoltLay {
+    float end_x, end_y;
+    float box_x, box_y, box_w, box_h;
+};
+BoltLay gim_bolt_lay(int32_t heading, int32_t pattern, float x, float y);
+
 void gim_reward_spawner_create(Task* task);
 bool gim_reward_spawner_update(Task* task);
 void gim_reward_spawner_destroy(Task* task);
