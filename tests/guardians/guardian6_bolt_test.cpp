@@ -28,6 +28,7 @@ TEST_F(Guardian6Test, ABoltGateFadesInByItsClassOrReleasesAtOnce)
                               {.ints = {0, c.speed_class, 4}, .floats = {320, 460}, .x = 320, .y = 30});
         EXPECT_EQ(g->state, 0);
         EXPECT_EQ(alpha(g), 0);
+        EXPECT_EQ(g->sprite.corner_colours[0][0], 0) << "the picture untinted";
         EXPECT_EQ(g->depth, FRONT_DEPTH);
         int released = -1;
         for (int f = 1; f <= 100 && released < 0; f++) {
@@ -70,6 +71,9 @@ TEST_F(Guardian6Test, ABoltIsLaidWholeInOneFrameHurtsInItOnlyAndFadesTogether)
         EXPECT_EQ(s->work[GUARDIAN6_BOLT_WORK_ROTATION], 0);
         EXPECT_FLOAT_EQ(s->floats[GUARDIAN6_BOLT_FLOAT_END_Y], s->y + 60.0f);
         EXPECT_TRUE(s->draw_fn == guardian6_sprite_draw);
+        // The tint is added to the picture: a coloured one would whiten the bolt.
+        for (int k = 0; k < 3; k++)
+            EXPECT_EQ(s->sprite.corner_colours[0][k], 0);
         registered(s);
         const std::vector<HitBox> b = boxes(HITBOX_CONTACT_DAMAGE, s);
         ASSERT_EQ(b.size(), 1u);

@@ -76,7 +76,7 @@ void segment_create(Task* t)
 
     t->sprite.valid = 0;
     sprite_init_on_system_texture(&t->sprite, SYSTEM_TEXTURE_EFFECT);
-    sprite_set_colours(&t->sprite, 255, 255, 255, 255);
+    sprite_set_colours(&t->sprite, 0, 0, 0, 255);
     t->update_fn = guardian6_bolt_update;
     t->post_update_fn = guardian6_bolt_post_update;
     t->draw_fn = guardian6_sprite_draw;
@@ -87,7 +87,7 @@ void gate_create(Task* t)
 {
     t->sprite.valid = 0;
     sprite_init_on_field_texture(&t->sprite);
-    sprite_set_colours(&t->sprite, 255, 255, 255, 0);
+    sprite_set_colours(&t->sprite, 0, 0, 0, 0);
     t->work[GUARDIAN6_BOLT_WORK_FADE_STEP] = gate_fade_step(t->ints[INT_CLASS]);
     t->anim_seq = 0;
     if (t->ints[INT_KIND] == GUARDIAN6_BOLT_GATE_AT_ONCE) {
