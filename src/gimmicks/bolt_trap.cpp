@@ -80,15 +80,6 @@ constexpr BoltRow bolt_rows[] = {
     {BOLT_LEFT, 270, {{180, 6}, {270, 4}, {270, 2}, {270, 0}, {270, 3}, {270, 3}, {270, 3}, {270, 3}}},
 };
 
-// Whole degrees from one point toward another (0 right, 90 down), 0..359.
-int32_t whole_degrees(float from_x, float from_y, float to_x, float to_y)
-{
-    float d = std::atan2(to_y - from_y, to_x - from_x) * RAD_TO_DEG;
-    if (d < 0.0f)
-        d += 360.0f;
-    return int32_t(d);
-}
-
 uint16_t trap_flag(const Task* t)
 {
     return uint16_t(t->ints[BOLT_TRAP_P_FLAG] & 0xFF);
@@ -271,6 +262,42 @@ void gim_reward_spawner_destroy(Task* t)
     slot_release(t, t->life);
 }
 
+int32_t gim_bolt_angle(float from_x, float from_y, float to_x, float to_y)
+{
+    float d = std::atan2(to_y - from_y, to_x - from_x) * RAD_TO_DEG;
+    if (d < 0.0f)
+        d += 360.0f;
+    return int32_t(d);
+}
+
+BoltStart gim_bolt_start(int32_t angle)
+{
+    if (angle >= 45 && angle <= 134)
+        return {BOLT_DOWN, 90};
+    if (angle >= 135 && angle <= 224)
+        return {BOLT_LEFT, 180};
+    if (angle >= 225 && angle <= 314)
+        return {BOLT_UP, 270};
+    return {BOLT_RIGHT, 0};
+}
+
+void gim_bolt_segment_lay(Task* t, int32_t direction, int32_t heading, int32_t wanted, int first)
+{
+    int32_t turn = wanted - heading;
+    if (turn > 180)
+        turn -= 360;
+    else if (turn < -180)
+        turn += 360;
+    const BoltStep step = gim_bolt_step(direction, heading, turn);
+    t->work[BOLT_WORK_ROTATION] = heading <= 0 ? 270 : heading - 90;
+    t->work[BOLT_WORK_PATTERN] = step.pattern;
+    t->work[BOLT_WORK_NEXT_HEADING] = step.next_heading;
+    const BoltLay l = gim_bolt_lay(heading, step.pattern, t->x, t->y);
+    const float values[6] = {l.end_x, l.end_y, l.box_x, l.box_y, l.box_w, l.box_h};
+    for (int i = 0; i < 6; i++)
+        t->floats[first + i] = values[i];
+}
+
 // ---------------------------------------------------------------- the origin
 
 void gim_bolt_origin_create(Task* t)
@@ -292,15 +319,9 @@ bool gim_bolt_origin_update(Task* t)
     const Task* p = gim_player();
     if (!p)
         return true;
-    const int32_t angle = whole_degrees(t->x + 20.0f, t->y + 20.0f, p->base_x + 20.0f, p->base_y + 24.0f);
-    int32_t direction = BOLT_RIGHT, heading = 0;
-    if (angle >= 45 && angle <= 134)
-        direction = BOLT_DOWN, heading = 90;
-    else if (angle >= 135 && angle <= 224)
-        direction = BOLT_LEFT, heading = 180;
-    else if (angle >= 225 && angle <= 314)
-        direction = BOLT_UP, heading = 270;
-    for (int32_t v : {0, direction, heading, angle, t->ints[0]})
+    const int32_t angle = gim_bolt_angle(t->x + 20.0f, t->y + 20.0f, p->base_x + 20.0f, p->base_y + 24.0f);
+    const BoltStart start = gim_bolt_start(angle);
+    for (int32_t v : {0, start.direction, start.heading, angle, t->ints[0]})
         task_push_int(v);
     spawn_on(t, t->x, t->y, gim_bolt_segment_create);
     return true;
@@ -321,25 +342,8 @@ void gim_bolt_origin_draw(Task* t)
 
 void gim_bolt_segment_create(Task* t)
 {
-    const int32_t heading = t->ints[BOLT_INT_HEADING];
-    int32_t turn = t->ints[BOLT_INT_WANTED] - heading;
-    if (turn > 180)
-        turn -= 360;
-    else if (turn < -180)
-        turn += 360;
-    const BoltStep step = gim_bolt_step(t->ints[BOLT_INT_DIRECTION], heading, turn);
-    t->work[BOLT_WORK_ROTATION] = heading == 0 ? 270 : heading - 90;
-    t->work[BOLT_WORK_PATTERN] = step.pattern;
-    t->work[BOLT_WORK_NEXT_HEADING] = step.next_heading;
-
-    const BoltLay l = gim_bolt_lay(heading, step.pattern, t->x, t->y);
-    t->floats[BOLT_FLOAT_END_X] = l.end_x;
-    t->floats[BOLT_FLOAT_END_Y] = l.end_y;
-    t->floats[BOLT_FLOAT_BOX] = l.box_x;
-    t->floats[BOLT_FLOAT_BOX + 1] = l.box_y;
-    t->floats[BOLT_FLOAT_BOX + 2] = l.box_w;
-    t->floats[BOLT_FLOAT_BOX + 3] = l.box_h;
-
+    gim_bolt_segment_lay(t, t->ints[BOLT_INT_DIRECTION], t->ints[BOLT_INT_HEADING], t->ints[BOLT_INT_WANTED],
+                         BOLT_FLOAT_END_X);
     bolt_fade_init(t);
     t->update_fn = gim_bolt_segment_update;
     t->post_update_fn = gim_bolt_segment_post_update;
@@ -366,7 +370,7 @@ bool gim_bolt_segment_update(Task* t)
     if (!p)
         return true;
     const int32_t direction = t->ints[BOLT_INT_DIRECTION];
-    const int32_t wanted = gim_bolt_clamp(direction, whole_degrees(ex, ey, p->base_x + 20.0f, p->base_y + 24.0f));
+    const int32_t wanted = gim_bolt_clamp(direction, gim_bolt_angle(ex, ey, p->base_x + 20.0f, p->base_y + 24.0f));
     for (int32_t v : {t->ints[BOLT_INT_GENERATION] + 1, direction, t->work[BOLT_WORK_NEXT_HEADING], wanted,
                       t->ints[BOLT_INT_DAMAGE]})
         task_push_int(v);

@@ -18,6 +18,7 @@
 #include "render/anim.h"
 #include "render/view.h"
 #include "support/demo/guardian6.h"
+#include "support/guardian_bench.h"
 #include "support/object_bench.h"
 #include "world/hitbox.h"
 
@@ -26,8 +27,6 @@ namespace guardian6_test {
 constexpr int32_t DEPTH_BASE = 20, FRONT_DEPTH = 57;
 
 constexpr float PI = 3.14159265358979f;
-
-inline void gate_create(Task*) {}
 
 // The live tasks of a creator whose int 0 (the kind) is `kind`.
 inline std::vector<Task*> made_of_kind(TaskFn creator, int32_t kind)
@@ -74,7 +73,6 @@ struct Guardian6Test : ::testing::Test {
         bench.effect_sheets();
         for (uint16_t id = GUARDIAN6_SET_FIRST; id <= GUARDIAN6_SET_WING; id++)
             bench.anim_set(id, demo_guardian6_set(id));
-        bench.set_field_texture(64, 64, std::vector<uint8_t>(64 * 64 * 4, 200));
         ASSERT_NE(bench.player(300, 400), nullptr);
         bench.player_stand_in()->life = 32;
         // A pad that vibrates, so that rumbles run their length.
@@ -88,15 +86,7 @@ struct Guardian6Test : ::testing::Test {
     // guardian.
     Task* enter(std::vector<int32_t> params = demo_params())
     {
-        gate = bench.create(16, gate_create, {.x = 300, .y = 200});
-        for (size_t i = 0; i < params.size(); i++)
-            gate->ints[1 + i] = params[i];
-        for (size_t i = 0; i < 8; i++)
-            gate->ints[24 + i] = -1;
-        bossroom_enter(6, 1, gate);
-        for (int f = 0; f < 200 && !bossroom_guardian; f++)
-            bench.step();
-        return bossroom_guardian;
+        return guardian_bench_enter(bench, 6, params, {-1, -1, -1, -1, -1, -1, -1, -1}, &gate);
     }
     // Entered and past the intro: the first form stands opaque in its greeting
     // with its hit callbacks, no figures made.
@@ -128,11 +118,7 @@ struct Guardian6Test : ::testing::Test {
     // the next frame.
     void strike(const Rect& r, int32_t damage)
     {
-        const Task* p = bench.player_stand_in();
-        bench.player_boxes = {{HITBOX_PLAYER_ATTACK, r.x + r.w / 2 - 5 - p->base_x, r.y + r.h / 2 - 5 - p->base_y, 10,
-                               10, damage, next_attack++, BENCH_ATTR_MAIN_WEAPON}};
-        bench.step();
-        bench.player_boxes.clear();
+        guardian_bench_strike(bench, r.x, r.y, r.w, r.h, damage, next_attack++);
     }
     // Steps until the task reaches the state; false after the limit or its end.
     bool run_to(Task* t, int32_t state, int limit = 3000)

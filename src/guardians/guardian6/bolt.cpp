@@ -56,23 +56,8 @@ void push_segment(const Task* t, int32_t previous, int32_t heading)
 
 void segment_create(Task* t)
 {
-    const int32_t previous = t->ints[INT_PREVIOUS];
-    int32_t turn = t->ints[INT_HEADING] - previous;
-    while (turn > 180)
-        turn -= 360;
-    while (turn < -180)
-        turn += 360;
-    const BoltStep step = gim_bolt_step(t->ints[INT_SHAPE_KIND], previous, turn);
-    t->work[GUARDIAN6_BOLT_WORK_ROTATION] = previous <= 0 ? 270 : previous - 90;
-    t->work[GUARDIAN6_BOLT_WORK_SHAPE] = step.pattern;
-    t->work[GUARDIAN6_BOLT_WORK_DIRECTION] = step.next_heading;
-    const BoltLay l = gim_bolt_lay(previous, step.pattern, t->x, t->y);
-    t->floats[GUARDIAN6_BOLT_FLOAT_END_X] = l.end_x;
-    t->floats[GUARDIAN6_BOLT_FLOAT_END_Y] = l.end_y;
-    t->floats[GUARDIAN6_BOLT_FLOAT_BOX] = l.box_x;
-    t->floats[GUARDIAN6_BOLT_FLOAT_BOX + 1] = l.box_y;
-    t->floats[GUARDIAN6_BOLT_FLOAT_BOX + 2] = l.box_w;
-    t->floats[GUARDIAN6_BOLT_FLOAT_BOX + 3] = l.box_h;
+    gim_bolt_segment_lay(t, t->ints[INT_SHAPE_KIND], t->ints[INT_PREVIOUS], t->ints[INT_HEADING],
+                         GUARDIAN6_BOLT_FLOAT_END_X);
 
     t->sprite.valid = 0;
     sprite_init_on_system_texture(&t->sprite, SYSTEM_TEXTURE_EFFECT);
@@ -127,18 +112,12 @@ bool guardian6_bolt_gate_update(Task* t)
         }
         return true;
     case 1: {
-        const int32_t h = heading_between(t->x, t->y, t->floats[GUARDIAN6_BOLT_FLOAT_TARGET_X],
+        const int32_t h = gim_bolt_angle(t->x, t->y, t->floats[GUARDIAN6_BOLT_FLOAT_TARGET_X],
                                           t->floats[GUARDIAN6_BOLT_FLOAT_TARGET_Y]);
         // The sector of the heading names the bolt's kind and first direction.
-        int32_t kind = BOLT_RIGHT, previous = 0;
-        if (h >= 45 && h <= 134)
-            kind = BOLT_DOWN, previous = 90;
-        else if (h >= 135 && h <= 224)
-            kind = BOLT_LEFT, previous = 180;
-        else if (h >= 225 && h <= 314)
-            kind = BOLT_UP, previous = 270;
-        t->ints[INT_SHAPE_KIND] = kind;
-        push_segment(t, previous, h);
+        const BoltStart start = gim_bolt_start(h);
+        t->ints[INT_SHAPE_KIND] = start.direction;
+        push_segment(t, start.heading, h);
         spawn_child(t, t->list, t->x, t->y, guardian6_bolt_create);
         t->state = 2;
         return true;
@@ -170,7 +149,7 @@ bool guardian6_bolt_update(Task* t)
     if (vx < 0.0f || vx > float(VIEW_W) || vy < 0.0f || vy > float(VIEW_H))
         return true;
     const int32_t kind = t->ints[INT_SHAPE_KIND];
-    const int32_t h = gim_bolt_clamp(kind, heading_between(ex, ey, t->floats[GUARDIAN6_BOLT_FLOAT_TARGET_X],
+    const int32_t h = gim_bolt_clamp(kind, gim_bolt_angle(ex, ey, t->floats[GUARDIAN6_BOLT_FLOAT_TARGET_X],
                                                            t->floats[GUARDIAN6_BOLT_FLOAT_TARGET_Y]));
     push_segment(t, t->work[GUARDIAN6_BOLT_WORK_DIRECTION], h);
     spawn_child(t, t->list, ex, ey, guardian6_bolt_create);

@@ -60,14 +60,6 @@ Task* spawn_child(const Task* parent, int16_t list, float x, float y, TaskFn cre
     return c;
 }
 
-int32_t heading_between(float from_x, float from_y, float to_x, float to_y)
-{
-    float d = std::atan2(to_y - from_y, to_x - from_x) / DEG;
-    if (d < 0.0f)
-        d += 360.0f;
-    return int32_t(d);
-}
-
 namespace {
 const AnimCell* cell_of(uint16_t cell)
 {

@@ -39,9 +39,6 @@ void play(int id, float pitch, float volume = 1.0f);
 // when the pool is full.
 Task* spawn_child(const Task* parent, int16_t list, float x, float y, TaskFn creator);
 
-// Whole degrees from one point toward another (0 right, 90 down), 0..359.
-int32_t heading_between(float from_x, float from_y, float to_x, float to_y);
-
 // Draws cell `cell` of set 219 through the task's sprite as one quad of size
 // w x h at screen point (x, y) (its top-left corner), turned by `rotation`
 // degrees about (px, py) when not 0.

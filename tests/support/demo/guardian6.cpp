@@ -19,11 +19,6 @@ enum : uint16_t {
     C_CAST = 12,  // 12, 13 the two casts' effect
     C_NONE = 62,  // clear texels: a hidden part
     CELLS = 74,
-    TILE_FLOOR = 51,
-    TILE_WALL = 52,
-    TILE_ALPHA = 1 << 11,
-    TILE_MIRROR = 0x2000,
-    CELL_SOLID = 0x80,
 };
 
 constexpr int SIZE = DEMO_GUARDIAN_PICTURE_SIZE;
@@ -265,16 +260,7 @@ void demo_guardian6(DemoGuardian& g)
     if (g.pictures.effects)
         demo_guardian6_paint_bolts(*g.pictures.effects);
     if (g.map && !g.map->rooms.empty()) {
-        // One screen: the floor from row 440 and a wall at each side.
-        MapRoomDesc room = map_room(1, 1);
-        room.screens = g.map->rooms[0].screens;
-        map_fill_cells(room, 0, 44, 64, 48, CELL_SOLID);
-        map_fill_tiles(room.layers[0], 0, 0, 22, 32, 24, TILE_FLOOR | TILE_ALPHA);
-        map_fill_cells(room, 0, 0, 2, 48, CELL_SOLID);
-        map_fill_tiles(room.layers[0], 0, 0, 0, 1, 24, TILE_WALL | TILE_ALPHA);
-        map_fill_cells(room, 62, 0, 64, 48, CELL_SOLID);
-        map_fill_tiles(room.layers[0], 0, 31, 0, 32, 24, TILE_WALL | TILE_ALPHA | TILE_MIRROR);
-        g.map->rooms[0] = room;
+        g.map->rooms[0] = demo_guardian_floor_room(g.map->rooms[0]);
     }
     // p0..p22: level 1, life 60, contact 4, bolts 0 and 4, pillars 1 and 4, sparks
     // 0 and 2, orbs 0 and 4, volleys 20 apart, summons 300 apart, the first form
