@@ -1,7 +1,6 @@
 // Guardian 6 entered through its room: creation, the pentagram intro with its
-// figures and the circle, the fade-in, blows and hit boxes of both forms, the
-// summoned casters, the first form's greeting, cycle and casts, its collapse and
-// the room's unbeaten exit that the transformation still leaves by.
+// figures and the circle, the fade-in, blows and hit boxes of every form, the
+// summoned casters, the first form's greeting, cycle and casts and its collapse.
 #include <cmath>
 #include <set>
 #include <string>
@@ -478,7 +477,7 @@ TEST_F(Guardian6Test, TheBoltRainsGatesAndTheFansSparksStandWhereTheTablesPutThe
     }
 }
 
-TEST_F(Guardian6Test, ReachingTheEndMidAttackFinishesItThenCollapsesAndLeavesUnbeaten)
+TEST_F(Guardian6Test, ReachingTheEndMidAttackFinishesItThenCollapses)
 {
     Task* g = first_form();
     ASSERT_NE(g, nullptr);
@@ -504,8 +503,6 @@ TEST_F(Guardian6Test, ReachingTheEndMidAttackFinishesItThenCollapsesAndLeavesUnb
     EXPECT_TRUE(heard_at(bench.sounds, 127, -250.0f));
     ASSERT_TRUE(run_to(g, GUARDIAN6_TRANSFORM, 600));
     EXPECT_EQ(a1(g)->sequence, 6);
-    EXPECT_EQ(bench.frames_until_end(g, 5), 1);
-    EXPECT_EQ(bossroom_slot, -1);
 }
 
 }  // namespace

@@ -70,7 +70,7 @@
 // the step with a main-weapon blow of 12 (the player's own swing seldom reaches
 // them from the floor), so a script can beat it; in guardian 2's chase it
 // strikes the beast's mouth (armour while the mouth is shut), and guardian 6's
-// first form on its weak point. With a
+// weak point in either form. With a
 // script each picture line also prints the player's screen position, state,
 // pose and life, and in a guardian room the guardian's state and life.
 //

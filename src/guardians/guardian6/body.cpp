@@ -42,8 +42,6 @@ enum : int {
     INTRO_CIRCLE = 3,
 };
 
-// A level of 6 or more would make the tempo 0 or less, as with guardian 0.
-constexpr float TEMPO_MIN = 0.25f;
 constexpr float EASE_MIN = 0.04f;
 constexpr float ANCHOR_X = 120.0f, ANCHOR_Y = 60.0f;
 constexpr float CIRCLE_X = 320.0f, CIRCLE_Y = 220.0f;
@@ -94,12 +92,6 @@ void set_red(Task* t, uint8_t red)
         c[0] = red;
 }
 
-void start_model(AnimInstance* m, float tempo)
-{
-    anim_set_sequence(0, m, 0);
-    anim_tween_next_key(m, tempo);
-}
-
 void spawn_figures(Task* t)
 {
     for (const Figure& f : figures)
@@ -139,11 +131,7 @@ void pentagram(Task* t)
 
 void fade_in(Task* t)
 {
-    AnimInstance* a1 = model(t, GUARDIAN6_PTR_FIRST);
-    if (anim_tween_step(a1)) {
-        anim_set_key(uint16_t(a1->key + 1), a1);
-        anim_tween_next_key(a1, t->floats[GUARDIAN6_FLOAT_TEMPO]);
-    }
+    advance(model(t, GUARDIAN6_PTR_FIRST), t->floats[GUARDIAN6_FLOAT_TEMPO]);
     if (alpha_of(t) < 255) {
         fade_alpha(t, INTRO_FADE_IN);
         return;
@@ -296,15 +284,13 @@ void guardian6_create(Task* t)
     t->anim_seq = 0;
     t->orient = 0;
     t->state = GUARDIAN6_FIGURES;
-    float tempo = 1.5f - 0.25f * float(t->ints[0]);
-    if (tempo < TEMPO_MIN)
-        tempo = TEMPO_MIN;
+    const float tempo = base_tempo(t);
     t->floats[GUARDIAN6_FLOAT_TEMPO] = tempo;
 
     for (int i = 0; i < 3; i++) {
         AnimInstance* m = anim_create(uint16_t(GUARDIAN6_SET_FIRST + i));
         t->ptrs[GUARDIAN6_PTR_FIRST + i] = m;
-        start_model(m, tempo);
+        start_sequence(m, 0, tempo);
     }
     for (int32_t& w : t->work)
         w = 0;
@@ -375,7 +361,7 @@ bool guardian6_update(Task* t)
         keep = guardian6_transform(t);
         break;
     default:
-        guardian6_second_form(t);
+        keep = guardian6_second_form(t);
         break;
     }
     fade_voice(t);
@@ -383,26 +369,6 @@ bool guardian6_update(Task* t)
         summon(t);
     return keep;
 }
-
-// PENDING: the transformation: the first form spins a part ever faster, whitens
-// and fades while the second form takes its place, then the hold in state 1010.
-// Until then the fight ends here, unbeaten: the room leaves by its second exit.
-bool guardian6_transform(Task* t)
-{
-    if (t->life < 1)
-        t->life = 1;
-    return false;
-}
-
-// PENDING: the second form's loop (fade out, the choice of place, the glide on
-// the circle, the attacks, the broken-off attack) and the defeat's states 20..27.
-// Until then these states hold still; the fight never reaches them.
-void guardian6_second_form(Task*) {}
-
-// PENDING: the defeat's first step in the hit that takes the second form's life
-// below 1 (sound 134, the music's fade, slow motion, the circle's last state).
-// Until then the hit only leaves life at 0.
-void guardian6_defeat_begin(Task*) {}
 
 bool guardian6_hit(Task* t)
 {
@@ -445,7 +411,8 @@ bool guardian6_hit(Task* t)
             guardian6_defeat_begin(t);
         } else {
             se_play(SE_WOUNDED, SE_PRIORITY);
-            if (t->hit_flags != 0)
+            // The blow's bits lie with the proxy that took it.
+            if (proxy->hit_flags != 0)
                 t->work[GUARDIAN6_WORK_BROKEN] = 1;
         }
         break;
@@ -464,11 +431,13 @@ void guardian6_register_hitboxes(Task* t)
 
 // PENDING: the drawing by form: the intro's batch, the transformation's
 // cross-fade, the second form with its wing, the defeat's glows and fragments
-// and the cast glow. Until then the first form's model with the tint.
+// and the cast glow. Until then the model of the form with the tint: the first
+// form's until the second form takes its place.
 void guardian6_draw(Task* t)
 {
     gx_set_blend_preset(BLEND_ALPHA);
-    anim_draw(t, model(t, GUARDIAN6_PTR_FIRST), 0.0f, 0.0f);
+    const bool second = t->work[GUARDIAN6_WORK_FORM] >= GUARDIAN6_FORM_SECOND && t->state >= GUARDIAN6_TRANSFORM;
+    anim_draw(t, model(t, second ? GUARDIAN6_PTR_BODY : GUARDIAN6_PTR_FIRST), 0.0f, 0.0f);
 }
 
 void guardian6_release(Task* t)

@@ -28,8 +28,9 @@ void guardian6_circle_create(Task* t)
 // PENDING: the magic circle's rings: opening, spinning up with its clicks,
 // shrinking and closing, reappearing in the transformation, following the
 // second form and firing its volleys of bolts, ending after its fade; and its
-// drawing. Until then it only answers the intro: an opening circle reports that
-// it spins at speed in its next update and hides in the one after.
+// drawing. Until then it only answers the guardian: an opening circle reports
+// that it spins at speed in its next update and hides in the one after, and a
+// firing one is back to following in its next update.
 bool guardian6_circle_update(Task* t)
 {
     const Task* g = TaskRef(t->ptrs[GUARDIAN6_CIRCLE_PTR_PARENT], t->work[GUARDIAN6_CIRCLE_WORK_PARENT]).get();
@@ -39,5 +40,7 @@ bool guardian6_circle_update(Task* t)
         t->state = GUARDIAN6_CIRCLE_SHRINKING;
     else if (t->state == GUARDIAN6_CIRCLE_SHRINKING)
         t->state = GUARDIAN6_CIRCLE_HIDDEN;
+    else if (t->state == GUARDIAN6_CIRCLE_FIRING)
+        t->state = GUARDIAN6_CIRCLE_FOLLOWING;
     return true;
 }

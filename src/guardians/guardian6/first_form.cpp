@@ -64,29 +64,9 @@ float tempo_of(const Task* t)
     return t->floats[GUARDIAN6_FLOAT_TEMPO];
 }
 
-void next_key(AnimInstance* m, float tempo)
-{
-    anim_set_key(uint16_t(m->key + 1), m);
-    anim_tween_next_key(m, tempo);
-}
-
-// The model's sequence when its set has it, else 0, from key 0 toward key 1.
-void start_sequence(AnimInstance* m, uint16_t n, float tempo)
-{
-    anim_set_sequence(m->set && m->set->sequence_count > n ? n : 0, m, 0);
-    anim_tween_next_key(m, tempo);
-}
-
 int32_t frames_of(float tempo, float frames)
 {
     return int32_t(tempo * frames);
-}
-
-void rumble(Task* t, int32_t frames)
-{
-    task_push_int(0);
-    task_push_int(frames);
-    slot_spawn(t->list, rumble_create);
 }
 
 void greet(Task* t)

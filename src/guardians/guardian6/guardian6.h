@@ -51,6 +51,15 @@ enum : int {
     GUARDIAN6_COLLAPSED = 9,
     GUARDIAN6_TRANSFORM = 10,
     GUARDIAN6_SECOND_FADE_OUT = 11,
+    GUARDIAN6_GLIDE = 12,
+    GUARDIAN6_SECOND_FADE_IN = 13,
+    GUARDIAN6_CHOOSE_CENTRE = 14,
+    GUARDIAN6_CHOOSE_SIDE = 15,
+    GUARDIAN6_PILLAR_RAIN = 16,
+    GUARDIAN6_ORBS = 17,
+    GUARDIAN6_VOLLEYS = 18,
+    GUARDIAN6_BROKEN_OFF = 19,
+    GUARDIAN6_DEFEAT = 20,
     GUARDIAN6_HOLD = 1010,
     // Pointer slots.
     GUARDIAN6_PTR_FIRST = 0,
@@ -68,9 +77,12 @@ enum : int {
     GUARDIAN6_WORK_CAST_STEP = 5,
     GUARDIAN6_WORK_ATTACK = 6,
     GUARDIAN6_WORK_GLOW = 7,
+    GUARDIAN6_WORK_ATTACKING = 8,
+    GUARDIAN6_WORK_ORBS = 13,
     GUARDIAN6_WORK_ORB_GAP = 12,
     GUARDIAN6_WORK_SPEED_STEP = 14,
     GUARDIAN6_WORK_SPEED_LIFE = 15,
+    GUARDIAN6_WORK_PATTERN = 16,
     GUARDIAN6_WORK_OCCUPIED = 17,  // 17..20 by spot
     GUARDIAN6_WORK_SUMMON = 23,    // 23..26 by spot
     GUARDIAN6_WORK_VOICE = 27,
@@ -80,8 +92,11 @@ enum : int {
     GUARDIAN6_WORK_PROXY_SERIAL = 31,
     GUARDIAN6_FLOAT_TEMPO = 0,
     GUARDIAN6_FLOAT_EASE = 1,
+    GUARDIAN6_FLOAT_TARGET_X = 2,
+    GUARDIAN6_FLOAT_TARGET_Y = 3,
     GUARDIAN6_FLOAT_FALL_Y = 5,
     GUARDIAN6_FLOAT_SCALE = 6,
+    GUARDIAN6_FLOAT_SPIN = 7,
     // Forms (work 1 after the intro).
     GUARDIAN6_FORM_FIRST = 0,
     GUARDIAN6_FORM_ENDED = 1,
@@ -93,11 +108,19 @@ enum : int {
     GUARDIAN6_PART_CAST = 9,
     GUARDIAN6_PART_HEAD = 10,
     GUARDIAN6_PART_HAND = 7,  // of the second form's body
+    GUARDIAN6_PART_SPIN = 18,
 
     // The magic circle.
     GUARDIAN6_CIRCLE_HIDDEN = 0,
     GUARDIAN6_CIRCLE_OPENING = 1,
     GUARDIAN6_CIRCLE_SHRINKING = 4,
+    GUARDIAN6_CIRCLE_REAPPEARING = 6,
+    GUARDIAN6_CIRCLE_FOLLOWING = 8,
+    GUARDIAN6_CIRCLE_FIRING = 9,
+    GUARDIAN6_CIRCLE_WORK_VOLLEY_TIMER = 0,
+    GUARDIAN6_CIRCLE_WORK_VOLLEYS = 5,
+    GUARDIAN6_CIRCLE_FLOAT_SPEED = 4,
+    GUARDIAN6_CIRCLE_FLOAT_TARGET = 5,
     GUARDIAN6_CIRCLE_PTR_PARENT = 0,
     GUARDIAN6_CIRCLE_WORK_PARENT = 1,
 
@@ -158,10 +181,12 @@ void guardian6_release(Task* task);
 void guardian6_first_form(Task* task);
 // State 10; false ends the guardian.
 bool guardian6_transform(Task* task);
-// States 11..27 and the hold.
-void guardian6_second_form(Task* task);
+// The hold and states 11..27; false ends the guardian.
+bool guardian6_second_form(Task* task);
 // The hit that takes the second form's life below 1.
 void guardian6_defeat_begin(Task* task);
+// States 20..27; false ends the guardian.
+bool guardian6_defeat(Task* task);
 // The pose of part 9 in key work[5] of cast sequence work[4] made part 9's pose;
 // its index in the key, or -1 when the key has none.
 int guardian6_select_cast_pose(AnimInstance* model, Task* guardian);

@@ -5,6 +5,7 @@
 #include "audio/bank.h"
 #include "audio/se.h"
 #include "core/maths.h"
+#include "input/rumble.h"
 #include "render/anim.h"
 #include "render/gx.h"
 #include "render/sprite.h"
@@ -99,6 +100,41 @@ void draw_cell_quad(Task* t, uint16_t cell, float x, float y, float w, float h, 
 AnimInstance* model(const Task* t, int n)
 {
     return static_cast<AnimInstance*>(t->ptrs[n]);
+}
+
+void next_key(AnimInstance* m, float tempo)
+{
+    anim_set_key(uint16_t(m->key + 1), m);
+    anim_tween_next_key(m, tempo);
+}
+
+void advance(AnimInstance* m, float tempo)
+{
+    if (m && anim_tween_step(m))
+        next_key(m, tempo);
+}
+
+void start_sequence(AnimInstance* m, uint16_t n, float tempo)
+{
+    if (!m)
+        return;
+    anim_set_sequence(m->set && m->set->sequence_count > n ? n : 0, m, 0);
+    anim_tween_next_key(m, tempo);
+}
+
+float base_tempo(const Task* t)
+{
+    // A level of 6 or more would make the tempo 0 or less, as with guardian 0.
+    constexpr float TEMPO_MIN = 0.25f;
+    const float tempo = 1.5f - 0.25f * float(t->ints[0]);
+    return tempo < TEMPO_MIN ? TEMPO_MIN : tempo;
+}
+
+void rumble(Task* t, int32_t frames)
+{
+    task_push_int(0);
+    task_push_int(frames);
+    slot_spawn(t->list, rumble_create);
 }
 
 }  // namespace guardian6

@@ -48,5 +48,15 @@ void draw_cell_quad(Task* t, uint16_t cell, float x, float y, float w, float h, 
 void cell_size(uint16_t cell, float& w, float& h);
 
 AnimInstance* model(const Task* t, int n);
+// The next key of the model, its tween toward the one after at the tempo.
+void next_key(AnimInstance* m, float tempo);
+// One frame of the model's tween; at its end, the next key (null is ignored).
+void advance(AnimInstance* m, float tempo);
+// The model's sequence n when its set has it, else 0, from key 0 toward key 1.
+void start_sequence(AnimInstance* m, uint16_t n, float tempo);
+// The tempo of the guardian's level, 1.5 - 0.25 level, kept positive.
+float base_tempo(const Task* t);
+// A rumble of that many frames on the task's list.
+void rumble(Task* t, int32_t frames);
 
 }  // namespace guardian6

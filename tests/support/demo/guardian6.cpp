@@ -144,21 +144,23 @@ std::vector<MddSequenceSpec> first_form_sequences()
     return seqs;
 }
 
-// A plain standing figure of `parts` parts on the trunk's cell.
-MddFileDesc plain_figure(const std::vector<uint8_t>& ids, int sequences)
+// A plain standing figure of the parts, `sequences` sequences of `keys` keys
+// each, long enough for four orbs 15 frames apart over two keys; the parts rock a
+// little from key to key.
+MddFileDesc plain_figure(const std::vector<uint8_t>& ids, int sequences, int keys)
 {
     MddFileDesc d;
     d.cells = {cell_of(C_TRUNK), cell_of(C_WEAK), cell_of(C_HEAD), cell_of(C_ARM)};
     for (int q = 0; q < sequences; q++) {
         MddSequenceSpec s{true, {}};
-        for (int k = 0; k < 2; k++) {
-            MddKeySpec key{20, 20, {}};
+        for (int k = 0; k < keys; k++) {
+            MddKeySpec key{16, 16, {}};
             for (size_t i = 0; i < ids.size(); i++) {
                 MddPartSpec p{};
                 p.id = ids[i];
-                p.cell = uint16_t(i % 4);
-                p.x = int16_t(200 + (int(i) % 3 - 1) * 30);
-                p.y = int16_t(120 + int(i) / 3 * 40 + k * 4);
+                p.cell = uint16_t(ids[i] == 0 ? 0 : ids[i] == 1 ? 1 : 2 + i % 2);
+                p.x = int16_t(160 + (int(i) % 3 - 1) * 30 + (ids[i] == 7 ? 40 : 0));
+                p.y = int16_t(100 + int(i) / 3 * 30 + k % 2 * 4);
                 key.parts.push_back(p);
             }
             s.keys.push_back(key);
@@ -199,8 +201,8 @@ MddFileDesc demo_guardian6_set(uint16_t id)
         d.sequences = first_form_sequences();
         return d;
     }
-    case 220: return plain_figure({0, 1, 5, 6, 7, 8, 9, 10, 11}, 1);
-    case 221: return plain_figure({0, 1}, 1);
+    case 220: return plain_figure({0, 1, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17}, 21, 8);
+    case 221: return plain_figure({0, 1}, 4, 4);
     default: return {};
     }
 }

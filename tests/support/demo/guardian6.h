@@ -3,8 +3,9 @@
 // the spinning skirt, 20..25 shards; sequences 0 idle, 1 greeting, 2 spark fan,
 // 3 and 4 the cast effects, 5 collapse, 6 collapsed, 7 transformation; cells 0
 // orb, 1..3 sparks, 4..13 the figure, 52..73 the effects, 63 and 64 the casters'
-// angled shot), and plain figures of sets 220 "b06_body" and 221 "b06_wing", all
-// on "b06.png".
+// angled shot), and plain figures of sets 220 "b06_body" (parts 0, 1, 5..17, the
+// hand 7 reaching out; sequences 0..20 of 8 keys) and 221 "b06_wing" (sequences
+// 0..3 of 4 keys), all on "b06.png".
 #pragma once
 
 #include <cstdint>
