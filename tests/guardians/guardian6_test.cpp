@@ -134,12 +134,16 @@ TEST_F(Guardian6Test, TheIntroDrawsThePentagramOpensTheCircleAndFadesTheFirstFor
     }
 
     // The figures fade in and report, then fire along the star; their shots'
-    // arrivals open the circle, which the pending circle reports at speed at once.
-    ASSERT_TRUE(run_to(g, GUARDIAN6_FADE_IN, 600));
+    // arrivals open the circle; once it spins at speed the first form comes.
+    for (int f = 0; f < 600 && g->work[GUARDIAN6_WORK_FORM] != 3; f++)
+        bench.step();
     EXPECT_EQ(g->work[GUARDIAN6_WORK_FORM], 3);
-    EXPECT_TRUE(heard_at(bench.sounds, 111, 125.0f));
-    EXPECT_TRUE(heard_at(bench.sounds, 123, -475.0f));
     EXPECT_EQ(ObjectBench::count_made_by(mage_angled_shot_create), 5);
+    EXPECT_TRUE(heard_at(bench.sounds, 111, 125.0f));
+    EXPECT_EQ(circle(g)->state, GUARDIAN6_CIRCLE_OPENING);
+    ASSERT_TRUE(run_to(g, GUARDIAN6_FADE_IN, 1200));
+    EXPECT_EQ(circle(g)->state, GUARDIAN6_CIRCLE_SHRINKING);
+    EXPECT_TRUE(heard_at(bench.sounds, 123, -475.0f));
 
     int opaque = 0, plain = 0;
     for (int f = 1; f <= 100 && g->state == GUARDIAN6_FADE_IN; f++) {

@@ -202,6 +202,7 @@ void guardian6_spawn_figure(Task* guardian, float angle, int32_t variant, int32_
 // ---- magic circle ----
 void guardian6_circle_create(Task* task);
 bool guardian6_circle_update(Task* task);
+void guardian6_circle_draw(Task* task);
 
 // ---- pillars ----
 void guardian6_pillar_create(Task* task);
