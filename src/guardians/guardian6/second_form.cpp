@@ -176,6 +176,17 @@ void forced_exit(Task* t)
     exit_steps(t);
 }
 
+// A key of an attack's end: the exit steps, and the body on to its next key, or
+// at the last key the forced exit once its tween ends.
+void ending_key(Task* t, AnimInstance* body, float tempo, uint16_t last)
+{
+    exit_steps(t);
+    if (body->key != last)
+        advance(body, tempo);
+    else if (anim_tween_step(body))
+        forced_exit(t);
+}
+
 void pillar_rain(Task* t, AnimInstance* body, float tempo)
 {
     switch (body->key) {
@@ -195,13 +206,8 @@ void pillar_rain(Task* t, AnimInstance* body, float tempo)
         }
         break;
     case 3:
-        exit_steps(t);
-        advance(body, tempo);
-        break;
     case 4:
-        exit_steps(t);
-        if (anim_tween_step(body))
-            forced_exit(t);
+        ending_key(t, body, tempo, 4);
         break;
     default:
         raise_glow(t);
@@ -220,13 +226,8 @@ void orbs(Task* t, AnimInstance* body, float tempo)
 {
     switch (body->key) {
     case 3:
-        exit_steps(t);
-        advance(body, tempo);
-        break;
     case 4:
-        exit_steps(t);
-        if (anim_tween_step(body))
-            forced_exit(t);
+        ending_key(t, body, tempo, 4);
         break;
     default:
         advance(body, tempo);
@@ -276,13 +277,8 @@ void volleys(Task* t, AnimInstance* body, float tempo)
         break;
     case 5:
     case 6:
-        exit_steps(t);
-        advance(body, tempo);
-        break;
     case 7:
-        exit_steps(t);
-        if (anim_tween_step(body))
-            forced_exit(t);
+        ending_key(t, body, tempo, 7);
         break;
     default:
         raise_glow(t);
