@@ -80,37 +80,6 @@ constexpr BoltRow bolt_rows[] = {
     {BOLT_LEFT, 270, {{180, 6}, {270, 4}, {270, 2}, {270, 0}, {270, 3}, {270, 3}, {270, 3}, {270, 3}}},
 };
 
-// A pattern's end point and damage box, measured along the heading and to its
-// clockwise side.
-struct BoltShape {
-    float end_along, end_side;
-    float box_along_end, box_side_from, box_side_to;
-};
-constexpr BoltShape bolt_shapes[7] = {
-    {60, 0, 60, -20, 20}, {60, 20, 60, -20, 40}, {60, -20, 60, -40, 20}, {60, 40, 60, -20, 60},
-    {60, -40, 60, -60, 20}, {20, 20, 40, -20, 20}, {20, -20, 40, -20, 20},
-};
-
-// Unit steps of the four headings (y down): along, and the clockwise side.
-void heading_axes(int32_t heading, float& ax, float& ay)
-{
-    switch (heading) {
-    case 90: ax = 0.0f, ay = 1.0f; break;
-    case 180: ax = -1.0f, ay = 0.0f; break;
-    case 270: ax = 0.0f, ay = -1.0f; break;
-    default: ax = 1.0f, ay = 0.0f; break;
-    }
-}
-
-// Whole degrees from one point toward another (0 right, 90 down), 0..359.
-int32_t whole_degrees(float from_x, float from_y, float to_x, float to_y)
-{
-    float d = std::atan2(to_y - from_y, to_x - from_x) * RAD_TO_DEG;
-    if (d < 0.0f)
-        d += 360.0f;
-    return int32_t(d);
-}
-
 uint16_t trap_flag(const Task* t)
 {
     return uint16_t(t->ints[BOLT_TRAP_P_FLAG] & 0xFF);
@@ -155,6 +124,37 @@ bool bolt_fade(Task* t)
 }
 
 }  // namespace
+
+const BoltShape bolt_shapes[7] = {
+    {60, 0, 60, -20, 20}, {60, 20, 60, -20, 40}, {60, -20, 60, -40, 20}, {60, 40, 60, -20, 60},
+    {60, -40, 60, -60, 20}, {20, 20, 40, -20, 20}, {20, -20, 40, -20, 20},
+};
+
+BoltLay gim_bolt_lay(int32_t heading, int32_t pattern, float x, float y)
+{
+    const BoltShape& s = bolt_shapes[pattern >= 0 && pattern < 7 ? pattern : 0];
+    // Unit steps of the four headings (y down): along, and the clockwise side.
+    float ax = 1.0f, ay = 0.0f;
+    switch (heading) {
+    case 90: ax = 0.0f, ay = 1.0f; break;
+    case 180: ax = -1.0f, ay = 0.0f; break;
+    case 270: ax = 0.0f, ay = -1.0f; break;
+    default: break;
+    }
+    const float sx = -ay, sy = ax;
+    BoltLay l;
+    l.end_x = x + ax * s.end_along + sx * s.end_side;
+    l.end_y = y + ay * s.end_along + sy * s.end_side;
+    // The box's corners along 0..end and across from..to, kept axis-aligned.
+    const float x0 = x + sx * s.box_side_from, y0 = y + sy * s.box_side_from;
+    const float x1 = x + ax * s.box_along_end + sx * s.box_side_to;
+    const float y1 = y + ay * s.box_along_end + sy * s.box_side_to;
+    l.box_x = x0 < x1 ? x0 : x1;
+    l.box_y = y0 < y1 ? y0 : y1;
+    l.box_w = x0 < x1 ? x1 - x0 : x0 - x1;
+    l.box_h = y0 < y1 ? y1 - y0 : y0 - y1;
+    return l;
+}
 
 BoltStep gim_bolt_step(int32_t direction, int32_t heading, int32_t turn)
 {
@@ -262,6 +262,42 @@ void gim_reward_spawner_destroy(Task* t)
     slot_release(t, t->life);
 }
 
+int32_t gim_bolt_angle(float from_x, float from_y, float to_x, float to_y)
+{
+    float d = std::atan2(to_y - from_y, to_x - from_x) * RAD_TO_DEG;
+    if (d < 0.0f)
+        d += 360.0f;
+    return int32_t(d);
+}
+
+BoltStart gim_bolt_start(int32_t angle)
+{
+    if (angle >= 45 && angle <= 134)
+        return {BOLT_DOWN, 90};
+    if (angle >= 135 && angle <= 224)
+        return {BOLT_LEFT, 180};
+    if (angle >= 225 && angle <= 314)
+        return {BOLT_UP, 270};
+    return {BOLT_RIGHT, 0};
+}
+
+void gim_bolt_segment_lay(Task* t, int32_t direction, int32_t heading, int32_t wanted, int first)
+{
+    int32_t turn = wanted - heading;
+    if (turn > 180)
+        turn -= 360;
+    else if (turn < -180)
+        turn += 360;
+    const BoltStep step = gim_bolt_step(direction, heading, turn);
+    t->work[BOLT_WORK_ROTATION] = heading <= 0 ? 270 : heading - 90;
+    t->work[BOLT_WORK_PATTERN] = step.pattern;
+    t->work[BOLT_WORK_NEXT_HEADING] = step.next_heading;
+    const BoltLay l = gim_bolt_lay(heading, step.pattern, t->x, t->y);
+    const float values[6] = {l.end_x, l.end_y, l.box_x, l.box_y, l.box_w, l.box_h};
+    for (int i = 0; i < 6; i++)
+        t->floats[first + i] = values[i];
+}
+
 // ---------------------------------------------------------------- the origin
 
 void gim_bolt_origin_create(Task* t)
@@ -283,15 +319,9 @@ bool gim_bolt_origin_update(Task* t)
     const Task* p = gim_player();
     if (!p)
         return true;
-    const int32_t angle = whole_degrees(t->x + 20.0f, t->y + 20.0f, p->base_x + 20.0f, p->base_y + 24.0f);
-    int32_t direction = BOLT_RIGHT, heading = 0;
-    if (angle >= 45 && angle <= 134)
-        direction = BOLT_DOWN, heading = 90;
-    else if (angle >= 135 && angle <= 224)
-        direction = BOLT_LEFT, heading = 180;
-    else if (angle >= 225 && angle <= 314)
-        direction = BOLT_UP, heading = 270;
-    for (int32_t v : {0, direction, heading, angle, t->ints[0]})
+    const int32_t angle = gim_bolt_angle(t->x + 20.0f, t->y + 20.0f, p->base_x + 20.0f, p->base_y + 24.0f);
+    const BoltStart start = gim_bolt_start(angle);
+    for (int32_t v : {0, start.direction, start.heading, angle, t->ints[0]})
         task_push_int(v);
     spawn_on(t, t->x, t->y, gim_bolt_segment_create);
     return true;
@@ -312,32 +342,8 @@ void gim_bolt_origin_draw(Task* t)
 
 void gim_bolt_segment_create(Task* t)
 {
-    const int32_t heading = t->ints[BOLT_INT_HEADING];
-    int32_t turn = t->ints[BOLT_INT_WANTED] - heading;
-    if (turn > 180)
-        turn -= 360;
-    else if (turn < -180)
-        turn += 360;
-    const BoltStep step = gim_bolt_step(t->ints[BOLT_INT_DIRECTION], heading, turn);
-    t->work[BOLT_WORK_ROTATION] = heading == 0 ? 270 : heading - 90;
-    t->work[BOLT_WORK_PATTERN] = step.pattern;
-    t->work[BOLT_WORK_NEXT_HEADING] = step.next_heading;
-
-    const BoltShape& s = bolt_shapes[step.pattern];
-    float ax, ay;
-    heading_axes(heading, ax, ay);
-    const float sx = -ay, sy = ax;  // the clockwise side
-    t->floats[BOLT_FLOAT_END_X] = t->x + ax * s.end_along + sx * s.end_side;
-    t->floats[BOLT_FLOAT_END_Y] = t->y + ay * s.end_along + sy * s.end_side;
-    // The box's corners along 0..end and across from..to, kept axis-aligned.
-    const float x0 = t->x + sx * s.box_side_from, y0 = t->y + sy * s.box_side_from;
-    const float x1 = t->x + ax * s.box_along_end + sx * s.box_side_to;
-    const float y1 = t->y + ay * s.box_along_end + sy * s.box_side_to;
-    t->floats[BOLT_FLOAT_BOX] = x0 < x1 ? x0 : x1;
-    t->floats[BOLT_FLOAT_BOX + 1] = y0 < y1 ? y0 : y1;
-    t->floats[BOLT_FLOAT_BOX + 2] = x0 < x1 ? x1 - x0 : x0 - x1;
-    t->floats[BOLT_FLOAT_BOX + 3] = y0 < y1 ? y1 - y0 : y0 - y1;
-
+    gim_bolt_segment_lay(t, t->ints[BOLT_INT_DIRECTION], t->ints[BOLT_INT_HEADING], t->ints[BOLT_INT_WANTED],
+                         BOLT_FLOAT_END_X);
     bolt_fade_init(t);
     t->update_fn = gim_bolt_segment_update;
     t->post_update_fn = gim_bolt_segment_post_update;
@@ -364,7 +370,7 @@ bool gim_bolt_segment_update(Task* t)
     if (!p)
         return true;
     const int32_t direction = t->ints[BOLT_INT_DIRECTION];
-    const int32_t wanted = gim_bolt_clamp(direction, whole_degrees(ex, ey, p->base_x + 20.0f, p->base_y + 24.0f));
+    const int32_t wanted = gim_bolt_clamp(direction, gim_bolt_angle(ex, ey, p->base_x + 20.0f, p->base_y + 24.0f));
     for (int32_t v : {t->ints[BOLT_INT_GENERATION] + 1, direction, t->work[BOLT_WORK_NEXT_HEADING], wanted,
                       t->ints[BOLT_INT_DAMAGE]})
         task_push_int(v);

@@ -43,6 +43,34 @@ BoltStep gim_bolt_step(int32_t direction, int32_t heading, int32_t turn);
 // The angle toward the player kept inside the direction's sector.
 int32_t gim_bolt_clamp(int32_t direction, int32_t angle);
 
+// A pattern's end point and damage box, measured along the heading and to its
+// clockwise side. Guardian 6's bolts lay the same pictures.
+struct BoltShape {
+    float end_along, end_side;
+    float box_along_end, box_side_from, box_side_to;
+};
+extern const BoltShape bolt_shapes[7];
+// Where a segment of the pattern laid along `heading` (0, 90, 180, 270) from
+// (x, y) ends, and its damage box.
+struct BoltLay {
+    float end_x, end_y;
+    float box_x, box_y, box_w, box_h;
+};
+BoltLay gim_bolt_lay(int32_t heading, int32_t pattern, float x, float y);
+// Whole degrees from one point toward another (0 right, 90 down), 0..359.
+int32_t gim_bolt_angle(float from_x, float from_y, float to_x, float to_y);
+// The direction of a bolt that starts toward `angle` (whole degrees, 0 right,
+// 90 down) and the heading of its first segment: right below 45 or above 314,
+// down to 134, left to 224, else up.
+struct BoltStart {
+    int32_t direction, heading;
+};
+BoltStart gim_bolt_start(int32_t angle);
+// A new segment at its position, laid along `heading` by a bolt of the direction
+// and turning toward `wanted`: its picture's rotation, pattern and next heading
+// into work 0, 1 and 2, its end point and damage box into floats first..first + 5.
+void gim_bolt_segment_lay(Task* t, int32_t direction, int32_t heading, int32_t wanted, int first);
+
 void gim_reward_spawner_create(Task* task);
 bool gim_reward_spawner_update(Task* task);
 void gim_reward_spawner_destroy(Task* task);

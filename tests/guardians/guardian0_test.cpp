@@ -27,6 +27,7 @@
 #include "render/sprite.h"
 #include "render/view.h"
 #include "support/demo/guardian0.h"
+#include "support/guardian_bench.h"
 #include "support/object_bench.h"
 #include "world/hitbox.h"
 #include "world/objects.h"
@@ -65,16 +66,7 @@ struct Guardian0Test : ::testing::Test {
     // controller has made the guardian.
     Task* enter(std::vector<int32_t> params, std::vector<int32_t> exits = {-1, -1, -1, -1, -1, -1, -1, -1})
     {
-        gate = bench.create(16, gate_create, {.x = 300, .y = 200});
-        for (size_t i = 0; i < params.size(); i++)
-            gate->ints[1 + i] = params[i];
-        for (size_t i = 0; i < 8; i++)
-            gate->ints[24 + i] = exits[i];
-        bossroom_enter(0, 1, gate);
-        bench.set_field_texture(64, 64, std::vector<uint8_t>(64 * 64 * 4, 200));
-        for (int f = 0; f < 200 && !bossroom_guardian; f++)
-            bench.step();
-        return bossroom_guardian;
+        return guardian_bench_enter(bench, 0, params, exits, &gate);
     }
     static Task* side(Task* g, int i) { return static_cast<Task*>(g->ptrs[GUARDIAN0_PTR_LEFT + i]); }
     static AnimInstance* figure_of(Task* s) { return static_cast<AnimInstance*>(s->ptrs[GUARDIAN0_SIDE_PTR_FIGURE]); }
@@ -93,11 +85,7 @@ struct Guardian0Test : ::testing::Test {
     // the next frame.
     void strike(const Rect& r, int32_t damage)
     {
-        const Task* p = bench.player_stand_in();
-        bench.player_boxes = {{HITBOX_PLAYER_ATTACK, r.x + r.w / 2 - 5 - p->base_x, r.y + r.h / 2 - 5 - p->base_y, 10,
-                               10, damage, next_attack++, BENCH_ATTR_MAIN_WEAPON}};
-        bench.step();
-        bench.player_boxes.clear();
+        guardian_bench_strike(bench, r.x, r.y, r.w, r.h, damage, next_attack++);
     }
     // Steps until the body reaches the state; false after the limit.
     bool run_to(Task* g, int32_t state, int limit = 3000)
@@ -543,7 +531,7 @@ struct PendingCase {
 
 TEST_F(Guardian0Test, GuardiansNotBuiltYetLeaveTheirRoomInTheirFirstUpdate)
 {
-    const PendingCase cases[] = {{4, guardian4_create}, {5, guardian5_create}, {6, guardian6_create},
+    const PendingCase cases[] = {{4, guardian4_create}, {5, guardian5_create},
                                  {7, guardian7_create}, {8, guardian8_create}, {9, guardian9_create},
                                  {12, guardian12_create}};
     for (const PendingCase& c : cases) {

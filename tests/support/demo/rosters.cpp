@@ -429,6 +429,21 @@ void demo_roster_wall(MapRoomDesc& room, int x0, int y0, int x1, int y1)
     map_fill_tiles(room.layers[0], 0, x0 / 2, y0 / 2, (x1 + 1) / 2, (y1 + 1) / 2, TILE_WALL);
 }
 
+MapRoomDesc demo_guardian_floor_room(const MapRoomDesc& model)
+{
+    constexpr uint8_t CELL_SOLID = 0x80;
+    constexpr uint16_t TILE_FLOOR = 51, TILE_WALL = 52, TILE_ALPHA = 1 << 11, TILE_MIRROR = 0x2000;
+    MapRoomDesc room = map_room(1, 1);
+    room.screens = model.screens;
+    map_fill_cells(room, 0, 44, 64, 48, CELL_SOLID);
+    map_fill_tiles(room.layers[0], 0, 0, 22, 32, 24, TILE_FLOOR | TILE_ALPHA);
+    map_fill_cells(room, 0, 0, 2, 48, CELL_SOLID);
+    map_fill_tiles(room.layers[0], 0, 0, 0, 1, 24, TILE_WALL | TILE_ALPHA);
+    map_fill_cells(room, 62, 0, 64, 48, CELL_SOLID);
+    map_fill_tiles(room.layers[0], 0, 31, 0, 32, 24, TILE_WALL | TILE_ALPHA | TILE_MIRROR);
+    return room;
+}
+
 void demo_grow_system_picture(std::vector<uint8_t>& rgba)
 {
     rgba.resize(size_t(DEMO_SYSTEM_SHEET_W) * DEMO_SYSTEM_SHEET_H * 4, 0);

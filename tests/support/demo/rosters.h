@@ -198,6 +198,10 @@ void demo_rosters_build(DemoRosterBuild& build);
 // Cells [x0, x1) x [y0, y1) of the room made solid, under the demo sheet's wall
 // tile (alpha-blended).
 void demo_roster_wall(MapRoomDesc& room, int x0, int y0, int x1, int y1);
+// A guardian's one-screen room on the model's screens: solid from y 440 down under
+// tile 51 and a wall at each side under tile 52 (mirrored on the right), tiles
+// of the guardian picture's sheet, alpha-blended.
+MapRoomDesc demo_guardian_floor_room(const MapRoomDesc& model);
 
 // The area pictures of graphics 4 before the writers paint: the tile sheet over
 // the first, graphics 1's second picture over the second, the blocks' frames and

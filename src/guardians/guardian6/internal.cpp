@@ -1,0 +1,140 @@
+#include "guardians/guardian6/internal.h"
+
+#include <cmath>
+
+#include "audio/bank.h"
+#include "audio/se.h"
+#include "core/maths.h"
+#include "input/rumble.h"
+#include "render/anim.h"
+#include "render/gx.h"
+#include "render/sprite.h"
+#include "world/room.h"
+#include "world/slot.h"
+#include "world/spawn_at.h"
+
+namespace guardian6 {
+
+Base screen_base(const Task* t)
+{
+    Base b;
+    room_get_scroll(t->view, &b.x, &b.y);
+    return b;
+}
+
+uint8_t alpha_of(const Task* t)
+{
+    return t->sprite.corner_colours[0][3];
+}
+
+void set_alpha(Task* t, uint8_t a)
+{
+    for (auto& c : t->sprite.corner_colours)
+        c[3] = a;
+}
+
+uint8_t fade_alpha(Task* t, int step)
+{
+    int a = int(alpha_of(t)) + step;
+    a = a < 0 ? 0 : a > 255 ? 255 : a;
+    set_alpha(t, uint8_t(a));
+    return uint8_t(a);
+}
+
+void set_rgb(Task* t, uint8_t v)
+{
+    for (auto& c : t->sprite.corner_colours)
+        c[0] = c[1] = c[2] = v;
+}
+
+void play(int id, float pitch, float volume)
+{
+    se_play_entry(se_entry_for_id(id), id, SE_PRIORITY, volume, pitch, 0.5f);
+}
+
+Task* spawn_child(const Task* parent, int16_t list, float x, float y, TaskFn creator)
+{
+    world_spawn_at(x, y);
+    Task* c = slot_spawn(list < 0 ? int16_t(0) : list, creator);
+    if (!task_is_inert(c))
+        c->view = parent->view;
+    return c;
+}
+
+namespace {
+const AnimCell* cell_of(uint16_t cell)
+{
+    const AnimSet* set = anim_set_by_id(219);
+    return set && cell < set->cell_count ? &set->cells[cell] : nullptr;
+}
+}  // namespace
+
+void cell_size(uint16_t cell, float& w, float& h)
+{
+    const AnimCell* c = cell_of(cell);
+    w = c ? c->width : 0.0f;
+    h = c ? c->height : 0.0f;
+}
+
+void draw_cell_quad(Task* t, uint16_t cell, float x, float y, float w, float h, uint8_t alpha, float rotation,
+                    float px, float py)
+{
+    const AnimCell* c = cell_of(cell);
+    if (!c || alpha == 0 || t->sprite.valid == 0)
+        return;
+    SpriteRecord& s = t->sprite;
+    sprite_bind_texture(&s);
+    sprite_set_uv_keep_size(&s, c->x, c->y, c->width, c->height);
+    s.width = w;
+    s.height = h;
+    gx_begin(GX_QUADS, 4);
+    if (rotation != 0.0f) {
+        math_set_rotation_about(rotation, px, py);
+        anim_draw_quad_snapped_rotated(&s, x, y, t->z, alpha, t->orient);
+    } else {
+        anim_draw_quad_snapped(&s, x, y, t->z, alpha, t->orient);
+    }
+    gx_end();
+}
+
+AnimInstance* model(const Task* t, int n)
+{
+    return static_cast<AnimInstance*>(t->ptrs[n]);
+}
+
+void next_key(AnimInstance* m, float tempo)
+{
+    anim_set_key(uint16_t(m->key + 1), m);
+    anim_tween_next_key(m, tempo);
+}
+
+void advance(AnimInstance* m, float tempo)
+{
+    if (m && anim_tween_step(m))
+        next_key(m, tempo);
+}
+
+void start_sequence(AnimInstance* m, uint16_t n, float tempo)
+{
+    if (!m)
+        return;
+    anim_set_sequence(m->set && m->set->sequence_count > n ? n : 0, m, 0);
+    anim_tween_next_key(m, tempo);
+}
+
+float base_tempo(const Task* t)
+{
+    // A level of 6 or more would make the tempo 0 or less, as with guardian 0.
+    constexpr float TEMPO_MIN = 0.25f;
+    const float tempo = 1.5f - 0.25f * float(t->ints[0]);
+    return tempo < TEMPO_MIN ? TEMPO_MIN : tempo;
+}
+
+void rumble(Task* t, int32_t frames)
+{
+    task_push_int(0);
+    task_push_int(frames);
+    slot_spawn(t->list, rumble_create);
+}
+
+}  // namespace guardian6
