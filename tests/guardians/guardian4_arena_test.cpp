@@ -31,29 +31,6 @@ SubSlot* copy(Task* t, int ptr, int i)
     return pool && i < pool->count && pool->slots[i].active ? &pool->slots[i] : nullptr;
 }
 
-struct Box {
-    float x, y, w, h, carry_y;
-    int32_t kind;
-};
-// One frame with a fresh list of solid boxes (the player's update turns the
-// lists over; the bench's stand-in does not).
-void step_boxes(ObjectBench& bench)
-{
-    coll_solidbox_begin_frame();
-    bench.step();
-}
-
-// The solid boxes the owner registered in the last frame.
-std::vector<Box> boxes_of(const Task* owner)
-{
-    std::vector<Box> out;
-    const SolidBox* list = solidbox_lists[solidbox_index];
-    for (int i = 0; list && i < solidbox_counts[solidbox_index]; i++)
-        if (list[i].owner == owner)
-            out.push_back({list[i].x, list[i].y, list[i].width, list[i].height, list[i].carry_y, list[i].kind});
-    return out;
-}
-
 Task* hazard()
 {
     const std::vector<Task*> h = ObjectBench::made_by(player_hazard_create);
@@ -190,7 +167,7 @@ TEST_F(Guardian4ArenaTest, WallsCarryTheSpeedTheFloorStandsOnlyInTheFightAndStub
         s->floats[GUARDIAN4_SHAFT_FLOAT_SPEED] = 2.0f;
         s->floats[GUARDIAN4_SHAFT_FLOAT_POSITION] = c.position - 2.0f;
         s->work[GUARDIAN4_SHAFT_WORK_POSITION] = int32_t(c.position) - 2;
-        step_boxes(bench);
+        step_boxes();
         const std::vector<Box> own = boxes_of(s);
         ASSERT_EQ(own.size(), c.floor ? 3u : 2u);
         EXPECT_FLOAT_EQ(own[0].x, 0.0f);

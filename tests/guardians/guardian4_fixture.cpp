@@ -3,6 +3,7 @@
 #include "render/view.h"
 #include "support/demo/guardian4.h"
 #include "world/bossroom_state.h"
+#include "world/solid.h"
 
 const std::vector<int32_t> Guardian4Test::gate = {1, 40, 4, 1500, 6, 2, 0, 300, 0, 2,
                                                   1, 4,  120, 4, 4, 2, 2881, 1, 20, 80};
@@ -72,4 +73,20 @@ bool Guardian4Test::run_to(Task* t, int32_t state, int limit)
         bench.step();
     }
     return t->active && t->state == state;
+}
+
+void Guardian4Test::step_boxes()
+{
+    coll_solidbox_begin_frame();
+    bench.step();
+}
+
+std::vector<Guardian4Test::Box> Guardian4Test::boxes_of(const Task* owner)
+{
+    std::vector<Box> out;
+    const SolidBox* list = solidbox_lists[solidbox_index];
+    for (int i = 0; list && i < solidbox_counts[solidbox_index]; i++)
+        if (list[i].owner == owner)
+            out.push_back({list[i].x, list[i].y, list[i].width, list[i].height, list[i].carry_y, list[i].kind});
+    return out;
 }

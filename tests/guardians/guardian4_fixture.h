@@ -32,6 +32,15 @@ struct Guardian4Test : ::testing::Test {
     static Task* body();
     // The shaft of a fresh controller, put into the fight (state 0) at the speed.
     Task* fighting_shaft(float speed);
+    // One frame with a fresh list of solid boxes (the player's update turns the
+    // lists over; the bench's stand-in does not).
+    void step_boxes();
+    struct Box {
+        float x, y, w, h, carry_y;
+        int32_t kind;
+    };
+    // The solid boxes the owner registered in the last frame.
+    static std::vector<Box> boxes_of(const Task* owner);
     // Steps until the task reaches the state; false after the limit.
     bool run_to(Task* t, int32_t state, int limit = 600);
 };
