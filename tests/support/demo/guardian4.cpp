@@ -11,8 +11,8 @@ namespace {
 constexpr int TILE = 20, COLUMNS = 32, ROWS = 24, SHEET_COLUMNS = 50, REAR_CELLS = 78;
 // Tile ids on the sheet (its first rows on the picture).
 enum : uint16_t {
-    ROCK = 0,       // 0..5: the shaft's rock
-    VEIN = 6,       // 6..7: lit veins in it
+    ROCK = 0,       // 0..5: the far rock
+    VEIN = 6,       // 6..7: the roots before the figures
     WALL = 10,      // 10..12: the walls
     STUB = 13,      // the wall stubs' tops
     FAR = 20,       // 20..23: the backdrop's far layers
@@ -86,7 +86,7 @@ int sway(int seq, int key)
 // 1..6 the bulk around it, 7 the belly below.
 void place_rear(int id, int seq, int key, MddPartSpec& p)
 {
-    static const int16_t at[8][2] = {{320, -30}, {120, 70}, {520, 70}, {220, 20},
+    static const int16_t at[8][2] = {{320, -110}, {120, 70}, {520, 70}, {220, 20},
                                      {420, 20},  {320, 60}, {320, 130}, {320, 190}};
     p.cell = uint16_t(10 + id % 7);
     p.x = at[id][0];
@@ -239,9 +239,10 @@ MapRoomDesc demo_guardian4_room(const MapRoomDesc& model, int n)
             const int wave = int(std::lround(std::sin(float(r) * 0.5f + float(n)) * 2.0f));
             switch (n) {
             case GUARDIAN4_ROOM_SHAFT:
-                // Rock with a lit vein winding down it, so the climb shows.
-                if (c >= 2 && c < COLUMNS - 2)
-                    put(c, r, uint16_t(c == 15 + wave || c == 16 + wave ? VEIN + r % 2 : ROCK + (c * 7 + r * 3) % 6));
+                // The shaft's front layer, drawn before the figures: roots
+                // hanging down by the walls, so the climb shows.
+                if (c == 2 + (wave + 2) / 2 || c == COLUMNS - 3 - (wave + 2) / 2)
+                    put(c, r, uint16_t(VEIN + r % 2));
                 break;
             case GUARDIAN4_ROOM_WALLS:
                 if (c < 2 || c >= COLUMNS - 2)
@@ -249,8 +250,8 @@ MapRoomDesc demo_guardian4_room(const MapRoomDesc& model, int n)
                 else if (r % 8 == 2 && (c < 6 || c >= COLUMNS - 6))
                     put(c, r, STUB);
                 break;
-            case 6:  // the far wall behind everything
-                put(c, r, uint16_t(FAR + (c / 4 + r / 3) % 4));
+            case 6:  // the far rock behind everything, standing still
+                put(c, r, uint16_t(ROCK + (c * 7 + r * 3) % 6));
                 break;
             case 7:  // the top layer: drips from the shaft's mouth
                 if (r < 3 + (c * 5) % 4)
