@@ -143,30 +143,13 @@ std::vector<MddCellDesc> row_cells(int count, int y, int w, int h, int step)
     return cells;
 }
 
-void paint(std::vector<uint8_t>& px, int x0, int y0, int w, int h, uint8_t r, uint8_t g, uint8_t b, bool oval)
-{
-    for (int y = 0; y < h; y++)
-        for (int x = 0; x < w; x++) {
-            const float dx = (float(x) + 0.5f) / float(w) * 2.0f - 1.0f, dy = (float(y) + 0.5f) / float(h) * 2.0f - 1.0f;
-            const float d = dx * dx + dy * dy;
-            if (oval && d > 1.0f)
-                continue;
-            uint8_t* p = &px[(size_t(y0 + y) * DEMO_GUARDIAN_PICTURE_SIZE + size_t(x0 + x)) * 4];
-            const float shade = oval ? 1.0f - 0.45f * d : 1.0f - 0.35f * float(y) / float(h);
-            p[0] = uint8_t(float(r) * shade);
-            p[1] = uint8_t(float(g) * shade);
-            p[2] = uint8_t(float(b) * shade);
-            p[3] = 255;
-        }
-}
-
 void paint_picture(std::vector<uint8_t>& px)
 {
     demo_guardian_picture_tint(px, 0, 0, 0);
     for (size_t i = 3; i < px.size(); i += 4)
         px[i] = 0;
     const auto tile = [&](int id, uint8_t r, uint8_t g, uint8_t b) {
-        paint(px, id % SHEET_COLUMNS * TILE, id / SHEET_COLUMNS * TILE, TILE, TILE, r, g, b, false);
+        demo_guardian_picture_paint(px, id % SHEET_COLUMNS * TILE, id / SHEET_COLUMNS * TILE, TILE, TILE, r, g, b, false);
     };
     for (int i = 0; i < 6; i++)
         tile(ROCK + i, uint8_t(50 + i * 6), uint8_t(40 + i * 5), uint8_t(60 + i * 4));
@@ -182,19 +165,19 @@ void paint_picture(std::vector<uint8_t>& px)
     tile(DRIP, 120, 200, 160);
     // The ledge: eight stones darker toward the wall, then three broken ones.
     for (int i = 0; i < 8; i++)
-        paint(px, i * BLOCK_STEP, BLOCK_Y, TILE, TILE, uint8_t(150 + i * 10), uint8_t(120 + i * 8), 80, false);
+        demo_guardian_picture_paint(px, i * BLOCK_STEP, BLOCK_Y, TILE, TILE, uint8_t(150 + i * 10), uint8_t(120 + i * 8), 80, false);
     for (int i = 0; i < 3; i++)
-        paint(px, (8 + i) * BLOCK_STEP + i * 3, BLOCK_Y + i * 3, TILE - i * 6, TILE - i * 6, 200, 170, 110, true);
+        demo_guardian_picture_paint(px, (8 + i) * BLOCK_STEP + i * 3, BLOCK_Y + i * 3, TILE - i * 6, TILE - i * 6, 200, 170, 110, true);
     static const uint8_t bulk[7][3] = {{170, 40, 60}, {110, 60, 110}, {110, 60, 110}, {130, 70, 120},
                                        {130, 70, 120}, {150, 80, 130}, {90, 50, 90}};
     for (int i = 0; i < 7; i++)
-        paint(px, i * BODY_STEP, BODY_Y, BODY_W, BODY_H, bulk[i][0], bulk[i][1], bulk[i][2], true);
+        demo_guardian_picture_paint(px, i * BODY_STEP, BODY_Y, BODY_W, BODY_H, bulk[i][0], bulk[i][1], bulk[i][2], true);
     for (int i = 0; i < 4; i++)
-        paint(px, i * CENTRE_STEP, CENTRE_Y, CENTRE_W, CENTRE_H, uint8_t(160 + i * 15), 110, 90, true);
-    paint(px, 0, FRONT_Y, FRONT_W, FRONT_H, 200, 150, 100, true);
+        demo_guardian_picture_paint(px, i * CENTRE_STEP, CENTRE_Y, CENTRE_W, CENTRE_H, uint8_t(160 + i * 15), 110, 90, true);
+    demo_guardian_picture_paint(px, 0, FRONT_Y, FRONT_W, FRONT_H, 200, 150, 100, true);
     for (int i = 0; i < 4; i++)
-        paint(px, i * HAND_STEP, HAND_Y, HAND_CELL, HAND_CELL, 220, uint8_t(180 - i * 20), 140, true);
-    paint(px, 0, SPOT_Y, SPOT, SPOT, 240, 240, 200, true);
+        demo_guardian_picture_paint(px, i * HAND_STEP, HAND_Y, HAND_CELL, HAND_CELL, 220, uint8_t(180 - i * 20), 140, true);
+    demo_guardian_picture_paint(px, 0, SPOT_Y, SPOT, SPOT, 240, 240, 200, true);
 }
 
 }  // namespace
