@@ -31,6 +31,7 @@ struct Guardian4BodyTest : Guardian4Test {
         ctl = controller(std::move(params));
         s = shaft(ctl);
         b = body();
+        beat_tentacles();
     }
     // The body waiting in state 7 with its eye shut, the fight running.
     void waiting()

@@ -90,3 +90,9 @@ std::vector<Guardian4Test::Box> Guardian4Test::boxes_of(const Task* owner)
             out.push_back({list[i].x, list[i].y, list[i].width, list[i].height, list[i].carry_y, list[i].kind});
     return out;
 }
+
+void Guardian4Test::beat_tentacles()
+{
+    for (Task* t : ObjectBench::made_by(guardian4_tentacle_create))
+        t->state = 1;
+}

@@ -41,6 +41,8 @@ struct Guardian4Test : ::testing::Test {
     };
     // The solid boxes the owner registered in the last frame.
     static std::vector<Box> boxes_of(const Task* owner);
+    // Every tentacle beaten: they are pulled in, and the fight can start.
+    static void beat_tentacles();
     // Steps until the task reaches the state; false after the limit.
     bool run_to(Task* t, int32_t state, int limit = 600);
 };

@@ -223,9 +223,17 @@ void guardian4_ledge_draw(Task* task);
 void guardian4_ledge_block_init(SubSlot* block);
 bool guardian4_ledge_block_update(SubSlot* block);
 
-// ---- parts, lid hands and attacks (parts.cpp) ----
+// ---- centre part and tentacles (centre.cpp) ----
 void guardian4_centre_create(Task* task);
 bool guardian4_centre_update(Task* task);
+void guardian4_centre_draw(Task* task);
+void guardian4_tentacle_create(Task* task);
+bool guardian4_tentacle_update(Task* task);
+bool guardian4_tentacle_hit(Task* task);
+void guardian4_tentacle_post_update(Task* task);
+void guardian4_tentacle_draw(Task* task);
+
+// ---- front part, lid hands and attacks (parts.cpp) ----
 void guardian4_front_create(Task* task);
 bool guardian4_front_update(Task* task);
 void guardian4_lid_hand_create(Task* task);

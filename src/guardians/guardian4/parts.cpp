@@ -1,4 +1,4 @@
-// Guardian 4's centre and front parts, its lid hands and its attacks' objects.
+// Guardian 4's front part, its lid hands and its attacks' objects.
 #include "guardians/guardian4/guardian4.h"
 
 #include "core/task.h"
@@ -74,30 +74,6 @@ void attack_pending(Task* t)
 }
 
 }  // namespace
-
-// PENDING: the centre part's eye, lid, hand, stalk and glows, and its four
-// tentacles, which count themselves in work 2 when pulled in.
-// Until then it holds the centre model, follows the body, draws nothing and
-// counts all four tentacles as pulled in.
-void guardian4_centre_create(Task* t)
-{
-    part_create(t, GUARDIAN4_SET_CENTRE, 4, 2);
-    t->update_fn = guardian4_centre_update;
-    t->floats[GUARDIAN4_CENTRE_FLOAT_GLOW_SCALE] = 1.0f;
-    t->floats[GUARDIAN4_CENTRE_FLOAT_GLOW_RATE] = 0.0f;
-    t->floats[GUARDIAN4_CENTRE_FLOAT_DROP] = 0.0f;
-    t->floats[3] = 0.0f;
-    for (int i = 2; i <= 8; i++)
-        t->work[i] = 0;
-    t->work[GUARDIAN4_CENTRE_WORK_FIGHT] = 1;
-    t->work[8] = 255;
-    t->work[GUARDIAN4_CENTRE_WORK_PULLED_IN] = 4;
-}
-
-bool guardian4_centre_update(Task* t)
-{
-    return follow(t, body_of(t, GUARDIAN4_CENTRE_PTR_BODY, GUARDIAN4_CENTRE_WORK_BODY_SERIAL));
-}
 
 // PENDING: the front part's drawing (parts 12 to 24 only in the body's fading state).
 // Until then it holds the front model, follows the body and draws nothing.
