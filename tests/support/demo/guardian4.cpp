@@ -28,19 +28,36 @@ constexpr int CENTRE_Y = 320, CENTRE_W = 140, CENTRE_H = 60, CENTRE_STEP = 144;
 constexpr int FRONT_Y = 400, FRONT_W = 150, FRONT_H = 70;
 constexpr int HAND_Y = 480, HAND_CELL = 60, HAND_STEP = 64;
 constexpr int SPOT_Y = 560, SPOT = 40;  // the cells a later part paints
+constexpr int TENTACLE_X = 64;          // the tentacle's root and segment beside it
+constexpr int PARTS_Y = 620;            // the hand, stalk, muzzle, glow and core
+constexpr int EYE_Y = 740, EYE_W = 124, EYE_H = 60, EYE_STEP = 128;
 
 MddCellDesc cell(int x, int y, int w, int h)
 {
     return {int16_t(x), int16_t(y), int16_t(w), int16_t(h), {}};
 }
 
-// Cells of set 250: 10..16 the rear body, 28..31 the hand, 53..63 the ledge
-// blocks and their break frames; the others a small spot.
+// Cells of set 250: 0 the hand, 1 the stalk, 3..8 the eye by its lid, 10..16
+// the rear body, 28..31 the hand model, 32 the muzzle flash, 34 the charge glow,
+// 35..38 the core, 53..63 the ledge blocks and their break frames; the others a
+// small spot.
 std::vector<MddCellDesc> rear_cells()
 {
     std::vector<MddCellDesc> cells;
     for (int c = 0; c < REAR_CELLS; c++) {
-        if (c >= 10 && c <= 16)
+        if (c == 0)
+            cells.push_back(cell(0, PARTS_Y, 76, 76));
+        else if (c == 1)
+            cells.push_back(cell(80, PARTS_Y, 80, 40));
+        else if (c >= 3 && c <= 8)
+            cells.push_back(cell((c - 3) * EYE_STEP, EYE_Y, EYE_W, EYE_H));
+        else if (c == 32)
+            cells.push_back(cell(170, PARTS_Y, 36, 76));
+        else if (c == 34)
+            cells.push_back(cell(220, PARTS_Y, 100, 100));
+        else if (c >= 35 && c <= 38)
+            cells.push_back(cell(330 + (c - 35) * 44, PARTS_Y, 40, 40));
+        else if (c >= 10 && c <= 16)
             cells.push_back(cell((c - 10) * BODY_STEP, BODY_Y, BODY_W, BODY_H));
         else if (c >= 28 && c <= 31)
             cells.push_back(cell((c - 28) * HAND_STEP, HAND_Y, HAND_CELL, HAND_CELL));
@@ -82,12 +99,12 @@ int sway(int seq, int key)
     }
 }
 
-// The rear body: part 0 the eye's socket and the hand's base in the middle,
-// 1..6 the bulk around it, 7 the belly below.
+// The rear body: part 0 the hand's base in the middle, 6 the eye's socket
+// under it, 1..5 the bulk around them, 7 the belly below.
 void place_rear(int id, int seq, int key, MddPartSpec& p)
 {
     static const int16_t at[8][2] = {{320, -110}, {120, 70}, {520, 70}, {220, 20},
-                                     {420, 20},  {320, 60}, {320, 130}, {320, 190}};
+                                     {420, 20},  {320, 60}, {320, -90}, {320, 190}};
     p.cell = uint16_t(10 + id % 7);
     p.x = at[id][0];
     p.y = int16_t(at[id][1] + sway(seq, key));
@@ -102,6 +119,10 @@ void place_centre(int id, int seq, int key, MddPartSpec& p)
     p.cell = uint16_t(id % 4);
     p.x = at[id][0];
     p.y = int16_t(at[id][1] + sway(seq, key));
+    // The joints turn the tentacles upward, fanned out.
+    static const uint16_t fan[4] = {250, 260, 280, 290};
+    if (id >= 6 && id <= 9)
+        p.angle = fan[id - 6];
 }
 
 // The front: part 1 the ledge across the middle, the rest plates below it.
@@ -112,11 +133,19 @@ void place_front(int id, int seq, int key, MddPartSpec& p)
     p.y = int16_t((id == 1 ? 40 : 100 + id / 5 * 20) + sway(seq, key));
 }
 
+// The tentacle: a root and a chain of segments, each hung by its left end
+// (point 0) on the right end (point 1) of the one before.
 void place_tentacle(int id, int, int key, MddPartSpec& p)
 {
-    p.cell = 0;
+    p.cell = uint16_t(id == 0 ? 0 : 1);
     p.x = int16_t(id * 24);
     p.y = int16_t(key % 2 * 3);
+    if (id > 0) {
+        p.jointed = true;
+        p.own_point = 0;
+        p.parent_id = uint8_t(id - 1);
+        p.parent_point = 1;
+    }
 }
 
 // The hand: a palm and three fingers above the stalk's foot.
@@ -178,6 +207,20 @@ void paint_picture(std::vector<uint8_t>& px)
     for (int i = 0; i < 4; i++)
         demo_guardian_picture_paint(px, i * HAND_STEP, HAND_Y, HAND_CELL, HAND_CELL, 220, uint8_t(180 - i * 20), 140, true);
     demo_guardian_picture_paint(px, 0, SPOT_Y, SPOT, SPOT, 240, 240, 200, true);
+    demo_guardian_picture_paint(px, TENTACLE_X, SPOT_Y, 30, 30, 120, 160, 90, true);
+    demo_guardian_picture_paint(px, 0, PARTS_Y, 76, 76, 230, 190, 150, true);
+    demo_guardian_picture_paint(px, 80, PARTS_Y, 80, 40, 170, 120, 110, false);
+    demo_guardian_picture_paint(px, 170, PARTS_Y, 36, 76, 255, 240, 160, true);
+    demo_guardian_picture_paint(px, 220, PARTS_Y, 100, 100, 120, 200, 255, true);
+    for (int i = 0; i < 4; i++)
+        demo_guardian_picture_paint(px, 330 + i * 44 + i * 2, PARTS_Y + i * 2, 40 - i * 4, 40 - i * 4, 255, 255, 200, true);
+    // The eye, shut (3) to wide open (8): the lid lifts off a red iris.
+    for (int i = 0; i < 6; i++) {
+        demo_guardian_picture_paint(px, i * EYE_STEP, EYE_Y, EYE_W, EYE_H, 120, 60, 80, true);
+        const int open = 6 + i * 9;
+        demo_guardian_picture_paint(px, i * EYE_STEP + 62 - open, EYE_Y + 30 - open / 2, open * 2, open, 250, 60, 40, true);
+    }
+    demo_guardian_picture_paint(px, TENTACLE_X + 32, SPOT_Y, 28, 16, 140, 190, 100, true);
 }
 
 }  // namespace
@@ -196,8 +239,12 @@ MddFileDesc demo_guardian4_set(uint16_t id)
         return set_of(row_cells(1, FRONT_Y, FRONT_W, FRONT_H, 0),
                       {sequence(4, 20, 25, place_front, 0), sequence(3, 12, 25, place_front, 1),
                        sequence(3, 12, 25, place_front, 2), sequence(2, 20, 25, place_front, 3)});
-    case GUARDIAN4_SET_TENTACLE:
-        return set_of({cell(0, SPOT_Y, SPOT, SPOT / 2)}, {sequence(2, 10, 9, place_tentacle, 0)});
+    case GUARDIAN4_SET_TENTACLE: {
+        MddCellDesc root = cell(TENTACLE_X, SPOT_Y, 30, 30), segment = cell(TENTACLE_X + 32, SPOT_Y, 28, 16);
+        root.points = {{0, 15}, {24, 15}};
+        segment.points = {{2, 8}, {26, 8}};
+        return set_of({root, segment}, {sequence(2, 10, 9, place_tentacle, 0)});
+    }
     case GUARDIAN4_SET_HAND: {
         std::vector<MddCellDesc> cells(28, cell(0, SPOT_Y, SPOT, SPOT));
         for (int c = 0; c < 4; c++)
