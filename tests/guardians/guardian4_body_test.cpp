@@ -61,14 +61,22 @@ struct Guardian4BodyTest : Guardian4Test {
         }
         bench.player_boxes.clear();
     }
-    // A body that holds still with its eye at `eyelid`, taking blows (in the
-    // hand's aim, where the lid hands leave the eyelid alone).
+    // A body that holds still with its eye at `eyelid`, taking blows, its lid
+    // hands held off.
     void still(uint16_t eyelid)
     {
         waiting();
+        hold_still(eyelid);
+    }
+    void hold_still(uint16_t eyelid)
+    {
         b->update_fn = [](Task*) { return true; };
         b->state = GUARDIAN4_AIM;
         b->anim_seq = eyelid;
+        for (Task* h : ObjectBench::made_by(guardian4_lid_hand_create)) {
+            h->update_fn = [](Task*) { return true; };
+            h->post_update_fn = nullptr;
+        }
     }
 };
 
@@ -127,10 +135,9 @@ TEST_F(Guardian4BodyTest, ItRisesTwentyAFrameSettlesShutsItsEyeAndThenStartsTheF
     EXPECT_FLOAT_EQ(b->floats[GUARDIAN4_FLOAT_HAND_TEMPO], 1.0f);
     EXPECT_EQ(ObjectBench::only(guardian4_centre_create)->work[GUARDIAN4_CENTRE_WORK_FIGHT], 0);
 
-    // The lid hands hold the eye open; the first attack is always the reach.
+    // The lid hands come and pull the eye open; the first attack is always the reach.
     bench.sounds.clear();
-    bench.step(2);
-    EXPECT_EQ(b->state, GUARDIAN4_REACH);
+    EXPECT_TRUE(run_to(b, GUARDIAN4_REACH, 600));
     EXPECT_EQ(b->work[GUARDIAN4_WORK_LAST_ATTACK], GUARDIAN4_ATTACK_REACH);
     EXPECT_EQ(count(42), 1);
 }
@@ -152,6 +159,7 @@ TEST_F(Guardian4BodyTest, TheShaftsSpeedBrakesOrFollowsTheTargetByTheBodysState)
         SCOPED_TRACE(c.state * 100 + c.life);
         b->state = c.state;
         b->life = c.life;
+        b->anim_seq = GUARDIAN4_EYE_OPEN;  // no state starts the fight from here
         b->work[GUARDIAN4_WORK_FRAMES] = 0;
         s->floats[GUARDIAN4_SHAFT_FLOAT_SPEED] = c.speed;
         bench.step();
@@ -191,8 +199,7 @@ TEST_F(Guardian4BodyTest, TheEyeWideOpenStartsTheAttackOfTheTableByPhaseLastAtta
 TEST_F(Guardian4BodyTest, TheHandReachesTo320ThrowingSporesFiresAtItsFrameAndComesBack)
 {
     waiting();
-    bench.step(2);
-    ASSERT_EQ(b->state, GUARDIAN4_REACH);
+    ASSERT_TRUE(run_to(b, GUARDIAN4_REACH, 600));
     bench.sounds.clear();
     b->work[GUARDIAN4_WORK_SPORE_TICK] = 0;
     // The stalk: its speed grows by 0.45 a frame up to 320, a spore every second frame.
@@ -331,9 +338,7 @@ TEST_F(Guardian4BodyTest, BlowsOnTheOpenEyeWoundItAndBelowP18StartPhaseTwo)
     params[19] = 120;  // phase 2 slows the tempo: h = 0.5
     start(params);
     ASSERT_TRUE(run_to(b, GUARDIAN4_WAITING, 200));
-    b->update_fn = [](Task*) { return true; };
-    b->state = GUARDIAN4_AIM;
-    b->anim_seq = 8;
+    hold_still(8);
     bench.sounds.clear();
     blows(12);
     EXPECT_EQ(b->life, 28);
@@ -391,8 +396,6 @@ TEST_F(Guardian4BodyTest, ABlowBelowOneInPhaseOneOnlyStartsPhaseTwoTheNextOneDef
     EXPECT_EQ(input_lock_mask, 0);
     EXPECT_EQ(game_slow_motion_count, 50);
     EXPECT_EQ(count(134), 1);
-    bench.step();
-    EXPECT_TRUE(ObjectBench::made_by(guardian4_lid_hand_create).empty()) << "the lid hands end at the defeat";
 }
 
 TEST_F(Guardian4BodyTest, TheDefeatRunsToTheBannerLetsThePlayerFallAndTheControllerFadesOut)

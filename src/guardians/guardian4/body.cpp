@@ -819,13 +819,14 @@ void guardian4_body_create(Task* t)
 
     float sx, sy;
     room_get_scroll(t->view, &sx, &sy);
+    int32_t missing = 0;
     for (int side = 0; side < 2; side++) {
         task_push_ptr(t);
         task_push_int(side);
         task_push_int(t->ints[GUARDIAN4_INT_LID_LIFE]);
         task_push_int(t->ints[GUARDIAN4_INT_LID_CONTACT]);
         world_spawn_at(sx + (side == 0 ? LID_LEFT : LID_RIGHT), sy + LID_Y);
-        slot_spawn(LID_LIST, guardian4_lid_hand_create);
+        missing += slot_spawn(LID_LIST, guardian4_lid_hand_create)->serial == 0;
     }
 
     t->work[GUARDIAN4_WORK_LAST_ATTACK] = GUARDIAN4_ATTACK_NONE;
@@ -833,6 +834,7 @@ void guardian4_body_create(Task* t)
         t->work[i] = 0;
     t->work[GUARDIAN4_WORK_FRAMES] = 0;
     t->work[GUARDIAN4_WORK_SPORE_TICK] = 0;
+    t->work[GUARDIAN4_WORK_HANDS_MISSING] = missing;
     const float tempo = guardian4_tempo(t->ints[GUARDIAN4_INT_LEVEL]);
     t->floats[GUARDIAN4_FLOAT_TEMPO] = tempo;
     t->floats[GUARDIAN4_FLOAT_RISE] = -20.0f;

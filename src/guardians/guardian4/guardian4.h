@@ -130,6 +130,7 @@ enum : int {
     GUARDIAN4_WORK_FRONT_SERIAL = 11,
     GUARDIAN4_WORK_PROXY_SERIAL = 12,
     GUARDIAN4_WORK_MARK_SERIAL = 13,
+    GUARDIAN4_WORK_HANDS_MISSING = 14,  // lid hands the pool could not give: they count as holding
     GUARDIAN4_FLOAT_TEMPO = 0,
     GUARDIAN4_FLOAT_RISE = 1,
     GUARDIAN4_FLOAT_REACH = 2,  // the hand's height above its base
@@ -233,11 +234,17 @@ bool guardian4_tentacle_hit(Task* task);
 void guardian4_tentacle_post_update(Task* task);
 void guardian4_tentacle_draw(Task* task);
 
-// ---- front part, lid hands and attacks (parts.cpp) ----
-void guardian4_front_create(Task* task);
-bool guardian4_front_update(Task* task);
+// ---- lid hands (lid_hands.cpp) ----
 void guardian4_lid_hand_create(Task* task);
 bool guardian4_lid_hand_update(Task* task);
+bool guardian4_lid_hand_hit(Task* task);
+void guardian4_lid_hand_post_update(Task* task);
+void guardian4_lid_hand_draw(Task* task);
+
+// ---- front part and attacks (parts.cpp) ----
+void guardian4_front_create(Task* task);
+bool guardian4_front_update(Task* task);
+void guardian4_front_draw(Task* task);
 void guardian4_spore_create(Task* task);
 void guardian4_hand_shot_create(Task* task);
 void guardian4_charge_create(Task* task);
