@@ -241,11 +241,27 @@ bool guardian4_lid_hand_hit(Task* task);
 void guardian4_lid_hand_post_update(Task* task);
 void guardian4_lid_hand_draw(Task* task);
 
-// ---- front part and attacks (parts.cpp) ----
+// ---- front part (front.cpp) ----
 void guardian4_front_create(Task* task);
 bool guardian4_front_update(Task* task);
 void guardian4_front_draw(Task* task);
+
+// ---- spores, hand shot, beam and charge (attacks.cpp) ----
 void guardian4_spore_create(Task* task);
+bool guardian4_spore_update(Task* task);
+bool guardian4_spore_hit(Task* task);
+void guardian4_spore_post_update(Task* task);
+void guardian4_spore_draw(Task* task);
 void guardian4_hand_shot_create(Task* task);
-void guardian4_charge_create(Task* task);
+bool guardian4_hand_shot_update(Task* task);
+void guardian4_hand_shot_post_update(Task* task);
+void guardian4_hand_shot_draw(Task* task);
 void guardian4_beam_create(Task* task);
+bool guardian4_beam_update(Task* task);
+void guardian4_beam_post_update(Task* task);
+void guardian4_beam_draw(Task* task);
+void guardian4_charge_create(Task* task);
+bool guardian4_charge_update(Task* task);
+void guardian4_charge_draw(Task* task);
+void guardian4_charge_ray_init(SubSlot* ray);
+bool guardian4_charge_ray_update(SubSlot* ray);

@@ -1,4 +1,4 @@
-// Guardian 4's front part and its attacks' objects.
+// Guardian 4's front part: the foremost of the body's models.
 #include "guardians/guardian4/guardian4.h"
 
 #include "core/drawq.h"
@@ -18,23 +18,6 @@ enum : int32_t {
     FADING_FIRST_PART = 12,
     FADING_LAST_PART = 24,
 };
-
-bool ends_at_once(Task*)
-{
-    return false;
-}
-
-// An attack object not built yet: made and gone in its first update.
-void attack_pending(Task* t)
-{
-    t->life = 0;
-    t->update_fn = ends_at_once;
-    t->after_hit_fn = nullptr;
-    t->post_update_fn = nullptr;
-    t->queue_draw_fn = nullptr;
-    t->draw_fn = nullptr;
-    t->destroy_fn = obj_destroy_release_slot;
-}
 
 }  // namespace
 
@@ -88,34 +71,4 @@ void guardian4_front_draw(Task* t)
         anim_draw_part_range(t, m, 0.0f, 0.0f, 0.0f, 0.0f, FADING_FIRST_PART, FADING_LAST_PART + 1);
     else
         anim_draw_parts(t, m, 0.0f, 0.0f, 0.0f, 0.0f, 0);
-}
-
-// ================================================================ attacks
-
-// PENDING: the spore, thrown from the rising hand, falling under gravity.
-// Until then it makes nothing.
-void guardian4_spore_create(Task* t)
-{
-    attack_pending(t);
-}
-
-// PENDING: the hand shot, flying along the hand's angle.
-// Until then it makes nothing.
-void guardian4_hand_shot_create(Task* t)
-{
-    attack_pending(t);
-}
-
-// PENDING: the charge's converging rays.
-// Until then it makes nothing.
-void guardian4_charge_create(Task* t)
-{
-    attack_pending(t);
-}
-
-// PENDING: the beam segment with its boxes, which break ledges and knock lid hands away.
-// Until then it makes nothing.
-void guardian4_beam_create(Task* t)
-{
-    attack_pending(t);
 }
