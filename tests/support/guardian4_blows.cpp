@@ -1,6 +1,7 @@
 #include "support/guardian4_blows.h"
 
 #include "core/task.h"
+#include "core/task_ref.h"
 #include "guardians/guardian4/guardian4.h"
 #include "guardians/guardian_steps.h"
 #include "render/anim.h"
@@ -44,4 +45,28 @@ bool guardian4_eye_blow(int32_t damage)
     hitbox_register(HITBOX_PLAYER_ATTACK, damage, x - 5.0f, y - 5.0f, 10.0f, 10.0f, player_task, hitbox_next_id(),
                     MAIN_WEAPON, 0);
     return true;
+}
+
+bool guardian4_fight_blow(int32_t damage)
+{
+    const Task* body = guardian4_running_body();
+    if (!body || !player_task)
+        return false;
+    if (body->state != GUARDIAN4_SETTLING)
+        return guardian4_eye_blow(damage);
+    bool struck = false;
+    for (int i = 0; i < task_capacity; i++) {
+        const Task* t = &task_pool[i];
+        // Waving (0) or growing out (2): the segments take blows.
+        if (!t->active || t->create_fn != guardian4_tentacle_create || (t->state != 0 && t->state != 2))
+            continue;
+        float sx, sy;
+        room_get_scroll(t->view, &sx, &sy);
+        const GuardianPartPose p = guardian_part_pose(static_cast<const AnimInstance*>(t->ptrs[1]), 4);
+        const float x = t->x - sx + t->floats[0] - 40.0f + p.x, y = t->y - sy + t->floats[1] - 24.0f + p.y;
+        hitbox_register(HITBOX_PLAYER_ATTACK, damage, x - 2.0f, y - 2.0f, 4.0f, 4.0f, player_task, hitbox_next_id(),
+                        MAIN_WEAPON, 0);
+        struck = true;
+    }
+    return struck;
 }

@@ -14,3 +14,7 @@ bool guardian4_eye_at(float& x, float& y);
 // over the eye; false (nothing registered) when guardian4_eye_at finds none.
 // Call it where boxes are registered (a post-update).
 bool guardian4_eye_blow(int32_t damage);
+// The blow of a scripted fight: while the body settles, one on segment 4 of
+// every tentacle still out (so they are beaten and pulled in together); later
+// guardian4_eye_blow. False when nothing was struck.
+bool guardian4_fight_blow(int32_t damage);
