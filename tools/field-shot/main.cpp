@@ -70,7 +70,8 @@
 // the step with a main-weapon blow of 12 (the player's own swing seldom reaches
 // them from the floor), so a script can beat it; in guardian 2's chase it
 // strikes the beast's mouth (armour while the mouth is shut), in guardian 4's
-// shaft its eye (armour until its lid is held wide open). With a
+// shaft its tentacles while they hold the fight back, then its eye (armour
+// until its lid is held wide open). With a
 // script each picture line also prints the player's screen position, state,
 // pose and life, and in a guardian room the guardian's state and life.
 //
@@ -303,7 +304,7 @@ constexpr int32_t SHOT_MAIN_WEAPON = 0x1;  // the attribute of the main weapon's
 void shot_blower_post_update(Task* t)
 {
     if (shot_guardian_blows && ++t->work[0] % SHOT_GUARDIAN_BLOW_EVERY == 0 &&
-        !guardian2_mouth_blow(SHOT_GUARDIAN_BLOW) && !guardian4_eye_blow(SHOT_GUARDIAN_BLOW) &&
+        !guardian2_mouth_blow(SHOT_GUARDIAN_BLOW) && !guardian4_fight_blow(SHOT_GUARDIAN_BLOW) &&
         !guardian0_weak_point_blow((t->work[0] / SHOT_GUARDIAN_BLOW_EVERY) % 2, SHOT_GUARDIAN_BLOW))
         guardian1_weak_point_blow(SHOT_GUARDIAN_BLOW);
     if (shot_smite_due >= 0 && player_task)

@@ -120,7 +120,7 @@ void place_centre(int id, int seq, int key, MddPartSpec& p)
     p.x = at[id][0];
     p.y = int16_t(at[id][1] + sway(seq, key));
     // The joints turn the tentacles upward, fanned out.
-    static const uint16_t fan[4] = {250, 260, 280, 290};
+    static const uint16_t fan[4] = {215, 235, 305, 325};
     if (id >= 6 && id <= 9)
         p.angle = fan[id - 6];
 }
