@@ -119,6 +119,12 @@ bool guardian_victory_end(TaskRef action)
 {
     if (!fade_resume())
         return false;
+    guardian_let_go(action);
+    return true;
+}
+
+void guardian_let_go(TaskRef action)
+{
     if (Task* a = action.get()) {
         a->state = ACTION_LET_GO;
     } else {
@@ -127,7 +133,6 @@ bool guardian_victory_end(TaskRef action)
         flag_words[1] &= ~ACTION_FW1_NO_MENU;
         flag_words[3] &= ~ACTION_FW3_NO_BODY_BOX;
     }
-    return true;
 }
 
 void guardian_release(Task* t, uint32_t models)

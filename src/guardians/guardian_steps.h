@@ -67,6 +67,9 @@ bool guardian_victory_wait(int32_t& frames, const GuardianVictory& v);
 // or, with no action left, lifted the defeat's lock on the menu and the body; the
 // guardian's update then returns false and its destroy follows.
 bool guardian_victory_end(TaskRef action);
+// The player action (when it still lives) gets state 3, which lets the player
+// go; with no action left, the defeat's lock on the menu and the body is lifted.
+void guardian_let_go(TaskRef action);
 
 // The common destroy: frees the AnimInstances in the pointer slots named by the
 // bits of `models` (bit n for pointer slot n) and clears those slots, leaves the

@@ -161,30 +161,13 @@ MapRoomDesc scene_room(const MapRoomDesc& model, int n)
     return room;
 }
 
-void paint(std::vector<uint8_t>& px, int x0, int y0, int w, int h, uint8_t r, uint8_t g, uint8_t b, bool oval)
-{
-    for (int y = 0; y < h; y++)
-        for (int x = 0; x < w; x++) {
-            const float dx = (float(x) + 0.5f) / float(w) * 2.0f - 1.0f, dy = (float(y) + 0.5f) / float(h) * 2.0f - 1.0f;
-            const float d = dx * dx + dy * dy;
-            if (oval && d > 1.0f)
-                continue;
-            uint8_t* p = &px[(size_t(y0 + y) * DEMO_GUARDIAN_PICTURE_SIZE + size_t(x0 + x)) * 4];
-            const float shade = oval ? 1.0f - 0.45f * d : 1.0f - 0.3f * float(y) / float(h);
-            p[0] = uint8_t(float(r) * shade);
-            p[1] = uint8_t(float(g) * shade);
-            p[2] = uint8_t(float(b) * shade);
-            p[3] = 255;
-        }
-}
-
 void paint_picture(std::vector<uint8_t>& px)
 {
     demo_guardian_picture_tint(px, 0, 0, 0);
     for (size_t i = 3; i < px.size(); i += 4)
         px[i] = 0;
     const auto tile = [&](int id, uint8_t r, uint8_t g, uint8_t b) {
-        paint(px, id % SHEET_COLUMNS * TILE, id / SHEET_COLUMNS * TILE, TILE, TILE, r, g, b, false);
+        demo_guardian_picture_paint(px, id % SHEET_COLUMNS * TILE, id / SHEET_COLUMNS * TILE, TILE, TILE, r, g, b, false);
     };
     static const uint8_t sky[6][3] = {{40, 50, 90}, {50, 60, 100}, {60, 70, 110},
                                       {70, 60, 100}, {80, 70, 90},  {60, 80, 80}};
@@ -196,19 +179,19 @@ void paint_picture(std::vector<uint8_t>& px)
         tile(GROUND + i, uint8_t(120 + i * 8), uint8_t(90 + i * 6), 50);
     tile(GLOW, 255, 200, 80);
     // The figure: legs, body, neck, skull and jaw.
-    paint(px, LEG_CELL * CELL_STEP, FIGURE_Y, CELL, CELL, 110, 70, 50, true);
-    paint(px, BODY_CELL * CELL_STEP, FIGURE_Y, CELL, CELL, 140, 60, 40, true);
-    paint(px, NECK_CELL * CELL_STEP, FIGURE_Y, CELL, CELL, 160, 80, 50, true);
-    paint(px, HEAD_CELL * CELL_STEP, FIGURE_Y, CELL, CELL, 180, 90, 60, true);
-    paint(px, JAW_CELL * CELL_STEP, FIGURE_Y, CELL, CELL, 230, 60, 40, true);
+    demo_guardian_picture_paint(px, LEG_CELL * CELL_STEP, FIGURE_Y, CELL, CELL, 110, 70, 50, true);
+    demo_guardian_picture_paint(px, BODY_CELL * CELL_STEP, FIGURE_Y, CELL, CELL, 140, 60, 40, true);
+    demo_guardian_picture_paint(px, NECK_CELL * CELL_STEP, FIGURE_Y, CELL, CELL, 160, 80, 50, true);
+    demo_guardian_picture_paint(px, HEAD_CELL * CELL_STEP, FIGURE_Y, CELL, CELL, 180, 90, 60, true);
+    demo_guardian_picture_paint(px, JAW_CELL * CELL_STEP, FIGURE_Y, CELL, CELL, 230, 60, 40, true);
     // The spit: eight pulsing fire balls, and the flame.
     for (int i = 0; i < 8; i++)
-        paint(px, i * CELL_STEP + 10 - i % 4 * 2, FIGURE_Y + CELL_STEP + 10 - i % 4 * 2, 40 + i % 4 * 4,
+        demo_guardian_picture_paint(px, i * CELL_STEP + 10 - i % 4 * 2, FIGURE_Y + CELL_STEP + 10 - i % 4 * 2, 40 + i % 4 * 4,
               40 + i % 4 * 4, 255, uint8_t(140 + i * 10), 40, true);
-    paint(px, 8 * CELL_STEP, FIGURE_Y + CELL_STEP, 122, 40, 255, 120, 30, true);
+    demo_guardian_picture_paint(px, 8 * CELL_STEP, FIGURE_Y + CELL_STEP, 122, 40, 255, 120, 30, true);
     // The board: a plank, lit and dim.
-    paint(px, 0, FIGURE_Y + 2 * CELL_STEP, 48, 32, 200, 180, 120, true);
-    paint(px, CELL_STEP, FIGURE_Y + 2 * CELL_STEP, 48, 32, 170, 150, 100, true);
+    demo_guardian_picture_paint(px, 0, FIGURE_Y + 2 * CELL_STEP, 48, 32, 200, 180, 120, true);
+    demo_guardian_picture_paint(px, CELL_STEP, FIGURE_Y + 2 * CELL_STEP, 48, 32, 170, 150, 100, true);
 }
 
 }  // namespace

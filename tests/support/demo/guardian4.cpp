@@ -1,5 +1,318 @@
 // Guardian 4's map rooms, hall gate values and picture.
-// PENDING: filled with the guardian: its sets, "b04.png", its arena's rooms and the gate's values.
+#include "support/demo/guardian4.h"
+
+#include <cmath>
+
+#include "guardians/guardian4/guardian4.h"
 #include "support/demo/writers.h"
 
-void demo_guardian4(DemoGuardian&) {}
+namespace {
+
+constexpr int TILE = 20, COLUMNS = 32, ROWS = 24, SHEET_COLUMNS = 50, REAR_CELLS = 78;
+// Tile ids on the sheet (its first rows on the picture).
+enum : uint16_t {
+    ROCK = 0,       // 0..5: the far rock
+    VEIN = 6,       // 6..7: the roots before the figures
+    WALL = 10,      // 10..12: the walls
+    STUB = 13,      // the wall stubs' tops
+    FAR = 20,       // 20..23: the backdrop's far layers
+    NEAR = 24,      // 24..27: its nearer ones
+    DRIP = 28,      // the top layer
+    KIND_ALPHA = 0x0800,
+};
+
+// Figure regions on the picture.
+constexpr int BLOCK_Y = 100, BLOCK_STEP = 24;  // cells 53..63
+constexpr int BODY_Y = 200, BODY_W = 120, BODY_H = 100, BODY_STEP = 128;
+constexpr int CENTRE_Y = 320, CENTRE_W = 140, CENTRE_H = 60, CENTRE_STEP = 144;
+constexpr int FRONT_Y = 400, FRONT_W = 150, FRONT_H = 70;
+constexpr int HAND_Y = 480, HAND_CELL = 60, HAND_STEP = 64;
+constexpr int SPOT_Y = 560, SPOT = 40;  // the cells a later part paints
+constexpr int TENTACLE_X = 64;          // the tentacle's root and segment beside it
+constexpr int PARTS_Y = 620;            // the hand, stalk, muzzle, glow and core
+constexpr int EYE_Y = 740, EYE_W = 124, EYE_H = 60, EYE_STEP = 128;
+
+MddCellDesc cell(int x, int y, int w, int h)
+{
+    return {int16_t(x), int16_t(y), int16_t(w), int16_t(h), {}};
+}
+
+// Cells of set 250: 0 the hand, 1 the stalk, 3..8 the eye by its lid, 10..16
+// the rear body, 28..31 the hand model, 32 the muzzle flash, 34 the charge glow,
+// 35..38 the core, 53..63 the ledge blocks and their break frames; the others a
+// small spot.
+std::vector<MddCellDesc> rear_cells()
+{
+    std::vector<MddCellDesc> cells;
+    for (int c = 0; c < REAR_CELLS; c++) {
+        if (c == 0)
+            cells.push_back(cell(0, PARTS_Y, 76, 76));
+        else if (c == 1)
+            cells.push_back(cell(80, PARTS_Y, 80, 40));
+        else if (c >= 3 && c <= 8)
+            cells.push_back(cell((c - 3) * EYE_STEP, EYE_Y, EYE_W, EYE_H));
+        else if (c == 32)
+            cells.push_back(cell(170, PARTS_Y, 36, 76));
+        else if (c == 34)
+            cells.push_back(cell(220, PARTS_Y, 100, 100));
+        else if (c >= 35 && c <= 38)
+            cells.push_back(cell(330 + (c - 35) * 44, PARTS_Y, 40, 40));
+        else if (c >= 10 && c <= 16)
+            cells.push_back(cell((c - 10) * BODY_STEP, BODY_Y, BODY_W, BODY_H));
+        else if (c >= 28 && c <= 31)
+            cells.push_back(cell((c - 28) * HAND_STEP, HAND_Y, HAND_CELL, HAND_CELL));
+        else if (c >= 53 && c <= 63)
+            cells.push_back(cell((c - 53) * BLOCK_STEP, BLOCK_Y, TILE, TILE));
+        else
+            cells.push_back(cell(0, SPOT_Y, SPOT, SPOT));
+    }
+    return cells;
+}
+
+using Place = void (*)(int id, int seq, int key, MddPartSpec& p);
+
+MddSequenceSpec sequence(int keys, uint8_t duration, int parts, Place place, int seq)
+{
+    MddSequenceSpec s{true, {}};
+    for (int k = 0; k < keys; k++) {
+        MddKeySpec key{duration, duration, {}};
+        for (int id = 0; id < parts; id++) {
+            MddPartSpec p{};
+            p.id = uint8_t(id);
+            place(id, seq, k, p);
+            key.parts.push_back(p);
+        }
+        s.keys.push_back(key);
+    }
+    return s;
+}
+
+// How the figure moves by sequence and key: a slow breath at rest, a lean back
+// in the reach, a hunch in the charge, a sag in the fall.
+int sway(int seq, int key)
+{
+    switch (seq) {
+    case 1: return -6 * key;
+    case 2: return 8 * key;
+    case 3: return 30 * key;
+    default: return key % 2 * 4;
+    }
+}
+
+// The rear body: part 0 the hand's base in the middle, 6 the eye's socket
+// under it, 1..5 the bulk around them, 7 the belly below.
+void place_rear(int id, int seq, int key, MddPartSpec& p)
+{
+    static const int16_t at[8][2] = {{320, -110}, {120, 70}, {520, 70}, {220, 20},
+                                     {420, 20},  {320, 60}, {320, -90}, {320, 190}};
+    p.cell = uint16_t(10 + id % 7);
+    p.x = at[id][0];
+    p.y = int16_t(at[id][1] + sway(seq, key));
+}
+
+// The centre: the shelves 0..5 the player stands on, the tentacles' joints
+// 6..9 and two plates 10, 11.
+void place_centre(int id, int seq, int key, MddPartSpec& p)
+{
+    static const int16_t at[12][2] = {{110, 40}, {530, 40},  {230, 30},  {410, 30},  {170, 60},  {470, 60},
+                                      {115, 108}, {208, 97}, {442, 108}, {525, 108}, {260, 120}, {380, 120}};
+    p.cell = uint16_t(id % 4);
+    p.x = at[id][0];
+    p.y = int16_t(at[id][1] + sway(seq, key));
+    // The joints turn the tentacles upward, fanned out.
+    static const uint16_t fan[4] = {215, 235, 305, 325};
+    if (id >= 6 && id <= 9)
+        p.angle = fan[id - 6];
+}
+
+// The front: part 1 the ledge across the middle, the rest plates below it.
+void place_front(int id, int seq, int key, MddPartSpec& p)
+{
+    p.cell = 0;
+    p.x = int16_t(id == 1 ? 320 : 200 + id % 5 * 60);
+    p.y = int16_t((id == 1 ? 40 : 100 + id / 5 * 20) + sway(seq, key));
+}
+
+// The tentacle: a root and a chain of segments, each hung by its left end
+// (point 0) on the right end (point 1) of the one before.
+void place_tentacle(int id, int, int key, MddPartSpec& p)
+{
+    p.cell = uint16_t(id == 0 ? 0 : 1);
+    p.x = int16_t(id * 24);
+    p.y = int16_t(key % 2 * 3);
+    if (id > 0) {
+        p.jointed = true;
+        p.own_point = 0;
+        p.parent_id = uint8_t(id - 1);
+        p.parent_point = 1;
+    }
+}
+
+// The hand: a palm and three fingers above the stalk's foot.
+void place_hand(int id, int, int key, MddPartSpec& p)
+{
+    p.cell = uint16_t(28 + id);
+    p.x = int16_t(320 + (id - 1) * 20 * (id > 0));
+    p.y = int16_t(-40 - (id > 0) * 30 + key % 2 * 3);
+}
+
+MddFileDesc set_of(std::vector<MddCellDesc> cells, std::vector<MddSequenceSpec> sequences)
+{
+    MddFileDesc d;
+    d.cells = std::move(cells);
+    d.sequences = std::move(sequences);
+    return d;
+}
+
+std::vector<MddCellDesc> row_cells(int count, int y, int w, int h, int step)
+{
+    std::vector<MddCellDesc> cells;
+    for (int c = 0; c < count; c++)
+        cells.push_back(cell(c * step, y, w, h));
+    return cells;
+}
+
+void paint_picture(std::vector<uint8_t>& px)
+{
+    demo_guardian_picture_tint(px, 0, 0, 0);
+    for (size_t i = 3; i < px.size(); i += 4)
+        px[i] = 0;
+    const auto tile = [&](int id, uint8_t r, uint8_t g, uint8_t b) {
+        demo_guardian_picture_paint(px, id % SHEET_COLUMNS * TILE, id / SHEET_COLUMNS * TILE, TILE, TILE, r, g, b, false);
+    };
+    for (int i = 0; i < 6; i++)
+        tile(ROCK + i, uint8_t(50 + i * 6), uint8_t(40 + i * 5), uint8_t(60 + i * 4));
+    tile(VEIN, 160, 60, 120);
+    tile(VEIN + 1, 200, 90, 150);
+    for (int i = 0; i < 3; i++)
+        tile(WALL + i, uint8_t(90 + i * 12), uint8_t(80 + i * 10), 70);
+    tile(STUB, 170, 150, 110);
+    for (int i = 0; i < 4; i++) {
+        tile(FAR + i, uint8_t(20 + i * 8), uint8_t(20 + i * 6), uint8_t(45 + i * 10));
+        tile(NEAR + i, uint8_t(60 + i * 10), uint8_t(40 + i * 8), uint8_t(70 + i * 10));
+    }
+    tile(DRIP, 120, 200, 160);
+    // The ledge: eight stones darker toward the wall, then three broken ones.
+    for (int i = 0; i < 8; i++)
+        demo_guardian_picture_paint(px, i * BLOCK_STEP, BLOCK_Y, TILE, TILE, uint8_t(150 + i * 10), uint8_t(120 + i * 8), 80, false);
+    for (int i = 0; i < 3; i++)
+        demo_guardian_picture_paint(px, (8 + i) * BLOCK_STEP + i * 3, BLOCK_Y + i * 3, TILE - i * 6, TILE - i * 6, 200, 170, 110, true);
+    static const uint8_t bulk[7][3] = {{170, 40, 60}, {110, 60, 110}, {110, 60, 110}, {130, 70, 120},
+                                       {130, 70, 120}, {150, 80, 130}, {90, 50, 90}};
+    for (int i = 0; i < 7; i++)
+        demo_guardian_picture_paint(px, i * BODY_STEP, BODY_Y, BODY_W, BODY_H, bulk[i][0], bulk[i][1], bulk[i][2], true);
+    for (int i = 0; i < 4; i++)
+        demo_guardian_picture_paint(px, i * CENTRE_STEP, CENTRE_Y, CENTRE_W, CENTRE_H, uint8_t(160 + i * 15), 110, 90, true);
+    demo_guardian_picture_paint(px, 0, FRONT_Y, FRONT_W, FRONT_H, 200, 150, 100, true);
+    for (int i = 0; i < 4; i++)
+        demo_guardian_picture_paint(px, i * HAND_STEP, HAND_Y, HAND_CELL, HAND_CELL, 220, uint8_t(180 - i * 20), 140, true);
+    demo_guardian_picture_paint(px, 0, SPOT_Y, SPOT, SPOT, 240, 240, 200, true);
+    demo_guardian_picture_paint(px, TENTACLE_X, SPOT_Y, 30, 30, 120, 160, 90, true);
+    demo_guardian_picture_paint(px, 0, PARTS_Y, 76, 76, 230, 190, 150, true);
+    demo_guardian_picture_paint(px, 80, PARTS_Y, 80, 40, 170, 120, 110, false);
+    demo_guardian_picture_paint(px, 170, PARTS_Y, 36, 76, 255, 240, 160, true);
+    demo_guardian_picture_paint(px, 220, PARTS_Y, 100, 100, 120, 200, 255, true);
+    for (int i = 0; i < 4; i++)
+        demo_guardian_picture_paint(px, 330 + i * 44 + i * 2, PARTS_Y + i * 2, 40 - i * 4, 40 - i * 4, 255, 255, 200, true);
+    // The eye, shut (3) to wide open (8): the lid lifts off a red iris.
+    for (int i = 0; i < 6; i++) {
+        demo_guardian_picture_paint(px, i * EYE_STEP, EYE_Y, EYE_W, EYE_H, 120, 60, 80, true);
+        const int open = 6 + i * 9;
+        demo_guardian_picture_paint(px, i * EYE_STEP + 62 - open, EYE_Y + 30 - open / 2, open * 2, open, 250, 60, 40, true);
+    }
+    demo_guardian_picture_paint(px, TENTACLE_X + 32, SPOT_Y, 28, 16, 140, 190, 100, true);
+}
+
+}  // namespace
+
+MddFileDesc demo_guardian4_set(uint16_t id)
+{
+    switch (id) {
+    case GUARDIAN4_SET_REAR:
+        return set_of(rear_cells(), {sequence(4, 20, 8, place_rear, 0), sequence(3, 12, 8, place_rear, 1),
+                                     sequence(3, 12, 8, place_rear, 2), sequence(2, 20, 8, place_rear, 3)});
+    case GUARDIAN4_SET_CENTRE:
+        return set_of(row_cells(4, CENTRE_Y, CENTRE_W, CENTRE_H, CENTRE_STEP),
+                      {sequence(4, 20, 12, place_centre, 0), sequence(3, 12, 12, place_centre, 1),
+                       sequence(3, 12, 12, place_centre, 2), sequence(2, 20, 12, place_centre, 3)});
+    case GUARDIAN4_SET_FRONT:
+        return set_of(row_cells(1, FRONT_Y, FRONT_W, FRONT_H, 0),
+                      {sequence(4, 20, 25, place_front, 0), sequence(3, 12, 25, place_front, 1),
+                       sequence(3, 12, 25, place_front, 2), sequence(2, 20, 25, place_front, 3)});
+    case GUARDIAN4_SET_TENTACLE: {
+        MddCellDesc root = cell(TENTACLE_X, SPOT_Y, 30, 30), segment = cell(TENTACLE_X + 32, SPOT_Y, 28, 16);
+        root.points = {{0, 15}, {24, 15}};
+        segment.points = {{2, 8}, {26, 8}};
+        return set_of({root, segment}, {sequence(2, 10, 9, place_tentacle, 0)});
+    }
+    case GUARDIAN4_SET_HAND: {
+        std::vector<MddCellDesc> cells(28, cell(0, SPOT_Y, SPOT, SPOT));
+        for (int c = 0; c < 4; c++)
+            cells.push_back(cell(c * HAND_STEP, HAND_Y, HAND_CELL, HAND_CELL));
+        return set_of(cells, {sequence(2, 15, 4, place_hand, 0)});
+    }
+    default:
+        return {};
+    }
+}
+
+MapRoomDesc demo_guardian4_room(const MapRoomDesc& model, int n)
+{
+    MapRoomDesc room = model;
+    room.header = 1;  // drawn from the guardian picture
+    MapLayerDesc layer{COLUMNS, ROWS, 1, std::vector<uint16_t>(size_t(COLUMNS) * ROWS, 0)};
+    const auto put = [&](int c, int r, uint16_t id) {
+        layer.tiles[size_t(r) * COLUMNS + size_t(c)] = uint16_t(KIND_ALPHA | id);
+    };
+    for (int c = 0; c < COLUMNS; c++)
+        for (int r = 0; r < ROWS; r++) {
+            const int wave = int(std::lround(std::sin(float(r) * 0.5f + float(n)) * 2.0f));
+            switch (n) {
+            case GUARDIAN4_ROOM_SHAFT:
+                // The shaft's front layer, drawn before the figures: roots
+                // hanging down by the walls, so the climb shows.
+                if (c == 2 + (wave + 2) / 2 || c == COLUMNS - 3 - (wave + 2) / 2)
+                    put(c, r, uint16_t(VEIN + r % 2));
+                break;
+            case GUARDIAN4_ROOM_WALLS:
+                if (c < 2 || c >= COLUMNS - 2)
+                    put(c, r, uint16_t(WALL + (r + c) % 3));
+                else if (r % 8 == 2 && (c < 6 || c >= COLUMNS - 6))
+                    put(c, r, STUB);
+                break;
+            case 6:  // the far rock behind everything, standing still
+                put(c, r, uint16_t(ROCK + (c * 7 + r * 3) % 6));
+                break;
+            case 7:  // the top layer: drips from the shaft's mouth
+                if (r < 3 + (c * 5) % 4)
+                    put(c, r, DRIP);
+                break;
+            default:  // rooms 3..5: pillars of rock, nearer for lower numbers
+                if ((c + n * 3) % (4 + n) < 2 + wave % 2)
+                    put(c, r, uint16_t((n == 3 ? NEAR : FAR) + (r + n) % 4));
+                break;
+            }
+        }
+    room.layers = {layer};
+    return room;
+}
+
+void demo_guardian4(DemoGuardian& g)
+{
+    for (uint16_t id = GUARDIAN4_SET_REAR; id <= GUARDIAN4_SET_HAND; id++)
+        g.set(id, demo_guardian4_set(id));
+    if (g.picture)
+        paint_picture(*g.picture);
+    if (g.map && !g.map->rooms.empty()) {
+        const MapRoomDesc curtain = g.map->rooms[0];
+        g.map->rooms.resize(GUARDIAN4_ROOM_BACKDROP_LAST + 1, curtain);
+        for (int n = GUARDIAN4_ROOM_SHAFT; n <= GUARDIAN4_ROOM_BACKDROP_LAST; n++)
+            g.map->rooms[size_t(n)] = demo_guardian4_room(curtain, n);
+    }
+    // p0..p19: level, life, contact, target speed, the tentacles' life, damage,
+    // spare and wait, the spores', the hand shots', the charge, the beam, the lid
+    // hands' life and damage, the flag and its value, phase 2 below and its tempo.
+    static const int16_t values[20] = {1, 40, 4, 1500, 6, 2, 0, 300, 0, 2, 1, 4, 120, 4, 4, 2, 2881, 1, 20, 80};
+    for (int i = 0; i < 20; i++)
+        g.gate->params[size_t(1 + i)] = values[i];
+}

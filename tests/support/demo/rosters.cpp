@@ -305,6 +305,24 @@ void demo_guardian_picture_tint(std::vector<uint8_t>& picture, uint8_t r, uint8_
     }
 }
 
+void demo_guardian_picture_paint(std::vector<uint8_t>& px, int x0, int y0, int w, int h, uint8_t r, uint8_t g,
+                                 uint8_t b, bool oval)
+{
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++) {
+            const float dx = (float(x) + 0.5f) / float(w) * 2.0f - 1.0f, dy = (float(y) + 0.5f) / float(h) * 2.0f - 1.0f;
+            const float d = dx * dx + dy * dy;
+            if (oval && d > 1.0f)
+                continue;
+            uint8_t* p = &px[(size_t(y0 + y) * DEMO_GUARDIAN_PICTURE_SIZE + size_t(x0 + x)) * 4];
+            const float shade = oval ? 1.0f - 0.45f * d : 1.0f - 0.3f * float(y) / float(h);
+            p[0] = uint8_t(float(r) * shade);
+            p[1] = uint8_t(float(g) * shade);
+            p[2] = uint8_t(float(b) * shade);
+            p[3] = 255;
+        }
+}
+
 DemoPainter demo_area_picture_painter(std::vector<uint8_t>* picture)
 {
     DemoPainter p;

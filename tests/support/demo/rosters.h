@@ -145,6 +145,10 @@ struct DemoGuardian {
 
 // A guardian picture of 1024 x 1024 texels in one tint, to paint on.
 void demo_guardian_picture_tint(std::vector<uint8_t>& picture, uint8_t r, uint8_t g, uint8_t b);
+// A w x h patch of a guardian picture at (x0, y0): an opaque rectangle darker
+// toward its bottom, or with `oval` an ellipse darker toward its rim.
+void demo_guardian_picture_paint(std::vector<uint8_t>& picture, int x0, int y0, int w, int h, uint8_t r, uint8_t g,
+                                 uint8_t b, bool oval);
 enum : int { DEMO_GUARDIAN_PICTURE_SIZE = 1024 };
 
 // One entry of the list.

@@ -1,0 +1,72 @@
+#include "support/guardian4_blows.h"
+
+#include "core/task.h"
+#include "core/task_ref.h"
+#include "guardians/guardian4/guardian4.h"
+#include "guardians/guardian_steps.h"
+#include "render/anim.h"
+#include "world/hitbox.h"
+#include "world/player_record.h"
+#include "world/room.h"
+
+namespace {
+
+constexpr int32_t MAIN_WEAPON = 0x1;  // the attribute of the main weapon's boxes
+
+}  // namespace
+
+Task* guardian4_running_body()
+{
+    for (int i = 0; i < task_capacity; i++)
+        if (task_pool[i].active && task_pool[i].create_fn == guardian4_body_create)
+            return &task_pool[i];
+    return nullptr;
+}
+
+bool guardian4_eye_at(float& x, float& y)
+{
+    const Task* body = guardian4_running_body();
+    if (!body || !body->after_hit_fn || !body->post_update_fn)
+        return false;
+    float sx, sy;
+    room_get_scroll(body->view, &sx, &sy);
+    const GuardianPartPose p =
+        guardian_part_pose(static_cast<const AnimInstance*>(body->ptrs[GUARDIAN4_PTR_REAR]), 0);
+    x = body->x - sx + p.x - 0.5f;
+    y = body->y - sy + p.y - body->floats[GUARDIAN4_FLOAT_REACH] + 19.5f;
+    return true;
+}
+
+bool guardian4_eye_blow(int32_t damage)
+{
+    float x, y;
+    if (!player_task || !guardian4_eye_at(x, y))
+        return false;
+    hitbox_register(HITBOX_PLAYER_ATTACK, damage, x - 5.0f, y - 5.0f, 10.0f, 10.0f, player_task, hitbox_next_id(),
+                    MAIN_WEAPON, 0);
+    return true;
+}
+
+bool guardian4_fight_blow(int32_t damage)
+{
+    const Task* body = guardian4_running_body();
+    if (!body || !player_task)
+        return false;
+    if (body->state != GUARDIAN4_SETTLING)
+        return guardian4_eye_blow(damage);
+    bool struck = false;
+    for (int i = 0; i < task_capacity; i++) {
+        const Task* t = &task_pool[i];
+        // Waving (0) or growing out (2): the segments take blows.
+        if (!t->active || t->create_fn != guardian4_tentacle_create || (t->state != 0 && t->state != 2))
+            continue;
+        float sx, sy;
+        room_get_scroll(t->view, &sx, &sy);
+        const GuardianPartPose p = guardian_part_pose(static_cast<const AnimInstance*>(t->ptrs[1]), 4);
+        const float x = t->x - sx + t->floats[0] - 40.0f + p.x, y = t->y - sy + t->floats[1] - 24.0f + p.y;
+        hitbox_register(HITBOX_PLAYER_ATTACK, damage, x - 2.0f, y - 2.0f, 4.0f, 4.0f, player_task, hitbox_next_id(),
+                        MAIN_WEAPON, 0);
+        struck = true;
+    }
+    return struck;
+}
