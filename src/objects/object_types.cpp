@@ -33,6 +33,7 @@
 #include "creatures/chonchon.h"
 #include "creatures/condor.h"
 #include "creatures/ghost.h"
+#include "creatures/jiang_shi.h"
 #include "creatures/jumboghost.h"
 #include "creatures/girtablilu.h"
 #include "creatures/gozu_mezu.h"
@@ -191,7 +192,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     bonnacon_create,  //  72 bonnacon_create
     obj_type_pending_create,  //  73 hushigihanamodoki_create
     monocoli_create,  //  74 monocoli_create
-    obj_type_pending_create,  //  75 jiang_shi_create
+    jiang_shi_create,  //  75 jiang_shi_create
     senounoshi_create,  //  76 senounoshi_create
     creature77_create,  //  77 creature77_create
     obj_type_pending_create,  //  78 tai_sui_create
@@ -210,7 +211,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     obj_type_pending_create,  //  91 zu_create
     lizardman_create,  //  92 lizardman_create
     aspic_create,  //  93 aspic_create
-    obj_type_pending_create,  //  94 kui_create
+    kui_create,  //  94 kui_create
     obj_type_pending_create,  //  95 sister_walker_spawner_create
     ba_create,  //  96 ba_create
     obj_type_pending_create,  //  97 chi_you_create
