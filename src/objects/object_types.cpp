@@ -35,6 +35,7 @@
 #include "creatures/ghost.h"
 #include "creatures/jiang_shi.h"
 #include "creatures/jumboghost.h"
+#include "creatures/xingtian.h"
 #include "creatures/girtablilu.h"
 #include "creatures/gozu_mezu.h"
 #include "creatures/sheet_walker.h"
@@ -204,7 +205,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     beelzebub_fry_create,  //  84 beelzebub_fry_create
     mage_create,              //  85 mage_create
     obj_type_pending_create,  //  86 seiren_create
-    obj_type_pending_create,  //  87 xingtian_create
+    xingtian_create,  //  87 xingtian_create
     obj_type_pending_create,  //  88 sakushi_create
     leucrocota_create,  //  89 leucrocota_create
     obj_type_pending_create,  //  90 peruyon_create
