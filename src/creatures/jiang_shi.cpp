@@ -10,7 +10,6 @@
 #include "world/objects.h"
 #include "world/objmove.h"
 #include "world/solid.h"
-#include "audio/se.h"
 
 namespace {
 
@@ -258,17 +257,12 @@ bool hopper_hit(Task* t, const Hopper& h)
 {
     const HitRule rule = {.spark = HOPPER_BOX,
                           .dying_state = JIANG_SHI_DEFEATED,
-                          .defeat_kind = int8_t(h.effect_first ? -1 : 0),
                           .point_x = 20.0f,
                           .point_y = h.point_y,
                           .drop_kind = uint8_t(t->ints[1]),
                           .drop_flag = t->ints[5],
-                          .quiet_kill = h.effect_first};
-    if (creature_after_hit(t, rule) == CreatureHit::defeated && h.effect_first) {
-        fx_spawn_defeat_effect(0, t, uint8_t(t->ints[1]), 0, t->x + 20.0f, t->y + h.point_y, t->ints[5]);
-        if (creature_time_stopped())
-            se_play(CREATURE_SOUND_HURT, CREATURE_SOUND_PRIORITY);
-    }
+                          .effect_first = h.effect_first};
+    creature_after_hit(t, rule);
     return true;
 }
 

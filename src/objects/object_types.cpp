@@ -35,6 +35,7 @@
 #include "creatures/ghost.h"
 #include "creatures/jiang_shi.h"
 #include "creatures/jumboghost.h"
+#include "creatures/mandragora.h"
 #include "creatures/xingtian.h"
 #include "creatures/girtablilu.h"
 #include "creatures/gozu_mezu.h"
@@ -183,7 +184,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     kakouju_create,  //  62 kakouju_create
     fire_create,  //  63 fire_create
     obj_type_pending_create,  //  64 pazuzu_create
-    obj_type_pending_create,  //  65 mandragora_create
+    mandragora_create,  //  65 mandragora_create
     obj_type_pending_create,  //  66 naga_create
     garuda_create,  //  67 garuda_create
     blob_create,  //  68 blob_create
