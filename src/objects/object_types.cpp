@@ -35,6 +35,7 @@
 #include "creatures/ghost.h"
 #include "creatures/jiang_shi.h"
 #include "creatures/jumboghost.h"
+#include "creatures/naga.h"
 #include "creatures/mandragora.h"
 #include "creatures/xingtian.h"
 #include "creatures/girtablilu.h"
@@ -185,7 +186,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     fire_create,  //  63 fire_create
     obj_type_pending_create,  //  64 pazuzu_create
     mandragora_create,  //  65 mandragora_create
-    obj_type_pending_create,  //  66 naga_create
+    naga_create,  //  66 naga_create
     garuda_create,  //  67 garuda_create
     blob_create,  //  68 blob_create
     obj_type_pending_create,  //  69 hekaton_create
