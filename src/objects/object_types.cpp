@@ -35,6 +35,7 @@
 #include "creatures/ghost.h"
 #include "creatures/jiang_shi.h"
 #include "creatures/jumboghost.h"
+#include "creatures/noduchi.h"
 #include "creatures/naga.h"
 #include "creatures/mandragora.h"
 #include "creatures/xingtian.h"
@@ -149,7 +150,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     creature26_create,  //  26 creature26_create
     gim_twin_hazard_create,  //  27 gim_twin_hazard_create
     maskman_create,  //  28 maskman_create
-    obj_type_pending_create,  //  29 noduchi_create
+    noduchi_create,  //  29 noduchi_create
     obj_type_pending_create,  //  30 rockhand_create
     ghost_spawner_create,  //  31 ghost_spawner_create
     jumboghost_create,  //  32 jumboghost_create
