@@ -35,6 +35,7 @@
 #include "creatures/ghost.h"
 #include "creatures/jiang_shi.h"
 #include "creatures/jumboghost.h"
+#include "creatures/kodamanezumi.h"
 #include "creatures/noduchi.h"
 #include "creatures/naga.h"
 #include "creatures/mandragora.h"
@@ -127,7 +128,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     obj_type_pending_create,  //   3 skelton_create
     obj_type_pending_create,  //   4 tog_create
     obj_type_pending_create,  //   5 tobihana_create
-    obj_type_pending_create,  //   6 kodamanezumi_create
+    kodamanezumi_create,  //   6 kodamanezumi_create
     gim_wall_create,  //   7 gim_wall_create
     gim_chest_create,  //   8 gim_chest_create
     gim_tile_gate_create,  //   9 gim_tile_gate_create
