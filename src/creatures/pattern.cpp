@@ -220,11 +220,14 @@ CreatureHit creature_after_hit(Task* t, const HitRule& rule)
     t->state = rule.dying_state;
     if (!rule.keep_boxes)
         t->post_update_fn = nullptr;
-    if (creature_time_stopped() && !rule.quiet_kill)
+    const bool sound = creature_time_stopped() && !rule.quiet_kill;
+    if (sound && !rule.effect_first)
         se_play(CREATURE_SOUND_HURT, CREATURE_SOUND_PRIORITY);
     if (rule.defeat_kind >= 0)
         fx_spawn_defeat_effect(rule.defeat_kind, t, rule.drop_kind, 0, t->x + rule.point_x, t->y + rule.point_y,
                                rule.drop_flag);
+    if (sound && rule.effect_first)
+        se_play(CREATURE_SOUND_HURT, CREATURE_SOUND_PRIORITY);
     if (rule.item63 && inv_count(CREATURE_ITEM_FULL_DEFEAT) == 0)
         t->life = 1;
     return CreatureHit::defeated;

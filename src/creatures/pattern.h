@@ -239,6 +239,7 @@ struct HitRule {
     uint8_t drop_kind = 0;
     int32_t drop_flag = 0;
     bool quiet_kill = false;  // no hurt sound on the killing blow, even in a time stop
+    bool effect_first = false;  // the defeat effect before the time stop's hurt sound
     bool keep_boxes = false;  // the post-update stays at the defeat (boxes in every state)
     // A large creature bound to item 63: without the item the killing blow sets life back to 1.
     bool item63 = false;
@@ -250,7 +251,8 @@ struct HitRule {
 // before_damage) throws the spark, takes the damage from life and sets the flash.
 // Life 1 or more plays sound 21; below 1 sets the dying state, removes the
 // post-update (no more boxes) unless keep_boxes, plays sound 21 only in a time
-// stop (flag word 0 bit 0x800) and throws the defeat effect.
+// stop (flag word 0 bit 0x800) and throws the defeat effect (or the other way
+// round with effect_first).
 CreatureHit creature_after_hit(Task* t, const HitRule& rule);
 
 // The plain after-hit: a spark on the body, the defeat effect with its drop

@@ -33,7 +33,13 @@
 #include "creatures/chonchon.h"
 #include "creatures/condor.h"
 #include "creatures/ghost.h"
+#include "creatures/jiang_shi.h"
 #include "creatures/jumboghost.h"
+#include "creatures/kodamanezumi.h"
+#include "creatures/noduchi.h"
+#include "creatures/naga.h"
+#include "creatures/mandragora.h"
+#include "creatures/xingtian.h"
 #include "creatures/girtablilu.h"
 #include "creatures/gozu_mezu.h"
 #include "creatures/sheet_walker.h"
@@ -124,7 +130,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     obj_type_pending_create,  //   3 skelton_create
     obj_type_pending_create,  //   4 tog_create
     obj_type_pending_create,  //   5 tobihana_create
-    obj_type_pending_create,  //   6 kodamanezumi_create
+    kodamanezumi_create,  //   6 kodamanezumi_create
     gim_wall_create,  //   7 gim_wall_create
     gim_chest_create,  //   8 gim_chest_create
     gim_tile_gate_create,  //   9 gim_tile_gate_create
@@ -147,7 +153,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     creature26_create,  //  26 creature26_create
     gim_twin_hazard_create,  //  27 gim_twin_hazard_create
     maskman_create,  //  28 maskman_create
-    obj_type_pending_create,  //  29 noduchi_create
+    noduchi_create,  //  29 noduchi_create
     obj_type_pending_create,  //  30 rockhand_create
     ghost_spawner_create,  //  31 ghost_spawner_create
     jumboghost_create,  //  32 jumboghost_create
@@ -183,8 +189,8 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     kakouju_create,  //  62 kakouju_create
     fire_create,  //  63 fire_create
     obj_type_pending_create,  //  64 pazuzu_create
-    obj_type_pending_create,  //  65 mandragora_create
-    obj_type_pending_create,  //  66 naga_create
+    mandragora_create,  //  65 mandragora_create
+    naga_create,  //  66 naga_create
     garuda_create,  //  67 garuda_create
     blob_create,  //  68 blob_create
     obj_type_pending_create,  //  69 hekaton_create
@@ -193,7 +199,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     bonnacon_create,  //  72 bonnacon_create
     obj_type_pending_create,  //  73 hushigihanamodoki_create
     monocoli_create,  //  74 monocoli_create
-    obj_type_pending_create,  //  75 jiang_shi_create
+    jiang_shi_create,  //  75 jiang_shi_create
     senounoshi_create,  //  76 senounoshi_create
     creature77_create,  //  77 creature77_create
     obj_type_pending_create,  //  78 tai_sui_create
@@ -205,14 +211,14 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     beelzebub_fry_create,  //  84 beelzebub_fry_create
     mage_create,              //  85 mage_create
     obj_type_pending_create,  //  86 seiren_create
-    obj_type_pending_create,  //  87 xingtian_create
+    xingtian_create,  //  87 xingtian_create
     obj_type_pending_create,  //  88 sakushi_create
     leucrocota_create,  //  89 leucrocota_create
     obj_type_pending_create,  //  90 peruyon_create
     obj_type_pending_create,  //  91 zu_create
     lizardman_create,  //  92 lizardman_create
     aspic_create,  //  93 aspic_create
-    obj_type_pending_create,  //  94 kui_create
+    kui_create,  //  94 kui_create
     obj_type_pending_create,  //  95 sister_walker_spawner_create
     ba_create,  //  96 ba_create
     obj_type_pending_create,  //  97 chi_you_create

@@ -73,10 +73,10 @@ TEST(DemoClaims, ASecondClaimIsRefusedNamedAndNothingIsWritten)
         {"anime/hell.mdd cell 26",
          [](DemoClaims& c) { c.cell(DEMO_HELL_SET, 26, {0, 0, 40, 44, {}}, "a roster"); }},
         {"anime/hell.mdd", [](DemoClaims& c) { c.file(DEMO_HELL_SET, one_cell(), "a roster"); }},
-        {"anime/kui.mdd",
+        {"anime/unclaimed.mdd",
          [](DemoClaims& c) {
-             c.file("anime/kui.mdd", one_cell(), "the walkers");
-             c.file("anime/kui.mdd", one_cell(), "a roster");
+             c.file("anime/unclaimed.mdd", one_cell(), "the walkers");
+             c.file("anime/unclaimed.mdd", one_cell(), "a roster");
          }},
         {"text 300 line 2",
          [](DemoClaims& c) {
