@@ -67,6 +67,7 @@
 #include "creatures/urmahlullu.h"
 #include "creatures/ushumgallu.h"
 #include "creatures/walking_villager.h"
+#include "creatures/winged_demon.h"
 #include "effects/fx.h"
 #include "events/talk_point.h"
 #include "gimmicks/ambient.h"
@@ -179,7 +180,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     obj_type_pending_create,  //  61 magmastone_create
     kakouju_create,  //  62 kakouju_create
     fire_create,  //  63 fire_create
-    obj_type_pending_create,  //  64 pazuzu_create
+    pazuzu_create,  //  64 pazuzu_create
     obj_type_pending_create,  //  65 mandragora_create
     obj_type_pending_create,  //  66 naga_create
     garuda_create,  //  67 garuda_create
