@@ -15,6 +15,7 @@
 #include "creatures/blackdog.h"
 #include "creatures/blob.h"
 #include "creatures/bonnacon.h"
+#include "creatures/brooding_flyer.h"
 #include "creatures/buer.h"
 #include "creatures/cailleach.h"
 #include "creatures/cyclops.h"
@@ -206,7 +207,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     obj_type_pending_create,  //  87 xingtian_create
     obj_type_pending_create,  //  88 sakushi_create
     leucrocota_create,  //  89 leucrocota_create
-    obj_type_pending_create,  //  90 peruyon_create
+    peruyon_create,  //  90 peruyon_create
     obj_type_pending_create,  //  91 zu_create
     lizardman_create,  //  92 lizardman_create
     aspic_create,  //  93 aspic_create
