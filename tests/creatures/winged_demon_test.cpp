@@ -357,6 +357,26 @@ TEST_F(WingedDemonTest, ABlockGoneFromItsHandsSendsItHome)
     }
 }
 
+TEST_F(WingedDemonTest, ABlockHeldChargedOrReleasedFallsWhenItsDemonIsGone)
+{
+    for (int32_t state : {DEMON_BLOCK_HELD, DEMON_BLOCK_CHARGING, DEMON_BLOCK_RELEASED}) {
+        SCOPED_TRACE(state);
+        Task* t = with_blocks();
+        Task* b = blocks()[2];
+        b->state = state;
+        b->layer = 101;
+        t->life = 0;  // a demon below 1 life is forgotten as if gone
+        bench.step();
+        EXPECT_EQ(b->state, DEMON_BLOCK_FALLING);
+        EXPECT_EQ(b->layer, DEMON_PTR_BLOCK0 + 2 + 10);
+        EXPECT_EQ(b->ptrs[DEMON_BLOCK_PTR_DEMON], nullptr);
+        task_kill(t);
+        for (Task* o : blocks())
+            task_kill(o);
+        bench.step();
+    }
+}
+
 TEST_F(WingedDemonTest, AnEmptyChosenSlotIsDrawnAgainNextFrame)
 {
     Task* t = hovering();
