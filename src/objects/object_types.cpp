@@ -15,6 +15,7 @@
 #include "creatures/blackdog.h"
 #include "creatures/blob.h"
 #include "creatures/bonnacon.h"
+#include "creatures/brooding_flyer.h"
 #include "creatures/buer.h"
 #include "creatures/cailleach.h"
 #include "creatures/cyclops.h"
@@ -76,6 +77,7 @@
 #include "creatures/ushum.h"
 #include "creatures/ushumgallu.h"
 #include "creatures/walking_villager.h"
+#include "creatures/winged_demon.h"
 #include "effects/fx.h"
 #include "events/talk_point.h"
 #include "gimmicks/ambient.h"
@@ -188,7 +190,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     obj_type_pending_create,  //  61 magmastone_create
     kakouju_create,  //  62 kakouju_create
     fire_create,  //  63 fire_create
-    obj_type_pending_create,  //  64 pazuzu_create
+    pazuzu_create,  //  64 pazuzu_create
     mandragora_create,  //  65 mandragora_create
     naga_create,  //  66 naga_create
     garuda_create,  //  67 garuda_create
@@ -214,7 +216,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     xingtian_create,  //  87 xingtian_create
     obj_type_pending_create,  //  88 sakushi_create
     leucrocota_create,  //  89 leucrocota_create
-    obj_type_pending_create,  //  90 peruyon_create
+    peruyon_create,  //  90 peruyon_create
     obj_type_pending_create,  //  91 zu_create
     lizardman_create,  //  92 lizardman_create
     aspic_create,  //  93 aspic_create
