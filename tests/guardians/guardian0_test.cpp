@@ -545,7 +545,7 @@ TEST_F(Guardian0Test, GuardiansNotBuiltYetLeaveTheirRoomInTheirFirstUpdate)
 {
     const PendingCase cases[] = {{3, guardian3_create},
                                  {4, guardian4_create}, {5, guardian5_create}, {6, guardian6_create},
-                                 {7, guardian7_create}, {8, guardian8_create}, {9, guardian9_create},
+                                 {8, guardian8_create}, {9, guardian9_create},
                                  {12, guardian12_create}};
     for (const PendingCase& c : cases) {
         SCOPED_TRACE(c.slot);

@@ -1,7 +1,7 @@
+// The beams' chain of contact boxes.
 #include "guardians/guardian7/guardian7.h"
 
 #include "core/task.h"
-#include "guardians/guardian_steps.h"
 #include "world/hitbox.h"
 #include "world/room.h"
 
@@ -31,9 +31,4 @@ void guardian7_beam_register_hitboxes(Task* t)
     for (float d = 0.0f; d < length; d += BEAM_BOX_STEP)
         beam_box(t, x0 + d * dx, y0 + d * dy);
     beam_box(t, x0 + length * dx, y0 + length * dy);
-}
-
-void guardian7_release(Task* t)
-{
-    guardian_release(t, 1u << 0);
 }
