@@ -12,11 +12,6 @@ enum : int {
     BODY_PARTS = 25,
     SLAM_KEYS = 17,
     PICTURE = DEMO_GUARDIAN_PICTURE_SIZE,
-    CELL_SOLID = 0x80,
-    TILE_FLOOR = 51,
-    TILE_WALL = 52,
-    TILE_ALPHA = 1 << 11,
-    TILE_MIRROR = 0x2000,
 };
 
 struct Pose {
@@ -377,18 +372,8 @@ void demo_guardian1(DemoGuardian& g)
         g.set(id, demo_guardian1_set(id));
     if (g.picture)
         *g.picture = demo_guardian1_picture();
-    if (g.map && !g.map->rooms.empty()) {
-        // One screen: the floor from row 440 and a wall at each side.
-        MapRoomDesc room = map_room(1, 1);
-        room.screens = g.map->rooms[0].screens;
-        map_fill_cells(room, 0, 44, 64, 48, CELL_SOLID);
-        map_fill_tiles(room.layers[0], 0, 0, 22, 32, 24, TILE_FLOOR | TILE_ALPHA);
-        map_fill_cells(room, 0, 0, 2, 48, CELL_SOLID);
-        map_fill_tiles(room.layers[0], 0, 0, 0, 1, 24, TILE_WALL | TILE_ALPHA);
-        map_fill_cells(room, 62, 0, 64, 48, CELL_SOLID);
-        map_fill_tiles(room.layers[0], 0, 31, 0, 32, 24, TILE_WALL | TILE_ALPHA | TILE_MIRROR);
-        g.map->rooms[0] = room;
-    }
+    // One screen: the floor from row 440 and a wall at each side.
+    demo_guardian_walled_room(g.map);
     // The gate's p0..p14: level 2, life 40, contact 4, orb speed 0, damage 4,
     // growth 30, arm contact 2, threshold 20, tempo 80 %, weapon speed 0 and
     // damage 4, intro flag 2781 := 1, rocks 2, debris 2.

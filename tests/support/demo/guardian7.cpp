@@ -9,11 +9,6 @@ namespace {
 
 enum : int {
     PICTURE = DEMO_GUARDIAN_PICTURE_SIZE,
-    CELL_SOLID = 0x80,
-    TILE_FLOOR = 51,
-    TILE_WALL = 52,
-    TILE_ALPHA = 1 << 11,
-    TILE_MIRROR = 0x2000,
     HOLD = 8,
     TWEEN = 8,
     CELLS = 73,
@@ -192,18 +187,8 @@ void demo_guardian7(DemoGuardian& g)
         g.set(id, demo_guardian7_set(id));
     if (g.picture)
         *g.picture = demo_guardian7_picture();
-    if (g.map && !g.map->rooms.empty()) {
-        // One screen: the floor from row 440 and a wall at each side.
-        MapRoomDesc room = map_room(1, 1);
-        room.screens = g.map->rooms[0].screens;
-        map_fill_cells(room, 0, 44, 64, 48, CELL_SOLID);
-        map_fill_tiles(room.layers[0], 0, 0, 22, 32, 24, TILE_FLOOR | TILE_ALPHA);
-        map_fill_cells(room, 0, 0, 2, 48, CELL_SOLID);
-        map_fill_tiles(room.layers[0], 0, 0, 0, 1, 24, TILE_WALL | TILE_ALPHA);
-        map_fill_cells(room, 62, 0, 64, 48, CELL_SOLID);
-        map_fill_tiles(room.layers[0], 0, 31, 0, 32, 24, TILE_WALL | TILE_ALPHA | TILE_MIRROR);
-        g.map->rooms[0] = room;
-    }
+    // One screen: the floor from row 440 and a wall at each side.
+    demo_guardian_walled_room(g.map);
     // p0..p20: level 1, life 60, contact 4, the hand shots' speed and damage of
     // the three modes, the columns' damage, the arms' stream damage, beam damage
     // and cool-down, the scatter shots' speed and damage, phases below 40 and

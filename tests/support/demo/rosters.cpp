@@ -282,6 +282,22 @@ void DemoRoom::shape(uint8_t across, uint8_t down) const
         s.name = name;
 }
 
+void demo_guardian_walled_room(MapFieldDesc* map)
+{
+    enum : uint16_t { CELL_SOLID = 0x80, TILE_FLOOR = 51, TILE_WALL = 52, TILE_ALPHA = 1 << 11, TILE_MIRROR = 0x2000 };
+    if (!map || map->rooms.empty())
+        return;
+    MapRoomDesc room = map_room(1, 1);
+    room.screens = map->rooms[0].screens;
+    map_fill_cells(room, 0, 44, 64, 48, CELL_SOLID);
+    map_fill_tiles(room.layers[0], 0, 0, 22, 32, 24, TILE_FLOOR | TILE_ALPHA);
+    map_fill_cells(room, 0, 0, 2, 48, CELL_SOLID);
+    map_fill_tiles(room.layers[0], 0, 0, 0, 1, 24, TILE_WALL | TILE_ALPHA);
+    map_fill_cells(room, 62, 0, 64, 48, CELL_SOLID);
+    map_fill_tiles(room.layers[0], 0, 31, 0, 32, 24, TILE_WALL | TILE_ALPHA | TILE_MIRROR);
+    map->rooms[0] = room;
+}
+
 void demo_guardian_picture_tint(std::vector<uint8_t>& picture, uint8_t r, uint8_t g, uint8_t b)
 {
     picture.assign(size_t(DEMO_GUARDIAN_PICTURE_SIZE) * DEMO_GUARDIAN_PICTURE_SIZE * 4, 0);
