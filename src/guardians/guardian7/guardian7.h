@@ -181,6 +181,8 @@ enum : int {
 };
 
 enum : int {
+    GUARDIAN7_ARMS_WORK_FIRED = 12,      // beams of the volley in flight
+    GUARDIAN7_ARMS_WORK_COOL_FIRST = 16,  // 16..21: the segments' beam cool-downs
     GUARDIAN7_BEAM_INT_DAMAGE = 0,
     GUARDIAN7_BEAM_FLOAT_LENGTH = 2,
     GUARDIAN7_BEAM_FLOAT_DIR_X = 3,  // the unit direction on the screen
@@ -252,7 +254,22 @@ void guardian7_descent_create(Task* task);
 // The defeat picture (list 15).
 void guardian7_defeat_picture_create(Task* task);
 
-// ---- beams (guardian7.cpp) ----
+// ---- beams (beam.cpp) ----
+// A beam from an arm segment's tip (spawned at the tip, on the arms part's list
+// + 1): ptrs[0] the arms part; ints 0 damage of its boxes, 1 charge frames, 2 the
+// arms part's work slot of its segment's cool-down (16..21); floats[0] its
+// direction in radians. It ends once shrunk to nothing, or at once when its
+// cool-down ends before it is 3 px long; ending, it gives one beam of the
+// volley back to the arms part (work 12).
+void guardian7_beam_create(Task* task);
+bool guardian7_beam_update(Task* task);
+void guardian7_beam_destroy(Task* task);
+void guardian7_beam_draw(Task* task);
+// Where a beam strikes terrain: eight sparks rising from the point, started 0,
+// 2 .. 14 frames apart and again while the beam lives. ptrs[0] the beam.
+void guardian7_impact_create(Task* task);
+bool guardian7_impact_update(Task* task);
+void guardian7_impact_draw(Task* task);
 // A beam's chain of contact boxes, also the final guardian's spit beam's: while
 // the length is above 0, from the start point less the view scroll, a 7 x 8
 // box (category 4, value int slot 0, owner the beam) every 10 px along the
