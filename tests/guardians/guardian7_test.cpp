@@ -360,6 +360,10 @@ TEST_F(Guardian7BodyTest, BlowsOnTheCoreCostLifeAndChangeThePhaseOnceAHit)
     EXPECT_FLOAT_EQ(b->floats[GUARDIAN7_FLOAT_TEMPO], 1.25f * 0.9f);
     EXPECT_EQ(bench.sound_ids(), (std::vector<int>{137, 19}));
     ASSERT_TRUE(run_to(b, GUARDIAN7_HOVER));
+    // Key 3 and key 6 have their sounds; key 7's end is a short impact.
+    EXPECT_EQ(heard(51), 1);
+    EXPECT_EQ(heard(157), 1);
+    EXPECT_EQ(heard(17), 1);
     EXPECT_EQ(b->work[GUARDIAN7_WORK_PHASE], 1);
     EXPECT_EQ(b->work[GUARDIAN7_WORK_CORE_OVERLAY], 1);
     EXPECT_EQ(b->work[GUARDIAN7_WORK_IDLE], int32_t(1.25f * 0.9f * 100.0f));
@@ -376,8 +380,10 @@ TEST_F(Guardian7BodyTest, BlowsOnTheCoreCostLifeAndChangeThePhaseOnceAHit)
     blow(b, 13);
     EXPECT_EQ(b->state, GUARDIAN7_HOVER);
     EXPECT_EQ(bench.sound_ids(), std::vector<int>{19});
+    bench.sounds.clear();
     blow(b, 1);
     EXPECT_EQ(b->state, GUARDIAN7_DEFEAT);
+    EXPECT_EQ(heard(134), 1);
     EXPECT_EQ(b->after_hit_fn, nullptr);
     EXPECT_EQ(b->post_update_fn, nullptr);
     EXPECT_EQ(input_lock_mask, 0);
