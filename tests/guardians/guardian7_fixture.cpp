@@ -11,7 +11,7 @@ void Guardian7Test::SetUp()
     object_depth_base = DEPTH_BASE;
     foreground_depth = FRONT_DEPTH;
     bench.effect_sheets();
-    for (uint16_t id : {GUARDIAN7_SET_BODY, GUARDIAN7_SET_TAIL, GUARDIAN7_SET_BACK_HAIR})
+    for (uint16_t id : {GUARDIAN7_SET_BODY, GUARDIAN7_SET_TAIL, GUARDIAN7_SET_BACK_HAIR, GUARDIAN7_SET_RING, GUARDIAN7_SET_LIGHT})
         bench.anim_set(id, demo_guardian7_set(id));
     bench.set_field_texture(1024, 1024, demo_guardian7_picture());
     ASSERT_NE(bench.player(400, 392), nullptr);

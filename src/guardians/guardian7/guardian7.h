@@ -38,11 +38,14 @@
 #include <cstdint>
 
 struct AnimPartState;
+struct RoomMap;
 struct Task;
 
 enum : uint16_t {
     GUARDIAN7_SET_BODY = 243,
     GUARDIAN7_SET_TAIL = 244,
+    GUARDIAN7_SET_RING = 245,
+    GUARDIAN7_SET_LIGHT = 264,
     GUARDIAN7_SET_BACK_HAIR = 267,
     GUARDIAN7_CELL_CORE_FIRST = 2,  // + phase: the core's damage cell
     GUARDIAN7_CELL_EYE_GLOW = 58,
@@ -242,13 +245,24 @@ bool guardian7_scatter_shot_hit(Task* task);
 void guardian7_scatter_shot_post_update(Task* task);
 void guardian7_scatter_shot_draw(Task* task);
 
+// ---- light and ring (light.cpp) ----
+// The light (list 13): ptrs[0] the body; ints[0] the flag it sets once its show
+// has faded, on the frame after, as it ends.
+void guardian7_light_create(Task* task);
+bool guardian7_light_update(Task* task);
+void guardian7_light_draw(Task* task);
+// The ring backdrop (list 5): ptrs[0] the body; ints[0] the flag that lifts its
+// cover (the wake flag). It draws rooms 3 (the copies) and 2 (the cover) of the
+// guardian map; a room the map lacks draws nothing.
+void guardian7_ring_create(Task* task);
+bool guardian7_ring_update(Task* task);
+void guardian7_ring_draw(Task* task);
+// The non-empty tiles of all of a room's layers and planes (0 for none).
+int32_t guardian7_room_tiles(const RoomMap* room);
+
 // ---- the parts built later (parts.cpp) ----
 // The arms part: ptrs[0] the body; ints p11, p12, 45, p10.
 void guardian7_arms_create(Task* task);
-// The light part (list 13): ptrs[0] the body; int the flag it sets.
-void guardian7_light_create(Task* task);
-// The ring backdrop (list 5): ptrs[0] the body; int the wake flag.
-void guardian7_ring_create(Task* task);
 // The descent picture (list 10): ptrs[0] the body; int the columns' damage.
 void guardian7_descent_create(Task* task);
 // The defeat picture (list 15).

@@ -1,10 +1,9 @@
-// Guardian 7's parts that are not built yet: the arms part, the light part, the
-// ring backdrop, and the descent and defeat pictures. Each stands in with the
+// Guardian 7's parts that are not built yet: the arms part and the descent and
+// defeat pictures. Each stands in with the
 // least the fight needs of it.
 #include "core/task.h"
 #include "core/task_ref.h"
 #include "guardians/guardian7/guardian7.h"
-#include "world/flags.h"
 #include "world/objects.h"
 
 namespace {
@@ -12,7 +11,6 @@ namespace {
 enum : int {
     PTR_BODY = 0,
     WORK_BODY_SERIAL = 1,
-    INT_FLAG = 0,
 };
 
 bool end_now(Task*)
@@ -23,14 +21,6 @@ bool end_now(Task*)
 bool arms_follow_body(Task* t)
 {
     return TaskRef(t->ptrs[PTR_BODY], t->work[WORK_BODY_SERIAL]).alive();
-}
-
-bool light_set_flag(Task* t)
-{
-    const int32_t flag = t->ints[INT_FLAG];
-    if (flag >= 0 && flag < FLAG_COUNT)
-        flag_op(1, FLAG_OP_SET, uint16_t(flag));
-    return false;
 }
 
 void stand_in(Task* t, TaskBoolFn update)
@@ -55,21 +45,6 @@ void stand_in(Task* t, TaskBoolFn update)
 void guardian7_arms_create(Task* t)
 {
     stand_in(t, arms_follow_body);
-}
-
-// PENDING: the light's show at scroll + (110, 60) with its sounds and fade,
-// setting the flag once at its end. Until then it sets the flag on its first
-// update and ends.
-void guardian7_light_create(Task* t)
-{
-    stand_in(t, light_set_flag);
-}
-
-// PENDING: the ring backdrop: the blue cover lifted once the wake flag is set,
-// the three turning copies and the ring's parts. Until then it ends at once.
-void guardian7_ring_create(Task* t)
-{
-    stand_in(t, end_now);
 }
 
 // PENDING: the descent picture rising with the guardian and its fifteen falling

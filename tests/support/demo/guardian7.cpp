@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "support/demo/rosters.h"
 #include "support/demo/writers.h"
 
 namespace {
@@ -27,6 +28,8 @@ enum : uint16_t {
     C_EYE_GLOW = 58, C_SHOT_0 = 65, C_SHOT_1 = 66, C_SHOT_2 = 67, C_SCATTER = 71, C_LIGHT = 72,
     C_TAIL = 13, C_HAIR = 14,
 };
+enum : int16_t { C_RING_X = 300, C_RING_Y = 700, PICTURE_TILE_Y = 800 };
+enum : uint16_t { PICTURE_TILE_FIRST = 2000 };  // row 40 of the 50 tiles a row
 struct Named {
     uint16_t cell;
     CellArt a;
@@ -161,6 +164,69 @@ void paint(std::vector<uint8_t>& px, const CellArt& c)
 
 }  // namespace
 
+// The light (set 264, on block 38 of the area pictures): eleven glows about
+// its centre in one sequence of three keys (a slow turn, a fast one, the fade).
+MddFileDesc light_set()
+{
+    int bx, by;
+    demo_block_at(DEMO_BLOCK_GUARDIAN7_LIGHT, bx, by);
+    MddFileDesc d;
+    d.cells.push_back({int16_t(bx), int16_t(by), 40, 40, {}});
+    d.cells.push_back({int16_t(bx + 40), int16_t(by), 24, 24, {}});
+    MddSequenceSpec s{true, {}};
+    for (int k = 0; k < 3; k++) {
+        MddKeySpec key{uint8_t(k == 2 ? 30 : 40), 40, {}};
+        for (int id = 0; id < 11; id++) {
+            const float a = float(id) * 0.571f + float(k) * 0.8f;
+            const int r = id == 0 ? 0 : 14 + k * 4;
+            key.parts.push_back({uint16_t(id == 0 ? 0 : 1), uint8_t(id), int16_t(std::lround(std::cos(a) * r)),
+                                 int16_t(std::lround(std::sin(a) * r)), 0});
+        }
+        s.keys.push_back(key);
+    }
+    d.sequences.push_back(s);
+    return d;
+}
+
+// The ring (set 245): twenty-four beads round an oval about (180, 90), in one
+// sequence of two keys that breathe in and out.
+MddFileDesc ring_set()
+{
+    MddFileDesc d;
+    d.cells.push_back({0, 700, 4, 4, {}});
+    d.cells.push_back({C_RING_X, C_RING_Y, 24, 24, {}});
+    MddSequenceSpec s{true, {}};
+    for (int k = 0; k < 2; k++) {
+        MddKeySpec key{30, 30, {}};
+        key.parts.push_back({0, 0, 180, 90, 0});
+        for (int id = 1; id <= 24; id++) {
+            const float a = float(id) * 0.2618f;
+            key.parts.push_back({1, uint8_t(id), int16_t(180 + std::lround(std::cos(a) * (160 + 8 * k))),
+                                 int16_t(90 + std::lround(std::sin(a) * (70 + 4 * k))), 0});
+        }
+        s.keys.push_back(key);
+    }
+    d.sequences.push_back(s);
+    return d;
+}
+
+// A picture room of the guardian map: tiles of row 40 of the guardian picture
+// (ids 2000..2009) in an oval (the copies) or over the whole screen (the cover).
+MapRoomDesc picture_room(const MapRoomDesc& model, bool cover)
+{
+    MapRoomDesc room = model;
+    MapLayerDesc layer{32, 24, 1, std::vector<uint16_t>(size_t(32) * 24, 0)};
+    for (int r = 0; r < 24; r++)
+        for (int c = 0; c < 32; c++) {
+            const float dx = (float(c) - 15.5f) / 12.0f, dy = (float(r) - 11.5f) / 9.0f;
+            const float d = dx * dx + dy * dy;
+            if (cover ? (r + c) % 3 == 0 : (d <= 1.0f && d >= 0.55f))
+                layer.tiles[size_t(r) * 32 + size_t(c)] = uint16_t(PICTURE_TILE_FIRST + (r * 3 + c) % 10);
+        }
+    room.layers = {layer};
+    return room;
+}
+
 MddFileDesc demo_guardian7_set(uint16_t id)
 {
     static const int trail_keys[6] = {7, 7, 7, 11, 7, 7};
@@ -169,6 +235,8 @@ MddFileDesc demo_guardian7_set(uint16_t id)
     case 243: return figure(10, body_keys, int(sizeof body_order), body_order, body_pose);
     case 244: return figure(6, trail_keys, 4, trail_order, [](int i, int q, int k, MddPartSpec& p) { trail_pose(false, i, q, k, p); });
     case 267: return figure(6, trail_keys, 4, trail_order, [](int i, int q, int k, MddPartSpec& p) { trail_pose(true, i, q, k, p); });
+    case 245: return ring_set();
+    case 264: return light_set();
     default: return {};
     }
 }
@@ -178,17 +246,35 @@ std::vector<uint8_t> demo_guardian7_picture()
     std::vector<uint8_t> px(size_t(PICTURE) * PICTURE * 4, 0);
     for (const Named& n : pieces)
         paint(px, n.a);
+    paint(px, {C_RING_X, C_RING_Y, 24, 24, 200, 160, 255, true});
+    // The picture rooms' tiles: ten shades of a violet stone.
+    for (int t = 0; t < 10; t++)
+        paint(px, {int16_t(t * 20), int16_t(PICTURE_TILE_Y), 20, 20, uint8_t(60 + t * 12), uint8_t(40 + t * 6),
+                   uint8_t(120 + t * 10), false});
     return px;
 }
 
 void demo_guardian7(DemoGuardian& g)
 {
-    for (uint16_t id : {uint16_t(243), uint16_t(244), uint16_t(267)})
+    for (uint16_t id : {uint16_t(243), uint16_t(244), uint16_t(245), uint16_t(264), uint16_t(267)})
         g.set(id, demo_guardian7_set(id));
+    // The light's glows on its block of the area pictures.
+    if (g.tiles.painting()) {
+        g.tiles.blob(0, 0, 40, 40, 255, 230, 160);
+        g.tiles.blob(40, 0, 24, 24, 255, 255, 220);
+    }
     if (g.picture)
         *g.picture = demo_guardian7_picture();
-    // One screen: the floor from row 440 and a wall at each side.
+    // One screen: the floor from row 440 and a wall at each side; room 2 the
+    // ring's cover, room 3 the picture of its copies.
     demo_guardian_walled_room(g.map);
+    if (g.map && !g.map->rooms.empty()) {
+        const MapRoomDesc plain = g.map->rooms[0];
+        if (g.map->rooms.size() < 4)
+            g.map->rooms.resize(4, plain);
+        g.map->rooms[2] = picture_room(plain, true);
+        g.map->rooms[3] = picture_room(plain, false);
+    }
     // p0..p20: level 1, life 60, contact 4, the hand shots' speed and damage of
     // the three modes, the columns' damage, the arms' stream damage, beam damage
     // and cool-down, the scatter shots' speed and damage, phases below 40 and
