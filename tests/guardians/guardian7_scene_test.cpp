@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 
 #include "core/game_flags.h"
+#include "core/subslot.h"
 #include "core/task.h"
 #include "core/task_ref.h"
 #include "data/mapfile.h"
 #include "guardians/guardian7_fixture.h"
 #include "world/bossroom_state.h"
+#include "world/hitbox.h"
 
 namespace {
 
@@ -165,6 +167,76 @@ TEST_F(Guardian7SceneDrawTest, TheRingsBatchesAreAsLargeAsItsRoomsAndAMissingRoo
     EXPECT_EQ(other->work[6], 0);
     EXPECT_EQ(other->work[8], 0);
     boss_map = nullptr;
+}
+
+// ---- pictures ----
+
+TEST_F(Guardian7SceneTest, TheDescentRisesAndDropsTheColumnsWhichStopAtTheirHeights)
+{
+    Task* b = body();
+    bench.sounds.clear();
+    Task* d = bench.spawn(10, guardian7_descent_create, {.ints = {4}, .ptrs = {b}});
+    EXPECT_EQ(heard(bench, 129), 1);
+    EXPECT_FLOAT_EQ(d->floats[0], 480.0f);
+    bench.step();
+    EXPECT_FLOAT_EQ(d->floats[0], 480.0f - 0.125f);
+    while (d->state == 0)
+        bench.step();
+    EXPECT_FLOAT_EQ(d->floats[0], -160.0f);
+    Task* columns = ObjectBench::only(guardian7_columns_create);
+    ASSERT_NE(columns, nullptr);
+    EXPECT_EQ(columns->list, 10);
+    EXPECT_EQ(columns->ints[0], 4);
+    const SubSlotPool* pool = static_cast<SubSlotPool*>(columns->ptrs[3]);
+    ASSERT_EQ(pool->count, 15);
+    EXPECT_FLOAT_EQ(pool->slots[14].x, 580.0f);
+    int shakes = 0;
+    const TaskRef held(columns);
+    while (held.alive() && bench.frame < 2000) {
+        const size_t before = bench.sounds.size();
+        bench.step();
+        for (size_t i = before; i < bench.sounds.size(); i++)
+            shakes += bench.sounds[i].id == 130;
+        if (held.alive() && columns->floats[0] > 300.0f && columns->floats[0] < 330.0f) {
+            EXPECT_FLOAT_EQ(pool->slots[2].floats[0], 120.0f) << "columns 2 and 12 stop at 120";
+            EXPECT_FLOAT_EQ(pool->slots[0].floats[0], 200.0f);
+            EXPECT_FLOAT_EQ(pool->slots[5].floats[0], columns->floats[0]);
+            // The boxes are as high as the columns.
+            boxes(HITBOX_CREATURE_ATTACK, columns);
+            EXPECT_FLOAT_EQ(hitbox_arrays[HITBOX_CREATURE_ATTACK][2].height, 120.0f);
+            EXPECT_FLOAT_EQ(hitbox_arrays[HITBOX_CREATURE_ATTACK][2].x, 100.0f);
+            EXPECT_EQ(boxes(HITBOX_CREATURE_BODY, columns), 15);
+        }
+    }
+    EXPECT_EQ(shakes, 1) << "once, as the fall passes 360";
+    EXPECT_FALSE(held.alive()) << "faded";
+}
+
+TEST_F(Guardian7SceneTest, AGuardianGoneEndsTheDescentAtOnceAndTheColumnsNext)
+{
+    Task* b = body();
+    Task* d = bench.spawn(10, guardian7_descent_create, {.ints = {4}, .ptrs = {b}});
+    while (d->state == 0)
+        bench.step();
+    const TaskRef descent(d), columns(ObjectBench::only(guardian7_columns_create));
+    task_kill(b);
+    bench.step();
+    EXPECT_FALSE(descent.alive());
+    bench.step();
+    EXPECT_FALSE(columns.alive());
+}
+
+TEST_F(Guardian7SceneTest, TheDefeatPictureFlashesInFadesAndIsQueued)
+{
+    Task* p = bench.spawn(15, guardian7_defeat_picture_create, {.x = 320.0f, .y = 240.0f});
+    EXPECT_NE(p->queue_draw_fn, nullptr);
+    EXPECT_EQ(p->sprite.corner_colours[0][3], 0);
+    std::vector<int> alphas;
+    const int lived = bench.frames_until_end(p, 100, [&](int) { alphas.push_back(p->sprite.corner_colours[0][3]); });
+    EXPECT_EQ(alphas[0], 15);
+    EXPECT_EQ(alphas[16], 255);
+    EXPECT_EQ(alphas[17], 250);
+    EXPECT_EQ(lived, 17 + 51);
 }
 
 }  // namespace

@@ -263,10 +263,29 @@ int32_t guardian7_room_tiles(const RoomMap* room);
 // ---- the parts built later (parts.cpp) ----
 // The arms part: ptrs[0] the body; ints p11, p12, 45, p10.
 void guardian7_arms_create(Task* task);
-// The descent picture (list 10): ptrs[0] the body; int the columns' damage.
+
+// ---- pictures of the guardian map's rooms (pictures.cpp) ----
+// The descent picture (list 10, while the guardian is high): ptrs[0] the body;
+// ints[0] the columns' damage. Room 5 rises from below; in place, it makes the
+// falling columns and fades, and ends once they have. It ends at once when the
+// body has gone.
 void guardian7_descent_create(Task* task);
-// The defeat picture (list 15).
+bool guardian7_descent_update(Task* task);
+void guardian7_descent_draw(Task* task);
+// The falling columns (list 10): ptrs[0] the descent picture; ints[0] their
+// damage. Room 5 upside down drops from above with fifteen columns of room 6
+// whose contact boxes are as high as they are drawn; one shake, sound and
+// rumble as the fall passes 360. They end on their next update once the
+// descent picture has gone.
+void guardian7_columns_create(Task* task);
+bool guardian7_columns_update(Task* task);
+void guardian7_columns_post_update(Task* task);
+void guardian7_columns_draw(Task* task);
+// The defeat picture (list 15, at the view's centre): room 4 flashed in by 15
+// a frame, then faded by 5.
 void guardian7_defeat_picture_create(Task* task);
+bool guardian7_defeat_picture_update(Task* task);
+void guardian7_defeat_picture_draw(Task* task);
 
 // ---- beams (beam.cpp) ----
 // A beam from an arm segment's tip (spawned at the tip, on the arms part's list

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 struct AnimInstance;
+struct RoomMap;
 struct Task;
 
 constexpr float GUARDIAN7_PI = 3.14159265358979f;
@@ -17,3 +18,8 @@ void guardian7_play_on(AnimInstance* model, float speed);
 // The body's states drawn with the tint subtracted: asleep, waking and landing,
 // rising and high, the defeat, and the return until it lands.
 bool guardian7_subtracts(const Task* body);
+// Room n of the current guardian map, or null when the map lacks it.
+const RoomMap* guardian7_map_room(int n);
+// Every layer of the room, last first, about the screen point, into the caller's
+// open quad batch (as many quads as guardian7_room_tiles counts).
+void guardian7_draw_room_layers(Task* task, const RoomMap* room, float cx, float cy, float angle, float scale);

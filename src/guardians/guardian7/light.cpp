@@ -100,21 +100,14 @@ float wrap(float a)
     return a < 0.0f ? a + 360.0f : a;
 }
 
-// A room of the guardian map, or null when the map lacks it.
-const RoomMap* map_room(int n)
-{
-    return boss_map && boss_map->rooms && n < boss_map->room_count ? &boss_map->rooms[n] : nullptr;
-}
-
-// Every layer of the room, last first, about the point.
+// Every layer of the room about the screen's centre, in a batch of its tiles.
 void draw_room(Task* t, const RoomMap* room, int32_t quads, float angle, float scale)
 {
     if (!room || quads <= 0 || t->sprite.valid == 0)
         return;
     sprite_bind_texture(&t->sprite);
     gx_begin(GX_QUADS, uint32_t(4 * quads));
-    for (int l = room->layer_count - 1; l >= 0; l--)
-        tilegfx_draw_block_transformed(t, &room->layers[l], CENTRE_X, CENTRE_Y, angle, scale);
+    guardian7_draw_room_layers(t, room, CENTRE_X, CENTRE_Y, angle, scale);
     gx_end();
 }
 
@@ -132,6 +125,17 @@ void cover_quad(const Task* t, uint8_t alpha)
 }
 
 }  // namespace
+
+const RoomMap* guardian7_map_room(int n)
+{
+    return boss_map && boss_map->rooms && n < boss_map->room_count ? &boss_map->rooms[n] : nullptr;
+}
+
+void guardian7_draw_room_layers(Task* t, const RoomMap* room, float cx, float cy, float angle, float scale)
+{
+    for (int l = room ? room->layer_count - 1 : -1; l >= 0; l--)
+        tilegfx_draw_block_transformed(t, &room->layers[l], cx, cy, angle, scale);
+}
 
 int32_t guardian7_room_tiles(const RoomMap* room)
 {
@@ -246,8 +250,8 @@ void guardian7_ring_create(Task* t)
     t->ptrs[PTR_MODEL] = m;
     anim_set_sequence(0, m, 0);
     anim_tween_next_key(m, 1.0f);
-    const RoomMap* copies = map_room(ROOM_COPIES);
-    const RoomMap* cover = map_room(ROOM_COVER);
+    const RoomMap* copies = guardian7_map_room(ROOM_COPIES);
+    const RoomMap* cover = guardian7_map_room(ROOM_COVER);
     t->ptrs[RING_PTR_COPIES] = const_cast<RoomMap*>(copies);
     t->ptrs[RING_PTR_COVER] = const_cast<RoomMap*>(cover);
     for (int k = 0; k < COPIES; k++) {

@@ -13,11 +13,6 @@ enum : int {
     WORK_BODY_SERIAL = 1,
 };
 
-bool end_now(Task*)
-{
-    return false;
-}
-
 bool arms_follow_body(Task* t)
 {
     return TaskRef(t->ptrs[PTR_BODY], t->work[WORK_BODY_SERIAL]).alive();
@@ -45,17 +40,4 @@ void stand_in(Task* t, TaskBoolFn update)
 void guardian7_arms_create(Task* t)
 {
     stand_in(t, arms_follow_body);
-}
-
-// PENDING: the descent picture rising with the guardian and its fifteen falling
-// columns. Until then it ends at once.
-void guardian7_descent_create(Task* t)
-{
-    stand_in(t, end_now);
-}
-
-// PENDING: the defeat picture, flashing in and fading. Until then it ends at once.
-void guardian7_defeat_picture_create(Task* t)
-{
-    stand_in(t, end_now);
 }

@@ -210,18 +210,29 @@ MddFileDesc ring_set()
     return d;
 }
 
-// A picture room of the guardian map: tiles of row 40 of the guardian picture
-// (ids 2000..2009) in an oval (the copies) or over the whole screen (the cover).
-MapRoomDesc picture_room(const MapRoomDesc& model, bool cover)
+// The picture rooms of the guardian map, of tiles of row 40 of the guardian
+// picture (ids 2000..2009): the ring's cover over the whole screen (2), the
+// ring's copies in an oval (3), the defeat picture's bright cross (4), the
+// descent's arch (5), and a light column two tiles wide (6).
+MapRoomDesc picture_room(const MapRoomDesc& model, int n)
 {
     MapRoomDesc room = model;
-    MapLayerDesc layer{32, 24, 1, std::vector<uint16_t>(size_t(32) * 24, 0)};
+    const uint16_t w = n == 6 ? 2 : 32;
+    MapLayerDesc layer{w, 24, 1, std::vector<uint16_t>(size_t(w) * 24, 0)};
     for (int r = 0; r < 24; r++)
-        for (int c = 0; c < 32; c++) {
+        for (int c = 0; c < w; c++) {
             const float dx = (float(c) - 15.5f) / 12.0f, dy = (float(r) - 11.5f) / 9.0f;
             const float d = dx * dx + dy * dy;
-            if (cover ? (r + c) % 3 == 0 : (d <= 1.0f && d >= 0.55f))
-                layer.tiles[size_t(r) * 32 + size_t(c)] = uint16_t(PICTURE_TILE_FIRST + (r * 3 + c) % 10);
+            bool on = false;
+            switch (n) {
+            case 2: on = (r + c) % 3 == 0; break;
+            case 3: on = d <= 1.0f && d >= 0.55f; break;
+            case 4: on = std::abs(c - 16) <= 1 || std::abs(r - 12) <= 1; break;
+            case 5: on = d <= 1.0f && d >= 0.7f && r <= 12; break;
+            default: on = true; break;
+            }
+            if (on)
+                layer.tiles[size_t(r) * w + size_t(c)] = uint16_t(PICTURE_TILE_FIRST + (r * 3 + c) % 10);
         }
     room.layers = {layer};
     return room;
@@ -265,15 +276,15 @@ void demo_guardian7(DemoGuardian& g)
     }
     if (g.picture)
         *g.picture = demo_guardian7_picture();
-    // One screen: the floor from row 440 and a wall at each side; room 2 the
-    // ring's cover, room 3 the picture of its copies.
+    // One screen: the floor from row 440 and a wall at each side; rooms 2..6
+    // the pictures.
     demo_guardian_walled_room(g.map);
     if (g.map && !g.map->rooms.empty()) {
         const MapRoomDesc plain = g.map->rooms[0];
-        if (g.map->rooms.size() < 4)
-            g.map->rooms.resize(4, plain);
-        g.map->rooms[2] = picture_room(plain, true);
-        g.map->rooms[3] = picture_room(plain, false);
+        if (g.map->rooms.size() < 7)
+            g.map->rooms.resize(7, plain);
+        for (int n = 2; n <= 6; n++)
+            g.map->rooms[size_t(n)] = picture_room(plain, n);
     }
     // p0..p20: level 1, life 60, contact 4, the hand shots' speed and damage of
     // the three modes, the columns' damage, the arms' stream damage, beam damage
