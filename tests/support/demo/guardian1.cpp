@@ -287,13 +287,7 @@ std::vector<int> body_order(int)
 
 void put(std::vector<uint8_t>& px, int x, int y, uint8_t r, uint8_t g, uint8_t b, uint8_t a)
 {
-    if (x < 0 || y < 0 || x >= PICTURE || y >= PICTURE)
-        return;
-    uint8_t* p = &px[(size_t(y) * PICTURE + size_t(x)) * 4];
-    p[0] = r;
-    p[1] = g;
-    p[2] = b;
-    p[3] = a;
+    demo_guardian_put(px, x, y, r, g, b, a);
 }
 
 // A stone block with a dark rim and lighter top-left.

@@ -131,13 +131,7 @@ MddFileDesc figure(int sequences, const int* keys_of, int parts, const uint8_t* 
 
 void put(std::vector<uint8_t>& px, int x, int y, uint8_t r, uint8_t g, uint8_t b, uint8_t a)
 {
-    if (x < 0 || y < 0 || x >= PICTURE || y >= PICTURE)
-        return;
-    uint8_t* p = &px[(size_t(y) * PICTURE + size_t(x)) * 4];
-    p[0] = r;
-    p[1] = g;
-    p[2] = b;
-    p[3] = a;
+    demo_guardian_put(px, x, y, r, g, b, a);
 }
 
 // A shaded oval filling the cell, or a soft glow for the additive pictures.

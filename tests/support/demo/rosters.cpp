@@ -298,6 +298,18 @@ void demo_guardian_walled_room(MapFieldDesc* map)
     map->rooms[0] = room;
 }
 
+void demo_guardian_put(std::vector<uint8_t>& picture, int x, int y, uint8_t r, uint8_t g, uint8_t b, uint8_t a)
+{
+    const int n = DEMO_GUARDIAN_PICTURE_SIZE;
+    if (x < 0 || y < 0 || x >= n || y >= n || picture.size() < size_t(n) * n * 4)
+        return;
+    uint8_t* p = &picture[(size_t(y) * n + size_t(x)) * 4];
+    p[0] = r;
+    p[1] = g;
+    p[2] = b;
+    p[3] = a;
+}
+
 void demo_guardian_picture_tint(std::vector<uint8_t>& picture, uint8_t r, uint8_t g, uint8_t b)
 {
     picture.assign(size_t(DEMO_GUARDIAN_PICTURE_SIZE) * DEMO_GUARDIAN_PICTURE_SIZE * 4, 0);

@@ -143,6 +143,9 @@ struct DemoGuardian {
 // Room 0 of a guardian map as one screen with the floor from row 440 and a wall
 // at each side (nothing without a map or a room 0).
 void demo_guardian_walled_room(MapFieldDesc* map);
+// One texel of a guardian picture (DEMO_GUARDIAN_PICTURE_SIZE square); outside
+// it nothing.
+void demo_guardian_put(std::vector<uint8_t>& picture, int x, int y, uint8_t r, uint8_t g, uint8_t b, uint8_t a);
 // A guardian picture of 1024 x 1024 texels in one tint, to paint on.
 void demo_guardian_picture_tint(std::vector<uint8_t>& picture, uint8_t r, uint8_t g, uint8_t b);
 enum : int { DEMO_GUARDIAN_PICTURE_SIZE = 1024 };
