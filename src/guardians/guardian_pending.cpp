@@ -31,15 +31,6 @@ void guardian5_create(Task* task)
     guardian_pending_create(task);
 }
 
-// PENDING: the guardian of slot 7 with its parts, beams and shots, calling
-// bossroom_exit when its fight ends.
-// Until then the guardian leaves at once: its first update ends it with life 1,
-// so the room exits by its other way.
-void guardian7_create(Task* task)
-{
-    guardian_pending_create(task);
-}
-
 // PENDING: the multi-phase final guardian of slot 8, which leads to the ending.
 //
 // Until then the guardian leaves at once: its first update ends it with life 1,

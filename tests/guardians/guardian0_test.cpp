@@ -532,7 +532,7 @@ struct PendingCase {
 TEST_F(Guardian0Test, GuardiansNotBuiltYetLeaveTheirRoomInTheirFirstUpdate)
 {
     const PendingCase cases[] = {{5, guardian5_create},
-                                 {7, guardian7_create}, {8, guardian8_create}, {9, guardian9_create},
+                                 {8, guardian8_create}, {9, guardian9_create},
                                  {12, guardian12_create}};
     for (const PendingCase& c : cases) {
         SCOPED_TRACE(c.slot);

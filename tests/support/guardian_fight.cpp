@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "app/game.h"
+#include "core/game_flags.h"
 #include "core/pacing.h"
 #include "core/task.h"
 #include "events/fieldctl.h"
@@ -106,6 +107,23 @@ bool GuardianFightTest::enter_from_hall(uint8_t room, int32_t life)
     for (int f = 0; f < 120 && bossroom_slot < 0; f++)
         frame_step();
     return bossroom_slot == room;
+}
+
+void GuardianFightTest::expect_won_and_left(uint8_t room, uint16_t victory_flag, int (*tasks)())
+{
+    for (int f = 0; f < 120; f++)
+        frame_step();
+    EXPECT_EQ(game_flags[victory_flag], 1) << "the gate's victory flag";
+    EXPECT_EQ(cur_field, DEMO_HALL_FIELD);
+    EXPECT_EQ(cur_room, room);
+    EXPECT_EQ(flag_words[2] & (0x80000u | 0x800u | 0x4000u), 0u);
+    EXPECT_EQ(flag_words[1] & (0x100u | 0x400u), 0u);
+    EXPECT_EQ(flag_words[3] & (0x800u | 0x40000u), 0u);
+    EXPECT_EQ(input_lock_mask, -1);
+    EXPECT_EQ(game_slow_motion_count, 0);
+    EXPECT_EQ(tasks(), 0) << "no task of the fight left";
+    ASSERT_GT(player_life(), 0);
+    EXPECT_TRUE(player_walks()) << "the player walks again";
 }
 
 bool GuardianFightTest::player_walks()

@@ -287,13 +287,7 @@ std::vector<int> body_order(int)
 
 void put(std::vector<uint8_t>& px, int x, int y, uint8_t r, uint8_t g, uint8_t b, uint8_t a)
 {
-    if (x < 0 || y < 0 || x >= PICTURE || y >= PICTURE)
-        return;
-    uint8_t* p = &px[(size_t(y) * PICTURE + size_t(x)) * 4];
-    p[0] = r;
-    p[1] = g;
-    p[2] = b;
-    p[3] = a;
+    demo_guardian_put(px, x, y, r, g, b, a);
 }
 
 // A stone block with a dark rim and lighter top-left.
@@ -372,9 +366,8 @@ void demo_guardian1(DemoGuardian& g)
         g.set(id, demo_guardian1_set(id));
     if (g.picture)
         *g.picture = demo_guardian1_picture();
-    if (g.map && !g.map->rooms.empty()) {
-        g.map->rooms[0] = demo_guardian_floor_room(g.map->rooms[0]);
-    }
+    // One screen: the floor from row 440 and a wall at each side.
+    demo_guardian_walled_room(g.map);
     // The gate's p0..p14: level 2, life 40, contact 4, orb speed 0, damage 4,
     // growth 30, arm contact 2, threshold 20, tempo 80 %, weapon speed 0 and
     // damage 4, intro flag 2781 := 1, rocks 2, debris 2.

@@ -261,9 +261,7 @@ void demo_guardian6(DemoGuardian& g)
         *g.picture = demo_guardian6_picture();
     if (g.pictures.effects)
         demo_guardian6_paint_bolts(*g.pictures.effects);
-    if (g.map && !g.map->rooms.empty()) {
-        g.map->rooms[0] = demo_guardian_floor_room(g.map->rooms[0]);
-    }
+    demo_guardian_walled_room(g.map);
     // p0..p22: level 1, life 60, contact 4, bolts 0 and 4, pillars 1 and 4, sparks
     // 0 and 2, orbs 0 and 4, volleys 20 apart, summons 300 apart, the first form
     // ends at 30, greeting flag 2961 := 1, casters' life 4, level 0 and the rest 0.

@@ -294,6 +294,34 @@ void DemoRoom::shape(uint8_t across, uint8_t down) const
         s.name = name;
 }
 
+void demo_guardian_walled_room(MapFieldDesc* map)
+{
+    enum : uint16_t { CELL_SOLID = 0x80, TILE_FLOOR = 51, TILE_WALL = 52, TILE_ALPHA = 1 << 11, TILE_MIRROR = 0x2000 };
+    if (!map || map->rooms.empty())
+        return;
+    MapRoomDesc room = map_room(1, 1);
+    room.screens = map->rooms[0].screens;
+    map_fill_cells(room, 0, 44, 64, 48, CELL_SOLID);
+    map_fill_tiles(room.layers[0], 0, 0, 22, 32, 24, TILE_FLOOR | TILE_ALPHA);
+    map_fill_cells(room, 0, 0, 2, 48, CELL_SOLID);
+    map_fill_tiles(room.layers[0], 0, 0, 0, 1, 24, TILE_WALL | TILE_ALPHA);
+    map_fill_cells(room, 62, 0, 64, 48, CELL_SOLID);
+    map_fill_tiles(room.layers[0], 0, 31, 0, 32, 24, TILE_WALL | TILE_ALPHA | TILE_MIRROR);
+    map->rooms[0] = room;
+}
+
+void demo_guardian_put(std::vector<uint8_t>& picture, int x, int y, uint8_t r, uint8_t g, uint8_t b, uint8_t a)
+{
+    const int n = DEMO_GUARDIAN_PICTURE_SIZE;
+    if (x < 0 || y < 0 || x >= n || y >= n || picture.size() < size_t(n) * n * 4)
+        return;
+    uint8_t* p = &picture[(size_t(y) * n + size_t(x)) * 4];
+    p[0] = r;
+    p[1] = g;
+    p[2] = b;
+    p[3] = a;
+}
+
 void demo_guardian_picture_tint(std::vector<uint8_t>& picture, uint8_t r, uint8_t g, uint8_t b)
 {
     picture.assign(size_t(DEMO_GUARDIAN_PICTURE_SIZE) * DEMO_GUARDIAN_PICTURE_SIZE * 4, 0);
@@ -445,21 +473,6 @@ void demo_roster_wall(MapRoomDesc& room, int x0, int y0, int x1, int y1)
     constexpr uint16_t TILE_WALL = 52 | 1 << 11;
     map_fill_cells(room, x0, y0, x1, y1, CELL_SOLID);
     map_fill_tiles(room.layers[0], 0, x0 / 2, y0 / 2, (x1 + 1) / 2, (y1 + 1) / 2, TILE_WALL);
-}
-
-MapRoomDesc demo_guardian_floor_room(const MapRoomDesc& model)
-{
-    constexpr uint8_t CELL_SOLID = 0x80;
-    constexpr uint16_t TILE_FLOOR = 51, TILE_WALL = 52, TILE_ALPHA = 1 << 11, TILE_MIRROR = 0x2000;
-    MapRoomDesc room = map_room(1, 1);
-    room.screens = model.screens;
-    map_fill_cells(room, 0, 44, 64, 48, CELL_SOLID);
-    map_fill_tiles(room.layers[0], 0, 0, 22, 32, 24, TILE_FLOOR | TILE_ALPHA);
-    map_fill_cells(room, 0, 0, 2, 48, CELL_SOLID);
-    map_fill_tiles(room.layers[0], 0, 0, 0, 1, 24, TILE_WALL | TILE_ALPHA);
-    map_fill_cells(room, 62, 0, 64, 48, CELL_SOLID);
-    map_fill_tiles(room.layers[0], 0, 31, 0, 32, 24, TILE_WALL | TILE_ALPHA | TILE_MIRROR);
-    return room;
 }
 
 void demo_grow_system_picture(std::vector<uint8_t>& rgba)

@@ -143,6 +143,12 @@ struct DemoGuardian {
     }
 };
 
+// Room 0 of a guardian map as one screen with the floor from row 440 and a wall
+// at each side (nothing without a map or a room 0).
+void demo_guardian_walled_room(MapFieldDesc* map);
+// One texel of a guardian picture (DEMO_GUARDIAN_PICTURE_SIZE square); outside
+// it nothing.
+void demo_guardian_put(std::vector<uint8_t>& picture, int x, int y, uint8_t r, uint8_t g, uint8_t b, uint8_t a);
 // A guardian picture of 1024 x 1024 texels in one tint, to paint on.
 void demo_guardian_picture_tint(std::vector<uint8_t>& picture, uint8_t r, uint8_t g, uint8_t b);
 // A w x h patch of a guardian picture at (x0, y0): an opaque rectangle darker
@@ -202,10 +208,6 @@ void demo_rosters_build(DemoRosterBuild& build);
 // Cells [x0, x1) x [y0, y1) of the room made solid, under the demo sheet's wall
 // tile (alpha-blended).
 void demo_roster_wall(MapRoomDesc& room, int x0, int y0, int x1, int y1);
-// A guardian's one-screen room on the model's screens: solid from y 440 down under
-// tile 51 and a wall at each side under tile 52 (mirrored on the right), tiles
-// of the guardian picture's sheet, alpha-blended.
-MapRoomDesc demo_guardian_floor_room(const MapRoomDesc& model);
 
 // The area pictures of graphics 4 before the writers paint: the tile sheet over
 // the first, graphics 1's second picture over the second, the blocks' frames and

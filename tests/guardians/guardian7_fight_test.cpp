@@ -1,0 +1,63 @@
+// Guardian 7's whole fight from hall room 7 of the demo world, on the stand-ins
+// of its later parts: the gate's strike, the light's flag waking the guardian,
+// blows on its core through three phases, the defeat, the banner, the fade and
+// the room's first exit.
+#include <gtest/gtest.h>
+
+#include "app/game.h"
+#include "core/game_flags.h"
+#include "core/task.h"
+#include "guardians/bossroom.h"
+#include "guardians/guardian7/guardian7.h"
+#include "guardians/guardians.h"
+#include "input/bindings.h"
+#include "support/demo/guardian7.h"
+#include "support/demo/rosters.h"
+#include "support/frame_stepper.h"
+#include "support/guardian7_blows.h"
+#include "support/guardian_fight.h"
+#include "support/scripted_input.h"
+#include "world/bossroom_state.h"
+#include "world/player_record.h"
+#include "world/world.h"
+
+namespace {
+
+constexpr int BLOW_EVERY = 6;
+constexpr int32_t BLOW_DAMAGE = 12;
+
+int fight_tasks()
+{
+    return tasks_made_by({guardian7_create, guardian7_tail_create, guardian7_arms_create, guardian7_light_create,
+                          guardian7_ring_create, guardian7_descent_create, guardian7_defeat_picture_create,
+                          guardian7_hand_shot_create, guardian7_scatter_shot_create});
+}
+
+using Guardian7FightTest = GuardianSetsFightTest<GUARDIAN7_SET_BODY, GUARDIAN7_SET_BACK_HAIR, demo_guardian7_set>;
+
+TEST_F(Guardian7FightTest, BlowsOnTheCoreFromHallRoomSevenWinTheFightAndLeaveByTheFirstExit)
+{
+    ASSERT_TRUE(enter_from_hall(7, 20 * WORLD_START_LIFE));
+    fight_striker_start(guardian7_core_blow, BLOW_DAMAGE, BLOW_EVERY);
+    bool made = false, woke = false, transformed = false, beaten = false;
+    int frames = 0;
+    for (; frames < 8000 && bossroom_slot == 7; frames++) {
+        input_script_keys({});
+        frame_step();
+        if (const Task* g = bossroom_guardian_ref().get()) {
+            made = made || g->create_fn == guardian7_create;
+            woke = woke || g->state >= GUARDIAN7_WAKING;
+            transformed = transformed || g->state == GUARDIAN7_TRANSFORM;
+            beaten = beaten || g->state == GUARDIAN7_DEFEAT;
+        }
+    }
+    ASSERT_TRUE(made);
+    EXPECT_TRUE(woke) << "the light's flag wakes it";
+    EXPECT_TRUE(transformed);
+    EXPECT_TRUE(beaten);
+    ASSERT_EQ(bossroom_slot, -1) << "left after " << frames << " frames";
+    EXPECT_EQ(game_flags[3001], 1);
+    expect_won_and_left(7, 3000, fight_tasks);
+}
+
+}  // namespace
