@@ -253,6 +253,21 @@ TEST_F(Guardian5BodyTest, TheBurnZoneDrainsThePlayerWhileInsideAndEndsTheFrameIt
     bench.step();
     EXPECT_EQ(a->ptrs[GUARDIAN5_ARENA_PTR_HAZARD], nullptr);
     EXPECT_FALSE(hazard->active);
+    // Below and beside the zone: no burn.
+    for (const float dx : {200.0f, 60.0f, 380.0f}) {
+        SCOPED_TRACE(dx);
+        bench.player_move(b->x + dx - 20.0f, b->y + 250.0f - 24.0f);
+        bench.step();
+        EXPECT_EQ(a->ptrs[GUARDIAN5_ARENA_PTR_HAZARD], nullptr);
+    }
+    // Turned with the hull: a point inside only once the zone has turned.
+    bench.player_move(b->x + 330.0f - 20.0f, b->y + 45.0f - 24.0f);
+    bench.step();
+    EXPECT_EQ(a->ptrs[GUARDIAN5_ARENA_PTR_HAZARD], nullptr);
+    anim_scale_rotate(static_cast<AnimInstance*>(b->ptrs[GUARDIAN5_PTR_FIRST]), 1.0f, 340.0f);
+    bench.step();
+    EXPECT_NE(a->ptrs[GUARDIAN5_ARENA_PTR_HAZARD], nullptr);
+    anim_scale_rotate(static_cast<AnimInstance*>(b->ptrs[GUARDIAN5_PTR_FIRST]), 1.0f, 20.0f);
 
     // No player to burn.
     bench.player_move(b->x + 200.0f - 20.0f, b->y + 150.0f - 24.0f);

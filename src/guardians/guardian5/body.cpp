@@ -456,7 +456,8 @@ bool in_burn_zone(Task* b, const Task* p)
         math_transform_point(&corner, &c[i]);
         c[i].z = 0.0f;
     }
-    return math_point_between(c[0], c[1], c[2], c[3], Vec3{p->x + 20.0f, p->y + 24.0f, 0.0f});
+    // Seen from two opposite corners: the corners' order is the call's own.
+    return math_point_between(c[0], c[1], c[3], c[2], Vec3{p->x + 20.0f, p->y + 24.0f, 0.0f});
 }
 
 void set_work_range(Task* b, int first, int last, int32_t value)
