@@ -76,6 +76,13 @@ Task* Guardian5Test::fight(std::vector<int32_t> params)
     EXPECT_TRUE(run_until([&] { return body(a)->state == GUARDIAN5_WAIT_RIDE; }, 1500));
     action(a)->state = 8;
     EXPECT_TRUE(run_until([&] { return body(a)->state == GUARDIAN5_CHOOSE; }, 3000));
+    // The ride took the stand-in's callbacks and gave it the player's own: a new
+    // stand-in registers the test's boxes again.
+    Task* old = bench.player_stand_in();
+    old->destroy_fn = nullptr;
+    task_kill(old);
+    EXPECT_NE(bench.player(40, 240), nullptr);
+    bench.player_stand_in()->life = 32;
     return a;
 }
 
