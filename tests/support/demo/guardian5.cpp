@@ -19,11 +19,13 @@ struct EffectCell {
     uint16_t id;
     int16_t x, w, h;
 };
-// Cells 75..82 and 96..98 of the first vehicle's set, in a row below the figure.
+// Cells 75..82 and 96..98 of the first vehicle's set, in a row below the figure,
+// and the cells the player's ride draws from the set: 55 its mount, 110 the hand
+// that pushes it off, 111 and 112 the rider's two flaps.
 constexpr EffectCell effect_cells[] = {
-    {75, 0, 24, 12},   {76, 32, 28, 14},  {77, 64, 120, 24}, {78, 192, 120, 24}, {79, 320, 44, 24},
-    {80, 368, 48, 26}, {81, 424, 24, 24}, {82, 456, 24, 24}, {96, 488, 38, 48},  {97, 528, 38, 52},
-    {98, 568, 38, 56},
+    {75, 0, 24, 12},    {76, 32, 28, 14},   {77, 64, 120, 24},  {78, 192, 120, 24}, {79, 320, 44, 24},
+    {80, 368, 48, 26},  {81, 424, 24, 24},  {82, 456, 24, 24},  {96, 488, 38, 48},  {97, 528, 38, 52},
+    {98, 568, 38, 56},  {55, 616, 56, 18},  {110, 680, 40, 40}, {111, 728, 40, 48}, {112, 776, 40, 48},
 };
 
 MddCellDesc figure_cell(int n)
@@ -180,7 +182,7 @@ MapRoomDesc scene_room(const MapRoomDesc& model, int n)
 MddFileDesc demo_guardian5_set(uint16_t id)
 {
     switch (id) {
-    case GUARDIAN5_SET_FIRST: return figure(35, 5, 99, first_part);
+    case GUARDIAN5_SET_FIRST: return figure(35, 5, 113, first_part);
     case GUARDIAN5_SET_SECOND: return figure(6, 4, FIGURE_CELLS, second_part);
     case GUARDIAN5_SET_RIDER: return figure(13, 6, FIGURE_CELLS, rider_part);
     case GUARDIAN5_SET_BITS: return figure(7, 1, FIGURE_CELLS, second_part);
@@ -209,6 +211,15 @@ void demo_guardian5_paint(std::vector<uint8_t>& px)
     paint(px, HEAD * CELL_STEP + 18, FIGURE_Y + 18, 24, 24, 230, 200, 170, true);
     paint(px, RAM_PLATE * CELL_STEP, FIGURE_Y + 10, CELL, 40, 110, 100, 90, true);
     for (const EffectCell& e : effect_cells) {
+        if (e.id == 55 || e.id >= 110) {
+            // The ride: a grey glider, a dark hand, the rider in the player's blue.
+            const bool rider = e.id >= 111;
+            paint(px, e.x, EFFECT_Y, e.w, e.h, uint8_t(rider ? 60 : 120), uint8_t(rider ? 90 : 120),
+                  uint8_t(rider ? 220 : 130), true);
+            if (rider)
+                paint(px, e.x + 12, EFFECT_Y + (e.id == 111 ? 4 : 8), 16, 14, 240, 200, 170, true);
+            continue;
+        }
         const bool flame = e.id == 77 || e.id == 78;
         const bool rider_flame = e.id >= 96;
         paint(px, e.x, EFFECT_Y, e.w, e.h, 255, uint8_t(flame ? 150 + (e.id - 77) * 60 : rider_flame ? 200 : 180),

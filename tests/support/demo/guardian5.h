@@ -1,5 +1,6 @@
 // Guardian 5's figures and arena for fixtures and the demo tree: the sets 246
-// "b05_ve_a" (the first vehicle with the jets', flames' and flashes' cells 75..82),
+// "b05_ve_a" (the first vehicle with the jets', flames' and flashes' cells 75..82
+// and the player's ride's cells 55 and 110..112),
 // 247 "b05_ve_b", 248 "b05_man" and 249 "b05_bit", and room 0 of its guardian
 // map, the flight area.
 #pragma once
