@@ -111,49 +111,54 @@ TEST_F(Guardian5FightTest, ASpentBodyFliesToTheMiddleLaneAndHovers)
     EXPECT_EQ(b->state, GUARDIAN5_CHOOSE) << "hovers until the next blow";
 }
 
-TEST_F(Guardian5FightTest, AClimbAtTheLowestLevelEndsByTheTiltAfter38Frames)
+TEST_F(Guardian5FightTest, AClimbOrDiveAtTheLowestLevelEndsByTheTiltAfter38Frames)
 {
     const struct {
-        int32_t level;
-        int frames;      // climbing in sub-steps 1 and 2 (0: the target comes first)
+        int32_t level, d2, state;
+        int frames;      // travelling in sub-steps 1 and 2 (0: the target comes first)
         int sixty_ones;  // sound 61 up to sub-step 3
-    } cases[] = {{0, 38, 1}, {3, 0, 3}};
+        float tilt;      // where the tilt stopped
+    } cases[] = {
+        {0, 1, GUARDIAN5_CLIMB, 38, 1, 340.0f},
+        {0, 3, GUARDIAN5_DIVE, 38, 1, 20.0f},
+        {3, 1, GUARDIAN5_CLIMB, 0, 3, 0.0f},
+        {3, 3, GUARDIAN5_DIVE, 0, 3, 0.0f},
+    };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.level);
+        SCOPED_TRACE(testing::Message() << "level " << c.level << " state " << c.state);
         std::vector<int32_t> p = gate();
         p[0] = c.level;
         Task* a = fight(p);
         Task* b = body(a);
         b->work[GUARDIAN5_WORK_LANE] = GUARDIAN5_LANE_MIDDLE;
-        b->ints[GUARDIAN5_INT_MEMORY] = 0;
-        bench.player_move(40.0f, b->y + 130.0f - 24.0f);
-        rng_state = uint32_t(seed_giving({9, 1}));  // the memory is not 7 but the roll changes lanes
-        b->ints[GUARDIAN5_INT_MEMORY] = 7;
+        b->ints[GUARDIAN5_INT_MEMORY] = 7;  // no ram: the roll changes lanes by d2
+        rng_state = uint32_t(seed_giving({9, c.d2}));
         bench.sounds.clear();
         bench.step();
-        ASSERT_EQ(b->state, GUARDIAN5_CLIMB);
-        // Frames the body climbs in sub-steps 1 and 2.
+        ASSERT_EQ(b->state, c.state);
+        const float dir = c.state == GUARDIAN5_CLIMB ? -1.0f : 1.0f;
         int frames = 0;
-        for (int f = 0; f < 200 && b->state == GUARDIAN5_CLIMB && b->work[GUARDIAN5_WORK_STEP] < 3; f++) {
+        for (int f = 0; f < 200 && b->state == c.state && b->work[GUARDIAN5_WORK_STEP] < 3; f++) {
             const int32_t step = b->work[GUARDIAN5_WORK_STEP];
             const float y = b->y;
             bench.step();
-            if ((step == 1 || step == 2) && b->y < y)
+            if ((step == 1 || step == 2) && (b->y - y) * dir > 0.0f)
                 frames++;
         }
         ASSERT_EQ(b->work[GUARDIAN5_WORK_STEP], 3);
-        const float height = b->y + 150.0f;
+        const float beyond = (b->y + 150.0f - b->floats[GUARDIAN5_FLOAT_TARGET]) * dir;
         if (c.frames > 0) {
             EXPECT_EQ(frames, c.frames);
-            EXPECT_FLOAT_EQ(b->floats[GUARDIAN5_FLOAT_TILT], 340.0f);
-            EXPECT_GT(height, b->floats[GUARDIAN5_FLOAT_TARGET]) << "the lane's height is not reached";
+            EXPECT_FLOAT_EQ(b->floats[GUARDIAN5_FLOAT_TILT], c.tilt);
+            EXPECT_LT(beyond, 0.0f) << "the lane's height is not reached";
         } else {
-            EXPECT_LT(height, b->floats[GUARDIAN5_FLOAT_TARGET]);
+            EXPECT_GT(beyond, 0.0f);
         }
         EXPECT_EQ(count_of(bench.sound_ids(), 61), c.sixty_ones) << "a target reached first is passed twice";
-        ASSERT_TRUE(run_until([&] { return b->state != GUARDIAN5_CLIMB; }, 300));
+        ASSERT_TRUE(run_until([&] { return b->state != c.state; }, 300));
         EXPECT_FLOAT_EQ(b->floats[GUARDIAN5_FLOAT_JET1_ANGLE], 0.0f);
         EXPECT_FLOAT_EQ(b->floats[GUARDIAN5_FLOAT_JET2_ANGLE], 90.0f);
+        EXPECT_FLOAT_EQ(b->floats[GUARDIAN5_FLOAT_TILT], 0.0f);
         a->update_fn = [](Task*) { return false; };
         bench.step();
     }

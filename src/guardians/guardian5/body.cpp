@@ -526,6 +526,11 @@ void guardian5_set_jet_parts(Task* b)
         p->angle = b->floats[GUARDIAN5_FLOAT_JET2_ANGLE];
 }
 
+float guardian5_jet_direction(float angle)
+{
+    return angle < 45.0f ? angle + 315.0f : angle - 45.0f;
+}
+
 void guardian5_jet(Task* b, int slot, bool on)
 {
     int32_t& w = b->work[slot];

@@ -201,18 +201,12 @@ void register_chains(Task* b, Origin o, int32_t v)
     }
 }
 
-// The jets' direction: the part's angle less 45, kept in 0..360.
-float jet_direction(float angle)
-{
-    return angle < 45.0f ? angle + 315.0f : angle - 45.0f;
-}
-
 void register_jet(Task* b, Origin o, int32_t v, int part, int intensity, int frame, bool flame)
 {
     if (b->work[intensity] <= JET_BOXES_ABOVE)
         return;
     const GuardianPartPose p = guardian_part_pose(guardian5_model(b, GUARDIAN5_PTR_FIRST), part);
-    const float a = jet_direction(p.angle) * DEG;
+    const float a = guardian5_jet_direction(p.angle) * DEG;
     const bool big = b->work[frame] >= 2;
     const float k = flame ? 35.0f : big ? 50.0f : 45.0f;
     const float px = o.x + p.x + k * std::cos(a), py = o.y + p.y + k * std::sin(a);

@@ -107,18 +107,13 @@ void rider_on_wreck(Task* b, Screen s, const uint8_t (&rgb)[3])
     gx_set_blend_preset(BLEND_ALPHA);
 }
 
-float jet_direction(float angle)
-{
-    return angle < 45.0f ? angle + 315.0f : angle - 45.0f;
-}
-
 void jet(Task* b, Screen s, int part, int intensity, int frame, bool flame)
 {
     const int32_t alpha = b->work[intensity];
     if (alpha <= 0)
         return;
     const GuardianPartPose p = part_of(b, GUARDIAN5_PTR_FIRST, part);
-    const float dir = jet_direction(p.angle);
+    const float dir = guardian5_jet_direction(p.angle);
     const float px = s.x + p.x + 35.0f * std::cos(dir * DEG), py = s.y + p.y + 35.0f * std::sin(dir * DEG);
     const int32_t f = b->work[frame];
     const uint8_t a = uint8_t(alpha > 255 ? 255 : alpha);

@@ -228,131 +228,91 @@ void lane_settled(Task* b, int32_t sequence)
     }
 }
 
-void climb(Task* b, float sy)
+// A climb and a dive mirror each other: the jet angle that leads the turn, the one
+// that trails it, which way the body moves and turns, and where the tilt stops.
+struct LaneMove {
+    int32_t sequence;
+    int lead, trail;        // float slots of the jet angles
+    float lead_target;      // sub-step 0 turns the lead jet here
+    float start_tilt;       // the tilt once it has
+    float trail_start;      // and the trailing jet's angle
+    float dir;              // -1 up (the tilt falls), +1 down (it rises)
+    float tilt_limit;       // sub-steps 1 and 2 end here at the latest
+    int push_jet, brake_jet;  // work slots of the jet that pushes, and of the one that brakes
+    float trail_travel;     // the trailing jet's angle while the body travels
+    bool trail_reset;       // the tilt limit puts the trailing jet back at its start
+    float lead_rest;        // sub-step 3 turns the lead jet back here
+    bool end_sound;
+};
+constexpr LaneMove climb_move = {CLIMB_SEQUENCE, GUARDIAN5_FLOAT_JET2_ANGLE, GUARDIAN5_FLOAT_JET1_ANGLE, 155.0f,
+                                 360.0f, 360.0f, -1.0f, CLIMB_TILT, GUARDIAN5_WORK_JET2, GUARDIAN5_WORK_JET1,
+                                 315.0f, true, 90.0f, true};
+constexpr LaneMove dive_move = {DIVE_SEQUENCE, GUARDIAN5_FLOAT_JET1_ANGLE, GUARDIAN5_FLOAT_JET2_ANGLE, 295.0f,
+                                0.0f, 90.0f, 1.0f, DIVE_TILT, GUARDIAN5_WORK_JET1, GUARDIAN5_WORK_JET2,
+                                135.0f, false, 360.0f, false};
+
+void change_lanes(Task* b, float sy, const LaneMove& m)
 {
-    step_rider(b, CLIMB_SEQUENCE);
+    step_rider(b, m.sequence);
     int32_t& step = b->work[GUARDIAN5_WORK_STEP];
     float& tilt = fl(b, GUARDIAN5_FLOAT_TILT);
     float& speed = fl(b, GUARDIAN5_FLOAT_SPEED);
-    float& a6 = fl(b, GUARDIAN5_FLOAT_JET1_ANGLE);
-    float& a7 = fl(b, GUARDIAN5_FLOAT_JET2_ANGLE);
+    float& lead = fl(b, m.lead);
+    float& trail = fl(b, m.trail);
     switch (step) {
     case 0:
-        a7 += (155.0f - a7) * EASE;
-        if (std::fabs(155.0f - a7) < 1.0f) {
-            a7 = 155.0f;
-            tilt = 360.0f;
-            a6 = 360.0f;
+        lead += (m.lead_target - lead) * EASE;
+        if (std::fabs(m.lead_target - lead) < 1.0f) {
+            lead = m.lead_target;
+            tilt = m.start_tilt;
+            trail = m.trail_start;
             step++;
             play61();
         }
         break;
     case 1:
     case 2:
-        guardian5_jet(b, GUARDIAN5_WORK_JET2, true);
-        tilt -= fl(b, GUARDIAN5_FLOAT_TILT_STEP);
-        if (tilt >= CLIMB_TILT) {
+        guardian5_jet(b, m.push_jet, true);
+        tilt += m.dir * fl(b, GUARDIAN5_FLOAT_TILT_STEP);
+        if ((tilt - m.tilt_limit) * m.dir <= 0.0f) {
             speed += (fl(b, GUARDIAN5_FLOAT_CLIMB) - speed) * EASE;
-            b->y -= speed;
-            a6 += (315.0f - a6) * EASE;
-            if (centre_height(b, sy) < fl(b, GUARDIAN5_FLOAT_TARGET)) {
-                a6 = 315.0f;
+            b->y += m.dir * speed;
+            trail += (m.trail_travel - trail) * EASE;
+            if ((centre_height(b, sy) - fl(b, GUARDIAN5_FLOAT_TARGET)) * m.dir > 0.0f) {
+                trail = m.trail_travel;
                 step++;
                 play61();
             }
         } else {
-            tilt = CLIMB_TILT;
+            tilt = m.tilt_limit;
             step++;
             speed = 0.0f;
-            a6 = 360.0f;
+            if (m.trail_reset)
+                trail = m.trail_start;
         }
         break;
-    case 3:
-        if (speed > COAST) {
+    case 3: {
+        const bool coasting = speed > COAST;
+        if (coasting) {
             speed -= speed * EASE;
-            b->y -= speed;
-            guardian5_jet(b, GUARDIAN5_WORK_JET1, true);
-            guardian5_jet(b, GUARDIAN5_WORK_JET2, false);
-        } else {
-            guardian5_jet(b, GUARDIAN5_WORK_JET1, false);
-            guardian5_jet(b, GUARDIAN5_WORK_JET2, false);
+            b->y += m.dir * speed;
         }
-        tilt += fl(b, GUARDIAN5_FLOAT_TILT_STEP);
-        if (tilt <= 360.0f) {
-            a7 += (90.0f - a7) * EASE;
+        guardian5_jet(b, m.brake_jet, coasting);
+        guardian5_jet(b, m.push_jet, false);
+        tilt -= m.dir * fl(b, GUARDIAN5_FLOAT_TILT_STEP);
+        if ((tilt - m.start_tilt) * -m.dir <= 0.0f) {
+            lead += (m.lead_rest - lead) * EASE;
         } else {
             step = 4;
             tilt = 0.0f;
             speed = 0.0f;
-            play61();
+            if (m.end_sound)
+                play61();
         }
-        break;
-    default:
-        lane_settled(b, CLIMB_SEQUENCE);
         break;
     }
-    guardian5_set_jet_parts(b);
-}
-
-void dive(Task* b, float sy)
-{
-    step_rider(b, DIVE_SEQUENCE);
-    int32_t& step = b->work[GUARDIAN5_WORK_STEP];
-    float& tilt = fl(b, GUARDIAN5_FLOAT_TILT);
-    float& speed = fl(b, GUARDIAN5_FLOAT_SPEED);
-    float& a6 = fl(b, GUARDIAN5_FLOAT_JET1_ANGLE);
-    float& a7 = fl(b, GUARDIAN5_FLOAT_JET2_ANGLE);
-    switch (step) {
-    case 0:
-        a6 += (295.0f - a6) * EASE;
-        if (std::fabs(295.0f - a6) < 1.0f) {
-            a6 = 295.0f;
-            tilt = 0.0f;
-            a7 = 90.0f;
-            step++;
-            play61();
-        }
-        break;
-    case 1:
-    case 2:
-        guardian5_jet(b, GUARDIAN5_WORK_JET1, true);
-        tilt += fl(b, GUARDIAN5_FLOAT_TILT_STEP);
-        if (tilt <= DIVE_TILT) {
-            speed += (fl(b, GUARDIAN5_FLOAT_CLIMB) - speed) * EASE;
-            b->y += speed;
-            a7 += (135.0f - a7) * EASE;
-            if (centre_height(b, sy) > fl(b, GUARDIAN5_FLOAT_TARGET)) {
-                a7 = 135.0f;
-                step++;
-                play61();
-            }
-        } else {
-            tilt = DIVE_TILT;
-            step++;
-            speed = 0.0f;
-        }
-        break;
-    case 3:
-        if (speed > COAST) {
-            speed -= speed * EASE;
-            b->y += speed;
-            guardian5_jet(b, GUARDIAN5_WORK_JET1, false);
-            guardian5_jet(b, GUARDIAN5_WORK_JET2, true);
-        } else {
-            guardian5_jet(b, GUARDIAN5_WORK_JET1, false);
-            guardian5_jet(b, GUARDIAN5_WORK_JET2, false);
-        }
-        tilt -= fl(b, GUARDIAN5_FLOAT_TILT_STEP);
-        if (tilt >= 0.0f) {
-            a6 += (360.0f - a6) * EASE;
-        } else {
-            step = 4;
-            tilt = 0.0f;
-            speed = 0.0f;
-        }
-        break;
     default:
-        lane_settled(b, DIVE_SEQUENCE);
+        lane_settled(b, m.sequence);
         break;
     }
     guardian5_set_jet_parts(b);
@@ -554,8 +514,8 @@ void guardian5_fight_state(Task* b, Task* arena, float sx, float sy)
 {
     switch (b->state) {
     case GUARDIAN5_CHOOSE: guardian5_choose(b, sy); break;
-    case GUARDIAN5_CLIMB: climb(b, sy); break;
-    case GUARDIAN5_DIVE: dive(b, sy); break;
+    case GUARDIAN5_CLIMB: change_lanes(b, sy, climb_move); break;
+    case GUARDIAN5_DIVE: change_lanes(b, sy, dive_move); break;
     case GUARDIAN5_DROP_BACK: drop_back(b, sx); break;
     case GUARDIAN5_MISSILES:
         if (b->work[GUARDIAN5_WORK_MODE] < GUARDIAN5_MODE_MISSILES)

@@ -130,23 +130,19 @@ MddFileDesc figure(int parts, int sequences, int cell_count, Place (*place)(int,
     return d;
 }
 
+// The picture's shapes through the demo's painter: shaded ovals, flat tiles, and
+// flames that fade toward their far end (the left).
 void paint(std::vector<uint8_t>& px, int x0, int y0, int w, int h, uint8_t r, uint8_t g, uint8_t b, bool oval,
            bool fade = false)
 {
-    for (int y = 0; y < h; y++)
-        for (int x = 0; x < w; x++) {
-            const float dx = (float(x) + 0.5f) / float(w) * 2.0f - 1.0f, dy = (float(y) + 0.5f) / float(h) * 2.0f - 1.0f;
-            const float d = dx * dx + dy * dy;
-            if (oval && d > 1.0f)
-                continue;
-            uint8_t* p = &px[(size_t(y0 + y) * DEMO_GUARDIAN_PICTURE_SIZE + size_t(x0 + x)) * 4];
-            const float shade = oval ? 1.0f - 0.45f * d : 1.0f - 0.3f * float(y) / float(h);
-            p[0] = uint8_t(float(r) * shade);
-            p[1] = uint8_t(float(g) * shade);
-            p[2] = uint8_t(float(b) * shade);
-            // Flames fade toward their far end (the left).
-            p[3] = fade ? uint8_t(255.0f * float(x + 1) / float(w)) : 255;
-        }
+    const DemoPainter p{&px, DEMO_GUARDIAN_PICTURE_SIZE, 0, 0, DEMO_GUARDIAN_PICTURE_SIZE, DEMO_GUARDIAN_PICTURE_SIZE};
+    if (oval)
+        p.blob(x0, y0, w, h, r, g, b);
+    else if (!fade)
+        p.rect(x0, y0, w, h, r, g, b);
+    else
+        for (int x = 0; x < w; x++)
+            p.rect(x0 + x, y0, 1, h, r, g, b, uint8_t(255 * (x + 1) / w));
 }
 
 MapRoomDesc scene_room(const MapRoomDesc& model, int n)
