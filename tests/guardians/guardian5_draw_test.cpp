@@ -1,6 +1,7 @@
 // Guardian 5's drawing on the recording device: the silhouettes far off, the
 // opening's flames, the hit flash, the launch flashes and jets, and the finale's
 // darkened vehicles.
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -150,6 +151,32 @@ TEST_F(Guardian5DrawTest, InTheFinaleTheVehiclesDarkenByTheirGlow)
     ASSERT_EQ(d.size(), 2u) << "the thrown rider draws the rider";
     for (const BenchDraw& x : d)
         EXPECT_EQ(x.stage, 4);
+}
+
+TEST_F(Guardian5DrawTest, TheThrownRiderDrawsTheRiderAndTwoTurnedJetFlames)
+{
+    Task* a = fight();
+    Task* b = body(a);
+    quiet_the_ride();
+    b->life = 1;
+    b->work[GUARDIAN5_WORK_PHASE] = 2;
+    static_cast<Task*>(b->ptrs[4])->damage = 3;
+    guardian5_hit(b);
+    ASSERT_TRUE(run_until([&] { return !bench.made_by(guardian5_rider_create).empty(); }, 1500));
+    bench.step();
+    const std::vector<BenchDraw> d = body_draws();
+    // The body (first vehicle, second vehicle), then the rider's parts and its flames.
+    auto rider = std::find_if(d.begin(), d.end(), [](const BenchDraw& x) { return x.quad_count() == 13; });
+    ASSERT_NE(rider, d.end());
+    EXPECT_EQ(rider->blend, 2);
+    ASSERT_GE(d.end() - rider, 3);
+    for (int i = 1; i <= 2; i++) {
+        const BenchDraw& flame = *(rider + i);
+        EXPECT_EQ(flame.blend, 4);
+        EXPECT_EQ(flame.quad_count(), 1u);
+        EXPECT_EQ(flame.vertices[0].colour & 0xFFFFFFu, 0u) << "no colour added to the flames";
+        EXPECT_NE(flame.vertices[0].y, flame.vertices[1].y) << "turned by 30 degrees";
+    }
 }
 
 }  // namespace

@@ -252,6 +252,20 @@ void guardian5_spawn_smoke(Task* body, int32_t kind, int32_t puffs, float dx, fl
 // ---- finale (finale.cpp) ----
 // States 11..16; false ends the body.
 bool guardian5_finale_state(Task* body, Task* arena, float sx, float sy);
+// The model's next key and its tween at the speed.
+void guardian5_step_key(AnimInstance* model, float speed);
+// The thrown rider (on the body's list, the body as pointer argument): it moves
+// and draws the body's rider model.
+void guardian5_rider_create(Task* task);
+bool guardian5_rider_update(Task* task);
+bool guardian5_rider_hit(Task* task);
+void guardian5_rider_post_update(Task* task);
+void guardian5_rider_draw(Task* task);
+// The blast's flash (the thrown rider as pointer argument) and the glow draw it
+// shares with the muzzle flash.
+void guardian5_blast_flash_create(Task* task);
+bool guardian5_blast_flash_update(Task* task);
+void guardian5_glow_draw(Task* task);
 
 // ---- drawing (draw.cpp) ----
 void guardian5_draw(Task* body);
