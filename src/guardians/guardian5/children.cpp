@@ -3,7 +3,6 @@
 #include "guardians/guardian5/guardian5.h"
 
 #include "core/task.h"
-#include "core/task_ref.h"
 #include "world/objects.h"
 
 namespace {
@@ -25,11 +24,6 @@ void make_nothing(Task* t)
     t->life = 1;
 }
 
-enum : int {
-    BEAM_PTR_BODY = 0,
-    BEAM_WORK_BODY_SERIAL = 1,
-};
-
 }  // namespace
 
 // PENDING: the missile (one random heading in the fan from the launcher, held at
@@ -44,29 +38,6 @@ void guardian5_missile_create(Task* task)
 void guardian5_bomb_create(Task* task)
 {
     make_nothing(task);
-}
-
-// PENDING: the charge glow (sparks drawn into the muzzle with their boxes) and its
-// muzzle flash. Until then it makes nothing.
-void guardian5_charge_create(Task* task)
-{
-    make_nothing(task);
-}
-
-// PENDING: the beam emitter's segments, boxes and drawing. Until then it only holds
-// the body's serial and ends when the body sets its state or is gone.
-void guardian5_beam_create(Task* task)
-{
-    make_nothing(task);
-    Task* body = static_cast<Task*>(task->ptrs[BEAM_PTR_BODY]);
-    task->work[BEAM_WORK_BODY_SERIAL] = body ? int32_t(body->serial) : 0;
-    task->state = 0;
-    task->update_fn = guardian5_beam_update;
-}
-
-bool guardian5_beam_update(Task* task)
-{
-    return task->state == 0 && TaskRef(task->ptrs[BEAM_PTR_BODY], task->work[BEAM_WORK_BODY_SERIAL]).alive();
 }
 
 // PENDING: the drone (glides and dashes by its pattern table, fires its laser at a

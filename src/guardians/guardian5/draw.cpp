@@ -36,31 +36,6 @@ struct Screen {
     float x, y;
 };
 
-// One cell of the first vehicle's set as a quad of w x h at (x, y) (a w of 0 keeps
-// the cell's size); turned by `angle` about (px, py) when `turned`.
-void cell_quad(Task* b, int cell, float x, float y, float w, float h, uint8_t alpha, uint16_t orient = 0,
-               bool turned = false, float angle = 0.0f, float px = 0.0f, float py = 0.0f)
-{
-    const AnimSet* set = anim_set_by_id(GUARDIAN5_SET_FIRST);
-    if (!set || cell < 0 || cell >= set->cell_count || b->sprite.valid == 0)
-        return;
-    const AnimCell* c = &set->cells[cell];
-    sprite_set_uv_rect(&b->sprite, c->x, c->y, c->width, c->height);
-    if (w > 0.0f) {
-        b->sprite.width = w;
-        b->sprite.height = h;
-    }
-    sprite_bind_texture(&b->sprite);
-    gx_begin(GX_QUADS, 4);
-    if (turned) {
-        math_set_rotation_about(angle, px, py);
-        anim_draw_quad_snapped_rotated(&b->sprite, x, y, b->z, alpha, orient);
-    } else {
-        anim_draw_quad_snapped(&b->sprite, x, y, b->z, alpha, orient);
-    }
-    gx_end();
-}
-
 GuardianPartPose part_of(const Task* b, int ptr, int id)
 {
     return guardian_part_pose(guardian5_model(b, ptr), id);
@@ -73,8 +48,8 @@ void opening_flames(Task* b, Screen s)
     const uint8_t alpha = uint8_t(b->work[GUARDIAN5_WORK_FLAME_ALPHA] < 0 ? 0 : b->work[GUARDIAN5_WORK_FLAME_ALPHA]);
     const GuardianPartPose upper = part_of(b, GUARDIAN5_PTR_FIRST, GUARDIAN5_PART_FLAME_UPPER);
     const GuardianPartPose lower = part_of(b, GUARDIAN5_PTR_FIRST, GUARDIAN5_PART_FLAME_LOWER);
-    cell_quad(b, cell, s.x + upper.x + FLAME_X, s.y + upper.y - 13.0f, FLAME_W, FLAME_H, alpha);
-    cell_quad(b, cell, s.x + lower.x + FLAME_X, s.y + lower.y - 23.0f, FLAME_W, FLAME_H, alpha);
+    guardian5_cell_quad(b, cell, s.x + upper.x + FLAME_X, s.y + upper.y - 13.0f, FLAME_W, FLAME_H, alpha);
+    guardian5_cell_quad(b, cell, s.x + lower.x + FLAME_X, s.y + lower.y - 23.0f, FLAME_W, FLAME_H, alpha);
 }
 
 // A rider flame: `k` px from the part along its angle turned by `turn` (kept in
@@ -88,7 +63,7 @@ void rider_flame(Task* b, Screen s, int part, float k, float turn, const int (&c
     else if (a >= 360.0f)
         a -= 360.0f;
     const float fx = s.x + p.x + k * std::cos(a * DEG), fy = s.y + p.y + k * std::sin(a * DEG);
-    cell_quad(b, cells[b->anim_seq < 3 ? b->anim_seq : 3], fx - 19.0f, fy - 42.0f, 0.0f, 0.0f, 255);
+    guardian5_cell_quad(b, cells[b->anim_seq < 3 ? b->anim_seq : 3], fx - 19.0f, fy - 42.0f, 0.0f, 0.0f, 255);
 }
 
 void rider_on_wreck(Task* b, Screen s, const uint8_t (&rgb)[3])
@@ -123,14 +98,14 @@ void jet(Task* b, Screen s, int part, int intensity, int frame, bool flame)
         if (!set || cell >= set->cell_count)
             return;
         const AnimCell* c = &set->cells[cell];
-        cell_quad(b, cell, px - 18.0f, py - 6.0f, (c->width - 0.4f) * 1.5f, c->height - 0.4f, a, 0, true, dir, px, py);
+        guardian5_cell_quad(b, cell, px - 18.0f, py - 6.0f, (c->width - 0.4f) * 1.5f, c->height - 0.4f, a, 0, true, dir, px, py);
         return;
     }
     static constexpr int cells[4] = {GUARDIAN5_CELL_JET_FIRST, GUARDIAN5_CELL_JET_SECOND, GUARDIAN5_CELL_JET_THIRD,
                                      GUARDIAN5_CELL_JET_FOURTH};
     const int i = f < 0 ? 0 : f > 3 ? 3 : f;
     const bool big = i >= 2;
-    cell_quad(b, cells[i], px + (big ? -22.0f : -12.0f), py + (big ? -12.0f : -6.0f), 0.0f, 0.0f, a, 0, true, dir,
+    guardian5_cell_quad(b, cells[i], px + (big ? -22.0f : -12.0f), py + (big ? -12.0f : -6.0f), 0.0f, 0.0f, a, 0, true, dir,
               px, py);
 }
 
@@ -149,7 +124,7 @@ void flashes_and_jets(Task* b, Screen s)
             continue;
         const AnimCell* c = &set->cells[GUARDIAN5_CELL_LAUNCH];
         const GuardianPartPose p = part_of(b, GUARDIAN5_PTR_FIRST, GUARDIAN5_PART_LAUNCHER_FIRST + i);
-        cell_quad(b, GUARDIAN5_CELL_LAUNCH, s.x + p.x - c->width / 2.0f, s.y + p.y - c->height / 2.0f, 0.0f, 0.0f,
+        guardian5_cell_quad(b, GUARDIAN5_CELL_LAUNCH, s.x + p.x - c->width / 2.0f, s.y + p.y - c->height / 2.0f, 0.0f, 0.0f,
                   uint8_t(flash > 255 ? 255 : flash));
     }
     jet(b, s, GUARDIAN5_PART_JET1, GUARDIAN5_WORK_JET1, GUARDIAN5_WORK_JET1_FRAME, false);
@@ -157,6 +132,31 @@ void flashes_and_jets(Task* b, Screen s)
 }
 
 }  // namespace
+
+// One cell of the first vehicle's set as a quad of w x h at (x, y) (a w of 0 keeps
+// the cell's size); turned by `angle` about (px, py) when `turned`.
+void guardian5_cell_quad(Task* b, int cell, float x, float y, float w, float h, uint8_t alpha, uint16_t orient,
+                         bool turned, float angle, float px, float py)
+{
+    const AnimSet* set = anim_set_by_id(GUARDIAN5_SET_FIRST);
+    if (!set || cell < 0 || cell >= set->cell_count || b->sprite.valid == 0)
+        return;
+    const AnimCell* c = &set->cells[cell];
+    sprite_set_uv_rect(&b->sprite, c->x, c->y, c->width, c->height);
+    if (w > 0.0f) {
+        b->sprite.width = w;
+        b->sprite.height = h;
+    }
+    sprite_bind_texture(&b->sprite);
+    gx_begin(GX_QUADS, 4);
+    if (turned) {
+        math_set_rotation_about(angle, px, py);
+        anim_draw_quad_snapped_rotated(&b->sprite, x, y, b->z, alpha, orient);
+    } else {
+        anim_draw_quad_snapped(&b->sprite, x, y, b->z, alpha, orient);
+    }
+    gx_end();
+}
 
 void guardian5_draw(Task* b)
 {

@@ -28,6 +28,7 @@
 #include <cstdint>
 
 struct AnimInstance;
+struct SubSlot;
 struct Task;
 
 enum : uint16_t {
@@ -269,13 +270,39 @@ void guardian5_glow_draw(Task* task);
 
 // ---- drawing (draw.cpp) ----
 void guardian5_draw(Task* body);
+// One cell of the first vehicle's set through the task's sprite as a quad of
+// w x h at the screen point (x, y) (a w of 0 keeps the cell's size), turned by
+// `angle` about (px, py) when `turned`.
+void guardian5_cell_quad(Task* task, int cell, float x, float y, float w, float h, uint8_t alpha,
+                         uint16_t orient = 0, bool turned = false, float angle = 0.0f, float px = 0.0f,
+                         float py = 0.0f);
+
+// ---- charge and beam (beam.cpp) ----
+// The charge glow (on the body's list; the body as pointer argument, the ints
+// charge time and spark damage), its six sparks and its muzzle flash.
+void guardian5_charge_create(Task* task);
+bool guardian5_charge_update(Task* task);
+void guardian5_charge_post_update(Task* task);
+void guardian5_charge_draw(Task* task);
+void guardian5_spark_init(SubSlot* spark);
+bool guardian5_spark_update(SubSlot* spark);
+void guardian5_muzzle_flash_create(Task* task);
+bool guardian5_muzzle_flash_update(Task* task);
+// The beam emitter (list 13; the body as pointer argument, the ints firing
+// period less 1 and damage) and its segments (on the list before it).
+void guardian5_beam_create(Task* task);
+bool guardian5_beam_update(Task* task);
+void guardian5_beam_post_update(Task* task);
+void guardian5_beam_draw(Task* task);
+void guardian5_beam_segment_create(Task* task);
+bool guardian5_beam_segment_update(Task* task);
+void guardian5_beam_segment_post_update(Task* task);
+void guardian5_beam_segment_draw(Task* task);
 
 // ---- the children (children.cpp) ----
 void guardian5_missile_create(Task* task);
 void guardian5_bomb_create(Task* task);
-void guardian5_charge_create(Task* task);
-void guardian5_beam_create(Task* task);
-bool guardian5_beam_update(Task* task);
+
 void guardian5_drone_create(Task* task);
 void guardian5_obstacle_create(Task* task);
 void guardian5_debris_create(Task* task);
