@@ -180,6 +180,8 @@ TEST_F(Guardian5BodyTest, TheBombStreamClassesByHeight)
         b->work[GUARDIAN5_WORK_MODE] = GUARDIAN5_MODE_BOMBS;
         b->work[GUARDIAN5_WORK_TIMER] = 0;
         // The frame work run alone: the bombs (on the body's own list) stay to be read.
+        for (Task* t : bench.made_by(guardian5_bomb_create))
+            task_kill(t);
         std::set<Task*> seen;
         std::vector<Task*> bombs;
         for (int f = 1; f <= 50; f++) {

@@ -33,13 +33,6 @@ void guardian5_missile_create(Task* task)
     make_nothing(task);
 }
 
-// PENDING: the bomb of three classes by speed, bursting on the area's edges or on
-// an obstacle, with its blast box. Until then it makes nothing.
-void guardian5_bomb_create(Task* task)
-{
-    make_nothing(task);
-}
-
 // PENDING: the drone (glides and dashes by its pattern table, fires its laser at a
 // player within 30 degrees, one blow kills it). Until then it makes nothing.
 void guardian5_drone_create(Task* task)

@@ -299,9 +299,20 @@ bool guardian5_beam_segment_update(Task* task);
 void guardian5_beam_segment_post_update(Task* task);
 void guardian5_beam_segment_draw(Task* task);
 
+// ---- bombs (bombs.cpp) ----
+// On the body's list at a bay position; the arena as pointer argument, the ints
+// speed class, speed level, damage in flight and of the blast, the float launch
+// angle.
+void guardian5_bomb_create(Task* task);
+bool guardian5_bomb_update(Task* task);
+// The after-hit the bombs share with the mortar shot.
+bool guardian5_bomb_hit(Task* task);
+void guardian5_bomb_post_update(Task* task);
+void guardian5_bomb_queue_draw(Task* task);
+void guardian5_bomb_draw(Task* task);
+
 // ---- the children (children.cpp) ----
 void guardian5_missile_create(Task* task);
-void guardian5_bomb_create(Task* task);
 
 void guardian5_drone_create(Task* task);
 void guardian5_obstacle_create(Task* task);
