@@ -311,6 +311,15 @@ void guardian5_bomb_post_update(Task* task);
 void guardian5_bomb_queue_draw(Task* task);
 void guardian5_bomb_draw(Task* task);
 
+// ---- mortar shot (shot.cpp) ----
+// Fired by the final guardian and the placed emitter: the spawn position, one
+// pointer argument (unread) and the ints look (0 the guardian picture, any other
+// the area picture), gravity level, damage in flight and of the burst.
+void guardian5_shot_create(Task* task);
+bool guardian5_shot_update(Task* task);
+void guardian5_shot_post_update(Task* task);
+void guardian5_shot_draw(Task* task);
+
 // ---- the children (children.cpp) ----
 void guardian5_missile_create(Task* task);
 
