@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -138,9 +139,13 @@ TEST_F(Guardian5BodyTest, ASalvoFiresSixtyMissilesInOneHundredTwentyFramesCyclin
     b->floats[GUARDIAN5_FLOAT_TILT] = b->floats[GUARDIAN5_FLOAT_TILT_APPLIED] = 0.0f;
     guardian5_pose_missiles(b);
     int fired = 0;
+    std::set<std::pair<Task*, uint32_t>> seen;
     for (int f = 1; f <= 121; f++) {
         bench.step();
-        const std::vector<Task*> made = bench.made_by(guardian5_missile_create);
+        std::vector<Task*> made;
+        for (Task* t : bench.made_by(guardian5_missile_create))
+            if (seen.insert({t, t->serial}).second)
+                made.push_back(t);
         if (f <= 120 && f % 2 == 1) {
             ASSERT_EQ(made.size(), 1u) << f;
             const int i = (f % 12) / 2;

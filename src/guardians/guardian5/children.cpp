@@ -26,13 +26,6 @@ void make_nothing(Task* t)
 
 }  // namespace
 
-// PENDING: the missile (one random heading in the fan from the launcher, held at
-// the flight area's edges, a blockable 3 x 3 box). Until then it makes nothing.
-void guardian5_missile_create(Task* task)
-{
-    make_nothing(task);
-}
-
 // PENDING: the drone (glides and dashes by its pattern table, fires its laser at a
 // player within 30 degrees, one blow kills it). Until then it makes nothing.
 void guardian5_drone_create(Task* task)

@@ -320,8 +320,14 @@ bool guardian5_shot_update(Task* task);
 void guardian5_shot_post_update(Task* task);
 void guardian5_shot_draw(Task* task);
 
-// ---- the children (children.cpp) ----
+// ---- missiles (missiles.cpp) ----
+// On list 10 at a launcher; the float body tilt, the ints speed level and damage.
 void guardian5_missile_create(Task* task);
+bool guardian5_missile_update(Task* task);
+void guardian5_missile_post_update(Task* task);
+void guardian5_missile_draw(Task* task);
+
+// ---- the children (children.cpp) ----
 
 void guardian5_drone_create(Task* task);
 void guardian5_obstacle_create(Task* task);
