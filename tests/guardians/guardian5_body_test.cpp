@@ -113,13 +113,16 @@ TEST_F(Guardian5BodyTest, TheOpeningFliesInBrakesDriftsBackAndTakesItsPlace)
     // The unfolding: debris at the end of key 3 (sound 16; the debris run in the
     // body's own pass), drones at the end of key 5, the fight at the end of key 6.
     bench.sounds.clear();
-    bool drones = false;
+    int drones = 0;
+    std::set<std::pair<Task*, uint32_t>> seen;
     ASSERT_TRUE(run_until([&] {
         for (Task* d : bench.made_by(guardian5_drone_create)) {
-            drones = true;
+            if (!seen.insert({d, d->serial}).second)
+                continue;
+            drones++;
             EXPECT_EQ(d->list, 12);
             EXPECT_EQ(d->ints[0], 15);
-            EXPECT_EQ(d->ptrs[1], b);
+            EXPECT_EQ(d->ptrs[3], b);
             EXPECT_FLOAT_EQ(d->x, b->x + 86.0f);
         }
         return b->state == GUARDIAN5_CHOOSE;
@@ -127,7 +130,7 @@ TEST_F(Guardian5BodyTest, TheOpeningFliesInBrakesDriftsBackAndTakesItsPlace)
     const std::vector<int> ids = bench.sound_ids();
     EXPECT_NE(std::find(ids.begin(), ids.end(), 16), ids.end());
     EXPECT_LT(std::find(ids.begin(), ids.end(), 16), std::find(ids.begin(), ids.end(), 78));
-    EXPECT_TRUE(drones);
+    EXPECT_EQ(drones, 2);
     EXPECT_EQ(model(b, GUARDIAN5_PTR_FIRST)->sequence, 1);
 }
 

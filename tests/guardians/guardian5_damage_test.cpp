@@ -82,14 +82,18 @@ TEST_F(Guardian5DamageTest, PhasesBringSmokeAndDronesAndHoldTheLastPoint)
     EXPECT_EQ(smoke[0]->ints[1], 3);
     EXPECT_FLOAT_EQ(smoke[0]->floats[0], 2.0f);
     EXPECT_FLOAT_EQ(smoke[0]->floats[1], 270.0f);
-    std::vector<Task*> drones = bench.made_by(guardian5_drone_create);
+    // The two of the unfolding fly already; the new two wait at x 700.
+    std::vector<Task*> drones;
+    for (Task* d : bench.made_by(guardian5_drone_create))
+        if (d->state == 0 && d->x == 700.0f)
+            drones.push_back(d);
     ASSERT_EQ(drones.size(), 2u);
     std::sort(drones.begin(), drones.end(), [](const Task* l, const Task* r) { return l->y < r->y; });
     EXPECT_FLOAT_EQ(drones[0]->x, 700.0f);
     EXPECT_FLOAT_EQ(drones[0]->y, 140.0f);
     EXPECT_FLOAT_EQ(drones[1]->y, 340.0f);
     EXPECT_EQ(drones[0]->ptrs[0], a);
-    EXPECT_EQ(drones[0]->ptrs[1], b);
+    EXPECT_EQ(drones[0]->ptrs[3], b);
     ASSERT_GE(bench.sounds.size(), 2u);
     EXPECT_EQ(bench.sounds[1].id, 85);
     EXPECT_FLOAT_EQ(bench.sounds[1].pitch, 50.0f);

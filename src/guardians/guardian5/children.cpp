@@ -26,13 +26,6 @@ void make_nothing(Task* t)
 
 }  // namespace
 
-// PENDING: the drone (glides and dashes by its pattern table, fires its laser at a
-// player within 30 degrees, one blow kills it). Until then it makes nothing.
-void guardian5_drone_create(Task* task)
-{
-    make_nothing(task);
-}
-
 // PENDING: the obstacle of the walls (its variant, knocks, breaking on the floor
 // line). Until then it makes nothing.
 void guardian5_obstacle_create(Task* task)

@@ -327,9 +327,21 @@ bool guardian5_missile_update(Task* task);
 void guardian5_missile_post_update(Task* task);
 void guardian5_missile_draw(Task* task);
 
-// ---- the children (children.cpp) ----
-
+// ---- drones (drones.cpp) ----
+// On list 12; the arena and the body as pointer arguments, the int contact damage.
 void guardian5_drone_create(Task* task);
+bool guardian5_bit_update(Task* task);
+bool guardian5_bit_hit(Task* task);
+void guardian5_bit_post_update(Task* task);
+void guardian5_bit_draw(Task* task);
+// The laser (on the list after the drone's): the int damage, the float direction,
+// the drone as pointer argument.
+void guardian5_bit_laser_create(Task* task);
+bool guardian5_bit_laser_update(Task* task);
+void guardian5_bit_laser_post_update(Task* task);
+void guardian5_bit_laser_draw(Task* task);
+
+// ---- the children (children.cpp) ----
 void guardian5_obstacle_create(Task* task);
 void guardian5_debris_create(Task* task);
 void guardian5_burst_create(Task* task);

@@ -105,6 +105,17 @@ Place rider_part(int id, int seq, int key)
     }
 }
 
+// A drone about its draw point (35, 27): its hull (part 0) and its muzzle (6)
+// ahead of it to the left.
+Place bit_part(int id, int, int key)
+{
+    switch (id) {
+    case 0: return {35, 27, NOZZLE, 0};
+    case 6: return {int16_t(12 - key % 2), 27, LAUNCHER, 0};
+    default: return {int16_t(35 + (id % 3 - 1) * 8), int16_t(27 + (id % 2 ? -8 : 8)), LAUNCHER, 0};
+    }
+}
+
 MddFileDesc figure(int parts, int sequences, int cell_count, Place (*place)(int, int, int))
 {
     MddFileDesc d;
@@ -181,7 +192,7 @@ MddFileDesc demo_guardian5_set(uint16_t id)
     case GUARDIAN5_SET_FIRST: return figure(35, 5, 113, first_part);
     case GUARDIAN5_SET_SECOND: return figure(6, 4, FIGURE_CELLS, second_part);
     case GUARDIAN5_SET_RIDER: return figure(13, 6, FIGURE_CELLS, rider_part);
-    case GUARDIAN5_SET_BITS: return figure(7, 1, FIGURE_CELLS, second_part);
+    case GUARDIAN5_SET_BITS: return figure(7, 1, FIGURE_CELLS, bit_part);
     default: return {};
     }
 }
