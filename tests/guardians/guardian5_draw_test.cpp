@@ -17,12 +17,12 @@ namespace {
 struct Guardian5DrawTest : Guardian5Test {
     Guardian5DrawTest() { device = true; }
 
-    // The ride's figure and its mount, and the drones, draw on the guardian
+    // The ride's figure and its mount, the drones, debris and obstacles draw on the guardian
     // picture too: they are kept out of the frame.
     static void quiet_the_ride()
     {
         for (TaskFn creator : {player_action_create, player_action_mount_create, player_action_pusher_create,
-                               guardian5_drone_create})
+                               guardian5_drone_create, guardian5_debris_create, guardian5_obstacle_create})
             for (Task* t : ObjectBench::made_by(creator))
                 t->draw_fn = nullptr;
     }

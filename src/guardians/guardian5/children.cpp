@@ -26,20 +26,6 @@ void make_nothing(Task* t)
 
 }  // namespace
 
-// PENDING: the obstacle of the walls (its variant, knocks, breaking on the floor
-// line). Until then it makes nothing.
-void guardian5_obstacle_create(Task* task)
-{
-    make_nothing(task);
-}
-
-// PENDING: the debris thrown off at the unfolding (bounces, rolls, hurts). Until
-// then it makes nothing.
-void guardian5_debris_create(Task* task)
-{
-    make_nothing(task);
-}
-
 // PENDING: the burst sprite (24 frames). Until then it makes nothing.
 void guardian5_burst_create(Task* task)
 {

@@ -341,8 +341,22 @@ bool guardian5_bit_laser_update(Task* task);
 void guardian5_bit_laser_post_update(Task* task);
 void guardian5_bit_laser_draw(Task* task);
 
-// ---- the children (children.cpp) ----
+// ---- obstacles and debris (obstacles.cpp) ----
+// On list 6; the arena as pointer argument, the ints index in the wall and
+// contact damage.
 void guardian5_obstacle_create(Task* task);
+bool guardian5_obstacle_update(Task* task);
+bool guardian5_obstacle_hit(Task* task);
+void guardian5_obstacle_queue_draw(Task* task);
+void guardian5_obstacle_post_update(Task* task);
+void guardian5_obstacle_draw(Task* task);
+// On the body's list at a flame anchor; the arena as pointer argument, the ints
+// piece (0 or 1) and the body's depth.
 void guardian5_debris_create(Task* task);
+bool guardian5_debris_update(Task* task);
+void guardian5_debris_post_update(Task* task);
+void guardian5_debris_draw(Task* task);
+
+// ---- the children (children.cpp) ----
 void guardian5_burst_create(Task* task);
 void guardian5_smoke_create(Task* task);
