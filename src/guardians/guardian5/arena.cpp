@@ -366,9 +366,7 @@ void guardian5_arena_create(Task* t)
     t->post_update_fn = nullptr;
     t->queue_draw_fn = nullptr;
     t->draw_fn = nullptr;
-    t->sprite.valid = 0;
-    sprite_set_colours(&t->sprite, 0, 0, 0, 255);
-    sprite_init_on_field_texture(&t->sprite);
+    guardian5_init_sprite(t);
     t->orient = 0;
     t->anim_seq = 0;
     t->life = 1;

@@ -113,13 +113,6 @@ Task* body_of(const Task* t, int ptr, int serial)
     return TaskRef(t->ptrs[ptr], t->work[serial]).get();
 }
 
-void init_sprite(Task* t)
-{
-    t->sprite.valid = 0;
-    sprite_set_colours(&t->sprite, 0, 0, 0, 255);
-    sprite_init_on_field_texture(&t->sprite);
-}
-
 // The muzzle point about the body: part 16 and `out` px along its angle turned back.
 void muzzle(const Task* body, float out, float& x, float& y)
 {
@@ -223,7 +216,7 @@ void guardian5_charge_create(Task* c)
     c->depth = body ? body->depth : object_depth_base;
     c->z = float(int16_t(c->depth));
     c->layer = (body ? body->layer : 0) + 1;
-    init_sprite(c);
+    guardian5_init_sprite(c);
     c->floats[CHARGE_FLOAT_SCALE] = 0.8f;
     c->floats[CHARGE_FLOAT_MUZZLE_X] = AIM_X;
     c->floats[CHARGE_FLOAT_MUZZLE_Y] = AIM_Y;
@@ -475,7 +468,7 @@ void guardian5_beam_create(Task* e)
     e->life = 0;
     e->state = 0;
     e->pause_mask = TASK_PAUSE_TRANSITION;
-    init_sprite(e);
+    guardian5_init_sprite(e);
     e->update_fn = guardian5_beam_update;
     e->post_update_fn = guardian5_beam_post_update;
     e->queue_draw_fn = drawq_enqueue_layered;
@@ -551,7 +544,7 @@ void guardian5_beam_segment_create(Task* g)
     g->state = 0;
     g->work[BEAM_WORK_FRAMES] = 0;
     g->pause_mask = TASK_PAUSE_TRANSITION;
-    init_sprite(g);
+    guardian5_init_sprite(g);
     g->update_fn = guardian5_beam_segment_update;
     g->post_update_fn = guardian5_beam_segment_post_update;
     g->queue_draw_fn = drawq_enqueue_layered;

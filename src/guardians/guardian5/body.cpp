@@ -526,6 +526,24 @@ void guardian5_set_jet_parts(Task* b)
         p->angle = b->floats[GUARDIAN5_FLOAT_JET2_ANGLE];
 }
 
+void guardian5_init_sprite(Task* t)
+{
+    // Without the guardian picture the record draws nothing, whatever its last
+    // owner left in it.
+    t->sprite.valid = 0;
+    sprite_set_colours(&t->sprite, 0, 0, 0, 255);
+    sprite_init_on_field_texture(&t->sprite);
+}
+
+int32_t guardian5_heading(float vx, float vy)
+{
+    float a = std::atan2(vy, vx) * 180.0f / 3.14159265358979f;
+    if (a < 0.0f)
+        a += 360.0f;
+    const int32_t d = int32_t(a);
+    return d < 90 ? d + 270 : d - 90;
+}
+
 float guardian5_jet_direction(float angle)
 {
     return angle < 45.0f ? angle + 315.0f : angle - 45.0f;
@@ -546,9 +564,7 @@ void guardian5_body_create(Task* b)
 {
     Task* arena = static_cast<Task*>(b->ptrs[GUARDIAN5_PTR_ARENA]);
     set_depth(b, object_depth_base - 12);
-    b->sprite.valid = 0;
-    sprite_set_colours(&b->sprite, 0, 0, 0, 255);
-    sprite_init_on_field_texture(&b->sprite);
+    guardian5_init_sprite(b);
     sprite_set_colours(&b->sprite, 76, 76, 76, 255);
 
     AnimInstance* first = anim_create(GUARDIAN5_SET_FIRST);

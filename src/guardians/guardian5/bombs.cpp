@@ -50,17 +50,6 @@ enum : int32_t {
 constexpr float class_speed[3] = {1.95f, 2.35f, 3.85f};
 constexpr float TOP = 40.0f, BOTTOM = 440.0f, FALL_TOP = 8.0f;
 
-// The direction of flight in whole degrees, turned back by a right angle for the
-// cell, which points down.
-int32_t heading_of(float vx, float vy)
-{
-    float a = std::atan2(vy, vx) / DEG;
-    if (a < 0.0f)
-        a += 360.0f;
-    const int32_t d = int32_t(a);
-    return d < 90 ? d + 270 : d - 90;
-}
-
 void burst(Task* t, float rotation)
 {
     t->state = BLAST;
@@ -84,15 +73,13 @@ void guardian5_bomb_create(Task* t)
     t->floats[FLOAT_VY] = std::sin(a) * t->floats[FLOAT_SPEED];
     t->floats[FLOAT_SCALE] = 0.5f;
     t->floats[FLOAT_GRAVITY] = 0.25f;
-    t->work[WORK_HEADING] = heading_of(t->floats[FLOAT_VX], t->floats[FLOAT_VY]);
+    t->work[WORK_HEADING] = guardian5_heading(t->floats[FLOAT_VX], t->floats[FLOAT_VY]);
     t->ptrs[PTR_OBSTACLE] = nullptr;
     t->work[WORK_OBSTACLE_SERIAL] = 0;
     t->depth = foreground_depth;
     t->z = float(int16_t(t->depth));
     t->layer = 5;
-    t->sprite.valid = 0;
-    sprite_set_colours(&t->sprite, 0, 0, 0, 255);
-    sprite_init_on_field_texture(&t->sprite);
+    guardian5_init_sprite(t);
     t->life = 0;
     t->anim_seq = 0;
     t->orient = 0;
@@ -128,7 +115,7 @@ bool guardian5_bomb_update(Task* t)
             return false;
         if (t->floats[FLOAT_VY] < FALL_TOP)
             t->floats[FLOAT_VY] += t->floats[FLOAT_GRAVITY];
-        t->work[WORK_HEADING] = heading_of(t->floats[FLOAT_VX], t->floats[FLOAT_VY]);
+        t->work[WORK_HEADING] = guardian5_heading(t->floats[FLOAT_VX], t->floats[FLOAT_VY]);
         return true;
     }
     t->x -= arena->floats[GUARDIAN5_ARENA_FLOAT_SPEED];

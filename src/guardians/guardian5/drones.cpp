@@ -230,9 +230,7 @@ void guardian5_drone_create(Task* d)
     d->depth = object_depth_base + 7;
     d->z = float(int16_t(d->depth));
     d->layer = d->ints[INT_CONTACT] + 21;
-    d->sprite.valid = 0;
-    sprite_set_colours(&d->sprite, 0, 0, 0, 255);
-    sprite_init_on_field_texture(&d->sprite);
+    guardian5_init_sprite(d);
     d->life = 0;
     d->orient = 0;
     d->anim_seq = 0;
@@ -401,9 +399,7 @@ void guardian5_bit_laser_create(Task* l)
     l->layer = l->ints[LASER_INT_DAMAGE] + 21;
     l->depth = foreground_depth;
     l->z = float(int16_t(l->depth));
-    l->sprite.valid = 0;
-    sprite_set_colours(&l->sprite, 0, 0, 0, 255);
-    sprite_init_on_field_texture(&l->sprite);
+    guardian5_init_sprite(l);
     l->life = 0;
     l->state = LASER_ATTACHED;
     l->pause_mask = TASK_PAUSE_TRANSITION;

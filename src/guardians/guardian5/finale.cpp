@@ -377,9 +377,7 @@ void guardian5_rider_create(Task* r)
     r->depth = body ? body->depth : object_depth_base;
     r->z = float(int16_t(r->depth));
     r->layer = (body ? body->layer : 0) + 10;
-    r->sprite.valid = 0;
-    sprite_set_colours(&r->sprite, 0, 0, 0, 255);
-    sprite_init_on_field_texture(&r->sprite);
+    guardian5_init_sprite(r);
     r->life = 1;
     r->orient = 0;
     r->pause_mask = TASK_PAUSE_TRANSITION;

@@ -235,6 +235,11 @@ bool guardian5_step(AnimInstance* model, float speed);
 bool guardian5_step_all(Task* body);
 // Writes the jet angles (floats 6 and 7) into the first vehicle's parts 18 and 19.
 void guardian5_set_jet_parts(Task* body);
+// The sprite on the guardian picture (the field texture), opaque black.
+void guardian5_init_sprite(Task* task);
+// A shell's drawn heading: its direction of flight in whole degrees, turned back
+// by a right angle (the cells point down).
+int32_t guardian5_heading(float vx, float vy);
 // Where a jet's flame points: its part's angle less 45, kept in 0..360.
 float guardian5_jet_direction(float part_angle);
 // Jet intensity one step toward on (+51 up to 255) or off (-51 down to 0).

@@ -53,9 +53,7 @@ void guardian5_missile_create(Task* t)
     t->depth = object_depth_base + 8;
     t->z = float(int16_t(t->depth));
     t->layer = 30;
-    t->sprite.valid = 0;
-    sprite_set_colours(&t->sprite, 0, 0, 0, 255);
-    sprite_init_on_field_texture(&t->sprite);
+    guardian5_init_sprite(t);
     t->life = 0;
     t->anim_seq = 0;
     t->orient = 0;

@@ -64,13 +64,6 @@ Task* arena_of(const Task* t)
     return TaskRef(t->ptrs[PTR_ARENA], t->work[WORK_ARENA_SERIAL]).get();
 }
 
-void init_sprite(Task* t)
-{
-    t->sprite.valid = 0;
-    sprite_set_colours(&t->sprite, 0, 0, 0, 255);
-    sprite_init_on_field_texture(&t->sprite);
-}
-
 void knock(Task* o, float speed)
 {
     o->floats[FLOAT_VX] = speed;
@@ -108,7 +101,7 @@ void guardian5_obstacle_create(Task* o)
     o->anim_seq = CELL_AT_REST;
     o->depth = object_depth_base + 7;
     o->z = float(int16_t(o->depth));
-    init_sprite(o);
+    guardian5_init_sprite(o);
     o->orient = 0;
     o->state = CARRIED;
     o->pause_mask = TASK_PAUSE_TRANSITION;
@@ -238,7 +231,7 @@ void guardian5_debris_create(Task* d)
     d->floats[FLOAT_VY] = 0.0f;
     d->floats[FLOAT_ANGLE] = 0.0f;
     d->floats[FLOAT_ROLL] = 0.0f;
-    init_sprite(d);
+    guardian5_init_sprite(d);
     d->life = 0;
     d->orient = 0;
     d->state = 0;

@@ -45,15 +45,6 @@ enum : int32_t {
 
 constexpr float LAUNCH_SPEED = 4.75f, FALL_TOP = 8.0f;
 
-int32_t heading_of(float vx, float vy)
-{
-    float a = std::atan2(vy, vx) / DEG;
-    if (a < 0.0f)
-        a += 360.0f;
-    const int32_t d = int32_t(a);
-    return d < 90 ? d + 270 : d - 90;
-}
-
 }  // namespace
 
 void guardian5_shot_create(Task* t)
@@ -75,7 +66,7 @@ void guardian5_shot_create(Task* t)
     t->floats[FLOAT_SPEED] = LAUNCH_SPEED;
     t->floats[FLOAT_VX] = std::cos(a) * LAUNCH_SPEED;
     t->floats[FLOAT_VY] = std::sin(a) * LAUNCH_SPEED;
-    t->work[WORK_HEADING] = heading_of(t->floats[FLOAT_VX], t->floats[FLOAT_VY]);
+    t->work[WORK_HEADING] = guardian5_heading(t->floats[FLOAT_VX], t->floats[FLOAT_VY]);
     t->floats[FLOAT_SCALE] = 0.5f;
     // A gravity level below 0 would lift the shell for ever.
     const int32_t level = t->ints[INT_GRAVITY] > 0 ? t->ints[INT_GRAVITY] : 0;
@@ -112,7 +103,7 @@ bool guardian5_shot_update(Task* t)
         return false;
     if (t->floats[FLOAT_VY] < FALL_TOP)
         t->floats[FLOAT_VY] += t->floats[FLOAT_GRAVITY];
-    t->work[WORK_HEADING] = heading_of(t->floats[FLOAT_VX], t->floats[FLOAT_VY]);
+    t->work[WORK_HEADING] = guardian5_heading(t->floats[FLOAT_VX], t->floats[FLOAT_VY]);
     return true;
 }
 
