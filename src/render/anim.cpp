@@ -463,8 +463,9 @@ void anim_emit_part_unscaled(Task* task, const AnimPartState* part, float base_x
 
 // Part states first..last-1 as one batch at base; scaled, at the instance's scale
 // about the array's first part state.
+// A shift_part of 0..255 moves only that part's window; -1 moves every part's.
 void anim_draw_states(Task* task, AnimInstance* instance, int32_t first, int32_t last, float base_x, float base_y,
-                      float shift_u, float shift_v, int16_t counter_base, bool scaled)
+                      float shift_u, float shift_v, int16_t counter_base, bool scaled, int32_t shift_part = -1)
 {
     uint32_t drawn = 0;
     for (int32_t i = first; i < last; ++i)
@@ -489,7 +490,9 @@ void anim_draw_states(Task* task, AnimInstance* instance, int32_t first, int32_t
             continue;
         }
         const AnimCell* cell = part->pose->cell;
-        sprite_set_uv_keep_size(&task->sprite, cell->x + shift_u, cell->y + shift_v, cell->width, cell->height);
+        const bool moved = shift_part < 0 || part->pose->part_id == shift_part;
+        sprite_set_uv_keep_size(&task->sprite, cell->x + (moved ? shift_u : 0.0f), cell->y + (moved ? shift_v : 0.0f),
+                                cell->width, cell->height);
         const float w = cell->width * scale, h = cell->height * scale;
         task->sprite.width = w;
         task->sprite.height = h;
@@ -580,6 +583,14 @@ void anim_draw_part_range_scaled(Task* task, AnimInstance* instance, float offse
     anim_begin_object_draw(task);
     anim_draw_states(task, instance, first, last, task->draw_x + offset_x, task->draw_y + offset_y, shift_u, shift_v,
                      counter_base, true);
+}
+
+void anim_draw_scaled_shifting_one(Task* task, AnimInstance* instance, uint8_t part_id, float shift_u, float shift_v)
+{
+    if (instance == nullptr) return;
+    anim_begin_object_draw(task);
+    anim_draw_states(task, instance, 0, anim_current_part_count(instance), task->draw_x, task->draw_y, shift_u,
+                     shift_v, 0, true, part_id);
 }
 
 void anim_draw_scaled(Task* task, AnimInstance* instance, float offset_x, float offset_y, float shift_u,

@@ -88,6 +88,9 @@ void anim_draw_parts(Task* task, AnimInstance* instance, float offset_x, float o
 // changed face or expression on the same figure).
 void anim_draw_parts_shifting_one(Task* task, AnimInstance* instance, uint8_t part_id, float shift_u,
                                   float shift_v);
+// All parts at the instance's scale as one batch at the object's screen position,
+// the part with that id cut from its cell moved by (shift_u, shift_v) texels.
+void anim_draw_scaled_shifting_one(Task* task, AnimInstance* instance, uint8_t part_id, float shift_u, float shift_v);
 void anim_draw_scaled(Task* task, AnimInstance* instance, float offset_x, float offset_y, float shift_u,
                       float shift_v);
 void anim_draw_scaled_depth(Task* task, AnimInstance* instance, float offset_x, float offset_y, float shift_u,

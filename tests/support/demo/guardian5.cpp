@@ -1,5 +1,275 @@
 // Guardian 5's map rooms, hall gate values and picture.
-// PENDING: filled with the guardian: its sets, "b05.png", its arena's rooms and the gate's values.
+#include "support/demo/guardian5.h"
+
+#include <cmath>
+
+#include "guardians/guardian5/guardian5.h"
 #include "support/demo/writers.h"
 
-void demo_guardian5(DemoGuardian&) {}
+namespace {
+
+constexpr int TILE = 20, ROWS = 24, COLUMNS = 32, SHEET_COLUMNS = 50;
+constexpr int CELL = 60, CELL_STEP = 64, FIGURE_Y = 200, EFFECT_Y = 330;
+// Figure cells: 0..2 the hull's plates, 3 a launcher, 4 a jet nozzle, 5 the
+// rider's body, 6 its head, 7 the ram's plate.
+enum : uint16_t { PLATE = 0, LAUNCHER = 3, NOZZLE = 4, RIDER = 5, HEAD = 6, RAM_PLATE = 7, FIGURE_CELLS = 8 };
+enum : uint16_t { KIND_ALPHA = 0x0800, SKY = 0, CLOUD = 6, RIDGE = 10 };
+
+struct EffectCell {
+    uint16_t id;
+    int16_t x, w, h;
+};
+// Cells 75..82 and 96..98 of the first vehicle's set, in a row below the figure,
+// and the cells the player's ride draws from the set: 55 its mount, 110 the hand
+// that pushes it off, 111 and 112 the rider's two flaps.
+constexpr EffectCell effect_cells[] = {
+    {75, 0, 24, 12},    {76, 32, 28, 14},   {77, 64, 120, 24},  {78, 192, 120, 24}, {79, 320, 44, 24},
+    {80, 368, 48, 26},  {81, 424, 24, 24},  {82, 456, 24, 24},  {96, 488, 38, 48},  {97, 528, 38, 52},
+    {98, 568, 38, 56},  {55, 616, 56, 18},  {110, 680, 40, 40}, {111, 728, 40, 48}, {112, 776, 40, 48},
+};
+
+MddCellDesc figure_cell(int n)
+{
+    return {int16_t(n * CELL_STEP), int16_t(FIGURE_Y), CELL, CELL, {}};
+}
+
+std::vector<MddCellDesc> cells(int count)
+{
+    std::vector<MddCellDesc> out;
+    for (int c = 0; c < count; c++)
+        out.push_back(figure_cell(c < FIGURE_CELLS ? c : 0));
+    for (const EffectCell& e : effect_cells)
+        if (e.id < count)
+            out[e.id] = {e.x, int16_t(EFFECT_Y), e.w, e.h, {}};
+    return out;
+}
+
+struct Place {
+    int16_t x, y;
+    uint16_t cell, angle;
+};
+
+// The first vehicle about its centre (220, 150): the named parts, then plates to
+// fill the hull.
+Place first_part(int id, int seq, int key)
+{
+    const int16_t lift = int16_t(seq == 2 && key >= 5 && key <= 10 ? -6 : 0);  // the beam's recoil
+    const int16_t sway = int16_t(key % 2 * 2);
+    switch (id) {
+    case 0: return {220, int16_t(150 + sway), PLATE, 0};
+    case 1: return {250, int16_t(110 + lift), PLATE, 0};
+    case 2: return {240, int16_t(160 + sway), 1, 0};
+    case 5: return {330, 150, 2, 0};
+    case 15: return {150, 150, 2, 90};
+    case 16: return {170, 120, 1, 0};
+    case 18: return {130, 118, NOZZLE, 0};
+    case 19: return {130, 190, NOZZLE, 90};
+    case 33: return {100, 136, NOZZLE, 0};
+    case 34: return {100, 176, NOZZLE, 0};
+    default: break;
+    }
+    if (id >= GUARDIAN5_PART_LAUNCHER_FIRST && id < GUARDIAN5_PART_LAUNCHER_FIRST + GUARDIAN5_LAUNCHERS)
+        return {int16_t(200 + (id - GUARDIAN5_PART_LAUNCHER_FIRST) * 18), int16_t(86 + lift), LAUNCHER, 0};
+    // Fillers: a ring of plates about the centre, folding out over the opening.
+    const float a = float(id) * 0.7f;
+    const float r = seq == 0 ? 40.0f + float(key) * 6.0f : 80.0f;
+    return {int16_t(220 + std::lround(std::cos(a) * r * 1.4f)), int16_t(150 + std::lround(std::sin(a) * r * 0.6f)),
+            uint16_t(id % 3), 0};
+}
+
+Place second_part(int id, int seq, int key)
+{
+    const int16_t open = int16_t(seq == 2 ? key * 6 : seq == 1 ? 8 : 0);  // the bomb bay
+    switch (id) {
+    case 0: return {250, 210, RAM_PLATE, 0};
+    case 1: return {240, int16_t(220 + open), RAM_PLATE, 0};
+    case 3: return {310, 226, RAM_PLATE, 0};
+    case 4: return {330, int16_t(206 + open), 1, 0};
+    case 5: return {290, int16_t(240 + open), 2, 0};
+    default: return {int16_t(200 + id * 20), 230, RAM_PLATE, 0};
+    }
+}
+
+Place rider_part(int id, int seq, int key)
+{
+    const int16_t lean = int16_t(seq == 3 ? -key * 3 : seq == 4 ? key * 3 : seq == 2 ? -4 : 0);
+    switch (id) {
+    case 0: return {250, 80, RIDER, 0};
+    case 2: return {int16_t(250 + lean), 52, HEAD, 0};
+    case 3: return {250, 80, RIDER, 0};
+    case 4: return {236, 92, RIDER, 0};
+    case 7: return {266, 108, RIDER, 0};
+    case 10: return {244, 112, RIDER, 0};
+    case 12: return {256, 126, RIDER, 0};
+    default: return {int16_t(240 + id % 3 * 10), int16_t(70 + id * 4), RIDER, 0};
+    }
+}
+
+// A drone about its draw point (35, 27): its hull (part 0) and its muzzle (6)
+// ahead of it to the left.
+Place bit_part(int id, int, int key)
+{
+    switch (id) {
+    case 0: return {35, 27, NOZZLE, 0};
+    case 6: return {int16_t(12 - key % 2), 27, LAUNCHER, 0};
+    default: return {int16_t(35 + (id % 3 - 1) * 8), int16_t(27 + (id % 2 ? -8 : 8)), LAUNCHER, 0};
+    }
+}
+
+MddFileDesc figure(int parts, int sequences, int cell_count, Place (*place)(int, int, int))
+{
+    MddFileDesc d;
+    d.cells = cells(cell_count);
+    for (int q = 0; q < sequences; q++) {
+        MddSequenceSpec seq{true, {}};
+        for (int k = 0; k < DEMO_GUARDIAN5_KEYS; k++) {
+            MddKeySpec key{6, 6, {}};
+            for (int id = 0; id < parts; id++) {
+                const Place p = place(id, q, k);
+                MddPartSpec part{};
+                part.id = uint8_t(id);
+                part.x = p.x;
+                part.y = p.y;
+                part.cell = p.cell;
+                part.angle = p.angle;
+                key.parts.push_back(part);
+            }
+            seq.keys.push_back(key);
+        }
+        d.sequences.push_back(seq);
+    }
+    return d;
+}
+
+// The picture's shapes through the demo's painter: shaded ovals, flat tiles, and
+// flames that fade toward their far end (the left).
+void paint(std::vector<uint8_t>& px, int x0, int y0, int w, int h, uint8_t r, uint8_t g, uint8_t b, bool oval,
+           bool fade = false)
+{
+    const DemoPainter p{&px, DEMO_GUARDIAN_PICTURE_SIZE, 0, 0, DEMO_GUARDIAN_PICTURE_SIZE, DEMO_GUARDIAN_PICTURE_SIZE};
+    if (oval)
+        p.blob(x0, y0, w, h, r, g, b);
+    else if (!fade)
+        p.rect(x0, y0, w, h, r, g, b);
+    else
+        for (int x = 0; x < w; x++)
+            p.rect(x0 + x, y0, 1, h, r, g, b, uint8_t(255 * (x + 1) / w));
+}
+
+MapRoomDesc scene_room(const MapRoomDesc& model, int n)
+{
+    MapRoomDesc room = model;
+    room.header = 1;
+    room.cells.assign(room.cells.size(), 0);
+    MapLayerDesc layer{COLUMNS, ROWS, 1, std::vector<uint16_t>(size_t(COLUMNS) * ROWS, 0)};
+    const auto put = [&](int c, int r, uint16_t id) {
+        layer.tiles[size_t(r) * COLUMNS + size_t(c)] = uint16_t(KIND_ALPHA | id);
+    };
+    for (int c = 0; c < COLUMNS; c++) {
+        if (n == 8) {
+            for (int r = 0; r < ROWS; r++)
+                put(c, r, uint16_t(SKY + r * 6 / ROWS));
+        } else if (n <= 3) {
+            // Far clouds.
+            if ((c + n * 7) % 9 < 3)
+                put(c, 3 + n * 2 + c % 2, uint16_t(CLOUD + n % 4));
+        } else {
+            // Ridges, nearer as n grows; room 4 is the front strip below the area.
+            const int top = n == 4 ? 22 : 16 + int(std::lround(std::sin(float(c) * 0.4f + float(n)) * 1.5f));
+            for (int r = top; r < ROWS; r++)
+                put(c, r, uint16_t(RIDGE + (n + r) % 4));
+        }
+    }
+    room.layers = {layer};
+    return room;
+}
+
+}  // namespace
+
+MddFileDesc demo_guardian5_set(uint16_t id)
+{
+    switch (id) {
+    case GUARDIAN5_SET_FIRST: return figure(35, 5, 113, first_part);
+    case GUARDIAN5_SET_SECOND: return figure(6, 4, FIGURE_CELLS, second_part);
+    case GUARDIAN5_SET_RIDER: return figure(13, 6, FIGURE_CELLS, rider_part);
+    case GUARDIAN5_SET_BITS: return figure(7, 1, FIGURE_CELLS, bit_part);
+    default: return {};
+    }
+}
+
+void demo_guardian5_paint(std::vector<uint8_t>& px)
+{
+    const auto tile = [&](int id, uint8_t r, uint8_t g, uint8_t b) {
+        paint(px, id % SHEET_COLUMNS * TILE, id / SHEET_COLUMNS * TILE, TILE, TILE, r, g, b, false);
+    };
+    for (int i = 0; i < 6; i++)
+        tile(SKY + i, uint8_t(90 + i * 18), uint8_t(120 + i * 14), uint8_t(200 - i * 6));
+    for (int i = 0; i < 4; i++)
+        tile(CLOUD + i, uint8_t(225 + i * 6), uint8_t(225 + i * 6), 240);
+    for (int i = 0; i < 4; i++)
+        tile(RIDGE + i, uint8_t(60 + i * 10), uint8_t(80 + i * 8), uint8_t(90 + i * 6));
+    // The machine: steel plates, launchers, nozzles; the rider and its head; the ram.
+    static const uint8_t plates[3][3] = {{150, 150, 165}, {120, 125, 140}, {170, 160, 140}};
+    for (int i = 0; i < 3; i++)
+        paint(px, i * CELL_STEP, FIGURE_Y, CELL, CELL, plates[i][0], plates[i][1], plates[i][2], true);
+    paint(px, LAUNCHER * CELL_STEP + 20, FIGURE_Y + 20, 20, 20, 90, 90, 100, false);
+    paint(px, NOZZLE * CELL_STEP + 15, FIGURE_Y + 15, 30, 30, 70, 70, 80, true);
+    paint(px, RIDER * CELL_STEP + 18, FIGURE_Y + 6, 24, 48, 200, 60, 60, true);
+    paint(px, HEAD * CELL_STEP + 18, FIGURE_Y + 18, 24, 24, 230, 200, 170, true);
+    paint(px, RAM_PLATE * CELL_STEP, FIGURE_Y + 10, CELL, 40, 110, 100, 90, true);
+    for (const EffectCell& e : effect_cells) {
+        if (e.id == 55 || e.id >= 110) {
+            // The ride: a grey glider, a dark hand, the rider in the player's blue.
+            const bool rider = e.id >= 111;
+            paint(px, e.x, EFFECT_Y, e.w, e.h, uint8_t(rider ? 60 : 120), uint8_t(rider ? 90 : 120),
+                  uint8_t(rider ? 220 : 130), true);
+            if (rider)
+                paint(px, e.x + 12, EFFECT_Y + (e.id == 111 ? 4 : 8), 16, 14, 240, 200, 170, true);
+            continue;
+        }
+        const bool flame = e.id == 77 || e.id == 78;
+        const bool rider_flame = e.id >= 96;
+        paint(px, e.x, EFFECT_Y, e.w, e.h, 255, uint8_t(flame ? 150 + (e.id - 77) * 60 : rider_flame ? 200 : 180),
+              uint8_t(e.id == 82 ? 200 : 60), !flame, flame);
+    }
+}
+
+MapRoomDesc demo_guardian5_area_room(const MapRoomDesc& model)
+{
+    MapRoomDesc room = model;
+    room.coll_width = 64;
+    room.coll_height = 48;
+    room.cells.assign(size_t(room.coll_width) * room.coll_height, 0);
+    for (int r = 0; r < room.coll_height; r++)
+        if (r * 10 < DEMO_GUARDIAN5_AREA_TOP || r * 10 >= DEMO_GUARDIAN5_AREA_BOTTOM)
+            for (int c = 0; c < room.coll_width; c++)
+                room.cells[size_t(r) * room.coll_width + size_t(c)] = 0x80;
+    room.layers = {MapLayerDesc{COLUMNS, ROWS, 1, std::vector<uint16_t>(size_t(COLUMNS) * ROWS, 0)}};
+    return room;
+}
+
+void demo_guardian5(DemoGuardian& g)
+{
+    for (uint16_t id = GUARDIAN5_SET_FIRST; id <= GUARDIAN5_SET_BITS; id++)
+        g.set(id, demo_guardian5_set(id));
+    if (g.picture) {
+        demo_guardian_picture_tint(*g.picture, 0, 0, 0);
+        for (size_t i = 3; i < g.picture->size(); i += 4)
+            (*g.picture)[i] = 0;
+        demo_guardian5_paint(*g.picture);
+    }
+    if (g.map && !g.map->rooms.empty()) {
+        const MapRoomDesc model = g.map->rooms[0];
+        g.map->rooms.resize(9, model);
+        g.map->rooms[0] = demo_guardian5_area_room(model);
+        for (int n = 1; n <= 8; n++)
+            g.map->rooms[size_t(n)] = scene_room(model, n);
+    }
+    // p0..p21: level, life, contact, drone speed, -, laser hold and damage, -,
+    // charge damage, -, missile speed and damage, bomb speed and damages, ram
+    // contact, the hall's entered flag, beam frames and damage, the victory flag,
+    // obstacle life and the wall's contact.
+    static const int16_t values[22] = {1, 60, 4, 1, 0, 60, 4, 0, 2, 0, 1, 2, 1, 2, 4, 8, 2033, 90, 4, 2921, 8, 4};
+    for (int i = 0; i < 22; i++)
+        g.gate->params[size_t(1 + i)] = values[i];
+}

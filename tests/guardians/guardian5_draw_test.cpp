@@ -1,0 +1,183 @@
+// Guardian 5's drawing on the recording device: the silhouettes far off, the
+// opening's flames, the hit flash, the launch flashes and jets, and the finale's
+// darkened vehicles.
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "guardians/guardian5_fixture.h"
+#include "guardians/guardian_steps.h"
+#include "player/player_action.h"
+#include "render/anim.h"
+
+namespace {
+
+struct Guardian5DrawTest : Guardian5Test {
+    Guardian5DrawTest() { device = true; }
+
+    // The ride's figure and its mount, the drones, debris and obstacles draw on the guardian
+    // picture too: they are kept out of the frame.
+    static void quiet_the_ride()
+    {
+        for (TaskFn creator : {player_action_create, player_action_mount_create, player_action_pusher_create,
+                               guardian5_drone_create, guardian5_debris_create, guardian5_obstacle_create})
+            for (Task* t : ObjectBench::made_by(creator))
+                t->draw_fn = nullptr;
+    }
+    // The last frame's draws on the guardian picture.
+    std::vector<BenchDraw> body_draws() const
+    {
+        std::vector<BenchDraw> out;
+        for (const BenchDraw& d : bench.draws())
+            if (d.texture == "b00.png")
+                out.push_back(d);
+        return out;
+    }
+};
+
+uint8_t red_of(uint32_t argb)
+{
+    return uint8_t(argb >> 16);
+}
+
+uint8_t alpha_of(uint32_t argb)
+{
+    return uint8_t(argb >> 24);
+}
+
+TEST_F(Guardian5DrawTest, FarOffBothVehiclesAreSilhouettesAndTheRiderIsNotDrawn)
+{
+    arena();
+    bench.step();
+    quiet_the_ride();
+    bench.step();
+    const std::vector<BenchDraw> d = body_draws();
+    ASSERT_EQ(d.size(), 2u);
+    for (const BenchDraw& x : d) {
+        EXPECT_EQ(x.stage, 4) << "the grey corner colour is taken away";
+        EXPECT_EQ(x.blend, 2);
+        EXPECT_EQ(red_of(x.vertices[0].colour), 76);
+    }
+    EXPECT_EQ(d[0].quad_count(), 35u);
+    EXPECT_EQ(d[1].quad_count(), 6u);
+}
+
+TEST_F(Guardian5DrawTest, TheOpeningsFlamesFlickerAndFadeBehindTheFirstVehicle)
+{
+    Task* a = fight();
+    Task* b = body(a);
+    hold(b);
+    quiet_the_ride();
+    b->state = GUARDIAN5_TAKE_PLACE;
+    b->work[GUARDIAN5_WORK_FLAME_ALPHA] = 153;
+    const struct {
+        int32_t flicker;
+        float texel_x;  // the cell's left edge on the picture
+    } cases[] = {{0, 64.0f}, {1, 192.0f}};
+    for (const auto& c : cases) {
+        b->work[GUARDIAN5_WORK_STEP] = c.flicker;
+        bench.step();
+        const std::vector<BenchDraw> d = body_draws();
+        ASSERT_EQ(d.size(), 4u) << "first vehicle, two flames, second vehicle";
+        EXPECT_EQ(d[0].quad_count(), 35u);
+        const GuardianPartPose upper =
+            guardian_part_pose(static_cast<AnimInstance*>(b->ptrs[GUARDIAN5_PTR_FIRST]), GUARDIAN5_PART_FLAME_UPPER);
+        const BenchDraw& flame = d[1];
+        EXPECT_EQ(flame.blend, 4);
+        const GpuVertex* q = flame.quad(0);
+        EXPECT_FLOAT_EQ(q[0].x, std::round(b->x + upper.x - 280.0f));
+        EXPECT_FLOAT_EQ(q[0].y, std::round(b->y + upper.y - 13.0f));
+        EXPECT_NEAR(q[1].x - q[0].x, 232.0f, 0.01f);
+        EXPECT_NEAR(q[3].y - q[0].y, 36.0f, 0.01f);
+        EXPECT_EQ(alpha_of(q[0].colour), 153);
+        EXPECT_NEAR(q[0].u * 1024.0f, c.texel_x + 0.4f, 0.01f);
+        EXPECT_EQ(d[3].quad_count(), 6u);
+    }
+}
+
+TEST_F(Guardian5DrawTest, ABlowFlashesMachineAndRiderRedAndTheLaunchersAndJetsGlow)
+{
+    Task* a = fight();
+    Task* b = body(a);
+    hold(b);
+    quiet_the_ride();
+    b->state = GUARDIAN5_BEAM;
+    b->ints[GUARDIAN5_INT_ANIM_STEP] = 3;
+    bench.step();
+    std::vector<BenchDraw> d = body_draws();
+    ASSERT_EQ(d.size(), 3u) << "no flash and no jet: the draw ends after the second vehicle";
+    // The second vehicle's part 3 runs its window 10 texels a step along its cell.
+    ASSERT_EQ(d[2].quad_count(), 6u);
+    EXPECT_NEAR(d[2].quad(3)[0].u * 1024.0f, 448.0f + 30.0f + 0.4f, 0.01f);
+    EXPECT_NEAR(d[2].quad(1)[0].u * 1024.0f, 448.0f + 0.4f, 0.01f);
+    for (const BenchDraw& x : d)
+        EXPECT_EQ(red_of(x.vertices[0].colour), 0);
+
+    for (auto& corner : b->sprite.corner_colours)
+        corner[0] = 255;
+    b->work[guardian5_flash_slot[2]] = 200;
+    b->work[GUARDIAN5_WORK_JET2] = 120;
+    b->work[GUARDIAN5_WORK_JET2_FRAME] = 2;
+    bench.step();
+    d = body_draws();
+    ASSERT_EQ(d.size(), 5u);
+    for (int i = 0; i < 3; i++) {
+        EXPECT_EQ(red_of(d[size_t(i)].vertices[0].colour), 255) << i;
+        EXPECT_EQ(d[size_t(i)].stage, 2);
+    }
+    const GuardianPartPose launcher = guardian_part_pose(static_cast<AnimInstance*>(b->ptrs[GUARDIAN5_PTR_FIRST]),
+                                                         GUARDIAN5_PART_LAUNCHER_FIRST + 2);
+    EXPECT_EQ(d[3].blend, 4);
+    EXPECT_EQ(alpha_of(d[3].vertices[0].colour), 200);
+    EXPECT_FLOAT_EQ(d[3].vertices[0].x, std::round(b->x + launcher.x - 12.0f));
+    EXPECT_EQ(alpha_of(d[4].vertices[0].colour), 120);
+    EXPECT_NEAR(d[4].vertices[0].u * 1024.0f, 320.4f, 0.01f) << "jet frame 2: cell 79";
+    EXPECT_EQ(b->sprite.corner_colours[0][0], 240) << "given back, then faded by the blow's after-hit";
+    EXPECT_EQ(b->sprite.corner_colours[0][3], 255);
+}
+
+TEST_F(Guardian5DrawTest, InTheFinaleTheVehiclesDarkenByTheirGlow)
+{
+    Task* a = fight();
+    Task* b = body(a);
+    hold(b);
+    quiet_the_ride();
+    b->state = GUARDIAN5_FALLING;
+    for (auto& corner : b->sprite.corner_colours)
+        corner[0] = corner[1] = corner[2] = 90;
+    bench.step();
+    const std::vector<BenchDraw> d = body_draws();
+    ASSERT_EQ(d.size(), 2u) << "the thrown rider draws the rider";
+    for (const BenchDraw& x : d)
+        EXPECT_EQ(x.stage, 4);
+}
+
+TEST_F(Guardian5DrawTest, TheThrownRiderDrawsTheRiderAndTwoTurnedJetFlames)
+{
+    Task* a = fight();
+    Task* b = body(a);
+    quiet_the_ride();
+    b->life = 1;
+    b->work[GUARDIAN5_WORK_PHASE] = 2;
+    static_cast<Task*>(b->ptrs[4])->damage = 3;
+    guardian5_hit(b);
+    ASSERT_TRUE(run_until([&] { return !bench.made_by(guardian5_rider_create).empty(); }, 1500));
+    bench.step();
+    const std::vector<BenchDraw> d = body_draws();
+    // The body (first vehicle, second vehicle), then the rider's parts and its flames.
+    auto rider = std::find_if(d.begin(), d.end(), [](const BenchDraw& x) { return x.quad_count() == 13; });
+    ASSERT_NE(rider, d.end());
+    EXPECT_EQ(rider->blend, 2);
+    ASSERT_GE(d.end() - rider, 3);
+    for (int i = 1; i <= 2; i++) {
+        const BenchDraw& flame = *(rider + i);
+        EXPECT_EQ(flame.blend, 4);
+        EXPECT_EQ(flame.quad_count(), 1u);
+        EXPECT_EQ(flame.vertices[0].colour & 0xFFFFFFu, 0u) << "no colour added to the flames";
+        EXPECT_NE(flame.vertices[0].y, flame.vertices[1].y) << "turned by 30 degrees";
+    }
+}
+
+}  // namespace
