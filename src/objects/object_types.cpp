@@ -4,6 +4,7 @@
 #include "creatures/amon.h"
 #include "creatures/andras.h"
 #include "creatures/abaoaqu.h"
+#include "creatures/anubis.h"
 #include "creatures/argus.h"
 #include "creatures/aspic.h"
 #include "creatures/assassin.h"
@@ -220,7 +221,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     obj_type_pending_create,  // 104 minianubis_create
     obj_type_pending_create,  // 105 yowie_create
     obj_type_pending_create,  // 106 troll_create
-    obj_type_pending_create,  // 107 anubis_create
+    anubis_create,  // 107 anubis_create
     assassin_create,  // 108 assassin_create
     abaoaqu_create,  // 109 abaoaqu_create
     andras_create,  // 110 andras_create
