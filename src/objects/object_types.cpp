@@ -64,6 +64,7 @@
 #include "creatures/monocoli.h"
 #include "creatures/pan.h"
 #include "creatures/urmahlullu.h"
+#include "creatures/ugallu.h"
 #include "creatures/ushumgallu.h"
 #include "creatures/walking_villager.h"
 #include "effects/fx.h"
@@ -248,7 +249,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     obj_type_pending_create,  // 131 satan_create
     obj_type_pending_create,  // 132 umu_dabrutu_create
     urmahlullu_create,  // 133 urmahlullu_create
-    obj_type_pending_create,  // 134 ugallu_create
+    ugallu_create,  // 134 ugallu_create
     obj_type_pending_create,  // 135 kuusarikku_create
     girtablilu_create,  // 136 girtablilu_create
     kulullu_create,  // 137 kulullu_create
