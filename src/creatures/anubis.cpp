@@ -103,11 +103,6 @@ int32_t& work(Task* t, int slot)
     return t->work[slot];
 }
 
-// A sequence the set lacks is sequence 0.
-uint16_t present(const AnimInstance* m, uint16_t seq)
-{
-    return m && m->set && m->set->sequence_count > seq ? seq : 0;
-}
 // Sequence s from key 0 with a move toward key 1 at the pace.
 void enter(Task* t, uint16_t seq)
 {
@@ -118,16 +113,12 @@ void enter(Task* t, uint16_t seq)
 }
 void tween_to(Task* t, uint16_t seq, uint16_t key, int32_t n)
 {
-    if (AnimInstance* m = model(t))
-        anim_tween_to_key(m, present(m, seq), key, n);
+    creature_model_tween_to(model(t), seq, key, n);
 }
 // Key k at once, then a move toward the next one.
 void set_key(Task* t, uint16_t key)
 {
-    if (AnimInstance* m = model(t)) {
-        anim_set_key(key, m);
-        anim_tween_next_key(m, pace(t));
-    }
+    creature_model_set_key(model(t), key, pace(t));
 }
 void next_key(Task* t)
 {
@@ -268,7 +259,7 @@ void landing(Task* t)
     land(t, LAND_SHAKE);
     if (step < 2) {
         if (AnimInstance* m = model(t)) {
-            anim_set_sequence(present(m, ANUBIS_SEQ_LANDING), m, 2);
+            anim_set_sequence(creature_model_sequence(m, ANUBIS_SEQ_LANDING), m, 2);
             anim_tween_next_key(m, pace(t));
         }
     }
@@ -594,7 +585,7 @@ void anubis_create(Task* t)
     const int32_t top = int32_t(t->y);
     t->y = float(top - top % int32_t(SCREEN_H)) - ENTRY_ABOVE;
     if (AnimInstance* m = model(t)) {
-        anim_set_sequence(present(m, ANUBIS_SEQ_DROP), m, 0);
+        anim_set_sequence(creature_model_sequence(m, ANUBIS_SEQ_DROP), m, 0);
         anim_tween_next_key(m, f);
     }
     t->ptrs[ANUBIS_PTR_PROXY] = nullptr;
