@@ -137,14 +137,10 @@ void perch_depth(Task* t)
     set_depth(t, object_depth_base + 6);
 }
 
-uint16_t present(const AnimInstance* m, uint16_t seq)
-{
-    return m && m->set && m->set->sequence_count > seq ? seq : 0;
-}
 bool in_sequence(const Task* t, uint16_t seq)
 {
     const AnimInstance* m = model(t);
-    return m && m->sequence == present(m, seq);
+    return m && m->sequence == creature_model_sequence(m, seq);
 }
 uint16_t key_of(const Task* t)
 {
@@ -157,14 +153,13 @@ void enter(Task* t, uint16_t seq, uint16_t key = 0)
     AnimInstance* m = model(t);
     if (!m)
         return;
-    anim_set_sequence(present(m, seq), m, key);
+    anim_set_sequence(creature_model_sequence(m, seq), m, key);
     anim_set_key(key, m);
     anim_tween_next_key(m, pace(t));
 }
 void tween_to(Task* t, uint16_t seq, uint16_t key, int32_t frames)
 {
-    if (AnimInstance* m = model(t))
-        anim_tween_to_key(m, present(m, seq), key, frames);
+    creature_model_tween_to(model(t), seq, key, frames);
 }
 void tween_to_sequence(Task* t, uint16_t seq, uint16_t key = 0)
 {
@@ -176,10 +171,7 @@ bool tween_done(Task* t)
 }
 void set_key(Task* t, uint16_t key)
 {
-    if (AnimInstance* m = model(t)) {
-        anim_set_key(key, m);
-        anim_tween_next_key(m, pace(t));
-    }
+    creature_model_set_key(model(t), key, pace(t));
 }
 void next_key(Task* t)
 {
@@ -343,11 +335,11 @@ void arcing(Task* t)
             enter(t, facing(t, UGALLU_SEQ_FLIGHT));
         return;
     }
-    if (key == 0) {
+    if (!turning && key == 0) {
         lift_off(t);
         return;
     }
-    if (arc_move(t) && key != 2) {
+    if (arc_move(t) && key != 0 && key != 2) {
         arrive(t, key == 4);
         step_keys(t);
         return;
@@ -796,7 +788,7 @@ bool ugallu_hit(Task* t)
     AnimInstance* m = model(t);
     const uint16_t seq = facing(t, UGALLU_SEQ_DEFEAT);
     if (AnimPartState* part = m ? m->parts_by_id[2] : nullptr)
-        part->pose = anim_find_pose(present(m, seq), m, 2, 0);
+        part->pose = anim_find_pose(creature_model_sequence(m, seq), m, 2, 0);
     tween_to(t, seq, 0, DEFEAT_TWEEN);
     work(t, UGALLU_WORK_FIRST) = 1;
     return true;

@@ -254,16 +254,21 @@ TEST_F(UgalluTest, AnArcLandsOnItsPerchAndAnArcToTheLeftSideTurnsItRight)
     ASSERT_EQ(t->state, UGALLU_ARCING);
     EXPECT_EQ(t->work[UGALLU_WORK_PERCH], 3);
     const UgalluArc arc = ugallu_arc(220, 190, 60, 110);
+    bench.sounds.clear();
     int n = 0;
+    bool turned = false;
     while (t->state == UGALLU_ARCING && n < 300) {
         bench.step();
         n++;
+        turned |= model_of(t)->sequence == UGALLU_SEQ_TURN_RIGHT;
         if (t->state == UGALLU_ARCING && model_of(t)->key != 0 && model_of(t)->sequence != 2 + 0 + 8) {
             const float sx = t->x;
             EXPECT_NEAR(t->y, arc.a * (arc.v - sx) * (arc.v - sx) + arc.b, 0.05f);
         }
     }
     ASSERT_EQ(t->state, UGALLU_PERCHED);
+    EXPECT_TRUE(turned) << "bound for the left side, it turns in the air";
+    EXPECT_EQ(sound_count(157), 1) << "one lift-off: the turn flies on from its first key";
     EXPECT_EQ(t->x, 60.0f);
     EXPECT_EQ(t->y, 110.0f);
     EXPECT_EQ(t->depth, TEST_DEPTH_BASE + 6);
