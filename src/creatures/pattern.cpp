@@ -413,8 +413,25 @@ void creature_play_sequence(AnimInstance* model, uint16_t seq)
 {
     if (!model)
         return;
-    if (!model->set || model->set->sequence_count <= seq)
-        seq = 0;
-    anim_set_sequence(seq, model, 0);
+    anim_set_sequence(creature_model_sequence(model, seq), model, 0);
     anim_set_key(0, model);
+}
+
+uint16_t creature_model_sequence(const AnimInstance* model, uint16_t seq)
+{
+    return model && model->set && model->set->sequence_count > seq ? seq : 0;
+}
+
+void creature_model_tween_to(AnimInstance* model, uint16_t seq, uint16_t key, int32_t frames)
+{
+    if (model)
+        anim_tween_to_key(model, creature_model_sequence(model, seq), key, frames);
+}
+
+void creature_model_set_key(AnimInstance* model, uint16_t key, float speed)
+{
+    if (!model)
+        return;
+    anim_set_key(key, model);
+    anim_tween_next_key(model, speed);
 }

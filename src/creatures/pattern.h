@@ -341,6 +341,14 @@ bool creature_child_done(const Task* parent, CreatureParentLink link);
 // A model creature's change of sequence: sequence `seq` from its key 0, or
 // sequence 0 when the set lacks it. A missing instance is ignored.
 void creature_play_sequence(AnimInstance* model, uint16_t seq);
+// The sequence when the model's set has it, else sequence 0.
+uint16_t creature_model_sequence(const AnimInstance* model, uint16_t seq);
+// A move over `frames` toward key `key` of the sequence (0 when the set lacks
+// it). A missing instance is ignored.
+void creature_model_tween_to(AnimInstance* model, uint16_t seq, uint16_t key, int32_t frames);
+// Key `key` of the current sequence at once, then a move toward the next key at
+// the speed (a key past the last is key 0). A missing instance is ignored.
+void creature_model_set_key(AnimInstance* model, uint16_t key, float speed);
 
 // The pattern's draw: blend preset 2 and cell anim_seq of the set, shifted by the
 // texel shift and the screen offset.

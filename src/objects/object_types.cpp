@@ -4,6 +4,7 @@
 #include "creatures/amon.h"
 #include "creatures/andras.h"
 #include "creatures/abaoaqu.h"
+#include "creatures/anubis.h"
 #include "creatures/argus.h"
 #include "creatures/aspic.h"
 #include "creatures/assassin.h"
@@ -75,6 +76,7 @@
 #include "creatures/umu_dabrutu.h"
 #include "creatures/urmahlullu.h"
 #include "creatures/ushum.h"
+#include "creatures/ugallu.h"
 #include "creatures/ushumgallu.h"
 #include "creatures/walking_villager.h"
 #include "creatures/winged_demon.h"
@@ -233,7 +235,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     minianubis_create,  // 104 minianubis_create
     obj_type_pending_create,  // 105 yowie_create
     obj_type_pending_create,  // 106 troll_create
-    obj_type_pending_create,  // 107 anubis_create
+    anubis_create,  // 107 anubis_create
     assassin_create,  // 108 assassin_create
     abaoaqu_create,  // 109 abaoaqu_create
     andras_create,  // 110 andras_create
@@ -260,7 +262,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     obj_type_pending_create,  // 131 satan_create
     umu_dabrutu_create,  // 132 umu_dabrutu_create
     urmahlullu_create,  // 133 urmahlullu_create
-    obj_type_pending_create,  // 134 ugallu_create
+    ugallu_create,  // 134 ugallu_create
     obj_type_pending_create,  // 135 kuusarikku_create
     girtablilu_create,  // 136 girtablilu_create
     kulullu_create,  // 137 kulullu_create
