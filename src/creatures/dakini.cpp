@@ -99,21 +99,11 @@ void flying_glow(Task* t)
 // The watched flag ends the cycle for good: 1 and 2 each fade it their own way.
 void watch_flag(Task* t)
 {
-    const uint8_t v = scriptdata_read_flag(t->ints[5] & DAKINI_FLAG_MASK);
+    const uint8_t v = creature_watch_flag(t, t->ints[5] & DAKINI_FLAG_MASK, DAKINI_EFFECT_X, DAKINI_EFFECT_Y);
     if (v != 1 && v != 2)
         return;
-    t->post_update_fn = nullptr;
-    t->after_hit_fn = nullptr;
-    for (auto& corner : t->sprite.corner_colours)
-        corner[0] = 0;
     t->work[CREATURE_WORK_TIMER] = 0;
-    if (v == 1) {
-        t->state = DAKINI_DISPELLED_GREEN;
-        return;
-    }
-    t->state = DAKINI_DISPELLED_RED;
-    task_push_ptr(t);
-    effect_at(t, fx_parent_aura_create);
+    t->state = v == 1 ? DAKINI_DISPELLED_GREEN : DAKINI_DISPELLED_RED;
 }
 
 void present(Task* t)

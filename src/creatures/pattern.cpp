@@ -13,6 +13,7 @@
 #include "player/progress.h"
 #include "world/objects.h"
 #include "world/room.h"
+#include "world/scriptdata.h"
 #include "world/slot.h"
 #include "render/view.h"
 
@@ -270,6 +271,23 @@ bool creature_glow_fade_step(Task* t, bool first, int32_t& copy_alpha, float& co
         copy_scale += CREATURE_GLOW_GROWTH;
     }
     return creature_alpha(t) != 0 || copy_alpha > 0;
+}
+
+uint8_t creature_watch_flag(Task* t, int32_t flag, float aura_x, float aura_y)
+{
+    const uint8_t v = scriptdata_read_flag(flag);
+    if (v != 1 && v != 2)
+        return v;
+    t->post_update_fn = nullptr;
+    t->after_hit_fn = nullptr;
+    for (auto& corner : t->sprite.corner_colours)
+        corner[0] = 0;
+    if (v == 2) {
+        task_push_ptr(t);
+        creature_spawn_at(t->x + aura_x, t->y + aura_y);
+        slot_spawn(CREATURE_EFFECT_LIST, fx_parent_aura_create)->view = t->view;
+    }
+    return v;
 }
 
 bool creature_flag_fade_green(Task* t, int32_t count, TaskFn glow)

@@ -45,6 +45,7 @@ enum : int {
     CREATURE_LATE_FIELD_FIRST = 19,  // fields 19..21 may show another picture
     CREATURE_LATE_FIELD_LAST = 21,
     CREATURE_SECOND_LOOK_SET = 278,  // "hell.mdd"
+    CREATURE_EFFECT_LIST = 14,       // the task list of the effects creatures throw off
 };
 
 // Creatures are held by a time stop and by every transition.
@@ -278,6 +279,13 @@ void creature_item63_release(Task* t);
 // and grows by 0.04. False once the alpha and the copy are both gone (from 255:
 // the 26th update).
 bool creature_glow_fade_step(Task* t, bool first, int32_t& copy_alpha, float& copy_scale);
+
+// A watched game flag (read as script routines read it) at 1 or 2 sends the
+// creature away for good: its after-hit and post-update go (no more blows or
+// boxes) and its reds become 0; at 2 a parent aura (effect list 14) is made at
+// (x, y) + aura. The flag's value, which the creature's fade then follows (0 and
+// other values: it stays).
+uint8_t creature_watch_flag(Task* t, int32_t flag, float aura_x, float aura_y);
 
 // The two fades of a creature that a watched game flag sends away (it has taken
 // away its after-hit and post-update and set its reds to 0). `count` is its own

@@ -94,27 +94,14 @@ void flying_glow(Task* t)
     spawn_here(t, EFFECT_LIST, fx_flying_glow_create);
 }
 
-void reds(Task* t, uint8_t value)
-{
-    for (auto& corner : t->sprite.corner_colours)
-        corner[0] = value;
-}
-
 // The ring's flag at 1 or 2 sends the member away.
 void watch_flag(Task* t)
 {
-    const uint8_t v = scriptdata_read_flag(t->ints[8]);
+    const uint8_t v = creature_watch_flag(t, t->ints[8], 0.0f, 0.0f);
     if (v != 1 && v != 2)
         return;
-    reds(t, 0);
     t->state = v == 1 ? RUSALII_VANISHING : RUSALII_BURSTING;
-    t->post_update_fn = nullptr;
-    t->after_hit_fn = nullptr;
     t->work[RUSALII_WORK_GLOW_COUNT] = 0;
-    if (v == 2) {
-        task_push_ptr(t);
-        spawn_here(t, EFFECT_LIST, fx_parent_aura_create);
-    }
 }
 
 // One frame round the tilted ellipse, with the cell stepping every 5 frames.

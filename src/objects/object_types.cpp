@@ -21,6 +21,7 @@
 #include "creatures/cailleach.h"
 #include "creatures/cyclops.h"
 #include "creatures/hun_dun.h"
+#include "creatures/hushigihanamodoki.h"
 #include "creatures/cait_sith.h"
 #include "creatures/caster.h"
 #include "creatures/cockatrice.h"
@@ -80,6 +81,7 @@
 #include "creatures/ushumgallu.h"
 #include "creatures/walking_villager.h"
 #include "creatures/winged_demon.h"
+#include "creatures/yaksi.h"
 #include "effects/fx.h"
 #include "events/talk_point.h"
 #include "gimmicks/ambient.h"
@@ -201,7 +203,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     obj_type_pending_create,  //  70 spriggans_create
     gozu_mezu_create,  //  71 gozu_mezu_create
     bonnacon_create,  //  72 bonnacon_create
-    obj_type_pending_create,  //  73 hushigihanamodoki_create
+    hushigihanamodoki_create,  //  73 hushigihanamodoki_create
     monocoli_create,  //  74 monocoli_create
     jiang_shi_create,  //  75 jiang_shi_create
     senounoshi_create,  //  76 senounoshi_create
@@ -249,7 +251,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     obj_type_pending_create,  // 118 magma_create
     obj_type_pending_create,  // 119 thunderbird_create
     rusalii_create,  // 120 rusalii_create
-    obj_type_pending_create,  // 121 yaksi_create
+    yaksi_create,  // 121 yaksi_create
     dakini_create,  // 122 dakini_create
     jyoka_create,  // 123 jyoka_create
     mudman_spawner_create,  // 124 mudman_spawner_create
