@@ -69,7 +69,8 @@
 // points, left and right by turns, or guardian 1's core, every sixth frame of
 // the step with a main-weapon blow of 12 (the player's own swing seldom reaches
 // them from the floor), so a script can beat it; in guardian 2's chase it
-// strikes the beast's mouth (armour while the mouth is shut). With a
+// strikes the beast's mouth (armour while the mouth is shut), on guardian 3's
+// ride the body's weak point while it is above the water near the front. With a
 // script each picture line also prints the player's screen position, state,
 // pose and life, and in a guardian room the guardian's state and life.
 //
@@ -214,6 +215,7 @@
 #include "support/gl_frames.h"
 #include "support/guardian0_blows.h"
 #include "support/guardian2_blows.h"
+#include "support/guardian3_blows.h"
 #include "support/png_writer.h"
 #include "support/scripted_input.h"
 #include "world/bossroom_state.h"
@@ -301,7 +303,7 @@ constexpr int32_t SHOT_MAIN_WEAPON = 0x1;  // the attribute of the main weapon's
 void shot_blower_post_update(Task* t)
 {
     if (shot_guardian_blows && ++t->work[0] % SHOT_GUARDIAN_BLOW_EVERY == 0 &&
-        !guardian2_mouth_blow(SHOT_GUARDIAN_BLOW) &&
+        !guardian2_mouth_blow(SHOT_GUARDIAN_BLOW) && !guardian3_weak_point_blow(SHOT_GUARDIAN_BLOW) &&
         !guardian0_weak_point_blow((t->work[0] / SHOT_GUARDIAN_BLOW_EVERY) % 2, SHOT_GUARDIAN_BLOW))
         guardian1_weak_point_blow(SHOT_GUARDIAN_BLOW);
     if (shot_smite_due >= 0 && player_task)
