@@ -34,15 +34,6 @@ struct Guardian3BodyTest : Guardian3Test {
         r->work[GUARDIAN3_WORK_BODY_SERIAL] = int32_t(b->serial);
         return b;
     }
-    bool run_body_to(Task* b, int32_t state, int limit = 3000)
-    {
-        for (int f = 0; f < limit && b->active; f++) {
-            if (b->state == state)
-                return true;
-            bench.step();
-        }
-        return b->active && b->state == state;
-    }
     static int boxes(int32_t category, const Task* owner)
     {
         for (int32_t& c : hitbox_counts)
@@ -105,7 +96,7 @@ TEST_F(Guardian3BodyTest, TheApproachLeapsUntilNearTheFrontThenWaitsAndChoosesTh
 {
     Task* b = body();
     moving();
-    ASSERT_TRUE(run_body_to(b, 1));
+    ASSERT_TRUE(run_to(b, 1, 3000));
     EXPECT_EQ(b->depth, int16_t(DEPTH_BASE + 5) - 180);
     EXPECT_EQ(std::count(guardian3_made.splashes.begin(), guardian3_made.splashes.end(), 1) >= 2, true)
         << "each new leap and each sinking splashes";
@@ -279,7 +270,7 @@ TEST_F(Guardian3BodyTest, TheRiseHoversChargesTheGlowAndSpitsTheOrb)
         bench.step();
     EXPECT_EQ(b->work[4], 255);
     EXPECT_EQ(ObjectBench::count_made_by(guardian3_orb_create), 1);
-    EXPECT_TRUE(run_body_to(b, 1, 600)) << "the dive ends below 680";
+    EXPECT_TRUE(run_to(b, 1, 600)) << "the dive ends below 680";
 }
 
 TEST_F(Guardian3BodyTest, TheSkimThrowsAVolleyOfP6SpitsWithItsSoundsAndLeavesWakeRings)
@@ -295,7 +286,7 @@ TEST_F(Guardian3BodyTest, TheSkimThrowsAVolleyOfP6SpitsWithItsSoundsAndLeavesWak
     ASSERT_EQ(b->state, 4);
     EXPECT_EQ(b->depth, int16_t(DEPTH_BASE + 5) - 110);
     EXPECT_FLOAT_EQ(b->x, 320.0f);
-    ASSERT_TRUE(run_body_to(b, 1, 2000));
+    ASSERT_TRUE(run_to(b, 1, 2000));
     const std::vector<int> ids = bench.sound_ids();
     EXPECT_EQ(std::count(ids.begin(), ids.end(), 71), 3);
     EXPECT_EQ(std::count(ids.begin(), ids.end(), 52), 3);
