@@ -411,10 +411,9 @@ void rise(Task* t, const Task* controller)
     t->y += f[FLOAT_VY];
     fall(t, 0.25f, 10.0f);
     roll_by(t, seq == SEQ_DIVE_LEFT ? -DIVE_ROLL : DIVE_ROLL);
+    // The dive's move runs to key 1 and holds there.
     if (key_of(t) < 1)
         run(t, f[FLOAT_TEMPO]);
-    else if (AnimInstance* m = model(t))
-        anim_set_key(1, m);
     if (t->y > 680.0f) {
         t->state = UNDER_WATER;
         t->work[WORK_TIMER] = 0;
