@@ -176,7 +176,7 @@ bool watch_approach(Task*)
     return true;
 }
 
-TEST_F(Guardian3RideTest, TheApproachEndsAtTheVanishingLineWithTheSpeedCloseAndThePendingBodyLeavesUnbeaten)
+TEST_F(Guardian3RideTest, TheApproachEndsAtTheVanishingLineWithTheSpeedCloseAndMakesTheBody)
 {
     bossroom_exit_table[3] = -1;
     bossroom_exit_table[7] = -1;
@@ -207,15 +207,8 @@ TEST_F(Guardian3RideTest, TheApproachEndsAtTheVanishingLineWithTheSpeedCloseAndT
     ASSERT_NE(e.body, nullptr);
     EXPECT_EQ(e.body->list, 15);
 
-    // Until the body is built, it ends the ride unbeaten with play free.
-    EXPECT_FALSE(held.alive());
-    EXPECT_EQ(bossroom_slot, -1) << "the room was left";
-    EXPECT_EQ(input_lock_mask, -1);
-    EXPECT_EQ(flag_words[2] & 0x80000u, 0u);
-    EXPECT_EQ(flag_words[3] & (GUARDIAN3_FW3_RIDE | GUARDIAN3_FW3_MARK), 0u);
-    bench.step();
-    EXPECT_EQ(corridor_tasks(), 0);
-    EXPECT_EQ(ObjectBench::count_made_by(guardian3_raft_create), 0);
+    EXPECT_EQ(e.body->create_fn, guardian3_body_create);
+    EXPECT_TRUE(held.alive()) << "the ride goes on with its body";
 }
 
 TEST_F(Guardian3RideTest, TheFightBeginsOnTheBodysFirstStateChange)

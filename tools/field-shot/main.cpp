@@ -69,10 +69,11 @@
 // points, left and right by turns, or guardian 1's core, every sixth frame of
 // the step with a main-weapon blow of 12 (the player's own swing seldom reaches
 // them from the floor), so a script can beat it; in guardian 2's chase it
-// strikes the beast's mouth (armour while the mouth is shut), in guardian 4's
-// shaft its tentacles while they hold the fight back, then its eye (armour
-// until its lid is held wide open), guardian 6's weak point in either form
-// and guardian 7's core while it is open. With a
+// strikes the beast's mouth (armour while the mouth is shut), on guardian 3's
+// ride the body's weak point while it is above the water near the front, in
+// guardian 4's shaft its tentacles while they hold the fight back, then its
+// eye (armour until its lid is held wide open), guardian 6's weak point in
+// either form and guardian 7's core while it is open. With a
 // script each picture line also prints the player's screen position, state,
 // pose and life, and in a guardian room the guardian's state and life.
 //
@@ -217,6 +218,7 @@
 #include "support/gl_frames.h"
 #include "support/guardian0_blows.h"
 #include "support/guardian2_blows.h"
+#include "support/guardian3_blows.h"
 #include "support/guardian4_blows.h"
 #include "support/guardian6_blows.h"
 #include "support/guardian7_blows.h"
@@ -307,8 +309,9 @@ constexpr int32_t SHOT_MAIN_WEAPON = 0x1;  // the attribute of the main weapon's
 void shot_blower_post_update(Task* t)
 {
     if (shot_guardian_blows && ++t->work[0] % SHOT_GUARDIAN_BLOW_EVERY == 0 &&
-        !guardian2_mouth_blow(SHOT_GUARDIAN_BLOW) && !guardian4_fight_blow(SHOT_GUARDIAN_BLOW) &&
-        !guardian6_weak_point_blow(SHOT_GUARDIAN_BLOW) && !guardian7_core_blow(SHOT_GUARDIAN_BLOW) &&
+        !guardian2_mouth_blow(SHOT_GUARDIAN_BLOW) && !guardian3_weak_point_blow(SHOT_GUARDIAN_BLOW) &&
+        !guardian4_fight_blow(SHOT_GUARDIAN_BLOW) && !guardian6_weak_point_blow(SHOT_GUARDIAN_BLOW) &&
+        !guardian7_core_blow(SHOT_GUARDIAN_BLOW) &&
         !guardian0_weak_point_blow((t->work[0] / SHOT_GUARDIAN_BLOW_EVERY) % 2, SHOT_GUARDIAN_BLOW))
         guardian1_weak_point_blow(SHOT_GUARDIAN_BLOW);
     if (shot_smite_due >= 0 && player_task)

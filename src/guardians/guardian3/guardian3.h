@@ -285,8 +285,14 @@ void guardian3_draw_tile_layer(Task* task, SubSlot* layer, float offset_x, float
                                int32_t last);
 
 // ---- body (body.cpp) ----
+// The body: the controller as pointer 0; the gate's values read from it.
 void guardian3_body_create(Task* task);
 bool guardian3_body_update(Task* task);
+void guardian3_body_post_update(Task* task);
+void guardian3_body_draw(Task* task);
+bool guardian3_body_hit(Task* task);
+// Two surface waves and a sound where the body breaks the water.
+void guardian3_body_splash(Task* body, Task* controller);
 
 // ---- water effects (water.cpp) ----
 // A splash: ints kind, depth; the controller as pointer 0.

@@ -113,7 +113,7 @@ void paint_picture(std::vector<uint8_t>& px)
     for (int i = 0; i < 3; i++)
         tile(GATE + i, uint8_t(150 + i * 20), uint8_t(120 + i * 15), 90);
     tile(OPENING, 255, 255, 230);
-    // The placeholder body's cells, the raft's planks and the orb's glows.
+    // The body's cells, the raft's planks and the orb's glows.
     for (int c = FIRST_CELL; c <= LAST_CELL; c++) {
         const bool raft = c >= RAFT_FIRST && c <= RAFT_LAST, glow = c >= GLOW_FIRST;
         paint(px, (c - FIRST_CELL) * CELL_STEP, CELL_Y, cell_width(c), cell_height(c),
@@ -170,6 +170,19 @@ std::vector<MapRoomDesc> demo_guardian3_rooms(const MapRoomDesc& model)
     return rooms;
 }
 
+// The body: a fish-like figure about the model's origin (170, 190), the tail
+// (part 1) behind, a fin (part 2) under it, the trunk (part 8), the head with
+// the weak point (part 22) ahead and its glow (part 32) over the mouth. Every
+// sequence has eight keys in which the figure flexes a little.
+struct BodyPart {
+    uint8_t id;
+    uint16_t cell;
+    int16_t x, y;
+};
+constexpr BodyPart body_parts[] = {{1, 42, 60, 196},  {8, 43, 140, 190}, {3, 44, 200, 186}, {2, 45, 150, 236},
+                                   {22, 46, 250, 176}, {32, 56, 262, 170}};
+constexpr int BODY_SEQUENCES = 11, BODY_KEYS = 8;
+
 MddFileDesc demo_guardian3_set()
 {
     MddFileDesc d;
@@ -178,14 +191,23 @@ MddFileDesc demo_guardian3_set()
         const int k = c < FIRST_CELL ? FIRST_CELL : c;
         d.cells.push_back({int16_t(n * CELL_STEP), int16_t(CELL_Y), int16_t(cell_width(k)), int16_t(cell_height(k)), {}});
     }
-    MddSequenceSpec s{true, {}};
-    MddKeySpec key{6, 6, {}};
-    MddPartSpec p{};
-    p.id = 22;
-    p.cell = FIRST_CELL;
-    key.parts.push_back(p);
-    s.keys.push_back(key);
-    d.sequences.push_back(s);
+    for (int q = 0; q < BODY_SEQUENCES; q++) {
+        MddSequenceSpec s{true, {}};
+        for (int k = 0; k < BODY_KEYS; k++) {
+            MddKeySpec key{2, 4, {}};
+            const int flex = (k % 4 < 2 ? k % 4 : 4 - k % 4) * 6;
+            for (const BodyPart& b : body_parts) {
+                MddPartSpec p{};
+                p.id = b.id;
+                p.cell = b.cell;
+                p.x = b.x;
+                p.y = int16_t(b.y + (b.id == 1 || b.id == 22 ? flex : 0));
+                key.parts.push_back(p);
+            }
+            s.keys.push_back(key);
+        }
+        d.sequences.push_back(s);
+    }
     return d;
 }
 

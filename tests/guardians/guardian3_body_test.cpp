@@ -1,0 +1,297 @@
+// Guardian 3's body: its entry, the choice of attack, the attacks, the hit
+// boxes, the damage with its phases and the defeat handed to the ride.
+#include <algorithm>
+#include <cmath>
+
+#include "core/game_flags.h"
+#include "core/maths.h"
+#include "core/task_ref.h"
+#include "guardians/bossroom.h"
+#include "guardians/guardian3_fixture.h"
+#include "input/bindings.h"
+#include "render/anim.h"
+#include "world/bossroom_state.h"
+#include "world/hitbox.h"
+#include "world/objects.h"
+#include "world/slot.h"
+
+namespace {
+
+struct Guardian3BodyTest : Guardian3Test {
+    Task* r = nullptr;
+    // The ride with its corridor, held in place, and a body of its own.
+    Task* body(std::vector<int32_t> params = {1, 40, 4, 0, 4, 4, 3, 90, 20, 80, 2841})
+    {
+        bossroom_exit_table[3] = -1;
+        bossroom_exit_table[7] = -1;
+        r = ride(params);
+        watch_made();
+        bench.step();
+        r->state = GUARDIAN3_SETTLE;
+        task_push_ptr(r);
+        Task* b = slot_spawn(15, guardian3_body_create);
+        r->ptrs[GUARDIAN3_PTR_BODY] = b;
+        r->work[GUARDIAN3_WORK_BODY_SERIAL] = int32_t(b->serial);
+        return b;
+    }
+    static int boxes(int32_t category, const Task* owner)
+    {
+        for (int32_t& c : hitbox_counts)
+            c = 0;
+        Task* b = static_cast<Task*>(bench_body);
+        if (b->post_update_fn)
+            b->post_update_fn(b);
+        int n = 0;
+        for (int i = 0; i < hitbox_counts[category]; i++)
+            n += hitbox_arrays[category][i].owner == owner;
+        return n;
+    }
+    // The corridor running at the fight's speed.
+    void moving()
+    {
+        r->floats[GUARDIAN3_FLOAT_SPEED_TARGET] = 4.0f;
+        scenery(r)->scroll_speed = 4.0f;
+    }
+    static inline Task* bench_body = nullptr;
+    static Task* proxy(Task* b) { return static_cast<Task*>(b->ptrs[2]); }
+    // A blow of `d` on the weak point, as the hit pass leaves it.
+    static void blow(Task* b, int32_t d)
+    {
+        proxy(b)->damage = d;
+        guardian3_body_hit(b);
+        proxy(b)->damage = 0;
+    }
+};
+
+TEST_F(Guardian3BodyTest, ItIsMadeFarAwayBelowTheWaterWithItsTempoAndHitWindow)
+{
+    struct Case {
+        int32_t level;
+        float tempo;
+        int32_t wait;
+    } cases[] = {{0, 1.5f, 15}, {1, 1.25f, 12}, {3, 0.75f, 7}, {9, 0.25f, 2}};
+    for (const Case& c : cases) {
+        Task* b = body({c.level, 40});
+        EXPECT_EQ(b->depth, -600);
+        EXPECT_FLOAT_EQ(b->x, 170.0f);
+        EXPECT_FLOAT_EQ(b->y, 540.0f);
+        EXPECT_FLOAT_EQ(b->floats[2], 6.7f);
+        EXPECT_FLOAT_EQ(b->floats[3], -12.0f);
+        EXPECT_FLOAT_EQ(b->floats[4], -1.85f);
+        EXPECT_FLOAT_EQ(b->floats[0], c.tempo) << "level " << c.level << ": clamped to a positive tempo";
+        EXPECT_EQ(b->work[6], c.wait);
+        EXPECT_EQ(b->work[7], DEPTH_BASE - 20);
+        EXPECT_EQ(b->work[8], DEPTH_BASE + 15);
+        EXPECT_EQ(b->work[2], 1);
+        EXPECT_EQ(b->work[3], -1);
+        EXPECT_EQ(b->life, 40);
+        EXPECT_EQ(b->list, 15);
+        task_kill_with_destroy(b);
+        task_kill_with_destroy(r);
+        bench.step();
+    }
+}
+
+TEST_F(Guardian3BodyTest, TheApproachLeapsUntilNearTheFrontThenWaitsAndChoosesTheRise)
+{
+    Task* b = body();
+    moving();
+    ASSERT_TRUE(run_to(b, 1, 3000));
+    EXPECT_EQ(b->depth, int16_t(DEPTH_BASE + 5) - 180);
+    EXPECT_EQ(std::count(guardian3_made.splashes.begin(), guardian3_made.splashes.end(), 1) >= 2, true)
+        << "each new leap and each sinking splashes";
+    // The first choice is the rise, without a draw.
+    const uint32_t before = rng_state;
+    for (int f = 0; f <= 90 && b->state == 1; f++) {
+        rng_state = before;
+        bench.step();
+    }
+    EXPECT_EQ(b->state, 3);
+    EXPECT_EQ(b->work[3], 1);
+    EXPECT_EQ(b->depth, int16_t(DEPTH_BASE + 5) - 9);
+}
+
+TEST_F(Guardian3BodyTest, TheChoiceFollowsThePhaseAndTheLastAttackAndNeverRepeatsInPhaseTwo)
+{
+    struct Case {
+        int32_t phase2, last, a, b;
+    } cases[] = {{0, 0, 0, 1}, {0, 1, 1, 0}, {0, 2, 1, 1}, {0, -1, 1, 1},
+                 {1, 0, 1, 2}, {1, 1, 2, 0}, {1, 2, 0, 1}, {1, -1, 1, 1}};
+    Task* b = body();
+    r->ints[7] = 0;
+    for (const Case& c : cases)
+        for (int value : {0, 1}) {
+            // 0 is in group A, 1 in group B.
+            const int32_t seed = ObjectBench::rng_seed_giving(10, value);
+            ASSERT_GE(seed, 0);
+            b->state = 1;
+            b->work[0] = 1;
+            b->work[10] = c.phase2;
+            b->work[3] = c.last;
+            bench.seed(uint32_t(seed));
+            guardian3_body_update(b);
+            const int32_t want = value == 0 ? c.a : c.b;
+            EXPECT_EQ(b->work[3], want) << c.phase2 << " " << c.last << " " << value;
+            EXPECT_EQ(b->state, 2 + want);
+            if (c.phase2)
+                EXPECT_NE(b->work[3], c.last);
+            const bool drawn = !(c.last < 0 || (!c.phase2 && c.last == 2));
+            EXPECT_EQ(rng_state != uint32_t(seed), drawn);
+        }
+}
+
+TEST_F(Guardian3BodyTest, BoxesOnlyAboveWaterAndInsideTheDepthWindow)
+{
+    Task* b = bench_body = body();
+    struct Case {
+        int32_t under, depth, boxes;
+    } cases[] = {{1, -100, 0}, {0, -100, 1}, {0, DEPTH_BASE - 20, 0}, {0, DEPTH_BASE + 15, 0},
+                 {0, DEPTH_BASE - 19, 1}, {0, DEPTH_BASE + 14, 1}, {0, -300, 0}};
+    for (const Case& c : cases) {
+        b->work[2] = c.under;
+        b->depth = c.depth;
+        EXPECT_EQ(boxes(HITBOX_CREATURE_BODY, proxy(b)), c.boxes) << c.under << " " << c.depth;
+        EXPECT_EQ(boxes(HITBOX_WEAPON_TARGET, b), 3 * c.boxes);
+        EXPECT_EQ(boxes(HITBOX_CREATURE_ATTACK, b), 4 * c.boxes);
+    }
+    // The weak point sits on part 22 of the model: (m + 250 - 45, n + 176 - 50).
+    b->work[2] = 0;
+    b->depth = -100;
+    b->floats[1] = 0.0f;
+    b->x = 300.0f;
+    b->y = 300.0f;
+    boxes(HITBOX_CREATURE_BODY, proxy(b));
+    ASSERT_EQ(hitbox_counts[HITBOX_CREATURE_BODY], 1);
+    const HitBox& weak = hitbox_arrays[HITBOX_CREATURE_BODY][0];
+    EXPECT_FLOAT_EQ(weak.x, 300.0f - 170.0f + 250.0f - 45.0f);
+    EXPECT_FLOAT_EQ(weak.width, 89.0f);
+    EXPECT_FLOAT_EQ(weak.height, 110.0f);
+    EXPECT_EQ(hitbox_arrays[HITBOX_CREATURE_ATTACK][0].value, 4);
+}
+
+TEST_F(Guardian3BodyTest, PhaseTwoRescalesTheTempoAndTheWaitAndOnlyAFurtherBlowDefeats)
+{
+    Task* b = body({1, 40, 4, 0, 4, 4, 3, 90, 20, 80, 2841});
+    blow(b, 10);
+    EXPECT_EQ(b->life, 30);
+    EXPECT_EQ(b->work[10], 0);
+    EXPECT_EQ(b->work[9], 255);
+    blow(b, 50);  // from above 20 to below 1: phase 2 only
+    EXPECT_EQ(b->work[10], 1);
+    EXPECT_FLOAT_EQ(b->floats[0], 1.0f);
+    EXPECT_EQ(r->ints[7], 90) << "the wait is the new tempo times itself";
+    EXPECT_EQ(b->state, 0);
+    EXPECT_NE(b->post_update_fn, nullptr);
+    blow(b, 1);
+    EXPECT_EQ(b->state, 5);
+    EXPECT_EQ(b->post_update_fn, nullptr);
+    EXPECT_EQ(b->anim_seq, 0);
+    EXPECT_NE(flag_words[2] & 0x80000u, 0u);
+    EXPECT_NE(flag_words[1] & 0x100u, 0u);
+    EXPECT_NE(flag_words[3] & 0x40000u, 0u);
+    EXPECT_EQ(input_lock_mask, 0);
+    EXPECT_EQ(static_cast<AnimInstance*>(b->ptrs[1])->sequence, 8) << "after the even sequence 0";
+}
+
+TEST_F(Guardian3BodyTest, TheDefeatFallsMarksSparksAndHandsTheEndToTheRide)
+{
+    Task* b = body();
+    r->state = GUARDIAN3_FIGHT;
+    b->work[10] = 1;
+    b->life = 1;
+    blow(b, 5);
+    const TaskRef held(b);
+    bench.step();
+    EXPECT_EQ(r->state, GUARDIAN3_DEFEAT);
+    bench.step();
+    EXPECT_EQ(r->state, GUARDIAN3_SETTLE);
+    int frames = 0;
+    while (held.alive() && b->state < 8 && frames++ < 400)
+        bench.step();
+    ASSERT_EQ(b->state, 8);
+    EXPECT_GT(b->y, 680.0f);
+    const TaskRef mark(r->ptrs[GUARDIAN3_PTR_MARK], r->work[GUARDIAN3_WORK_MARK_SERIAL]);
+    ASSERT_TRUE(mark.alive());
+    const std::vector<int> ids = bench.sound_ids();
+    EXPECT_NE(std::find(ids.begin(), ids.end(), 20), ids.end());
+    while (held.alive() && frames++ < 2000)
+        bench.step();
+    EXPECT_FALSE(held.alive());
+    EXPECT_EQ(r->state >= GUARDIAN3_SPRINT, true);
+    EXPECT_NE(r->ptrs[GUARDIAN3_PTR_ACTION], nullptr);
+    EXPECT_NE(r->work[GUARDIAN3_WORK_ACTION_SERIAL], 0);
+}
+
+TEST_F(Guardian3BodyTest, SurfacingInTheSkimMakesNoSplashAndSinkingTrailsTwo)
+{
+    Task* b = body();
+    // Surfacing in the skim: no waves, no trail.
+    b->state = 4;
+    b->work[2] = 1;
+    b->y = 359.0f;
+    const int waves = ObjectBench::count_made_by(guardian3_wave_create);
+    guardian3_body_update(b);
+    EXPECT_EQ(b->work[2], 0);
+    EXPECT_EQ(ObjectBench::count_made_by(guardian3_wave_create), waves);
+    EXPECT_EQ(b->work[11], 0);
+    // Sinking: two waves and two trailing splashes of kind 1, seven frames apart.
+    b->state = 1;
+    b->work[0] = -1000;
+    b->y = 361.0f;
+    guardian3_body_update(b);
+    EXPECT_EQ(ObjectBench::count_made_by(guardian3_wave_create), waves + 2);
+    EXPECT_EQ(b->work[11], 14);
+    std::vector<int> at;
+    for (int f = 1; f <= 20; f++) {
+        const size_t n = ObjectBench::made_by(guardian3_splash_create).size();
+        guardian3_body_update(b);
+        if (ObjectBench::made_by(guardian3_splash_create).size() > n)
+            at.push_back(f);
+    }
+    EXPECT_EQ(at, (std::vector<int>{1, 8}));
+}
+
+TEST_F(Guardian3BodyTest, TheRiseHoversChargesTheGlowAndSpitsTheOrb)
+{
+    Task* b = body();
+    b->state = 1;
+    b->work[3] = -1;
+    b->work[0] = 1000;
+    bench.step();
+    ASSERT_EQ(b->state, 3);
+    int frames = 0;
+    while (static_cast<AnimInstance*>(b->ptrs[1])->sequence < 4 && frames++ < 600)
+        bench.step();
+    const uint16_t seq = static_cast<AnimInstance*>(b->ptrs[1])->sequence;
+    ASSERT_TRUE(seq == 4 || seq == 5);
+    EXPECT_EQ(b->work[2], 0) << "it hovers above the water";
+    EXPECT_EQ(ObjectBench::count_made_by(guardian3_orb_create), 0);
+    for (int f = 0; f < 51; f++)
+        bench.step();
+    EXPECT_EQ(b->work[4], 255);
+    EXPECT_EQ(ObjectBench::count_made_by(guardian3_orb_create), 1);
+    EXPECT_TRUE(run_to(b, 1, 600)) << "the dive ends below 680";
+}
+
+TEST_F(Guardian3BodyTest, TheSkimThrowsAVolleyOfP6SpitsWithItsSoundsAndLeavesWakeRings)
+{
+    Task* b = body();
+    moving();
+    b->work[10] = 1;
+    b->work[3] = 1;  // phase 2 after a rise: group A gives the skim
+    b->state = 1;
+    b->work[0] = 1000;
+    bench.seed(uint32_t(ObjectBench::rng_seed_giving(10, 0)));
+    guardian3_body_update(b);
+    ASSERT_EQ(b->state, 4);
+    EXPECT_EQ(b->depth, int16_t(DEPTH_BASE + 5) - 110);
+    EXPECT_FLOAT_EQ(b->x, 320.0f);
+    ASSERT_TRUE(run_to(b, 1, 2000));
+    const std::vector<int> ids = bench.sound_ids();
+    EXPECT_EQ(std::count(ids.begin(), ids.end(), 71), 3);
+    EXPECT_EQ(std::count(ids.begin(), ids.end(), 52), 3);
+    EXPECT_EQ(ObjectBench::count_made_by(guardian3_spit_create) <= 3, true);
+    EXPECT_GT(guardian3_made.wakes, 0);
+}
+
+}  // namespace
