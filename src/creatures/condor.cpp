@@ -144,7 +144,7 @@ void climbing(Task* t)
     t->x += t->floats[CONDOR_FLOAT_VX];
     t->y += t->floats[CONDOR_FLOAT_VY];
     if (creature_timer_over(t, t->work[CONDOR_WORK_FLAP_DELAY])) {
-        t->anim_seq = t->anim_seq >= LAST_CLIMB_CELL ? CONDOR_CLIMB_CELL : uint16_t(t->anim_seq + 1);
+        t->anim_seq = t->anim_seq >= LAST_CLIMB_CELL ? uint16_t(CONDOR_CLIMB_CELL) : uint16_t(t->anim_seq + 1);
         if (t->anim_seq == FLAP_SOUND_CELL)
             creature_play(FLAP_SOUND);
     }

@@ -403,7 +403,7 @@ bool cyclops_find_landing(Task* t)
 bool cyclops_hit(Task* t)
 {
     if (t->state == CYCLOPS_WALKING || t->state == CYCLOPS_TURNING) {
-        creature_after_hit(t, HitRule{.before_damage = wear_guard});
+        creature_after_hit(t, HitRule{.spark = {}, .before_damage = wear_guard});
         return true;
     }
     creature_after_hit(t, HitRule{.spark = EYE,

@@ -299,7 +299,7 @@ bool yaksi_shot_update(Task* t)
         timer = 0;
         int32_t& step = t->work[YAKSI_SHOT_WORK_STEP];
         step = (step + 1) % SHOT_STEPS;
-        t->anim_seq = step == 0 ? YAKSI_CELL_SHOT : step == 2 ? uint16_t(YAKSI_CELL_SHOT + 2) : uint16_t(YAKSI_CELL_SHOT + 1);
+        t->anim_seq = step == 0 ? uint16_t(YAKSI_CELL_SHOT) : step == 2 ? uint16_t(YAKSI_CELL_SHOT + 2) : uint16_t(YAKSI_CELL_SHOT + 1);
     }
     t->x += t->floats[YAKSI_SHOT_FLOAT_VX];
     t->y += t->floats[YAKSI_SHOT_FLOAT_VY];

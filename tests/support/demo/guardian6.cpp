@@ -94,7 +94,7 @@ std::vector<MddPartSpec> first_form_parts(int seq, int key)
     const int sink = seq == 5 ? key * 12 : seq >= 6 ? 70 : 0;
     const int breath = seq <= 1 ? key * 4 : 0;
     const bool spread = seq == 2 && key >= 1;
-    const uint16_t cast = seq == 3 ? C_CAST : seq == 4 ? uint16_t(C_CAST + 1) : C_NONE;
+    const uint16_t cast = seq == 3 ? uint16_t(C_CAST) : seq == 4 ? uint16_t(C_CAST + 1) : uint16_t(C_NONE);
     const uint16_t skirt_turn = seq == 7 ? uint16_t(key * 40 % 360) : 0;
     const int shard_out = seq == 7 ? key * 6 : seq >= 5 ? 4 : 0;
     const Pose poses[] = {
