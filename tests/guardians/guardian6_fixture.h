@@ -173,4 +173,25 @@ struct Guardian6Test : ::testing::Test {
     }
 };
 
+inline AnimInstance* body_of(Task* g)
+{
+    return static_cast<AnimInstance*>(g->ptrs[GUARDIAN6_PTR_BODY]);
+}
+
+// The second form, faded out and about to choose its place.
+inline Task* second_form(Guardian6Test& t, std::vector<int32_t> params = demo_params())
+{
+    Task* g = t.first_form(std::move(params));
+    if (!g)
+        return nullptr;
+    g->work[GUARDIAN6_WORK_FORM] = GUARDIAN6_FORM_SECOND;
+    g->state = GUARDIAN6_SECOND_FADE_OUT;
+    g->life = 20;
+    for (auto& c : g->sprite.corner_colours)
+        c[3] = 0;
+    Task* c = Guardian6Test::circle(g);
+    c->state = GUARDIAN6_CIRCLE_FOLLOWING;
+    return g;
+}
+
 }  // namespace guardian6_test

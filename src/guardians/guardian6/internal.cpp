@@ -5,6 +5,8 @@
 #include "audio/bank.h"
 #include "audio/se.h"
 #include "core/maths.h"
+#include "effects/fx.h"
+#include "render/fade.h"
 #include "input/rumble.h"
 #include "render/anim.h"
 #include "render/gx.h"
@@ -135,6 +137,13 @@ void rumble(Task* t, int32_t frames)
     task_push_int(0);
     task_push_int(frames);
     slot_spawn(t->list, rumble_create);
+}
+
+void thud(Task* t)
+{
+    fx_spawn_burst_particles(t->list, t->view, 6, t->x + 150.0f, t->y + 360.0f, 90.0f, 40.0f);
+    fade_start_shake(30);
+    rumble(t, 20);
 }
 
 }  // namespace guardian6

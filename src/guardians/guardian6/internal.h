@@ -58,5 +58,7 @@ void start_sequence(AnimInstance* m, uint16_t n, float tempo);
 float base_tempo(const Task* t);
 // A rumble of that many frames on the task's list.
 void rumble(Task* t, int32_t frames);
+// The body meets the floor: dust under it, the screen shakes, a rumble.
+void thud(Task* t);
 
 }  // namespace guardian6
