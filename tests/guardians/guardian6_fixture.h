@@ -18,6 +18,7 @@
 #include "render/anim.h"
 #include "render/view.h"
 #include "support/demo/guardian6.h"
+#include "support/demo/rosters.h"
 #include "support/guardian_bench.h"
 #include "support/object_bench.h"
 #include "world/hitbox.h"
@@ -64,10 +65,13 @@ struct Guardian6Test : ::testing::Test {
     ObjectBench bench;
     Task* gate = nullptr;
     int32_t next_attack = 100;
+    bool device = false;  // a drawing device, with "b06.png" as the field texture
 
     void SetUp() override
     {
-        ASSERT_TRUE(bench.start({.device = false}));
+        ASSERT_TRUE(bench.start({.device = device}));
+        if (device)
+            bench.set_field_texture(DEMO_GUARDIAN_PICTURE_SIZE, DEMO_GUARDIAN_PICTURE_SIZE, demo_guardian6_picture());
         object_depth_base = DEPTH_BASE;
         foreground_depth = FRONT_DEPTH;
         bench.effect_sheets();
