@@ -2,6 +2,10 @@
 
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include "core/game_flags.h"
+
 #include "app/game.h"
 #include "core/pacing.h"
 #include "core/task.h"
@@ -116,4 +120,18 @@ bool GuardianFightTest::player_walks()
         frame_step();
     input_script_keys({});
     return player_task->x > x + 10.0f;
+}
+
+void GuardianFightTest::expect_won_and_back(int flag, uint8_t room)
+{
+    for (int f = 0; f < 120; f++)
+        frame_step();
+    EXPECT_EQ(game_flags[flag], 1) << "the gate's victory flag";
+    EXPECT_EQ(cur_field, DEMO_HALL_FIELD);
+    EXPECT_EQ(cur_room, room);
+    EXPECT_EQ(flag_words[2] & (0x80000u | 0x800u), 0u);
+    EXPECT_EQ(flag_words[1] & (0x100u | 0x400u), 0u);
+    EXPECT_EQ(flag_words[3] & (0x800u | 0x40000u), 0u);
+    EXPECT_EQ(input_lock_mask, -1);
+    EXPECT_EQ(game_slow_motion_count, 0);
 }

@@ -38,6 +38,10 @@ struct GuardianFightTest : DemoGameTest {
     bool enter_from_hall(uint8_t room, int32_t life);
     // The player, let go, walks right more than 10 pixels in 30 frames.
     static bool player_walks();
+    // After the room was left by its won exit: 120 frames on, the gate's victory
+    // flag set, the player back in hall room `room`, the defeat's and the room's
+    // flag-word bits clear, input free and no slow motion.
+    static void expect_won_and_back(int flag, uint8_t room);
 };
 
 // A guardian's fight with its sets First..Last in the set table.
