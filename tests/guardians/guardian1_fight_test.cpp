@@ -81,20 +81,7 @@ TEST_F(Guardian1FightTest, TheColossusFromHallRoomOneIsWonAndLeftByTheFirstExit)
     EXPECT_TRUE(banner);
     EXPECT_TRUE(faded);
     ASSERT_EQ(bossroom_slot, -1) << "left after " << frames << " frames";
-    for (int f = 0; f < 120; f++)
-        frame_step();
-    EXPECT_EQ(game_flags[2780], 1) << "the gate's victory flag";
-    EXPECT_EQ(cur_field, DEMO_HALL_FIELD);
-    EXPECT_EQ(cur_room, 1);
-    EXPECT_EQ(flag_words[2] & (0x80000u | 0x800u), 0u);
-    EXPECT_EQ(flag_words[1] & (0x100u | 0x400u), 0u);
-    EXPECT_EQ(flag_words[3] & (0x800u | 0x40000u), 0u);
-    EXPECT_EQ(input_lock_mask, -1);
-    EXPECT_EQ(game_slow_motion_count, 0);
-    EXPECT_EQ(fight_tasks(), 0) << "no task of the fight left";
-    ASSERT_GT(player_life(), 0);
-
-    EXPECT_TRUE(player_walks()) << "the player walks again";
+    expect_won_and_left(1, 2780, fight_tasks);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "render/anim.h"
 #include "render/view.h"
 #include "support/demo/guardian6.h"
+#include "support/demo/rosters.h"
 #include "support/guardian_bench.h"
 #include "support/object_bench.h"
 #include "world/hitbox.h"
@@ -64,10 +65,13 @@ struct Guardian6Test : ::testing::Test {
     ObjectBench bench;
     Task* gate = nullptr;
     int32_t next_attack = 100;
+    bool device = false;  // a drawing device, with "b06.png" as the field texture
 
     void SetUp() override
     {
-        ASSERT_TRUE(bench.start({.device = false}));
+        ASSERT_TRUE(bench.start({.device = device}));
+        if (device)
+            bench.set_field_texture(DEMO_GUARDIAN_PICTURE_SIZE, DEMO_GUARDIAN_PICTURE_SIZE, demo_guardian6_picture());
         object_depth_base = DEPTH_BASE;
         foreground_depth = FRONT_DEPTH;
         bench.effect_sheets();
@@ -172,5 +176,26 @@ struct Guardian6Test : ::testing::Test {
             hitbox_counts[c] = 0;
     }
 };
+
+inline AnimInstance* body_of(Task* g)
+{
+    return static_cast<AnimInstance*>(g->ptrs[GUARDIAN6_PTR_BODY]);
+}
+
+// The second form, faded out and about to choose its place.
+inline Task* second_form(Guardian6Test& t, std::vector<int32_t> params = demo_params())
+{
+    Task* g = t.first_form(std::move(params));
+    if (!g)
+        return nullptr;
+    g->work[GUARDIAN6_WORK_FORM] = GUARDIAN6_FORM_SECOND;
+    g->state = GUARDIAN6_SECOND_FADE_OUT;
+    g->life = 20;
+    for (auto& c : g->sprite.corner_colours)
+        c[3] = 0;
+    Task* c = Guardian6Test::circle(g);
+    c->state = GUARDIAN6_CIRCLE_FOLLOWING;
+    return g;
+}
 
 }  // namespace guardian6_test

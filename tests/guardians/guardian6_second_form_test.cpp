@@ -33,30 +33,9 @@ uint32_t seed_drawing(const std::vector<std::pair<int, int>>& draws)
     return 0;
 }
 
-AnimInstance* body_of(Task* g)
-{
-    return static_cast<AnimInstance*>(g->ptrs[GUARDIAN6_PTR_BODY]);
-}
-
 AnimInstance* wing_of(Task* g)
 {
     return static_cast<AnimInstance*>(g->ptrs[GUARDIAN6_PTR_WING]);
-}
-
-// The second form, faded out and about to choose its place.
-Task* second_form(Guardian6Test& t, std::vector<int32_t> params = demo_params())
-{
-    Task* g = t.first_form(std::move(params));
-    if (!g)
-        return nullptr;
-    g->work[GUARDIAN6_WORK_FORM] = GUARDIAN6_FORM_SECOND;
-    g->state = GUARDIAN6_SECOND_FADE_OUT;
-    g->life = 20;
-    for (auto& c : g->sprite.corner_colours)
-        c[3] = 0;
-    Task* c = Guardian6Test::circle(g);
-    c->state = GUARDIAN6_CIRCLE_FOLLOWING;
-    return g;
 }
 
 TEST_F(Guardian6Test, TheTransformationSpinsWhitensAndFadesIntoTheSecondFormThenHolds)
@@ -378,7 +357,7 @@ TEST_F(Guardian6Test, TheSecondFormTakesBlowsOnlyOnItsWeakPointOutsideTheHoldAnd
     bench.step();
     EXPECT_EQ(g->state, GUARDIAN6_BROKEN_OFF);
 
-    // Below 1 the defeat begins: the room is left by the won exit.
+    // Below 1 the defeat begins.
     for (auto& corner : g->sprite.corner_colours)
         corner[3] = 255;
     g->state = GUARDIAN6_CHOOSE_CENTRE;
@@ -386,8 +365,8 @@ TEST_F(Guardian6Test, TheSecondFormTakesBlowsOnlyOnItsWeakPointOutsideTheHoldAnd
     bench.step(20);
     strike(weak(), 40);
     EXPECT_EQ(g->life, 0);
-    EXPECT_EQ(bench.frames_until_end(g, 5), 1);
-    EXPECT_EQ(bossroom_slot, -1);
+    EXPECT_EQ(g->state, GUARDIAN6_DEFEAT);
+    EXPECT_EQ(g->work[GUARDIAN6_WORK_BROKEN], 0) << "the beating blow breaks nothing off";
 }
 
 }  // namespace

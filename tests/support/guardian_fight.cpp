@@ -2,6 +2,10 @@
 
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include "core/game_flags.h"
+
 #include "app/game.h"
 #include "core/game_flags.h"
 #include "core/pacing.h"
@@ -135,3 +139,4 @@ bool GuardianFightTest::player_walks()
     input_script_keys({});
     return player_task->x > x + 10.0f;
 }
+

@@ -429,17 +429,6 @@ void guardian6_register_hitboxes(Task* t)
     register_form_boxes(t, t->x - b.x, t->y - b.y + t->floats[GUARDIAN6_FLOAT_FALL_Y]);
 }
 
-// PENDING: the drawing by form: the intro's batch, the transformation's
-// cross-fade, the second form with its wing, the defeat's glows and fragments
-// and the cast glow. Until then the model of the form with the tint: the first
-// form's until the second form takes its place.
-void guardian6_draw(Task* t)
-{
-    gx_set_blend_preset(BLEND_ALPHA);
-    const bool second = t->work[GUARDIAN6_WORK_FORM] >= GUARDIAN6_FORM_SECOND && t->state >= GUARDIAN6_TRANSFORM;
-    anim_draw(t, model(t, second ? GUARDIAN6_PTR_BODY : GUARDIAN6_PTR_FIRST), 0.0f, 0.0f);
-}
-
 void guardian6_release(Task* t)
 {
     for (int i = GUARDIAN6_PTR_FIRST; i <= GUARDIAN6_PTR_WING; i++) {

@@ -23,7 +23,7 @@ enum : int {
     APPEARING = 7,
     FOLLOWING = 8,
     FIRING = 9,
-    ENDING = 10,
+    ENDING = GUARDIAN6_CIRCLE_ENDING,
     WORK_SMALL_ALPHA = 3,
     WORK_LARGE_ALPHA = 4,
     WORK_CLICK_PITCH = 6,

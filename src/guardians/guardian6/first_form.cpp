@@ -253,9 +253,7 @@ void sparks(Task* t, AnimInstance* m)
 void land(Task* t)
 {
     t->y += 15.0f;
-    fx_spawn_burst_particles(t->list, t->view, 6, t->x + 150.0f, t->y + 360.0f, 90.0f, 40.0f);
-    fade_start_shake(30);
-    rumble(t, 20);
+    thud(t);
     se_play(SE_LANDING, SE_PRIORITY);
     play(SE_LANDING_LOW, -102.5f);
 }

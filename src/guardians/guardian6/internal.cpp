@@ -5,6 +5,8 @@
 #include "audio/bank.h"
 #include "audio/se.h"
 #include "core/maths.h"
+#include "effects/fx.h"
+#include "render/fade.h"
 #include "input/rumble.h"
 #include "render/anim.h"
 #include "render/gx.h"
@@ -76,25 +78,41 @@ void cell_size(uint16_t cell, float& w, float& h)
     h = c ? c->height : 0.0f;
 }
 
-void draw_cell_quad(Task* t, uint16_t cell, float x, float y, float w, float h, uint8_t alpha, float rotation,
-                    float px, float py)
+void draw_cell_quads(Task* t, const CellQuad* quads, int count)
 {
-    const AnimCell* c = cell_of(cell);
-    if (!c || alpha == 0 || t->sprite.valid == 0)
+    if (t->sprite.valid == 0)
+        return;
+    int drawn = 0;
+    for (int i = 0; i < count; i++)
+        drawn += quads[i].alpha != 0 && cell_of(quads[i].cell) != nullptr;
+    if (drawn == 0)
         return;
     SpriteRecord& s = t->sprite;
     sprite_bind_texture(&s);
-    sprite_set_uv_keep_size(&s, c->x, c->y, c->width, c->height);
-    s.width = w;
-    s.height = h;
-    gx_begin(GX_QUADS, 4);
-    if (rotation != 0.0f) {
-        math_set_rotation_about(rotation, px, py);
-        anim_draw_quad_snapped_rotated(&s, x, y, t->z, alpha, t->orient);
-    } else {
-        anim_draw_quad_snapped(&s, x, y, t->z, alpha, t->orient);
+    gx_begin(GX_QUADS, uint32_t(4 * drawn));
+    for (int i = 0; i < count; i++) {
+        const CellQuad& q = quads[i];
+        const AnimCell* c = cell_of(q.cell);
+        if (!c || q.alpha == 0)
+            continue;
+        sprite_set_uv_keep_size(&s, c->x, c->y, c->width, c->height);
+        s.width = q.w;
+        s.height = q.h;
+        if (q.rotation != 0.0f) {
+            math_set_rotation_about(q.rotation, q.px, q.py);
+            anim_draw_quad_snapped_rotated(&s, q.x, q.y, t->z, q.alpha, t->orient);
+        } else {
+            anim_draw_quad_snapped(&s, q.x, q.y, t->z, q.alpha, t->orient);
+        }
     }
     gx_end();
+}
+
+void draw_cell_quad(Task* t, uint16_t cell, float x, float y, float w, float h, uint8_t alpha, float rotation,
+                    float px, float py)
+{
+    const CellQuad q = {cell, x, y, w, h, alpha, rotation, px, py};
+    draw_cell_quads(t, &q, 1);
 }
 
 AnimInstance* model(const Task* t, int n)
@@ -135,6 +153,13 @@ void rumble(Task* t, int32_t frames)
     task_push_int(0);
     task_push_int(frames);
     slot_spawn(t->list, rumble_create);
+}
+
+void thud(Task* t)
+{
+    fx_spawn_burst_particles(t->list, t->view, 6, t->x + 150.0f, t->y + 360.0f, 90.0f, 40.0f);
+    fade_start_shake(30);
+    rumble(t, 20);
 }
 
 }  // namespace guardian6

@@ -44,6 +44,14 @@ Task* spawn_child(const Task* parent, int16_t list, float x, float y, TaskFn cre
 // degrees about (px, py) when not 0.
 void draw_cell_quad(Task* t, uint16_t cell, float x, float y, float w, float h, uint8_t alpha, float rotation = 0.0f,
                     float px = 0.0f, float py = 0.0f);
+// Quads of set 219's cells drawn together as one batch, as draw_cell_quad draws each.
+struct CellQuad {
+    uint16_t cell;
+    float x, y, w, h;
+    uint8_t alpha;
+    float rotation, px, py;
+};
+void draw_cell_quads(Task* t, const CellQuad* quads, int count);
 // The cell's own size, or 0 x 0 for a cell the set lacks.
 void cell_size(uint16_t cell, float& w, float& h);
 
@@ -58,5 +66,7 @@ void start_sequence(AnimInstance* m, uint16_t n, float tempo);
 float base_tempo(const Task* t);
 // A rumble of that many frames on the task's list.
 void rumble(Task* t, int32_t frames);
+// The body meets the floor: dust under it, the screen shakes, a rumble.
+void thud(Task* t);
 
 }  // namespace guardian6

@@ -519,21 +519,3 @@ bool guardian6_second_form(Task* t)
     }
     return true;
 }
-
-// PENDING: the defeat: the fall or the slide to the side, the landing, the glow
-// and the crawl with its pillars, the break-up with the defeat mark and its
-// sparks, the victory with banner 6 and the fade to the won exit.
-// Until then the beaten guardian leaves at once: its room takes the won exit.
-bool guardian6_defeat(Task*)
-{
-    return false;
-}
-
-// PENDING: the defeat's first step in the blow that takes the second form's life
-// below 1: sound 134, the music's fade, the tracked task stopped, slow motion,
-// the circle's last state. Until then the blow only sends the guardian to its
-// defeat.
-void guardian6_defeat_begin(Task* t)
-{
-    t->state = GUARDIAN6_DEFEAT;
-}

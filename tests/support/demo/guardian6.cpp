@@ -201,7 +201,14 @@ MddFileDesc demo_guardian6_set(uint16_t id)
         d.sequences = first_form_sequences();
         return d;
     }
-    case 220: return plain_figure({0, 1, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17}, 21, 8);
+    case 220: {
+        MddFileDesc d = plain_figure({0, 1, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17}, 21, 8);
+        // The two falls run on to the break-up's last key and the crawl.
+        for (int q : {15, 16})
+            while (d.sequences[size_t(q)].keys.size() < 12)
+                d.sequences[size_t(q)].keys.push_back(d.sequences[size_t(q)].keys[d.sequences[size_t(q)].keys.size() - 2]);
+        return d;
+    }
     case 221: return plain_figure({0, 1}, 4, 4);
     default: return {};
     }
