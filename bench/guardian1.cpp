@@ -16,6 +16,7 @@
 #include "support/alloc_count.h"
 #include "support/demo/guardian1.h"
 #include "support/demo/rosters.h"
+#include "support/guardian_bench.h"
 #include "support/object_bench.h"
 #include "world/objects.h"
 #include "world/slot.h"
@@ -29,13 +30,8 @@ constexpr int32_t CLOUD_PUFFS = 120;
 // the bench cannot start or the fight does not begin.
 Task* start_fight(ObjectBench& bench, bool device)
 {
-    if (!bench.start({.device = device}))
+    if (!guardian_bench_start(bench, device, GUARDIAN1_SET_BODY, GUARDIAN1_SET_WEAPON, demo_guardian1_set))
         return nullptr;
-    object_depth_base = 20;
-    foreground_depth = 57;
-    bench.effect_sheets();
-    for (uint16_t id = GUARDIAN1_SET_BODY; id <= GUARDIAN1_SET_WEAPON; id++)
-        bench.anim_set(id, demo_guardian1_set(id));
     bench.set_field_texture(DEMO_GUARDIAN_PICTURE_SIZE, DEMO_GUARDIAN_PICTURE_SIZE, demo_guardian1_picture());
     bench.show_room(R"(
 ################################################################

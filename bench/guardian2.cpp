@@ -16,6 +16,7 @@
 #include "support/bench_frames.h"
 #include "support/demo/guardian2.h"
 #include "support/guardian2_map.h"
+#include "support/guardian_bench.h"
 #include "support/object_bench.h"
 #include "world/bossroom_state.h"
 #include "world/slot.h"
@@ -44,15 +45,10 @@ void BM_Guardian2Chase(benchmark::State& state)
 {
     ObjectBench bench;
     Guardian2Map map;
-    if (!bench.start({.device = state.range(0) != 0})) {
+    if (!guardian_bench_start(bench, state.range(0) != 0, GUARDIAN2_SET_BODY, GUARDIAN2_SET_LEGS, demo_guardian2_set)) {
         state.SkipWithError("no bench");
         return;
     }
-    object_depth_base = 20;
-    foreground_depth = 57;
-    bench.effect_sheets();
-    for (uint16_t id = GUARDIAN2_SET_BODY; id <= GUARDIAN2_SET_LEGS; id++)
-        bench.anim_set(id, demo_guardian2_set(id));
     bench.set_field_texture(1000, 64, std::vector<uint8_t>(1000 * 64 * 4, 200));
     bench.player(440, 380);
     boss_map = &map.field;

@@ -16,6 +16,7 @@
 #include "support/bench_frames.h"
 #include "support/demo/guardian4.h"
 #include "support/guardian4_map.h"
+#include "support/guardian_bench.h"
 #include "support/object_bench.h"
 #include "world/bossroom_state.h"
 #include "world/slot.h"
@@ -36,15 +37,10 @@ void BM_Guardian4Beam(benchmark::State& state)
 {
     ObjectBench bench;
     Guardian4Map map;
-    if (!bench.start({.device = state.range(0) != 0})) {
+    if (!guardian_bench_start(bench, state.range(0) != 0, GUARDIAN4_SET_REAR, GUARDIAN4_SET_HAND, demo_guardian4_set)) {
         state.SkipWithError("no bench");
         return;
     }
-    object_depth_base = 20;
-    foreground_depth = 57;
-    bench.effect_sheets();
-    for (uint16_t id = GUARDIAN4_SET_REAR; id <= GUARDIAN4_SET_HAND; id++)
-        bench.anim_set(id, demo_guardian4_set(id));
     bench.set_field_texture(1024, 64, std::vector<uint8_t>(1024 * 64 * 4, 200));
     bench.player(300, 300);
     boss_map = &map.field;

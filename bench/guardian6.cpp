@@ -28,15 +28,10 @@ constexpr int ORBS = 4, BOLTS = 8;
 void BM_Guardian6SecondForm(benchmark::State& state)
 {
     ObjectBench bench;
-    if (!bench.start({.device = state.range(0) != 0})) {
+    if (!guardian_bench_start(bench, state.range(0) != 0, GUARDIAN6_SET_FIRST, GUARDIAN6_SET_WING, demo_guardian6_set)) {
         state.SkipWithError("no bench");
         return;
     }
-    object_depth_base = 20;
-    foreground_depth = 57;
-    bench.effect_sheets();
-    for (uint16_t id = GUARDIAN6_SET_FIRST; id <= GUARDIAN6_SET_WING; id++)
-        bench.anim_set(id, demo_guardian6_set(id));
     bench.player(300, 400);
     // Life enough for the whole run, casters summoned one frame apart.
     std::vector<int32_t> params = {1, 1000000, 4, 0, 4, 1, 4, 0, 2, 0, 4, 20, 1, 30, 2961, 1, 4, 0, 0, 0, 0, 0, 0};

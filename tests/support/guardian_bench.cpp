@@ -2,12 +2,27 @@
 
 #include "core/task.h"
 #include "guardians/bossroom.h"
+#include "render/view.h"
+#include "support/mdd_writer.h"
 #include "support/object_bench.h"
 #include "world/hitbox.h"
 
 namespace {
 void gate_create(Task*) {}
 }  // namespace
+
+bool guardian_bench_start(ObjectBench& bench, bool device, uint16_t first, uint16_t last,
+                          MddFileDesc (*set)(uint16_t))
+{
+    if (!bench.start({.device = device}))
+        return false;
+    object_depth_base = 20;
+    foreground_depth = 57;
+    bench.effect_sheets();
+    for (uint16_t id = first; id <= last; id++)
+        bench.anim_set(id, set(id));
+    return true;
+}
 
 Task* guardian_bench_enter(ObjectBench& bench, int32_t slot, const std::vector<int32_t>& params,
                            const std::vector<int32_t>& exits, Task** gate)

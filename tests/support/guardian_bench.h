@@ -5,8 +5,15 @@
 #include <cstdint>
 #include <vector>
 
+struct MddFileDesc;
 struct ObjectBench;
 struct Task;
+
+// A guardian bench's start: the bench up (with the recording device when asked),
+// the guardian frame's room depths, the effect sheets and the guardian's sets
+// first..last from its demo writer. False when the bench could not start.
+bool guardian_bench_start(ObjectBench& bench, bool device, uint16_t first, uint16_t last,
+                          MddFileDesc (*set)(uint16_t));
 
 // Enters the guardian room of `slot` from a gate on list 16 holding the
 // guardian's p0.. (the gate's ints 1..) and the exit table (ints 24..31, -1
