@@ -198,9 +198,7 @@ extern const int guardian5_proxy_slot[GUARDIAN5_PROXIES];
 extern const int guardian5_flash_slot[GUARDIAN5_LAUNCHERS];
 
 // ---- arena (arena.cpp) ----
-// The creator the guardian room calls for slot 5 (guardians.h names it
-// guardian5_create once the whole guardian stands).
-void guardian5_arena_create(Task* task);
+// guardian5_create (guardians/guardians.h) makes the arena controller.
 bool guardian5_arena_update(Task* task);
 void guardian5_arena_sweep_draw(Task* task);
 void guardian5_arena_destroy(Task* task);
