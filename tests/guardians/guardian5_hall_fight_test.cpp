@@ -70,6 +70,19 @@ bool rider_blow(int32_t damage)
     return true;
 }
 
+// The ride's item key, pressed on every second frame while the ride runs by
+// itself (its state 5); the ride, while it lives.
+const Task* jump_off_the_ride(int frame)
+{
+    const Task* a = running_arena();
+    const Task* ride = a ? static_cast<const Task*>(a->ptrs[GUARDIAN5_ARENA_PTR_ACTION]) : nullptr;
+    if (ride && ride->active && ride->state == 5 && frame % 2 == 0)
+        input_script_keys({ACTION_ITEM});
+    else
+        input_script_keys({});
+    return ride;
+}
+
 int fight_tasks()
 {
     return tasks_made_by({guardian5_create, guardian5_body_create, guardian5_rider_create,
@@ -91,13 +104,7 @@ TEST_F(Guardian5HallFightTest, TheRideFromHallRoomFiveIsWonByStrikingTheThrownRi
     bool jumped = false, fought = false, thrown = false, struck = false;
     int frames = 0;
     for (; frames < 20000 && bossroom_slot == 5; frames++) {
-        const Task* a = running_arena();
-        const Task* ride = a ? static_cast<const Task*>(a->ptrs[GUARDIAN5_ARENA_PTR_ACTION]) : nullptr;
-        const bool jump = ride && ride->active && ride->state == 5 && frames % 2 == 0;
-        if (jump)
-            input_script_keys({ACTION_ITEM});
-        else
-            input_script_keys({});
+        const Task* ride = jump_off_the_ride(frames);
         frame_step();
         jumped = jumped || (ride && ride->active && ride->state == 7);
         if (const Task* b = running_body()) {
@@ -125,12 +132,7 @@ TEST_F(Guardian5HallFightTest, TheThrownRiderLeftAloneSetsOffTheBlastAndTheGameE
     bool blast = false;
     int frames = 0;
     for (; frames < 20000 && tasks_made_by({menu_gameover_create}) == 0; frames++) {
-        const Task* a = running_arena();
-        const Task* ride = a ? static_cast<const Task*>(a->ptrs[GUARDIAN5_ARENA_PTR_ACTION]) : nullptr;
-        if (ride && ride->active && ride->state == 5 && frames % 2 == 0)
-            input_script_keys({ACTION_ITEM});
-        else
-            input_script_keys({});
+        jump_off_the_ride(frames);
         frame_step();
         if (const Task* b = running_body()) {
             armed = b->state < GUARDIAN5_FINALE;
