@@ -22,15 +22,6 @@ bool guardian_pending_update(Task* t)
     return false;
 }
 
-// PENDING: the guardian of slot 5 with all its parts, effects and shots, calling
-// bossroom_exit when its fight ends.
-// Until then the guardian leaves at once: its first update ends it with life 1,
-// so the room exits by its other way.
-void guardian5_create(Task* task)
-{
-    guardian_pending_create(task);
-}
-
 // PENDING: the multi-phase final guardian of slot 8, which leads to the ending.
 //
 // Until then the guardian leaves at once: its first update ends it with life 1,

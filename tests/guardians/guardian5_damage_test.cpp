@@ -105,9 +105,10 @@ TEST_F(Guardian5DamageTest, PhasesBringSmokeAndDronesAndHoldTheLastPoint)
     EXPECT_EQ(b->life, 1);
     EXPECT_EQ(b->work[GUARDIAN5_WORK_PHASE], 2);
     smoke = bench.made_by(guardian5_smoke_create);
-    ASSERT_EQ(smoke.size(), 1u);
-    EXPECT_EQ(smoke[0]->ints[1], 4);
-    EXPECT_FLOAT_EQ(smoke[0]->floats[0], 18.0f);
+    ASSERT_EQ(smoke.size(), 2u) << "the first smoke goes on";
+    const Task* second = smoke[0]->ints[1] == 4 ? smoke[0] : smoke[1];
+    EXPECT_EQ(second->ints[1], 4);
+    EXPECT_FLOAT_EQ(second->floats[0], 18.0f);
     bench.step();
 
     // Phase 2 while ramming or flying back: nothing lost.

@@ -90,7 +90,9 @@ TEST_F(Guardian5FinaleTest, StruckTheRiderFliesBackOntoTheWreckWhichBouncesIntoT
     bench.step();
     EXPECT_EQ(b->state, GUARDIAN5_WRECK_FALLS);
     EXPECT_EQ(b->post_update_fn, nullptr);
-    EXPECT_EQ(bench.made_by(guardian5_burst_create).size(), 0u) << "the bursts live in their own pass";
+    const std::vector<Task*> bursts = bench.made_by(guardian5_burst_create);
+    EXPECT_TRUE(std::any_of(bursts.begin(), bursts.end(), [](const Task* t) { return t->floats[0] >= 7.0f && t->floats[0] < 7.1f; }))
+        << "struck down, the wreck bursts with the scale 7.0 first";
     ASSERT_TRUE(run_until([&] { return b->state == GUARDIAN5_WRECK_BOUNCES; }, 600));
     EXPECT_FLOAT_EQ(b->y, 250.0f);
     EXPECT_FLOAT_EQ(b->floats[GUARDIAN5_FLOAT_RAM], 20.0f * -0.65f);

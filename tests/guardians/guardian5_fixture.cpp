@@ -2,6 +2,7 @@
 
 #include "core/game_flags.h"
 #include "core/maths.h"
+#include "guardians/guardians.h"
 #include "render/view.h"
 #include "support/demo/guardian5.h"
 #include "world/bossroom_state.h"
@@ -51,7 +52,7 @@ Task* Guardian5Test::arena(std::vector<int32_t> params)
     std::vector<int32_t> ints(31, 0);
     for (size_t i = 0; i < params.size() && i < ints.size(); i++)
         ints[i] = params[i];
-    return bench.create(15, guardian5_arena_create, {.ints = ints});
+    return bench.create(15, guardian5_create, {.ints = ints});
 }
 
 bool Guardian5Test::run_until(const std::function<bool()>& done, int limit)

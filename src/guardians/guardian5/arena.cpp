@@ -14,6 +14,7 @@
 #include "effects/fx.h"
 #include "guardians/bossroom.h"
 #include "guardians/guardian_steps.h"
+#include "guardians/guardians.h"
 #include "input/bindings.h"
 #include "input/rumble.h"
 #include "player/player_action.h"
@@ -355,7 +356,7 @@ Task* guardian5_arena_of(const Task* t, int ptr, int serial)
     return TaskRef(t->ptrs[ptr], t->work[serial]).get();
 }
 
-void guardian5_arena_create(Task* t)
+void guardian5_create(Task* t)
 {
     t->depth = object_depth_base + 8;
     t->layer = 20;

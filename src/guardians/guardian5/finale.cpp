@@ -562,19 +562,27 @@ bool guardian5_blast_flash_update(Task* t)
     return false;
 }
 
-void guardian5_glow_draw(Task* t)
+void guardian5_effect_quad(Task* t, float x, float y, float side, int32_t alpha, bool turned, float angle)
 {
-    float vx, vy;
-    room_get_scroll(t->view, &vx, &vy);
-    const float side = t->floats[FLASH_FLOAT_SIZE] * GLOW_SIDE;
     gx_set_blend_preset(BLEND_ADD);
     sprite_set_uv_rect(&t->sprite, GLOW_TEXEL_X, GLOW_TEXEL_Y, GLOW_SIDE, GLOW_SIDE);
     t->sprite.width = side;
     t->sprite.height = side;
     sprite_bind_texture(&t->sprite);
     gx_begin(GX_QUADS, 4);
-    const int32_t a = t->work[FLASH_WORK_ALPHA];
-    anim_draw_quad_snapped(&t->sprite, t->x - vx - side / 2.0f, t->y - vy - side / 2.0f, t->z,
-                           uint8_t(a < 0 ? 0 : a > 255 ? 255 : a), 0);
+    const uint8_t a = uint8_t(alpha < 0 ? 0 : alpha > 255 ? 255 : alpha);
+    if (turned) {
+        math_set_rotation_about(angle, x, y);
+        anim_draw_quad_snapped_rotated(&t->sprite, x - side / 2.0f, y - side / 2.0f, t->z, a, 0);
+    } else {
+        anim_draw_quad_snapped(&t->sprite, x - side / 2.0f, y - side / 2.0f, t->z, a, 0);
+    }
     gx_end();
+}
+
+void guardian5_glow_draw(Task* t)
+{
+    float vx, vy;
+    room_get_scroll(t->view, &vx, &vy);
+    guardian5_effect_quad(t, t->x - vx, t->y - vy, t->floats[FLASH_FLOAT_SIZE] * GLOW_SIDE, t->work[FLASH_WORK_ALPHA]);
 }

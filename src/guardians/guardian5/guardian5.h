@@ -198,9 +198,7 @@ extern const int guardian5_proxy_slot[GUARDIAN5_PROXIES];
 extern const int guardian5_flash_slot[GUARDIAN5_LAUNCHERS];
 
 // ---- arena (arena.cpp) ----
-// The creator the guardian room calls for slot 5 (guardians.h names it
-// guardian5_create once the whole guardian stands).
-void guardian5_arena_create(Task* task);
+// guardian5_create (guardians/guardians.h) makes the arena controller.
 bool guardian5_arena_update(Task* task);
 void guardian5_arena_sweep_draw(Task* task);
 void guardian5_arena_destroy(Task* task);
@@ -272,6 +270,10 @@ void guardian5_rider_draw(Task* task);
 void guardian5_blast_flash_create(Task* task);
 bool guardian5_blast_flash_update(Task* task);
 void guardian5_glow_draw(Task* task);
+// The glow picture of the effect sheet, additive, as a square of the side
+// centred on the screen point, turned by `angle` about it when `turned`.
+void guardian5_effect_quad(Task* task, float x, float y, float side, int32_t alpha, bool turned = false,
+                           float angle = 0.0f);
 
 // ---- drawing (draw.cpp) ----
 void guardian5_draw(Task* body);
@@ -362,6 +364,17 @@ bool guardian5_debris_update(Task* task);
 void guardian5_debris_post_update(Task* task);
 void guardian5_debris_draw(Task* task);
 
-// ---- the children (children.cpp) ----
+// ---- bursts and smoke (effects.cpp) ----
+// The burst (on the body's list at its point; the body as pointer argument, the
+// floats scale and rotation): it swells and fades in 24 frames.
 void guardian5_burst_create(Task* task);
+bool guardian5_burst_update(Task* task);
+void guardian5_burst_draw(Task* task);
+// The smoke emitter (on the list after the body's, at the body): the body as
+// pointer argument, the ints model slot (1 or 3) and part, the floats offset
+// distance and direction and the puffs' direction.
 void guardian5_smoke_create(Task* task);
+bool guardian5_smoke_update(Task* task);
+void guardian5_smoke_draw(Task* task);
+void guardian5_puff_init(SubSlot* puff);
+bool guardian5_puff_update(SubSlot* puff);

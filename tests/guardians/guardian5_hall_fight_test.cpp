@@ -1,0 +1,172 @@
+// Guardian 5's whole fight from hall room 5 of the demo world: the gate's strike,
+// the ride and the jump off it with the ride's item, blows on the rider's
+// proxies through both phases, the finale with the thrown rider struck back onto
+// the wreck, the banner, the fade and the room's first exit.
+#include <gtest/gtest.h>
+
+#include "app/game.h"
+#include "core/game_flags.h"
+#include "core/task.h"
+#include "guardians/bossroom.h"
+#include "guardians/guardian5/guardian5.h"
+#include "guardians/guardians.h"
+#include "input/bindings.h"
+#include "screens/gameover.h"
+#include "support/demo/guardian5.h"
+#include "support/demo/rosters.h"
+#include "support/frame_stepper.h"
+#include "support/guardian_fight.h"
+#include "support/scripted_input.h"
+#include "world/bossroom_state.h"
+#include "world/hitbox.h"
+#include "world/player_record.h"
+#include "world/world.h"
+
+namespace {
+
+constexpr int BLOW_EVERY = 8;
+constexpr int32_t BLOW_DAMAGE = 3;
+constexpr int32_t MAIN_WEAPON = 0x1;  // the attribute of the main weapon's boxes
+constexpr uint8_t RIDE_ITEM = 26;
+
+Task* running_arena()
+{
+    Task* a = bossroom_guardian_ref().get();
+    return a && a->create_fn == guardian5_create ? a : nullptr;
+}
+
+Task* running_body()
+{
+    Task* a = running_arena();
+    Task* b = a ? static_cast<Task*>(a->ptrs[GUARDIAN5_ARENA_PTR_BODY]) : nullptr;
+    return b && b->active && b->create_fn == guardian5_body_create ? b : nullptr;
+}
+
+// A blade on the thrown rider while it flies, else on the first proxy box of
+// the frame: the boxes of this frame's post-updates, in screen coordinates.
+bool rider_blow(int32_t damage)
+{
+    const Task* b = running_body();
+    if (!player_task || !b)
+        return false;
+    const HitBox* target = nullptr;
+    for (int i = 0; i < hitbox_counts[HITBOX_CREATURE_BODY]; i++) {
+        const HitBox& h = hitbox_arrays[HITBOX_CREATURE_BODY][i];
+        if (!h.owner)
+            continue;
+        if (h.owner->create_fn == guardian5_rider_create) {
+            target = &h;
+            break;
+        }
+        for (int k = 0; k < GUARDIAN5_PROXIES && !target; k++)
+            if (h.owner == b->ptrs[guardian5_proxy_slot[k]])
+                target = &h;
+    }
+    if (!target)
+        return false;
+    const float x = target->x + target->width / 2.0f, y = target->y + target->height / 2.0f;
+    hitbox_register(HITBOX_PLAYER_ATTACK, damage, x - 5.0f, y - 5.0f, 10.0f, 10.0f, player_task, hitbox_next_id(),
+                    MAIN_WEAPON, 0);
+    return true;
+}
+
+// The ride's item key, pressed on every second frame while the ride runs by
+// itself (its state 5); the ride, while it lives.
+const Task* jump_off_the_ride(int frame)
+{
+    const Task* a = running_arena();
+    const Task* ride = a ? static_cast<const Task*>(a->ptrs[GUARDIAN5_ARENA_PTR_ACTION]) : nullptr;
+    if (ride && ride->active && ride->state == 5 && frame % 2 == 0)
+        input_script_keys({ACTION_ITEM});
+    else
+        input_script_keys({});
+    return ride;
+}
+
+int fight_tasks()
+{
+    return tasks_made_by({guardian5_create, guardian5_body_create, guardian5_rider_create,
+                          guardian5_blast_flash_create, guardian5_charge_create, guardian5_muzzle_flash_create,
+                          guardian5_beam_create, guardian5_beam_segment_create, guardian5_bomb_create,
+                          guardian5_missile_create, guardian5_drone_create, guardian5_bit_laser_create,
+                          guardian5_obstacle_create, guardian5_debris_create, guardian5_burst_create,
+                          guardian5_smoke_create});
+}
+
+using Guardian5HallFightTest = GuardianSetsFightTest<GUARDIAN5_SET_FIRST, GUARDIAN5_SET_BITS, demo_guardian5_set>;
+
+TEST_F(Guardian5HallFightTest, TheRideFromHallRoomFiveIsWonByStrikingTheThrownRiderAndLeftByTheFirstExit)
+{
+    ASSERT_TRUE(enter_from_hall(5, 80 * WORLD_START_LIFE));
+    ASSERT_NE(equipment_table, nullptr);
+    equipment_table[EQUIP_SLOT_USE_ITEM] = RIDE_ITEM;
+    fight_striker_start(rider_blow, BLOW_DAMAGE, BLOW_EVERY);
+    bool jumped = false, fought = false, thrown = false, struck = false;
+    int frames = 0;
+    for (; frames < 20000 && bossroom_slot == 5; frames++) {
+        const Task* ride = jump_off_the_ride(frames);
+        frame_step();
+        jumped = jumped || (ride && ride->active && ride->state == 7);
+        if (const Task* b = running_body()) {
+            fought = fought || b->state == GUARDIAN5_CHOOSE;
+            thrown = thrown || b->state == GUARDIAN5_FALLING;
+            struck = struck || b->state == GUARDIAN5_STRUCK_DOWN;
+        }
+    }
+    EXPECT_TRUE(jumped) << "the ride's item jumps off";
+    EXPECT_TRUE(fought);
+    EXPECT_TRUE(thrown) << "the rider leapt off";
+    EXPECT_TRUE(struck) << "the thrown rider was struck back onto the wreck";
+    ASSERT_EQ(bossroom_slot, -1) << "left after " << frames << " frames";
+    expect_won_and_left(5, 2920, fight_tasks);
+    EXPECT_EQ(game_slow_motion_count, 0);
+}
+
+TEST_F(Guardian5HallFightTest, TheThrownRiderLeftAloneSetsOffTheBlastAndTheGameEnds)
+{
+    ASSERT_TRUE(enter_from_hall(5, 80 * WORLD_START_LIFE));
+    equipment_table[EQUIP_SLOT_USE_ITEM] = RIDE_ITEM;
+    static bool armed = true;
+    armed = true;
+    fight_striker_start(rider_blow, BLOW_DAMAGE, BLOW_EVERY, &armed);
+    bool blast = false;
+    int frames = 0;
+    for (; frames < 20000 && tasks_made_by({menu_gameover_create}) == 0; frames++) {
+        jump_off_the_ride(frames);
+        frame_step();
+        if (const Task* b = running_body()) {
+            armed = b->state < GUARDIAN5_FINALE;
+            blast = blast || b->state == GUARDIAN5_GAME_OVER;
+        }
+    }
+    EXPECT_TRUE(blast);
+    ASSERT_EQ(tasks_made_by({menu_gameover_create}), 1) << "the game-over screen after " << frames << " frames";
+    EXPECT_EQ(fight_tasks(), 0) << "no task of the fight left";
+    EXPECT_EQ(game_flags[2920], 0);
+}
+
+TEST_F(Guardian5HallFightTest, ARideCarriedBackLeavesByTheSecondExit)
+{
+    ASSERT_TRUE(enter_from_hall(5, 80 * WORLD_START_LIFE));
+    bool carried = false;
+    int frames = 0;
+    for (; frames < 6000 && bossroom_slot == 5; frames++) {
+        input_script_keys({});
+        frame_step();
+        if (const Task* a = running_arena())
+            carried = carried || a->state == GUARDIAN5_ARENA_CARRIED_BACK;
+    }
+    EXPECT_TRUE(carried);
+    ASSERT_EQ(bossroom_slot, -1) << "left after " << frames << " frames";
+    for (int f = 0; f < 120; f++)
+        frame_step();
+    EXPECT_EQ(game_flags[2920], 0) << "no victory";
+    EXPECT_EQ(cur_field, DEMO_HALL_FIELD);
+    EXPECT_EQ(cur_room, 5);
+    EXPECT_EQ(fight_tasks(), 0) << "no task of the fight left";
+    EXPECT_EQ(input_lock_mask, -1);
+    ASSERT_GT(player_life(), 0);
+    EXPECT_TRUE(player_walks());
+}
+
+}  // namespace
