@@ -1,8 +1,7 @@
 // Guardian 7's arms: six segments hanging from the body that wander by a table
 // of random keys, fire beam volleys from their tips while the guardian attacks,
-// and in the both-arms attack charge seven glows that pour streams of particles
-// along an angle turning toward the player. The arms part also draws the back
-// hair.
+// and in the both-arms attack charge the seven glows (sweep.cpp). The arms part
+// also draws the back hair and the charging glows.
 #include <algorithm>
 #include <cmath>
 
@@ -14,6 +13,7 @@
 #include "core/task.h"
 #include "core/task_ref.h"
 #include "guardians/guardian7/guardian7.h"
+#include "guardians/guardian7/arms_internal.h"
 #include "guardians/guardian7/guardian7_internal.h"
 #include "render/anim.h"
 #include "render/anim_file.h"
@@ -29,107 +29,16 @@
 
 namespace {
 
-enum : int {
-    SEGMENTS = 6,
-    GLOWS = 7,
-    PARTICLES = 64,
-    TIP = 6,
-    PRIORITY = 15,
-    STREAM_PRIORITY = 14,
-    SE_SWEEP_0 = 48,
-    SE_SWEEP_1 = 113,
-    SE_STREAM = 142,
-    BLEND_ALPHA = 2,
-    BLEND_ADD = 4,
-    STAGE_ADD = 2,
-    STAGE_SUBTRACT = 4,
-    HAIR_DEPTH = -20,
-    HANGING_DEPTH = -10,
-    RAISED_DEPTH = -18,
-    STREAM_LIST = 10,
-    CELL_GLOW_FIRST = 60,
-    CELL_GLOW_MIRRORED = 61,
-    CELL_PULSE = 56,
-    CELL_PARTICLE = 63,
-    SEQ_HANG = 0,
-    SEQ_RAISE = 1,
-    SEQ_SWING = 2,
-    // Arms slots.
-    INT_BEAM_DAMAGE = 0,
-    INT_COOL = 1,
-    INT_CHARGE = 2,
-    INT_STREAM_DAMAGE = 3,
-    PTR_BODY = 0,
-    PTR_GLOWS = 7,
-    WORK_TIMER = 0,
-    WORK_BODY_SERIAL = 1,
-    WORK_IDLE_FRAMES = 2,
-    WORK_KEY_FIRST = 3,  // 3..8
-    WORK_VISIBLE = 9,
-    WORK_DELAY = 10,
-    WORK_BUDGET = 11,
-    WORK_SWEEP = 13,
-    WORK_GLOW_QUADS = 14,
-    WORK_TURN_DOWN = 15,
-    WORK_SETUP = 22,
-    FLOAT_SWEEP = 0,
-    FLOAT_AIM = 1,  // the last angle aimed at the player, degrees
-    // Glow sub-slots.
-    GLOW_INT_INDEX = 0,
-    GLOW_INT_DAMAGE = 1,
-    GLOW_PTR_ARMS = 0,
-    GLOW_PTR_STREAM = 1,
-    GLOW_VAR_STEP = 0,
-    GLOW_VAR_FRAME_0 = 1,
-    GLOW_VAR_FRAME_1 = 2,
-    GLOW_VAR_TICKS = 3,
-    GLOW_VAR_ALPHA = 4,
-    GLOW_VAR_PULSE_ALPHA = 5,
-    GLOW_VAR_STREAM_SERIAL = 6,
-    GLOW_FLOAT_ANGLE_0 = 4,
-    GLOW_FLOAT_ANGLE_1 = 5,
-    GLOW_FLOAT_SPIN = 6,
-    GLOW_FLOAT_PULSE = 7,
-    // Streams.
-    STREAM_INT_DAMAGE = 0,
-    STREAM_PTR_ARMS = 0,
-    STREAM_PTR_POOL = 1,
-    STREAM_WORK_ARMS_SERIAL = 1,
-    STREAM_WORK_IN_FLIGHT = 2,
-    STREAM_WORK_LAST = 3,
-    STREAM_FLOAT_ANGLE = 0,
-    PART_PTR_STREAM = 0,
-    PART_VAR_STEP = 0,  // 0 idle, 1 to launch, 2 in flight
-    PART_FLOAT_VX = 0,
-    PART_FLOAT_VY = 1,
-    PART_FLOAT_ANGLE = 2,
-};
-
-constexpr float SWEEP_X = 319.0f, SWEEP_Y = 250.0f, CENTRE_GLOW_X = 319.0f, CENTRE_GLOW_Y = 230.0f;
-constexpr float AIM_X = 20.0f, AIM_Y = 22.0f, SWEEP_AIM = 20.0f;
-constexpr float TURN = 0.61f, PARTICLE_SPEED = 20.0f, MARGIN = 80.0f;
-constexpr float STREAM_BOX = 39.0f, STREAM_BOX_HALF = 20.0f, PARTICLE_DRAW_Y = 40.0f;
-constexpr float SCREEN_W = 640.0f, SCREEN_H = 480.0f;
+using namespace guardian7_arms;
 
 Task* body_of(const Task* t)
 {
     return TaskRef(t->ptrs[PTR_BODY], t->work[WORK_BODY_SERIAL]).get();
 }
 
-AnimInstance* segment(const Task* t, int i)
-{
-    return static_cast<AnimInstance*>(t->ptrs[1 + i]);
-}
-
 Task* player()
 {
     return player_ref_valid ? player_ref : nullptr;
-}
-
-float degrees_0_360(float a)
-{
-    a = std::fmod(a, 360.0f);
-    return a < 0.0f ? a + 360.0f : a;
 }
 
 float angle_to(float x0, float y0, float x1, float y1)
@@ -144,12 +53,6 @@ float sweep_aim(const Task* t)
     if (!p)
         return t->floats[FLOAT_SWEEP];
     return angle_to(t->x + SWEEP_X, t->y + SWEEP_Y, p->base_x + SWEEP_AIM, p->base_y + SWEEP_AIM);
-}
-
-void set_depth(Task* t, int32_t depth)
-{
-    t->depth = depth;
-    t->z = float(int16_t(depth));
 }
 
 bool all_step(Task* t)
@@ -708,239 +611,4 @@ void guardian7_arms_draw(Task* t)
     draw_arm(t, 0);
     draw_arm(t, 1);
     draw_glows(t);
-}
-
-// ================================================================ glows
-
-namespace {
-
-Task* arms_of(const SubSlot* g)
-{
-    return static_cast<Task*>(g->ptrs[GLOW_PTR_ARMS]);
-}
-
-void launch_stream(SubSlot* g, Task* arms, float x, float y)
-{
-    world_spawn_at(x, y);
-    task_push_ptr(arms);
-    task_push_int(g->ints[GLOW_INT_DAMAGE]);
-    task_push_float(arms->floats[FLOAT_SWEEP]);
-    Task* s = slot_spawn(STREAM_LIST, guardian7_sweep_create);
-    g->ptrs[GLOW_PTR_STREAM] = s;
-    g->vars[GLOW_VAR_STREAM_SERIAL].i = int32_t(s ? s->serial : 0);
-    g->vars[GLOW_VAR_STEP].i = 3;
-}
-
-float step_of_32(int32_t n)
-{
-    return float(n) / 32.0f;
-}
-
-bool glow_update(SubSlot* g)
-{
-    Task* arms = arms_of(g);
-    const int32_t sweep = arms->work[WORK_SWEEP];
-    const int32_t i = g->ints[GLOW_INT_INDEX];
-    int32_t& step = g->vars[GLOW_VAR_STEP].i;
-    switch (step) {
-    case 0:
-        if (sweep <= 0)
-            return true;
-        g->vars[GLOW_VAR_FRAME_0].i = rng_below(3);
-        g->vars[GLOW_VAR_FRAME_1].i = rng_below(3);
-        g->floats[GLOW_FLOAT_ANGLE_0] = step_of_32(rng_below(33)) * 360.0f;
-        g->floats[GLOW_FLOAT_ANGLE_1] = step_of_32(rng_below(33)) * 360.0f;
-        g->floats[GLOW_FLOAT_SPIN] = step_of_32(rng_below(33)) * 16.0f;
-        g->floats[GLOW_FLOAT_PULSE] = 1.0f;
-        g->vars[GLOW_VAR_TICKS].i = 0;
-        g->vars[GLOW_VAR_ALPHA].i = 0;
-        g->vars[GLOW_VAR_PULSE_ALPHA].i = 0;
-        arms->work[WORK_GLOW_QUADS] += 3;
-        step = i == GLOWS - 1 ? 2 : 1;
-        return true;
-    case 1: {
-        if (++g->vars[GLOW_VAR_TICKS].i % 2 == 0)
-            for (int k : {GLOW_VAR_FRAME_0, GLOW_VAR_FRAME_1})
-                g->vars[k].i = g->vars[k].i >= 3 ? 0 : g->vars[k].i + 1;
-        g->floats[GLOW_FLOAT_ANGLE_0] += g->floats[GLOW_FLOAT_SPIN];
-        g->floats[GLOW_FLOAT_ANGLE_1] -= g->floats[GLOW_FLOAT_SPIN];
-        int32_t& alpha = g->vars[GLOW_VAR_ALPHA].i;
-        alpha = alpha + 15 > 255 ? 255 : alpha + 15;
-        float& pulse = g->floats[GLOW_FLOAT_PULSE];
-        int32_t& pulse_alpha = g->vars[GLOW_VAR_PULSE_ALPHA].i;
-        pulse -= 0.06f;
-        if (pulse < 0.1f) {
-            pulse = 1.0f;
-            pulse_alpha = 0;
-        } else {
-            pulse_alpha = pulse_alpha + 17 > 255 ? 255 : pulse_alpha + 17;
-        }
-        arms->work[WORK_GLOW_QUADS] += 3;
-        if (sweep >= 2) {
-            const AnimPartState* tip = segment(arms, i)->parts_by_id[TIP];
-            launch_stream(g, arms, arms->x + (tip ? tip->x : 0.0f), arms->y + (tip ? tip->y : 0.0f));
-        }
-        return true;
-    }
-    case 2:
-        if (sweep >= 2)
-            launch_stream(g, arms, arms->x + CENTRE_GLOW_X, arms->y + CENTRE_GLOW_Y);
-        return true;
-    case 3:
-        if (Task* s = TaskRef(g->ptrs[GLOW_PTR_STREAM], g->vars[GLOW_VAR_STREAM_SERIAL].i).get()) {
-            if (sweep < 3) {
-                s->floats[STREAM_FLOAT_ANGLE] = arms->floats[FLOAT_SWEEP];
-                return true;
-            }
-            s->state = 1;
-        }
-        g->ptrs[GLOW_PTR_STREAM] = nullptr;
-        step = 4;
-        return true;
-    default:
-        // Forgotten its stream: idle again once the next sweep begins afresh.
-        if (sweep == 0)
-            step = 0;
-        return true;
-    }
-}
-
-}  // namespace
-
-void guardian7_glow_init(SubSlot* g)
-{
-    g->vars[GLOW_VAR_STEP].i = 0;
-    g->ptrs[GLOW_PTR_STREAM] = nullptr;
-    g->update_fn = glow_update;
-    g->destroy_fn = nullptr;
-}
-
-// ================================================================ sweep streams
-
-namespace {
-
-bool particle_update(SubSlot* p)
-{
-    Task* s = static_cast<Task*>(p->ptrs[PART_PTR_STREAM]);
-    int32_t& step = p->vars[PART_VAR_STEP].i;
-    if (step == 1) {
-        float a = s->floats[STREAM_FLOAT_ANGLE];
-        const float r = a * GUARDIAN7_PI / 180.0f;
-        p->floats[PART_FLOAT_VX] = PARTICLE_SPEED * std::cos(r);
-        p->floats[PART_FLOAT_VY] = PARTICLE_SPEED * std::sin(r);
-        p->floats[PART_FLOAT_ANGLE] = a > 270.0f ? a - 90.0f : a + 90.0f;
-        p->x = s->x + p->floats[PART_FLOAT_VX];
-        p->y = s->y + p->floats[PART_FLOAT_VY];
-        se_play_entry(se_entry_for_id(SE_STREAM), SE_STREAM, STREAM_PRIORITY, 1.0f, -200.0f, 0.5f);
-        step = 2;
-        s->work[STREAM_WORK_IN_FLIGHT]++;
-        return true;
-    }
-    if (step != 2)
-        return true;
-    p->x += p->floats[PART_FLOAT_VX];
-    p->y += p->floats[PART_FLOAT_VY];
-    float vx, vy;
-    room_get_scroll(s->view, &vx, &vy);
-    const float x = p->x - vx, y = p->y - vy;
-    if (x < -MARGIN || x > SCREEN_W + MARGIN || y < -MARGIN || y > SCREEN_H + MARGIN) {
-        step = 0;
-        return true;
-    }
-    s->work[STREAM_WORK_IN_FLIGHT]++;
-    return true;
-}
-
-void particle_init(SubSlot* p)
-{
-    p->vars[PART_VAR_STEP].i = 0;
-    p->update_fn = particle_update;
-    p->destroy_fn = nullptr;
-}
-
-}  // namespace
-
-void guardian7_sweep_create(Task* t)
-{
-    const Task* arms = static_cast<Task*>(t->ptrs[STREAM_PTR_ARMS]);
-    set_depth(t, foreground_depth);
-    t->layer = 0;
-    t->work[STREAM_WORK_ARMS_SERIAL] = int32_t(arms ? arms->serial : 0);
-    t->work[STREAM_WORK_IN_FLIGHT] = 0;
-    t->work[STREAM_WORK_LAST] = -1;
-    t->state = 0;
-    t->life = 0;
-    t->pause_mask = TASK_PAUSE_TRANSITION;
-    t->sprite.valid = 0;
-    sprite_set_colours(&t->sprite, 0, 0, 0, 255);
-    sprite_init_on_field_texture(&t->sprite);
-    t->update_fn = guardian7_sweep_update;
-    t->post_update_fn = guardian7_sweep_post_update;
-    t->queue_draw_fn = drawq_enqueue_self;
-    t->draw_fn = guardian7_sweep_draw;
-    t->destroy_fn = obj_destroy_free_pool_p1;
-    t->after_hit_fn = nullptr;
-    // A pool the heap cannot give leaves the stream without particles: it ends
-    // on its first update.
-    SubSlotPool* pool = task_subslot_pool_create(PARTICLES);
-    t->ptrs[STREAM_PTR_POOL] = pool;
-    if (!pool)
-        t->state = 1;
-    for (int i = 0; pool && i < PARTICLES; i++) {
-        task_push_ptr(t);
-        task_subslot_start(pool, particle_init);
-    }
-}
-
-bool guardian7_sweep_update(Task* t)
-{
-    obj_refresh_scroll(t);
-    t->work[STREAM_WORK_IN_FLIGHT] = 0;
-    SubSlotPool* pool = static_cast<SubSlotPool*>(t->ptrs[STREAM_PTR_POOL]);
-    if (t->state != 0) {
-        if (pool)
-            task_subslot_pool_run(pool);
-        return t->work[STREAM_WORK_IN_FLIGHT] > 0;
-    }
-    const Task* arms = TaskRef(t->ptrs[STREAM_PTR_ARMS], t->work[STREAM_WORK_ARMS_SERIAL]).get();
-    if (arms && arms->work[WORK_SWEEP] == 2) {
-        int32_t& last = t->work[STREAM_WORK_LAST];
-        last = (last + 1) % PARTICLES;
-        pool->slots[last].vars[PART_VAR_STEP].i = 1;
-    } else {
-        t->state = 1;
-    }
-    task_subslot_pool_run(pool);
-    return true;
-}
-
-void guardian7_sweep_post_update(Task* t)
-{
-    const SubSlotPool* pool = static_cast<SubSlotPool*>(t->ptrs[STREAM_PTR_POOL]);
-    if (!pool)
-        return;
-    float vx, vy;
-    room_get_scroll(t->view, &vx, &vy);
-    for (int32_t i = 0; i < pool->count; i++) {
-        const SubSlot& p = pool->slots[i];
-        if (p.vars[PART_VAR_STEP].i == 2)
-            hitbox_add_with_attr(8, 0, p.x - vx - STREAM_BOX_HALF, p.y - vy - STREAM_BOX_HALF, STREAM_BOX,
-                                 STREAM_BOX, t, t->ints[STREAM_INT_DAMAGE], HITBOX_CREATURE_ATTACK);
-    }
-}
-
-void guardian7_sweep_draw(Task* t)
-{
-    const SubSlotPool* pool = static_cast<SubSlotPool*>(t->ptrs[STREAM_PTR_POOL]);
-    if (!pool)
-        return;
-    gx_set_blend_preset(BLEND_ADD);
-    for (int32_t i = 0; i < pool->count; i++) {
-        const SubSlot& p = pool->slots[i];
-        if (p.vars[PART_VAR_STEP].i != 2)
-            continue;
-        const float a = degrees_0_360(p.floats[PART_FLOAT_ANGLE]);
-        anim_draw_cell(GUARDIAN7_SET_BODY, CELL_PARTICLE, t, uint16_t(a), 1.0f, 1.0f, 0.0f, 0.0f,
-                       p.x - t->x - STREAM_BOX_HALF, p.y - t->y - PARTICLE_DRAW_Y);
-    }
 }
