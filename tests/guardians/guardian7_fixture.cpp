@@ -13,6 +13,8 @@ void Guardian7Test::SetUp()
     bench.effect_sheets();
     for (uint16_t id : {GUARDIAN7_SET_BODY, GUARDIAN7_SET_TAIL, GUARDIAN7_SET_BACK_HAIR, GUARDIAN7_SET_RING, GUARDIAN7_SET_LIGHT})
         bench.anim_set(id, demo_guardian7_set(id));
+    for (int i = 0; i < 6; i++)
+        bench.anim_set(uint16_t(GUARDIAN7_SET_ARM_FIRST + i), demo_guardian7_set(uint16_t(GUARDIAN7_SET_ARM_FIRST + i)));
     bench.set_field_texture(1024, 1024, demo_guardian7_picture());
     ASSERT_NE(bench.player(400, 392), nullptr);
     bench.player_stand_in()->life = 32;

@@ -37,8 +37,10 @@
 #pragma once
 #include <cstdint>
 
+struct AnimInstance;
 struct AnimPartState;
 struct RoomMap;
+struct SubSlot;
 struct Task;
 
 enum : uint16_t {
@@ -47,6 +49,7 @@ enum : uint16_t {
     GUARDIAN7_SET_RING = 245,
     GUARDIAN7_SET_LIGHT = 264,
     GUARDIAN7_SET_BACK_HAIR = 267,
+    GUARDIAN7_SET_ARM_FIRST = 268,  // 268..270 the first arm's segments, 271..273 the second's
     GUARDIAN7_CELL_CORE_FIRST = 2,  // + phase: the core's damage cell
     GUARDIAN7_CELL_EYE_GLOW = 58,
     GUARDIAN7_CELL_HAND_SHOT_FIRST = 65,  // + mode
@@ -260,9 +263,35 @@ void guardian7_ring_draw(Task* task);
 // The non-empty tiles of all of a room's layers and planes (0 for none).
 int32_t guardian7_room_tiles(const RoomMap* room);
 
-// ---- the parts built later (parts.cpp) ----
-// The arms part: ptrs[0] the body; ints p11, p12, 45, p10.
+// ---- arms, glows and sweep streams (arms.cpp) ----
+// The arms part (the body's list + 1): ptrs[0] the body, [1..6] the segments
+// (sets 268..273), [7] the seven glows; ints[0] beam damage, [1] each segment's
+// cool-down between its beams, [2] beam charge frames, [3] stream damage;
+// work[0] beam timer, [1] the body's serial, [2] idle tween frames, [3..8] the
+// segments' idle keys, [9] arms shown, [10] beam delay, [11] beams a volley,
+// [12] beams of the volley in flight, [13] sweep step (0 aiming, 1 waiting for
+// the body's swing, 2 turning, 3 done), [14] glow quads this frame, [15] the
+// sweep turns down, [16..21] cool-downs, [22] transformation set up;
+// floats[0] the sweep angle (degrees, clockwise), [1] the last aim.
 void guardian7_arms_create(Task* task);
+bool guardian7_arms_update(Task* task);
+void guardian7_arms_draw(Task* task);
+void guardian7_arms_destroy(Task* task);
+// The segments' idle wandering and, in the attacking states, the volleys.
+void guardian7_arms_wander(Task* task);
+// The segment set to key k, then turned toward a random neighbour key (one
+// step over n frames, two over 2n, wrapped into 0..4); returns the new key.
+int32_t guardian7_segment_pick_key(int32_t k, AnimInstance* segment, int32_t n);
+// A beam from the tip part of a segment, aimed by the volley's count.
+void guardian7_beam_fire(const AnimPartState* tip, Task* arms, int32_t cool_slot);
+// One glow of the sweep (a sub-slot of the arms part): ints index, damage.
+void guardian7_glow_init(SubSlot* glow);
+// A stream of the sweep (list 10): ptrs[0] the arms part; ints[0] damage;
+// floats[0] its angle in degrees, which its glow keeps turning.
+void guardian7_sweep_create(Task* task);
+bool guardian7_sweep_update(Task* task);
+void guardian7_sweep_post_update(Task* task);
+void guardian7_sweep_draw(Task* task);
 
 // ---- pictures of the guardian map's rooms (pictures.cpp) ----
 // The descent picture (list 10, while the guardian is high): ptrs[0] the body;

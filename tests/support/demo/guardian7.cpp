@@ -26,7 +26,8 @@ enum : uint16_t {
     C_DUMMY = 0, C_CORE_1 = 2, C_CORE_2 = 3, C_CORE_3 = 4,
     C_CROWN = 5, C_SHOULDER = 6, C_FOREARM = 7, C_HAND = 8, C_KNOB = 9, C_CORE = 10, C_FACE = 11, C_PUPIL = 12,
     C_EYE_GLOW = 58, C_SHOT_0 = 65, C_SHOT_1 = 66, C_SHOT_2 = 67, C_SCATTER = 71, C_LIGHT = 72,
-    C_TAIL = 13, C_HAIR = 14,
+    C_TAIL = 13, C_HAIR = 14, C_SEGMENT = 15,
+    C_SPARK_FIRST = 51, C_FLARE = 56, C_BEAM = 59, C_GLOW_FIRST = 60, C_PARTICLE = 63,
 };
 enum : int16_t { C_RING_X = 300, C_RING_Y = 700, PICTURE_TILE_Y = 800 };
 enum : uint16_t { PICTURE_TILE_FIRST = 2000 };  // row 40 of the 50 tiles a row
@@ -48,6 +49,19 @@ const Named pieces[] = {
     {C_PUPIL, {570, 100, 20, 20, 20, 10, 30, false}},
     {C_TAIL, {600, 100, 60, 60, 100, 80, 150, false}},
     {C_HAIR, {670, 100, 60, 60, 90, 60, 130, false}},
+    {C_SEGMENT, {740, 100, 16, 16, 140, 110, 190, false}},
+    {C_SPARK_FIRST, {0, 360, 12, 12, 255, 250, 200, true}},
+    {C_SPARK_FIRST + 1, {20, 360, 12, 12, 255, 230, 170, true}},
+    {C_SPARK_FIRST + 2, {40, 360, 10, 10, 255, 210, 140, true}},
+    {C_SPARK_FIRST + 3, {60, 360, 10, 10, 255, 190, 120, true}},
+    {C_SPARK_FIRST + 4, {80, 360, 8, 8, 240, 170, 100, true}},
+    {C_FLARE, {100, 360, 40, 40, 255, 255, 230, true}},
+    {C_SPARK_FIRST + 6, {140, 360, 6, 6, 220, 150, 80, true}},
+    {C_BEAM, {0, 420, 64, 6, 255, 200, 255, true}},
+    {C_GLOW_FIRST, {160, 360, 20, 40, 200, 160, 255, true}},
+    {C_GLOW_FIRST + 1, {180, 360, 20, 40, 160, 200, 255, true}},
+    {C_GLOW_FIRST + 2, {200, 360, 20, 40, 220, 220, 255, true}},
+    {C_PARTICLE, {240, 360, 40, 40, 255, 180, 255, true}},
     {C_EYE_GLOW, {0, 300, 24, 24, 255, 220, 120, true}},
     {C_SHOT_0, {40, 300, 40, 40, 255, 120, 200, true}},
     {C_SHOT_1, {80, 300, 40, 40, 120, 200, 255, true}},
@@ -106,6 +120,20 @@ void trail_pose(bool hair, int id, int q, int k, MddPartSpec& p)
 {
     p = {uint16_t(hair ? C_HAIR : C_TAIL), uint8_t(id), int16_t(319 + (id - 1) * (hair ? -40 : 40) + (k % 2) * 6),
          int16_t(380 + id * 30 - q * 4), 0};
+}
+
+// An arm segment (sets 268..273; side 0 the first arm): seven pieces hanging
+// from below the shoulder, part 6 its tip; sequence 0 sways by key, 1 and 2 lift
+// the arm outward and up.
+template <int Segment> void arm_pose(int id, int q, int k, MddPartSpec& p)
+{
+    const int side = Segment / 3, j = Segment % 3;
+    const int dir = side == 0 ? -1 : 1;
+    const int x0 = side == 0 ? 200 : 438, y0 = 250 + j * 70;
+    const int sway = (k - 2) * 3 * (j + 1);
+    const int lift = q == 0 ? 0 : 12 + (k % 4) * 3;
+    p = {C_SEGMENT, uint8_t(id), int16_t(x0 + dir * (id * lift / 2 + j * 10) + sway * id / 6),
+         int16_t(y0 + id * (10 - lift) - (q == 0 ? 0 : j * 60)), 0};
 }
 
 MddFileDesc figure(int sequences, const int* keys_of, int parts, const uint8_t* order,
@@ -236,12 +264,20 @@ MddFileDesc demo_guardian7_set(uint16_t id)
 {
     static const int trail_keys[6] = {7, 7, 7, 11, 7, 7};
     static const uint8_t trail_order[] = {0, 1, 2, 3};
+    static const int arm_keys[3] = {8, 8, 8};
+    static const uint8_t arm_order[] = {0, 1, 2, 3, 4, 5, 6};
     switch (id) {
     case 243: return figure(10, body_keys, int(sizeof body_order), body_order, body_pose);
     case 244: return figure(6, trail_keys, 4, trail_order, [](int i, int q, int k, MddPartSpec& p) { trail_pose(false, i, q, k, p); });
     case 267: return figure(6, trail_keys, 4, trail_order, [](int i, int q, int k, MddPartSpec& p) { trail_pose(true, i, q, k, p); });
     case 245: return ring_set();
     case 264: return light_set();
+    case 268: return figure(3, arm_keys, 7, arm_order, arm_pose<0>);
+    case 269: return figure(3, arm_keys, 7, arm_order, arm_pose<1>);
+    case 270: return figure(3, arm_keys, 7, arm_order, arm_pose<2>);
+    case 271: return figure(3, arm_keys, 7, arm_order, arm_pose<3>);
+    case 272: return figure(3, arm_keys, 7, arm_order, arm_pose<4>);
+    case 273: return figure(3, arm_keys, 7, arm_order, arm_pose<5>);
     default: return {};
     }
 }
@@ -261,7 +297,7 @@ std::vector<uint8_t> demo_guardian7_picture()
 
 void demo_guardian7(DemoGuardian& g)
 {
-    for (uint16_t id : {uint16_t(243), uint16_t(244), uint16_t(245), uint16_t(264), uint16_t(267)})
+    for (uint16_t id : {243, 244, 245, 264, 267, 268, 269, 270, 271, 272, 273})
         g.set(id, demo_guardian7_set(id));
     // The light's glows on its block of the area pictures.
     if (g.tiles.painting()) {
