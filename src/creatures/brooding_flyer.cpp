@@ -398,15 +398,8 @@ bool peruyon_update(Task* t)
         break;
     case FLYER_DISSOLVING:
         t->anim_seq = CELL_HURT;
-        switch (creature_long_fade_step(t, CREATURE_RED | CREATURE_GREEN, CREATURE_BLUE)) {
-        case CreatureFade::over:
+        if (!creature_model_long_fade(t, nullptr, pay_out, CREATURE_RED | CREATURE_GREEN, CREATURE_BLUE))
             return false;
-        case CreatureFade::payout:
-            pay_out(t);
-            break;
-        default:
-            break;
-        }
         break;
     default:
         break;

@@ -685,15 +685,8 @@ bool pazuzu_update(Task* t)
         dying(t);
         break;
     case DEMON_DISSOLVING:
-        switch (creature_long_fade_step(t, CREATURE_RED | CREATURE_GREEN, CREATURE_BLUE)) {
-        case CreatureFade::over:
+        if (!creature_model_long_fade(t, nullptr, pay_out, CREATURE_RED | CREATURE_GREEN, CREATURE_BLUE))
             return false;
-        case CreatureFade::payout:
-            pay_out(t);
-            break;
-        default:
-            break;
-        }
         break;
     default:
         break;
