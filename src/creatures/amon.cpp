@@ -114,10 +114,6 @@ const CreatureLook trail_look = {
     .draw = amon_fireball_draw,
 };
 
-bool player_here()
-{
-    return player_ref_valid && player_ref;
-}
 
 bool see_through(const Task* t)
 {
@@ -217,7 +213,7 @@ void reappearing(Task* t)
 
 void shoot(Task* t)
 {
-    if (!player_here())
+    if (!creature_player_here())
         return;  // nothing to home in on
     for (int i = 6; i <= 9; i++)
         task_push_int(t->ints[i]);
@@ -276,7 +272,7 @@ void fireball_cycle(Task* t)
 // so the ball weaves about the line.
 void fireball_home(Task* t)
 {
-    if (!player_here())
+    if (!creature_player_here())
         return;  // the heading is kept
     const int32_t d = degrees_to_player(t->x, t->y) - t->work[AMON_FIREBALL_WORK_DEGREES];
     int32_t h = t->work[AMON_FIREBALL_WORK_DEGREES] + ((d >= 0 && d <= 180) || d < -180 ? FIREBALL_TURN : -FIREBALL_TURN);
@@ -400,7 +396,7 @@ void amon_fireball_create(Task* t)
     t->floats[AMON_FIREBALL_FLOAT_CAP] = FIREBALL_SPEED_STEP * float(t->ints[0] + 1);
     t->floats[AMON_FIREBALL_FLOAT_SPEED] = 0.0f;
     float heading = 0.0f;
-    t->work[AMON_FIREBALL_WORK_DEGREES] = player_here() ? degrees_to_player(t->x, t->y, &heading) : 0;
+    t->work[AMON_FIREBALL_WORK_DEGREES] = creature_player_here() ? degrees_to_player(t->x, t->y, &heading) : 0;
     t->floats[AMON_FIREBALL_FLOAT_HEADING] = heading;
     creature_play_pitched(FIREBALL_SOUND_LAUNCH, FIREBALL_LAUNCH_PITCH);
 }

@@ -190,10 +190,6 @@ void stand(Task* t)
     t->state = ANUBIS_STANDING;
 }
 
-bool player_here()
-{
-    return player_ref_valid && player_ref;
-}
 
 void choose(Task* t)
 {
@@ -202,7 +198,7 @@ void choose(Task* t)
     work(t, ANUBIS_WORK_STEP) = 0;
     work(t, ANUBIS_WORK_SUB) = 0;
     float dx = 0.0f, dy = 0.0f;
-    if (player_here()) {
+    if (creature_player_here()) {
         dy = player_ref->base_y + PLAYER_CENTRE_Y - t->y;
         dx = t->x + REACH_X - (player_ref->base_x + PLAYER_CENTRE_X);
     }
@@ -746,7 +742,7 @@ float orb_scale(const Task* t)
 // The direction from the orb to the player's centre, degrees 0..360.
 float toward_player(const Task* t)
 {
-    if (!player_here())
+    if (!creature_player_here())
         return t->floats[ANUBIS_ORB_FLOAT_HEADING];
     float a = std::atan2(player_ref->base_y + PLAYER_CENTRE_Y - t->y, player_ref->base_x + PLAYER_CENTRE_X - t->x) /
               DEGREE;
@@ -892,7 +888,7 @@ bool anubis_orb_hit(Task* t)
         se_play(CREATURE_SOUND_GUARD, CREATURE_SOUND_PRIORITY);
     obj_refresh_scroll(t);
     const float s = orb_scale(t);
-    const bool touching = player_here() && player_ref->life >= 1 &&
+    const bool touching = creature_player_here() && player_ref->life >= 1 &&
                           math_rects_overlap(t->x - t->draw_x - ORB_HALF * s, t->y - t->draw_y - ORB_HALF * s,
                                              2.0f * ORB_HALF * s, 2.0f * ORB_HALF * s, player_ref->x + PLAYER_BOX_X,
                                              player_ref->y + PLAYER_BOX_Y, PLAYER_BOX_W, PLAYER_BOX_H);

@@ -83,10 +83,6 @@ const CreatureLook striker_look = {
     .post_update = assassin_striker_post_update,
 };
 
-bool player_here()
-{
-    return player_ref_valid && player_ref;
-}
 
 void play(Sound s)
 {
@@ -193,7 +189,7 @@ float feet_floor(Task* t, int32_t height)
 
 bool level_with_player(const Task* t)
 {
-    if (!player_here())
+    if (!creature_player_here())
         return false;
     const float d = t->y - player_ref->base_y - LEVEL_AT;
     return d > -LEVEL && d < LEVEL;
@@ -335,7 +331,7 @@ bool assassin_spawner_update(Task* t)
             t->state = ASSASSIN_SPAWNER_PAUSED;
         } else if (t->work[ASSASSIN_SPAWNER_WORK_LIVE] >= t->ints[2]) {
             count = 0;
-        } else if (++count > t->ints[0] && player_here()) {
+        } else if (++count > t->ints[0] && creature_player_here()) {
             count = 0;
             send(t);
         }
@@ -367,11 +363,11 @@ bool assassin_striker_update(Task* t)
     obj_refresh_scroll(t);
     switch (t->state) {
     case ASSASSIN_PLACING:
-        if (player_here())
+        if (creature_player_here())
             place(t);
         return true;
     case ASSASSIN_FADING_IN:
-        if (player_here() || creature_alpha(t) < 255)
+        if (creature_player_here() || creature_alpha(t) < 255)
             fade_in(t);
         return true;
     case ASSASSIN_LEAPING:

@@ -165,10 +165,6 @@ void picture_step(Task* t)
     }
 }
 
-bool player_here()
-{
-    return player_ref_valid && player_ref;
-}
 
 void steer_when_due(Task* t)
 {
@@ -358,21 +354,21 @@ void ghost_roamer_pick_spot(Task* t, float base_x, float base_y)
 {
     float x = base_x, y = base_y;
     int d = rng_below(10);
-    const bool left_half = player_here() && player_ref->x < PLAYER_SPLIT_X;
+    const bool left_half = creature_player_here() && player_ref->x < PLAYER_SPLIT_X;
     x = left_half ? x + SPOT_RIGHT[d] : x - SPOT_LEFT[d];
     d = rng_below(10);
-    const bool top_half = player_here() && player_ref->y < PLAYER_SPLIT_Y;
+    const bool top_half = creature_player_here() && player_ref->y < PLAYER_SPLIT_Y;
     y = top_half ? y + SPOT_DOWN[d] : y - SPOT_UP[d];
     t->x = x;
     t->y = y;
-    if (player_here())
+    if (creature_player_here())
         head(t, angle_to(player_ref->base_x - x, player_ref->base_y - y));
     face_velocity(t);
 }
 
 void ghost_roamer_steer(Task* t)
 {
-    if (!player_here())
+    if (!creature_player_here())
         return;
     const float target = angle_to(player_ref->base_x - t->x, player_ref->base_y - t->y);
     t->floats[GHOST_FLOAT_TOWARD] = target;

@@ -12,6 +12,7 @@
 #include "world/flags.h"
 #include "player/progress.h"
 #include "world/objects.h"
+#include "world/player_record.h"
 #include "world/room.h"
 #include "world/scriptdata.h"
 #include "world/slot.h"
@@ -64,6 +65,11 @@ uint8_t creature_less_floored(uint8_t v, int step)
 }
 
 }  // namespace
+
+bool creature_player_here()
+{
+    return player_ref_valid && player_ref;
+}
 
 bool creature_time_stopped()
 {

@@ -365,6 +365,9 @@ void creature_draw_cell(Task* t, uint16_t set, float shift_u, float shift_v, flo
 // The time stop holds the world (flag word 0 bit 0x800).
 bool creature_time_stopped();
 
+// A valid player a creature may aim at, chase or read (player_ref).
+bool creature_player_here();
+
 // A creature's sound at full volume with a pitch offset (cents), centre pan, at
 // the creatures' priority.
 void creature_play_pitched(int id, float pitch);

@@ -588,10 +588,6 @@ const CreatureLook look = {
     .destroy = obj_destroy_free_anim_p0,
 };
 
-bool player_here()
-{
-    return player_ref_valid && player_ref;
-}
 
 float degrees_of(float dy, float dx)
 {
@@ -726,7 +722,7 @@ void ugallu_aim_dash(Task* t)
 {
     const bool r = right(t);
     float dx = 0.0f, dy = 0.0f;
-    if (player_here()) {
+    if (creature_player_here()) {
         dy = player_ref->base_y + PLAYER_CENTRE_Y - (t->y + AIM_Y);
         dx = player_ref->base_x + PLAYER_CENTRE_X - (r ? t->x + AIM_RIGHT_X : t->x);
     } else {

@@ -131,10 +131,6 @@ float level_speed(const Task* t, float step)
 {
     return step * float(std::clamp(t->ints[2], 0, LEVEL_TOP) + 1);
 }
-bool player_here()
-{
-    return player_ref_valid && player_ref;
-}
 
 bool plays(const AnimInstance* m, uint16_t first)
 {
@@ -255,8 +251,8 @@ void start_dash(Task* t)
     t->anim_seq = uint16_t(SEQ_MOVE + facing(t));
     t->floats[UMU_FLOAT_SPEED] = 0.0f;
     // Its centre at the player's centre; without a player it dashes where it is.
-    t->floats[UMU_FLOAT_TARGET_X] = player_here() ? player_ref->base_x + PLAYER_CENTRE_X - CENTRE_X : t->x;
-    t->floats[UMU_FLOAT_TARGET_Y] = player_here() ? player_ref->base_y + PLAYER_CENTRE_Y - CENTRE_Y : t->y;
+    t->floats[UMU_FLOAT_TARGET_X] = creature_player_here() ? player_ref->base_x + PLAYER_CENTRE_X - CENTRE_X : t->x;
+    t->floats[UMU_FLOAT_TARGET_Y] = creature_player_here() ? player_ref->base_y + PLAYER_CENTRE_Y - CENTRE_Y : t->y;
     play(SOUND_DASH);
     anim_tween_to_key(model(t), t->anim_seq, 3, frames_of(t, TWEEN_FRAMES));
 }
@@ -264,7 +260,7 @@ void start_dash(Task* t)
 // Keeps to the side away from the player: true when it sets out.
 bool keep_away(Task* t)
 {
-    if (!player_here())
+    if (!creature_player_here())
         return false;
     const float px = player_ref->x, py = player_ref->y;
     const float cy = t->y - t->draw_y + CENTRE_Y;
@@ -405,8 +401,8 @@ void dashing(Task* t)
             return;
         play_sequence(t, t->anim_seq, 3);
         // Away from the player, to the other half on both axes.
-        const bool left = player_here() && player_ref->x + PLAYER_CENTRE_X < SCREEN_MIDDLE_X;
-        const bool high = player_here() && player_ref->y + PLAYER_CENTRE_Y < PLAYER_MIDDLE_Y;
+        const bool left = creature_player_here() && player_ref->x + PLAYER_CENTRE_X < SCREEN_MIDDLE_X;
+        const bool high = creature_player_here() && player_ref->y + PLAYER_CENTRE_Y < PLAYER_MIDDLE_Y;
         t->floats[UMU_FLOAT_TARGET_X] = t->draw_x + (left ? GO_RIGHT : GO_LEFT);
         t->floats[UMU_FLOAT_TARGET_Y] = t->draw_y + (high ? GO_LOW : GO_HIGH);
         t->state = UMU_MOVING;

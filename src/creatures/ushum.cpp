@@ -91,10 +91,6 @@ float level(const Task* t)
 {
     return float(std::max(t->ints[2], 0));  // below 0 the speeds would run backwards
 }
-bool player_here()
-{
-    return player_ref_valid && player_ref;
-}
 
 void set_reds(Task* t, uint8_t red)
 {
@@ -388,7 +384,7 @@ bool ushum_hit(Task* t)
         t->work[USHUM_WORK_COUNTER] = 0;
         return true;
     }
-    if ((t->hit_kind & MAIN_WEAPON_BLOWS) && player_here()) {
+    if ((t->hit_kind & MAIN_WEAPON_BLOWS) && creature_player_here()) {
         // It flees from the player's centre (room pixels), 320 px away, then leaves.
         const float a = std::atan2(t->y - (player_ref->base_y + PLAYER_CENTRE_Y),
                                    t->x - (player_ref->base_x + PLAYER_CENTRE_X));

@@ -797,10 +797,6 @@ void charge_create(Task* t, const CreatureLook& l, float speed_step)
     t->floats[USHUMGALLU_SHOT_FLOAT_SPIN] = 0.0f;
 }
 
-bool player_here()
-{
-    return player_ref_valid && player_ref;
-}
 
 // A column's flag, read as the flag operations read it.
 bool column_marked(int32_t first, int32_t c)
@@ -955,7 +951,7 @@ bool ushumgallu_orb_update(Task* t)
             t->post_update_fn = nullptr;
     }
     float& heading = t->floats[USHUMGALLU_SHOT_FLOAT_HEADING];
-    if (player_here()) {
+    if (creature_player_here()) {
         const float dx = player_ref->x + PLAYER_CENTRE_X - (t->x - t->draw_x);
         const float dy = player_ref->y + PLAYER_CENTRE_Y - (t->y - t->draw_y);
         float target = std::atan2(dy, dx) / DEGREE;
@@ -1022,7 +1018,7 @@ void launch_bomb(Task* t)
     t->post_update_fn = ushumgallu_bomb_post_update;
     const float sx = t->x - t->draw_x;
     // Without a player it falls on the column below it.
-    const float px = player_here() ? player_ref->x : sx;
+    const float px = creature_player_here() ? player_ref->x : sx;
     const int32_t first = t->ints[4];
     const int32_t c = ushumgallu_bomb_column(px, sx, t->ints[0], first);
     t->work[USHUMGALLU_SHOT_WORK_TARGET] = first < 0 ? -1 : first + c;
