@@ -2,6 +2,7 @@
 
 #include <csetjmp>
 #include <cstdio>
+#include <cstring>
 
 #include <png.h>
 
@@ -84,12 +85,15 @@ std::vector<uint8_t> png_solid_pixels(int w, int h, uint32_t rrggbbaa) {
     std::vector<uint8_t> px;
     if (w <= 0 || h <= 0)
         return px;
-    px.reserve(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
-    for (int i = 0; i < w * h; i++) {
-        px.push_back(static_cast<uint8_t>(rrggbbaa >> 24));
-        px.push_back(static_cast<uint8_t>(rrggbbaa >> 16));
-        px.push_back(static_cast<uint8_t>(rrggbbaa >> 8));
-        px.push_back(static_cast<uint8_t>(rrggbbaa));
-    }
+    // One row pixel by pixel, then the rest as block copies of it: the window
+    // tests ask for megapixel pictures on every set-up.
+    const size_t row = static_cast<size_t>(w) * 4;
+    px.resize(row * static_cast<size_t>(h));
+    const uint8_t rgba[4] = {static_cast<uint8_t>(rrggbbaa >> 24), static_cast<uint8_t>(rrggbbaa >> 16),
+                             static_cast<uint8_t>(rrggbbaa >> 8), static_cast<uint8_t>(rrggbbaa)};
+    for (size_t i = 0; i < row; i += 4)
+        std::memcpy(&px[i], rgba, 4);
+    for (int y = 1; y < h; y++)
+        std::memcpy(&px[row * static_cast<size_t>(y)], px.data(), row);
     return px;
 }
