@@ -64,6 +64,7 @@
 #include "creatures/maskman.h"
 #include "creatures/minianubis.h"
 #include "creatures/mudman_spawner.h"
+#include "creatures/rockhand.h"
 #include "creatures/rusalii.h"
 #include "creatures/killerrock.h"
 #include "creatures/leucrocota.h"
@@ -160,7 +161,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     gim_twin_hazard_create,  //  27 gim_twin_hazard_create
     maskman_create,  //  28 maskman_create
     noduchi_create,  //  29 noduchi_create
-    obj_type_pending_create,  //  30 rockhand_create
+    rockhand_create,  //  30 rockhand_create
     ghost_spawner_create,  //  31 ghost_spawner_create
     jumboghost_create,  //  32 jumboghost_create
     obj_type_pending_create,  //  33 skeltonl_create
