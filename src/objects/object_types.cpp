@@ -66,6 +66,7 @@
 #include "creatures/mudman_spawner.h"
 #include "creatures/rockhand.h"
 #include "creatures/rusalii.h"
+#include "creatures/sakushi.h"
 #include "creatures/killerrock.h"
 #include "creatures/leucrocota.h"
 #include "creatures/lizardman.h"
@@ -219,7 +220,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     mage_create,              //  85 mage_create
     obj_type_pending_create,  //  86 seiren_create
     xingtian_create,  //  87 xingtian_create
-    obj_type_pending_create,  //  88 sakushi_create
+    sakushi_create,  //  88 sakushi_create
     leucrocota_create,  //  89 leucrocota_create
     peruyon_create,  //  90 peruyon_create
     obj_type_pending_create,  //  91 zu_create
