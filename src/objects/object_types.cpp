@@ -67,6 +67,7 @@
 #include "creatures/rockhand.h"
 #include "creatures/rusalii.h"
 #include "creatures/sakushi.h"
+#include "creatures/salamander.h"
 #include "creatures/killerrock.h"
 #include "creatures/leucrocota.h"
 #include "creatures/lizardman.h"
@@ -248,7 +249,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     obj_type_pending_create,  // 113 vimana_create
     gim_static_sprite_create,  // 114 gim_static_sprite_create
     blackdog_create,  // 115 blackdog_create
-    obj_type_pending_create,  // 116 salamander_create
+    salamander_create,  // 116 salamander_create
     obj_type_pending_create,  // 117 skyfish_create
     obj_type_pending_create,  // 118 magma_create
     obj_type_pending_create,  // 119 thunderbird_create
