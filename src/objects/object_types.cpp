@@ -52,6 +52,7 @@
 #include "creatures/gyojin.h"
 #include "creatures/gyojinhonnin.h"
 #include "creatures/hakutaku.h"
+#include "creatures/halpas.h"
 #include "creatures/hedge.h"
 #include "creatures/hippocamp.h"
 #include "creatures/kraken.h"
@@ -258,7 +259,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     dakini_create,  // 122 dakini_create
     jyoka_create,  // 123 jyoka_create
     mudman_spawner_create,  // 124 mudman_spawner_create
-    obj_type_pending_create,  // 125 halpas_create
+    halpas_create,  // 125 halpas_create
     behemoth_create,  // 126 behemoth_create
     obj_type_pending_create,  // 127 skanda_create
     gim_shooter_create,  // 128 gim_shooter_create
