@@ -69,6 +69,7 @@
 #include "creatures/rusalii.h"
 #include "creatures/sakushi.h"
 #include "creatures/salamander.h"
+#include "creatures/satan.h"
 #include "creatures/killerrock.h"
 #include "creatures/leucrocota.h"
 #include "creatures/lizardman.h"
@@ -265,7 +266,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     gim_shooter_create,  // 128 gim_shooter_create
     amon_create,  // 129 amon_create
     devil_create,  // 130 devil_create
-    obj_type_pending_create,  // 131 satan_create
+    satan_create,  // 131 satan_create
     umu_dabrutu_create,  // 132 umu_dabrutu_create
     urmahlullu_create,  // 133 urmahlullu_create
     ugallu_create,  // 134 ugallu_create
