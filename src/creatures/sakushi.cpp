@@ -74,11 +74,6 @@ bool facing_right(const Task* t)
     return t->work[CREATURE_WORK_FACING] != 0;
 }
 
-bool terrain(uint8_t code)
-{
-    return (code & TERRAIN) != 0;
-}
-
 int32_t& work(Task* t, int slot)
 {
     return t->work[slot];
@@ -86,17 +81,6 @@ int32_t& work(Task* t, int slot)
 float& value(Task* t, int slot)
 {
     return t->floats[slot];
-}
-
-bool one_of(int r, std::initializer_list<int> set)
-{
-    return std::find(set.begin(), set.end(), r) != set.end();
-}
-
-void set_depth(Task* t, int32_t depth)
-{
-    t->depth = depth;
-    t->z = float(int16_t(depth));
 }
 
 void dust(Task* t, uint8_t kind)
@@ -155,7 +139,7 @@ void player_near(Task* t)
     if (dy > LEVEL_LOW && dy < LEVEL_HIGH) {
         const int r = rng_below(DRAW_RANGE);
         const float sy = creature_screen_y(t);
-        if (one_of(r, {0, 4, 7, 8})) {
+        if (creature_draw_among(r, {0, 4, 7, 8})) {
             if (sy > SOMERSAULT_LOW_Y || !sakushi_drop_clear(t, behind))
                 somersault(t);
             else
@@ -183,10 +167,10 @@ void walk(Task* t)
         int r = -1;
         if (bump > 0)
             r = rng_below(DRAW_RANGE);
-        if (one_of(r, {0, 1, 4}) && coll_find_ground_below(t)) {
+        if (creature_draw_among(r, {0, 1, 4}) && coll_find_ground_below(t)) {
             climb(t, SAKUSHI_ACT_DROP);
             bump = 0;
-        } else if (one_of(r, {5, 7, 8})) {
+        } else if (creature_draw_among(r, {5, 7, 8})) {
             climb(t, SAKUSHI_ACT_HIGH_JUMP);
             bump = 0;
         } else {
@@ -207,9 +191,9 @@ void walk(Task* t)
     if (bored <= BORED_AFTER)
         return;
     const int r = rng_below(DRAW_RANGE);
-    if (one_of(r, {0, 1, 4}) && coll_find_ground_below(t))
+    if (creature_draw_among(r, {0, 1, 4}) && coll_find_ground_below(t))
         climb(t, SAKUSHI_ACT_DROP);
-    else if (one_of(r, {5, 7, 8}))
+    else if (creature_draw_among(r, {5, 7, 8}))
         climb(t, SAKUSHI_ACT_HIGH_JUMP);
     else
         bored -= BORED_RETRY;
@@ -254,12 +238,12 @@ void start_action(Task* t)
     case SAKUSHI_ACT_HIGH_JUMP:
         t->state = SAKUSHI_JUMPING_UP;
         dust(t, 1);
-        set_depth(t, foreground_depth);
+        creature_set_depth(t, foreground_depth);
         break;
     default:
         t->state = SAKUSHI_DROPPING;
         dust(t, 0);
-        set_depth(t, foreground_depth);
+        creature_set_depth(t, foreground_depth);
         creature_play(SOUND_THUD);
         break;
     }
@@ -324,7 +308,7 @@ bool leap_step(Task* t)
     if (moving_right ? sx > SIDE_RIGHT : sx < 0.0f) {
         t->x = t->draw_x + (moving_right ? SIDE_RIGHT : 0.0f);
         creature_turn(t);
-    } else if (!terrain(coll_rect_solid(sx + 18.0f, creature_screen_y(t) + 1.0f, 4, 27))) {
+    } else if (!creature_terrain(coll_rect_solid(sx + 18.0f, creature_screen_y(t) + 1.0f, 4, 27))) {
         const float w = coll_wall_distance(nullptr, t, 9.0f, 0.0f, uint8_t(moving_right), 21, 40);
         if (moving_right ? w < 0.0f : w > 0.0f)
             t->x += w;
@@ -345,7 +329,7 @@ bool leap_step(Task* t)
     const int32_t h = t->state == SAKUSHI_LEAPING ? 37 : 38;
     const float d = coll_floor_distance(nullptr, t, 11.0f, 2.0f, 18, h);
     const float fx = creature_screen_x(t) + 10.0f, sy = creature_screen_y(t);
-    if (d < 0.0f && !terrain(coll_rect_solid(fx, sy + d + 2.0f, 19, 36))) {
+    if (d < 0.0f && !creature_terrain(coll_rect_solid(fx, sy + d + 2.0f, 19, 36))) {
         land(t, d, SAKUSHI_LANDED);
         if (coll_rect_solid(fx, sy + d + 22.0f, 19, 10) > TERRAIN)
             t->y -= LIFT;
@@ -381,19 +365,19 @@ bool climb_step(Task* t)
     const float sx = creature_screen_x(t), sy = creature_screen_y(t);
     switch (probe) {
     case 0:
-        if (terrain(coll_rect_solid(sx + 10.0f, sy + 36.0f, 20, 2)))
+        if (creature_terrain(coll_rect_solid(sx + 10.0f, sy + 36.0f, 20, 2)))
             probe = 1;
         break;
     case 1:
-        if (!terrain(coll_rect_solid(sx + 10.0f, sy + 2.0f, 20, 36)))
+        if (!creature_terrain(coll_rect_solid(sx + 10.0f, sy + 2.0f, 20, 36)))
             probe = 2;
         break;
     default: {
         const float d = coll_floor_distance(nullptr, t, 11.0f, 2.0f, 18, 37);
-        if (d < 0.0f && !terrain(coll_rect_solid(sx + 11.0f, sy + 2.0f, 18, 20))) {
+        if (d < 0.0f && !creature_terrain(coll_rect_solid(sx + 11.0f, sy + 2.0f, 18, 20))) {
             // A drop lands into a jump of speed 0, which lands again at once.
             land(t, d, up ? SAKUSHI_LANDED : SAKUSHI_JUMPING_UP);
-            set_depth(t, object_depth_base + 6);
+            creature_set_depth(t, object_depth_base + 6);
             thud(t);
         }
         break;
@@ -420,7 +404,7 @@ bool sakushi_drop_clear(Task* t, int side)
         w = int32_t(sx - x0);
     }
     const float y0 = sy + DROP_TOP;
-    if (terrain(coll_rect_solid(x0, y0, w, DROP_HEIGHT)))
+    if (creature_terrain(coll_rect_solid(x0, y0, w, DROP_HEIGHT)))
         return false;
     if (coll_solidbox_hit_point(x0 + float(w) / 2.0f, sy + DROP_POINT_Y, nullptr))
         return false;

@@ -83,16 +83,6 @@ int32_t& work(Task* t, int slot)
     return t->work[slot];
 }
 
-bool one_of(int r, std::initializer_list<int> set)
-{
-    return std::find(set.begin(), set.end(), r) != set.end();
-}
-
-bool terrain(uint8_t code)
-{
-    return (code & 0x80) != 0;
-}
-
 bool every_third(Task* t)
 {
     return creature_timer_over(t, EVERY);
@@ -144,7 +134,7 @@ void walk(Task* t)
         return;
     }
     if (bored > REAR_AFTER) {
-        if (one_of(rng_below(DRAW_RANGE), {3, 8, 9})) {
+        if (creature_draw_among(rng_below(DRAW_RANGE), {3, 8, 9})) {
             t->anim_seq = CELL_REAR;
             t->floats[SALAMANDER_FLOAT_BODY_Y] = BODY_Y_REARED;
             t->state = SALAMANDER_REARING;
@@ -240,7 +230,7 @@ bool hide(Task* t)
     int32_t& hidden = work(t, SALAMANDER_WORK_PHASE);
     if (++hidden <= HIDE_AFTER)
         return true;
-    if (!one_of(rng_below(DRAW_RANGE), {3, 8, 9})) {
+    if (!creature_draw_among(rng_below(DRAW_RANGE), {3, 8, 9})) {
         hidden -= RETRY;
     } else if (salamander_relocate(t)) {
         t->anim_seq = CELL_REAR;
@@ -395,7 +385,7 @@ bool salamander_relocate(Task* t)
     const float x = SPOT * float(c);
     for (int row = first; row <= SPOT_LAST_ROW; row++) {
         const float y = SPOT * float(row);
-        if (terrain(coll_rect_solid(x, y, 59, 19)) || !terrain(coll_rect_solid(x + SPOT, y + SPOT, 19, 5)))
+        if (creature_terrain(coll_rect_solid(x, y, 59, 19)) || !creature_terrain(coll_rect_solid(x + SPOT, y + SPOT, 19, 5)))
             continue;
         t->x = x + t->draw_x;
         t->y = y + t->draw_y;

@@ -96,22 +96,6 @@ bool facing_right(const Task* t)
     return t->work[CREATURE_WORK_FACING] != 0;
 }
 
-bool one_of(int r, std::initializer_list<int> set)
-{
-    return std::find(set.begin(), set.end(), r) != set.end();
-}
-
-bool terrain(uint8_t code)
-{
-    return (code & 0x80) != 0;
-}
-
-void set_depth(Task* t, int32_t depth)
-{
-    t->depth = depth;
-    t->z = float(int16_t(depth));
-}
-
 void face(Task* t, bool right)
 {
     t->work[CREATURE_WORK_FACING] = right ? 1 : 0;
@@ -145,7 +129,7 @@ void walk(Task* t)
     int32_t& restless = work(t, SATAN_WORK_RESTLESS);
     if (++restless <= RESTLESS_AFTER)
         return;
-    if (!one_of(rng_below(DRAW_RANGE), {4, 6, 8})) {
+    if (!creature_draw_among(rng_below(DRAW_RANGE), {4, 6, 8})) {
         restless -= RETRY;
         return;
     }
@@ -186,12 +170,12 @@ void follow(Task* t)
     if (restless <= FLY_AFTER)
         return;
     const int r = rng_below(DRAW_RANGE);
-    if (one_of(r, {1, 2})) {
+    if (creature_draw_among(r, {1, 2})) {
         if (satan_find_perch(t))
             t->state = SATAN_PERCHING;
         else
             restless -= PERCH_RETRY;
-    } else if (one_of(r, {6, 8, 9})) {
+    } else if (creature_draw_among(r, {6, 8, 9})) {
         t->state = SATAN_FIRING;
         work(t, SATAN_WORK_SPIN) = 0;
         work(t, SATAN_WORK_RING_ALPHA) = 0;
@@ -215,7 +199,7 @@ void perch(Task* t)
     const CreatureRect& f = FEET;
     t->y += coll_floor_distance(nullptr, t, f.x, f.y, int32_t(f.width), int32_t(f.height));
     t->anim_seq = 0;
-    set_depth(t, object_depth_base + satan_look.depth_offset);
+    creature_set_depth(t, object_depth_base + satan_look.depth_offset);
     t->state = SATAN_WALKING;
     t->work[CREATURE_WORK_TIMER] = 0;
     work(t, SATAN_WORK_RESTLESS) = 0;
@@ -327,7 +311,7 @@ void fire(Task* t)
 // A spot qualifies: free 40 x 40, with floor under its middle.
 bool perch_free(float x, float y)
 {
-    return !terrain(coll_rect_solid(x, y, 39, 39)) && terrain(coll_rect_solid(x + 10.0f, y + 39.0f, 19, 9));
+    return !creature_terrain(coll_rect_solid(x, y, 39, 39)) && creature_terrain(coll_rect_solid(x + 10.0f, y + 39.0f, 19, 9));
 }
 
 int to_grid(float v)
@@ -421,7 +405,7 @@ void satan_create(Task* t)
     work(t, SATAN_WORK_RING_CELL) = RING_FIRST;
     if (t->ints[10]) {
         t->anim_seq = CELL_FLY;
-        set_depth(t, foreground_depth);
+        creature_set_depth(t, foreground_depth);
         t->state = SATAN_FLYING;
     }
 }
