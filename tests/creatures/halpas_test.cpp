@@ -12,6 +12,7 @@
 #include "core/task.h"
 #include "creatures/halpas.h"
 #include "creatures/pattern.h"
+#include "creatures/satan.h"
 #include "creatures_env.h"
 #include "render/anim_file.h"
 #include "world/flags.h"
@@ -271,6 +272,34 @@ TEST_F(HalpasTest, TheSecondLookIsTakenAtCreationAndHandedToItsShots)
     const Task* s = ObjectBench::only(halpas_shot_create);
     EXPECT_EQ(s->floats[HALPAS_SHOT_FLOAT_SHIFT], u);
     EXPECT_EQ(s->floats[HALPAS_SHOT_FLOAT_SHIFT + 1], v);
+}
+
+TEST_F(HalpasTest, BothShotsEndOnTheShieldWithASoundAndSilentlyOnceTheyHurt)
+{
+    const struct {
+        const char* name;
+        TaskFn creator;
+        int32_t category;
+        int sounds;
+    } cases[] = {
+        {"the halpas's shot on the shield", halpas_shot_create, HITBOX_SHIELD, 1},
+        {"the halpas's shot on the player", halpas_shot_create, HITBOX_PLAYER_BODY, 0},
+        {"the satan's shot on the shield", satan_shot_create, HITBOX_SHIELD, 1},
+        {"the satan's shot on the player", satan_shot_create, HITBOX_PLAYER_BODY, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        bench.player_move(300, 380);
+        bench.player_boxes = {{c.category, 0, 0, 40, 48}};
+        Task* s = bench.spawn(16, c.creator, {.ints = {0, 0, 5}, .floats = {0, 0, 0, 0, 0}, .x = 320, .y = 400});
+        const TaskRef held(s);
+        bench.sounds.clear();
+        bench.step(2);
+        EXPECT_FALSE(held.alive());
+        EXPECT_EQ(sound_count(6), c.sounds);
+        weapons_away();
+        bench.step();
+    }
 }
 
 }  // namespace
