@@ -23,7 +23,9 @@
 //   sprite      corner colours: red, green or blue carry the hit flash, alpha the fade
 // Game thread only.
 #pragma once
+#include <algorithm>
 #include <cstdint>
+#include <initializer_list>
 
 #include "core/drawq.h"
 #include "world/objects.h"
@@ -148,6 +150,25 @@ inline float creature_screen_x(const Task* t)
 inline float creature_screen_y(const Task* t)
 {
     return t->y - t->draw_y;
+}
+
+// A decision's draw (rng_below) is one of the values that take it.
+inline bool creature_draw_among(int r, std::initializer_list<int> values)
+{
+    return std::find(values.begin(), values.end(), r) != values.end();
+}
+
+// A rectangle scan's code (coll_rect_solid) is terrain: bit 7 set.
+inline bool creature_terrain(uint8_t code)
+{
+    return (code & 0x80) != 0;
+}
+
+// A new draw depth, with the quads' z to match (the depth as a signed 16-bit value).
+inline void creature_set_depth(Task* t, int32_t depth)
+{
+    t->depth = depth;
+    t->z = float(int16_t(depth));
 }
 
 // Turns the creature round: the facing word and the mirror bit flip together.

@@ -52,6 +52,7 @@
 #include "creatures/gyojin.h"
 #include "creatures/gyojinhonnin.h"
 #include "creatures/hakutaku.h"
+#include "creatures/halpas.h"
 #include "creatures/hedge.h"
 #include "creatures/hippocamp.h"
 #include "creatures/kraken.h"
@@ -64,7 +65,11 @@
 #include "creatures/maskman.h"
 #include "creatures/minianubis.h"
 #include "creatures/mudman_spawner.h"
+#include "creatures/rockhand.h"
 #include "creatures/rusalii.h"
+#include "creatures/sakushi.h"
+#include "creatures/salamander.h"
+#include "creatures/satan.h"
 #include "creatures/killerrock.h"
 #include "creatures/leucrocota.h"
 #include "creatures/lizardman.h"
@@ -160,7 +165,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     gim_twin_hazard_create,  //  27 gim_twin_hazard_create
     maskman_create,  //  28 maskman_create
     noduchi_create,  //  29 noduchi_create
-    obj_type_pending_create,  //  30 rockhand_create
+    rockhand_create,  //  30 rockhand_create
     ghost_spawner_create,  //  31 ghost_spawner_create
     jumboghost_create,  //  32 jumboghost_create
     obj_type_pending_create,  //  33 skeltonl_create
@@ -218,7 +223,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     mage_create,              //  85 mage_create
     obj_type_pending_create,  //  86 seiren_create
     xingtian_create,  //  87 xingtian_create
-    obj_type_pending_create,  //  88 sakushi_create
+    sakushi_create,  //  88 sakushi_create
     leucrocota_create,  //  89 leucrocota_create
     peruyon_create,  //  90 peruyon_create
     obj_type_pending_create,  //  91 zu_create
@@ -246,7 +251,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     obj_type_pending_create,  // 113 vimana_create
     gim_static_sprite_create,  // 114 gim_static_sprite_create
     blackdog_create,  // 115 blackdog_create
-    obj_type_pending_create,  // 116 salamander_create
+    salamander_create,  // 116 salamander_create
     obj_type_pending_create,  // 117 skyfish_create
     obj_type_pending_create,  // 118 magma_create
     obj_type_pending_create,  // 119 thunderbird_create
@@ -255,13 +260,13 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     dakini_create,  // 122 dakini_create
     jyoka_create,  // 123 jyoka_create
     mudman_spawner_create,  // 124 mudman_spawner_create
-    obj_type_pending_create,  // 125 halpas_create
+    halpas_create,  // 125 halpas_create
     behemoth_create,  // 126 behemoth_create
     obj_type_pending_create,  // 127 skanda_create
     gim_shooter_create,  // 128 gim_shooter_create
     amon_create,  // 129 amon_create
     devil_create,  // 130 devil_create
-    obj_type_pending_create,  // 131 satan_create
+    satan_create,  // 131 satan_create
     umu_dabrutu_create,  // 132 umu_dabrutu_create
     urmahlullu_create,  // 133 urmahlullu_create
     ugallu_create,  // 134 ugallu_create
