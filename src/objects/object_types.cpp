@@ -10,6 +10,7 @@
 #include "creatures/assassin.h"
 #include "creatures/axehead.h"
 #include "creatures/ba.h"
+#include "creatures/balance_scale.h"
 #include "creatures/barrier_beam.h"
 #include "creatures/beelzebub_fry.h"
 #include "creatures/behemoth.h"
@@ -309,7 +310,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     gim_picture_create,  // 176 gim_picture_create
     gim_countdown_timer_create,  // 177 gim_countdown_timer_create
     gim_overlap_trigger_create,  // 178 gim_overlap_trigger_create
-    obj_type_pending_create,  // 179 balance13_create
+    balance13_create,  // 179 balance13_create
     gim_blast_create,  // 180 gim_blast_create
     gim_pickup_create,  // 181 gim_pickup_create
     gim_examine_area_create,  // 182 gim_examine_area_create
