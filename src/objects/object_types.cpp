@@ -58,6 +58,7 @@
 #include "creatures/kraken.h"
 #include "creatures/hanuman.h"
 #include "creatures/jyoka.h"
+#include "creatures/magma_pillar.h"
 #include "creatures/marchosias.h"
 #include "creatures/kakouju.h"
 #include "creatures/keselanpatharan.h"
@@ -249,7 +250,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     blackdog_create,  // 115 blackdog_create
     obj_type_pending_create,  // 116 salamander_create
     obj_type_pending_create,  // 117 skyfish_create
-    obj_type_pending_create,  // 118 magma_create
+    magma_create,  // 118 magma_create
     obj_type_pending_create,  // 119 thunderbird_create
     rusalii_create,  // 120 rusalii_create
     yaksi_create,  // 121 yaksi_create
