@@ -59,6 +59,7 @@
 #include "creatures/hanuman.h"
 #include "creatures/jyoka.h"
 #include "creatures/magma_pillar.h"
+#include "creatures/magma_stone.h"
 #include "creatures/marchosias.h"
 #include "creatures/kakouju.h"
 #include "creatures/keselanpatharan.h"
@@ -193,7 +194,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     nuckelavee_create,  //  58 nuckelavee_create
     killerrock_create,  //  59 killerrock_create
     obj_type_pending_create,  //  60 slime_create
-    obj_type_pending_create,  //  61 magmastone_create
+    magmastone_create,  //  61 magmastone_create
     kakouju_create,  //  62 kakouju_create
     fire_create,  //  63 fire_create
     pazuzu_create,  //  64 pazuzu_create
