@@ -69,6 +69,7 @@
 #include "creatures/mudman_spawner.h"
 #include "creatures/rusalii.h"
 #include "creatures/killerrock.h"
+#include "creatures/laser_turret.h"
 #include "creatures/leucrocota.h"
 #include "creatures/lizardman.h"
 #include "creatures/bennu.h"
@@ -319,7 +320,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     gim_flag_switch_create,  // 183 gim_flag_switch_create
     gim_event_zone_create,  // 184 gim_event_zone_create
     gim_push_block_b_create,  // 185 gim_push_block_b_create
-    obj_type_pending_create,  // 186 laser16_create
+    laser16_create,  // 186 laser16_create
     gim_turn_mechanism_create,  // 187 gim_turn_mechanism_create
     gim_reverb_create,  // 188 gim_reverb_create
     gim_sound_source_create,  // 189 gim_sound_source_create
