@@ -37,6 +37,7 @@
 #include "creatures/chonchon.h"
 #include "creatures/condor.h"
 #include "creatures/ghost.h"
+#include "creatures/item_orb.h"
 #include "creatures/jiang_shi.h"
 #include "creatures/jumboghost.h"
 #include "creatures/kodamanezumi.h"
@@ -186,7 +187,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     evegxx_create,  //  49 evegxx_create
     gim_debris_block_b_create,  //  50 gim_debris_block_b_create
     gim_debris_block_create,  //  51 gim_debris_block_create
-    obj_type_pending_create,  //  52 creature52_create
+    creature52_create,  //  52 creature52_create
     gyojin_create,  //  53 gyojin_create
     gyojinhonnin_create,  //  54 gyojinhonnin_create
     hippocamp_create,  //  55 hippocamp_create

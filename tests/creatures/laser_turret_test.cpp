@@ -292,3 +292,33 @@ TEST_F(LaserTest, OnlyReflectedBeamsWearItDown)
 }
 
 }  // namespace
+
+namespace {
+
+struct LaserDrawTest : LaserTest {
+    LaserDrawTest() { with_device = true; }
+};
+
+// The body cell, then while the glow is above 0 an additive 19.6 px square cut
+// from texels (1000.4, 220.4) of the creature sheet at (36, 20) from its place,
+// at the glow's alpha.
+TEST_F(LaserDrawTest, TheGlowIsASquareOfTheSheet)
+{
+    bench.anim_grid(LASER_SET, 2, 40, 60, 2);
+    Task* t = make(1);
+    bench.step();
+    EXPECT_EQ(sheet_draws().size(), 1u);
+    player_centre(300, 330);
+    bench.step(4);
+    ASSERT_EQ(t->work[LASER_WORK_GLOW], 20);
+    const std::vector<const BenchDraw*> d = sheet_draws();
+    ASSERT_EQ(d.size(), 2u);
+    EXPECT_EQ(d[1]->blend, 4);
+    const GpuVertex* q = d[1]->quad(0);
+    EXPECT_NEAR(q[0].x, TX + 36, 0.5);
+    EXPECT_NEAR(q[0].y, TY + 20, 0.5);
+    EXPECT_NEAR(q[2].x - q[0].x, 19.6f, 0.5);
+    EXPECT_EQ(q[0].colour >> 24, 20u);
+}
+
+}  // namespace
