@@ -12,6 +12,7 @@
 #include "creatures/pattern.h"
 #include "creatures_env.h"
 #include "render/anim.h"
+#include "support/balance_model.h"
 #include "world/flags.h"
 #include "world/hitbox.h"
 #include "world/player_record.h"
@@ -26,21 +27,7 @@ struct BalanceTest : CreatureTest {
     void SetUp() override
     {
         CreatureTest::SetUp();
-        // Base, a beam of 220 x 10 with a joint point at each end, a pan of
-        // 120 x 60 hung by its top centre, and seven weights of 40 x 40.
-        MddFileDesc d;
-        d.cells = {{0, 0, 100, 140, {}}, {0, 140, 220, 10, {{0, 5}, {220, 5}}}, {0, 150, 120, 60, {{60, 0}}}};
-        for (int k = 0; k < 7; k++)
-            d.cells.push_back({int16_t(120 + 40 * k), 0, 40, 40, {}});
-        MddKeySpec key{.duration = 1};
-        key.parts = {{.cell = 0, .id = 0, .x = 180, .y = 100, .angle = 0},
-                     {.cell = 1, .id = 1, .x = 180, .y = 20, .angle = 0},
-                     {.cell = 1, .id = 2, .x = 180, .y = 20, .angle = 0},
-                     {.cell = 2, .id = 3, .x = 0, .y = 0, .angle = 0, .jointed = true, .parent_id = 1, .parent_point = 0},
-                     {.cell = 2, .id = 4, .x = 0, .y = 0, .angle = 0, .jointed = true, .parent_id = 2,
-                      .parent_point = 1}};
-        d.sequences = {{true, {key}}};
-        bench.anim_set(BALANCE_SET, d);
+        bench.anim_set(BALANCE_SET, balance_model());
         game_flags[COMMAND] = game_flags[NOTIFY] = game_flags[SOLVED] = 0;
         // The player's update turns the solid-box lists over each frame; the stand-in does not.
         bench.create(5, [](Task* t) { t->update_fn = [](Task*) {
