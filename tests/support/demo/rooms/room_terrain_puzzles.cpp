@@ -79,20 +79,10 @@ Box sparkle_cell(int i) { return {88 + 12 * (i % 3), 32 + 12 * (i / 3), 12, 12};
 constexpr Box SEEKER = {88, 80, 40, 40};
 constexpr Rgb ORB_COLOURS[4] = {{90, 200, 255}, {255, 120, 200}, {140, 255, 120}, {255, 220, 90}};
 
-// A soft glow in the box: brightest at the centre, fading to its rim.
-void glow(const DemoPainter& p, Box b, Rgb c, float strength = 1.0f)
+// A soft glow filling the box (for cells drawn additively).
+void glow(const DemoPainter& p, Box b, Rgb c)
 {
-    const float cx = float(b.w) / 2.0f, cy = float(b.h) / 2.0f;
-    for (int j = 0; j < b.h; j++)
-        for (int i = 0; i < b.w; i++) {
-            const float dx = (float(i) + 0.5f - cx) / cx, dy = (float(j) + 0.5f - cy) / cy;
-            const float d = dx * dx + dy * dy;
-            if (d > 1.0f)
-                continue;
-            const float k = (1.0f - d) * strength;
-            p.put(b.x + i, b.y + j, uint8_t(c.r * k), uint8_t(c.g * k), uint8_t(c.b * k),
-                  uint8_t(255 * std::fmin(k * 1.5f, 1.0f)));
-        }
+    p.glow(b.x, b.y, b.w, b.h, c.r, c.g, c.b);
 }
 
 // A line of texels from (x0, y0) to (x1, y1).
@@ -189,8 +179,11 @@ void items(const DemoPainter& p)
         p.rect(l.x, l.y, l.w, l.h, 0, 0, 0, 0);
         p.blob(l.x + 4, l.y + 4, 36, 36, uint8_t(c.r / 2), uint8_t(c.g / 2), uint8_t(c.b / 2));
         p.rect(l.x + 18, l.y + 10, 8, 8, c.r, c.g, c.b);
-        for (int f = 0; f < 3; f++)
-            glow(p, sparkle_cell(3 * k + f), c, 1.0f - 0.25f * float(f));
+        for (int f = 0; f < 3; f++) {  // drawn normally: round, a little smaller each cell
+            const Box b = sparkle_cell(3 * k + f);
+            p.rect(b.x, b.y, b.w, b.h, 0, 0, 0, 0);
+            p.blob(b.x + f, b.y + f, b.w - 2 * f, b.h - 2 * f, c.r, c.g, c.b);
+        }
     }
     p.rect(SEEKER.x, SEEKER.y, SEEKER.w, SEEKER.h, 0, 0, 0, 0);
     glow(p, {SEEKER.x + 8, SEEKER.y + 8, 24, 24}, {255, 255, 200});
