@@ -10,6 +10,7 @@
 #include "creatures/assassin.h"
 #include "creatures/axehead.h"
 #include "creatures/ba.h"
+#include "creatures/balance_scale.h"
 #include "creatures/barrier_beam.h"
 #include "creatures/beelzebub_fry.h"
 #include "creatures/behemoth.h"
@@ -36,6 +37,7 @@
 #include "creatures/chonchon.h"
 #include "creatures/condor.h"
 #include "creatures/ghost.h"
+#include "creatures/item_orb.h"
 #include "creatures/jiang_shi.h"
 #include "creatures/jumboghost.h"
 #include "creatures/kodamanezumi.h"
@@ -58,6 +60,8 @@
 #include "creatures/kraken.h"
 #include "creatures/hanuman.h"
 #include "creatures/jyoka.h"
+#include "creatures/magma_pillar.h"
+#include "creatures/magma_stone.h"
 #include "creatures/marchosias.h"
 #include "creatures/kakouju.h"
 #include "creatures/keselanpatharan.h"
@@ -71,6 +75,7 @@
 #include "creatures/salamander.h"
 #include "creatures/satan.h"
 #include "creatures/killerrock.h"
+#include "creatures/laser_turret.h"
 #include "creatures/leucrocota.h"
 #include "creatures/lizardman.h"
 #include "creatures/bennu.h"
@@ -187,7 +192,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     evegxx_create,  //  49 evegxx_create
     gim_debris_block_b_create,  //  50 gim_debris_block_b_create
     gim_debris_block_create,  //  51 gim_debris_block_create
-    obj_type_pending_create,  //  52 creature52_create
+    creature52_create,  //  52 creature52_create
     gyojin_create,  //  53 gyojin_create
     gyojinhonnin_create,  //  54 gyojinhonnin_create
     hippocamp_create,  //  55 hippocamp_create
@@ -196,7 +201,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     nuckelavee_create,  //  58 nuckelavee_create
     killerrock_create,  //  59 killerrock_create
     obj_type_pending_create,  //  60 slime_create
-    obj_type_pending_create,  //  61 magmastone_create
+    magmastone_create,  //  61 magmastone_create
     kakouju_create,  //  62 kakouju_create
     fire_create,  //  63 fire_create
     pazuzu_create,  //  64 pazuzu_create
@@ -253,7 +258,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     blackdog_create,  // 115 blackdog_create
     salamander_create,  // 116 salamander_create
     obj_type_pending_create,  // 117 skyfish_create
-    obj_type_pending_create,  // 118 magma_create
+    magma_create,  // 118 magma_create
     obj_type_pending_create,  // 119 thunderbird_create
     rusalii_create,  // 120 rusalii_create
     yaksi_create,  // 121 yaksi_create
@@ -314,14 +319,14 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     gim_picture_create,  // 176 gim_picture_create
     gim_countdown_timer_create,  // 177 gim_countdown_timer_create
     gim_overlap_trigger_create,  // 178 gim_overlap_trigger_create
-    obj_type_pending_create,  // 179 balance13_create
+    balance13_create,  // 179 balance13_create
     gim_blast_create,  // 180 gim_blast_create
     gim_pickup_create,  // 181 gim_pickup_create
     gim_examine_area_create,  // 182 gim_examine_area_create
     gim_flag_switch_create,  // 183 gim_flag_switch_create
     gim_event_zone_create,  // 184 gim_event_zone_create
     gim_push_block_b_create,  // 185 gim_push_block_b_create
-    obj_type_pending_create,  // 186 laser16_create
+    laser16_create,  // 186 laser16_create
     gim_turn_mechanism_create,  // 187 gim_turn_mechanism_create
     gim_reverb_create,  // 188 gim_reverb_create
     gim_sound_source_create,  // 189 gim_sound_source_create

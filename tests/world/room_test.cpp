@@ -104,6 +104,10 @@ MapWorldDesc test_world(bool small_front_layer = false)
 }
 
 struct RoomTest : WorldTest {
+    // The plain placement's object stays inert, whatever creator its type number
+    // has: a built creature there would take the records and slots the cases count.
+    TypeOverride plain{TYPE_PLAIN, obj_type_pending_create};
+
     void SetUp() override
     {
         WorldTest::SetUp();
