@@ -58,6 +58,7 @@
 #include "creatures/hanuman.h"
 #include "creatures/jyoka.h"
 #include "creatures/marchosias.h"
+#include "creatures/miniboss.h"
 #include "creatures/kakouju.h"
 #include "creatures/keselanpatharan.h"
 #include "creatures/kulullu.h"
@@ -273,7 +274,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     ushumgallu_create,  // 140 ushumgallu_create
     ushum_create,  // 141 ushum_create
     obj_type_pending_create,  // 142 mushhusu_create
-    obj_type_pending_create,  // 143 miniboss_create
+    miniboss_create,  // 143 miniboss_create
     obj_type_pending_create,  // 144 creature144_create
     creature145_create,  // 145 creature145_create
     room_overlay_spawner_create,  // 146 room_overlay_spawner_create
