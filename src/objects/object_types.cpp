@@ -45,6 +45,7 @@
 #include "creatures/xingtian.h"
 #include "creatures/girtablilu.h"
 #include "creatures/gozu_mezu.h"
+#include "creatures/great_blob.h"
 #include "creatures/sheet_walker.h"
 #include "creatures/fire_jet.h"
 #include "creatures/summoning_spot.h"
@@ -275,7 +276,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     ushum_create,  // 141 ushum_create
     obj_type_pending_create,  // 142 mushhusu_create
     miniboss_create,  // 143 miniboss_create
-    obj_type_pending_create,  // 144 creature144_create
+    creature144_create,  // 144 creature144_create
     creature145_create,  // 145 creature145_create
     room_overlay_spawner_create,  // 146 room_overlay_spawner_create
     gim_shatter_wall_create,  // 147 gim_shatter_wall_create
