@@ -58,7 +58,6 @@ enum : int32_t {
     CREATURE2_EDGE_BOTTOM = 8,
 };
 
-
 // rng_below(12) to a heading: the diagonals have two values each.
 constexpr float creature2_headings[12] = {0, 45, 90, 135, 180, 225, 270, 315, 45, 135, 225, 315};
 
@@ -79,7 +78,6 @@ const CreatureLook creature2_look = {
 
 float& heading(Task* t) { return t->floats[CREATURE2_FLOAT_HEADING]; }
 float& target(Task* t) { return t->floats[CREATURE2_FLOAT_TARGET]; }
-
 
 void creature2_call()
 {
