@@ -58,9 +58,6 @@ enum : int32_t {
     CREATURE2_EDGE_BOTTOM = 8,
 };
 
-constexpr CreatureRect CREATURE2_HANGING_BOX = {10, 0, 20, 40};
-constexpr CreatureRect CREATURE2_FLYING_BOX = {2, 2, 36, 36};
-
 // rng_below(12) to a heading: the diagonals have two values each.
 constexpr float creature2_headings[12] = {0, 45, 90, 135, 180, 225, 270, 315, 45, 135, 225, 315};
 
@@ -81,11 +78,6 @@ const CreatureLook creature2_look = {
 
 float& heading(Task* t) { return t->floats[CREATURE2_FLOAT_HEADING]; }
 float& target(Task* t) { return t->floats[CREATURE2_FLOAT_TARGET]; }
-
-int32_t creature2_rest()
-{
-    return rng_next() % CREATURE2_REST_BASE + CREATURE2_REST_BASE;
-}
 
 void creature2_call()
 {
@@ -349,6 +341,11 @@ void creature2_create(Task* t)
     t->floats[CREATURE2_FLOAT_SPEED_CAP] = fast ? 3.0f : 1.5f;
 }
 
+int32_t creature2_rest()
+{
+    return rng_next() % CREATURE2_REST_BASE + CREATURE2_REST_BASE;
+}
+
 void creature2_pick_heading(Task* t)
 {
     creature2_aim(t, creature2_headings[rng_below(12)], t->floats[CREATURE2_FLOAT_TURN_RATE]);
@@ -418,16 +415,22 @@ void creature2_post_update(Task* t)
 bool creature2_hit(Task* t)
 {
     const bool fast = t->ints[3] != 0;
+    return creature2_take_blow(t, 0, fast ? CREATURE2_FAST_DROP_FLAG : CREATURE2_DROP_FLAG);
+}
+
+bool creature2_take_blow(Task* t, int8_t defeat_kind, int32_t drop_flag)
+{
     const HitRule rule = {.spark = t->state == CREATURE2_HANGING ? CREATURE2_HANGING_BOX : CREATURE2_FLYING_BOX,
                           .flash_on = CreatureFlashOn::killing_blow,
                           // A pushed or falling block kills it only while it hangs.
                           .ignore_block = t->state != CREATURE2_HANGING,
                           .fade_ends_here = true,
                           .dying_state = CREATURE2_DYING,
+                          .defeat_kind = defeat_kind,
                           .point_x = 20.0f,
                           .point_y = 20.0f,
                           .drop_kind = uint8_t(t->ints[1]),
-                          .drop_flag = fast ? CREATURE2_FAST_DROP_FLAG : CREATURE2_DROP_FLAG};
+                          .drop_flag = drop_flag};
     const float h = heading(t);
     switch (creature_after_hit(t, rule)) {
     case CreatureHit::gone:

@@ -15,6 +15,8 @@
 #pragma once
 #include <cstdint>
 
+#include "creatures/pattern.h"
+
 struct Task;
 
 enum : int {
@@ -52,7 +54,13 @@ enum : int32_t {
     CREATURE2_WINGS_FALLING = 2,
 };
 
+// The body while it hangs, and in flight.
+constexpr CreatureRect CREATURE2_HANGING_BOX = {10, 0, 20, 40};
+constexpr CreatureRect CREATURE2_FLYING_BOX = {2, 2, 36, 36};
+
 void creature2_create(Task* t);
+// A rest of 120..239 frames (one step of the generator).
+int32_t creature2_rest();
 bool creature2_update(Task* t);
 // A new target heading, multiples of 45 with the diagonals twice as likely, and
 // the turn step toward it.
@@ -62,5 +70,9 @@ void creature2_steer(Task* t);
 void creature2_queue_draw(Task* t);
 void creature2_post_update(Task* t);
 bool creature2_hit(Task* t);
+// The after-hit's work with the defeat effect's kind and the drop's flag: one
+// blow kills (a pushed block only while it hangs), with the red flash, the dying
+// state and its tumble; false once the fade is over.
+bool creature2_take_blow(Task* t, int8_t defeat_kind, int32_t drop_flag);
 void creature2_draw(Task* t);
 void creature2_draw_fast(Task* t);

@@ -196,7 +196,7 @@ CreatureHit creature_after_hit(Task* t, const HitRule& rule)
         return CreatureHit::gone;
     if (rule.guard_sound && t->attack_hit == 1)
         se_play(CREATURE_SOUND_GUARD, CREATURE_SOUND_PRIORITY);
-    if (t->life < 1)
+    if (t->life < rule.defeat_below)
         return CreatureHit::none;
 
     Task* struck = rule.damage_from ? rule.damage_from : t;
@@ -213,7 +213,7 @@ CreatureHit creature_after_hit(Task* t, const HitRule& rule)
         fx_spawn_hit_spark(struck, t->x + rule.spark.x, t->y + rule.spark.y, rule.spark.width, rule.spark.height,
                            uint8_t(rule.spark_kind));
     t->life -= damage;
-    const bool alive = t->life >= 1;
+    const bool alive = t->life >= rule.defeat_below;
     const bool flash = rule.flash_on == CreatureFlashOn::every_blow ||
                        (rule.flash_on == CreatureFlashOn::killing_blow && !alive) ||
                        (rule.flash_on == CreatureFlashOn::surviving_blow && alive);
@@ -227,7 +227,7 @@ CreatureHit creature_after_hit(Task* t, const HitRule& rule)
     t->state = rule.dying_state;
     if (!rule.keep_boxes)
         t->post_update_fn = nullptr;
-    const bool sound = creature_time_stopped() && !rule.quiet_kill;
+    const bool sound = rule.kill_sound || (creature_time_stopped() && !rule.quiet_kill);
     if (sound && !rule.effect_first)
         se_play(CREATURE_SOUND_HURT, CREATURE_SOUND_PRIORITY);
     if (rule.defeat_kind >= 0)

@@ -265,16 +265,19 @@ struct HitRule {
     bool keep_boxes = false;  // the post-update stays at the defeat (boxes in every state)
     // A large creature bound to item 63: without the item the killing blow sets life back to 1.
     bool item63 = false;
+    bool kill_sound = false;  // the hurt sound on the killing blow too, time stop or not
+    // Life below this is the defeat (0: a creature that lives on with 0 hit points).
+    int32_t defeat_below = 1;
 };
 
 // The after-hit's common part, in order: the flash fades by 15 on each of its
 // decaying channels; with fade_ends_here, gone once the alpha is 0; the guard
 // sound; then, while alive, a blow (damage above 0, not an ignored block, through
 // before_damage) throws the spark, takes the damage from life and sets the flash.
-// Life 1 or more plays sound 21; below 1 sets the dying state, removes the
-// post-update (no more boxes) unless keep_boxes, plays sound 21 only in a time
-// stop (flag word 0 bit 0x800) and throws the defeat effect (or the other way
-// round with effect_first).
+// Life at defeat_below (1) or more plays sound 21; below it sets the dying state,
+// removes the post-update (no more boxes) unless keep_boxes, plays sound 21 only
+// in a time stop (flag word 0 bit 0x800) or with kill_sound, and throws the
+// defeat effect (or the other way round with effect_first).
 CreatureHit creature_after_hit(Task* t, const HitRule& rule);
 
 // The plain after-hit: a spark on the body, the defeat effect with its drop

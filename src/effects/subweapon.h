@@ -281,6 +281,15 @@ enum : int {
     SW_WORK_BOMB_FUSE = 14,
 };
 bool subweapon_k12_update(Task* task);
+// The bomb's fuse: counts while lit, turns red and back every 5th count from the
+// 31st, and is true once the count passes 60.
+bool subweapon_bomb_fuse(Task* task);
+// One frame of a bomb's flight (the bombs the creatures throw share it): the
+// medium's pull and currents, the floor's bounce and settling (which lights the
+// fuse), the walls' rebound, the roll's turn, and the crossings of the media.
+// The player's bombs also drift with the arena and mark a wall met in work[11].
+enum class SubweaponBombFlight : uint8_t { flies, bursts, gone };
+SubweaponBombFlight subweapon_bomb_fly(Task* task, bool players);
 // after-hit: a blow taken explodes it; its own landed blows change nothing.
 bool subweapon_k12_hit(Task* task);
 // post-update: a box of value 0, a contact for weapon targets, widened behind

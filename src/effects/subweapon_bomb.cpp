@@ -194,9 +194,22 @@ bool subweapon_k12_update(Task* t)
     t->y += arena_drift.y;
     if (t->work[SW_WORK_HIT] > 0)
         t->work[SW_WORK_HIT] = 0;
-    if (burn_fuse(t))
+    if (subweapon_bomb_fuse(t))
         return explode(t);
+    switch (subweapon_bomb_fly(t, true)) {
+    case SubweaponBombFlight::bursts: return explode(t);
+    case SubweaponBombFlight::gone: return false;
+    default: return true;
+    }
+}
 
+bool subweapon_bomb_fuse(Task* t)
+{
+    return burn_fuse(t);
+}
+
+SubweaponBombFlight subweapon_bomb_fly(Task* t, bool players)
+{
     fall_and_drift(t);
     float& vx = t->floats[SW_FLOAT_SPEED];
     float& vy = t->floats[SW_FLOAT_VSPEED];
@@ -205,20 +218,22 @@ bool subweapon_k12_update(Task* t)
         const float ceiling = coll_ceiling_distance(t, -4.0f, -5.0f, 8);
         if (ceiling > 0.0f) {
             t->y += ceiling;
-            t->x += arena_drift.x;
-            return explode(t);
+            if (players)
+                t->x += arena_drift.x;
+            return SubweaponBombFlight::bursts;
         }
     } else {
         const float floor = coll_floor_distance(nullptr, t, -4.0f, -5.0f, 8, 10);
         if (floor < 0.0f) {
             t->y += floor;
-            t->x += arena_drift.x;
+            if (players)
+                t->x += arena_drift.x;
             vy *= BOUNCE;
             vx *= FLOOR_GRIP;
             if (t->work[SW_WORK_BOMB_FUSE] == FUSE_UNLIT && vx > -SETTLE_SPEED && vx < SETTLE_SPEED)
                 try_settle(t);
         } else if (t->y - t->draw_y > SCREEN_H) {
-            return false;
+            return SubweaponBombFlight::gone;
         }
     }
 
@@ -227,10 +242,11 @@ bool subweapon_k12_update(Task* t)
     const float wall = coll_wall_distance(nullptr, t, -5.0f, -5.0f, left ? 0 : 1, 10, 5);
     if (left ? wall > 0.0f : wall < 0.0f) {
         t->x += wall;
-        t->work[SW_WORK_HIT] = 1;
+        if (players)
+            t->work[SW_WORK_HIT] = 1;
         vx *= WALL_BOUNCE;
     } else if (t->x - t->draw_x < 0.0f || t->x - t->draw_x > SCREEN_W) {
-        return false;
+        return SubweaponBombFlight::gone;
     }
 
     float& roll = t->floats[SW_FLOAT_FALL];
@@ -260,7 +276,7 @@ bool subweapon_k12_update(Task* t)
         vy *= 0.6f;
         vx *= 0.4f;
     }
-    return true;
+    return SubweaponBombFlight::flies;
 }
 
 bool subweapon_k12_hit(Task* t)

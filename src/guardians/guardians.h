@@ -29,8 +29,14 @@ void guardian9_create(Task* task);
 // Slot 9's creature's destroy: the room's exit (by the creature's life), then the
 // creature's own destroy.
 void guardian9_release(Task* task);
-// Slots 12, 13 and 14, told apart by the gate's parameters.
+// Slots 12, 13 and 14, told apart by the gate's parameters: a one-hit flyer on
+// object type 2's update (p0 non-zero starts it flying, p3 the fast look); it
+// leaves the room when it ends.
 void guardian12_create(Task* task);
+void guardian12_body_create(Task* task);
+void guardian12_register_hitboxes(Task* task);
+bool guardian12_hit(Task* task);
+void guardian12_release(Task* task);
 
 // The stand-in of a guardian not built yet: life 1, and bossroom_exit from its
 // first update, so its room is left by the exit of an unbeaten guardian instead

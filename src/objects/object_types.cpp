@@ -47,6 +47,7 @@
 #include "creatures/xingtian.h"
 #include "creatures/girtablilu.h"
 #include "creatures/gozu_mezu.h"
+#include "creatures/great_blob.h"
 #include "creatures/sheet_walker.h"
 #include "creatures/fire_jet.h"
 #include "creatures/summoning_spot.h"
@@ -63,6 +64,7 @@
 #include "creatures/magma_pillar.h"
 #include "creatures/magma_stone.h"
 #include "creatures/marchosias.h"
+#include "creatures/miniboss.h"
 #include "creatures/kakouju.h"
 #include "creatures/keselanpatharan.h"
 #include "creatures/kulullu.h"
@@ -283,8 +285,8 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     ushumgallu_create,  // 140 ushumgallu_create
     ushum_create,  // 141 ushum_create
     obj_type_pending_create,  // 142 mushhusu_create
-    obj_type_pending_create,  // 143 miniboss_create
-    obj_type_pending_create,  // 144 creature144_create
+    miniboss_create,  // 143 miniboss_create
+    creature144_create,  // 144 creature144_create
     creature145_create,  // 145 creature145_create
     room_overlay_spawner_create,  // 146 room_overlay_spawner_create
     gim_shatter_wall_create,  // 147 gim_shatter_wall_create

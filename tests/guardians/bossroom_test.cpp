@@ -178,7 +178,11 @@ TEST_F(BossroomTest, SlotsTwelveToFourteenAllMakeTheSameGuardian)
         gate->x = 0.0f;
         bossroom_enter(slot, 1, gate);
         EXPECT_GT(frames_to_guardian(), 0);
-        // Its stand-in leaves the room in the update of the frame that made it.
+        Task* g = bossroom_guardian_ref().get();
+        ASSERT_NE(g, nullptr);
+        EXPECT_EQ(g->create_fn, guardian12_create);
+        // Its end leaves the room.
+        task_kill_with_destroy(g);
         EXPECT_EQ(bossroom_slot, -1);
         frame_step(1);
     }

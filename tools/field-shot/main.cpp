@@ -73,7 +73,8 @@
 // ride the body's weak point while it is above the water near the front, in
 // guardian 4's shaft its tentacles while they hold the fight back, then its
 // eye (armour until its lid is held wide open), guardian 6's weak point in
-// either form and guardian 7's core while it is open. With a
+// either form, guardian 7's core while it is open, and the body of the great
+// blob of slot 9 or the flyer of slots 12 to 14. With a
 // script each picture line also prints the player's screen position, state,
 // pose and life, and in a guardian room the guardian's state and life.
 //
@@ -216,6 +217,7 @@
 #include "support/file_limit.h"
 #include "support/frame_stepper.h"
 #include "support/gl_frames.h"
+#include "support/creature_guardian_blows.h"
 #include "support/guardian0_blows.h"
 #include "support/guardian2_blows.h"
 #include "support/guardian3_blows.h"
@@ -311,7 +313,7 @@ void shot_blower_post_update(Task* t)
     if (shot_guardian_blows && ++t->work[0] % SHOT_GUARDIAN_BLOW_EVERY == 0 &&
         !guardian2_mouth_blow(SHOT_GUARDIAN_BLOW) && !guardian3_weak_point_blow(SHOT_GUARDIAN_BLOW) &&
         !guardian4_fight_blow(SHOT_GUARDIAN_BLOW) && !guardian6_weak_point_blow(SHOT_GUARDIAN_BLOW) &&
-        !guardian7_core_blow(SHOT_GUARDIAN_BLOW) &&
+        !guardian7_core_blow(SHOT_GUARDIAN_BLOW) && !creature_guardian_blow(SHOT_GUARDIAN_BLOW) &&
         !guardian0_weak_point_blow((t->work[0] / SHOT_GUARDIAN_BLOW_EVERY) % 2, SHOT_GUARDIAN_BLOW))
         guardian1_weak_point_blow(SHOT_GUARDIAN_BLOW);
     if (shot_smite_due >= 0 && player_task)
