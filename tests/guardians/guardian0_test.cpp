@@ -531,7 +531,7 @@ struct PendingCase {
 
 TEST_F(Guardian0Test, GuardiansNotBuiltYetLeaveTheirRoomInTheirFirstUpdate)
 {
-    const PendingCase cases[] = {{8, guardian8_create}, {9, guardian9_create}, {12, guardian12_create}};
+    const PendingCase cases[] = {{9, guardian9_create}, {12, guardian12_create}};
     for (const PendingCase& c : cases) {
         SCOPED_TRACE(c.slot);
         bossroom_slot = c.slot;

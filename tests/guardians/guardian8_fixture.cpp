@@ -1,0 +1,57 @@
+#include "guardians/guardian8_fixture.h"
+
+#include <algorithm>
+
+#include "render/view.h"
+
+void Guardian8Test::SetUp()
+{
+    ASSERT_TRUE(bench.start({.device = device}));
+    object_depth_base = DEPTH_BASE;
+    bench.effect_sheets();
+    ASSERT_NE(bench.player(400, 392), nullptr);
+    bench.player_stand_in()->life = 32;
+}
+
+void Guardian8Test::TearDown()
+{
+    bench.stop();
+}
+
+Task* Guardian8Test::controller(std::vector<int32_t> params)
+{
+    params.resize(31, 0);
+    return bench.create(15, guardian8_create, {.ints = params});
+}
+
+Task* Guardian8Test::controller_in(int32_t state, int32_t sub_state)
+{
+    Task* c = controller();
+    c->state = state;
+    c->anim_seq = uint16_t(sub_state);
+    return c;
+}
+
+bool Guardian8Test::run_to(Task* t, int32_t state, int limit)
+{
+    for (int f = 0; f < limit && t->active; f++) {
+        if (t->state == state)
+            return true;
+        bench.step();
+    }
+    return t->active && t->state == state;
+}
+
+int Guardian8Test::heard(int id) const
+{
+    const std::vector<int> ids = bench.sound_ids();
+    return int(std::count(ids.begin(), ids.end(), id));
+}
+
+int Guardian8Test::made_on(TaskFn creator, int16_t list)
+{
+    int n = 0;
+    for (Task* t : ObjectBench::made_by(creator))
+        n += t->list == list;
+    return n;
+}
