@@ -3,12 +3,15 @@
 #include <algorithm>
 
 #include "render/view.h"
+#include "support/demo/guardian8.h"
 
 void Guardian8Test::SetUp()
 {
     ASSERT_TRUE(bench.start({.device = device}));
     object_depth_base = DEPTH_BASE;
     bench.effect_sheets();
+    bench.anim_set(GUARDIAN8_SET_FIRST, demo_guardian8_set(GUARDIAN8_SET_FIRST));
+    bench.set_field_texture(1024, 1024, demo_guardian8_picture());
     ASSERT_NE(bench.player(400, 392), nullptr);
     bench.player_stand_in()->life = 32;
 }

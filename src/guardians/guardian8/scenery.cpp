@@ -13,6 +13,16 @@ bool until_owner_gone(Task* t)
     return guardian8_owner(t) != nullptr;
 }
 
+// Opens at once when told to, and vanishes at once when told to spin away.
+bool half_update(Task* t)
+{
+    if (t->state == 1)
+        t->state = 2;
+    else if (t->state == 3)
+        t->state = 5;
+    return guardian8_owner(t) != nullptr;
+}
+
 bool floor_update(Task* t)
 {
     Task* c = guardian8_owner(t);
@@ -57,10 +67,11 @@ void guardian8_scenery_front_create(Task* t)
 }
 
 // PENDING: the door halves of rooms 1 and 2 that slide open and spin away.
-// Until then they draw nothing and live as long as the controller.
+// Until then they draw nothing, open and vanish at once, and live as long as
+// the controller.
 void guardian8_door_half_create(Task* t)
 {
-    stand_in(t, until_owner_gone);
+    stand_in(t, half_update);
 }
 
 // PENDING: the rising floor of room 3. Until then it lets go of the player at
