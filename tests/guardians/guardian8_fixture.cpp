@@ -35,6 +35,14 @@ Task* Guardian8Test::controller_in(int32_t state, int32_t sub_state)
     return c;
 }
 
+Task* Guardian8Test::controller_waiting(int32_t state)
+{
+    Task* c = controller_in(state);
+    c->ptrs[GUARDIAN8_PTR_FIRST] = c->ptrs[GUARDIAN8_PTR_CHILD] = c;
+    c->work[GUARDIAN8_WORK_FIRST_SERIAL] = c->work[GUARDIAN8_WORK_CHILD_SERIAL] = int32_t(c->serial);
+    return c;
+}
+
 bool Guardian8Test::run_to(Task* t, int32_t state, int limit)
 {
     for (int f = 0; f < limit && t->active; f++) {

@@ -30,6 +30,9 @@ struct Guardian8Test : ::testing::Test {
     // A controller put straight into `state`, before its first update: it has
     // made its scenery but none of its forms.
     Task* controller_in(int32_t state, int32_t sub_state = 0);
+    // The same, waiting there: the first form and the child it waits on are
+    // itself, which never signals.
+    Task* controller_waiting(int32_t state);
     // Steps until the task is in the state; false after the limit or once it ends.
     bool run_to(Task* t, int32_t state, int limit = 1200);
     int heard(int id) const;
