@@ -10,7 +10,10 @@
 
 #include "support/mdd_writer.h"
 
-// The description of set 258 (others: empty).
+enum : uint16_t { GUARDIAN8_DEMO_SET = 258, GUARDIAN8_DEMO_CLOSING_SET = 274 };
+
+// The description of set 258, or of the player's closing scene set 274 (one
+// cell of the player's picture, two sequences of four poses); others: empty.
 MddFileDesc demo_guardian8_set(uint16_t id);
 // RGBA pixels of "b08.png" (DEMO_GUARDIAN_PICTURE_SIZE square).
 std::vector<uint8_t> demo_guardian8_picture();
