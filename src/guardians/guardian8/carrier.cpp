@@ -4,7 +4,6 @@
 #include "core/task.h"
 #include "guardians/guardian8/guardian8.h"
 #include "guardians/guardian8/guardian8_internal.h"
-#include "world/objects.h"
 #include "world/player_record.h"
 #include "world/room.h"
 
@@ -44,18 +43,8 @@ bool letting_go(Task* t, float& speed)
 void guardian8_player_carrier_create(Task* t)
 {
     t->work[WORK_RISEN] = 0;
-    guardian8_keep_owner(t);
-    t->state = HOLDING;
-    t->anim_seq = 0;
-    t->orient = 0;
-    t->life = 1;
-    t->pause_mask = TASK_PAUSE_TRANSITION;
+    guardian8_child_start(t);
     t->update_fn = guardian8_player_carrier_update;
-    t->after_hit_fn = nullptr;
-    t->post_update_fn = nullptr;
-    t->queue_draw_fn = nullptr;
-    t->draw_fn = nullptr;
-    t->destroy_fn = obj_destroy_release_slot;
     const Task* p = player_task;
     t->floats[FLOAT_HEIGHT] = p ? p->y : t->y;
     float speed = p && p->state != PLAYER_STANDING ? p->floats[1] : 0.0f;

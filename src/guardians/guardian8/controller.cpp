@@ -18,6 +18,7 @@
 #include "render/fade.h"
 #include "render/gx.h"
 #include "render/view.h"
+#include "world/objects.h"
 #include "world/room.h"
 #include "world/slot.h"
 #include "world/solid.h"
@@ -476,6 +477,22 @@ void guardian8_keep_owner(Task* t)
 {
     const Task* owner = static_cast<const Task*>(t->ptrs[GUARDIAN8_CHILD_PTR_OWNER]);
     t->work[GUARDIAN8_CHILD_WORK_SERIAL] = owner ? int32_t(owner->serial) : 0;
+}
+
+void guardian8_child_start(Task* t)
+{
+    guardian8_keep_owner(t);
+    t->life = 1;
+    t->state = 0;
+    t->anim_seq = 0;
+    t->orient = 0;
+    t->pause_mask = TASK_PAUSE_TRANSITION;
+    t->update_fn = nullptr;
+    t->after_hit_fn = nullptr;
+    t->post_update_fn = nullptr;
+    t->queue_draw_fn = nullptr;
+    t->draw_fn = nullptr;
+    t->destroy_fn = obj_destroy_release_slot;
 }
 
 void guardian8_create(Task* t)

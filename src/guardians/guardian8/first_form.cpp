@@ -356,7 +356,7 @@ void guardian8_first_form_create(Task* t)
     t->depth = object_depth_base + 1;
     t->layer = 0;
     t->z = float(object_depth_base + 3);
-    guardian8_keep_owner(t);
+    guardian8_child_start(t);
     for (int side = 0; side < 2; side++) {
         const Task* h = static_cast<const Task*>(t->ptrs[PTR_LEFT + side]);
         t->work[WORK_LEFT_SERIAL + side] = h ? int32_t(h->serial) : 0;
@@ -368,13 +368,7 @@ void guardian8_first_form_create(Task* t)
     t->floats[FLOAT_SCALE] = 1.0f;
     const Task* c = static_cast<const Task*>(t->ptrs[GUARDIAN8_CHILD_PTR_OWNER]);
     t->life = c ? c->ints[GUARDIAN8_INT_FIRST_LIFE] : 1;
-    t->orient = 0;
-    t->state = APPEARING;
-    t->anim_seq = 0;
-    t->pause_mask = TASK_PAUSE_TRANSITION;
     t->update_fn = guardian8_first_form_update;
-    t->after_hit_fn = nullptr;
-    t->post_update_fn = nullptr;
     t->queue_draw_fn = drawq_enqueue_layered;
     t->draw_fn = guardian8_first_form_draw;
     t->destroy_fn = guardian8_first_form_destroy;
@@ -492,17 +486,13 @@ void guardian8_bounce_shot_create(Task* t)
     sprite_set_colours(&t->sprite, 0, 0, 0, 255);
     sprite_init_on_field_texture(&t->sprite);
     t->work[SHOT_WORK_REBOUNDS] = 0;
+    guardian8_child_start(t);
     t->anim_seq = GUARDIAN8_CELL_SHOT;
-    guardian8_keep_owner(t);
-    t->life = 1;
-    t->state = SHOT_BOUNCING;
-    t->pause_mask = TASK_PAUSE_TRANSITION;
     t->update_fn = guardian8_bounce_shot_update;
     t->after_hit_fn = girtablilu_update_until_killed;
     t->post_update_fn = guardian8_bounce_shot_post_update;
     t->queue_draw_fn = drawq_enqueue_self;
     t->draw_fn = guardian8_bounce_shot_draw;
-    t->destroy_fn = obj_destroy_release_slot;
     const int32_t kind = t->ints[SHOT_INT_KIND];
     const ShotAim& aim = shot_aims[kind >= 0 && kind < 4 ? kind : 0];
     t->orient = aim.orient;

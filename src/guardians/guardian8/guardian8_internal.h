@@ -9,6 +9,10 @@ struct Task;
 void guardian8_rumble(Task* task, int32_t frames);
 // Work 1 = the serial of the owner in pointer 0 (0 for none).
 void guardian8_keep_owner(Task* task);
+// What every child starts with: its owner kept, life 1, state 0, frame word
+// and orientation 0, paused by transitions, no callbacks but the destroy that
+// releases its slot.
+void guardian8_child_start(Task* task);
 
 // ---- the first form and its bounce shot ----
 // ptrs: controller, left door half, right door half.

@@ -17,16 +17,8 @@ enum : int32_t {
 
 void stand_in(Task* t, TaskBoolFn update)
 {
-    guardian8_keep_owner(t);
-    t->life = 1;
-    t->state = 0;
-    t->pause_mask = TASK_PAUSE_TRANSITION;
+    guardian8_child_start(t);
     t->update_fn = update;
-    t->after_hit_fn = nullptr;
-    t->post_update_fn = nullptr;
-    t->queue_draw_fn = nullptr;
-    t->draw_fn = nullptr;
-    t->destroy_fn = obj_destroy_release_slot;
 }
 
 // Lives until it is told to stop (any state but 0) or the controller has gone.

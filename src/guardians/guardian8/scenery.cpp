@@ -164,14 +164,8 @@ void tile_sprite(Task* t)
 
 void common(Task* t)
 {
-    guardian8_keep_owner(t);
-    t->life = 1;
-    t->state = 0;
-    t->pause_mask = TASK_PAUSE_TRANSITION;
-    t->orient = 0;
+    guardian8_child_start(t);
     t->queue_draw_fn = drawq_enqueue_self;
-    t->after_hit_fn = nullptr;
-    t->post_update_fn = nullptr;
 }
 
 void set_depth(Task* t, int32_t offset)
@@ -209,7 +203,6 @@ void create_follower(Task* t, int band)
     set_depth(t, bands[band].depth);
     tile_sprite(t);
     t->update_fn = guardian8_scenery_follow_update;
-    t->destroy_fn = obj_destroy_release_slot;
 }
 
 // ---- door halves ----
