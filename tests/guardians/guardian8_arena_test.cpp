@@ -242,3 +242,28 @@ TEST_F(Guardian8ArenaTest, TheFirstFormSoundsEvery16FramesWhileTheHalvesOpenThen
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Guardian8SceneryDrawTest, TheRisingFloorDrawsRoomThreeOnTheGuardianPicture)
+{
+    map.field.room_count = 4;
+    boss_map = &map.field;
+    Guardian8Map none(0);  // room 0 empty: only the floor draws tiles
+    none.field.room_count = 4;
+    boss_map = &none.field;
+    Task* c = controller_waiting(GUARDIAN8_SECOND_FORM);
+    bench.spawn(16, guardian8_floor_create, {.ptrs = {c}});
+    bench.step();
+    std::vector<size_t> quads;
+    std::vector<std::string> textures;
+    for (const BenchDraw& d : bench.draws())
+        if (d.stage != 3) {
+            quads.push_back(d.quad_count());
+            textures.push_back(d.texture);
+        }
+    EXPECT_EQ(quads, std::vector<size_t>{32 * 3});
+    EXPECT_EQ(textures, std::vector<std::string>{"b00.png"});
+}
+
+}  // namespace

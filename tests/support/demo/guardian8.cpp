@@ -141,15 +141,15 @@ MapRoomDesc half_room(const MapRoomDesc& model, bool right)
     return room;
 }
 
-// Room 3: the rising floor, a screen wide and three tiles deep, of the stones
-// of the guardian picture.
+// Room 3: the rising floor, a screen wide and three tiles deep at the top of its
+// screen, of the stones of the guardian picture.
 MapRoomDesc floor_room(const MapRoomDesc& model)
 {
     MapRoomDesc room = model;
-    MapLayerDesc layer = map_layer(32, 3, 1);
+    MapLayerDesc layer = map_layer(32, 24, 1);
     for (int r = 0; r < 3; r++)
         for (int c = 0; c < 32; c++)
-            layer.tiles[size_t(r) * 32 + size_t(c)] = uint16_t(PICTURE_TILE_FIRST + (r * 7 + c * 3) % 10);
+            layer.tiles[size_t(r) * 32 + size_t(c)] = uint16_t((PICTURE_TILE_FIRST + (r * 7 + c * 3) % 10) | TILE_ALPHA);
     room.layers = {layer};
     return room;
 }
