@@ -37,9 +37,3 @@ void guardian12_body_create(Task* task);
 void guardian12_register_hitboxes(Task* task);
 bool guardian12_hit(Task* task);
 void guardian12_release(Task* task);
-
-// The stand-in of a guardian not built yet: life 1, and bossroom_exit from its
-// first update, so its room is left by the exit of an unbeaten guardian instead
-// of holding the player for ever.
-void guardian_pending_create(Task* task);
-bool guardian_pending_update(Task* task);

@@ -524,24 +524,4 @@ TEST_F(Guardian0Test, AnUnbeatenGuardiansReleaseTakesTheOtherExit)
     EXPECT_EQ(bossroom_slot, -1);
 }
 
-struct PendingCase {
-    int32_t slot;
-    TaskFn creator;
-};
-
-TEST_F(Guardian0Test, GuardiansNotBuiltYetLeaveTheirRoomInTheirFirstUpdate)
-{
-    const PendingCase cases[] = {{8, guardian8_create}};
-    for (const PendingCase& c : cases) {
-        SCOPED_TRACE(c.slot);
-        bossroom_slot = c.slot;
-        Task* g = bench.create(15, c.creator);
-        bossroom_guardian = g;
-        EXPECT_EQ(g->life, 1);
-        EXPECT_EQ(bench.frames_until_end(g, 5), 1);
-        EXPECT_EQ(bossroom_slot, -1) << "the room was left";
-        bossroom_guardian = nullptr;
-    }
-}
-
 }  // namespace

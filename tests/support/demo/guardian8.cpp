@@ -1,5 +1,190 @@
-// Guardian 8's map rooms, hall gate values and picture.
-// PENDING: filled with the guardian: its sets, "b08.png", its arena's rooms and the gate's values.
+// Guardian 8's set and picture, its arena's rooms, the hall gate's values and
+// the key items in hall room 11.
+#include "support/demo/guardian8.h"
+
+
+#include "support/demo/rosters.h"
 #include "support/demo/writers.h"
 
-void demo_guardian8(DemoGuardian&) {}
+namespace {
+
+enum : int { HOLD = 10, TWEEN = 10, KEYS = 3, CELLS = 16 };
+enum : uint16_t {
+    TILE_ALPHA = 1 << 11,
+    TILE_FLOOR = 51,
+    TILE_WALL = 52,
+    PICTURE_TILE_FIRST = 2000,  // row 40 of the guardian picture: the rising floor's stones
+    TYPE_PICKUP = 181,
+};
+enum : int { SCENERY_PLANES = 18, PICTURE_TILE_Y = 800, HALL_KEYS_ROOM = 11 };
+
+struct CellArt {
+    int16_t x, y, w, h;
+    uint8_t r, g, b;
+    bool oval;
+};
+// Cells 0..15: a blank corner, the shot, the form's pieces, unused, the
+// spirit figures, their glows and a spark.
+const CellArt art[CELLS] = {
+    {1000, 1000, 4, 4, 0, 0, 0, false},     {0, 0, 40, 40, 255, 140, 220, true},
+    {40, 0, 48, 48, 220, 200, 240, true},   {100, 0, 60, 90, 150, 110, 210, false},
+    {170, 0, 24, 80, 190, 160, 230, false}, {200, 0, 80, 60, 110, 70, 170, false},
+    {1000, 1000, 4, 4, 0, 0, 0, false},     {1000, 1000, 4, 4, 0, 0, 0, false},
+    {0, 100, 40, 80, 200, 200, 255, true},  {40, 100, 40, 80, 120, 110, 255, true},
+    {80, 100, 40, 80, 255, 150, 180, true}, {120, 100, 40, 80, 150, 255, 220, true},
+    {160, 100, 40, 80, 230, 230, 230, true}, {200, 100, 32, 32, 255, 255, 255, true},
+    {240, 100, 32, 64, 255, 255, 255, true}, {280, 100, 20, 20, 255, 255, 200, true},
+};
+
+// A part of the form in sequence q, key k: the right arm rises to throw on keys
+// 1 and 2; sequence 1 slumps everything a little.
+MddPartSpec pose(int id, int q, int k)
+{
+    const int16_t slump = int16_t(q * 8);
+    const int16_t raise = int16_t(k * 30);
+    switch (id) {
+    case 0: return {2, 0, 60, int16_t(70 + slump), 0};
+    case 1: return {3, 1, 60, int16_t(140 + slump), 0};
+    case 2: return {4, 2, 20, int16_t(150 + slump), 0};
+    case 3: return {4, 3, 100, int16_t(150 + slump - raise), uint16_t(k * 40)};
+    default: return {5, 4, 60, int16_t(210 + slump), 0};
+    }
+}
+
+}  // namespace
+
+// The player's closing scene (set 274): one cell of the player's picture in two
+// sequences of four poses, enough for the walk to the middle and its poses.
+MddFileDesc closing_set()
+{
+    MddFileDesc d;
+    d.cells.push_back({0, 0, 40, 48, {}});
+    for (int q = 0; q < 2; q++) {
+        MddSequenceSpec s{true, {}};
+        for (int k = 0; k < 4; k++)
+            s.keys.push_back({HOLD, TWEEN, {{0, 0, 20, 24, 0}}});
+        d.sequences.push_back(s);
+    }
+    return d;
+}
+
+MddFileDesc demo_guardian8_set(uint16_t id)
+{
+    MddFileDesc d;
+    if (id == GUARDIAN8_DEMO_CLOSING_SET)
+        return closing_set();
+    if (id != GUARDIAN8_DEMO_SET)
+        return d;
+    for (const CellArt& c : art)
+        d.cells.push_back({c.x, c.y, c.w, c.h, {}});
+    for (int q = 0; q < 2; q++) {
+        MddSequenceSpec s{true, {}};
+        for (int k = 0; k < KEYS; k++) {
+            MddKeySpec key{HOLD, TWEEN, {}};
+            for (int part = 0; part < 5; part++)
+                key.parts.push_back(pose(part, q, k));
+            s.keys.push_back(key);
+        }
+        d.sequences.push_back(s);
+    }
+    return d;
+}
+
+std::vector<uint8_t> demo_guardian8_picture()
+{
+    std::vector<uint8_t> px(size_t(DEMO_GUARDIAN_PICTURE_SIZE) * DEMO_GUARDIAN_PICTURE_SIZE * 4, 0);
+    for (int i = 1; i < CELLS; i++)
+        if (art[i].x < 1000)
+            demo_guardian_picture_paint(px, art[i].x, art[i].y, art[i].w, art[i].h, art[i].r, art[i].g, art[i].b,
+                                        art[i].oval);
+    return px;
+}
+
+namespace {
+
+// Room 0: eighteen planes, drawn in three bands: far pillars and arches (the
+// back drawer's children 0..10), nearer columns (12..14) and the front rim
+// (15..17). Children run from the last plane, so child i is plane 17 - i.
+MapRoomDesc scenery_room(const MapRoomDesc& model)
+{
+    MapRoomDesc room = model;
+    MapLayerDesc layer = map_layer(32, 24, SCENERY_PLANES);
+    for (int child = 0; child < SCENERY_PLANES; child++) {
+        const int plane = SCENERY_PLANES - 1 - child;
+        const uint16_t tile = uint16_t((child < 11 ? 1 + child : 30 + child) | TILE_ALPHA);
+        if (child < 11) {
+            // A far pillar a child, spread across the screen.
+            const int x = 1 + child * 3;
+            map_fill_tiles(layer, plane, x, 4 + child % 3, x + 1, 20, tile);
+        } else if (child < 15) {
+            // Clear of the middle, where the first form hangs.
+            const int x = child == 11 ? 15 : child == 12 ? 2 : child == 13 ? 6 : 28;
+            map_fill_tiles(layer, plane, x, 2, x + 2, 22, tile);
+        } else {
+            map_fill_tiles(layer, plane, 0, 22 - (child - 15), 32, 23 - (child - 15), uint16_t(TILE_FLOOR | TILE_ALPHA));
+        }
+    }
+    map_fill_tiles(layer, SCENERY_PLANES - 1, 0, 0, 32, 2, uint16_t(TILE_WALL | TILE_ALPHA));
+    room.layers = {layer};
+    return room;
+}
+
+// Rooms 1 and 2: a door half of 8 x 16 tiles at the room's top left, drawn at
+// screen x 160 (left) and 360 (right), y 80.
+MapRoomDesc half_room(const MapRoomDesc& model, bool right)
+{
+    MapRoomDesc room = model;
+    MapLayerDesc layer = map_layer(32, 24, 1);
+    map_fill_tiles(layer, 0, 0, 0, 8, 16, uint16_t(TILE_WALL | TILE_ALPHA));
+    map_fill_tiles(layer, 0, right ? 0 : 7, 0, right ? 1 : 8, 16, uint16_t(TILE_FLOOR | TILE_ALPHA));
+    room.layers = {layer};
+    return room;
+}
+
+// Room 3: the rising floor, a screen wide and three tiles deep at the top of its
+// screen, of the stones of the guardian picture.
+MapRoomDesc floor_room(const MapRoomDesc& model)
+{
+    MapRoomDesc room = model;
+    MapLayerDesc layer = map_layer(32, 24, 1);
+    for (int r = 0; r < 3; r++)
+        for (int c = 0; c < 32; c++)
+            layer.tiles[size_t(r) * 32 + size_t(c)] = uint16_t((PICTURE_TILE_FIRST + (r * 7 + c * 3) % 10) | TILE_ALPHA);
+    room.layers = {layer};
+    return room;
+}
+
+}  // namespace
+
+void demo_guardian8(DemoGuardian& g)
+{
+    for (uint16_t id : {GUARDIAN8_DEMO_SET, GUARDIAN8_DEMO_CLOSING_SET})
+        g.set(id, demo_guardian8_set(id));
+    if (g.picture) {
+        *g.picture = demo_guardian8_picture();
+        for (int t = 0; t < 10; t++)
+            demo_guardian_picture_paint(*g.picture, t * 20, PICTURE_TILE_Y, 20, 20, uint8_t(70 + t * 8),
+                                        uint8_t(50 + t * 6), uint8_t(110 + t * 9), false);
+    }
+    demo_guardian_walled_room(g.map);
+    if (g.map && g.map->rooms.size() >= 4) {
+        const MapRoomDesc plain = g.map->rooms[0];
+        g.map->rooms[0] = scenery_room(plain);
+        g.map->rooms[1] = half_room(plain, false);
+        g.map->rooms[2] = half_room(plain, true);
+        g.map->rooms[3] = floor_room(plain);
+    }
+    // p0..p22: the first form's life 30, shot speed level 1 and damage 4, then
+    // the later forms' values.
+    static const int16_t values[23] = {30, 1, 4, 4, 40, 4, 6, 40, 4, 0, 4, 30, 8, 4, 10, 4, 4, 4, 4, 4, 4, 4, 4};
+    for (size_t i = 0; i < 23; i++)
+        g.gate->params[1 + i] = values[i];
+    // The key items wait in hall room 11 (the hall's rooms lie in one vector,
+    // this one at its slot): one figure and its pair, which carry the fight on
+    // past the first form.
+    MapRoomDesc& keys = g.hall[HALL_KEYS_ROOM - g.slot];
+    keys.screens[0].placements.push_back(
+        demo_placement_once(TYPE_PICKUP, {77, 1, 2, 15}, 200, DEMO_HALL_GATE_Y, g.first_flag + 1));
+    keys.screens[0].placements.push_back(
+        demo_placement_once(TYPE_PICKUP, {83, 1, 2, 15}, 400, DEMO_HALL_GATE_Y, g.first_flag + 2));
+}

@@ -1,0 +1,65 @@
+// What the final guardian's files share among themselves: the creators and
+// callbacks of the controller's children. Game thread only.
+#pragma once
+#include <cstdint>
+
+struct Task;
+
+// A rumble of n frames on the task's own list.
+void guardian8_rumble(Task* task, int32_t frames);
+// Work 1 = the serial of the owner in pointer 0 (0 for none).
+void guardian8_keep_owner(Task* task);
+// What every child starts with: its owner kept, life 1, state 0, frame word
+// and orientation 0, paused by transitions, no callbacks but the destroy that
+// releases its slot.
+void guardian8_child_start(Task* task);
+
+// ---- the first form and its bounce shot ----
+// ptrs: controller, left door half, right door half.
+void guardian8_first_form_create(Task* task);
+bool guardian8_first_form_update(Task* task);
+void guardian8_first_form_post_update(Task* task);
+bool guardian8_first_form_hit(Task* task);
+void guardian8_first_form_draw(Task* task);
+void guardian8_first_form_destroy(Task* task);
+// ints: kind 0..3, speed level, damage, rebound allowance; ptr: the first form.
+void guardian8_bounce_shot_create(Task* task);
+bool guardian8_bounce_shot_update(Task* task);
+void guardian8_bounce_shot_post_update(Task* task);
+void guardian8_bounce_shot_draw(Task* task);
+
+// ---- the arena's scenery ----
+// ptr: the controller (back drawer) or the back drawer (middle, front).
+void guardian8_scenery_back_create(Task* task);
+bool guardian8_scenery_back_update(Task* task);
+void guardian8_scenery_back_draw(Task* task);
+void guardian8_scenery_mid_create(Task* task);
+void guardian8_scenery_mid_draw(Task* task);
+void guardian8_scenery_front_create(Task* task);
+void guardian8_scenery_front_draw(Task* task);
+bool guardian8_scenery_follow_update(Task* task);
+// int: side (0 left, 1 right); ptr: the controller.
+void guardian8_door_half_create(Task* task);
+bool guardian8_door_half_update(Task* task);
+void guardian8_door_half_draw(Task* task);
+// ptr: the controller.
+void guardian8_floor_create(Task* task);
+bool guardian8_floor_update(Task* task);
+void guardian8_floor_draw(Task* task);
+
+// ---- the player carrier ----
+// ptr: the owner; made at the target screen height (spawn y).
+void guardian8_player_carrier_create(Task* task);
+bool guardian8_player_carrier_update(Task* task);
+
+// ---- the later stages (each ptr 0 the controller) ----
+void guardian8_light_swarm_create(Task* task);  // int: kind 0 converge, 1 burst
+void guardian8_spirit_create(Task* task);       // ints: kind, second-figure flag
+void guardian8_second_form_create(Task* task);
+void guardian8_third_form_create(Task* task);   // ptrs: controller, thunder tunnel
+void guardian8_thunder_create(Task* task);
+void guardian8_tentacle_backdrop_create(Task* task);
+void guardian8_tentacle_core_create(Task* task);
+void guardian8_ring_tunnel_create(Task* task);  // ptrs: controller, door halves
+void guardian8_last_form_create(Task* task);
+void guardian8_reward_orb_create(Task* task);

@@ -1,0 +1,125 @@
+// The final guardian's whole fight from hall room 8 of the demo world: blows on
+// the first form, then without the key items its victory poses and the other
+// exit, and with items 77 and 83 the way on through the later stages to the
+// closing scene and the first exit.
+#include <gtest/gtest.h>
+
+#include "core/game_flags.h"
+#include "core/task.h"
+#include "core/task_ref.h"
+#include "guardians/bossroom.h"
+#include "guardians/guardian8/guardian8.h"
+#include "guardians/guardian8/guardian8_internal.h"
+#include "guardians/guardians.h"
+#include "input/bindings.h"
+#include "player/inventory.h"
+#include "support/demo/guardian8.h"
+#include "support/demo/rosters.h"
+#include "support/frame_stepper.h"
+#include "support/guardian_fight.h"
+#include "support/scripted_input.h"
+#include "world/bossroom_state.h"
+#include "world/hitbox.h"
+#include "world/player_record.h"
+#include "world/room.h"
+#include "world/world.h"
+
+namespace {
+
+constexpr int BLOW_EVERY = 8;
+constexpr int32_t BLOW_DAMAGE = 4;
+constexpr uint16_t VICTORY_FLAG = 3040;
+constexpr int32_t MAIN_WEAPON = 0x1;
+
+int fight_tasks()
+{
+    return tasks_made_by({guardian8_create, guardian8_first_form_create, guardian8_bounce_shot_create,
+                          guardian8_scenery_back_create, guardian8_scenery_mid_create, guardian8_scenery_front_create,
+                          guardian8_door_half_create, guardian8_floor_create, guardian8_player_carrier_create,
+                          guardian8_light_swarm_create, guardian8_spirit_create, guardian8_second_form_create,
+                          guardian8_third_form_create, guardian8_thunder_create, guardian8_tentacle_backdrop_create,
+                          guardian8_tentacle_core_create, guardian8_ring_tunnel_create, guardian8_last_form_create,
+                          guardian8_reward_orb_create});
+}
+
+// The first form while it can be struck.
+Task* armed_first_form()
+{
+    const Task* c = bossroom_guardian_ref().get();
+    if (!c || c->update_fn != guardian8_update)
+        return nullptr;
+    Task* f = TaskRef(c->ptrs[GUARDIAN8_PTR_FIRST], c->work[GUARDIAN8_WORK_FIRST_SERIAL]).get();
+    return f && f->post_update_fn ? f : nullptr;
+}
+
+// A main-weapon blow over the first form's body box.
+bool first_form_blow(int32_t damage)
+{
+    Task* f = armed_first_form();
+    if (!player_task || !f)
+        return false;
+    float sx, sy;
+    room_get_scroll(f->view, &sx, &sy);
+    hitbox_register(HITBOX_PLAYER_ATTACK, damage, f->x - sx + 40.0f, f->y - sy + 160.0f, 39.0f, 79.0f, player_task,
+                    hitbox_next_id(), MAIN_WEAPON, 0);
+    return true;
+}
+
+struct Outcome {
+    bool struck = false, transformed = false, closing = false;
+    int32_t life = -1;
+    int frames = 0;
+};
+
+using Guardian8FightTest = GuardianSetsFightTest<GUARDIAN8_DEMO_SET, GUARDIAN8_DEMO_CLOSING_SET, demo_guardian8_set>;
+
+Outcome fight()
+{
+    fight_striker_start(first_form_blow, BLOW_DAMAGE, BLOW_EVERY);
+    Outcome o;
+    for (; o.frames < 9000 && bossroom_slot == 8; o.frames++) {
+        input_script_keys({});
+        frame_step();
+        if (const Task* c = bossroom_guardian_ref().get(); c && c->update_fn == guardian8_update) {
+            o.transformed = o.transformed || c->state == GUARDIAN8_TRANSFORM;
+            o.closing = o.closing || c->state == GUARDIAN8_CLOSING;
+            o.life = c->life;
+        }
+        o.struck = o.struck || armed_first_form() != nullptr;
+    }
+    return o;
+}
+
+TEST_F(Guardian8FightTest, WithoutTheKeyItemsTheFirstFormWinsAndTheRoomLeavesByItsOtherExit)
+{
+    ASSERT_TRUE(enter_from_hall(8, 20 * WORLD_START_LIFE));
+    const Outcome o = fight();
+    EXPECT_TRUE(o.struck);
+    EXPECT_FALSE(o.transformed);
+    ASSERT_EQ(bossroom_slot, -1) << "left after " << o.frames << " frames";
+    EXPECT_EQ(o.life, 1) << "unbeaten";
+    for (int f = 0; f < 120; f++)
+        frame_step();
+    EXPECT_EQ(game_flags[VICTORY_FLAG], 0);
+    EXPECT_EQ(inv_count(29), 0) << "no figure, no grant";
+    EXPECT_EQ(input_lock_mask, -1) << "the controller's destroy frees input";
+    EXPECT_EQ(flag_words[2] & (0x80000u | 0x4000u), 0u);
+    EXPECT_EQ(fight_tasks(), 0);
+}
+
+TEST_F(Guardian8FightTest, WithItemsSeventySevenAndEightyThreeTheFightGoesOnToTheClosingAndWins)
+{
+    ASSERT_TRUE(enter_from_hall(8, 20 * WORLD_START_LIFE));
+    inv_add(77, 1, 0);
+    inv_add(83, 1, 0);
+    const int32_t granted = inv_count(29);
+    const Outcome o = fight();
+    EXPECT_TRUE(o.transformed);
+    EXPECT_TRUE(o.closing);
+    ASSERT_EQ(bossroom_slot, -1) << "left after " << o.frames << " frames";
+    EXPECT_EQ(o.life, 0);
+    EXPECT_EQ(inv_count(29), granted + 1) << "item 29 once";
+    expect_won_and_left(8, VICTORY_FLAG, fight_tasks);
+}
+
+}  // namespace
