@@ -75,6 +75,7 @@
 #include "creatures/monocoli.h"
 #include "creatures/pan.h"
 #include "creatures/umu_dabrutu.h"
+#include "creatures/hekaton.h"
 #include "creatures/urmahlullu.h"
 #include "creatures/ushum.h"
 #include "creatures/ugallu.h"
@@ -199,7 +200,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     naga_create,  //  66 naga_create
     garuda_create,  //  67 garuda_create
     blob_create,  //  68 blob_create
-    obj_type_pending_create,  //  69 hekaton_create
+    hekaton_create,  //  69 hekaton_create
     obj_type_pending_create,  //  70 spriggans_create
     gozu_mezu_create,  //  71 gozu_mezu_create
     bonnacon_create,  //  72 bonnacon_create
