@@ -76,6 +76,7 @@
 #include "creatures/pan.h"
 #include "creatures/umu_dabrutu.h"
 #include "creatures/hekaton.h"
+#include "creatures/kamaitachi.h"
 #include "creatures/urmahlullu.h"
 #include "creatures/ushum.h"
 #include "creatures/ugallu.h"
@@ -234,7 +235,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     cailleach_create,  // 100 cailleach_create
     keselanpatharan_create,  // 101 keselanpatharan_create
     hakutaku_create,  // 102 hakutaku_create
-    obj_type_pending_create,  // 103 kamaitachi_create
+    kamaitachi_create,  // 103 kamaitachi_create
     minianubis_create,  // 104 minianubis_create
     obj_type_pending_create,  // 105 yowie_create
     obj_type_pending_create,  // 106 troll_create
