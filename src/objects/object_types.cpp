@@ -77,6 +77,7 @@
 #include "creatures/umu_dabrutu.h"
 #include "creatures/hekaton.h"
 #include "creatures/kamaitachi.h"
+#include "creatures/kuusarikku.h"
 #include "creatures/urmahlullu.h"
 #include "creatures/ushum.h"
 #include "creatures/ugallu.h"
@@ -267,7 +268,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     umu_dabrutu_create,  // 132 umu_dabrutu_create
     urmahlullu_create,  // 133 urmahlullu_create
     ugallu_create,  // 134 ugallu_create
-    obj_type_pending_create,  // 135 kuusarikku_create
+    kuusarikku_create,  // 135 kuusarikku_create
     girtablilu_create,  // 136 girtablilu_create
     kulullu_create,  // 137 kulullu_create
     obj_type_pending_create,  // 138 mushnahhu_create

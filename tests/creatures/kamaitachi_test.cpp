@@ -22,7 +22,6 @@
 
 namespace {
 
-constexpr float DEG = 3.14159265358979f / 180.0f;
 constexpr int32_t LIFE = 10;
 
 // Set 129: ten sequences of four keys showing part 0 (the chest, at (60, 70))
