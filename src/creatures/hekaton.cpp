@@ -431,11 +431,7 @@ void hekaton_create(Task* t)
     // The cruise divides by the top speed: a level below 0 would stop it at 0.
     t->ints[2] = std::max(t->ints[2], 0);
     for (AnimInstance* m : {body_model(t), hand_model(t)})
-        if (m) {
-            anim_set_sequence(0, m, 0);
-            anim_set_key(0, m);
-            anim_tween_next_key(m, 1.0f);
-        }
+        creature_model_set_key(m, 0, 1.0f);
     t->ptrs[HEKATON_PTR_FOLLOWER] = nullptr;
     creature_proxy(t, HEKATON_PTR_FOLLOWER);
     t->work[HEKATON_WORK_HANDS] = HANDS_NOT_DUE;
@@ -447,10 +443,8 @@ void hekaton_create(Task* t)
 void hekaton_step_models(Task* t)
 {
     for (AnimInstance* m : {body_model(t), hand_model(t)})
-        if (m && anim_tween_step(m)) {
-            anim_set_key(uint16_t(m->key + 1), m);
-            anim_tween_next_key(m, 1.0f);
-        }
+        if (m && anim_tween_step(m))
+            creature_model_set_key(m, uint16_t(m->key + 1), 1.0f);
     float& halo = t->floats[HEKATON_FLOAT_HALO];
     halo += HALO_TURN;
     if (halo > 360.0f)

@@ -442,10 +442,8 @@ void kamaitachi_create(Task* t)
     t->ptrs[KAMAITACHI_PTR_WIPE] = anim_create(KAMAITACHI_SET_WIPE);
     creature_init(t, look);
     for (AnimInstance* m : {body(t), wipe(t)})
-        if (m) {
-            anim_set_sequence(0, m, 0);
+        if (m)
             anim_set_key(0, m);
-        }
     // From level 9 the time factor is negative and the key holds wrap round.
     const int32_t level = std::clamp(t->ints[2], 0, int32_t(KAMAITACHI_LEVEL_MAX));
     t->floats[KAMAITACHI_FLOAT_TIME] = TIME_BASE - TIME_STEP * float(level);

@@ -547,11 +547,7 @@ void kuusarikku_create(Task* t)
     t->floats[KUUSARIKKU_FLOAT_LIMIT_Y] = 2.54f * e;
     t->work[KUUSARIKKU_WORK_IDLE_WAIT] = int32_t(240.0f * f);
     t->work[KUUSARIKKU_WORK_BLEND] = int32_t(15.0f * f);
-    if (AnimInstance* m = model(t)) {
-        anim_set_sequence(0, m, 0);
-        anim_set_key(0, m);
-        anim_tween_next_key(m, f);
-    }
+    creature_model_set_key(model(t), 0, f);
     t->ptrs[KUUSARIKKU_PTR_FOLLOWER] = nullptr;
     creature_proxy(t, KUUSARIKKU_PTR_FOLLOWER);
 }

@@ -348,25 +348,23 @@ TEST_F(HekatonTest, AHandEndsOnStrikingOrBeingBlockedAndTheLastOneBringsTheNextS
     std::sort(hs.begin(), hs.end(), [](Task* a, Task* b) { return a->ints[0] < b->ints[0]; });
     // One blocked by the shield (sound 6), one strikes the player (silent), one is
     // struck down, one leaves the screen.
-    Task* blocked = hs[0];
-    bench.player_move(blocked->x - 20, blocked->y - 24);
-    bench.player_boxes.push_back({HITBOX_SHIELD, 0, 0, 40, 48});
-    bench.sounds.clear();
-    bench.step();
-    EXPECT_FALSE(blocked->active);
-    EXPECT_EQ(sound_count(6), 1);
-    EXPECT_EQ(t->work[HEKATON_WORK_HANDS], 3);
-    weapons_away();
-
-    Task* striking = hs[1];
-    bench.player_move(striking->x - 20, striking->y - 24);
-    bench.player_boxes.push_back({HITBOX_PLAYER_BODY, 0, 0, 40, 48});
-    bench.sounds.clear();
-    bench.step();
-    EXPECT_FALSE(striking->active);
-    EXPECT_EQ(sound_count(6), 0);
-    EXPECT_EQ(t->work[HEKATON_WORK_HANDS], 2);
-    weapons_away();
+    const struct {
+        const char* name;
+        int32_t category;
+        int blocked_sounds;
+    } ends[] = {{"blocked by the shield", HITBOX_SHIELD, 1}, {"striking the player", HITBOX_PLAYER_BODY, 0}};
+    for (int i = 0; i < 2; i++) {
+        SCOPED_TRACE(ends[i].name);
+        Task* h = hs[size_t(i)];
+        bench.player_move(h->x - 20, h->y - 24);
+        bench.player_boxes.push_back({ends[i].category, 0, 0, 40, 48});
+        bench.sounds.clear();
+        bench.step();
+        weapons_away();
+        EXPECT_FALSE(h->active);
+        EXPECT_EQ(sound_count(6), ends[i].blocked_sounds);
+        EXPECT_EQ(t->work[HEKATON_WORK_HANDS], 3 - i) << "its destroy counts it down";
+    }
     bench.player_move(560, 380);
 
     bench.step(6);  // clear of the body's box, which the blow would strike too
