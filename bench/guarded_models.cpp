@@ -1,6 +1,7 @@
 // One frame with a hekaton whose hands fly off at once (level 5: four flying
 // hands and their afterimages, a new set as soon as the last has gone), a
-// kamaitachi beside the player throwing its sickles and dashing, and a kuusarikku
+// kamaitachi appearing beside the player, dashing and throwing (three sickles
+// kept circling), and a kuusarikku
 // in flight. Measured: the CPU time of a frame and the heap allocations it makes
 // (there must be none).
 #include <benchmark/benchmark.h>
@@ -14,6 +15,7 @@
 #include "support/bench_frames.h"
 #include "support/mdd_writer.h"
 #include "support/object_bench.h"
+#include "world/slot.h"
 
 namespace {
 
@@ -37,6 +39,20 @@ MddFileDesc model(int cells, int sequences, int keys, int parts)
     return d;
 }
 
+// Three sickles of level 4 circling from (400, 260) whenever none is left: the
+// kamaitachi throws only when the player stands near where it appears.
+void top_up_sickles()
+{
+    if (ObjectBench::count_made_by(kamaitachi_sickle_create) > 0)
+        return;
+    for (int32_t a : {180, 270, 0}) {
+        for (int32_t v : {1, a, 4, 2})
+            task_push_int(v);
+        creature_spawn_at(400.0f, 260.0f);
+        slot_spawn(16, kamaitachi_sickle_create);
+    }
+}
+
 void BM_GuardedModels(benchmark::State& state)
 {
     ObjectBench bench;
@@ -52,7 +68,7 @@ void BM_GuardedModels(benchmark::State& state)
     bench.anim_set(KUUSARIKKU_SET, model(13, 12, 6, 13));
     foreground_depth = 20;
     bench.show_room(bench_walled_floor().c_str(), {}, 0, 20);
-    bench.player(300, 392);
+    bench.player(480, 392);
     // Life enough for the whole run.
     bench.spawn(16, hekaton_create, {.ints = {0, 1, 2, 30000, 2, 0, 5, 30000, 2}, .x = 250, .y = 100});
     bench.spawn(16, kamaitachi_create, {.ints = {0, 1, 8, 30000, 2, 2, 0, 4, 2}, .x = 300, .y = 200});
@@ -60,9 +76,11 @@ void BM_GuardedModels(benchmark::State& state)
     // The beast's first walking frame may wind up (its idle wait is 0): wait for its flight.
     for (int i = 0; i < 2000 && beast->state != KUUSARIKKU_FLYING; i++)
         bench.step();
-    for (int i = 0; i < 200; i++)
+    for (int i = 0; i < 200; i++) {
+        top_up_sickles();
         bench.step();
-    bench_frames(state, bench);
+    }
+    bench_frames(state, bench, [] { top_up_sickles(); });
     state.counters["hands alive"] = double(ObjectBench::count_made_by(hekaton_hand_create));
     state.counters["afterimages alive"] = double(ObjectBench::count_made_by(hekaton_afterimage_create));
     state.counters["sickles alive"] = double(ObjectBench::count_made_by(kamaitachi_sickle_create));
