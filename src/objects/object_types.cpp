@@ -87,6 +87,9 @@
 #include "creatures/monocoli.h"
 #include "creatures/pan.h"
 #include "creatures/umu_dabrutu.h"
+#include "creatures/hekaton.h"
+#include "creatures/kamaitachi.h"
+#include "creatures/kuusarikku.h"
 #include "creatures/urmahlullu.h"
 #include "creatures/ushum.h"
 #include "creatures/ugallu.h"
@@ -211,7 +214,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     naga_create,  //  66 naga_create
     garuda_create,  //  67 garuda_create
     blob_create,  //  68 blob_create
-    obj_type_pending_create,  //  69 hekaton_create
+    hekaton_create,  //  69 hekaton_create
     obj_type_pending_create,  //  70 spriggans_create
     gozu_mezu_create,  //  71 gozu_mezu_create
     bonnacon_create,  //  72 bonnacon_create
@@ -245,7 +248,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     cailleach_create,  // 100 cailleach_create
     keselanpatharan_create,  // 101 keselanpatharan_create
     hakutaku_create,  // 102 hakutaku_create
-    obj_type_pending_create,  // 103 kamaitachi_create
+    kamaitachi_create,  // 103 kamaitachi_create
     minianubis_create,  // 104 minianubis_create
     obj_type_pending_create,  // 105 yowie_create
     obj_type_pending_create,  // 106 troll_create
@@ -277,7 +280,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     umu_dabrutu_create,  // 132 umu_dabrutu_create
     urmahlullu_create,  // 133 urmahlullu_create
     ugallu_create,  // 134 ugallu_create
-    obj_type_pending_create,  // 135 kuusarikku_create
+    kuusarikku_create,  // 135 kuusarikku_create
     girtablilu_create,  // 136 girtablilu_create
     kulullu_create,  // 137 kulullu_create
     obj_type_pending_create,  // 138 mushnahhu_create

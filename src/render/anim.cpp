@@ -206,6 +206,14 @@ const AnimPose* anim_find_pose(uint16_t sequence, const AnimInstance* instance, 
     return nullptr;
 }
 
+void anim_borrow_part_picture(AnimInstance* instance, uint8_t part_id, uint16_t sequence, uint16_t key)
+{
+    if (instance == nullptr) return;
+    AnimPartState* part = instance->parts_by_id[part_id];
+    const AnimPose* pose = anim_find_pose(sequence, instance, part_id, key);
+    if (part != nullptr && pose != nullptr) part->pose = pose;
+}
+
 bool anim_frame_timer(AnimInstance* instance, float speed)
 {
     if (instance == nullptr) return false;

@@ -53,6 +53,11 @@ void anim_set_sequence(uint16_t sequence, AnimInstance* instance, uint16_t key);
 void anim_set_key(uint16_t key, AnimInstance* instance);
 // The first pose of that key with the part id, or null.
 const AnimPose* anim_find_pose(uint16_t sequence, const AnimInstance* instance, uint8_t part_id, uint16_t key);
+// The part with that id takes the picture (the cell and the joint data) of the same
+// id in another sequence and key, keeping the place and angle the current key gives
+// it, until the next key change. A part that key lacks, or one the instance does not
+// show, stays as it was.
+void anim_borrow_part_picture(AnimInstance* instance, uint8_t part_id, uint16_t sequence, uint16_t key);
 // The parts of the current key, and the keys of the current sequence (0 for a set
 // without any).
 uint16_t anim_current_part_count(const AnimInstance* instance);

@@ -114,6 +114,33 @@ TEST_F(AnimTest, KeysAndSequencesOutOfRangeFallBackToZero)
     EXPECT_EQ(anim_find_pose(7, a, 0, 7), &fixture.sets[1].sequences[0].keys[0].poses[0]) << "both fall back";
 }
 
+TEST_F(AnimTest, ABorrowedPictureKeepsItsPlaceAndHoldsUntilTheKeyChanges)
+{
+    MddFileDesc f;
+    f.cells = jointed_cells();
+    // Sequence 0 shows parts 0 and 1 on cell 0; sequence 1 key 1 has part 1 on cell 2 and no part 0.
+    f.sequences = {{false, {{1, 0, {part(0, 5, 6, 7), part(1, 8, 9, 10)}}, {1, 0, {part(0, 1, 2, 3), part(1, 4, 5, 6)}}}},
+                   {false, {{1, 0, {part(1, 0, 0, 0)}}, {1, 0, {part(1, 30, 40, 50, 2)}}}}};
+    fixture.load(1, f);
+    AnimInstance* a = create(1);
+    anim_set_key(0, a);
+    const AnimPose* own0 = a->parts_by_id[0]->pose;
+
+    anim_borrow_part_picture(a, 1, 1, 1);
+    EXPECT_EQ(a->parts_by_id[1]->pose, &fixture.sets[1].sequences[1].keys[1].poses[0]);
+    EXPECT_EQ(a->parts_by_id[1]->pose->cell, &fixture.sets[1].cells[2]);
+    EXPECT_EQ(a->parts_by_id[1]->x, 8.0f) << "the place stays the current key's";
+    EXPECT_EQ(a->parts_by_id[1]->angle, 10.0f);
+
+    anim_borrow_part_picture(a, 0, 1, 1);
+    EXPECT_EQ(a->parts_by_id[0]->pose, own0) << "a part missing there stays as it was";
+    anim_borrow_part_picture(a, 9, 1, 1);
+    EXPECT_EQ(a->parts_by_id[9], nullptr) << "an id never shown has nothing to change";
+
+    anim_set_key(1, a);
+    EXPECT_EQ(a->parts_by_id[1]->pose, &fixture.sets[1].sequences[0].keys[1].poses[1]) << "the next key's own";
+}
+
 TEST_F(AnimTest, FrameTimerChangesTheKeyAfterItsScaledDuration)
 {
     struct Case {
