@@ -81,6 +81,7 @@
 #include "creatures/ushumgallu.h"
 #include "creatures/walking_villager.h"
 #include "creatures/winged_demon.h"
+#include "creatures/sphinx.h"
 #include "creatures/yaksi.h"
 #include "effects/fx.h"
 #include "events/talk_point.h"
@@ -173,7 +174,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     bennu_create,  //  40 bennu_create
     mask_create,  //  41 mask_create
     buer_create,  //  42 buer_create
-    obj_type_pending_create,  //  43 sphinx_create
+    sphinx_create,  //  43 sphinx_create
     gim_strike_switch_create,  //  44 gim_strike_switch_create
     gim_lift_block_create,  //  45 gim_lift_block_create
     gim_field_gate_b_create,  //  46 gim_field_gate_b_create
