@@ -81,6 +81,7 @@
 #include "creatures/ushumgallu.h"
 #include "creatures/walking_villager.h"
 #include "creatures/winged_demon.h"
+#include "creatures/skyfish.h"
 #include "creatures/sphinx.h"
 #include "creatures/yaksi.h"
 #include "effects/fx.h"
@@ -248,7 +249,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     gim_static_sprite_create,  // 114 gim_static_sprite_create
     blackdog_create,  // 115 blackdog_create
     obj_type_pending_create,  // 116 salamander_create
-    obj_type_pending_create,  // 117 skyfish_create
+    skyfish_create,  // 117 skyfish_create
     obj_type_pending_create,  // 118 magma_create
     obj_type_pending_create,  // 119 thunderbird_create
     rusalii_create,  // 120 rusalii_create
