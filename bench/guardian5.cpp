@@ -13,12 +13,13 @@
 
 #include "core/game_flags.h"
 #include "core/task.h"
-#include "data/mapfile.h"
 #include "guardians/guardian5/guardian5.h"
 #include "guardians/guardians.h"
 #include "render/view.h"
 #include "support/bench_frames.h"
 #include "support/demo/guardian5.h"
+#include "support/guardian5_arena_map.h"
+#include "support/guardian_bench.h"
 #include "support/object_bench.h"
 #include "world/bossroom_state.h"
 #include "world/slot.h"
@@ -27,34 +28,6 @@
 namespace {
 
 constexpr int MISSILES = 8, BOMB_EVERY = 6, DRONES = 2, SMOKES = 2;
-
-// The arena's guardian map: room 0 solid above y 40 and below y 440, rooms 1..8
-// the scene's empty layers.
-struct ArenaMap {
-    std::vector<uint8_t> cells = std::vector<uint8_t>(64 * 48, 0);
-    std::vector<uint16_t> tiles = std::vector<uint16_t>(32 * 24, 0);
-    MapLayer layers[9]{};
-    RoomMap rooms[9]{};
-    FieldMap field{};
-    ArenaMap()
-    {
-        for (int r = 0; r < 48; r++)
-            if (r < 4 || r >= 44)
-                for (int c = 0; c < 64; c++)
-                    cells[size_t(r) * 64 + size_t(c)] = 0x80;
-        for (int i = 0; i < 9; i++) {
-            layers[i] = {32, 24, 1, tiles.data()};
-            rooms[i].layer_count = 1;
-            rooms[i].layers = &layers[i];
-            rooms[i].screen_count = 1;
-        }
-        rooms[0].coll_width = 64;
-        rooms[0].coll_height = 48;
-        rooms[0].cells = cells.data();
-        field.room_count = 9;
-        field.rooms = rooms;
-    }
-};
 
 bool run_until(ObjectBench& bench, const std::function<bool()>& done, int limit)
 {
@@ -86,16 +59,12 @@ void spawn(int16_t list, TaskFn creator, float x, float y, std::initializer_list
 void BM_Guardian5Busiest(benchmark::State& state)
 {
     ObjectBench bench;
-    ArenaMap map;
-    if (!bench.start({.device = state.range(0) != 0})) {
+    Guardian5ArenaMap map;
+    if (!guardian_bench_start(bench, state.range(0) != 0, GUARDIAN5_SET_FIRST, GUARDIAN5_SET_BITS,
+                              demo_guardian5_set)) {
         state.SkipWithError("no bench");
         return;
     }
-    object_depth_base = 20;
-    foreground_depth = 57;
-    bench.effect_sheets();
-    for (uint16_t id = GUARDIAN5_SET_FIRST; id <= GUARDIAN5_SET_BITS; id++)
-        bench.anim_set(id, demo_guardian5_set(id));
     bench.set_field_texture(1024, 64, std::vector<uint8_t>(1024 * 64 * 4, 200));
     bench.player(40, 240);
     bench.player_stand_in()->life = 30000;

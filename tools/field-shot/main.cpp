@@ -133,7 +133,7 @@
 // enters guardian room 1 from the hall: the curtain spreads over the hall room,
 // the colossus rises through the floor and slams its arm down toward the player;
 //   FIELD_SHOT_PLAYER=430,392 FIELD_SHOT_GUARDIAN=1,2,40,4,0,4,30,2,20,80,0,4,2781,1,2,2 \
-//   ... field-shot /tmp/demo 12 10 0 2300 10 /tmp/g1 300:,6:blow,300:,6:blow,400:,6:blow,200:,6:blow,200:,6:blow,200:,6:blow
+//   ... field-shot /tmp/demo 12 11 0 2300 10 /tmp/g1 300:,6:blow,300:,6:blow,400:,6:blow,200:,6:blow,200:,6:blow,200:,6:blow
 // fights it with single blows on its core in a hall room without a pickup: the
 // plate falls about frame 650, the core glows, it collapses about frame 1230;
 //   ... field-shot --start guardian 5 /tmp/demo 3000 50 /tmp/g5 1:give-26,2999:item-taps+blow
