@@ -96,6 +96,8 @@
 #include "creatures/ushumgallu.h"
 #include "creatures/walking_villager.h"
 #include "creatures/winged_demon.h"
+#include "creatures/skyfish.h"
+#include "creatures/sphinx.h"
 #include "creatures/yaksi.h"
 #include "effects/fx.h"
 #include "events/talk_point.h"
@@ -188,7 +190,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     bennu_create,  //  40 bennu_create
     mask_create,  //  41 mask_create
     buer_create,  //  42 buer_create
-    obj_type_pending_create,  //  43 sphinx_create
+    sphinx_create,  //  43 sphinx_create
     gim_strike_switch_create,  //  44 gim_strike_switch_create
     gim_lift_block_create,  //  45 gim_lift_block_create
     gim_field_gate_b_create,  //  46 gim_field_gate_b_create
@@ -262,7 +264,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     gim_static_sprite_create,  // 114 gim_static_sprite_create
     blackdog_create,  // 115 blackdog_create
     salamander_create,  // 116 salamander_create
-    obj_type_pending_create,  // 117 skyfish_create
+    skyfish_create,  // 117 skyfish_create
     magma_create,  // 118 magma_create
     obj_type_pending_create,  // 119 thunderbird_create
     rusalii_create,  // 120 rusalii_create

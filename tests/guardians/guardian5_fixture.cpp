@@ -20,25 +20,7 @@ void Guardian5Test::SetUp()
     ASSERT_NE(bench.player(40, 240), nullptr);
     bench.player_stand_in()->life = 32;
 
-    area_cells.assign(64 * 48, 0);
-    for (int r = 0; r < 48; r++)
-        if (r < 4 || r >= 44)
-            for (int c = 0; c < 64; c++)
-                area_cells[size_t(r) * 64 + size_t(c)] = 0x80;
-    tiles.assign(32 * 24, 0);
-    for (int i = 0; i < 9; i++) {
-        layers[i] = {32, 24, 1, tiles.data()};
-        rooms[i].layer_count = 1;
-        rooms[i].main_layer = 0;
-        rooms[i].layers = &layers[i];
-        rooms[i].screen_count = 1;
-    }
-    rooms[0].coll_width = 64;
-    rooms[0].coll_height = 48;
-    rooms[0].cells = area_cells.data();
-    field.room_count = 9;
-    field.rooms = rooms;
-    boss_map = &field;
+    boss_map = &map.field;
 }
 
 void Guardian5Test::TearDown()

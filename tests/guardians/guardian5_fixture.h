@@ -10,6 +10,7 @@
 #include "core/task.h"
 #include "data/mapfile.h"
 #include "guardians/guardian5/guardian5.h"
+#include "support/guardian5_arena_map.h"
 #include "support/object_bench.h"
 
 struct Guardian5Test : ::testing::Test {
@@ -18,11 +19,7 @@ struct Guardian5Test : ::testing::Test {
     static std::vector<int32_t> gate() { return {1, 60, 4, 1, 0, 60, 4, 0, 2, 0, 1, 2, 1, 2, 4, 8, 2033, 90, 4, 2921, 8, 4}; }
     ObjectBench bench;
     bool device = false;  // the recording device, for the tests that read the draws
-    std::vector<uint8_t> area_cells;
-    std::vector<uint16_t> tiles;
-    MapLayer layers[9]{};
-    RoomMap rooms[9]{};
-    FieldMap field{};
+    Guardian5ArenaMap map;
 
     void SetUp() override;
     void TearDown() override;

@@ -15,6 +15,7 @@
 #include "support/demo/guardian5.h"
 #include "support/demo/rosters.h"
 #include "support/frame_stepper.h"
+#include "support/guardian5_blows.h"
 #include "support/guardian_fight.h"
 #include "support/scripted_input.h"
 #include "world/bossroom_state.h"
@@ -26,7 +27,6 @@ namespace {
 
 constexpr int BLOW_EVERY = 8;
 constexpr int32_t BLOW_DAMAGE = 3;
-constexpr int32_t MAIN_WEAPON = 0x1;  // the attribute of the main weapon's boxes
 constexpr uint8_t RIDE_ITEM = 26;
 
 Task* running_arena()
@@ -40,34 +40,6 @@ Task* running_body()
     Task* a = running_arena();
     Task* b = a ? static_cast<Task*>(a->ptrs[GUARDIAN5_ARENA_PTR_BODY]) : nullptr;
     return b && b->active && b->create_fn == guardian5_body_create ? b : nullptr;
-}
-
-// A blade on the thrown rider while it flies, else on the first proxy box of
-// the frame: the boxes of this frame's post-updates, in screen coordinates.
-bool rider_blow(int32_t damage)
-{
-    const Task* b = running_body();
-    if (!player_task || !b)
-        return false;
-    const HitBox* target = nullptr;
-    for (int i = 0; i < hitbox_counts[HITBOX_CREATURE_BODY]; i++) {
-        const HitBox& h = hitbox_arrays[HITBOX_CREATURE_BODY][i];
-        if (!h.owner)
-            continue;
-        if (h.owner->create_fn == guardian5_rider_create) {
-            target = &h;
-            break;
-        }
-        for (int k = 0; k < GUARDIAN5_PROXIES && !target; k++)
-            if (h.owner == b->ptrs[guardian5_proxy_slot[k]])
-                target = &h;
-    }
-    if (!target)
-        return false;
-    const float x = target->x + target->width / 2.0f, y = target->y + target->height / 2.0f;
-    hitbox_register(HITBOX_PLAYER_ATTACK, damage, x - 5.0f, y - 5.0f, 10.0f, 10.0f, player_task, hitbox_next_id(),
-                    MAIN_WEAPON, 0);
-    return true;
 }
 
 // The ride's item key, pressed on every second frame while the ride runs by
@@ -100,7 +72,7 @@ TEST_F(Guardian5HallFightTest, TheRideFromHallRoomFiveIsWonByStrikingTheThrownRi
     ASSERT_TRUE(enter_from_hall(5, 80 * WORLD_START_LIFE));
     ASSERT_NE(equipment_table, nullptr);
     equipment_table[EQUIP_SLOT_USE_ITEM] = RIDE_ITEM;
-    fight_striker_start(rider_blow, BLOW_DAMAGE, BLOW_EVERY);
+    fight_striker_start(guardian5_rider_blow, BLOW_DAMAGE, BLOW_EVERY);
     bool jumped = false, fought = false, thrown = false, struck = false;
     int frames = 0;
     for (; frames < 20000 && bossroom_slot == 5; frames++) {
@@ -128,7 +100,7 @@ TEST_F(Guardian5HallFightTest, TheThrownRiderLeftAloneSetsOffTheBlastAndTheGameE
     equipment_table[EQUIP_SLOT_USE_ITEM] = RIDE_ITEM;
     static bool armed = true;
     armed = true;
-    fight_striker_start(rider_blow, BLOW_DAMAGE, BLOW_EVERY, &armed);
+    fight_striker_start(guardian5_rider_blow, BLOW_DAMAGE, BLOW_EVERY, &armed);
     bool blast = false;
     int frames = 0;
     for (; frames < 20000 && tasks_made_by({menu_gameover_create}) == 0; frames++) {

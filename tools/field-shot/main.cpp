@@ -42,7 +42,11 @@
 // nothing) for N frames; after the last step nothing is held; "warp" is the
 // warp-screen button. "run" among the keys walks at the speed item's pace for that
 // step; "sub" is the sub-weapon button, "sub-next" selects the next owned
-// sub-weapon, "item" the use-item button. "get-N"
+// sub-weapon, "item" the use-item button: held, it is one press, made in the
+// step's first frame (the ride of guardian 5 jumps only on a press made while
+// it runs by itself, so a held key or a press on foot before it misses the
+// jump); "item-taps" presses it afresh on every second frame of the step
+// instead. "get-N"
 // gives item N in the step's first frame as a pickup does, with its item window;
 // "give-N" gives it without the window (a sub-weapon brings its first
 // ammunition). A sub-weapon 8..15 or item 19 (the probe, on the sub-weapon
@@ -72,7 +76,8 @@
 // strikes the beast's mouth (armour while the mouth is shut), on guardian 3's
 // ride the body's weak point while it is above the water near the front, in
 // guardian 4's shaft its tentacles while they hold the fight back, then its
-// eye (armour until its lid is held wide open), guardian 6's weak point in
+// eye (armour until its lid is held wide open), guardian 5's rider (its
+// proxies, then the thrown rider while it flies), guardian 6's weak point in
 // either form, guardian 7's core while it is open, and the body of the great
 // blob of slot 9 or the flyer of slots 12 to 14. With a
 // script each picture line also prints the player's screen position, state,
@@ -129,9 +134,12 @@
 // enters guardian room 1 from the hall: the curtain spreads over the hall room,
 // the colossus rises through the floor and slams its arm down toward the player;
 //   FIELD_SHOT_PLAYER=430,392 FIELD_SHOT_GUARDIAN=1,2,40,4,0,4,30,2,20,80,0,4,2781,1,2,2 \
-//   ... field-shot /tmp/demo 12 10 0 2300 10 /tmp/g1 300:,6:blow,300:,6:blow,400:,6:blow,200:,6:blow,200:,6:blow,200:,6:blow
+//   ... field-shot /tmp/demo 12 11 0 2300 10 /tmp/g1 300:,6:blow,300:,6:blow,400:,6:blow,200:,6:blow,200:,6:blow,200:,6:blow
 // fights it with single blows on its core in a hall room without a pickup: the
 // plate falls about frame 650, the core glows, it collapses about frame 1230;
+//   ... field-shot --start guardian 5 /tmp/demo 3000 50 /tmp/g5 1:give-26,2999:item-taps+blow
+// rides into guardian room 5, jumps off the ride and fights the machine down with
+// blows on its rider;
 //   ... field-shot /tmp/demo 1 2 1 700 100 /tmp/stop 1:give-25,2:,1:item
 // stops time by item 25 beside the well's creatures,
 //   ... field-shot /tmp/demo 1 2 0 90 30 /tmp/orb 60:orb
@@ -222,6 +230,7 @@
 #include "support/guardian2_blows.h"
 #include "support/guardian3_blows.h"
 #include "support/guardian4_blows.h"
+#include "support/guardian5_blows.h"
 #include "support/guardian6_blows.h"
 #include "support/guardian7_blows.h"
 #include "support/png_writer.h"
@@ -258,7 +267,7 @@ int shot_usage()
                          "  in a field (the default); N a guardian slot 0..9 or 12..14, entered from its hall\n"
                          "  gate; FRAMES 1 or more; every EVERY-th frame is written to\n"
                          "  OUT_PREFIX_NNNN.png;\n"
-                         "  SCRIPT: N:KEYS,... with KEYS of left right up down jump attack sub sub-next item confirm\n"
+                         "  SCRIPT: N:KEYS,... with KEYS of left right up down jump attack sub sub-next item item-taps confirm\n"
                          "  cancel warp menu previous-page next-page run orb blow joined by +, leave-up leave-right\n"
                          "  leave-down leave-left to leave through that edge,\n"
                          "  get-N to be given item N with its window, or give-N without it,\n"
@@ -295,6 +304,7 @@ struct ShotStep {
     std::vector<std::pair<long, long>> flags;  // game flags set in the step's first frame
     long clear;  // the extra stage cleared in the step's first frame with this time in frames, or -1
     long smite;  // a main-weapon blow of this much over the screen in the step's first frame, or -1
+    bool taps;   // the use-item button pressed afresh on every second frame of the step
 };
 
 // The creature whose blow "hurt" deals: a box of the creature attacks on the
@@ -314,6 +324,7 @@ void shot_blower_post_update(Task* t)
         !guardian2_mouth_blow(SHOT_GUARDIAN_BLOW) && !guardian3_weak_point_blow(SHOT_GUARDIAN_BLOW) &&
         !guardian4_fight_blow(SHOT_GUARDIAN_BLOW) && !guardian6_weak_point_blow(SHOT_GUARDIAN_BLOW) &&
         !guardian7_core_blow(SHOT_GUARDIAN_BLOW) && !creature_guardian_blow(SHOT_GUARDIAN_BLOW) &&
+        !guardian5_rider_blow(SHOT_GUARDIAN_BLOW) &&
         !guardian0_weak_point_blow((t->work[0] / SHOT_GUARDIAN_BLOW_EVERY) % 2, SHOT_GUARDIAN_BLOW))
         guardian1_weak_point_blow(SHOT_GUARDIAN_BLOW);
     if (shot_smite_due >= 0 && player_task)
@@ -361,7 +372,7 @@ bool shot_parse_script(const char* text, std::vector<ShotStep>& steps)
         long frames;
         if (colon == std::string::npos || !shot_number(step.substr(0, colon).c_str(), 1, 1000000, frames))
             return false;
-        ShotStep s{frames, {}, false, -1, {}, false, {}, {}, false, false, -1, -1, false, false, {}, -1, -1};
+        ShotStep s{frames, {}, false, -1, {}, false, {}, {}, false, false, -1, -1, false, false, {}, -1, -1, false};
         std::string names = step.substr(colon + 1);
         size_t k = 0;
         while (k < names.size()) {
@@ -378,6 +389,8 @@ bool shot_parse_script(const char* text, std::vector<ShotStep>& steps)
                 s.save = known = true;
             if (name == "slots")
                 s.slots = known = true;
+            if (name == "item-taps")
+                s.taps = known = true;
             long item;
             const bool get = name.rfind("get-", 0) == 0, give = name.rfind("give-", 0) == 0;
             if (name.rfind("own-", 0) == 0) {
@@ -450,12 +463,12 @@ bool shot_parse_script(const char* text, std::vector<ShotStep>& steps)
 }
 
 // The actions the script holds in a frame (counted from 1), and whether it runs;
-// first tells whether the frame is the step's first.
-const ShotStep* shot_step_at(const std::vector<ShotStep>& steps, long frame, bool* first)
+// within is the frame counted within its step, from 1.
+const ShotStep* shot_step_at(const std::vector<ShotStep>& steps, long frame, long* within)
 {
     for (const ShotStep& s : steps) {
         if (frame <= s.frames) {
-            *first = frame == 1;
+            *within = frame;
             return &s;
         }
         frame -= s.frames;
@@ -731,8 +744,9 @@ int main(int argc, char** argv)
         if (script.empty()) {
             frame_step();
         } else {
-            bool first = false;
-            const ShotStep* step = shot_step_at(script, frame, &first);
+            long within = 0;
+            const ShotStep* step = shot_step_at(script, frame, &within);
+            const bool first = within == 1;
             if (step && first && step->leave >= 0 && player_task)
                 shot_put_past_edge(step->leave);
             if (step && first) {
@@ -768,8 +782,13 @@ int main(int argc, char** argv)
             if (inv_counts)
                 player_set_speed_boost(step && step->run ? 1 : 0);
             shot_guardian_blows = step && step->blow;
-            static const std::vector<int> none;
-            const std::vector<int>& held = step ? step->actions : none;
+            // A tapped button is up on every other frame, so that each press is a fresh one.
+            static std::vector<int> held;
+            held.clear();
+            if (step)
+                held = step->actions;
+            if (step && step->taps && within % 2 == 0)
+                held.push_back(ACTION_ITEM);
             input_script_play({{1, held}});
         }
         if (window_request.load() == WINDOW_REQUEST_DESTROY) {

@@ -1,9 +1,11 @@
-// Guardian 5's map rooms, hall gate values and picture.
+// Guardian 5's map rooms, hall gate values and picture, and the ride's item lying
+// in hall room 10.
 #include "support/demo/guardian5.h"
 
 #include <cmath>
 
 #include "guardians/guardian5/guardian5.h"
+#include "support/demo/world.h"
 #include "support/demo/writers.h"
 
 namespace {
@@ -14,6 +16,8 @@ constexpr int CELL = 60, CELL_STEP = 64, FIGURE_Y = 200, EFFECT_Y = 330;
 // rider's body, 6 its head, 7 the ram's plate.
 enum : uint16_t { PLATE = 0, LAUNCHER = 3, NOZZLE = 4, RIDER = 5, HEAD = 6, RAM_PLATE = 7, FIGURE_CELLS = 8 };
 enum : uint16_t { KIND_ALPHA = 0x0800, SKY = 0, CLOUD = 6, RIDGE = 10 };
+constexpr uint16_t TYPE_PICKUP = 181, RIDE_ITEM_TAKEN = 2940;
+constexpr int16_t RIDE_ITEM = 26, PICKUP_SOUND = 15;
 
 struct EffectCell {
     uint16_t id;
@@ -26,6 +30,26 @@ constexpr EffectCell effect_cells[] = {
     {75, 0, 24, 12},    {76, 32, 28, 14},   {77, 64, 120, 24},  {78, 192, 120, 24}, {79, 320, 44, 24},
     {80, 368, 48, 26},  {81, 424, 24, 24},  {82, 456, 24, 24},  {96, 488, 38, 48},  {97, 528, 38, 52},
     {98, 568, 38, 56},  {55, 616, 56, 18},  {110, 680, 40, 40}, {111, 728, 40, 48}, {112, 776, 40, 48},
+};
+
+// The weapons' and the wreck's cells, in two rows under the effect row: debris
+// 14 and 15, the drone's laser 58, the beam's segments 59..61 and its emitter's
+// three frames 68..70, missile 71 and bomb 72, the charge's source, core and
+// spark 83, 84 (85 its glint) and 86, the obstacle at rest 87 and knocked 88..90,
+// the bomb's blast 91 and the smoke's puff 92.
+constexpr int WEAPON_Y = 400, WRECK_Y = 510;
+struct WeaponCell {
+    uint16_t id;
+    int16_t x, y, w, h;
+};
+constexpr WeaponCell weapon_cells[] = {
+    {14, 0, WEAPON_Y, 40, 36},    {15, 44, WEAPON_Y, 32, 28},    {58, 80, WEAPON_Y, 64, 8},
+    {59, 148, WEAPON_Y, 40, 40},  {60, 192, WEAPON_Y, 40, 40},   {61, 236, WEAPON_Y, 40, 40},
+    {68, 280, WEAPON_Y, 60, 100}, {69, 344, WEAPON_Y, 60, 100},  {70, 408, WEAPON_Y, 60, 100},
+    {71, 472, WEAPON_Y, 16, 8},   {72, 492, WEAPON_Y, 16, 16},   {83, 512, WEAPON_Y, 30, 30},
+    {84, 546, WEAPON_Y, 40, 40},  {85, 590, WEAPON_Y, 30, 30},   {86, 624, WEAPON_Y, 60, 6},
+    {87, 0, WRECK_Y, 60, 80},     {88, 64, WRECK_Y, 76, 88},     {89, 144, WRECK_Y, 80, 90},
+    {90, 228, WRECK_Y, 78, 90},   {91, 310, WRECK_Y, 59, 59},    {92, 373, WRECK_Y, 64, 64},
 };
 
 MddCellDesc figure_cell(int n)
@@ -41,6 +65,9 @@ std::vector<MddCellDesc> cells(int count)
     for (const EffectCell& e : effect_cells)
         if (e.id < count)
             out[e.id] = {e.x, int16_t(EFFECT_Y), e.w, e.h, {}};
+    for (const WeaponCell& w : weapon_cells)
+        if (w.id < count)
+            out[w.id] = {w.x, w.y, w.w, w.h, {}};
     return out;
 }
 
@@ -248,6 +275,38 @@ MapRoomDesc demo_guardian5_area_room(const MapRoomDesc& model)
     return room;
 }
 
+// The weapons in the picture: glows for what burns or shines, plates for what is
+// built, grey for smoke and stone.
+void paint_weapons(std::vector<uint8_t>& px)
+{
+    const DemoPainter p{&px, DEMO_GUARDIAN_PICTURE_SIZE, 0, 0, DEMO_GUARDIAN_PICTURE_SIZE, DEMO_GUARDIAN_PICTURE_SIZE};
+    for (const WeaponCell& w : weapon_cells) {
+        switch (w.id) {
+        case 14: case 15: p.blob(w.x, w.y, w.w, w.h, 120, 110, 100); break;               // wreck fragments
+        case 58: p.glow(w.x, w.y, w.w, w.h, 255, 80, 90); break;                          // the laser
+        case 59: case 60: case 61:
+            p.glow(w.x, w.y, w.w, w.h, uint8_t(120 + (w.id - 59) * 60), 220, 255);        // the beam's segments
+            break;
+        case 68: case 69: case 70:
+            p.glow(w.x + (w.id - 68) * 4, w.y, w.w - (w.id - 68) * 8, w.h, 200, 120, 255); // the emitter's flicker
+            break;
+        case 71:
+            p.rect(w.x, w.y, w.w, w.h, 160, 160, 170);                                     // a missile, red nose
+            p.rect(w.x, w.y, 4, w.h, 230, 60, 50);
+            break;
+        case 72: p.blob(w.x, w.y, w.w, w.h, 50, 50, 60); break;                           // a bomb
+        case 83: case 84: case 85: p.glow(w.x, w.y, w.w, w.h, 255, 240, 160); break;      // the charge
+        case 86: p.glow(w.x, w.y, w.w, w.h, 255, 255, 200); break;                        // a spark's streak
+        case 91: p.glow(w.x, w.y, w.w, w.h, 255, 150, 50); break;                         // the blast
+        case 92: p.blob(w.x, w.y, w.w, w.h, 150, 150, 150); break;                        // a puff of smoke
+        default:                                                                           // obstacles
+            p.rect(w.x + 4, w.y, w.w - 8, w.h, 110, 115, 130);
+            p.rect(w.x + 4, w.y, w.w - 8, 6, 170, 175, 190);
+            break;
+        }
+    }
+}
+
 void demo_guardian5(DemoGuardian& g)
 {
     for (uint16_t id = GUARDIAN5_SET_FIRST; id <= GUARDIAN5_SET_BITS; id++)
@@ -257,7 +316,13 @@ void demo_guardian5(DemoGuardian& g)
         for (size_t i = 3; i < g.picture->size(); i += 4)
             (*g.picture)[i] = 0;
         demo_guardian5_paint(*g.picture);
+        paint_weapons(*g.picture);
     }
+    // Hall room 10, without a gate: the ride's item on its floor, taken once.
+    if (g.hall_field && g.hall_field->rooms.size() > 10)
+        demo_push_pickup(g.hall_field->rooms[10].screens[0].placements,
+                         demo_placement_once(TYPE_PICKUP, {RIDE_ITEM, 1, 2, PICKUP_SOUND}, DEMO_HALL_PICKUP_X,
+                                             DEMO_HALL_GATE_Y, RIDE_ITEM_TAKEN));
     if (g.map && !g.map->rooms.empty()) {
         const MapRoomDesc model = g.map->rooms[0];
         g.map->rooms.resize(9, model);

@@ -436,7 +436,8 @@ void demo_rosters_build(DemoRosterBuild& build)
         g.writer = e.name;
         g.slot = e.slot;
         g.map = e.slot < DEMO_GUARDIAN_MAP_SLOTS ? &maps[size_t(e.slot)] : nullptr;
-        g.hall = &world.fields[DEMO_HALL_FIELD].rooms[size_t(e.slot)];
+        g.hall_field = &world.fields[DEMO_HALL_FIELD];
+        g.hall = &g.hall_field->rooms[size_t(e.slot)];
         g.gate = &g.hall->screens[0].placements[0];
         g.first_flag = e.first_flag;
         g.tiles = area_painter(build.pictures.tiles, e.block);

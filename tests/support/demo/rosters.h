@@ -129,6 +129,7 @@ struct DemoGuardian {
     int slot = 0;
     MapFieldDesc* map = nullptr;         // guardian map `slot` (none for slots 12..14)
     MapRoomDesc* hall = nullptr;         // its hall room (its floor and walls are the writer's to shape)
+    MapFieldDesc* hall_field = nullptr;  // the whole hall (rooms 10 and 11 have no gate)
     MapPlacementDesc* gate = nullptr;    // params 1..23 are the guardian's p0..p22; 24..31 the exit table
     uint16_t first_flag = 0;
     DemoPainter tiles, creatures;        // its block of the area pictures, where it has one (guardian 7)
