@@ -76,6 +76,7 @@
 #include "creatures/pan.h"
 #include "creatures/umu_dabrutu.h"
 #include "creatures/urmahlullu.h"
+#include "creatures/mushnahhu.h"
 #include "creatures/ushum.h"
 #include "creatures/ugallu.h"
 #include "creatures/ushumgallu.h"
@@ -268,7 +269,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     obj_type_pending_create,  // 135 kuusarikku_create
     girtablilu_create,  // 136 girtablilu_create
     kulullu_create,  // 137 kulullu_create
-    obj_type_pending_create,  // 138 mushnahhu_create
+    mushnahhu_create,  // 138 mushnahhu_create
     obj_type_pending_create,  // 139 laham_create
     ushumgallu_create,  // 140 ushumgallu_create
     ushum_create,  // 141 ushum_create
