@@ -77,6 +77,7 @@
 #include "creatures/umu_dabrutu.h"
 #include "creatures/urmahlullu.h"
 #include "creatures/mushnahhu.h"
+#include "creatures/mushhusu.h"
 #include "creatures/ushum.h"
 #include "creatures/ugallu.h"
 #include "creatures/ushumgallu.h"
@@ -273,7 +274,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     obj_type_pending_create,  // 139 laham_create
     ushumgallu_create,  // 140 ushumgallu_create
     ushum_create,  // 141 ushum_create
-    obj_type_pending_create,  // 142 mushhusu_create
+    mushhusu_create,  // 142 mushhusu_create
     obj_type_pending_create,  // 143 miniboss_create
     obj_type_pending_create,  // 144 creature144_create
     creature145_create,  // 145 creature145_create
