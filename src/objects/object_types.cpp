@@ -78,6 +78,7 @@
 #include "creatures/urmahlullu.h"
 #include "creatures/mushnahhu.h"
 #include "creatures/mushhusu.h"
+#include "creatures/laham.h"
 #include "creatures/ushum.h"
 #include "creatures/ugallu.h"
 #include "creatures/ushumgallu.h"
@@ -271,7 +272,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     girtablilu_create,  // 136 girtablilu_create
     kulullu_create,  // 137 kulullu_create
     mushnahhu_create,  // 138 mushnahhu_create
-    obj_type_pending_create,  // 139 laham_create
+    laham_create,  // 139 laham_create
     ushumgallu_create,  // 140 ushumgallu_create
     ushum_create,  // 141 ushum_create
     mushhusu_create,  // 142 mushhusu_create
