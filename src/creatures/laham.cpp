@@ -605,15 +605,8 @@ void pay_out(Task* t)
 bool dissolving(Task* t)
 {
     const bool late = t->sprite.corner_colours[0][1] == 255;
-    switch (creature_long_fade_step(t, CREATURE_RED | CREATURE_GREEN, CREATURE_BLUE)) {
-    case CreatureFade::over:
+    if (!creature_long_fade_paying(t, CREATURE_RED | CREATURE_GREEN, CREATURE_BLUE, pay_out))
         return false;
-    case CreatureFade::payout:
-        pay_out(t);
-        return true;
-    case CreatureFade::runs:
-        break;
-    }
     if (!late)
         return true;
     const float oy = creature_screen_y(t);

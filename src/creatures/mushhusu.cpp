@@ -419,16 +419,7 @@ bool dissolving(Task* t)
             }
     }
     const TaskRef back(back_of(t));
-    switch (creature_long_fade_step(t, CREATURE_RED | CREATURE_GREEN, CREATURE_BLUE, &back, 1)) {
-    case CreatureFade::over:
-        return false;
-    case CreatureFade::payout:
-        pay_out(t);
-        break;
-    case CreatureFade::runs:
-        break;
-    }
-    return true;
+    return creature_long_fade_paying(t, CREATURE_RED | CREATURE_GREEN, CREATURE_BLUE, pay_out, &back, 1);
 }
 
 const CreatureLook look = {

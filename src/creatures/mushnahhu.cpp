@@ -220,6 +220,7 @@ void releasing(Task* t)
 
 void pay_out(Task* t)
 {
+    t->floats[MUSHNAHHU_FLOAT_JITTER] = 0.0f;
     creature_item63_release(t);
     drop_spawn(t, t->ints[1], t->ints[0], 0, t->x, t->y + DROP_Y, DROP_WIDTH);
     drop_spawn(t, SECOND_DROP_KIND, 0, t->ints[5], t->x, t->y + DROP_Y, DROP_WIDTH);
@@ -232,17 +233,7 @@ bool dissolving(Task* t)
     float& jitter = t->floats[MUSHNAHHU_FLOAT_JITTER];
     if (t->sprite.corner_colours[0][1] < 255)
         jitter = jitter <= 0.0f ? float(JITTER) : float(-JITTER);
-    switch (creature_long_fade_step(t, CREATURE_RED | CREATURE_GREEN, CREATURE_BLUE)) {
-    case CreatureFade::over:
-        return false;
-    case CreatureFade::payout:
-        jitter = 0.0f;
-        pay_out(t);
-        break;
-    case CreatureFade::runs:
-        break;
-    }
-    return true;
+    return creature_long_fade_paying(t, CREATURE_RED | CREATURE_GREEN, CREATURE_BLUE, pay_out);
 }
 
 // The subtracting texture stage while the colours dissolve, the adding one otherwise.
@@ -419,8 +410,10 @@ void fly(Task* t, AnimInstance* m, int n)
         mushnahhu_segment_follow(&m->parts[k], &m->parts[k - 1], FOLLOW[k]);
 }
 
-void rise_from_segments(Task* t, const AnimInstance* m, int n)
+void rise_from_segments(Task* t)
 {
+    const AnimInstance* m = body_model(t);
+    const int n = segments(m);
     float sx = 0.0f, sy = 0.0f;
     room_get_scroll(t->view, &sx, &sy);
     t->draw_x = sx;
@@ -501,16 +494,7 @@ bool mushnahhu_body_update(Task* t)
         }
         break;
     default:
-        switch (creature_long_fade_step(t, CREATURE_RED | CREATURE_GREEN, CREATURE_BLUE)) {
-        case CreatureFade::over:
-            return false;
-        case CreatureFade::payout:
-            rise_from_segments(t, m, n);
-            break;
-        case CreatureFade::runs:
-            break;
-        }
-        break;
+        return creature_long_fade_paying(t, CREATURE_RED | CREATURE_GREEN, CREATURE_BLUE, rise_from_segments);
     }
     return true;
 }
