@@ -349,6 +349,15 @@ CreatureFade creature_long_fade_step(Task* t, uint8_t rising, uint8_t late, cons
     return result;
 }
 
+bool creature_long_fade_paying(Task* t, uint8_t rising, uint8_t late, TaskFn pay_out, const TaskRef* others,
+                               int other_count)
+{
+    const CreatureFade fade = creature_long_fade_step(t, rising, late, others, other_count);
+    if (fade == CreatureFade::payout)
+        pay_out(t);
+    return fade != CreatureFade::over;
+}
+
 bool creature_model_long_fade(Task* t, AnimInstance* model, TaskFn pay_out, uint8_t rising, uint8_t late_channels,
                               const CreatureFadeCompanion& companion)
 {

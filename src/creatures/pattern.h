@@ -334,6 +334,10 @@ enum class CreatureFade : uint8_t {
 // The others (parts drawn apart) take the creature's colours while they live.
 CreatureFade creature_long_fade_step(Task* t, uint8_t rising, uint8_t late, const TaskRef* others = nullptr,
                                      int other_count = 0);
+// The same with the payout: `pay_out` runs on the payout update. False once the
+// fade is over, as the creature's update returns.
+bool creature_long_fade_paying(Task* t, uint8_t rising, uint8_t late, TaskFn pay_out, const TaskRef* others = nullptr,
+                               int other_count = 0);
 
 // The long fade of a model creature: the `rising` channels (green and blue unless
 // told), then the `late` ones (the step above); `pay_out` runs on the payout

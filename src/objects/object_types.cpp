@@ -91,6 +91,9 @@
 #include "creatures/kamaitachi.h"
 #include "creatures/kuusarikku.h"
 #include "creatures/urmahlullu.h"
+#include "creatures/mushnahhu.h"
+#include "creatures/mushhusu.h"
+#include "creatures/laham.h"
 #include "creatures/ushum.h"
 #include "creatures/ugallu.h"
 #include "creatures/ushumgallu.h"
@@ -285,11 +288,11 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     kuusarikku_create,  // 135 kuusarikku_create
     girtablilu_create,  // 136 girtablilu_create
     kulullu_create,  // 137 kulullu_create
-    obj_type_pending_create,  // 138 mushnahhu_create
-    obj_type_pending_create,  // 139 laham_create
+    mushnahhu_create,  // 138 mushnahhu_create
+    laham_create,  // 139 laham_create
     ushumgallu_create,  // 140 ushumgallu_create
     ushum_create,  // 141 ushum_create
-    obj_type_pending_create,  // 142 mushhusu_create
+    mushhusu_create,  // 142 mushhusu_create
     miniboss_create,  // 143 miniboss_create
     creature144_create,  // 144 creature144_create
     creature145_create,  // 145 creature145_create
