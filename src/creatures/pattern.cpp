@@ -2,6 +2,7 @@
 
 #include "audio/bank.h"
 #include "audio/se.h"
+#include "core/maths.h"
 #include "data/mapfile.h"
 #include "effects/fx.h"
 #include "player/inventory.h"
@@ -17,6 +18,8 @@
 #include "world/scriptdata.h"
 #include "world/slot.h"
 #include "render/view.h"
+#include "world/coll.h"
+#include "world/walker.h"
 
 namespace {
 
@@ -458,4 +461,67 @@ void creature_model_set_key(AnimInstance* model, uint16_t key, float speed)
         return;
     anim_set_key(key, model);
     anim_tween_next_key(model, speed);
+}
+
+namespace {
+constexpr int32_t LADDER_COLUMN = 20, LADDER_HALF = 10, LADDER_AFTER = 120;
+constexpr float LADDER_BOX = 40.0f, LADDER_BELOW = 62.0f, LADDER_STEP_DOWN = 20.0f;
+constexpr uint8_t LADDER_CELL = 1;
+constexpr uint32_t GUARD_BREAKER = 0x20;
+constexpr int SOUND_GUARD_BROKEN = 88;
+
+// The column start of the walker's x, moved on by one column when the cell at
+// that row has no ladder.
+float ladder_column_x(const Task* t, float below)
+{
+    const int32_t n = int16_t(t->x);
+    const float c = float(n - n % LADDER_COLUMN);
+    return coll_cell_at(c - t->draw_x, t->y - t->draw_y + below) == LADDER_CELL ? c : c + float(LADDER_COLUMN);
+}
+}  // namespace
+
+bool creature_ladder_half(const Task* t)
+{
+    return int16_t(t->x) % LADDER_COLUMN < LADDER_HALF;
+}
+
+CreatureLadder creature_ladder_choice(Task* t, int32_t walked)
+{
+    if (walked <= LADDER_AFTER)
+        return CreatureLadder::none;
+    if (coll_area_one_at_feet_ahead(t, 0, 0, int32_t(LADDER_BOX), int32_t(LADDER_BOX))) {
+        const int r = rng_below(10);
+        if (r == 3 || r == 7) {
+            t->x = ladder_column_x(t, 0.0f);
+            return CreatureLadder::up;
+        }
+    }
+    if (coll_area_one_below_ahead(t, 0, 0, int32_t(LADDER_BOX), int32_t(LADDER_BOX))) {
+        const int r = rng_below(10);
+        if (r == 5 || r == 9) {
+            t->x = ladder_column_x(t, LADDER_BELOW);
+            t->y += LADDER_STEP_DOWN;
+            return CreatureLadder::down;
+        }
+    }
+    return CreatureLadder::none;
+}
+
+int32_t creature_direction_window(Task* t, int32_t& window, int32_t frames, float vx, float vy)
+{
+    if (window < 1 && obj_accept_hit_from_direction(t, vx, vy))
+        window = frames;
+    return t->damage;
+}
+
+bool creature_guard_wear(Task* t, int32_t& strength, CreatureRect guard)
+{
+    if (t->hit_kind == GUARD_BREAKER)
+        strength = 0;
+    else
+        strength -= t->damage;
+    const bool broken = strength <= 0;
+    se_play(broken ? SOUND_GUARD_BROKEN : CREATURE_SOUND_GUARD, CREATURE_SOUND_PRIORITY);
+    fx_spawn_hit_spark(t, t->x + guard.x, t->y + guard.y, guard.width, guard.height, broken ? 2 : 0);
+    return broken;
 }

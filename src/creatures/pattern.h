@@ -383,3 +383,26 @@ void creature_play(CreatureSound s);
 // glow ring or an expanding glow copy. The blend preset is the caller's.
 void creature_draw_cell_alpha(Task* t, uint16_t set, uint16_t cell, uint16_t rotation, float scale, float shift_u,
                               float shift_v, float offset_x, float offset_y, uint8_t alpha);
+
+// Ground walkers that climb look for a ladder (and jump up steps) only in the
+// left half of a 20-pixel column (the room x cut to 16 bits).
+bool creature_ladder_half(const Task* t);
+enum class CreatureLadder : uint8_t { none, up, down };
+// After more than 120 walked frames, the ladder taken by chance from the
+// walker's 40 x 40 box: one at its feet on
+// draws 3 and 7 of ten, otherwise one below its floor on draws 5 and 9 (each draw
+// made only when its ladder is there). The walker is set on the ladder's column
+// (the next one when its own holds no ladder cell at its top, or 62 pixels down
+// for the way down), and steps 20 pixels down onto a ladder below.
+CreatureLadder creature_ladder_choice(Task* t, int32_t walked);
+
+// The body of a walker takes blows only from the side it moves toward, except
+// for `frames` updates after such a blow, counted down in `window` by the
+// creature: the damage that counts, for a HitRule's before_damage.
+int32_t creature_direction_window(Task* t, int32_t& window, int32_t frames, float vx, float vy);
+
+// A blow on a guard (mask, shield) spends its strength instead of life; an
+// attacker word of exactly 0x20 empties it. With strength left: sound 7 and a
+// spark of kind 0 over the guard (relative to the creature); else sound 88 and a
+// spark of kind 2. True when it broke.
+bool creature_guard_wear(Task* t, int32_t& strength, CreatureRect guard);
