@@ -151,16 +151,9 @@ bool blocked(Task* t)
         start_turning(t);
         return false;
     }
-    const int r = rng_below(10);
-    bool turns, drop_first;
-    if (right(t)) {
-        turns = r == 2 || r == 3;
-        drop_first = r == 0 || r == 4 || r == 8 || r == 9;
-    } else {
-        turns = r == 0 || r == 6;
-        drop_first = r == 3 || r == 4 || r == 8 || r == 9;
-    }
-    if (!turns) {
+    const CreatureHopTry tries = creature_hop_draw(right(t));
+    if (tries != CreatureHopTry::turn) {
+        const bool drop_first = tries == CreatureHopTry::drop_first;
         if (drop_first ? drop_ahead(t) : step_ahead(t)) {
             start_jump(t, drop_first ? DROP_HOP : STEP_JUMP);
             return true;
@@ -205,9 +198,7 @@ bool walking(Task* t)
     const float sx = creature_screen_x(t);
     if (creature_screen_y(t) > JUMP_BELOW && timer < 0 && (right(t) ? sx < JUMP_LEFT_OF : sx > JUMP_RIGHT_OF) &&
         step_ahead(t)) {
-        const int r = rng_below(10);
-        const bool jumps = right(t) ? (r == 1 || r == 3 || r == 5 || r == 7) : (r == 0 || r == 1 || r == 3 || r == 8);
-        if (jumps)
+        if (creature_jump_up_draw(right(t)))
             start_jump(t, STEP_JUMP);
         else
             timer = JUMP_AFTER_MISS;

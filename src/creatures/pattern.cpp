@@ -525,3 +525,19 @@ bool creature_guard_wear(Task* t, int32_t& strength, CreatureRect guard)
     fx_spawn_hit_spark(t, t->x + guard.x, t->y + guard.y, guard.width, guard.height, broken ? 2 : 0);
     return broken;
 }
+
+CreatureHopTry creature_hop_draw(bool right)
+{
+    const int r = rng_below(10);
+    if (right ? (r == 2 || r == 3) : (r == 0 || r == 6))
+        return CreatureHopTry::turn;
+    if (right ? (r == 0 || r == 4 || r == 8 || r == 9) : (r == 3 || r == 4 || r == 8 || r == 9))
+        return CreatureHopTry::drop_first;
+    return CreatureHopTry::step_first;
+}
+
+bool creature_jump_up_draw(bool right)
+{
+    const int r = rng_below(10);
+    return right ? (r == 1 || r == 3 || r == 5 || r == 7) : (r == 0 || r == 1 || r == 3 || r == 8);
+}

@@ -406,3 +406,10 @@ int32_t creature_direction_window(Task* t, int32_t& window, int32_t frames, floa
 // spark of kind 0 over the guard (relative to the creature); else sound 88 and a
 // spark of kind 2. True when it broke.
 bool creature_guard_wear(Task* t, int32_t& strength, CreatureRect guard);
+
+// What a walker stopped away from the screen's edges tries, by a draw of ten:
+// the jump onto a step first, the hop down a gap first, or nothing (it turns).
+enum class CreatureHopTry : uint8_t { turn, step_first, drop_first };
+CreatureHopTry creature_hop_draw(bool right);
+// Whether a draw of ten sends a walker up the step ahead on its own.
+bool creature_jump_up_draw(bool right);
