@@ -27,14 +27,14 @@ namespace {
 
 // The terrain boxes: walking and walls, landing and ceilings.
 constexpr float MOVE_X = 5.0f, MOVE_Y = 2.0f, MOVE_W = 29.0f, MOVE_H = 38.0f;
+constexpr CreatureRect MOVE_BOX = {MOVE_X, MOVE_Y, MOVE_W, MOVE_H};
 constexpr float FEET_X = 7.0f;
 constexpr int32_t FEET_W = 25;
 constexpr float CLIMB_BOX = 40.0f;
 constexpr float LOOK_X = 4.0f, LOOK_Y = 2.0f;
 constexpr int32_t LOOK_W = 32, LOOK_H = 38;
 
-constexpr float SNAP = 10.0f;
-constexpr float SCREEN_BOTTOM = 440.0f, SCREEN_RIGHT = 600.0f;
+constexpr float SCREEN_BOTTOM = 440.0f;
 constexpr float EDGE_LEFT = 121.0f, EDGE_RIGHT = 480.0f;
 constexpr float JUMP_BELOW = 100.0f, JUMP_LEFT_OF = 480.0f, JUMP_RIGHT_OF = 120.0f;
 constexpr float WALK_STEP = 0.6f, JUMP_STEP = 0.9f;
@@ -297,31 +297,6 @@ void land(Task* t, float d)
     fx_spawn_dust_burst(t, DUST_LAND, t->x + DUST_X, t->y + DUST_Y, DUST_W);
 }
 
-// Across while airborne, held on the screen and out of walls.
-void drift(Task* t)
-{
-    const float step = t->floats[LIZARDMAN_FLOAT_JUMP_SPEED];
-    if (right(t)) {
-        t->x += step;
-        if (creature_screen_x(t) > SCREEN_RIGHT) {
-            t->x = t->draw_x + SCREEN_RIGHT;
-        } else {
-            const float w = coll_wall_distance(nullptr, t, MOVE_X, MOVE_Y, 1, int32_t(MOVE_W), int32_t(MOVE_H));
-            if (w < 0.0f)
-                t->x += w;
-        }
-    } else {
-        t->x -= step;
-        if (creature_screen_x(t) < 0.0f) {
-            t->x = t->draw_x;
-        } else {
-            const float w = coll_wall_distance(nullptr, t, MOVE_X, MOVE_Y, 0, int32_t(MOVE_W), int32_t(MOVE_H));
-            if (w > 0.0f)
-                t->x += w;
-        }
-    }
-}
-
 bool jumping(Task* t)
 {
     const int32_t n = t->work[LIZARDMAN_WORK_COUNT];
@@ -333,7 +308,7 @@ bool jumping(Task* t)
         return true;
     }
     fall_faster(t);
-    drift(t);
+    creature_walker_drift(t, t->floats[LIZARDMAN_FLOAT_JUMP_SPEED], right(t), MOVE_BOX);
     const float vy = t->floats[LIZARDMAN_FLOAT_VY];
     t->y += vy;
     if (vy <= 0.0f) {
@@ -518,23 +493,6 @@ bool swallowed(Task* t)
     t->floats[LIZARDMAN_FLOAT_SCALE_X] *= SHRINK_X;
     t->floats[LIZARDMAN_FLOAT_SCALE_Y] *= GROW_Y;
     return true;
-}
-
-enum class Snap { on_floor, falls, gone };
-Snap follow_floor(Task* t)
-{
-    const float f = coll_floor_distance(nullptr, t, MOVE_X, MOVE_Y, int32_t(MOVE_W), int32_t(MOVE_H));
-    if (f >= SNAP || f <= -SNAP) {
-        start_falling(t);
-        return Snap::falls;
-    }
-    t->y += f;
-    if (creature_screen_y(t) < 0.0f) {
-        t->y = t->draw_y;
-        start_falling(t);
-        return Snap::falls;
-    }
-    return creature_screen_y(t) > SCREEN_BOTTOM ? Snap::gone : Snap::on_floor;
 }
 
 bool follows_floor(const Task* t)
@@ -752,21 +710,12 @@ bool lizardman_try_attack(Task* t, int32_t side)
 
 bool lizardman_update(Task* t)
 {
-    obj_refresh_scroll(t);
-    t->work[LIZARDMAN_WORK_COUNT]++;
     const float x0 = t->x, y0 = t->y;
-    // A frame that ends before its motion is worked out reports none.
-    t->floats[LIZARDMAN_FLOAT_DX] = 0.0f;
-    t->floats[LIZARDMAN_FLOAT_DY] = 0.0f;
-    int32_t& window = t->work[LIZARDMAN_WORK_WINDOW];
-    if (window > 0)
-        window--;
+    creature_walker_frame(t, LIZARDMAN_FLOAT_DX, LIZARDMAN_WORK_WINDOW);
     if (follows_floor(t)) {
-        const Snap s = follow_floor(t);
-        if (s == Snap::gone)
-            return false;
-        if (s == Snap::falls)
-            return true;
+        const CreatureFloor f = creature_follow_floor(t, MOVE_BOX, SCREEN_BOTTOM, start_falling);
+        if (f != CreatureFloor::held)
+            return f == CreatureFloor::falls;
     }
     bool moved = false;
     switch (t->state) {

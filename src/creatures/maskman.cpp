@@ -17,18 +17,15 @@ namespace {
 constexpr CreatureRect BODY = {5, 0, 30, 40};
 constexpr CreatureRect MASK_LEFT = {0, 0, 10, 30}, MASK_RIGHT = {30, 0, 10, 30}, MASK_LADDER = {30, 5, 10, 30};
 constexpr float MOVE_X = 8.0f, MOVE_W = 24.0f, MOVE_H = 40.0f;
-constexpr float FLOOR_X = 10.0f, FLOOR_Y = 6.0f;
-constexpr int32_t FLOOR_W = 20, FLOOR_H = 34;
+constexpr CreatureRect FLOOR_BOX = {10, 6, 20, 34};
 constexpr float FEET_X = 11.0f;
 constexpr int32_t FEET_W = 18, FEET_H = 40;
-constexpr float WALL_Y = 7.0f;
-constexpr int32_t WALL_H = 38;
+constexpr CreatureRect WALL_BOX = {8, 7, 24, 38};
 constexpr float CEILING_Y = 5.0f;
 constexpr float LOOK_X = 10.0f, LOOK_Y = 5.0f;
 constexpr int32_t LOOK_W = 20, LOOK_DROP_H = 35;
 
-constexpr float SNAP = 10.0f;
-constexpr float SCREEN_SNAP_BOTTOM = 460.0f, SCREEN_AIR_BOTTOM = 440.0f, SCREEN_RIGHT = 600.0f;
+constexpr float SCREEN_SNAP_BOTTOM = 460.0f, SCREEN_AIR_BOTTOM = 440.0f;
 constexpr float EDGE_LEFT = 121.0f, EDGE_RIGHT = 480.0f;  // blocked nearer the edge it turns
 constexpr float JUMP_BELOW = 100.0f, JUMP_LEFT_OF = 480.0f, JUMP_RIGHT_OF = 120.0f;
 constexpr float SPEED_STEP = 0.45f;
@@ -241,31 +238,6 @@ void fall_faster(Task* t)
     t->floats[MASKMAN_FLOAT_RIDE_VY] = vy;
 }
 
-// Across while airborne, held on the screen and out of walls.
-void drift(Task* t)
-{
-    const float step = t->floats[MASKMAN_FLOAT_JUMP_SPEED];
-    if (right(t)) {
-        t->x += step;
-        if (creature_screen_x(t) > SCREEN_RIGHT) {
-            t->x = t->draw_x + SCREEN_RIGHT;
-        } else {
-            const float w = coll_wall_distance(nullptr, t, MOVE_X, WALL_Y, 1, int32_t(MOVE_W), WALL_H);
-            if (w < 0.0f)
-                t->x += w;
-        }
-    } else {
-        t->x -= step;
-        if (creature_screen_x(t) < 0.0f) {
-            t->x = t->draw_x;
-        } else {
-            const float w = coll_wall_distance(nullptr, t, MOVE_X, WALL_Y, 0, int32_t(MOVE_W), WALL_H);
-            if (w > 0.0f)
-                t->x += w;
-        }
-    }
-}
-
 bool jumping(Task* t)
 {
     const int32_t n = t->work[MASKMAN_WORK_COUNT], k = key_step(t);
@@ -277,7 +249,7 @@ bool jumping(Task* t)
         return true;
     }
     fall_faster(t);
-    drift(t);
+    creature_walker_drift(t, t->floats[MASKMAN_FLOAT_JUMP_SPEED], right(t), WALL_BOX);
     const float vy = t->floats[MASKMAN_FLOAT_VY];
     t->y += vy;
     if (vy > 0.0f) {
@@ -366,25 +338,6 @@ void staggering(Task* t, float x0)
         t->state = MASKMAN_WALKING;
         t->anim_seq = cell == CELL_STAGGER_LEFT + 1 ? CELL_WALK_LEFT : CELL_WALK_RIGHT;
     }
-}
-
-// The floor under a maskman on the ground: followed within 10 pixels, else it
-// falls.
-enum class Snap { on_floor, falls, gone };
-Snap follow_floor(Task* t)
-{
-    const float d = coll_floor_distance(nullptr, t, FLOOR_X, FLOOR_Y, FLOOR_W, FLOOR_H);
-    if (!(d > -SNAP && d < SNAP)) {
-        start_falling(t);
-        return Snap::falls;
-    }
-    t->y += d;
-    if (creature_screen_y(t) < 0.0f) {
-        t->y = t->draw_y;
-        start_falling(t);
-        return Snap::falls;
-    }
-    return creature_screen_y(t) > SCREEN_SNAP_BOTTOM ? Snap::gone : Snap::on_floor;
 }
 
 bool follows_floor(const Task* t)
@@ -492,21 +445,12 @@ void maskman_create(Task* t)
 
 bool maskman_update(Task* t)
 {
-    obj_refresh_scroll(t);
-    t->work[MASKMAN_WORK_COUNT]++;
     const float x0 = t->x, y0 = t->y;
-    // A frame that ends before its motion is worked out reports none.
-    t->floats[MASKMAN_FLOAT_DX] = 0.0f;
-    t->floats[MASKMAN_FLOAT_DY] = 0.0f;
-    int32_t& window = t->work[MASKMAN_WORK_WINDOW];
-    if (window > 0)
-        window--;
+    creature_walker_frame(t, MASKMAN_FLOAT_DX, MASKMAN_WORK_WINDOW);
     if (follows_floor(t)) {
-        const Snap s = follow_floor(t);
-        if (s == Snap::gone)
-            return false;
-        if (s == Snap::falls)
-            return true;
+        const CreatureFloor f = creature_follow_floor(t, FLOOR_BOX, SCREEN_SNAP_BOTTOM, start_falling);
+        if (f != CreatureFloor::held)
+            return f == CreatureFloor::falls;
     }
     bool moved = false;
     switch (t->state) {

@@ -26,6 +26,7 @@ constexpr float MOVE_X = 10.0f, MOVE_W = 20.0f, MOVE_H = 40.0f;
 constexpr float FALL_FEET_X = 11.0f;
 constexpr int32_t FALL_FEET_W = 18;
 constexpr float EMERGE_FLOOR_W = 30.0f;
+constexpr CreatureRect FLOOR_BOX = {10, 0, 20, 40};
 constexpr float SNAP = 10.0f;
 constexpr float SCREEN_SNAP_BOTTOM = 460.0f, SCREEN_AIR_BOTTOM = 440.0f;
 constexpr float SINK_BELOW = 100.0f, SINK_RIGHT_OF = 120.0f;
@@ -142,25 +143,6 @@ void off_ladder(Task* t)
     t->work[MUDMAN_WORK_SINK] = SINK_AFTER_LADDER;
     t->work[MUDMAN_WORK_WALKED] = 0;
     t->anim_seq = 0;
-}
-
-// The floor under a mudman on the ground: followed within 10 pixels, else it
-// falls.
-enum class Snap { on_floor, falls, gone };
-Snap follow_floor(Task* t)
-{
-    const float d = coll_floor_distance(nullptr, t, MOVE_X, 0.0f, int32_t(MOVE_W), int32_t(MOVE_H));
-    if (!(d > -SNAP && d < SNAP)) {
-        start_falling(t);
-        return Snap::falls;
-    }
-    t->y += d;
-    if (t->y - t->draw_y < 0.0f) {
-        t->y = t->draw_y;
-        start_falling(t);
-        return Snap::falls;
-    }
-    return t->y - t->draw_y > SCREEN_SNAP_BOTTOM ? Snap::gone : Snap::on_floor;
 }
 
 // True when the step moved the mudman along (its motion is then reported).
@@ -436,21 +418,12 @@ void mudman_create(Task* t)
 
 bool mudman_update(Task* t)
 {
-    obj_refresh_scroll(t);
-    t->work[MUDMAN_WORK_COUNT]++;
     const float x0 = t->x, y0 = t->y;
-    // A frame that ends before its motion is worked out reports none.
-    t->floats[MUDMAN_FLOAT_DX] = 0.0f;
-    t->floats[MUDMAN_FLOAT_DY] = 0.0f;
-    int32_t& window = t->work[MUDMAN_WORK_WINDOW];
-    if (window > 0)
-        window--;
+    creature_walker_frame(t, MUDMAN_FLOAT_DX, MUDMAN_WORK_WINDOW);
     if (t->state == MUDMAN_WALKING || t->state == MUDMAN_TURNING) {
-        const Snap s = follow_floor(t);
-        if (s == Snap::gone)
-            return false;
-        if (s == Snap::falls)
-            return true;
+        const CreatureFloor f = creature_follow_floor(t, FLOOR_BOX, SCREEN_SNAP_BOTTOM, start_falling);
+        if (f != CreatureFloor::held)
+            return f == CreatureFloor::falls;
     }
     bool moved = false;
     switch (t->state) {

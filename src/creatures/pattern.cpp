@@ -19,6 +19,7 @@
 #include "world/slot.h"
 #include "render/view.h"
 #include "world/coll.h"
+#include "world/objmove.h"
 #include "world/walker.h"
 
 namespace {
@@ -540,4 +541,46 @@ bool creature_jump_up_draw(bool right)
 {
     const int r = rng_below(10);
     return right ? (r == 1 || r == 3 || r == 5 || r == 7) : (r == 0 || r == 1 || r == 3 || r == 8);
+}
+
+void creature_walker_frame(Task* t, int motion, int window)
+{
+    obj_refresh_scroll(t);
+    t->work[CREATURE_WORK_TIMER]++;
+    t->floats[motion] = 0.0f;
+    t->floats[motion + 1] = 0.0f;
+    if (t->work[window] > 0)
+        t->work[window]--;
+}
+
+CreatureFloor creature_follow_floor(Task* t, CreatureRect box, float bottom, TaskFn start_fall)
+{
+    constexpr float SNAP = 10.0f;
+    const float d = coll_floor_distance(nullptr, t, box.x, box.y, int32_t(box.width), int32_t(box.height));
+    if (!(d > -SNAP && d < SNAP)) {
+        start_fall(t);
+        return CreatureFloor::falls;
+    }
+    t->y += d;
+    if (creature_screen_y(t) < 0.0f) {
+        t->y = t->draw_y;
+        start_fall(t);
+        return CreatureFloor::falls;
+    }
+    return creature_screen_y(t) > bottom ? CreatureFloor::gone : CreatureFloor::held;
+}
+
+void creature_walker_drift(Task* t, float step, bool right, CreatureRect wall)
+{
+    constexpr float SCREEN_RIGHT = 600.0f;
+    t->x += right ? step : -step;
+    const float sx = creature_screen_x(t);
+    if (right ? sx > SCREEN_RIGHT : sx < 0.0f) {
+        t->x = t->draw_x + (right ? SCREEN_RIGHT : 0.0f);
+        return;
+    }
+    const float w = coll_wall_distance(nullptr, t, wall.x, wall.y, uint8_t(right), int32_t(wall.width),
+                                       int32_t(wall.height));
+    if (right ? w < 0.0f : w > 0.0f)
+        t->x += w;
 }

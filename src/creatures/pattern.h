@@ -413,3 +413,18 @@ enum class CreatureHopTry : uint8_t { turn, step_first, drop_first };
 CreatureHopTry creature_hop_draw(bool right);
 // Whether a draw of ten sends a walker up the step ahead on its own.
 bool creature_jump_up_draw(bool right);
+
+// The start of a guarded walker's update: the scroll copy, the frame timer up by
+// one, no motion yet in float slots `motion` and `motion` + 1 (a frame that ends
+// before its motion is worked out reports none), and its directional window
+// (work slot) down by one while open.
+void creature_walker_frame(Task* t, int motion, int window);
+// The floor under a walker on the ground, over its box: a distance within 10
+// pixels is followed; then above the screen's top it is held at the top and
+// falls, and below `bottom` it is gone. Any other distance: it falls. A fall is
+// started by `start_fall` (the frame's update then ends).
+enum class CreatureFloor : uint8_t { held, falls, gone };
+CreatureFloor creature_follow_floor(Task* t, CreatureRect box, float bottom, TaskFn start_fall);
+// Across by `step` while airborne, facing right or left: held within the
+// screen's 0..600 and pushed out of walls by the wall box.
+void creature_walker_drift(Task* t, float step, bool right, CreatureRect wall);
