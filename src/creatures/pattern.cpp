@@ -2,6 +2,7 @@
 
 #include "audio/bank.h"
 #include "audio/se.h"
+#include "core/maths.h"
 #include "data/mapfile.h"
 #include "effects/fx.h"
 #include "player/inventory.h"
@@ -17,6 +18,9 @@
 #include "world/scriptdata.h"
 #include "world/slot.h"
 #include "render/view.h"
+#include "world/coll.h"
+#include "world/objmove.h"
+#include "world/walker.h"
 
 namespace {
 
@@ -467,4 +471,125 @@ void creature_model_set_key(AnimInstance* model, uint16_t key, float speed)
         return;
     anim_set_key(key, model);
     anim_tween_next_key(model, speed);
+}
+
+namespace {
+constexpr int32_t LADDER_COLUMN = 20, LADDER_HALF = 10, LADDER_AFTER = 120;
+constexpr float LADDER_BOX = 40.0f, LADDER_BELOW = 62.0f, LADDER_STEP_DOWN = 20.0f;
+constexpr uint8_t LADDER_CELL = 1;
+constexpr uint32_t GUARD_BREAKER = 0x20;
+constexpr int SOUND_GUARD_BROKEN = 88;
+
+// The column start of the walker's x, moved on by one column when the cell at
+// that row has no ladder.
+float ladder_column_x(const Task* t, float below)
+{
+    const int32_t n = int16_t(t->x);
+    const float c = float(n - n % LADDER_COLUMN);
+    return coll_cell_at(c - t->draw_x, t->y - t->draw_y + below) == LADDER_CELL ? c : c + float(LADDER_COLUMN);
+}
+}  // namespace
+
+bool creature_ladder_half(const Task* t)
+{
+    return int16_t(t->x) % LADDER_COLUMN < LADDER_HALF;
+}
+
+CreatureLadder creature_ladder_choice(Task* t, int32_t walked)
+{
+    if (walked <= LADDER_AFTER)
+        return CreatureLadder::none;
+    if (coll_area_one_at_feet_ahead(t, 0, 0, int32_t(LADDER_BOX), int32_t(LADDER_BOX))) {
+        const int r = rng_below(10);
+        if (r == 3 || r == 7) {
+            t->x = ladder_column_x(t, 0.0f);
+            return CreatureLadder::up;
+        }
+    }
+    if (coll_area_one_below_ahead(t, 0, 0, int32_t(LADDER_BOX), int32_t(LADDER_BOX))) {
+        const int r = rng_below(10);
+        if (r == 5 || r == 9) {
+            t->x = ladder_column_x(t, LADDER_BELOW);
+            t->y += LADDER_STEP_DOWN;
+            return CreatureLadder::down;
+        }
+    }
+    return CreatureLadder::none;
+}
+
+int32_t creature_direction_window(Task* t, int32_t& window, int32_t frames, float vx, float vy)
+{
+    if (window < 1 && obj_accept_hit_from_direction(t, vx, vy))
+        window = frames;
+    return t->damage;
+}
+
+bool creature_guard_wear(Task* t, int32_t& strength, CreatureRect guard)
+{
+    if (t->hit_kind == GUARD_BREAKER)
+        strength = 0;
+    else
+        strength -= t->damage;
+    const bool broken = strength <= 0;
+    se_play(broken ? SOUND_GUARD_BROKEN : CREATURE_SOUND_GUARD, CREATURE_SOUND_PRIORITY);
+    fx_spawn_hit_spark(t, t->x + guard.x, t->y + guard.y, guard.width, guard.height, broken ? 2 : 0);
+    return broken;
+}
+
+CreatureHopTry creature_hop_draw(bool right)
+{
+    const int r = rng_below(10);
+    if (right ? (r == 2 || r == 3) : (r == 0 || r == 6))
+        return CreatureHopTry::turn;
+    if (right ? (r == 0 || r == 4 || r == 8 || r == 9) : (r == 3 || r == 4 || r == 8 || r == 9))
+        return CreatureHopTry::drop_first;
+    return CreatureHopTry::step_first;
+}
+
+bool creature_jump_up_draw(bool right)
+{
+    const int r = rng_below(10);
+    return right ? (r == 1 || r == 3 || r == 5 || r == 7) : (r == 0 || r == 1 || r == 3 || r == 8);
+}
+
+void creature_walker_frame(Task* t, int motion, int window)
+{
+    obj_refresh_scroll(t);
+    t->work[CREATURE_WORK_TIMER]++;
+    t->floats[motion] = 0.0f;
+    t->floats[motion + 1] = 0.0f;
+    if (t->work[window] > 0)
+        t->work[window]--;
+}
+
+CreatureFloor creature_follow_floor(Task* t, CreatureRect box, float bottom, TaskFn start_fall)
+{
+    constexpr float SNAP = 10.0f;
+    const float d = coll_floor_distance(nullptr, t, box.x, box.y, int32_t(box.width), int32_t(box.height));
+    if (!(d > -SNAP && d < SNAP)) {
+        start_fall(t);
+        return CreatureFloor::falls;
+    }
+    t->y += d;
+    if (creature_screen_y(t) < 0.0f) {
+        t->y = t->draw_y;
+        start_fall(t);
+        return CreatureFloor::falls;
+    }
+    return creature_screen_y(t) > bottom ? CreatureFloor::gone : CreatureFloor::held;
+}
+
+void creature_walker_drift(Task* t, float step, bool right, CreatureRect wall)
+{
+    constexpr float SCREEN_RIGHT = 600.0f;
+    t->x += right ? step : -step;
+    const float sx = creature_screen_x(t);
+    if (right ? sx > SCREEN_RIGHT : sx < 0.0f) {
+        t->x = t->draw_x + (right ? SCREEN_RIGHT : 0.0f);
+        return;
+    }
+    const float w = coll_wall_distance(nullptr, t, wall.x, wall.y, uint8_t(right), int32_t(wall.width),
+                                       int32_t(wall.height));
+    if (right ? w < 0.0f : w > 0.0f)
+        t->x += w;
 }

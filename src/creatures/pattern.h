@@ -411,3 +411,48 @@ void creature_play(CreatureSound s);
 // glow ring or an expanding glow copy. The blend preset is the caller's.
 void creature_draw_cell_alpha(Task* t, uint16_t set, uint16_t cell, uint16_t rotation, float scale, float shift_u,
                               float shift_v, float offset_x, float offset_y, uint8_t alpha);
+
+// Ground walkers that climb look for a ladder (and jump up steps) only in the
+// left half of a 20-pixel column (the room x cut to 16 bits).
+bool creature_ladder_half(const Task* t);
+enum class CreatureLadder : uint8_t { none, up, down };
+// After more than 120 walked frames, the ladder taken by chance from the
+// walker's 40 x 40 box: one at its feet on
+// draws 3 and 7 of ten, otherwise one below its floor on draws 5 and 9 (each draw
+// made only when its ladder is there). The walker is set on the ladder's column
+// (the next one when its own holds no ladder cell at its top, or 62 pixels down
+// for the way down), and steps 20 pixels down onto a ladder below.
+CreatureLadder creature_ladder_choice(Task* t, int32_t walked);
+
+// The body of a walker takes blows only from the side it moves toward, except
+// for `frames` updates after such a blow, counted down in `window` by the
+// creature: the damage that counts, for a HitRule's before_damage.
+int32_t creature_direction_window(Task* t, int32_t& window, int32_t frames, float vx, float vy);
+
+// A blow on a guard (mask, shield) spends its strength instead of life; an
+// attacker word of exactly 0x20 empties it. With strength left: sound 7 and a
+// spark of kind 0 over the guard (relative to the creature); else sound 88 and a
+// spark of kind 2. True when it broke.
+bool creature_guard_wear(Task* t, int32_t& strength, CreatureRect guard);
+
+// What a walker stopped away from the screen's edges tries, by a draw of ten:
+// the jump onto a step first, the hop down a gap first, or nothing (it turns).
+enum class CreatureHopTry : uint8_t { turn, step_first, drop_first };
+CreatureHopTry creature_hop_draw(bool right);
+// Whether a draw of ten sends a walker up the step ahead on its own.
+bool creature_jump_up_draw(bool right);
+
+// The start of a guarded walker's update: the scroll copy, the frame timer up by
+// one, no motion yet in float slots `motion` and `motion` + 1 (a frame that ends
+// before its motion is worked out reports none), and its directional window
+// (work slot) down by one while open.
+void creature_walker_frame(Task* t, int motion, int window);
+// The floor under a walker on the ground, over its box: a distance within 10
+// pixels is followed; then above the screen's top it is held at the top and
+// falls, and below `bottom` it is gone. Any other distance: it falls. A fall is
+// started by `start_fall` (the frame's update then ends).
+enum class CreatureFloor : uint8_t { held, falls, gone };
+CreatureFloor creature_follow_floor(Task* t, CreatureRect box, float bottom, TaskFn start_fall);
+// Across by `step` while airborne, facing right or left: held within the
+// screen's 0..600 and pushed out of walls by the wall box.
+void creature_walker_drift(Task* t, float step, bool right, CreatureRect wall);
