@@ -70,6 +70,7 @@
 #include "creatures/sakushi.h"
 #include "creatures/salamander.h"
 #include "creatures/satan.h"
+#include "creatures/seiren.h"
 #include "creatures/killerrock.h"
 #include "creatures/leucrocota.h"
 #include "creatures/lizardman.h"
@@ -221,7 +222,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     marchosias_create,  //  83 marchosias_create
     beelzebub_fry_create,  //  84 beelzebub_fry_create
     mage_create,              //  85 mage_create
-    obj_type_pending_create,  //  86 seiren_create
+    seiren_create,  //  86 seiren_create
     xingtian_create,  //  87 xingtian_create
     sakushi_create,  //  88 sakushi_create
     leucrocota_create,  //  89 leucrocota_create
