@@ -88,6 +88,7 @@
 #include "creatures/walking_villager.h"
 #include "creatures/winged_demon.h"
 #include "creatures/yaksi.h"
+#include "creatures/yowie.h"
 #include "effects/fx.h"
 #include "events/talk_point.h"
 #include "gimmicks/ambient.h"
@@ -241,7 +242,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     hakutaku_create,  // 102 hakutaku_create
     obj_type_pending_create,  // 103 kamaitachi_create
     minianubis_create,  // 104 minianubis_create
-    obj_type_pending_create,  // 105 yowie_create
+    yowie_create,  // 105 yowie_create
     obj_type_pending_create,  // 106 troll_create
     anubis_create,  // 107 anubis_create
     assassin_create,  // 108 assassin_create
