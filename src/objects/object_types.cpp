@@ -29,6 +29,7 @@
 #include "creatures/ceiling_flyer.h"
 #include "creatures/dakini.h"
 #include "creatures/devil.h"
+#include "creatures/di_hong.h"
 #include "creatures/emitter_trigger.h"
 #include "creatures/enkidu.h"
 #include "creatures/falling_scenery.h"
@@ -236,7 +237,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     ba_create,  //  96 ba_create
     obj_type_pending_create,  //  97 chi_you_create
     obj_type_pending_create,  //  98 toujin_create
-    obj_type_pending_create,  //  99 di_hong_create
+    di_hong_create,  //  99 di_hong_create
     cailleach_create,  // 100 cailleach_create
     keselanpatharan_create,  // 101 keselanpatharan_create
     hakutaku_create,  // 102 hakutaku_create
