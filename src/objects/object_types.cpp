@@ -88,6 +88,7 @@
 #include "creatures/ushumgallu.h"
 #include "creatures/walking_villager.h"
 #include "creatures/winged_demon.h"
+#include "creatures/tobihana.h"
 #include "creatures/yaksi.h"
 #include "creatures/yowie.h"
 #include "effects/fx.h"
@@ -143,7 +144,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     creature2_create,  //   2 creature2_create
     obj_type_pending_create,  //   3 skelton_create
     obj_type_pending_create,  //   4 tog_create
-    obj_type_pending_create,  //   5 tobihana_create
+    tobihana_create,  //   5 tobihana_create
     kodamanezumi_create,  //   6 kodamanezumi_create
     gim_wall_create,  //   7 gim_wall_create
     gim_chest_create,  //   8 gim_chest_create
