@@ -89,6 +89,7 @@
 #include "creatures/walking_villager.h"
 #include "creatures/winged_demon.h"
 #include "creatures/tobihana.h"
+#include "creatures/toujin.h"
 #include "creatures/yaksi.h"
 #include "creatures/yowie.h"
 #include "effects/fx.h"
@@ -237,7 +238,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     obj_type_pending_create,  //  95 sister_walker_spawner_create
     ba_create,  //  96 ba_create
     obj_type_pending_create,  //  97 chi_you_create
-    obj_type_pending_create,  //  98 toujin_create
+    toujin_create,  //  98 toujin_create
     di_hong_create,  //  99 di_hong_create
     cailleach_create,  // 100 cailleach_create
     keselanpatharan_create,  // 101 keselanpatharan_create
