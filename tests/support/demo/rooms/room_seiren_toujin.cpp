@@ -2,7 +2,8 @@
 // (field 13, room 3): two open screens. On the first a seiren perches on the
 // floor at the left; a thin platform (y 370, x 200..330) hangs over a tobihana,
 // which leaps up through it, with a pit beside it (x 140..180) to fall into; a
-// toujin walks the floor before a wall (x 600..620), without gravity. On the
+// toujin walks between a low post (x 440..460, y 410..440), which hides a player
+// on its left, and a wall (x 600..620). On the
 // second a block of area-48 cells (x 700..900, y 80..240) holds the yowie, and
 // a di-hong walks a ledge (y 340, x 1000..1200) and takes off from it. Field 19
 // room 0 holds a tobihana drawn from the creature picture. Each defeat sets a
@@ -236,7 +237,8 @@ void demo_room_seiren_toujin(DemoRoom& room)
     map_fill_cells(r, 14, 44, 18, 48, 0);  // the pit beside the tobihana
     map_fill_tiles(r.layers[r.main_layer], 0, 7, 22, 9, 24, 0);
     demo_roster_wall(r, 20, 37, 33, 38);   // the platform over it
-    demo_roster_wall(r, 60, 36, 62, 44);   // the wall the toujin turns at
+    demo_roster_wall(r, 44, 41, 46, 44);   // a low post, hiding the player from the toujin
+    demo_roster_wall(r, 60, 36, 62, 44);   // and the wall: it walks between them
     map_fill_cells(r, 64 + 6, 8, 64 + 26, 24, YOWIE_AREA);
     demo_roster_wall(r, 64 + 36, 34, 64 + 56, 35);  // the di-hong's ledge
 
