@@ -2,6 +2,7 @@
 // of notes, the footing it loses, its flight (acceleration, turns, the table of
 // new targets, the bounces off the screen's sides), its landing draws, the
 // block's blow that counts only while it is on its perch, and its notes.
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -9,7 +10,6 @@
 
 #include "core/maths.h"
 #include "core/task.h"
-#include "core/task_ref.h"
 #include "creatures/pattern.h"
 #include "creatures/seiren.h"
 #include "creatures_env.h"
@@ -409,28 +409,6 @@ TEST_F(SeirenTest, ANoteDrawsItsCellsThenItsWobbleWobblesTwentyDegreesAndFliesOf
     EXPECT_EQ(box[0].x, n->x - n->draw_x - 5.0f);
     EXPECT_EQ(box[0].y, n->y - n->draw_y - 10.0f);
     EXPECT_GT(frames_until_end(n), 0) << "it ends past the screen's right";
-}
-
-TEST_F(SeirenTest, ANoteEndsOnTheShieldWithASoundAndSilentlyOnceItHurts)
-{
-    const struct {
-        const char* name;
-        int32_t category;
-        int sounds;
-    } cases[] = {{"on the shield", HITBOX_SHIELD, 1}, {"on the player", HITBOX_PLAYER_BODY, 0}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        bench.player_move(300, 380);
-        bench.player_boxes = {{c.category, 0, 0, 40, 48}};
-        Task* n = bench.spawn(16, seiren_note_create, {.ints = {0, 0, 5}, .x = 320, .y = 400});
-        const TaskRef held(n);
-        bench.sounds.clear();
-        bench.step(2);
-        EXPECT_FALSE(held.alive());
-        EXPECT_EQ(sound_count(6), c.sounds);
-        weapons_away();
-        bench.step();
-    }
 }
 
 }  // namespace

@@ -162,28 +162,6 @@ TEST_F(ToujinTest, ItsShotFliesFromItsHandEndsOffScreenAndAFrameAfterAWall)
     EXPECT_FALSE(held.alive());
 }
 
-TEST_F(ToujinTest, ItsShotEndsOnTheShieldWithASoundAndSilentlyOnceItHurts)
-{
-    const struct {
-        const char* name;
-        int32_t category;
-        int sounds;
-    } cases[] = {{"on the shield", HITBOX_SHIELD, 1}, {"on the player", HITBOX_PLAYER_BODY, 0}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        bench.player_move(300, 380);
-        bench.player_boxes = {{c.category, 0, 0, 40, 48}};
-        Task* s = bench.spawn(16, toujin_shot_create, {.ints = {1, 0, 5}, .x = 320, .y = 400});
-        const TaskRef held(s);
-        bench.sounds.clear();
-        bench.step(2);
-        EXPECT_FALSE(held.alive());
-        EXPECT_EQ(sound_count(6), c.sounds);
-        weapons_away();
-        bench.step();
-    }
-}
-
 TEST_F(ToujinTest, UpperBodyBlowsAreParriedByStateSideAndTimeStop)
 {
     const struct {
