@@ -17,12 +17,13 @@
 //   di-hong (set 68)  seven pictures of 40 x 40 from (0, 80): walking twice,
 //                     turning, beating twice, turning in the air, dead
 // In the room's block of "02comenemy.png", 40 x 40 pictures three to a row:
-//   tobihana (set 7)  resting, crouching, in the air, dead at (0, 0), (40, 0),
-//                     (80, 0), (0, 40); its copy for fields 19..21 lies 40 texels
-//                     lower on the creature picture, at the same texels
-//   toujin (set 78)   walking, winding up, recoiling, dead at (40, 40), (80, 40),
-//                     (0, 80), (40, 80), the shot 34 x 28 at (80, 80); the spark
-//                     at its hand is the picture's own, at (360..392, 360)
+//   toujin (set 78)   walking, winding up, recoiling at (0, 0), (40, 0), (80, 0),
+//                     dead at (0, 40), the shot 34 x 28 at (40, 40); the spark at
+//                     its hand is the picture's own, at (360..392, 360)
+//   tobihana (set 7)  on the ground, in the air, dead at (0, 80), (40, 80),
+//                     (80, 80); its copy for fields 19..21 lies 40 texels lower on
+//                     the creature picture, at the same texels: in block 16's rows
+//                     184..224, under what that block's writer cuts
 #include "support/demo/writers.h"
 
 #include <cstdint>
@@ -72,22 +73,21 @@ DemoRect enemy_picture(int k)
     return picture40(k, 0, 0, 3);
 }
 
-// Ground 0..4, crouching and landing 5, rising, top and falling 6..8, turning
-// 9..11, dead 12.
+// On the ground 0..5, in the air 6..11, dead 12: the bottom row.
 DemoRect tobihana_cell(int k)
 {
-    static const int picture[13] = {0, 0, 0, 0, 0, 1, 2, 2, 2, 2, 2, 2, 3};
-    return enemy_picture(picture[k]);
+    static const int picture[13] = {0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 2};
+    return enemy_picture(6 + picture[k]);
 }
 
-constexpr DemoRect TOUJIN_SHOT = {80, 80, 34, 28};
+constexpr DemoRect TOUJIN_SHOT = {40, 40, 34, 28};
 // Walking 0..5, winding up and throwing 6..8, recoiling 9..11 and turning round
 // 12..16 on one picture, dead 17, the shot 18..20.
 DemoRect toujin_cell(int k)
 {
     if (k >= 18)
         return TOUJIN_SHOT;
-    const int picture = k <= 5 ? 4 : k <= 8 ? 5 : k <= 16 ? 6 : 7;
+    const int picture = k <= 5 ? 0 : k <= 8 ? 1 : k <= 16 ? 2 : 3;
     return enemy_picture(picture);
 }
 
@@ -139,15 +139,15 @@ void di_hong(const DemoPainter& p, DemoRect b, int pose)
     }
 }
 
-// A round-nosed hopper: a body, a big red nose to the left, legs by pose.
+// A round-nosed hopper: a body, a big red nose to the left, legs by pose (on
+// the ground 0, in the air 1, dead 2).
 void tobihana(const DemoPainter& p, DemoRect b, int pose, Tint c)
 {
     p.rect(b.x, b.y, b.w, b.h, 0, 0, 0, 0);
-    const int squat = pose == 1 ? 8 : 0;
-    p.blob(b.x + 8, b.y + 10 + squat, 26, 24 - squat, c.r, c.g, c.b);
-    p.blob(b.x + 2, b.y + 16 + squat, 12, 10, 230, 60, 60);
-    p.rect(b.x + 16, b.y + 16 + squat, 3, pose == 3 ? 1 : 3, 20, 20, 20);
-    if (pose == 2) {
+    p.blob(b.x + 8, b.y + 10, 26, 24, c.r, c.g, c.b);
+    p.blob(b.x + 2, b.y + 16, 12, 10, 230, 60, 60);
+    p.rect(b.x + 16, b.y + 16, 3, pose == 2 ? 1 : 3, 20, 20, 20);
+    if (pose == 1) {
         p.rect(b.x + 12, b.y + 34, 4, 6, uint8_t(c.r / 2), uint8_t(c.g / 2), uint8_t(c.b / 2));
         p.rect(b.x + 26, b.y + 34, 4, 6, uint8_t(c.r / 2), uint8_t(c.g / 2), uint8_t(c.b / 2));
     } else {
@@ -196,16 +196,16 @@ void paint_enemy(const DemoRoom& room)
     const DemoPainter& p = room.enemy;
     if (!p.painting())
         return;
+    for (int k = 0; k < 3; k++)
+        tobihana(p, enemy_picture(6 + k), k, {200, 170, 120});
     for (int k = 0; k < 4; k++)
-        tobihana(p, enemy_picture(k), k, {200, 170, 120});
-    for (int k = 0; k < 4; k++)
-        toujin(p, enemy_picture(4 + k), k);
+        toujin(p, enemy_picture(k), k);
     p.glow(TOUJIN_SHOT.x, TOUJIN_SHOT.y, TOUJIN_SHOT.w, TOUJIN_SHOT.h, 255, 200, 90);
     // The copy for fields 19..21: the same texels, 40 lower, on the creature picture.
     DemoPainter whole = demo_area_picture_painter(room.pictures.creatures);
     if (whole.painting())
-        for (int k = 0; k < 4; k++) {
-            const DemoRect r = enemy_picture(k);
+        for (int k = 0; k < 3; k++) {
+            const DemoRect r = enemy_picture(6 + k);
             tobihana(whole, {p.x + r.x, p.y + r.y + TOBIHANA_LATE_DY, r.w, r.h}, k, {150, 200, 230});
         }
     if (!room.pictures.enemy)
