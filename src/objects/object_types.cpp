@@ -30,6 +30,7 @@
 #include "creatures/ceiling_flyer.h"
 #include "creatures/dakini.h"
 #include "creatures/devil.h"
+#include "creatures/di_hong.h"
 #include "creatures/emitter_trigger.h"
 #include "creatures/enkidu.h"
 #include "creatures/falling_scenery.h"
@@ -76,6 +77,7 @@
 #include "creatures/sakushi.h"
 #include "creatures/salamander.h"
 #include "creatures/satan.h"
+#include "creatures/seiren.h"
 #include "creatures/killerrock.h"
 #include "creatures/laser_turret.h"
 #include "creatures/leucrocota.h"
@@ -101,7 +103,10 @@
 #include "creatures/winged_demon.h"
 #include "creatures/skyfish.h"
 #include "creatures/sphinx.h"
+#include "creatures/tobihana.h"
+#include "creatures/toujin.h"
 #include "creatures/yaksi.h"
+#include "creatures/yowie.h"
 #include "effects/fx.h"
 #include "events/talk_point.h"
 #include "gimmicks/ambient.h"
@@ -155,7 +160,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     creature2_create,  //   2 creature2_create
     obj_type_pending_create,  //   3 skelton_create
     obj_type_pending_create,  //   4 tog_create
-    obj_type_pending_create,  //   5 tobihana_create
+    tobihana_create,  //   5 tobihana_create
     kodamanezumi_create,  //   6 kodamanezumi_create
     gim_wall_create,  //   7 gim_wall_create
     gim_chest_create,  //   8 gim_chest_create
@@ -236,7 +241,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     marchosias_create,  //  83 marchosias_create
     beelzebub_fry_create,  //  84 beelzebub_fry_create
     mage_create,              //  85 mage_create
-    obj_type_pending_create,  //  86 seiren_create
+    seiren_create,  //  86 seiren_create
     xingtian_create,  //  87 xingtian_create
     sakushi_create,  //  88 sakushi_create
     leucrocota_create,  //  89 leucrocota_create
@@ -248,14 +253,14 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     obj_type_pending_create,  //  95 sister_walker_spawner_create
     ba_create,  //  96 ba_create
     obj_type_pending_create,  //  97 chi_you_create
-    obj_type_pending_create,  //  98 toujin_create
-    obj_type_pending_create,  //  99 di_hong_create
+    toujin_create,  //  98 toujin_create
+    di_hong_create,  //  99 di_hong_create
     cailleach_create,  // 100 cailleach_create
     keselanpatharan_create,  // 101 keselanpatharan_create
     hakutaku_create,  // 102 hakutaku_create
     kamaitachi_create,  // 103 kamaitachi_create
     minianubis_create,  // 104 minianubis_create
-    obj_type_pending_create,  // 105 yowie_create
+    yowie_create,  // 105 yowie_create
     obj_type_pending_create,  // 106 troll_create
     anubis_create,  // 107 anubis_create
     assassin_create,  // 108 assassin_create

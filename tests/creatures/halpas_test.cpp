@@ -2,7 +2,8 @@
 // cruising update, the braking that mirrors before it reverses), the draws that
 // fire its shot from a fixed point, the shot's wait, heading and 16-bit launch
 // test, its flight that outlives the body, the body's falling death, and the
-// second look handed to the shot.
+// second look handed to the shot; and how the shots of several creatures end on
+// the shield or the player.
 #include <cmath>
 #include <vector>
 
@@ -13,6 +14,8 @@
 #include "creatures/halpas.h"
 #include "creatures/pattern.h"
 #include "creatures/satan.h"
+#include "creatures/seiren.h"
+#include "creatures/toujin.h"
 #include "creatures_env.h"
 #include "render/anim_file.h"
 #include "world/flags.h"
@@ -274,7 +277,7 @@ TEST_F(HalpasTest, TheSecondLookIsTakenAtCreationAndHandedToItsShots)
     EXPECT_EQ(s->floats[HALPAS_SHOT_FLOAT_SHIFT + 1], v);
 }
 
-TEST_F(HalpasTest, BothShotsEndOnTheShieldWithASoundAndSilentlyOnceTheyHurt)
+TEST_F(HalpasTest, TheShotsEndOnTheShieldWithASoundAndSilentlyOnceTheyHurt)
 {
     const struct {
         const char* name;
@@ -286,6 +289,10 @@ TEST_F(HalpasTest, BothShotsEndOnTheShieldWithASoundAndSilentlyOnceTheyHurt)
         {"the halpas's shot on the player", halpas_shot_create, HITBOX_PLAYER_BODY, 0},
         {"the satan's shot on the shield", satan_shot_create, HITBOX_SHIELD, 1},
         {"the satan's shot on the player", satan_shot_create, HITBOX_PLAYER_BODY, 0},
+        {"the seiren's note on the shield", seiren_note_create, HITBOX_SHIELD, 1},
+        {"the seiren's note on the player", seiren_note_create, HITBOX_PLAYER_BODY, 0},
+        {"the toujin's shot on the shield", toujin_shot_create, HITBOX_SHIELD, 1},
+        {"the toujin's shot on the player", toujin_shot_create, HITBOX_PLAYER_BODY, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
