@@ -73,6 +73,7 @@
 #include "creatures/rusalii.h"
 #include "creatures/sakushi.h"
 #include "creatures/salamander.h"
+#include "creatures/troll.h"
 #include "creatures/satan.h"
 #include "creatures/killerrock.h"
 #include "creatures/laser_turret.h"
@@ -246,7 +247,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     obj_type_pending_create,  // 103 kamaitachi_create
     minianubis_create,  // 104 minianubis_create
     obj_type_pending_create,  // 105 yowie_create
-    obj_type_pending_create,  // 106 troll_create
+    troll_create,  // 106 troll_create
     anubis_create,  // 107 anubis_create
     assassin_create,  // 108 assassin_create
     abaoaqu_create,  // 109 abaoaqu_create
