@@ -73,6 +73,7 @@
 #include "creatures/rusalii.h"
 #include "creatures/sakushi.h"
 #include "creatures/salamander.h"
+#include "creatures/slime.h"
 #include "creatures/troll.h"
 #include "creatures/satan.h"
 #include "creatures/killerrock.h"
@@ -201,7 +202,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     obj_type_pending_create,  //  57 waterleaper_create
     nuckelavee_create,  //  58 nuckelavee_create
     killerrock_create,  //  59 killerrock_create
-    obj_type_pending_create,  //  60 slime_create
+    slime_create,  //  60 slime_create
     magmastone_create,  //  61 magmastone_create
     kakouju_create,  //  62 kakouju_create
     fire_create,  //  63 fire_create
