@@ -73,6 +73,7 @@
 #include "creatures/rusalii.h"
 #include "creatures/sakushi.h"
 #include "creatures/salamander.h"
+#include "creatures/skelton.h"
 #include "creatures/slime.h"
 #include "creatures/troll.h"
 #include "creatures/satan.h"
@@ -145,7 +146,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     gim_breakable_create,  //   0 gim_breakable_create
     creature1_create,  //   1 creature1_create
     creature2_create,  //   2 creature2_create
-    obj_type_pending_create,  //   3 skelton_create
+    skelton_create,  //   3 skelton_create
     obj_type_pending_create,  //   4 tog_create
     obj_type_pending_create,  //   5 tobihana_create
     kodamanezumi_create,  //   6 kodamanezumi_create
