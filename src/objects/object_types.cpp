@@ -74,6 +74,7 @@
 #include "creatures/sakushi.h"
 #include "creatures/salamander.h"
 #include "creatures/skelton.h"
+#include "creatures/skeltonl.h"
 #include "creatures/slime.h"
 #include "creatures/troll.h"
 #include "creatures/satan.h"
@@ -176,7 +177,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     rockhand_create,  //  30 rockhand_create
     ghost_spawner_create,  //  31 ghost_spawner_create
     jumboghost_create,  //  32 jumboghost_create
-    obj_type_pending_create,  //  33 skeltonl_create
+    skeltonl_create,  //  33 skeltonl_create
     fx_effect_sprite_create,  //  34 fx_effect_sprite_create
     fx_particle_emitter_create,  //  35 fx_particle_emitter_create
     ghost_create,  //  36 ghost_create
