@@ -59,6 +59,19 @@ struct SkeltonTest : CreatureTest {
                             .x = x, .y = SKEL_Y});
     }
     static AnimInstance* model(const Task* t) { return static_cast<AnimInstance*>(t->ptrs[SKELTON_PTR_MODEL]); }
+    // A thrower whose attack has just left its first key: its next update fires.
+    Task* about_to_fire(int32_t facing, int32_t variant)
+    {
+        Task* t = make(300, facing, 0, variant);
+        if (!t)
+            return nullptr;
+        t->state = SKELTON_ATTACKING;
+        creature_play_sequence(model(t), uint16_t(6 + facing));
+        anim_set_key(1, model(t));
+        t->work[SKELTON_WORK_ATTACK] = 0;
+        bench.sounds.clear();
+        return t;
+    }
     static int h(int v) { return rng_hash_mod(v, 10); }
     void next_draw(int n, int v) { bench.seed(uint32_t(ObjectBench::rng_seed_giving(n, v))); }
 };
@@ -297,13 +310,8 @@ TEST_F(SkeltonTest, TheSkaltonThrowsOneBoneThatFallsSpinsAndIsStruckDown)
     for (int32_t facing : {1, 0}) {
         for (int r = 0; r < 3; r++) {
             SCOPED_TRACE(testing::Message() << (facing ? "right" : "left") << ", draw " << r);
-            Task* t = make(300, facing, 0, 1);
+            Task* t = about_to_fire(facing, 1);
             ASSERT_NE(t, nullptr);
-            t->state = SKELTON_ATTACKING;
-            creature_play_sequence(model(t), uint16_t(6 + facing));
-            anim_set_key(1, model(t));
-            t->work[SKELTON_WORK_ATTACK] = 0;
-            bench.sounds.clear();
             next_draw(3, r);
             bench.step();
             const auto bones = ObjectBench::made_by(skelton_shot_create);
@@ -356,13 +364,8 @@ TEST_F(SkeltonTest, TheSkiltonFiresThreeStraightFlamesThatWeaponsDoNotStop)
 {
     for (int32_t facing : {1, 0}) {
         SCOPED_TRACE(facing ? "right" : "left");
-        Task* t = make(300, facing, 0, 2);
+        Task* t = about_to_fire(facing, 2);
         ASSERT_NE(t, nullptr);
-        t->state = SKELTON_ATTACKING;
-        creature_play_sequence(model(t), uint16_t(6 + facing));
-        anim_set_key(1, model(t));
-        t->work[SKELTON_WORK_ATTACK] = 0;
-        bench.sounds.clear();
         const uint32_t before = rng_state;
         bench.step();
         EXPECT_EQ(ObjectBench::rng_draws_between(before, rng_state), 0);

@@ -1,6 +1,6 @@
 // The room of the troll, the slime, the skeleton family and the skeltonL (field
 // 13, room 4): two screens. On the first the troll walks under a platform (y
-// 360, x 40..240) it can leap up through, with the open floor beside it to drop
+// 360, x 40..380) it can leap up through, with the open floor beside it to drop
 // back to; the slime crawls on a ledge (y 380, x 400..540). On the second a
 // skelton, a skalton and a skilton walk the floor beside a pile that rises, and a
 // skeltonL faces a clear stretch to the left. Field 14 room 0 holds a skeltonL
@@ -220,7 +220,7 @@ void demo_room_skeltons(DemoRoom& room)
     MapRoomDesc& r = room.room();
     map_fill_cells(r, 2, 0, 126, 44, 0);
     map_fill_tiles(r.layers[r.main_layer], 0, 1, 0, 63, 22, 0);
-    demo_roster_wall(r, 4, 36, 24, 38);   // the platform over the troll
+    demo_roster_wall(r, 4, 36, 38, 38);   // the platform over the troll
     demo_roster_wall(r, 40, 38, 54, 44);  // the slime's ledge
 
     const uint16_t f = room.first_flag;
