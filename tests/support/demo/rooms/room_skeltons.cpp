@@ -224,9 +224,9 @@ void demo_room_skeltons(DemoRoom& room)
     demo_roster_wall(r, 40, 38, 54, 44);  // the slime's ledge
 
     const uint16_t f = room.first_flag;
-    // Troll, starting rolled up: facing right, drop kind 1, level 1, 8 hit points,
-    // contact 3, value 2, contact 4 rolled up.
-    r.screens[0].placements.push_back(demo_placement_once(TYPE_TROLL, {1, 1, 1, 8, 3, 2, 1, 4}, 100, 400, f));
+    // Troll, starting rolled up: facing right, drop kind 1, level 3 (its picture
+    // upright every 180 frames), 8 hit points, contact 3, value 2, contact 4 rolled up.
+    r.screens[0].placements.push_back(demo_placement_once(TYPE_TROLL, {1, 1, 3, 8, 3, 2, 1, 4}, 100, 400, f));
     // Slime on the ledge: level 1, 3 hit points, contact 2.
     r.screens[0].placements.push_back(
         demo_placement_once(TYPE_SLIME, {0, 1, 1, 3, 2, 0}, 460, 360, uint16_t(f + 1)));
