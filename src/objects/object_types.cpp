@@ -76,6 +76,10 @@
 #include "creatures/rusalii.h"
 #include "creatures/sakushi.h"
 #include "creatures/salamander.h"
+#include "creatures/skelton.h"
+#include "creatures/skeltonl.h"
+#include "creatures/slime.h"
+#include "creatures/troll.h"
 #include "creatures/satan.h"
 #include "creatures/seiren.h"
 #include "creatures/killerrock.h"
@@ -158,7 +162,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     gim_breakable_create,  //   0 gim_breakable_create
     creature1_create,  //   1 creature1_create
     creature2_create,  //   2 creature2_create
-    obj_type_pending_create,  //   3 skelton_create
+    skelton_create,  //   3 skelton_create
     obj_type_pending_create,  //   4 tog_create
     tobihana_create,  //   5 tobihana_create
     kodamanezumi_create,  //   6 kodamanezumi_create
@@ -188,7 +192,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     rockhand_create,  //  30 rockhand_create
     ghost_spawner_create,  //  31 ghost_spawner_create
     jumboghost_create,  //  32 jumboghost_create
-    obj_type_pending_create,  //  33 skeltonl_create
+    skeltonl_create,  //  33 skeltonl_create
     fx_effect_sprite_create,  //  34 fx_effect_sprite_create
     fx_particle_emitter_create,  //  35 fx_particle_emitter_create
     ghost_create,  //  36 ghost_create
@@ -215,7 +219,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     obj_type_pending_create,  //  57 waterleaper_create
     nuckelavee_create,  //  58 nuckelavee_create
     killerrock_create,  //  59 killerrock_create
-    obj_type_pending_create,  //  60 slime_create
+    slime_create,  //  60 slime_create
     magmastone_create,  //  61 magmastone_create
     kakouju_create,  //  62 kakouju_create
     fire_create,  //  63 fire_create
@@ -261,7 +265,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     kamaitachi_create,  // 103 kamaitachi_create
     minianubis_create,  // 104 minianubis_create
     yowie_create,  // 105 yowie_create
-    obj_type_pending_create,  // 106 troll_create
+    troll_create,  // 106 troll_create
     anubis_create,  // 107 anubis_create
     assassin_create,  // 108 assassin_create
     abaoaqu_create,  // 109 abaoaqu_create

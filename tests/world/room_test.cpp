@@ -104,9 +104,11 @@ MapWorldDesc test_world(bool small_front_layer = false)
 }
 
 struct RoomTest : WorldTest {
-    // The plain placement's object stays inert, whatever creator its type number
-    // has: a built creature there would take the records and slots the cases count.
+    // The plain and the gated placements' objects stay inert, whatever creators
+    // their type numbers have: a built creature there would move off its spawn
+    // place and take the records and slots the cases count.
     TypeOverride plain{TYPE_PLAIN, obj_type_pending_create};
+    TypeOverride creature{TYPE_CREATURE, obj_type_pending_create};
 
     void SetUp() override
     {
