@@ -495,7 +495,7 @@ void miniboss_register_shot_hitbox(Task* t)
 
 // ================================================================ the burst
 
-void miniboss_blast_create(Task* t)
+SubSlotPool* miniboss_blast_setup(Task* t, int32_t particles, float half, float lift, int32_t value)
 {
     t->depth = foreground_depth;
     t->z = float(int16_t(t->depth));
@@ -508,19 +508,24 @@ void miniboss_blast_create(Task* t)
     t->work[SW_EXPL_WORK_COUNT] = 0;
     t->work[SW_EXPL_WORK_DARK] = 0;
     t->work[SW_EXPL_WORK_BRIGHT] = 0;
+    t->work[SW_WORK_DAMAGE] = value;
     t->update_fn = miniboss_subslot_burst_update;
     t->queue_draw_fn = drawq_enqueue_self;
     t->after_hit_fn = nullptr;
     t->draw_fn = subweapon_explosion_draw;
     t->destroy_fn = miniboss_blast_destroy;
     t->post_update_fn = miniboss_blast_post_update;
-
-    SubSlotPool* pool = task_subslot_pool_create(BLAST_PARTICLES);
+    t->floats[SW_EXPL_FLOAT_HALF] = half;
+    t->floats[SW_EXPL_FLOAT_RISE] = lift;
+    SubSlotPool* pool = task_subslot_pool_create(particles);
     t->ptrs[0] = pool;
-    if (pool)
+    return pool;
+}
+
+void miniboss_blast_create(Task* t)
+{
+    if (SubSlotPool* pool = miniboss_blast_setup(t, BLAST_PARTICLES, BLAST_HALF, BLAST_LIFT, t->ints[0]))
         start_particles(t, pool);
-    t->floats[SW_EXPL_FLOAT_HALF] = BLAST_HALF;
-    t->floats[SW_EXPL_FLOAT_RISE] = BLAST_LIFT;
     se_play(SE_BLAST, CREATURE_SOUND_PRIORITY);
 }
 
@@ -531,7 +536,7 @@ void miniboss_blast_post_update(Task* t)
     obj_refresh_scroll(t);
     const float half = t->floats[SW_EXPL_FLOAT_HALF];
     const float side = -2.0f * half;
-    hitbox_register(HITBOX_CREATURE_ATTACK, t->ints[0], creature_screen_x(t) + half,
+    hitbox_register(HITBOX_CREATURE_ATTACK, t->work[SW_WORK_DAMAGE], creature_screen_x(t) + half,
                     creature_screen_y(t) + half + t->floats[SW_EXPL_FLOAT_RISE], side, side, t, 0, 0, 0);
 }
 

@@ -18,6 +18,7 @@
 #pragma once
 #include <cstdint>
 
+struct SubSlotPool;
 struct Task;
 
 enum : int {
@@ -71,6 +72,12 @@ bool miniboss_bomb_hit(Task* t);
 void miniboss_blast_create(Task* t);
 void miniboss_blast_post_update(Task* t);
 void miniboss_blast_destroy(Task* t);
+// The start every such burst shares: front depth, the system effect picture,
+// running through the time stop, state 0 with its counts cleared, the burst's
+// update, draw, destroy and post-update (a square box of the value, sides -2
+// half, raised by lift, on state 0 only), and an idle pool of the particles'
+// count in pointer slot 0 (null when the heap is out), returned to be filled.
+SubSlotPool* miniboss_blast_setup(Task* t, int32_t particles, float half, float lift, int32_t value);
 
 // The bomb's post-update: one box the shield stops (category 5) at the position
 // plus (float 0, float 1), float 2 x float 3, value 0, owner the task. It uses the

@@ -21,6 +21,7 @@
 //   floats[4..5] draw offset of the cell    floats[6] current speed
 //   floats[7..8] vertical and fall speed    floats[11] base speed
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "core/subslot.h"
@@ -330,6 +331,32 @@ enum : int32_t {
     SW_SPARK_FLAME = 0,
     SW_SPARK_PUFF = 1,
 };
+// A run of explosion particles n = 0..count-1: the angle (degrees) base + step x n
+// + a draw below 101 times jitter (or the mean of the first two particles'
+// angles), the offset from the centre along it, speed and scale as base plus a
+// draw times the factor (a factor of 0 draws nothing). Flames draw their burn
+// (8 + a draw below 5) and then their fade step, debris its flight (16 + a draw
+// below 8) and then its fade step, before the speed and the scale. Explosions
+// that reuse the draw fill their pools with such runs.
+enum class SubweaponParticle : uint8_t { puff, flame, debris };
+using SubweaponDivisors = int32_t[10];  // 255 / divisor[draw below 10] is the fade step
+inline constexpr SubweaponDivisors subweapon_flame_divisors = {10, 8, 12, 14, 10, 14, 8, 12, 16, 16};
+inline constexpr SubweaponDivisors subweapon_late_flame_divisors = {10, 8, 12, 10, 14, 14, 8, 12, 16, 16};
+inline constexpr SubweaponDivisors subweapon_debris_divisors_large = {23, 20, 24, 25, 23, 25, 20, 24, 26, 26};
+inline constexpr SubweaponDivisors subweapon_debris_divisors_small = {23, 22, 24, 25, 23, 25, 22, 24, 26, 26};
+struct SubweaponExplosionRun {
+    SubweaponParticle kind;
+    int32_t count;
+    bool mean_angle;
+    float angle, step, jitter;
+    float rx[4], ry[4];
+    int32_t delay;
+    const SubweaponDivisors* divisors;
+    float speed, speed_r;
+    float scale, scale_r;
+};
+void subweapon_explosion_start(Task* explosion, SubSlotPool* pool, const SubweaponExplosionRun* runs,
+                               size_t run_count);
 void subweapon_explosion_spark_init(SubSlot* slot);
 bool subweapon_explosion_spark_step(SubSlot* slot);
 void subweapon_explosion_debris_init(SubSlot* slot);

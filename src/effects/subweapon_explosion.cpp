@@ -76,48 +76,26 @@ enum : int {
     PV_SERIAL = 6,
 };
 
-// The fade step from a divisor chosen by a draw below 10.
-using Divisors = int32_t[10];
-constexpr Divisors flame_divisors = {10, 8, 12, 14, 10, 14, 8, 12, 16, 16};
-constexpr Divisors late_flame_divisors = {10, 8, 12, 10, 14, 14, 8, 12, 16, 16};
-constexpr Divisors debris_divisors_large = {23, 20, 24, 25, 23, 25, 20, 24, 26, 26};
-constexpr Divisors debris_divisors_small = {23, 22, 24, 25, 23, 25, 22, 24, 26, 26};
-
-enum class Kind : uint8_t { puff, flame, debris };
-
-// A run of particles n = 0..count-1: the angle (degrees) base + step x n + a
-// draw below 101 times jitter (or the mean of the first two particles' angles),
-// the offset from the centre along it, speed and scale as base plus a draw times
-// the factor (a factor of 0 draws nothing).
-struct Run {
-    Kind kind;
-    int32_t count;
-    bool mean_angle;
-    float angle, step, jitter;
-    float rx[4], ry[4];
-    int32_t delay;
-    const Divisors* divisors;
-    float speed, speed_r;
-    float scale, scale_r;
-};
+using Kind = SubweaponParticle;
+using Run = SubweaponExplosionRun;
 
 constexpr Run large_runs[] = {
     {Kind::puff, 1, false, 240, 0, 0.25f, {60}, {20}, 0, nullptr, 0.62f, 0.0008f, 1, 0},
     {Kind::puff, 1, false, 275, 0, 0.25f, {60}, {20}, 0, nullptr, 0.62f, 0.0008f, 1, 0},
     {Kind::puff, 1, true, 0, 0, 0, {30}, {30}, 0, nullptr, 0.62f, 0.0008f, 1, 0},
-    {Kind::flame, 4, false, 210, 30, 0.3f, {30, 10, 10, 30}, {10, 30, 30, 10}, 0, &flame_divisors, 0.76f, 0.0012f,
+    {Kind::flame, 4, false, 210, 30, 0.3f, {30, 10, 10, 30}, {10, 30, 30, 10}, 0, &subweapon_flame_divisors, 0.76f, 0.0012f,
      0.54f, 0.0026f},
-    {Kind::flame, 2, false, 200, 95, 0.45f, {30, 30}, {30, 30}, 4, &late_flame_divisors, 0.5f, 0.002f, 1, 0},
-    {Kind::debris, 4, false, 210, 40, 0.4f, {15, 15, 15, 15}, {15, 15, 15, 15}, 0, &debris_divisors_large, 4.18f,
+    {Kind::flame, 2, false, 200, 95, 0.45f, {30, 30}, {30, 30}, 4, &subweapon_late_flame_divisors, 0.5f, 0.002f, 1, 0},
+    {Kind::debris, 4, false, 210, 40, 0.4f, {15, 15, 15, 15}, {15, 15, 15, 15}, 0, &subweapon_debris_divisors_large, 4.18f,
      0.007f, 0.08f, 0.0004f},
 };
 constexpr Run small_runs[] = {
     {Kind::puff, 1, false, 240, 0, 0.25f, {40}, {10}, 0, nullptr, 0.62f, 0.0008f, 1, 0},
     {Kind::puff, 1, false, 275, 0, 0.25f, {40}, {10}, 0, nullptr, 0.62f, 0.0008f, 1, 0},
-    {Kind::flame, 3, false, 210, 40, 0.4f, {25, 25, 25}, {10, 10, 10}, 0, &flame_divisors, 0.42f, 0.0008f, 0.54f,
+    {Kind::flame, 3, false, 210, 40, 0.4f, {25, 25, 25}, {10, 10, 10}, 0, &subweapon_flame_divisors, 0.42f, 0.0008f, 0.54f,
      0.0026f},
-    {Kind::flame, 1, false, 260, 0, 0.2f, {15}, {15}, 4, &late_flame_divisors, 0.5f, 0.002f, 1, 0},
-    {Kind::debris, 2, false, 210, 70, 0.5f, {15, 15}, {15, 15}, 0, &debris_divisors_small, 3.58f, 0.004f, 0.08f,
+    {Kind::flame, 1, false, 260, 0, 0.2f, {15}, {15}, 4, &subweapon_late_flame_divisors, 0.5f, 0.002f, 1, 0},
+    {Kind::debris, 2, false, 210, 70, 0.5f, {15, 15}, {15, 15}, 0, &subweapon_debris_divisors_small, 3.58f, 0.004f, 0.08f,
      0.0004f},
 };
 
@@ -154,7 +132,7 @@ float draw_r(float factor)
     return factor * float(rng_below(101));
 }
 
-int32_t fade_step(const Divisors& divisors)
+int32_t fade_step(const SubweaponDivisors& divisors)
 {
     return 255 / divisors[rng_below(10)];
 }
@@ -194,7 +172,9 @@ bool fade(SubSlot* s, int32_t step)
     return false;
 }
 
-void start_particles(Task* e, SubSlotPool* pool, const Run* runs, size_t run_count)
+}  // namespace
+
+void subweapon_explosion_start(Task* e, SubSlotPool* pool, const SubweaponExplosionRun* runs, size_t run_count)
 {
     float first_angles[2] = {};
     int32_t made = 0;
@@ -234,6 +214,8 @@ void start_particles(Task* e, SubSlotPool* pool, const Run* runs, size_t run_cou
         }
     }
 }
+
+namespace {
 
 // Where the kinds lie in a pool of 13 (with item 47) or 8: puffs, then flames,
 // then debris pieces.
@@ -322,9 +304,9 @@ void subweapon_explosion_create(Task* t)
     SubSlotPool* pool = task_subslot_pool_create(large ? POOL_LARGE : POOL_SMALL);
     t->ptrs[0] = pool;
     if (large)
-        start_particles(t, pool, large_runs, std::size(large_runs));
+        subweapon_explosion_start(t, pool, large_runs, std::size(large_runs));
     else
-        start_particles(t, pool, small_runs, std::size(small_runs));
+        subweapon_explosion_start(t, pool, small_runs, std::size(small_runs));
     se_play(SE_EXPLOSION, 15);
 }
 
