@@ -56,15 +56,10 @@ const CreatureLook abaoaqu_look = {
     .post_update = abaoaqu_post_update,
 };
 
-bool facing_right(const Task* t)
-{
-    return t->work[CREATURE_WORK_FACING] != 0;
-}
-
 // The player faces the way the creature does: the charge holds.
 bool player_matches(const Task* t)
 {
-    return (player_ref->orient != 0) == facing_right(t);
+    return (player_ref->orient != 0) == creature_facing_right(t);
 }
 
 void start_flash(Task* t)
@@ -78,7 +73,7 @@ void start_flash(Task* t)
 void lurk_point(const Task* t, float& px, float& py)
 {
     const float d = t->floats[ABAOAQU_FLOAT_LURK_DISTANCE];
-    px = player_ref->base_x + (facing_right(t) ? -d : d);
+    px = player_ref->base_x + (creature_facing_right(t) ? -d : d);
     py = player_ref->base_y + ABAOAQU_LURK_BELOW;
 }
 
@@ -184,7 +179,7 @@ void recoil(Task* t)
     int32_t& spin = t->work[ABAOAQU_WORK_SPIN];
     if (t->anim_seq == ABAOAQU_SPIN_CELL) {
         int32_t end;
-        if (facing_right(t)) {
+        if (creature_facing_right(t)) {
             spin -= ABAOAQU_SPIN_STEP;
             if (spin < 0)
                 spin += 360;
@@ -254,7 +249,7 @@ bool abaoaqu_update(Task* t)
         if (!player_ref_valid || !player_ref)
             break;
         const float dx = player_ref->base_x - t->x, dy = player_ref->base_y - t->y;
-        const bool on_side = facing_right(t) ? dx > 0.0f : dx < 0.0f;
+        const bool on_side = creature_facing_right(t) ? dx > 0.0f : dx < 0.0f;
         if (on_side && dx * dx + dy * dy < ABAOAQU_WAKE_RANGE_SQ) {
             t->state = ABAOAQU_LURKING;
             start_flash(t);
@@ -277,7 +272,7 @@ bool abaoaqu_update(Task* t)
             t->anim_seq = ABAOAQU_SPIN_CELL;
             start_flash(t);
             t->floats[ABAOAQU_FLOAT_SPEED] = t->floats[ABAOAQU_FLOAT_CHARGE_CAP];
-            t->work[ABAOAQU_WORK_SPIN] = facing_right(t) ? 45 : 315;
+            t->work[ABAOAQU_WORK_SPIN] = creature_facing_right(t) ? 45 : 315;
             float px = t->x, py = t->y;
             if (player_ref_valid && player_ref)
                 lurk_point(t, px, py);
@@ -334,7 +329,7 @@ void abaoaqu_draw(Task* t)
         sprite_bind_texture(&s);
         gx_begin(0x80, 8);
         sprite_set_uv_rect(&s, 240.0f + 20.0f * float(wing), 40.0f, 20.0f, WING_HEIGHT[wing]);
-        sprite_emit_quad(&s, sx + (facing_right(t) ? 0.0f : 20.0f), sy + WING_LIFT[wing] + bob, t->z, alpha,
+        sprite_emit_quad(&s, sx + (creature_facing_right(t) ? 0.0f : 20.0f), sy + WING_LIFT[wing] + bob, t->z, alpha,
                          t->orient);
         sprite_set_uv_rect(&s, 40.0f * float(charging ? cell - 8 : cell), 0.0f, 40.0f, 40.0f);
         sprite_emit_quad(&s, sx, sy, t->z, alpha, t->orient);

@@ -97,14 +97,9 @@ void play(Sound s)
     se_play_entry(se_entry_for_id(s.id), s.id, CREATURE_SOUND_PRIORITY, s.volume, s.pitch, 0.5f);
 }
 
-bool facing_right(const Task* t)
-{
-    return t->work[CREATURE_WORK_FACING] != 0;
-}
-
 void orient_by_facing(Task* t)
 {
-    t->orient = facing_right(t) ? CREATURE_MIRROR : 0;
+    t->orient = creature_facing_right(t) ? CREATURE_MIRROR : 0;
 }
 
 bool period_over(Task* t, int32_t periods = 1)
@@ -196,7 +191,7 @@ bool hop_at_player(Task* t)
     const float d = player_ref->base_y - t->y;
     if (!(d > HOP_ABOVE && d < HOP_BELOW))
         return false;
-    const float a = facing_right(t) ? player_ref->base_x - t->x : t->x - player_ref->base_x;
+    const float a = creature_facing_right(t) ? player_ref->base_x - t->x : t->x - player_ref->base_x;
     if (!(a > 0.0f && a < HOP_REACH * t->floats[BEHEMOTH_FLOAT_SPEED]))
         return false;
     t->floats[BEHEMOTH_FLOAT_VY] = HOP_RISE;
@@ -208,7 +203,7 @@ bool hop_at_player(Task* t)
 
 void walking(Task* t)
 {
-    const uint8_t r = coll_move_simple(uint8_t(facing_right(t)), t, t->floats[BEHEMOTH_FLOAT_SPEED], MOVE_X, MOVE_Y,
+    const uint8_t r = coll_move_simple(uint8_t(creature_facing_right(t)), t, t->floats[BEHEMOTH_FLOAT_SPEED], MOVE_X, MOVE_Y,
                                        MOVE_W, MOVE_H);
     t->work[BEHEMOTH_WORK_WALKED]++;
     if (r != 0) {
@@ -241,7 +236,7 @@ void turning(Task* t)
 void drift(Task* t)
 {
     const float step = HOP_DRIFT * t->floats[BEHEMOTH_FLOAT_SPEED];
-    if (facing_right(t)) {
+    if (creature_facing_right(t)) {
         t->x += step;
         if (t->x - t->draw_x > SCREEN_RIGHT) {
             t->x = t->draw_x + SCREEN_RIGHT;
@@ -379,7 +374,7 @@ void staggering(Task* t, float start_x)
 {
     float& speed = t->floats[BEHEMOTH_FLOAT_STAGGER];
     if (speed > 0.0f) {
-        coll_move(t, uint8_t(!facing_right(t)), speed, MOVE_X, MOVE_Y, MOVE_W, MOVE_H, 1, 0);
+        coll_move(t, uint8_t(!creature_facing_right(t)), speed, MOVE_X, MOVE_Y, MOVE_W, MOVE_H, 1, 0);
         speed = std::max(speed - STAGGER_SLOW, 0.0f);
         t->floats[BEHEMOTH_FLOAT_DX] = t->x - start_x;
     }
@@ -424,14 +419,14 @@ bool guard_takes(Task* t)
     if (t->attack_hit != 1 || t->state == BEHEMOTH_STAGGERING)
         return false;
     const int side = obj_hit_side(t, SIDE_AT);
-    if (side != (facing_right(t) ? 1 : 0))
+    if (side != (creature_facing_right(t) ? 1 : 0))
         return false;
     int32_t& guard = t->work[BEHEMOTH_WORK_GUARD];
     if (t->hit_kind == GUARD_BREAKER)
         guard = 0;
     else
         guard -= t->damage;
-    const CreatureRect& g = facing_right(t) ? GUARD_RIGHT : GUARD_LEFT;
+    const CreatureRect& g = creature_facing_right(t) ? GUARD_RIGHT : GUARD_LEFT;
     if (guard > 0) {
         se_play(CREATURE_SOUND_GUARD, CREATURE_SOUND_PRIORITY);
         fx_spawn_hit_spark(t, t->x + g.x, t->y + g.y, g.width, g.height, 0);
@@ -542,7 +537,7 @@ void behemoth_post_update(Task* t)
         contact = t->ints[7];
     creature_register_pair(t, BODY, contact);
     if (t->state == BEHEMOTH_WALKING || t->state == BEHEMOTH_TURNING || t->state == BEHEMOTH_LANDED) {
-        const CreatureRect& g = facing_right(t) ? GUARD_RIGHT : GUARD_LEFT;
+        const CreatureRect& g = creature_facing_right(t) ? GUARD_RIGHT : GUARD_LEFT;
         hitbox_add(0, t, t->x - t->draw_x + g.x, t->y - t->draw_y + g.y, g.width, g.height, 0, HITBOX_WEAPON_TARGET);
     }
 }

@@ -99,11 +99,6 @@ void play(Sound s)
     se_play_entry(se_entry_for_id(s.id), s.id, CREATURE_SOUND_PRIORITY, s.volume, s.pitch, 0.5f);
 }
 
-bool facing_right(const Task* t)
-{
-    return t->work[CREATURE_WORK_FACING] != 0;
-}
-
 bool airborne(const Task* t)
 {
     return t->state != BENNU_WALKING && t->state != BENNU_TURNING && t->state != BENNU_CROUCHING;
@@ -205,7 +200,7 @@ void rising(Task* t)
     float& speed = t->floats[BENNU_FLOAT_GLIDE];
     speed += (RISE_TOP - speed) * RISE_CLOSE;
     const float back = DRIFT_BACK * t->floats[BENNU_FLOAT_FLY_SPEED];
-    if (facing_right(t)) {
+    if (creature_facing_right(t)) {
         t->x -= back;
         if (screen_x(t) < 0.0f)
             t->x = t->draw_x;
@@ -272,7 +267,7 @@ void flying(Task* t)
         return;
     }
     const float speed = t->floats[BENNU_FLOAT_FLY_SPEED];
-    if (facing_right(t)) {
+    if (creature_facing_right(t)) {
         t->x += speed;
         if (screen_x(t) > TURN_RIGHT)
             return start_air_turn(t, speed);

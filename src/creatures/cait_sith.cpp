@@ -92,11 +92,6 @@ const CreatureLook ball_look = {
 
 // ---- the cat ----
 
-bool facing_right(const Task* t)
-{
-    return t->work[CREATURE_WORK_FACING] != 0;
-}
-
 float walk_speed(const Task* t)
 {
     return t->floats[CAIT_SITH_FLOAT_WALK];
@@ -163,7 +158,7 @@ bool fall(Task* t)
 
 void walk(Task* t)
 {
-    if (coll_move_simple(uint8_t(facing_right(t)), t, walk_speed(t), 10.0f, 0.0f, 20.0f, 40.0f) != 0) {
+    if (coll_move_simple(uint8_t(creature_facing_right(t)), t, walk_speed(t), 10.0f, 0.0f, 20.0f, 40.0f) != 0) {
         t->anim_seq = CAIT_SITH_CELL_TURN;
         t->state = CAIT_SITH_TURN;
         t->work[CAIT_SITH_WORK_COUNT] = 0;
@@ -175,7 +170,7 @@ void walk(Task* t)
     if (!ball)
         return;
     const float level = t->y + BALL_DROP - ball->y;
-    const float gap = facing_right(t) ? ball->x - (t->x + 40.0f) : t->x - (ball->x + 24.0f);
+    const float gap = creature_facing_right(t) ? ball->x - (t->x + 40.0f) : t->x - (ball->x + 24.0f);
     if (level > -LEVEL_BAND && level < LEVEL_BAND && gap < walk_speed(t)) {
         t->anim_seq = CAIT_SITH_CELL_TURN;
         t->state = CAIT_SITH_CLIMB;
@@ -210,7 +205,7 @@ void climb(Task* t)
         t->work[CAIT_SITH_WORK_COUNT] = 0;
     }
     const int32_t step = t->work[CAIT_SITH_WORK_STEP];
-    const bool right = facing_right(t);
+    const bool right = creature_facing_right(t);
     if (step > 0 && step < 5) {
         const ClimbPlace& p = CLIMB_PLACES[step];
         t->x = ball->x + (right ? p.right_x : p.left_x);
@@ -252,7 +247,7 @@ void ride(Task* t)
     vx = vx >= 0.0f ? fminf(vx + RIDE_GAIN, top) : fmaxf(vx - RIDE_GAIN, -top);
     if (float(t->work[CAIT_SITH_WORK_COUNT]) > RIDE_CELL_BASE - fabsf(vx)) {
         t->work[CAIT_SITH_WORK_COUNT] = 0;
-        if ((vx >= 0.0f) == facing_right(t))
+        if ((vx >= 0.0f) == creature_facing_right(t))
             t->anim_seq = uint16_t(t->anim_seq >= LAST_WALK_CELL ? 0 : t->anim_seq + 1);
         else
             t->anim_seq = uint16_t(t->anim_seq == 0 ? LAST_WALK_CELL : t->anim_seq - 1);
@@ -262,7 +257,7 @@ void ride(Task* t)
 void jump_off(Task* t)
 {
     fall_speed(t);
-    drift(t, facing_right(t) ? -walk_speed(t) : walk_speed(t), facing_right(t));
+    drift(t, creature_facing_right(t) ? -walk_speed(t) : walk_speed(t), creature_facing_right(t));
     if (fall(t)) {
         t->anim_seq = CAIT_SITH_CELL_LANDED;
         t->state = CAIT_SITH_LANDED;
@@ -487,7 +482,7 @@ void in_air(Task* t)
 void cait_sith_create(Task* t)
 {
     creature_init(t, cat_look);
-    const bool right = facing_right(t);
+    const bool right = creature_facing_right(t);
     task_push_int(t->ints[7]);
     task_push_int(t->ints[8]);
     task_push_int(t->ints[9]);

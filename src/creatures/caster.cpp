@@ -115,11 +115,6 @@ int32_t variant_of(const Task* t)
     return std::clamp(t->ints[1], 0, 5);
 }
 
-bool facing_right(const Task* t)
-{
-    return t->work[CREATURE_WORK_FACING] != 0;
-}
-
 float screen_x(const Task* t)
 {
     return t->x - t->draw_x;
@@ -219,7 +214,7 @@ void walk(Task* t, bool running)
     float& speed = t->floats[MAGE_FLOAT_SPEED];
     speed = std::min(speed + t->floats[running ? MAGE_FLOAT_RUN_ACCEL : MAGE_FLOAT_WALK_ACCEL], top);
     const int32_t back_to = running ? MAGE_RUN : MAGE_WALK;
-    const bool right = facing_right(t);
+    const bool right = creature_facing_right(t);
     t->x += right ? speed : -speed;
     const float sx = screen_x(t);
     if (right ? sx > RIGHT_EDGE : sx < 0.0f) {
@@ -358,7 +353,7 @@ bool sees_player(Task* t, bool from_player_x)
     if (!(dy > -SIGHT_DY && dy < SIGHT_DY))
         return false;
     const float sy = screen_y(t) + SIGHT_Y;
-    if (facing_right(t)) {
+    if (creature_facing_right(t)) {
         if (!(px + PLAYER_MID > t->x + SIGHT_FRONT))
             return false;
         return coll_rect_hits_terrain(screen_x(t) + SIGHT_FRONT, sy, int32_t(px + PLAYER_MID - t->x - SIGHT_FRONT),
@@ -440,7 +435,7 @@ void release_spell(Task* t)
             task_push_int(a);
         break;
     }
-    creature_spawn_at(facing_right(t) ? t->x + 40.0f : t->x, t->y + CENTRE);
+    creature_spawn_at(creature_facing_right(t) ? t->x + 40.0f : t->x, t->y + CENTRE);
     slot_spawn(t->list, mage_shot_create)->view = t->view;
 }
 
@@ -703,7 +698,7 @@ bool mage_find_floor(Task* t)
             t->state = MAGE_RISE;
             t->floats[MAGE_FLOAT_BASE_X] = t->x;
             t->work[MAGE_WORK_WAVE] = BAND;
-            t->work[MAGE_WORK_SIDE] = facing_right(t) ? -1 : 1;
+            t->work[MAGE_WORK_SIDE] = creature_facing_right(t) ? -1 : 1;
         } else {
             continue;
         }

@@ -55,11 +55,6 @@ float& value(Task* t, int slot)
     return t->floats[slot];
 }
 
-bool facing_right(const Task* t)
-{
-    return t->work[CREATURE_WORK_FACING] != 0;
-}
-
 bool cell_due(Task* t)
 {
     return creature_timer_over(t, work(t, DI_HONG_WORK_DELAY));
@@ -95,7 +90,7 @@ void walk(Task* t)
 {
     work(t, DI_HONG_WORK_TIMER)++;
     const CreatureRect& b = WALK_BOX;
-    if (coll_move(t, uint8_t(facing_right(t)), value(t, DI_HONG_FLOAT_WALK), b.x, b.y, b.width, b.height, 0, 1) !=
+    if (coll_move(t, uint8_t(creature_facing_right(t)), value(t, DI_HONG_FLOAT_WALK), b.x, b.y, b.width, b.height, 0, 1) !=
         COLL_MOVE_FREE) {
         t->work[CREATURE_WORK_TIMER] = 0;
         t->anim_seq = CELL_TURN;
@@ -172,7 +167,7 @@ void fly_on(Task* t)
 {
     const float wave = value(t, DI_HONG_FLOAT_WAVE);
     const float speed = value(t, DI_HONG_FLOAT_FLY);
-    if (facing_right(t)) {
+    if (creature_facing_right(t)) {
         t->x += speed;
         if (creature_screen_x(t) > RIGHT_EDGE) {
             t->x = t->draw_x + RIGHT_EDGE;

@@ -82,11 +82,6 @@ const CreatureLook enkidu_shot_look = {
     .post_update = enkidu_shot_post_update,
 };
 
-bool facing_right(const Task* t)
-{
-    return t->work[CREATURE_WORK_FACING] != 0;
-}
-
 bool cell_due(Task* t, int32_t wait)
 {
     if (t->work[CREATURE_WORK_TIMER] <= wait)
@@ -103,7 +98,7 @@ bool sees_player(const Task* t)
     const float dy = t->y - player_ref->base_y;
     if (!(dy > ENKIDU_SIGHT_ABOVE && dy < ENKIDU_SIGHT_BELOW))
         return false;
-    const float d = facing_right(t) ? player_ref->base_x - t->x : t->x - player_ref->base_x;
+    const float d = creature_facing_right(t) ? player_ref->base_x - t->x : t->x - player_ref->base_x;
     return d > ENKIDU_SIGHT_NEAR && d < ENKIDU_SIGHT_SHARE * float(t->ints[7]);
 }
 
@@ -117,7 +112,7 @@ void walking(Task* t)
         return;
     }
     const CreatureRect& b = ENKIDU_BODY;
-    if (coll_move(t, uint8_t(facing_right(t)), t->floats[ENKIDU_FLOAT_SPEED], b.x, b.y, b.width, b.height, 0, 1) !=
+    if (coll_move(t, uint8_t(creature_facing_right(t)), t->floats[ENKIDU_FLOAT_SPEED], b.x, b.y, b.width, b.height, 0, 1) !=
         COLL_MOVE_FREE) {
         t->state = ENKIDU_TURNING;
         t->work[CREATURE_WORK_TIMER] = 0;
@@ -244,7 +239,7 @@ void enkidu_shot_create(Task* t)
 {
     creature_init(t, enkidu_shot_look);
     t->anim_seq = ENKIDU_CELL_SHOT;
-    const bool right = facing_right(t);
+    const bool right = creature_facing_right(t);
     t->x += right ? ENKIDU_SHOT_RIGHT_X : ENKIDU_SHOT_LEFT_X;
     const float angle = right ? ENKIDU_SHOT_RIGHT_ANGLE : ENKIDU_SHOT_LEFT_ANGLE;
     const float s = float(t->ints[ENKIDU_SHOT_INT_REACH]) / ENKIDU_SHOT_SPEED_SHARE;
@@ -262,7 +257,7 @@ bool enkidu_shot_update(Task* t)
     }
     const CreatureRect& f = ENKIDU_SHOT_FEET;
     const float s = t->floats[ENKIDU_SHOT_FLOAT_SPEED];
-    if (facing_right(t)) {
+    if (creature_facing_right(t)) {
         t->x += s;
         if (t->x - t->draw_x > 640.0f)
             return false;

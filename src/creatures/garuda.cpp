@@ -85,11 +85,6 @@ void play(int id, int volume, float pitch)
     se_play_entry(se_entry_for_id(id), id, CREATURE_SOUND_PRIORITY, float(volume) / FULL_VOLUME, pitch, 0.5f);
 }
 
-bool facing_right(const Task* t)
-{
-    return t->work[CREATURE_WORK_FACING] != 0;
-}
-
 float cruise(const Task* t)
 {
     return t->floats[GARUDA_FLOAT_CRUISE];
@@ -163,7 +158,7 @@ void patrol(Task* t)
     speed = fminf(speed + PATROL_GAIN, cruise(t));
     flap(t);
     const float reach = t->floats[GARUDA_FLOAT_BRAKE_DISTANCE];
-    const bool right = facing_right(t);
+    const bool right = creature_facing_right(t);
     t->x += right ? speed : -speed;
     const float sx = t->x - t->draw_x;
     if (right ? sx + reach > AREA_RIGHT : sx - reach < 0.0f) {
@@ -200,7 +195,7 @@ void braking(Task* t)
     }
     if (speed < BRAKE_SLOW * cruise(t))
         t->anim_seq = GARUDA_CELL_BRAKE_SLOW;
-    const float vx = facing_right(t) ? speed : -speed;
+    const float vx = creature_facing_right(t) ? speed : -speed;
     t->x += vx;
     hold_x(t, vx);
 }
@@ -212,7 +207,7 @@ void start_dive(Task* t)
     // Cell 8 dives at 45 degrees: the rotation turns it onto the line.
     const int32_t a = int32_t(t->floats[GARUDA_FLOAT_ANGLE] * (180.0f / 3.14159265358979f));
     int32_t r;
-    if (facing_right(t))
+    if (creature_facing_right(t))
         r = a > 45 ? a - 45 : a + 315;
     else
         r = a > 135 ? a - 135 : a + 225;
@@ -297,7 +292,7 @@ void pull_out(Task* t)
     }
     line = 0.0f;
     t->state = GARUDA_CLIMB;
-    t->floats[GARUDA_FLOAT_VX] = (facing_right(t) ? -CLIMB_AWAY : CLIMB_AWAY) * cruise(t);
+    t->floats[GARUDA_FLOAT_VX] = (creature_facing_right(t) ? -CLIMB_AWAY : CLIMB_AWAY) * cruise(t);
     t->floats[GARUDA_FLOAT_VY] = 0.0f;
     t->floats[GARUDA_FLOAT_HEIGHT] = t->floats[GARUDA_FLOAT_START_Y];
     play(SOUND_CLIMB, int(FULL_VOLUME), SOUND_CLIMB_PITCH);

@@ -92,11 +92,6 @@ const CreatureLook hanuman_chain_look = {
     .post_update = hanuman_chain_register_hitbox,
 };
 
-bool facing_right(const Task* t)
-{
-    return t->work[CREATURE_WORK_FACING] != 0;
-}
-
 // A child made on the thrower's list and given its view.
 void spawn_child(Task* parent, TaskFn creator)
 {
@@ -144,24 +139,24 @@ void walking(Task* t)
             t->work[HANUMAN_WORK_WALKED] = 0;
             t->state = HANUMAN_THROWING;
             t->floats[HANUMAN_FLOAT_DRAW_Y] = HANUMAN_THROW_DRAW_Y;
-            t->anim_seq = facing_right(t) ? HANUMAN_CELL_WIND_UP_RIGHT : HANUMAN_CELL_WIND_UP_LEFT;
+            t->anim_seq = creature_facing_right(t) ? HANUMAN_CELL_WIND_UP_RIGHT : HANUMAN_CELL_WIND_UP_LEFT;
             return;
         }
         t->work[HANUMAN_WORK_WALKED] -= HANUMAN_THROW_RETRY;
     }
     const CreatureRect& b = HANUMAN_BODY;
-    if (coll_move(t, uint8_t(facing_right(t)), t->floats[HANUMAN_FLOAT_SPEED], b.x, b.y, b.width, b.height, 0, 1) !=
+    if (coll_move(t, uint8_t(creature_facing_right(t)), t->floats[HANUMAN_FLOAT_SPEED], b.x, b.y, b.width, b.height, 0, 1) !=
         COLL_MOVE_FREE) {
         t->state = HANUMAN_TURNING;
         t->work[HANUMAN_WORK_COUNT] = 0;
-        t->anim_seq = facing_right(t) ? HANUMAN_CELL_TURN_LEFT : HANUMAN_CELL_TURN_RIGHT;
+        t->anim_seq = creature_facing_right(t) ? HANUMAN_CELL_TURN_LEFT : HANUMAN_CELL_TURN_RIGHT;
         return;
     }
     if (!cell_due(t))
         return;
-    if (facing_right(t) && t->anim_seq > HANUMAN_CELL_WALK_RIGHT_LAST)
+    if (creature_facing_right(t) && t->anim_seq > HANUMAN_CELL_WALK_RIGHT_LAST)
         t->anim_seq = HANUMAN_CELL_WALK_RIGHT;
-    else if (!facing_right(t) && t->anim_seq > HANUMAN_CELL_WALK_LEFT_LAST)
+    else if (!creature_facing_right(t) && t->anim_seq > HANUMAN_CELL_WALK_LEFT_LAST)
         t->anim_seq = HANUMAN_CELL_WALK_LEFT;
 }
 
@@ -169,7 +164,7 @@ void turning(Task* t)
 {
     if (!cell_due(t))
         return;
-    const bool right = facing_right(t);
+    const bool right = creature_facing_right(t);
     if (t->anim_seq > (right ? HANUMAN_CELL_TURN_LEFT_LAST : HANUMAN_CELL_TURN_RIGHT_LAST)) {
         t->work[CREATURE_WORK_FACING] = right ? 0 : 1;
         t->anim_seq = right ? HANUMAN_CELL_WALK_LEFT : HANUMAN_CELL_WALK_RIGHT;
@@ -231,7 +226,7 @@ void hanuman_create(Task* t)
     creature_init(t, hanuman_look);
     // A level below 0 would walk it backwards.
     const int32_t level = std::max(t->ints[2], 0);
-    t->anim_seq = facing_right(t) ? HANUMAN_CELL_WALK_RIGHT : HANUMAN_CELL_WALK_LEFT;
+    t->anim_seq = creature_facing_right(t) ? HANUMAN_CELL_WALK_RIGHT : HANUMAN_CELL_WALK_LEFT;
     t->work[HANUMAN_WORK_DELAY] = HANUMAN_DELAY_BASE - level;
     t->floats[HANUMAN_FLOAT_SPEED] = float(level + 1) * HANUMAN_SPEED_STEP;
     t->floats[HANUMAN_FLOAT_DRAW_Y] = HANUMAN_DRAW_Y;
@@ -255,7 +250,7 @@ bool hanuman_update(Task* t)
         const bool first = t->anim_seq != HANUMAN_CELL_DEFEATED_LEFT && t->anim_seq != HANUMAN_CELL_DEFEATED_RIGHT;
         if (first)
             slot_release(t, t->life);
-        t->anim_seq = facing_right(t) ? HANUMAN_CELL_DEFEATED_RIGHT : HANUMAN_CELL_DEFEATED_LEFT;
+        t->anim_seq = creature_facing_right(t) ? HANUMAN_CELL_DEFEATED_RIGHT : HANUMAN_CELL_DEFEATED_LEFT;
         return hanuman_fade_out_update(t);
     }
     }

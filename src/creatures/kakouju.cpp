@@ -85,11 +85,6 @@ const CreatureLook kakouju_fire_look = {
     .post_update = kakouju_fire_post_update,
 };
 
-bool facing_right(const Task* t)
-{
-    return t->work[CREATURE_WORK_FACING] != 0;
-}
-
 void play_fire_sound()
 {
     se_play_entry(se_entry_for_id(FIRE_SOUND), FIRE_SOUND, CREATURE_SOUND_PRIORITY, 1.0f, FIRE_SOUND_PITCH, 0.5f);
@@ -119,7 +114,7 @@ void walking(Task* t)
 {
     t->work[KAKOUJU_WORK_FIRE]++;
     const CreatureRect& b = KAKOUJU_WALK_BOX;
-    if (coll_move(t, uint8_t(facing_right(t)), t->floats[KAKOUJU_FLOAT_SPEED], b.x, b.y, b.width, b.height, 0, 1) !=
+    if (coll_move(t, uint8_t(creature_facing_right(t)), t->floats[KAKOUJU_FLOAT_SPEED], b.x, b.y, b.width, b.height, 0, 1) !=
         COLL_MOVE_FREE) {
         t->state = KAKOUJU_TURNING;
         t->work[CREATURE_WORK_TIMER] = 0;

@@ -69,11 +69,6 @@ const CreatureLook beam_look = {
     .destroy = minianubis_beam_destroy,
 };
 
-bool facing_right(const Task* t)
-{
-    return t->work[CREATURE_WORK_FACING] != 0;
-}
-
 float bob(const Task* t)
 {
     return t->floats[MINIANUBIS_FLOAT_BOB];
@@ -122,7 +117,7 @@ void cast_beam(Task* t)
 
 void walking(Task* t)
 {
-    const bool right = facing_right(t);
+    const bool right = creature_facing_right(t);
     const float speed = t->floats[MINIANUBIS_FLOAT_SPEED];
     t->x += right ? speed : -speed;
     const float sx = t->x - t->draw_x, sy = t->y - t->draw_y;
@@ -186,7 +181,7 @@ void minianubis_create(Task* t)
     const int32_t level = t->ints[2];
     t->floats[MINIANUBIS_FLOAT_SPEED] = SPEED_STEP * float(level + 1);
     t->work[MINIANUBIS_WORK_PERIOD] = PERIOD_BASE - PERIOD_STEP * level;
-    t->work[MINIANUBIS_WORK_PHASE] = facing_right(t) ? 0 : 180;
+    t->work[MINIANUBIS_WORK_PHASE] = creature_facing_right(t) ? 0 : 180;
     t->ptrs[MINIANUBIS_PTR_BEAM] = nullptr;
 }
 
@@ -197,7 +192,7 @@ bool minianubis_player_ahead(const Task* t)
     const float dy = player_ref->base_y - t->y, dx = player_ref->base_x - t->x;
     if (!(dy > AHEAD_ABOVE && dy < AHEAD_BELOW))
         return false;
-    return facing_right(t) ? dx > 0.0f : dx < 0.0f;
+    return creature_facing_right(t) ? dx > 0.0f : dx < 0.0f;
 }
 
 bool minianubis_update(Task* t)
@@ -264,7 +259,7 @@ void minianubis_beam_create(Task* t)
 {
     creature_init(t, beam_look);
     obj_refresh_scroll(t);
-    if (facing_right(t))
+    if (creature_facing_right(t))
         t->x += BEAM_RIGHT_START;
     row_beam_start(t, BEAM);
     row_beam_hum(BEAM);

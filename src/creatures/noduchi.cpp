@@ -54,11 +54,6 @@ bool quarters(const Task* t)
     return t->work[NODUCHI_WORK_QUARTERS] != 0;
 }
 
-bool facing_right(const Task* t)
-{
-    return t->work[CREATURE_WORK_FACING] != 0;
-}
-
 void cycle_cells(Task* t)
 {
     if (t->anim_seq < NODUCHI_DEAD_CELL && creature_timer_over(t, t->work[NODUCHI_WORK_DELAY]))
@@ -70,7 +65,7 @@ bool player_in_sight(const Task* t)
     if (!player_ref_valid || !player_ref)
         return false;
     const float dy = t->y - player_ref->base_y;
-    const float dx = facing_right(t) ? player_ref->base_x - t->x : t->x - player_ref->base_x;
+    const float dx = creature_facing_right(t) ? player_ref->base_x - t->x : t->x - player_ref->base_x;
     return dy > NODUCHI_SIGHT_ABOVE && dy < NODUCHI_SIGHT_BELOW && dx > 0.0f && dx < t->floats[NODUCHI_FLOAT_SIGHT];
 }
 
@@ -94,7 +89,7 @@ void roll(Task* t)
         step = NODUCHI_QUARTER;
         top = NODUCHI_TURN - 1;
     }
-    if (facing_right(t)) {
+    if (creature_facing_right(t)) {
         angle += step;
         if (angle > top)
             angle -= NODUCHI_TURN;
@@ -141,7 +136,7 @@ void right_itself(Task* t)
             step = NODUCHI_QUARTER;
             top = NODUCHI_TURN - 1;
         }
-        if (facing_right(t)) {
+        if (creature_facing_right(t)) {
             angle += step;
             if (angle > top)
                 angle = 0;
@@ -179,7 +174,7 @@ bool in_air(Task* t)
         else if (t->y - t->draw_y < 0.0f)
             t->y = t->draw_y;
     }
-    const bool right = facing_right(t);
+    const bool right = creature_facing_right(t);
     const float speed = t->floats[NODUCHI_FLOAT_SPEED];
     t->x += right ? speed : -speed;
     const CreatureRect& f = NODUCHI_FEET;

@@ -171,6 +171,12 @@ inline void creature_set_depth(Task* t, int32_t depth)
     t->z = float(int16_t(depth));
 }
 
+// Whether the creature faces right: its facing word is not 0.
+inline bool creature_facing_right(const Task* t)
+{
+    return t->work[CREATURE_WORK_FACING] != 0;
+}
+
 // Turns the creature round: the facing word and the mirror bit flip together.
 void creature_turn(Task* t);
 

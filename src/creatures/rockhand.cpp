@@ -55,11 +55,6 @@ const CreatureLook rockhand_look = {
     .post_update = rockhand_post_update,
 };
 
-bool facing_right(const Task* t)
-{
-    return t->work[CREATURE_WORK_FACING] != 0;
-}
-
 bool late_field(const Task* t)
 {
     return t->field_no >= CREATURE_LATE_FIELD_FIRST && t->field_no <= CREATURE_LATE_FIELD_LAST;
@@ -120,7 +115,7 @@ void start_turn(Task* t)
 
 void creep(Task* t)
 {
-    const bool right = facing_right(t);
+    const bool right = creature_facing_right(t);
     if (player_seen(t, right)) {
         t->floats[ROCKHAND_FLOAT_OFFSET + 1] = 0.0f;
         t->state = ROCKHAND_LUNGING;
@@ -137,7 +132,7 @@ void turn(Task* t)
     t->work[CREATURE_WORK_TIMER]++;
     if (!creature_timer_over(t, t->work[ROCKHAND_WORK_TURN_PERIOD]))
         return;
-    t->anim_seq = uint16_t(t->anim_seq + (facing_right(t) ? -1 : 1));
+    t->anim_seq = uint16_t(t->anim_seq + (creature_facing_right(t) ? -1 : 1));
     t->floats[ROCKHAND_FLOAT_OFFSET] = t->anim_seq == ROCKHAND_CELL_NARROW ? NARROW_OFFSET : 0.0f;
     if (t->anim_seq == ROCKHAND_CELL_LEFT || t->anim_seq == ROCKHAND_CELL_RIGHT) {
         speed(t) = t->floats[ROCKHAND_FLOAT_CREEP];
@@ -148,7 +143,7 @@ void turn(Task* t)
 
 void lunge(Task* t)
 {
-    const bool right = facing_right(t);
+    const bool right = creature_facing_right(t);
     const float sx = creature_screen_x(t), sy = creature_screen_y(t) + LINE_Y;
     const bool near_side = right ? sx > BRAKE_RIGHT : sx < BRAKE_LEFT;
     float& v = speed(t);
@@ -226,7 +221,7 @@ void rockhand_create(Task* t)
     creature_init(t, rockhand_look);
     // Below level 0 the speeds would run backwards.
     const int32_t s = std::max(t->ints[2], 0);
-    t->anim_seq = facing_right(t) ? ROCKHAND_CELL_RIGHT : ROCKHAND_CELL_LEFT;
+    t->anim_seq = creature_facing_right(t) ? ROCKHAND_CELL_RIGHT : ROCKHAND_CELL_LEFT;
     t->work[ROCKHAND_WORK_TURN_PERIOD] = TURN_PERIOD_BASE - TURN_PERIOD_STEP * s;
     t->floats[ROCKHAND_FLOAT_CREEP] = CREEP_STEP * float(s + 1);
     t->floats[ROCKHAND_FLOAT_SPEED] = t->floats[ROCKHAND_FLOAT_CREEP];

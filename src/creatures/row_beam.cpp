@@ -31,11 +31,6 @@ constexpr CreatureRect PLAYER_BODY = {10, 8, 20, 40};
 
 constexpr CreatureParentLink HAZARD_LINK = {ROW_BEAM_PTR_HAZARD, ROW_BEAM_WORK_HAZARD_SERIAL};
 
-bool facing_right(const Task* t)
-{
-    return t->work[CREATURE_WORK_FACING] != 0;
-}
-
 float& row_start(Task* t, int k)
 {
     return t->floats[ROW_BEAM_FLOAT_ROWS + 2 * k];
@@ -49,7 +44,7 @@ float& row_width(Task* t, int k)
 // of the 20-pixel tile that holds the first solid cell, or to the screen's side.
 void measure_row(Task* t, int k, float sx, float probe_y)
 {
-    if (facing_right(t)) {
+    if (creature_facing_right(t)) {
         float end = SCREEN_RIGHT;
         for (float px = sx + PROBE_STEP;; px += PROBE_STEP) {
             if (px > PROBE_LAST)
@@ -188,7 +183,7 @@ void row_beam_destroy(Task* t)
 void row_beam_draw(Task* t, const RowBeamLook& look, float shift_u, float shift_v)
 {
     obj_refresh_scroll(t);
-    const bool right = facing_right(t);
+    const bool right = creature_facing_right(t);
     const int rows = look.rows;
     const float sx = t->x - t->draw_x, sy = t->y - t->draw_y, phase = t->floats[ROW_BEAM_FLOAT_PHASE];
     uint32_t quads = 1;

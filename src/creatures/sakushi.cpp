@@ -69,11 +69,6 @@ const CreatureLook sakushi_look = {
     .post_update = jiang_shi_register_hitboxes,
 };
 
-bool facing_right(const Task* t)
-{
-    return t->work[CREATURE_WORK_FACING] != 0;
-}
-
 int32_t& work(Task* t, int slot)
 {
     return t->work[slot];
@@ -118,19 +113,19 @@ void leap(Task* t, int32_t action, uint16_t next, float vy, float fall, bool rot
 
 void somersault(Task* t)
 {
-    leap(t, SAKUSHI_ACT_SOMERSAULT, CELL_LEAP, LEAP_VY, LEAP_FALL, facing_right(t));
+    leap(t, SAKUSHI_ACT_SOMERSAULT, CELL_LEAP, LEAP_VY, LEAP_FALL, creature_facing_right(t));
 }
 
 void flat_hop_away(Task* t, uint16_t next)
 {
-    leap(t, SAKUSHI_ACT_SOMERSAULT, next, 0.0f, 0.0f, facing_right(t));
+    leap(t, SAKUSHI_ACT_SOMERSAULT, next, 0.0f, 0.0f, creature_facing_right(t));
 }
 
 void player_near(Task* t)
 {
     if (!creature_player_here())
         return;
-    const bool right = facing_right(t);
+    const bool right = creature_facing_right(t);
     const float dy = t->y - player_ref->base_y;
     const float ahead = right ? player_ref->base_x - t->x : t->x - player_ref->base_x;
     if (!(ahead > 0.0f && ahead < value(t, SAKUSHI_FLOAT_REACH)))
@@ -161,7 +156,7 @@ void walk(Task* t)
     work(t, SAKUSHI_WORK_ACTION)++;
     int32_t& bump = work(t, SAKUSHI_WORK_BUMP);
     const CreatureRect& f = FEET;
-    if (coll_move_simple(uint8_t(facing_right(t)), t, value(t, SAKUSHI_FLOAT_SPEED), f.x, f.y, f.width, f.height) !=
+    if (coll_move_simple(uint8_t(creature_facing_right(t)), t, value(t, SAKUSHI_FLOAT_SPEED), f.x, f.y, f.width, f.height) !=
         COLL_MOVE_FREE) {
         // Boxed in soon after a turn: up or down instead of turning for ever.
         int r = -1;
@@ -233,7 +228,7 @@ void start_action(Task* t)
         break;
     case SAKUSHI_ACT_SOMERSAULT:
         t->state = SAKUSHI_SOMERSAULTING;
-        dust(t, facing_right(t) ? 4 : 3);
+        dust(t, creature_facing_right(t) ? 4 : 3);
         break;
     case SAKUSHI_ACT_HIGH_JUMP:
         t->state = SAKUSHI_JUMPING_UP;
@@ -293,7 +288,7 @@ void fall_faster(Task* t)
 bool leap_step(Task* t)
 {
     fall_faster(t);
-    const bool right = facing_right(t);
+    const bool right = creature_facing_right(t);
     const bool moving_right = (t->state == SAKUSHI_LEAPING) == right;
     const int32_t timer = t->work[CREATURE_WORK_TIMER];
     if (timer == LEAP_CELL_AT) {
@@ -356,7 +351,7 @@ bool climb_step(Task* t)
             work(t, SAKUSHI_WORK_ROTATION) = 0;
         }
     } else {
-        spin(t, facing_right(t) == up, CLIMB_SPIN);
+        spin(t, creature_facing_right(t) == up, CLIMB_SPIN);
     }
     if (up && creature_screen_y(t) < 0.0f)
         t->y = t->draw_y;

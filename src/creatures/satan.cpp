@@ -91,11 +91,6 @@ float& value(Task* t, int slot)
     return t->floats[slot];
 }
 
-bool facing_right(const Task* t)
-{
-    return t->work[CREATURE_WORK_FACING] != 0;
-}
-
 void face(Task* t, bool right)
 {
     t->work[CREATURE_WORK_FACING] = right ? 1 : 0;
@@ -116,7 +111,7 @@ void flap(Task* t)
 void walk(Task* t)
 {
     const CreatureRect& f = FEET;
-    if (coll_move(t, uint8_t(facing_right(t)), value(t, SATAN_FLOAT_WALK), f.x, f.y, f.width, f.height, 0, 1) !=
+    if (coll_move(t, uint8_t(creature_facing_right(t)), value(t, SATAN_FLOAT_WALK), f.x, f.y, f.width, f.height, 0, 1) !=
         COLL_MOVE_FREE) {
         t->state = SATAN_TURNING;
         t->anim_seq = CELL_TURN;
@@ -246,7 +241,7 @@ void fire(Task* t)
         return;
     }
     int32_t& spin = work(t, SATAN_WORK_SPIN);
-    if (facing_right(t)) {
+    if (creature_facing_right(t)) {
         if (--spin < 0)
             spin += 360;
     } else if (++spin > 360) {
@@ -335,7 +330,7 @@ void satan_fly_toward(Task* t, bool show_turning, int32_t period)
     float& vx = value(t, SATAN_FLOAT_VX);
     float& vy = value(t, SATAN_FLOAT_VY);
     bool against = false;
-    if (!facing_right(t)) {
+    if (!creature_facing_right(t)) {
         if (gx > 0.0f) {
             against = true;
             if (vx > FACING_SHARE * gx)

@@ -88,11 +88,6 @@ const CreatureLook beam_look = {
     .destroy = senounoshi_beam_destroy,
 };
 
-bool facing_right(const Task* t)
-{
-    return t->work[CREATURE_WORK_FACING] != 0;
-}
-
 CreatureRect box_of(const Task* t)
 {
     const float* b = &t->floats[SENOUNOSHI_FLOAT_BOX];
@@ -130,7 +125,7 @@ void cast_beam(Task* t)
 void walking(Task* t)
 {
     const CreatureRect b = box_of(t);
-    if (coll_move(t, uint8_t(facing_right(t)), t->floats[SENOUNOSHI_FLOAT_SPEED], b.x, b.y, b.width, b.height, 0,
+    if (coll_move(t, uint8_t(creature_facing_right(t)), t->floats[SENOUNOSHI_FLOAT_SPEED], b.x, b.y, b.width, b.height, 0,
                   1) != COLL_MOVE_FREE) {
         t->state = SENOUNOSHI_TURNING;
         t->work[CREATURE_WORK_TIMER] = 0;
@@ -200,7 +195,7 @@ bool senounoshi_player_ahead(const Task* t)
     const float dy = player_ref->base_y - t->y, dx = player_ref->base_x - t->x;
     if (!(dy > BAND_ABOVE && dy < BAND_BELOW))
         return false;
-    return facing_right(t) ? dx > AHEAD_RIGHT : dx < 0.0f;
+    return creature_facing_right(t) ? dx > AHEAD_RIGHT : dx < 0.0f;
 }
 
 bool senounoshi_update(Task* t)
@@ -277,7 +272,7 @@ void senounoshi_beam_create(Task* t)
     t->ints[4] = int32_t(t->floats[1]);
     creature_init(t, beam_look);
     obj_refresh_scroll(t);
-    if (facing_right(t))
+    if (creature_facing_right(t))
         t->x += BEAM_RIGHT_START;
     row_beam_start(t, BEAM);
 }

@@ -98,11 +98,6 @@ AnimInstance* model(const Task* t)
     return static_cast<AnimInstance*>(t->ptrs[SKELTON_PTR_MODEL]);
 }
 
-bool facing_right(const Task* t)
-{
-    return t->work[CREATURE_WORK_FACING] != 0;
-}
-
 bool late_field(const Task* t)
 {
     return t->field_no >= CREATURE_LATE_FIELD_FIRST && t->field_no <= CREATURE_LATE_FIELD_LAST;
@@ -116,7 +111,7 @@ float model_speed(const Task* t)
 // The sequence of a pair for the facing: the right-facing one is the next.
 void play(Task* t, int32_t pair)
 {
-    creature_play_sequence(model(t), uint16_t(pair + (facing_right(t) ? 1 : 0)));
+    creature_play_sequence(model(t), uint16_t(pair + (creature_facing_right(t) ? 1 : 0)));
 }
 
 uint16_t key(const Task* t)
@@ -200,7 +195,7 @@ void walk(Task* t)
         return;
     }
     const float step = float(t->ints[2]) * STEP;
-    if (coll_move_simple(uint8_t(facing_right(t)), t, step, BODY.x, BODY.y, BODY.width, BODY.height)) {
+    if (coll_move_simple(uint8_t(creature_facing_right(t)), t, step, BODY.x, BODY.y, BODY.width, BODY.height)) {
         restart_counts(t);
         t->state = SKELTON_TURNING;
         play(t, SKELTON_SEQ_TURN);
@@ -315,7 +310,7 @@ void attack(Task* t)
 
 void spawn_shot(Task* t, int32_t kind, int32_t angle)
 {
-    creature_spawn_at(t->x + (facing_right(t) ? SHOT_RIGHT : SHOT_LEFT), t->y + SHOT_Y);
+    creature_spawn_at(t->x + (creature_facing_right(t) ? SHOT_RIGHT : SHOT_LEFT), t->y + SHOT_Y);
     task_push_int(kind);
     task_push_int(angle);
     task_push_int(t->ints[9]);
@@ -349,14 +344,14 @@ bool thrower_update(Task* t, void (*fire)(Task*))
 void throw_bone(Task* t)
 {
     const int r = rng_below(3);
-    spawn_shot(t, SKELTON_SHOT_BONE, facing_right(t) ? (155 - 5 * r) * 2 : (115 + 5 * r) * 2);
+    spawn_shot(t, SKELTON_SHOT_BONE, creature_facing_right(t) ? (155 - 5 * r) * 2 : (115 + 5 * r) * 2);
     creature_play(SOUND_BONE);
 }
 
 void fire_flames(Task* t)
 {
     creature_play(SOUND_FLAMES);
-    for (int32_t angle : FLAME_ANGLES[facing_right(t) ? 1 : 0])
+    for (int32_t angle : FLAME_ANGLES[creature_facing_right(t) ? 1 : 0])
         spawn_shot(t, SKELTON_SHOT_FLAME, angle);
 }
 

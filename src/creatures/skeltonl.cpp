@@ -65,11 +65,6 @@ const CreatureLook shot_look = {
     .post_update = gyojin_register_shot_hitbox,
 };
 
-bool facing_right(const Task* t)
-{
-    return t->work[CREATURE_WORK_FACING] != 0;
-}
-
 int32_t delay(const Task* t)
 {
     return t->work[SKELTONL_WORK_DELAY];
@@ -102,7 +97,7 @@ int32_t stand_length(int32_t d)
 void walk(Task* t)
 {
     const CreatureRect& m = MOVE_BOX;
-    if (coll_move(t, uint8_t(facing_right(t)), t->floats[SKELTONL_FLOAT_SPEED], m.x, m.y, m.width, m.height, 0, 1)) {
+    if (coll_move(t, uint8_t(creature_facing_right(t)), t->floats[SKELTONL_FLOAT_SPEED], m.x, m.y, m.width, m.height, 0, 1)) {
         start_turn(t);
         return;
     }
@@ -137,7 +132,7 @@ void turn(Task* t)
     if (!creature_timer_over(t, delay(t)))
         return;
     const bool mirrored = (t->orient & CREATURE_MIRROR) != 0;
-    if (facing_right(t) == mirrored) {
+    if (creature_facing_right(t) == mirrored) {
         t->orient ^= CREATURE_MIRROR;
         return;
     }
@@ -148,7 +143,7 @@ void turn(Task* t)
 
 void throw_one(Task* t)
 {
-    const bool right = facing_right(t);
+    const bool right = creature_facing_right(t);
     task_push_int(right ? 1 : 0);
     task_push_int(t->ints[6]);
     task_push_int(t->ints[8]);
@@ -207,7 +202,7 @@ bool skeltonl_player_in_throw_range(Task* t)
     if (!(dy > RANGE_ABOVE && dy < RANGE_BELOW))
         return false;
     float d, from;
-    if (facing_right(t)) {
+    if (creature_facing_right(t)) {
         d = player_ref->base_x + PLAYER_MIDDLE - t->x;
         from = creature_screen_x(t);
     } else {
@@ -276,7 +271,7 @@ bool skeltonl_hit(Task* t)
         if (t->state == SKELTONL_TURNING || !creature_player_here())
             break;
         const float px = player_ref->base_x;
-        if (facing_right(t) ? px < t->x : px > t->x)
+        if (creature_facing_right(t) ? px < t->x : px > t->x)
             start_turn(t);
         break;
     }
@@ -295,7 +290,7 @@ void skeltonl_draw(Task* t)
 void skeltonl_shot_create(Task* t)
 {
     creature_init(t, shot_look);
-    t->work[SKELTONL_SHOT_WORK_SPIN] = facing_right(t) ? SPIN : -SPIN;
+    t->work[SKELTONL_SHOT_WORK_SPIN] = creature_facing_right(t) ? SPIN : -SPIN;
     t->floats[SKELTONL_SHOT_FLOAT_SPEED] = float(t->ints[1] + 1) * THROW_STEP;
 }
 
@@ -305,7 +300,7 @@ bool skeltonl_shot_update(Task* t)
     int32_t& angle = t->work[SKELTONL_SHOT_WORK_ANGLE];
     angle += t->work[SKELTONL_SHOT_WORK_SPIN];
     const float speed = t->floats[SKELTONL_SHOT_FLOAT_SPEED];
-    if (facing_right(t)) {
+    if (creature_facing_right(t)) {
         t->x += speed;
         if (angle > 360)
             angle -= 360;

@@ -68,11 +68,6 @@ const CellPlace& place_of(uint16_t cell)
     return PLACE_CRAWL;
 }
 
-bool facing_right(const Task* t)
-{
-    return t->work[CREATURE_WORK_FACING] != 0;
-}
-
 float speed(const Task* t)
 {
     return t->floats[SLIME_FLOAT_SPEED];
@@ -85,7 +80,7 @@ int32_t period(const Task* t)
 
 float ahead(const Task* t, float step)
 {
-    return facing_right(t) ? step : -step;
+    return creature_facing_right(t) ? step : -step;
 }
 
 int32_t travel_angle(float vx, float vy)
@@ -149,7 +144,7 @@ void crawl(Task* t)
     if (t->anim_seq == 0)
         return;
     const CreatureRect& m = CRAWL_BOX;
-    if (coll_move_simple(uint8_t(facing_right(t)), t, speed(t), m.x, m.y, m.width, m.height))
+    if (coll_move_simple(uint8_t(creature_facing_right(t)), t, speed(t), m.x, m.y, m.width, m.height))
         creature_turn(t);
     else
         look(t);
@@ -174,7 +169,7 @@ bool fly(Task* t)
     float& vy = t->floats[SLIME_FLOAT_VY];
     if (vy < FALL_TOP)
         vy += FALL_GAIN;
-    const bool right = facing_right(t);
+    const bool right = creature_facing_right(t);
     const CreatureRect& w = WALL_PROBE;
     t->x += ahead(t, speed(t));
     const float sx = creature_screen_x(t);
@@ -251,7 +246,7 @@ bool die(Task* t)
 
 int32_t slime_rotation(const Task* t, float vy)
 {
-    if (facing_right(t))
+    if (creature_facing_right(t))
         return travel_angle(speed(t), vy);
     const int32_t a = travel_angle(-speed(t), vy);
     return a <= 180 ? a + 180 : a - 180;

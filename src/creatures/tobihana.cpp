@@ -58,14 +58,9 @@ int32_t& work(Task* t, int slot)
     return t->work[slot];
 }
 
-bool facing_right(const Task* t)
-{
-    return t->work[CREATURE_WORK_FACING] != 0;
-}
-
 void face_as_facing(Task* t)
 {
-    t->orient = facing_right(t) ? CREATURE_MIRROR : 0;
+    t->orient = creature_facing_right(t) ? CREATURE_MIRROR : 0;
 }
 
 float ground(Task* t)
@@ -178,7 +173,7 @@ void turn_in_air(Task* t)
 
 void hop_along(Task* t)
 {
-    if (facing_right(t)) {
+    if (creature_facing_right(t)) {
         t->x += HOP_STEP;
         const float d = coll_wall_distance(nullptr, t, 7.0f, 12.0f, 1, 26, 28);
         if (d < 0.0f) {

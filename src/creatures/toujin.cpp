@@ -79,11 +79,6 @@ int32_t& work(Task* t, int slot)
     return t->work[slot];
 }
 
-bool facing_right(const Task* t)
-{
-    return t->work[CREATURE_WORK_FACING] != 0;
-}
-
 int32_t delay(const Task* t)
 {
     return t->work[TOUJIN_WORK_DELAY];
@@ -100,7 +95,7 @@ void wind_up(Task* t)
 void walk(Task* t)
 {
     const CreatureRect& b = WALK_BOX;
-    if (coll_move_simple(uint8_t(facing_right(t)), t, t->floats[TOUJIN_FLOAT_WALK], b.x, b.y, b.width, b.height) !=
+    if (coll_move_simple(uint8_t(creature_facing_right(t)), t, t->floats[TOUJIN_FLOAT_WALK], b.x, b.y, b.width, b.height) !=
         COLL_MOVE_FREE) {
         t->work[CREATURE_WORK_TIMER] = 0;
         work(t, TOUJIN_WORK_PHASE) = 0;
@@ -161,7 +156,7 @@ void throw_shot(Task* t)
     task_push_int(t->work[CREATURE_WORK_FACING]);
     task_push_int(t->ints[6]);
     task_push_int(t->ints[9]);
-    creature_spawn_at(t->x + (facing_right(t) ? HAND_RIGHT : 0.0f), t->y + HAND_Y);
+    creature_spawn_at(t->x + (creature_facing_right(t) ? HAND_RIGHT : 0.0f), t->y + HAND_Y);
     Task* shot = slot_spawn(t->list, toujin_shot_create);
     if (creature_made(shot))
         shot->view = t->view;
@@ -234,7 +229,7 @@ void stunned(Task* t)
     work(t, TOUJIN_WORK_WAIT) = 0;
     t->work[CREATURE_WORK_TIMER] = 0;
     t->anim_seq = CELL_DOWN;
-    t->orient = facing_right(t) ? CREATURE_MIRROR : 0;
+    t->orient = creature_facing_right(t) ? CREATURE_MIRROR : 0;
     t->state = TOUJIN_GETTING_UP;
 }
 
@@ -274,7 +269,7 @@ bool parried(Task* t, bool& sparked)
         return false;
     fx_spawn_hit_spark(t, t->x + UPPER.x, t->y + UPPER.y, UPPER.width, UPPER.height, 0);
     sparked = true;
-    const bool front = side == (facing_right(t) ? 1 : 0);
+    const bool front = side == (creature_facing_right(t) ? 1 : 0);
     switch (t->state) {
     case TOUJIN_WINDING_UP:
     case TOUJIN_THROWING:
@@ -310,7 +305,7 @@ bool toujin_sees_player(Task* t)
     if (dy <= -SIGHT_BAND || dy >= SIGHT_BAND)
         return false;
     const float sy = creature_screen_y(t) + STRIP_Y;
-    if (facing_right(t)) {
+    if (creature_facing_right(t)) {
         const float d = px - t->x;
         return d > 0.0f && !creature_terrain(coll_rect_solid(creature_screen_x(t) + STRIP_X, sy, int32_t(d), STRIP_HEIGHT));
     }
@@ -408,7 +403,7 @@ void toujin_draw(Task* t)
     gx_set_blend_preset(4);
     gx_begin(0x80, 4);
     sprite_set_uv_rect(&s, SPARK_U + SPARK_SIZE * float(t->work[TOUJIN_WORK_FLICKER]), SPARK_V, SPARK_SIZE, SPARK_SIZE);
-    sprite_emit_quad(&s, creature_screen_x(t) + (facing_right(t) ? SPARK_RIGHT : SPARK_LEFT), creature_screen_y(t) + SPARK_Y,
+    sprite_emit_quad(&s, creature_screen_x(t) + (creature_facing_right(t) ? SPARK_RIGHT : SPARK_LEFT), creature_screen_y(t) + SPARK_Y,
                      t->z, uint8_t(std::clamp(t->work[TOUJIN_WORK_GLOW], 0, 255)), t->orient);
     gx_end();
 }
@@ -432,7 +427,7 @@ bool toujin_shot_update(Task* t)
     if (creature_timer_over(t, t->work[TOUJIN_SHOT_WORK_DELAY]))
         t->anim_seq = t->anim_seq >= SHOT_LAST_CELL ? SHOT_CELL : uint16_t(t->anim_seq + 1);
     const float speed = t->floats[TOUJIN_SHOT_FLOAT_SPEED];
-    if (facing_right(t)) {
+    if (creature_facing_right(t)) {
         t->x += speed;
         if (creature_screen_x(t) > SHOT_EDGE)
             return false;

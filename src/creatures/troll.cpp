@@ -66,11 +66,6 @@ const CreatureLook troll_look = {
     .post_update = troll_post_update,
 };
 
-bool facing_right(const Task* t)
-{
-    return t->work[CREATURE_WORK_FACING] != 0;
-}
-
 int32_t delay(const Task* t)
 {
     return t->work[TROLL_WORK_DELAY];
@@ -113,7 +108,7 @@ void turn_picture(Task* t)
 {
     float& rolled = t->floats[TROLL_FLOAT_ROLLED];
     int32_t& angle = t->work[TROLL_WORK_ANGLE];
-    if (facing_right(t)) {
+    if (creature_facing_right(t)) {
         rolled += roll_speed(t);
         if (rolled > ROLL_TICK) {
             angle += ANGLE_STEP;
@@ -135,7 +130,7 @@ void turn_picture(Task* t)
 // The sideways move in the air, held within the screen; a wall (when tested) turns it back.
 void fly_across(Task* t, bool test_wall)
 {
-    const bool right = facing_right(t);
+    const bool right = creature_facing_right(t);
     t->x += right ? roll_speed(t) : -roll_speed(t);
     const float sx = creature_screen_x(t);
     if (right ? sx > SCREEN_RIGHT : sx < 0.0f) {
@@ -169,7 +164,7 @@ void walk(Task* t)
 {
     t->work[TROLL_WORK_WALKED]++;
     const CreatureRect& m = MOVE_BOX;
-    if (coll_move_simple(uint8_t(facing_right(t)), t, t->floats[TROLL_FLOAT_WALK], m.x, m.y, m.width, m.height)) {
+    if (coll_move_simple(uint8_t(creature_facing_right(t)), t, t->floats[TROLL_FLOAT_WALK], m.x, m.y, m.width, m.height)) {
         t->work[CREATURE_WORK_TIMER] = 0;
         t->work[TROLL_WORK_STEP] = 0;
         t->anim_seq = TROLL_CELL_TURN;
@@ -238,7 +233,7 @@ void roll(Task* t)
         return;
     }
     const CreatureRect& m = MOVE_BOX;
-    if (coll_move_simple(uint8_t(facing_right(t)), t, roll_speed(t), m.x, m.y, m.width, m.height)) {
+    if (coll_move_simple(uint8_t(creature_facing_right(t)), t, roll_speed(t), m.x, m.y, m.width, m.height)) {
         if (wait < 1) {
             t->work[CREATURE_WORK_FACING] ^= 1;
             t->floats[TROLL_FLOAT_ROLLED] = 0.0f;
@@ -366,7 +361,7 @@ Strip strip(const Task* t)
 {
     const float reach = roll_speed(t) * REACH_FRAMES;
     const float sx = creature_screen_x(t);
-    return {facing_right(t) ? sx + float(BOX.width) : sx - reach, float(int32_t(reach))};
+    return {creature_facing_right(t) ? sx + float(BOX.width) : sx - reach, float(int32_t(reach))};
 }
 
 // Open room at the strip's top, terrain somewhere in its full depth, and no solid box at the point.
