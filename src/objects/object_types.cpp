@@ -97,6 +97,7 @@
 #include "creatures/ushum.h"
 #include "creatures/ugallu.h"
 #include "creatures/ushumgallu.h"
+#include "creatures/vimana.h"
 #include "creatures/walking_villager.h"
 #include "creatures/winged_demon.h"
 #include "creatures/skyfish.h"
@@ -263,7 +264,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     andras_create,  // 110 andras_create
     chonchon_create,  // 111 chonchon_create
     cyclops_create,  // 112 cyclops_create
-    obj_type_pending_create,  // 113 vimana_create
+    vimana_create,  // 113 vimana_create
     gim_static_sprite_create,  // 114 gim_static_sprite_create
     blackdog_create,  // 115 blackdog_create
     salamander_create,  // 116 salamander_create
