@@ -98,6 +98,7 @@
 #include "creatures/ugallu.h"
 #include "creatures/ushumgallu.h"
 #include "creatures/vimana.h"
+#include "creatures/zu.h"
 #include "creatures/walking_villager.h"
 #include "creatures/winged_demon.h"
 #include "creatures/skyfish.h"
@@ -242,7 +243,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     sakushi_create,  //  88 sakushi_create
     leucrocota_create,  //  89 leucrocota_create
     peruyon_create,  //  90 peruyon_create
-    obj_type_pending_create,  //  91 zu_create
+    zu_create,  //  91 zu_create
     lizardman_create,  //  92 lizardman_create
     aspic_create,  //  93 aspic_create
     kui_create,  //  94 kui_create
