@@ -63,6 +63,14 @@ struct ZuTest : CreatureTest {
         z->y = 80.0f;
         return z;
     }
+    // The same zu in its counter, showing the cell.
+    Task* counter_zu(uint16_t cell)
+    {
+        Task* z = hovering_zu();
+        z->state = ZU_COUNTER;
+        z->anim_seq = cell;
+        return z;
+    }
     static std::vector<Task*> feathers() { return ObjectBench::made_by(zu_feather_create); }
 };
 
@@ -211,9 +219,7 @@ TEST_F(ZuTest, CounterFreezesSubWeaponsUntilAMainWeaponBlow)
 
 TEST_F(ZuTest, FreezeRunsOutAfterOneHundredEightyFrames)
 {
-    Task* z = hovering_zu();
-    z->state = ZU_COUNTER;
-    z->anim_seq = 16;
+    Task* z = counter_zu(16);
     z->work[ZU_WORK_TIMER] = 30;
     bench.step();
     ASSERT_NE(flag_words[3] & SUB_FREEZE, 0u);
@@ -225,9 +231,7 @@ TEST_F(ZuTest, FreezeRunsOutAfterOneHundredEightyFrames)
 
 TEST_F(ZuTest, MainWeaponAbandonsTheWindUp)
 {
-    Task* z = hovering_zu();
-    z->state = ZU_COUNTER;
-    z->anim_seq = 15;
+    Task* z = counter_zu(15);
     z->work[ZU_WORK_CELL_DELAY] = 20;
     bench.step(2);
     strike(z, 1);
@@ -238,9 +242,7 @@ TEST_F(ZuTest, MainWeaponAbandonsTheWindUp)
 
 TEST_F(ZuTest, TimeStopHoldsTheCounterDoublesDamageAndItsEndAbandons)
 {
-    Task* z = hovering_zu();
-    z->state = ZU_COUNTER;
-    z->anim_seq = 16;
+    Task* z = counter_zu(16);
     time_stop(true);
     bench.step();
     ASSERT_EQ(z->work[ZU_WORK_FREEZE], ZU_FREEZE_HELD);
