@@ -103,6 +103,7 @@
 #include "creatures/winged_demon.h"
 #include "creatures/skyfish.h"
 #include "creatures/sphinx.h"
+#include "creatures/spriggans.h"
 #include "creatures/yaksi.h"
 #include "effects/fx.h"
 #include "events/talk_point.h"
@@ -222,7 +223,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     garuda_create,  //  67 garuda_create
     blob_create,  //  68 blob_create
     hekaton_create,  //  69 hekaton_create
-    obj_type_pending_create,  //  70 spriggans_create
+    spriggans_create,  //  70 spriggans_create
     gozu_mezu_create,  //  71 gozu_mezu_create
     bonnacon_create,  //  72 bonnacon_create
     hushigihanamodoki_create,  //  73 hushigihanamodoki_create
