@@ -103,12 +103,15 @@
 #include "creatures/ushum.h"
 #include "creatures/ugallu.h"
 #include "creatures/ushumgallu.h"
+#include "creatures/vimana.h"
+#include "creatures/zu.h"
 #include "creatures/walking_villager.h"
 #include "creatures/winged_demon.h"
 #include "creatures/skyfish.h"
 #include "creatures/sphinx.h"
 #include "creatures/tobihana.h"
 #include "creatures/toujin.h"
+#include "creatures/spriggans.h"
 #include "creatures/yaksi.h"
 #include "creatures/yowie.h"
 #include "effects/fx.h"
@@ -229,7 +232,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     garuda_create,  //  67 garuda_create
     blob_create,  //  68 blob_create
     hekaton_create,  //  69 hekaton_create
-    obj_type_pending_create,  //  70 spriggans_create
+    spriggans_create,  //  70 spriggans_create
     gozu_mezu_create,  //  71 gozu_mezu_create
     bonnacon_create,  //  72 bonnacon_create
     hushigihanamodoki_create,  //  73 hushigihanamodoki_create
@@ -250,7 +253,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     sakushi_create,  //  88 sakushi_create
     leucrocota_create,  //  89 leucrocota_create
     peruyon_create,  //  90 peruyon_create
-    obj_type_pending_create,  //  91 zu_create
+    zu_create,  //  91 zu_create
     lizardman_create,  //  92 lizardman_create
     aspic_create,  //  93 aspic_create
     kui_create,  //  94 kui_create
@@ -272,7 +275,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     andras_create,  // 110 andras_create
     chonchon_create,  // 111 chonchon_create
     cyclops_create,  // 112 cyclops_create
-    obj_type_pending_create,  // 113 vimana_create
+    vimana_create,  // 113 vimana_create
     gim_static_sprite_create,  // 114 gim_static_sprite_create
     blackdog_create,  // 115 blackdog_create
     salamander_create,  // 116 salamander_create
