@@ -71,6 +71,7 @@
 #include "creatures/maskman.h"
 #include "creatures/minianubis.h"
 #include "creatures/mudman_spawner.h"
+#include "creatures/tog.h"
 #include "creatures/rockhand.h"
 #include "creatures/rusalii.h"
 #include "creatures/sakushi.h"
@@ -154,7 +155,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     creature1_create,  //   1 creature1_create
     creature2_create,  //   2 creature2_create
     obj_type_pending_create,  //   3 skelton_create
-    obj_type_pending_create,  //   4 tog_create
+    tog_create,  //   4 tog_create
     obj_type_pending_create,  //   5 tobihana_create
     kodamanezumi_create,  //   6 kodamanezumi_create
     gim_wall_create,  //   7 gim_wall_create
