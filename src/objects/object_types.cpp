@@ -71,6 +71,7 @@
 #include "creatures/maskman.h"
 #include "creatures/minianubis.h"
 #include "creatures/mudman_spawner.h"
+#include "creatures/rolling_block.h"
 #include "creatures/tog.h"
 #include "creatures/rockhand.h"
 #include "creatures/rusalii.h"
@@ -312,7 +313,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     gim_talk_point_create,  // 158 gim_talk_point_create
     gim_examine_point_create,  // 159 gim_examine_point_create
     gim_warp_gate_create,  // 160 gim_warp_gate_create
-    obj_type_pending_create,  // 161 creature161_create
+    creature161_create,  // 161 creature161_create
     creature162_create,  // 162 creature162_create
     gim_decoration_create,  // 163 gim_decoration_create
     gim_pulse_trigger_create,  // 164 gim_pulse_trigger_create
