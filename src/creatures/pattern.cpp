@@ -420,6 +420,13 @@ Task* creature_report_to_parent(Task* child, CreatureParentLink link, int count_
     return parent;
 }
 
+void creature_parent_actions(const Task* child, CreatureParentLink link)
+{
+    const Task* parent = TaskRef(child->ptrs[link.ptr], child->work[link.serial]).get();
+    if (parent && parent->slot && parent->slot->placement)
+        flag_run_actions(parent->slot->placement, 0);
+}
+
 void creature_draw_cell(Task* t, uint16_t set, float shift_u, float shift_v, float offset_x, float offset_y)
 {
     gx_set_blend_preset(2);

@@ -368,6 +368,10 @@ bool creature_parent_alive(const Task* child, CreatureParentLink link);
 // actions run through flag_op without spending it; then the link is cut either
 // way. The parent when it was reached, else null.
 Task* creature_report_to_parent(Task* child, CreatureParentLink link, int count_slot, bool run_actions);
+// The parent's placement actions through flag_op, without spending it and
+// keeping the link (the child reports its end later): only while the parent
+// lives with its slot and placement.
+void creature_parent_actions(const Task* child, CreatureParentLink link);
 // A parent's hold on a child whose signal it waits for, in the same two slots.
 void creature_hold_child(Task* parent, Task* child, CreatureParentLink link);
 // Whether the wait is over for the child: it has ended, its record went to

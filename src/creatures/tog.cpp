@@ -11,7 +11,6 @@
 #include "render/gx.h"
 #include "render/view.h"
 #include "world/coll.h"
-#include "world/flags.h"
 #include "world/objects.h"
 #include "world/objmove.h"
 #include "world/slot.h"
@@ -159,18 +158,6 @@ bool walking(Task* t)
     return true;
 }
 
-// The first dying update: the flash of light and, while the spawner lives, its
-// actions (the link stays for the count in the destroy).
-void defeated(Task* t)
-{
-    fx_spawn_ray_flash(0, t->x + POINT, t->y + POINT, TOG_SET, TOG_FLASH_CELL, int16_t(t->orient));
-    if (!creature_parent_alive(t, SPAWNER_LINK))
-        return;
-    const Task* spawner = static_cast<const Task*>(t->ptrs[TOG_PTR_SPAWNER]);
-    if (spawner->slot && spawner->slot->placement)
-        flag_run_actions(spawner->slot->placement, 0);
-}
-
 }  // namespace
 
 // ---- the spawner ----
@@ -273,9 +260,13 @@ bool tog_walker_update(Task* t)
         return walking(t);
     default: {
         const bool first = creature_alpha(t) == 255;
+        // The first: the flash of light and, while the spawner lives, its actions
+        // (the link stays for the count in the destroy).
+        if (first)
+            fx_spawn_ray_flash(0, t->x + POINT, t->y + POINT, TOG_SET, TOG_FLASH_CELL, int16_t(t->orient));
         const bool on = creature_dying_step(t, first);
         if (first)
-            defeated(t);
+            creature_parent_actions(t, SPAWNER_LINK);
         return on;
     }
     }

@@ -73,6 +73,7 @@
 #include "creatures/mudman_spawner.h"
 #include "creatures/rolling_block.h"
 #include "creatures/tog.h"
+#include "creatures/waterleaper.h"
 #include "creatures/rockhand.h"
 #include "creatures/rusalii.h"
 #include "creatures/sakushi.h"
@@ -209,7 +210,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     gyojinhonnin_create,  //  54 gyojinhonnin_create
     hippocamp_create,  //  55 hippocamp_create
     kraken_create,  //  56 kraken_create
-    obj_type_pending_create,  //  57 waterleaper_create
+    waterleaper_create,  //  57 waterleaper_create
     nuckelavee_create,  //  58 nuckelavee_create
     killerrock_create,  //  59 killerrock_create
     obj_type_pending_create,  //  60 slime_create
