@@ -124,6 +124,18 @@ void creature_init(Task* t, const CreatureLook& look)
     }
 }
 
+void creature_spawner_init(Task* t, TaskBoolFn update)
+{
+    t->update_fn = update;
+    t->destroy_fn = obj_destroy_release_slot;
+    t->queue_draw_fn = nullptr;
+    t->draw_fn = nullptr;
+    t->after_hit_fn = nullptr;
+    t->post_update_fn = nullptr;
+    t->pause_mask = CREATURE_PAUSE_MASK;
+    t->life = 1;
+}
+
 void creature_turn(Task* t)
 {
     t->work[CREATURE_WORK_FACING] ^= 1;

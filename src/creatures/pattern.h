@@ -127,6 +127,10 @@ struct CreatureLook {
 // state 0 and cell 0, the cleared slots, the facing, the texel shift.
 void creature_init(Task* t, const CreatureLook& look);
 
+// An unseen spawner's set-up: the update, the destroy that releases its slot,
+// nothing drawn, no after-hit or post-update, pause mask 3, life 1.
+void creature_spawner_init(Task* t, TaskBoolFn update);
+
 // The spawn position of a child made next, in room coordinates.
 inline void creature_spawn_at(float x, float y)
 {

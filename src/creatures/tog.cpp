@@ -164,14 +164,8 @@ bool walking(Task* t)
 
 void tog_create(Task* t)
 {
-    t->update_fn = tog_spawner_update;
+    creature_spawner_init(t, tog_spawner_update);
     t->after_hit_fn = tog_spawner_hit;
-    t->destroy_fn = obj_destroy_release_slot;
-    t->queue_draw_fn = nullptr;
-    t->draw_fn = nullptr;
-    t->post_update_fn = nullptr;
-    t->pause_mask = CREATURE_PAUSE_MASK;
-    t->life = 1;
     t->work[TOG_SPAWNER_WORK_TIMER] = 0;
     t->work[TOG_SPAWNER_WORK_ALIVE] = 0;
 }

@@ -255,14 +255,7 @@ bool leaping(Task* t)
 
 void waterleaper_create(Task* t)
 {
-    t->update_fn = waterleaper_spawner_update;
-    t->destroy_fn = obj_destroy_release_slot;
-    t->queue_draw_fn = nullptr;
-    t->draw_fn = nullptr;
-    t->after_hit_fn = nullptr;
-    t->post_update_fn = nullptr;
-    t->pause_mask = CREATURE_PAUSE_MASK;
-    t->life = 1;
+    creature_spawner_init(t, waterleaper_spawner_update);
     const int32_t mode = t->ints[0];
     t->state = mode == 0 || mode == 1 ? WATERLEAPER_SPAWNER_LIVES : WATERLEAPER_SPAWNER_ONE;
     t->work[WATERLEAPER_SPAWNER_WORK_WAIT] = 0;
