@@ -308,14 +308,7 @@ int32_t no_damage(Task*, int32_t)
 
 void assassin_create(Task* t)
 {
-    t->update_fn = assassin_spawner_update;
-    t->destroy_fn = obj_destroy_release_slot;
-    t->queue_draw_fn = nullptr;
-    t->draw_fn = nullptr;
-    t->after_hit_fn = nullptr;
-    t->post_update_fn = nullptr;
-    t->pause_mask = CREATURE_PAUSE_MASK;
-    t->life = 1;
+    creature_spawner_init(t, assassin_spawner_update);
     t->state = ASSASSIN_SPAWNER_SENDING;
     t->work[ASSASSIN_SPAWNER_WORK_COUNT] = 0;
     t->work[ASSASSIN_SPAWNER_WORK_LIVE] = 0;

@@ -360,14 +360,7 @@ void raise_mudman(Task* spawner)
 
 void mudman_spawner_create(Task* t)
 {
-    t->update_fn = mudman_spawner_update;
-    t->destroy_fn = obj_destroy_release_slot;
-    t->queue_draw_fn = nullptr;
-    t->draw_fn = nullptr;
-    t->after_hit_fn = nullptr;
-    t->post_update_fn = nullptr;
-    t->pause_mask = CREATURE_PAUSE_MASK;
-    t->life = 1;
+    creature_spawner_init(t, mudman_spawner_update);
     t->state = MUDMAN_SPAWNING;
     for (int i = MUDMAN_SPAWNER_WORK_COUNT; i <= MUDMAN_SPAWNER_WORK_STARTED; i++)
         t->work[i] = 0;

@@ -124,6 +124,18 @@ void creature_init(Task* t, const CreatureLook& look)
     }
 }
 
+void creature_spawner_init(Task* t, TaskBoolFn update)
+{
+    t->update_fn = update;
+    t->destroy_fn = obj_destroy_release_slot;
+    t->queue_draw_fn = nullptr;
+    t->draw_fn = nullptr;
+    t->after_hit_fn = nullptr;
+    t->post_update_fn = nullptr;
+    t->pause_mask = CREATURE_PAUSE_MASK;
+    t->life = 1;
+}
+
 void creature_turn(Task* t)
 {
     t->work[CREATURE_WORK_FACING] ^= 1;
@@ -418,6 +430,13 @@ Task* creature_report_to_parent(Task* child, CreatureParentLink link, int count_
     if (run_actions && parent->slot)
         flag_run_actions(parent->slot->placement, 0);
     return parent;
+}
+
+void creature_parent_actions(const Task* child, CreatureParentLink link)
+{
+    const Task* parent = TaskRef(child->ptrs[link.ptr], child->work[link.serial]).get();
+    if (parent && parent->slot && parent->slot->placement)
+        flag_run_actions(parent->slot->placement, 0);
 }
 
 void creature_draw_cell(Task* t, uint16_t set, float shift_u, float shift_v, float offset_x, float offset_y)

@@ -127,6 +127,10 @@ struct CreatureLook {
 // state 0 and cell 0, the cleared slots, the facing, the texel shift.
 void creature_init(Task* t, const CreatureLook& look);
 
+// An unseen spawner's set-up: the update, the destroy that releases its slot,
+// nothing drawn, no after-hit or post-update, pause mask 3, life 1.
+void creature_spawner_init(Task* t, TaskBoolFn update);
+
 // The spawn position of a child made next, in room coordinates.
 inline void creature_spawn_at(float x, float y)
 {
@@ -374,6 +378,10 @@ bool creature_parent_alive(const Task* child, CreatureParentLink link);
 // actions run through flag_op without spending it; then the link is cut either
 // way. The parent when it was reached, else null.
 Task* creature_report_to_parent(Task* child, CreatureParentLink link, int count_slot, bool run_actions);
+// The parent's placement actions through flag_op, without spending it and
+// keeping the link (the child reports its end later): only while the parent
+// lives with its slot and placement.
+void creature_parent_actions(const Task* child, CreatureParentLink link);
 // A parent's hold on a child whose signal it waits for, in the same two slots.
 void creature_hold_child(Task* parent, Task* child, CreatureParentLink link);
 // Whether the wait is over for the child: it has ended, its record went to

@@ -72,6 +72,9 @@
 #include "creatures/maskman.h"
 #include "creatures/minianubis.h"
 #include "creatures/mudman_spawner.h"
+#include "creatures/rolling_block.h"
+#include "creatures/tog.h"
+#include "creatures/waterleaper.h"
 #include "creatures/rockhand.h"
 #include "creatures/rusalii.h"
 #include "creatures/sakushi.h"
@@ -166,7 +169,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     creature1_create,  //   1 creature1_create
     creature2_create,  //   2 creature2_create
     skelton_create,  //   3 skelton_create
-    obj_type_pending_create,  //   4 tog_create
+    tog_create,  //   4 tog_create
     tobihana_create,  //   5 tobihana_create
     kodamanezumi_create,  //   6 kodamanezumi_create
     gim_wall_create,  //   7 gim_wall_create
@@ -219,7 +222,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     gyojinhonnin_create,  //  54 gyojinhonnin_create
     hippocamp_create,  //  55 hippocamp_create
     kraken_create,  //  56 kraken_create
-    obj_type_pending_create,  //  57 waterleaper_create
+    waterleaper_create,  //  57 waterleaper_create
     nuckelavee_create,  //  58 nuckelavee_create
     killerrock_create,  //  59 killerrock_create
     slime_create,  //  60 slime_create
@@ -323,7 +326,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     gim_talk_point_create,  // 158 gim_talk_point_create
     gim_examine_point_create,  // 159 gim_examine_point_create
     gim_warp_gate_create,  // 160 gim_warp_gate_create
-    obj_type_pending_create,  // 161 creature161_create
+    creature161_create,  // 161 creature161_create
     creature162_create,  // 162 creature162_create
     gim_decoration_create,  // 163 gim_decoration_create
     gim_pulse_trigger_create,  // 164 gim_pulse_trigger_create
