@@ -5,6 +5,9 @@
 #include "core/task_ref.h"
 #include "guardians/guardian8/guardian8.h"
 #include "guardians/guardian8/guardian8_internal.h"
+#include "guardians/guardian8/last_form.h"
+#include "guardians/guardian_steps.h"
+#include "render/anim.h"
 #include "world/objects.h"
 #include "world/slot.h"
 
@@ -99,6 +102,23 @@ bool reward_orb_update(Task* t)
     return false;
 }
 
+bool owner_lives(Task* t)
+{
+    return guardian8_owner(t) != nullptr;
+}
+
+bool end_at_once(Task*)
+{
+    return false;
+}
+
+bool life_orb_update(Task* t)
+{
+    if (Task* form = guardian8_owner(t))
+        form->work[GUARDIAN8_LAST_WORK_PENDING]--;
+    return false;
+}
+
 }  // namespace
 
 // PENDING: the light swarm of 256 motes that converge on its point or burst out
@@ -159,11 +179,86 @@ void guardian8_ring_tunnel_create(Task* t)
     stand_in(t, until_stopped);
 }
 
-// PENDING: the last form. Until then it signals once the controller is in
-// state 9.
-void guardian8_last_form_create(Task* t)
+// PENDING: the last form's attack stance with its strip waves, ground and fast
+// shots and floor strikes. Until then the stance moves to the screen base +
+// (320, 160), turns the trail on and hovers with its boxes, settles each spent
+// life once no life orb is pending, and attacks nothing.
+bool guardian8_last_form_attack_update(Task* t)
 {
-    stand_in(t, signal_in_state<GUARDIAN8_LAST_FORM>);
+    Task* c = guardian8_owner(t);
+    if (!c)
+        return false;
+    AnimInstance* models[2] = {static_cast<AnimInstance*>(t->ptrs[GUARDIAN8_LAST_PTR_BODY]),
+                               static_cast<AnimInstance*>(t->ptrs[GUARDIAN8_LAST_PTR_TAIL])};
+    for (AnimInstance* m : models) {
+        anim_recompute_step(m);
+        anim_tween_step(m);
+    }
+    if (t->state == 0) {
+        float sx, sy;
+        guardian8_screen_base(t, sx, sy);
+        t->x = sx + 320.0f;
+        t->y = sy + 160.0f;
+        t->work[GUARDIAN8_LAST_WORK_TRAIL] = 1;
+        t->work[GUARDIAN8_LAST_WORK_HOVER] = 1;
+        if (t->floats[GUARDIAN8_LAST_FLOAT_AY] == 0.0f)
+            t->floats[GUARDIAN8_LAST_FLOAT_AY] = -0.075f;
+        t->post_update_fn = guardian8_last_form_post_update;
+        t->state = 1;
+    }
+    guardian8_last_form_hover(t);
+    if (t->work[GUARDIAN8_LAST_WORK_PENDING] <= 0)
+        t->work[GUARDIAN8_LAST_WORK_UNSETTLED] = 0;
+    guardian8_steer_tail(t);
+    guardian8_last_form_end_frame(t);
+    return true;
+}
+
+// PENDING: the afterimage trail of the last form. Until then it lives as long
+// as the form and shows nothing.
+void guardian8_last_form_trail_create(Task* t)
+{
+    stand_in(t, owner_lives);
+}
+
+// PENDING: the tail's segments aimed along the travel. Until then the tail's
+// part 0 follows the body's part 0 and the segments keep their poses.
+void guardian8_steer_tail(Task* form)
+{
+    AnimInstance* body = static_cast<AnimInstance*>(form->ptrs[GUARDIAN8_LAST_PTR_BODY]);
+    AnimInstance* tail = static_cast<AnimInstance*>(form->ptrs[GUARDIAN8_LAST_PTR_TAIL]);
+    if (!body || !tail || !tail->parts_by_id[0])
+        return;
+    const GuardianPartPose root = guardian_part_pose(body, 0);
+    tail->parts_by_id[0]->x = root.x;
+    tail->parts_by_id[0]->y = root.y;
+}
+
+// PENDING: the light-column wave and its strip sub-slots. Until then it makes
+// nothing.
+void guardian8_strip_wave_create(Task* t)
+{
+    stand_in(t, end_at_once);
+}
+
+// PENDING: the spark orb that is flung out, wobbles and homes on its target.
+// Until then it ends at once.
+void guardian8_spark_orb_create(Task* t)
+{
+    stand_in(t, end_at_once);
+}
+
+// PENDING: the life orb that brings the last form its next life. Until then it
+// lowers the form's pending count on its first update and ends.
+void guardian8_life_orb_create(Task* t)
+{
+    stand_in(t, life_orb_update);
+}
+
+// PENDING: the offspring of the last form. Until then it makes nothing.
+void guardian8_baby_create(Task* t)
+{
+    stand_in(t, end_at_once);
 }
 
 // PENDING: the reward orb that lands, gives its items, stops the looping sound
