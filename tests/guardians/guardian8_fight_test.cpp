@@ -68,23 +68,30 @@ bool first_form_blow(int32_t damage)
     return true;
 }
 
-// The last form while its boxes are up.
-Task* armed_last_form()
+// The second or last form while its boxes are up.
+Task* armed_later_form(TaskBoolFn hit)
 {
     const Task* c = bossroom_guardian_ref().get();
-    if (!c || c->update_fn != guardian8_update || c->state != GUARDIAN8_LAST_FORM)
+    if (!c || c->update_fn != guardian8_update)
         return nullptr;
     Task* f = TaskRef(c->ptrs[GUARDIAN8_PTR_CHILD], c->work[GUARDIAN8_WORK_CHILD_SERIAL]).get();
-    return f && f->post_update_fn ? f : nullptr;
+    return f && f->post_update_fn && f->after_hit_fn == hit ? f : nullptr;
+}
+
+Task* armed_last_form()
+{
+    return armed_later_form(guardian8_last_form_hit);
 }
 
 // A blow over whichever form can be struck: the first form's body box, or a
-// wide box about the last form's point.
+// wide box about the second or last form's point.
 bool form_blow(int32_t damage)
 {
     if (first_form_blow(damage))
         return true;
-    Task* f = armed_last_form();
+    Task* f = armed_later_form(guardian8_second_form_hit);
+    if (!f)
+        f = armed_last_form();
     if (!player_task || !f)
         return false;
     float sx, sy;
@@ -96,6 +103,7 @@ bool form_blow(int32_t damage)
 
 struct Outcome {
     bool struck = false, transformed = false, closing = false;
+    bool second_struck = false;
     int32_t life = -1, last_lives = 0;
     int frames = 0;
 };
@@ -115,6 +123,7 @@ Outcome fight()
             o.life = c->life;
         }
         o.struck = o.struck || armed_first_form() != nullptr;
+        o.second_struck = o.second_struck || armed_later_form(guardian8_second_form_hit) != nullptr;
         if (const Task* f = armed_last_form())
             o.last_lives = f->work[GUARDIAN8_LAST_WORK_LIVES];
     }
@@ -149,6 +158,7 @@ TEST_F(Guardian8FightTest, WithItemsSeventySevenAndEightyThreeTheFightGoesOnToTh
     EXPECT_TRUE(o.closing);
     ASSERT_EQ(bossroom_slot, -1) << "left after " << o.frames << " frames";
     EXPECT_EQ(o.life, 0);
+    EXPECT_TRUE(o.second_struck);
     EXPECT_EQ(o.last_lives, 9) << "the last form's tenth life spent in its fall";
     EXPECT_EQ(inv_count(29), granted + 1) << "item 29 once";
     expect_won_and_left(8, VICTORY_FLAG, fight_tasks);

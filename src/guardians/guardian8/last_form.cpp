@@ -84,32 +84,47 @@ constexpr float BOX_X = 10.0f, BOX_Y = 50.0f, BOX_W = 19.0f, BOX_H = 64.0f;
 
 AnimInstance* body(const Task* t)
 {
-    return static_cast<AnimInstance*>(t->ptrs[GUARDIAN8_LAST_PTR_BODY]);
+    return guardian8_form_body(t);
 }
 
 AnimInstance* tail(const Task* t)
 {
-    return static_cast<AnimInstance*>(t->ptrs[GUARDIAN8_LAST_PTR_TAIL]);
+    return guardian8_form_tail(t);
+}
+
+void start(AnimInstance* m, uint16_t sequence)
+{
+    guardian8_form_start(m, sequence);
+}
+
+void next_key(AnimInstance* m)
+{
+    guardian8_form_next_key(m);
+}
+
+void both_to_key(Task* t, uint16_t key)
+{
+    guardian8_form_both_to_key(t, key);
+}
+
+void play_pitched(int id, float pitch)
+{
+    guardian8_form_sound(id, 1.0f, pitch);
+}
+
+void add_to_corners(Task* t, int channel, int amount)
+{
+    guardian8_form_add_to_corners(t, channel, amount);
+}
+
+void set_corners(Task* t, int channel, uint8_t value)
+{
+    guardian8_form_set_corners(t, channel, value);
 }
 
 Task* proxy(const Task* t)
 {
     return TaskRef(t->ptrs[GUARDIAN8_LAST_PTR_PROXY], t->work[GUARDIAN8_LAST_WORK_PROXY_SERIAL]).get();
-}
-
-// The sequence when the set has it, else sequence 0.
-void set_sequence(AnimInstance* m, uint16_t sequence, uint16_t key)
-{
-    if (!m)
-        return;
-    anim_set_sequence(m->set && m->set->sequence_count > sequence ? sequence : 0, m, key);
-    anim_set_key(key, m);
-}
-
-void start(AnimInstance* m, uint16_t sequence)
-{
-    set_sequence(m, sequence, 0);
-    anim_tween_next_key(m, 1.0f);
 }
 
 uint16_t key_of(const AnimInstance* m)
@@ -120,30 +135,6 @@ uint16_t key_of(const AnimInstance* m)
 uint16_t sequence_of(const AnimInstance* m)
 {
     return m ? m->sequence : 0;
-}
-
-// The next key, and the move toward the key after it.
-void next_key(AnimInstance* m)
-{
-    if (!m)
-        return;
-    anim_set_key(uint16_t(m->key + 1), m);
-    anim_tween_next_key(m, 1.0f);
-}
-
-// Both models to the key, moving on from it.
-void both_to_key(Task* t, uint16_t key)
-{
-    for (AnimInstance* m : {body(t), tail(t)})
-        if (m) {
-            anim_set_key(key, m);
-            anim_tween_next_key(m, 1.0f);
-        }
-}
-
-void play_pitched(int id, float pitch)
-{
-    se_play_entry(se_entry_for_id(id), id, SE_PRIORITY, 1.0f, pitch, 0.5f);
 }
 
 void screen_of(const Task* t, float& x, float& y)
@@ -157,18 +148,6 @@ void screen_of(const Task* t, float& x, float& y)
 bool right_of(const Task* t)
 {
     return t->floats[GUARDIAN8_LAST_FLOAT_AX] >= 0.0f;
-}
-
-void add_to_corners(Task* t, int channel, int amount)
-{
-    for (auto& corner : t->sprite.corner_colours)
-        corner[channel] = uint8_t(corner[channel] + amount);
-}
-
-void set_corners(Task* t, int channel, uint8_t value)
-{
-    for (auto& corner : t->sprite.corner_colours)
-        corner[channel] = value;
 }
 
 // Velocity x grows by the acceleration; true when its sign has passed the
@@ -346,7 +325,7 @@ bool lunge(Task* t)
         if (key_of(b) == 0) {
             anim_tween_step(tail(t));
             if (anim_tween_step(b)) {
-                set_sequence(tail(t), uint16_t(step), 1);
+                guardian8_form_sequence(tail(t), uint16_t(step), 1);
                 anim_tween_next_key(tail(t), 1.0f);
                 next_key(b);
             }
@@ -719,15 +698,7 @@ void spend_life(Task* t, Task* c)
 
 void guardian8_last_form_create(Task* t)
 {
-    AnimInstance* models[2] = {anim_create(GUARDIAN8_SET_LAST_BODY), anim_create(GUARDIAN8_SET_LAST_TAIL)};
-    for (AnimInstance* m : models)
-        if (m) {
-            anim_set_sequence(0, m, 0);
-            anim_set_key(0, m);
-            anim_tween_next_key(m, 1.0f);
-        }
-    t->ptrs[GUARDIAN8_LAST_PTR_BODY] = models[0];
-    t->ptrs[GUARDIAN8_LAST_PTR_TAIL] = models[1];
+    guardian8_form_models_create(t);
     t->sprite.valid = 0;
     sprite_init_on_field_texture(&t->sprite);
     t->depth = int16_t(object_depth_base + 4);
@@ -876,12 +847,12 @@ bool guardian8_last_form_hit(Task* t)
     const GuardianPartPose part = guardian_part_pose(body(t), 0);
     fx_spawn_hit_spark(p, t->x + DRAW_SHIFT + part.x - BOX_X, t->y + DRAW_SHIFT + part.y - BOX_Y, BOX_W, BOX_H, 1);
     if (t->work[GUARDIAN8_LAST_WORK_PENDING] > 0) {
-        se_play_entry(se_entry_for_id(SE_SHIELDED), SE_SHIELDED, SE_PRIORITY, 100.0f / 127.0f, 0.0f, 0.5f);
+        guardian8_form_sound(SE_SHIELDED, 100.0f / 127.0f, 0.0f);
     } else {
         t->life -= d;
     }
     if (t->life > 0) {
-        se_play_entry(se_entry_for_id(SE_WOUNDED), SE_WOUNDED, SE_PRIORITY, 100.0f / 127.0f, 0.0f, 0.5f);
+        guardian8_form_sound(SE_WOUNDED, 100.0f / 127.0f, 0.0f);
         return true;
     }
     spend_life(t, c);

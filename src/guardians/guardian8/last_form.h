@@ -55,6 +55,12 @@ enum : int {
     GUARDIAN8_LAST_FLOAT_TX = 7,
     GUARDIAN8_LAST_FLOAT_TY = 8,
     GUARDIAN8_LAST_FLOAT_AIM = 9,
+    // The tail's steering, in both forms: the segments' angular speeds and
+    // where each segment's parent stood the frame before.
+    GUARDIAN8_TAIL_SEGMENTS = 7,
+    GUARDIAN8_TAIL_FLOAT_SPEED = 10,
+    GUARDIAN8_TAIL_FLOAT_PARENT_X = 17,
+    GUARDIAN8_TAIL_FLOAT_PARENT_Y = 24,
 };
 
 // ---- the last form ----
@@ -69,11 +75,34 @@ void guardian8_last_form_hover(Task* task);
 // What ends every update: both models at half scale, x and y kept.
 void guardian8_last_form_end_frame(Task* task);
 
+// ---- the models the second and last forms share (pointers 1 and 2) ----
+struct AnimInstance;
+AnimInstance* guardian8_form_body(const Task* form);
+AnimInstance* guardian8_form_tail(const Task* form);
+// Both models made, at sequence 0 key 0 and moving on.
+void guardian8_form_models_create(Task* form);
+// The sequence when the set has it, else sequence 0, at the key.
+void guardian8_form_sequence(AnimInstance* m, uint16_t sequence, uint16_t key);
+// The same at key 0, moving toward key 1.
+void guardian8_form_start(AnimInstance* m, uint16_t sequence);
+// The next key, and the move toward the key after it.
+void guardian8_form_next_key(AnimInstance* m);
+// Both models to the key, moving on from it.
+void guardian8_form_both_to_key(Task* form, uint16_t key);
+// A sound of the bank entry of that id at priority 15, centred.
+void guardian8_form_sound(int id, float volume, float pitch);
+void guardian8_form_add_to_corners(Task* form, int channel, int amount);
+void guardian8_form_set_corners(Task* form, int channel, uint8_t value);
+
 // ---- what it calls ----
 bool guardian8_last_form_attack_update(Task* task);
 // ptr: the last form.
 void guardian8_last_form_trail_create(Task* task);
-// The tail of the second and last forms follows the body's part 0.
+// The tail of the second and last forms (models in pointers 1 and 2): part 0
+// on the body's part 0; segments 1..7 re-attached, turned by their angular
+// speed (decaying by 0.25) and aimed at the parent's travel in the room + 90
+// degrees,
+// within 60 degrees of the parent's angle (segment 1: of its own last angle).
 void guardian8_steer_tail(Task* form);
 // ints: side (1 right), kind, damage; ptr: the controller.
 void guardian8_strip_wave_create(Task* task);

@@ -15,7 +15,6 @@ namespace {
 
 enum : int32_t {
     FIGURE_INT_SECOND = 1,
-    CONTROLLER_SECOND_FORM = GUARDIAN8_SECOND_FORM,
 };
 
 void stand_in(Task* t, TaskBoolFn update)
@@ -57,25 +56,6 @@ void spirit_destroy(Task* t)
         if (t->ints[FIGURE_INT_SECOND] != 0)
             c->anim_seq = GUARDIAN8_SUB_FIGURES_DONE;
     slot_release(t, t->life);
-}
-
-// The second form's fade-in moves the controller on at once; its defeat comes
-// once the controller waits on it and the rising floor has let go of the
-// player (it clears the controller's carrier).
-bool second_form_update(Task* t)
-{
-    Task* c = guardian8_owner(t);
-    if (!c)
-        return false;
-    if (t->state == 0) {
-        c->anim_seq = GUARDIAN8_SUB_SECOND_FORM;
-        t->state = 1;
-        return true;
-    }
-    if (c->state != CONTROLLER_SECOND_FORM || c->ptrs[GUARDIAN8_PTR_CARRIER])
-        return true;
-    c->work[GUARDIAN8_WORK_SIGNAL] = 1;
-    return false;
 }
 
 bool third_form_update(Task* t)
@@ -135,14 +115,6 @@ void guardian8_spirit_create(Task* t)
 {
     stand_in(t, spirit_update);
     t->destroy_fn = spirit_destroy;
-}
-
-// PENDING: the second form (body and jointed tail, glides, ground attacks and
-// charges). Until then it sets the controller's sub-state 5 and signals once
-// the controller is in state 5 and the floor has settled.
-void guardian8_second_form_create(Task* t)
-{
-    stand_in(t, second_form_update);
 }
 
 // PENDING: the third form with its thunder attacks. Until then it releases the
@@ -219,19 +191,6 @@ bool guardian8_last_form_attack_update(Task* t)
 void guardian8_last_form_trail_create(Task* t)
 {
     stand_in(t, owner_lives);
-}
-
-// PENDING: the tail's segments aimed along the travel. Until then the tail's
-// part 0 follows the body's part 0 and the segments keep their poses.
-void guardian8_steer_tail(Task* form)
-{
-    AnimInstance* body = static_cast<AnimInstance*>(form->ptrs[GUARDIAN8_LAST_PTR_BODY]);
-    AnimInstance* tail = static_cast<AnimInstance*>(form->ptrs[GUARDIAN8_LAST_PTR_TAIL]);
-    if (!body || !tail || !tail->parts_by_id[0])
-        return;
-    const GuardianPartPose root = guardian_part_pose(body, 0);
-    tail->parts_by_id[0]->x = root.x;
-    tail->parts_by_id[0]->y = root.y;
 }
 
 // PENDING: the light-column wave and its strip sub-slots. Until then it makes
