@@ -107,8 +107,17 @@ void guardian8_steer_tail(Task* form);
 // ints: side (1 right), kind, damage; ptr: the controller.
 void guardian8_strip_wave_create(Task* task);
 // ints: delay n (5 n frames), fade step, wander frames; ptr: the parent;
-// floats: launch angle, target x, y.
+// floats: launch angle, target x, y. Orbs of the controller vanish once it has
+// passed its last form.
 void guardian8_spark_orb_create(Task* task);
+bool guardian8_spark_orb_update(Task* task);
+void guardian8_spark_orb_draw(Task* task);
+// The tiles of blend kind 1 of the layer, last plane first, through the current
+// 2D matrix at (ox, oy) (each coordinate snapped up past a fraction of 0.499)
+// with the object's depth and corner-0 alpha. The caller opens and closes the
+// quad primitive.
+struct MapLayer;
+void guardian8_draw_glow_tiles(Task* task, float ox, float oy, const MapLayer* layer);
 // ptr: the last form; int: the kind (the lives spent, 1..7).
 void guardian8_life_orb_create(Task* task);
 // ptr: the controller.

@@ -200,13 +200,6 @@ void guardian8_strip_wave_create(Task* t)
     stand_in(t, end_at_once);
 }
 
-// PENDING: the spark orb that is flung out, wobbles and homes on its target.
-// Until then it ends at once.
-void guardian8_spark_orb_create(Task* t)
-{
-    stand_in(t, end_at_once);
-}
-
 // PENDING: the life orb that brings the last form its next life. Until then it
 // lowers the form's pending count on its first update and ends.
 void guardian8_life_orb_create(Task* t)
