@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "core/game_flags.h"
+#include "events/popup.h"
 #include "core/task.h"
 #include "core/task_ref.h"
 #include "guardians/bossroom.h"
@@ -115,7 +116,11 @@ Outcome fight()
     fight_striker_start(form_blow, BLOW_DAMAGE, BLOW_EVERY);
     Outcome o;
     for (; o.frames < 15000 && bossroom_slot == 8; o.frames++) {
-        input_script_keys({});
+        // The reward's item pop-up holds play until it is dismissed.
+        if (o.frames % 4 == 0 && tasks_made_by({popup_item_get_create}))
+            input_script_keys({ACTION_CONFIRM});
+        else
+            input_script_keys({});
         frame_step();
         if (const Task* c = bossroom_guardian_ref().get(); c && c->update_fn == guardian8_update) {
             o.transformed = o.transformed || c->state == GUARDIAN8_TRANSFORM;

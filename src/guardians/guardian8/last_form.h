@@ -122,3 +122,14 @@ void guardian8_draw_glow_tiles(Task* task, float ox, float oy, const MapLayer* l
 void guardian8_life_orb_create(Task* task);
 // ptr: the controller.
 void guardian8_baby_create(Task* task);
+
+// ---- the reward orb (list 15, ptr: the controller) ----
+bool guardian8_reward_orb_update(Task* task);
+void guardian8_reward_orb_draw(Task* task);
+// The orb's sparkle cloud: ptr the orb, int the number of sparkles.
+void guardian8_sparkle_cloud_create(Task* task);
+bool guardian8_sparkle_cloud_update(Task* task);
+void guardian8_sparkle_cloud_draw(Task* task);
+struct SubSlot;
+void guardian8_sparkle_init(SubSlot* sparkle);
+bool guardian8_sparkle_update(SubSlot* sparkle);

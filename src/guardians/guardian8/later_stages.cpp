@@ -70,18 +70,6 @@ bool third_form_update(Task* t)
     return false;
 }
 
-// The reward orb signals once the controller waits on it (no items, no music).
-bool reward_orb_update(Task* t)
-{
-    Task* c = guardian8_owner(t);
-    if (!c)
-        return false;
-    if (c->state <= GUARDIAN8_WALK_IN)
-        return true;
-    c->work[GUARDIAN8_WORK_SIGNAL] = 1;
-    return false;
-}
-
 bool owner_lives(Task* t)
 {
     return guardian8_owner(t) != nullptr;
@@ -211,12 +199,4 @@ void guardian8_life_orb_create(Task* t)
 void guardian8_baby_create(Task* t)
 {
     stand_in(t, end_at_once);
-}
-
-// PENDING: the reward orb that lands, gives its items, stops the looping sound
-// and starts the closing music. Until then it signals once the controller has
-// passed state 10, without items or music.
-void guardian8_reward_orb_create(Task* t)
-{
-    stand_in(t, reward_orb_update);
 }
