@@ -109,7 +109,7 @@ struct Outcome {
     int frames = 0;
 };
 
-using Guardian8FightTest = GuardianSetsFightTest<GUARDIAN8_DEMO_SET, GUARDIAN8_DEMO_CLOSING_SET, demo_guardian8_set>;
+using Guardian8FightTest = GuardianSetsFightTest<GUARDIAN8_DEMO_SET, GUARDIAN8_DEMO_ATTACK_SET, demo_guardian8_set>;
 
 Outcome fight()
 {

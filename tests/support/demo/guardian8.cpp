@@ -53,10 +53,12 @@ MddPartSpec pose(int id, int q, int k)
 
 // The last form on the guardian picture: its body and head (set 259's cells 13
 // and 41) and the tail's segment and tip (set 265's cells 1 and 2).
-const CellArt last_art[4] = {{300, 0, 60, 90, 170, 90, 230, true},
+// The reward orb is set 277's cell 29.
+const CellArt last_art[5] = {{300, 0, 60, 90, 170, 90, 230, true},
                              {370, 0, 30, 30, 230, 180, 255, true},
                              {410, 0, 20, 20, 140, 120, 240, true},
-                             {440, 0, 16, 16, 200, 160, 255, true}};
+                             {440, 0, 16, 16, 200, 160, 255, true},
+                             {460, 0, 18, 20, 255, 220, 90, true}};
 enum : int {
     LAST_KEYS = 7,
     LAST_HOLD = 2,
@@ -66,6 +68,7 @@ enum : int {
     HEAD_CELL = 41,
     TAIL_SEQUENCES = 15,
     TAIL_PARTS = 9,
+    REWARD_CELL = 29,
 };
 constexpr int16_t ORIGIN = 160;  // the figures' part 0, on the object's point
 
@@ -119,6 +122,15 @@ MddFileDesc last_tail_set()
     return d;
 }
 
+// Set 277: the reward orb in cell 29 (the cells before it blank).
+MddFileDesc attack_set()
+{
+    MddFileDesc d;
+    d.cells.assign(REWARD_CELL + 1, cell_of(art[0]));
+    d.cells[REWARD_CELL] = cell_of(last_art[4]);
+    return d;
+}
+
 }  // namespace
 
 // The player's closing scene (set 274): one cell of the player's picture in two
@@ -145,6 +157,8 @@ MddFileDesc demo_guardian8_set(uint16_t id)
         return last_body_set();
     if (id == GUARDIAN8_DEMO_LAST_TAIL_SET)
         return last_tail_set();
+    if (id == GUARDIAN8_DEMO_ATTACK_SET)
+        return attack_set();
     if (id != GUARDIAN8_DEMO_SET)
         return d;
     for (const CellArt& c : art)
@@ -233,7 +247,7 @@ MapRoomDesc floor_room(const MapRoomDesc& model)
 void demo_guardian8(DemoGuardian& g)
 {
     for (uint16_t id : {GUARDIAN8_DEMO_SET, GUARDIAN8_DEMO_LAST_BODY_SET, GUARDIAN8_DEMO_LAST_TAIL_SET,
-                        GUARDIAN8_DEMO_CLOSING_SET})
+                        GUARDIAN8_DEMO_CLOSING_SET, GUARDIAN8_DEMO_ATTACK_SET})
         g.set(id, demo_guardian8_set(id));
     if (g.picture) {
         *g.picture = demo_guardian8_picture();

@@ -4,7 +4,8 @@
 // raised on 1 and 2) and sequence 1 (the same keys, slumped); cell 1 the bounce
 // shot, cells 8..12 the spirit figures, 13 and 14 their glows, 15 a spark;
 // the last form's body (set 259: body, head and fin in 24 sequences of seven
-// keys) and tail (set 265: nine segments in 15 sequences).
+// keys) and tail (set 265: nine segments in 15 sequences); the reward orb (set
+// 277, cell 29).
 #pragma once
 
 #include <cstdint>
@@ -17,9 +18,10 @@ enum : uint16_t {
     GUARDIAN8_DEMO_LAST_BODY_SET = 259,
     GUARDIAN8_DEMO_LAST_TAIL_SET = 265,
     GUARDIAN8_DEMO_CLOSING_SET = 274,
+    GUARDIAN8_DEMO_ATTACK_SET = 277,
 };
 
-// The description of set 258, 259, 265, or of the player's closing scene set
+// The description of set 258, 259, 265, 277, or of the player's closing scene set
 // 274 (one cell of the player's picture, two sequences of four poses); others:
 // empty.
 MddFileDesc demo_guardian8_set(uint16_t id);
