@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "events/popup.h"
+
 #include "audio/bgm.h"
 #include "core/game_flags.h"
 #include "gimmicks/sound_objects.h"
@@ -260,7 +262,15 @@ TEST_F(Guardian8ControllerTest, TheClosingSceneWalksOffFadesAndWins)
     EXPECT_EQ(made_on(guardian8_reward_orb_create, 15), 1);
 
     action(c)->state = 4;  // the player stands at its pose
-    ASSERT_TRUE(run_to(c, GUARDIAN8_WALK_OFF, 5)) << "the orb signalled, the closing began";
+    // The orb lands and gives its items; their pop-up, which holds play, is
+    // taken away as soon as it shows.
+    for (int n = 0; n < 1000 && c->state != GUARDIAN8_WALK_OFF; n++) {
+        bench.step();
+        for (Task* p : ObjectBench::made_by(popup_item_get_create))
+            task_kill_with_destroy(p);
+        task_pause_bits &= ~uint32_t(TASK_PAUSE_TRANSITION);
+    }
+    ASSERT_TRUE(run_to(c, GUARDIAN8_WALK_OFF, 1000)) << "the orb landed and signalled, the closing began";
     EXPECT_EQ(c->work[GUARDIAN8_WORK_VOICE], -1) << "the looping sound stopped in state 11";
     EXPECT_GE(action(c)->state, 5);
     EXPECT_EQ(ObjectBench::count_made_by(fade_shake_create), 1);

@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include "core/game_flags.h"
+#include "events/popup.h"
 #include "core/task.h"
 #include "core/task_ref.h"
 #include "guardians/bossroom.h"
 #include "guardians/guardian8/guardian8.h"
 #include "guardians/guardian8/guardian8_internal.h"
+#include "guardians/guardian8/last_form.h"
 #include "guardians/guardians.h"
 #include "input/bindings.h"
 #include "player/inventory.h"
@@ -39,7 +41,9 @@ int fight_tasks()
                           guardian8_light_swarm_create, guardian8_spirit_create, guardian8_second_form_create,
                           guardian8_third_form_create, guardian8_thunder_create, guardian8_tentacle_backdrop_create,
                           guardian8_tentacle_core_create, guardian8_ring_tunnel_create, guardian8_last_form_create,
-                          guardian8_reward_orb_create});
+                          guardian8_reward_orb_create, guardian8_last_form_trail_create,
+                          guardian8_strip_wave_create, guardian8_spark_orb_create, guardian8_life_orb_create,
+                          guardian8_baby_create});
 }
 
 // The first form while it can be struck.
@@ -65,20 +69,58 @@ bool first_form_blow(int32_t damage)
     return true;
 }
 
+// The second or last form while its boxes are up.
+Task* armed_later_form(TaskBoolFn hit)
+{
+    const Task* c = bossroom_guardian_ref().get();
+    if (!c || c->update_fn != guardian8_update)
+        return nullptr;
+    Task* f = TaskRef(c->ptrs[GUARDIAN8_PTR_CHILD], c->work[GUARDIAN8_WORK_CHILD_SERIAL]).get();
+    return f && f->post_update_fn && f->after_hit_fn == hit ? f : nullptr;
+}
+
+Task* armed_last_form()
+{
+    return armed_later_form(guardian8_last_form_hit);
+}
+
+// A blow over whichever form can be struck: the first form's body box, or a
+// wide box about the second or last form's point.
+bool form_blow(int32_t damage)
+{
+    if (first_form_blow(damage))
+        return true;
+    Task* f = armed_later_form(guardian8_second_form_hit);
+    if (!f)
+        f = armed_last_form();
+    if (!player_task || !f)
+        return false;
+    float sx, sy;
+    room_get_scroll(f->view, &sx, &sy);
+    hitbox_register(HITBOX_PLAYER_ATTACK, damage, f->x - sx - 40.0f, f->y - sy - 80.0f, 80.0f, 120.0f, player_task,
+                    hitbox_next_id(), MAIN_WEAPON, 0);
+    return true;
+}
+
 struct Outcome {
     bool struck = false, transformed = false, closing = false;
-    int32_t life = -1;
+    bool second_struck = false;
+    int32_t life = -1, last_lives = 0;
     int frames = 0;
 };
 
-using Guardian8FightTest = GuardianSetsFightTest<GUARDIAN8_DEMO_SET, GUARDIAN8_DEMO_CLOSING_SET, demo_guardian8_set>;
+using Guardian8FightTest = GuardianSetsFightTest<GUARDIAN8_DEMO_SET, GUARDIAN8_DEMO_ATTACK_SET, demo_guardian8_set>;
 
 Outcome fight()
 {
-    fight_striker_start(first_form_blow, BLOW_DAMAGE, BLOW_EVERY);
+    fight_striker_start(form_blow, BLOW_DAMAGE, BLOW_EVERY);
     Outcome o;
-    for (; o.frames < 9000 && bossroom_slot == 8; o.frames++) {
-        input_script_keys({});
+    for (; o.frames < 15000 && bossroom_slot == 8; o.frames++) {
+        // The reward's item pop-up holds play until it is dismissed.
+        if (o.frames % 4 == 0 && tasks_made_by({popup_item_get_create}))
+            input_script_keys({ACTION_CONFIRM});
+        else
+            input_script_keys({});
         frame_step();
         if (const Task* c = bossroom_guardian_ref().get(); c && c->update_fn == guardian8_update) {
             o.transformed = o.transformed || c->state == GUARDIAN8_TRANSFORM;
@@ -86,6 +128,9 @@ Outcome fight()
             o.life = c->life;
         }
         o.struck = o.struck || armed_first_form() != nullptr;
+        o.second_struck = o.second_struck || armed_later_form(guardian8_second_form_hit) != nullptr;
+        if (const Task* f = armed_last_form())
+            o.last_lives = f->work[GUARDIAN8_LAST_WORK_LIVES];
     }
     return o;
 }
@@ -118,6 +163,8 @@ TEST_F(Guardian8FightTest, WithItemsSeventySevenAndEightyThreeTheFightGoesOnToTh
     EXPECT_TRUE(o.closing);
     ASSERT_EQ(bossroom_slot, -1) << "left after " << o.frames << " frames";
     EXPECT_EQ(o.life, 0);
+    EXPECT_TRUE(o.second_struck);
+    EXPECT_EQ(o.last_lives, 9) << "the last form's tenth life spent in its fall";
     EXPECT_EQ(inv_count(29), granted + 1) << "item 29 once";
     expect_won_and_left(8, VICTORY_FLAG, fight_tasks);
 }

@@ -52,10 +52,17 @@ void guardian8_floor_draw(Task* task);
 void guardian8_player_carrier_create(Task* task);
 bool guardian8_player_carrier_update(Task* task);
 
+// ---- the second form (ptr: the controller) ----
+// ptrs: controller, body model, tail model, hit proxy; ints: the controller's.
+void guardian8_second_form_create(Task* task);
+bool guardian8_second_form_update(Task* task);
+void guardian8_second_form_post_update(Task* task);
+bool guardian8_second_form_hit(Task* task);
+void guardian8_second_form_draw(Task* task);
+
 // ---- the later stages (each ptr 0 the controller) ----
 void guardian8_light_swarm_create(Task* task);  // int: kind 0 converge, 1 burst
 void guardian8_spirit_create(Task* task);       // ints: kind, second-figure flag
-void guardian8_second_form_create(Task* task);
 void guardian8_third_form_create(Task* task);   // ptrs: controller, thunder tunnel
 void guardian8_thunder_create(Task* task);
 void guardian8_tentacle_backdrop_create(Task* task);

@@ -5,6 +5,9 @@
 #include "core/task_ref.h"
 #include "guardians/guardian8/guardian8.h"
 #include "guardians/guardian8/guardian8_internal.h"
+#include "guardians/guardian8/last_form.h"
+#include "guardians/guardian_steps.h"
+#include "render/anim.h"
 #include "world/objects.h"
 #include "world/slot.h"
 
@@ -12,7 +15,6 @@ namespace {
 
 enum : int32_t {
     FIGURE_INT_SECOND = 1,
-    CONTROLLER_SECOND_FORM = GUARDIAN8_SECOND_FORM,
 };
 
 void stand_in(Task* t, TaskBoolFn update)
@@ -56,25 +58,6 @@ void spirit_destroy(Task* t)
     slot_release(t, t->life);
 }
 
-// The second form's fade-in moves the controller on at once; its defeat comes
-// once the controller waits on it and the rising floor has let go of the
-// player (it clears the controller's carrier).
-bool second_form_update(Task* t)
-{
-    Task* c = guardian8_owner(t);
-    if (!c)
-        return false;
-    if (t->state == 0) {
-        c->anim_seq = GUARDIAN8_SUB_SECOND_FORM;
-        t->state = 1;
-        return true;
-    }
-    if (c->state != CONTROLLER_SECOND_FORM || c->ptrs[GUARDIAN8_PTR_CARRIER])
-        return true;
-    c->work[GUARDIAN8_WORK_SIGNAL] = 1;
-    return false;
-}
-
 bool third_form_update(Task* t)
 {
     Task* c = guardian8_owner(t);
@@ -87,15 +70,20 @@ bool third_form_update(Task* t)
     return false;
 }
 
-// The reward orb signals once the controller waits on it (no items, no music).
-bool reward_orb_update(Task* t)
+bool owner_lives(Task* t)
 {
-    Task* c = guardian8_owner(t);
-    if (!c)
-        return false;
-    if (c->state <= GUARDIAN8_WALK_IN)
-        return true;
-    c->work[GUARDIAN8_WORK_SIGNAL] = 1;
+    return guardian8_owner(t) != nullptr;
+}
+
+bool end_at_once(Task*)
+{
+    return false;
+}
+
+bool life_orb_update(Task* t)
+{
+    if (Task* form = guardian8_owner(t))
+        form->work[GUARDIAN8_LAST_WORK_PENDING]--;
     return false;
 }
 
@@ -115,14 +103,6 @@ void guardian8_spirit_create(Task* t)
 {
     stand_in(t, spirit_update);
     t->destroy_fn = spirit_destroy;
-}
-
-// PENDING: the second form (body and jointed tail, glides, ground attacks and
-// charges). Until then it sets the controller's sub-state 5 and signals once
-// the controller is in state 5 and the floor has settled.
-void guardian8_second_form_create(Task* t)
-{
-    stand_in(t, second_form_update);
 }
 
 // PENDING: the third form with its thunder attacks. Until then it releases the
@@ -159,17 +139,64 @@ void guardian8_ring_tunnel_create(Task* t)
     stand_in(t, until_stopped);
 }
 
-// PENDING: the last form. Until then it signals once the controller is in
-// state 9.
-void guardian8_last_form_create(Task* t)
+// PENDING: the last form's attack stance with its strip waves, ground and fast
+// shots and floor strikes. Until then the stance moves to the screen base +
+// (320, 160), turns the trail on and hovers with its boxes, settles each spent
+// life once no life orb is pending, and attacks nothing.
+bool guardian8_last_form_attack_update(Task* t)
 {
-    stand_in(t, signal_in_state<GUARDIAN8_LAST_FORM>);
+    Task* c = guardian8_owner(t);
+    if (!c)
+        return false;
+    AnimInstance* models[2] = {static_cast<AnimInstance*>(t->ptrs[GUARDIAN8_LAST_PTR_BODY]),
+                               static_cast<AnimInstance*>(t->ptrs[GUARDIAN8_LAST_PTR_TAIL])};
+    for (AnimInstance* m : models) {
+        anim_recompute_step(m);
+        anim_tween_step(m);
+    }
+    if (t->state == 0) {
+        float sx, sy;
+        guardian8_screen_base(t, sx, sy);
+        t->x = sx + 320.0f;
+        t->y = sy + 160.0f;
+        t->work[GUARDIAN8_LAST_WORK_TRAIL] = 1;
+        t->work[GUARDIAN8_LAST_WORK_HOVER] = 1;
+        if (t->floats[GUARDIAN8_LAST_FLOAT_AY] == 0.0f)
+            t->floats[GUARDIAN8_LAST_FLOAT_AY] = -0.075f;
+        t->post_update_fn = guardian8_last_form_post_update;
+        t->state = 1;
+    }
+    guardian8_last_form_hover(t);
+    if (t->work[GUARDIAN8_LAST_WORK_PENDING] <= 0)
+        t->work[GUARDIAN8_LAST_WORK_UNSETTLED] = 0;
+    guardian8_steer_tail(t);
+    guardian8_last_form_end_frame(t);
+    return true;
 }
 
-// PENDING: the reward orb that lands, gives its items, stops the looping sound
-// and starts the closing music. Until then it signals once the controller has
-// passed state 10, without items or music.
-void guardian8_reward_orb_create(Task* t)
+// PENDING: the afterimage trail of the last form. Until then it lives as long
+// as the form and shows nothing.
+void guardian8_last_form_trail_create(Task* t)
 {
-    stand_in(t, reward_orb_update);
+    stand_in(t, owner_lives);
+}
+
+// PENDING: the light-column wave and its strip sub-slots. Until then it makes
+// nothing.
+void guardian8_strip_wave_create(Task* t)
+{
+    stand_in(t, end_at_once);
+}
+
+// PENDING: the life orb that brings the last form its next life. Until then it
+// lowers the form's pending count on its first update and ends.
+void guardian8_life_orb_create(Task* t)
+{
+    stand_in(t, life_orb_update);
+}
+
+// PENDING: the offspring of the last form. Until then it makes nothing.
+void guardian8_baby_create(Task* t)
+{
+    stand_in(t, end_at_once);
 }

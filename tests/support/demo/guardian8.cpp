@@ -51,6 +51,86 @@ MddPartSpec pose(int id, int q, int k)
     }
 }
 
+// The last form on the guardian picture: its body and head (set 259's cells 13
+// and 41) and the tail's segment and tip (set 265's cells 1 and 2).
+// The reward orb is set 277's cell 29.
+const CellArt last_art[5] = {{300, 0, 60, 90, 170, 90, 230, true},
+                             {370, 0, 30, 30, 230, 180, 255, true},
+                             {410, 0, 20, 20, 140, 120, 240, true},
+                             {440, 0, 16, 16, 200, 160, 255, true},
+                             {460, 0, 18, 20, 255, 220, 90, true}};
+enum : int {
+    LAST_KEYS = 7,
+    LAST_HOLD = 2,
+    LAST_TWEEN = 8,
+    BODY_SEQUENCES = 24,
+    BODY_CELL = 13,
+    HEAD_CELL = 41,
+    TAIL_SEQUENCES = 15,
+    TAIL_PARTS = 9,
+    REWARD_CELL = 29,
+};
+constexpr int16_t ORIGIN = 160;  // the figures' part 0, on the object's point
+
+MddCellDesc cell_of(const CellArt& c)
+{
+    return {c.x, c.y, c.w, c.h, {}};
+}
+
+// Set 259: the body (part 0), the head (1) and a fin (3) that sweeps with the
+// key; every sequence has seven keys, sequences 8..17 (the attack stance's)
+// repeat the idle loop.
+MddFileDesc last_body_set()
+{
+    MddFileDesc d;
+    d.cells.assign(HEAD_CELL + 1, cell_of(art[0]));
+    d.cells[BODY_CELL] = cell_of(last_art[0]);
+    d.cells[HEAD_CELL] = cell_of(last_art[1]);
+    for (int q = 0; q < BODY_SEQUENCES; q++) {
+        const int lean = q >= 18 ? 12 : 0;  // the fall and the death poses sag
+        MddSequenceSpec s{true, {}};
+        for (int k = 0; k < LAST_KEYS; k++) {
+            const int16_t sway = int16_t((k % 3) * 4 - 4);
+            s.keys.push_back({LAST_HOLD, LAST_TWEEN,
+                              {{BODY_CELL, 0, ORIGIN, ORIGIN, 0},
+                               {HEAD_CELL, 1, int16_t(ORIGIN + sway), int16_t(ORIGIN - 50 + lean), 0},
+                               {HEAD_CELL, 3, int16_t(ORIGIN + 30), int16_t(ORIGIN - 10 + sway), uint16_t(k * 20)}}});
+        }
+        d.sequences.push_back(s);
+    }
+    return d;
+}
+
+// Set 265: nine tail segments hanging from part 0, curling with the key.
+MddFileDesc last_tail_set()
+{
+    MddFileDesc d;
+    d.cells = {cell_of(art[0]), cell_of(last_art[2]), cell_of(last_art[3])};
+    for (int q = 0; q < TAIL_SEQUENCES; q++) {
+        MddSequenceSpec s{true, {}};
+        for (int k = 0; k < LAST_KEYS; k++) {
+            MddKeySpec key{LAST_HOLD, LAST_TWEEN, {}};
+            for (int part = 0; part < TAIL_PARTS; part++) {
+                const int16_t curl = int16_t((q % 3) * part * (k % 2 ? 3 : 2));
+                key.parts.push_back({uint16_t(part + 1 < TAIL_PARTS ? 1 : 2), uint8_t(part),
+                                     int16_t(ORIGIN + curl), int16_t(ORIGIN + 20 + part * 14), 0});
+            }
+            s.keys.push_back(key);
+        }
+        d.sequences.push_back(s);
+    }
+    return d;
+}
+
+// Set 277: the reward orb in cell 29 (the cells before it blank).
+MddFileDesc attack_set()
+{
+    MddFileDesc d;
+    d.cells.assign(REWARD_CELL + 1, cell_of(art[0]));
+    d.cells[REWARD_CELL] = cell_of(last_art[4]);
+    return d;
+}
+
 }  // namespace
 
 // The player's closing scene (set 274): one cell of the player's picture in two
@@ -73,6 +153,12 @@ MddFileDesc demo_guardian8_set(uint16_t id)
     MddFileDesc d;
     if (id == GUARDIAN8_DEMO_CLOSING_SET)
         return closing_set();
+    if (id == GUARDIAN8_DEMO_LAST_BODY_SET)
+        return last_body_set();
+    if (id == GUARDIAN8_DEMO_LAST_TAIL_SET)
+        return last_tail_set();
+    if (id == GUARDIAN8_DEMO_ATTACK_SET)
+        return attack_set();
     if (id != GUARDIAN8_DEMO_SET)
         return d;
     for (const CellArt& c : art)
@@ -97,6 +183,8 @@ std::vector<uint8_t> demo_guardian8_picture()
         if (art[i].x < 1000)
             demo_guardian_picture_paint(px, art[i].x, art[i].y, art[i].w, art[i].h, art[i].r, art[i].g, art[i].b,
                                         art[i].oval);
+    for (const CellArt& c : last_art)
+        demo_guardian_picture_paint(px, c.x, c.y, c.w, c.h, c.r, c.g, c.b, c.oval);
     return px;
 }
 
@@ -158,7 +246,8 @@ MapRoomDesc floor_room(const MapRoomDesc& model)
 
 void demo_guardian8(DemoGuardian& g)
 {
-    for (uint16_t id : {GUARDIAN8_DEMO_SET, GUARDIAN8_DEMO_CLOSING_SET})
+    for (uint16_t id : {GUARDIAN8_DEMO_SET, GUARDIAN8_DEMO_LAST_BODY_SET, GUARDIAN8_DEMO_LAST_TAIL_SET,
+                        GUARDIAN8_DEMO_CLOSING_SET, GUARDIAN8_DEMO_ATTACK_SET})
         g.set(id, demo_guardian8_set(id));
     if (g.picture) {
         *g.picture = demo_guardian8_picture();

@@ -2,7 +2,10 @@
 // on the guardian picture "b08.png": the first form of five parts (0 its head,
 // 1 body, 2 and 3 arms, 4 robe) in sequence 0 (keys 0..2, the throwing arm
 // raised on 1 and 2) and sequence 1 (the same keys, slumped); cell 1 the bounce
-// shot, cells 8..12 the spirit figures, 13 and 14 their glows, 15 a spark.
+// shot, cells 8..12 the spirit figures, 13 and 14 their glows, 15 a spark;
+// the last form's body (set 259: body, head and fin in 24 sequences of seven
+// keys) and tail (set 265: nine segments in 15 sequences); the reward orb (set
+// 277, cell 29).
 #pragma once
 
 #include <cstdint>
@@ -10,10 +13,17 @@
 
 #include "support/mdd_writer.h"
 
-enum : uint16_t { GUARDIAN8_DEMO_SET = 258, GUARDIAN8_DEMO_CLOSING_SET = 274 };
+enum : uint16_t {
+    GUARDIAN8_DEMO_SET = 258,
+    GUARDIAN8_DEMO_LAST_BODY_SET = 259,
+    GUARDIAN8_DEMO_LAST_TAIL_SET = 265,
+    GUARDIAN8_DEMO_CLOSING_SET = 274,
+    GUARDIAN8_DEMO_ATTACK_SET = 277,
+};
 
-// The description of set 258, or of the player's closing scene set 274 (one
-// cell of the player's picture, two sequences of four poses); others: empty.
+// The description of set 258, 259, 265, 277, or of the player's closing scene set
+// 274 (one cell of the player's picture, two sequences of four poses); others:
+// empty.
 MddFileDesc demo_guardian8_set(uint16_t id);
 // RGBA pixels of "b08.png" (DEMO_GUARDIAN_PICTURE_SIZE square).
 std::vector<uint8_t> demo_guardian8_picture();
