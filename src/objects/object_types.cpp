@@ -72,6 +72,7 @@
 #include "creatures/maskman.h"
 #include "creatures/minianubis.h"
 #include "creatures/mudman_spawner.h"
+#include "creatures/walker_spawner.h"
 #include "creatures/rockhand.h"
 #include "creatures/rusalii.h"
 #include "creatures/sakushi.h"
@@ -250,7 +251,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     lizardman_create,  //  92 lizardman_create
     aspic_create,  //  93 aspic_create
     kui_create,  //  94 kui_create
-    obj_type_pending_create,  //  95 sister_walker_spawner_create
+    sister_walker_spawner_create,  //  95 sister_walker_spawner_create
     ba_create,  //  96 ba_create
     obj_type_pending_create,  //  97 chi_you_create
     toujin_create,  //  98 toujin_create
