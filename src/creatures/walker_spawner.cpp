@@ -48,7 +48,6 @@ constexpr float FALL_START = 0.5f, FALL_GAIN = 0.012f, FALL_MAX = 2.0f;
 constexpr float LAND_BELOW = 960.0f, LAND_X = 20.0f, LAND_Y = 60.0f, SPLASH_Y = 70.0f, SEEN_AT = 20.0f;
 constexpr int SINK_FADE = 15;
 constexpr uint16_t PAUSE_CELL = 3, FALL_CELL = 7;
-constexpr int32_t ROW_FEED = 32;
 constexpr float ROOM_TILE = 20.0f;
 
 // The splash.
@@ -353,7 +352,8 @@ bool sister_faller_update(Task* t)
             if (on_screen_strict(creature_screen_x(t) + SEEN_AT, creature_screen_y(t) + SEEN_AT)) {
                 creature_spawn_at(t->x + LAND_X, t->y + SPLASH_Y);
                 Task* s = slot_spawn(t->list, sister_splash_create);
-                s->view = t->view;
+                if (creature_made(s))
+                    s->view = t->view;
             }
             return true;
         }
@@ -377,9 +377,7 @@ void sister_faller_feed_rows(Task* t)
 {
     hitbox_publish_lists();
     // PENDING: each chi-you row behind a weapon-target box published this frame
-    // (its owner made by the row's creator) gains ROW_FEED drops; the row is not
-    // built yet, so no box is one of them.
-    (void)ROW_FEED;
+    // (its owner made by the row's creator) gains 32 drops, once the row exists.
     drawq_enqueue_self(t);
 }
 
