@@ -72,6 +72,7 @@
 #include "creatures/maskman.h"
 #include "creatures/minianubis.h"
 #include "creatures/mudman_spawner.h"
+#include "creatures/tai_sui.h"
 #include "creatures/walker_spawner.h"
 #include "creatures/rockhand.h"
 #include "creatures/rusalii.h"
@@ -234,7 +235,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     jiang_shi_create,  //  75 jiang_shi_create
     senounoshi_create,  //  76 senounoshi_create
     creature77_create,  //  77 creature77_create
-    obj_type_pending_create,  //  78 tai_sui_create
+    tai_sui_create,  //  78 tai_sui_create
     hun_dun_create,  //  79 hun_dun_create
     pan_create,  //  80 pan_create
     hanuman_create,  //  81 hanuman_create
