@@ -75,6 +75,8 @@
 #include "creatures/rolling_block.h"
 #include "creatures/tog.h"
 #include "creatures/waterleaper.h"
+#include "creatures/tai_sui.h"
+#include "creatures/walker_spawner.h"
 #include "creatures/rockhand.h"
 #include "creatures/rusalii.h"
 #include "creatures/sakushi.h"
@@ -243,7 +245,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     jiang_shi_create,  //  75 jiang_shi_create
     senounoshi_create,  //  76 senounoshi_create
     creature77_create,  //  77 creature77_create
-    obj_type_pending_create,  //  78 tai_sui_create
+    tai_sui_create,  //  78 tai_sui_create
     hun_dun_create,  //  79 hun_dun_create
     pan_create,  //  80 pan_create
     hanuman_create,  //  81 hanuman_create
@@ -260,7 +262,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     lizardman_create,  //  92 lizardman_create
     aspic_create,  //  93 aspic_create
     kui_create,  //  94 kui_create
-    obj_type_pending_create,  //  95 sister_walker_spawner_create
+    sister_walker_spawner_create,  //  95 sister_walker_spawner_create
     ba_create,  //  96 ba_create
     obj_type_pending_create,  //  97 chi_you_create
     toujin_create,  //  98 toujin_create

@@ -31,11 +31,12 @@ struct CreatureTest : ::testing::Test {
     // Only cases that look at the draws need the recording device: it composes
     // every frame, which is most of a frame's cost.
     bool with_device = false;
+    int room_rows = 96;  // collision rows of the room (10 px each)
     int32_t next_attack = 100;
 
     void SetUp() override
     {
-        ASSERT_TRUE(bench.start({.device = with_device}));
+        ASSERT_TRUE(bench.start({.device = with_device, .room_rows = room_rows}));
         bench.effect_sheets();
         // Ten cells of 60 x 20 in a row, from texel (0, 40) of the creature sheet.
         bench.anim_grid(LEUCROCOTA_SET, 10, 60, 20, 10, 0, 40);
