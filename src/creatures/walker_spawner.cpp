@@ -102,11 +102,6 @@ const CreatureLook splash_look = {
     .draw = sister_splash_draw,
 };
 
-bool facing_right(const Task* t)
-{
-    return t->work[CREATURE_WORK_FACING] != 0;
-}
-
 void set_alpha(Task* t, int alpha)
 {
     for (auto& corner : t->sprite.corner_colours)
@@ -239,7 +234,7 @@ bool sister_walker_update(Task* t)
         return false;
     step_cells(t, WALK_CELL_WAIT, 0);
     const CreatureRect& b = WALK_BOX;
-    coll_move(t, uint8_t(facing_right(t)), WALK_SPEED, b.x, b.y, b.width, b.height, 0, 0);
+    coll_move(t, uint8_t(creature_facing_right(t)), WALK_SPEED, b.x, b.y, b.width, b.height, 0, 0);
     switch (t->state) {
     case SISTER_FADING_IN:
         if (fade_alpha(t, ALPHA_STEP) == 255)
@@ -250,7 +245,7 @@ bool sister_walker_update(Task* t)
         if (sy < 0.0f || sy > SCREEN_H)
             return false;
         const bool arrived =
-            facing_right(t)
+            creature_facing_right(t)
                 ? sx > EDGE_RIGHT || coll_wall_distance(nullptr, t, WALL_AHEAD_RIGHT, 0, 1, WALL_W, WALL_H) < 0.0f
                 : sx < EDGE_LEFT || coll_wall_distance(nullptr, t, WALL_AHEAD_LEFT, 0, 0, WALL_W, WALL_H) > 0.0f;
         if (arrived) {
@@ -279,14 +274,14 @@ bool sister_faller_update(Task* t)
         return false;
     if (!creature_parent_alive(t, SPAWNER_LINK))
         t->ptrs[SISTER_PTR_SPAWNER] = nullptr;
-    const float ahead = facing_right(t) ? 1.0f : -1.0f;
+    const float ahead = creature_facing_right(t) ? 1.0f : -1.0f;
     int32_t& timer = t->work[CREATURE_WORK_TIMER];
     switch (t->state) {
     case SISTER_FALLER_WALKING:
         fade_alpha(t, ALPHA_STEP);
         step_cells(t, FALLER_CELL_WAIT, 0);
         t->x += FALLER_SPEED * ahead;
-        if (!creature_terrain(coll_cell_at_room_point(t->x + (facing_right(t) ? FEET_RIGHT : FEET_LEFT), t->y + FEET_Y))) {
+        if (!creature_terrain(coll_cell_at_room_point(t->x + (creature_facing_right(t) ? FEET_RIGHT : FEET_LEFT), t->y + FEET_Y))) {
             t->state = SISTER_FALLER_PAUSING;
             t->anim_seq = PAUSE_CELL;
             timer = 0;
