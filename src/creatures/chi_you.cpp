@@ -1,16 +1,421 @@
 #include "creatures/chi_you.h"
 
+#include <algorithm>
 #include <iterator>
 
 #include "audio/se.h"
+#include "core/maths.h"
 #include "core/subslot.h"
 #include "core/task.h"
 #include "creatures/miniboss.h"
 #include "creatures/pattern.h"
+#include "effects/fx.h"
 #include "effects/subweapon.h"
+#include "guardians/guardian_steps.h"
+#include "player/drops.h"
 #include "player/inventory.h"
+#include "render/anim.h"
+#include "render/fade.h"
+#include "render/gx.h"
+#include "world/hitbox.h"
+#include "world/objects.h"
+#include "world/player_record.h"
+#include "world/slot.h"
 
 namespace {
+
+// ---------------------------------------------------------------- chi-you
+
+constexpr float PACE_BASE = 1.5f, PACE_STEP = 0.25f, STEP_PER_LEVEL = 1.85f, LEFT_SHARE = 0.75f;
+constexpr int32_t RECOVERY_BASE = 10, RECOVERY_STEP = 2;
+constexpr int32_t HOLD_FRAMES = 60;  // a flinch or stagger holds its pose until the timer passes this
+constexpr int32_t DYING_FRAMES = 17;
+constexpr int32_t DEFEAT_MARK = 255;
+
+// The decisions: screen edges of the walk, the player's side of its middle.
+constexpr float MIDDLE_X = 130.0f, PLAYER_MIDDLE_X = 20.0f;
+constexpr float NEAR_LEFT_EDGE = 100.0f, NEAR_RIGHT_EDGE = 320.0f;
+constexpr float CLOSE = 70.0f, STAGGER_CLOSE = 150.0f, FAR = 400.0f;
+constexpr float WALK_RIGHT_LIMIT = 420.0f;
+
+// The footfall.
+constexpr int16_t BURST_LIST = 16;
+constexpr int32_t BURST_CLASS = 6;
+constexpr CreatureRect DUST = {80, 220, 120, 40};
+constexpr int32_t SHAKE_FRAMES = 15;
+constexpr int SOUND_STEP = 159, SOUND_SWING = 157, SOUND_RETURN_SWING = 103, SOUND_FAR_SHOT = 64;
+constexpr int SOUND_KILLED = 8, SOUND_BURN = 138;
+constexpr float STEP_PITCH = 125.0f, FAR_SHOT_PITCH = 75.0f, BURN_PITCH = 50.0f;
+
+// The player is held left of this line, unless near the top of the screen.
+constexpr float PUSH_LINE = 90.0f, PUSH_FREE_ABOVE = 100.0f;
+
+constexpr float FAR_SHOT_X = 40.0f, FAR_SHOT_Y = 190.0f;
+
+// One attack kind: the part it is held by, its damage parameter, its creator
+// and its launch sound.
+struct Throw {
+    uint8_t part;
+    uint8_t damage_param;
+    TaskFn creator;  // null: not made
+    int sound;
+    float pitch;
+    uint16_t sequence;
+    int item;  // the sub-weapon item that allows it (0: always)
+};
+// PENDING: the arc blade, spinning blade, rolling ball, bomb and returning blade
+// are not built yet; until they are, a throw makes no object.
+constexpr Throw THROWS[] = {
+    {21, 6, nullptr, SOUND_SWING, 50.0f, 4, 0},
+    {17, 7, nullptr, SOUND_SWING, 250.0f, 5, 8},
+    {11, 8, nullptr, SOUND_SWING, 250.0f, 6, 9},
+    {5, 10, nullptr, SOUND_SWING, 250.0f, 8, 12},
+    {8, 9, nullptr, SOUND_RETURN_SWING, 75.0f, 7, 13},
+};
+constexpr int ITEM_FAR_SHOT = 15;
+constexpr uint8_t FAR_SHOT_DAMAGE_PARAM = 11;
+// PENDING: the far shot is not built yet; until it is, the shot makes no object.
+constexpr TaskFn FAR_SHOT_CREATOR = nullptr;
+
+// Boxes about their parts: the head, the guard, then the armour pairs.
+constexpr CreatureRect HEAD_BOX = {-25, -14, 50, 48};
+constexpr CreatureRect GUARD_BOX = {-5, -41, 22, 82};
+struct ArmourBox {
+    uint8_t part;
+    CreatureRect box;
+};
+constexpr ArmourBox ARMOUR[] = {
+    {0, {-36, -24, 72, 48}}, {1, {-36, -18, 72, 36}}, {25, {-29, -20, 58, 40}},
+    {22, {-28, -21, 56, 42}}, {26, {-11, -22, 22, 54}}, {23, {-12, -21, 24, 52}},
+};
+
+// The burn-away's rising sprites: (dx, dy, variant).
+struct Rising {
+    float dx, dy;
+    uint8_t variant;
+};
+constexpr Rising RISING[] = {
+    {89, 65, 0},   {188, 75, 1},  {90, 88, 3},   {175, 97, 2},  {124, 90, 0},  {76, 120, 1},
+    {197, 118, 0}, {213, 109, 2}, {110, 124, 3}, {88, 146, 0},  {171, 156, 1}, {116, 135, 0},
+    {110, 171, 2}, {174, 176, 3}, {97, 209, 0},  {143, 148, 1}, {207, 211, 3},
+};
+constexpr float DROP_X = 145.0f, DROP_Y = 120.0f, DROP_WIDTH = 20.0f;
+constexpr int32_t SECOND_DROP_KIND = 12;
+constexpr int BURN_STEP = 5, DARKEN_STEP = 15, FLASH_STEP = 15;
+
+AnimInstance* model(const Task* t)
+{
+    return static_cast<AnimInstance*>(t->ptrs[CHI_YOU_PTR_MODEL]);
+}
+float pace(const Task* t)
+{
+    return t->floats[CHI_YOU_FLOAT_PACE];
+}
+int32_t& work(Task* t, int slot)
+{
+    return t->work[slot];
+}
+uint16_t key_of(const Task* t)
+{
+    const AnimInstance* m = model(t);
+    return m ? m->key : 0;
+}
+bool tween_done(Task* t)
+{
+    return anim_tween_step(model(t));
+}
+// Key k at once, then a move toward the next one at the pace.
+void set_key(Task* t, uint16_t key)
+{
+    creature_model_set_key(model(t), key, pace(t));
+}
+void next_key(Task* t)
+{
+    set_key(t, uint16_t(key_of(t) + 1));
+}
+// Sequence s from key 0 with a move toward key 1 at the pace.
+void restart(Task* t, uint16_t seq)
+{
+    AnimInstance* m = model(t);
+    creature_play_sequence(m, seq);
+    if (m)
+        anim_tween_next_key(m, pace(t));
+}
+void idle(Task* t)
+{
+    restart(t, CHI_YOU_SEQ_IDLE);
+    t->state = CHI_YOU_IDLE;
+}
+void go(Task* t, ChiYouChoice c)
+{
+    work(t, CHI_YOU_WORK_KIND) = c.kind;
+    restart(t, c.sequence);
+    t->state = c.state;
+}
+
+// Past the keys that act: key 3 ends the move in the idle pose, others go on.
+void move_on(Task* t, uint16_t key)
+{
+    if (key == 3)
+        idle(t);
+    else
+        next_key(t);
+}
+
+constexpr ChiYouChoice WALK_RIGHT = {CHI_YOU_WALK_RIGHT, CHI_YOU_KIND_ARC_BLADE, CHI_YOU_SEQ_WALK_RIGHT};
+constexpr ChiYouChoice WALK_LEFT = {CHI_YOU_WALK_LEFT, CHI_YOU_KIND_ARC_BLADE, CHI_YOU_SEQ_WALK_LEFT};
+
+// Chi-you's screen x, and its middle less the player's (0 without a player).
+float screen_x(const Task* t)
+{
+    return t->x - t->draw_x;
+}
+float lead(const Task* t)
+{
+    if (!creature_player_here())
+        return 0.0f;
+    return (t->x + MIDDLE_X) - (player_ref->base_x + PLAYER_MIDDLE_X);
+}
+
+void colours(Task* t, int channel, int step)
+{
+    for (auto& c : t->sprite.corner_colours)
+        c[channel] = uint8_t(std::clamp(int(c[channel]) + step, 0, 255));
+}
+
+void start_dying(Task* t)
+{
+    work(t, CHI_YOU_WORK_TIMER) = 0;
+    work(t, CHI_YOU_WORK_SUB) = 0;
+    creature_model_tween_to(model(t), CHI_YOU_SEQ_DYING, 0, DYING_FRAMES);
+    t->state = CHI_YOU_DYING;
+}
+
+void idling(Task* t)
+{
+    if (!tween_done(t))
+        return;
+    if (key_of(t) != 1) {
+        next_key(t);
+        return;
+    }
+    const int r = rng_below(10);
+    if (creature_draw_among(r, {1, 8}))
+        set_key(t, 2);
+    else if (creature_draw_among(r, {0, 4, 7, 9}))
+        go(t, chi_you_walk_decision(screen_x(t), lead(t)));
+    else
+        go(t, chi_you_attack_decision(lead(t)));
+}
+
+void walking(Task* t)
+{
+    const uint16_t key = key_of(t);
+    if (key != 0 && key != 3) {
+        if (t->state == CHI_YOU_WALK_LEFT) {
+            t->x -= t->floats[CHI_YOU_FLOAT_LEFT_STEP];
+            if (screen_x(t) < 0.0f)
+                t->x = t->draw_x;
+        } else {
+            t->x += t->floats[CHI_YOU_FLOAT_RIGHT_STEP];
+            if (screen_x(t) > WALK_RIGHT_LIMIT)
+                t->x = t->draw_x + WALK_RIGHT_LIMIT;
+        }
+    }
+    if (!tween_done(t))
+        return;
+    if (key == 2) {
+        if (AnimInstance* m = model(t))
+            anim_set_key(3, m);
+        fx_spawn_burst_particles(BURST_LIST, t->view, BURST_CLASS, t->x + DUST.x, t->y + DUST.y, DUST.width,
+                                 DUST.height);
+        fade_start_shake(SHAKE_FRAMES);
+        creature_play_pitched(SOUND_STEP, STEP_PITCH);
+        if (AnimInstance* m = model(t))
+            anim_tween_next_key(m, pace(t));
+    } else {
+        move_on(t, key);
+    }
+}
+
+// The flinch and the stagger: the pose holds, then a blend back to the idle
+// pose over the recovery time, then idle (a flinch) or a walk (a stagger).
+void recovering(Task* t)
+{
+    int32_t& timer = work(t, CHI_YOU_WORK_TIMER);
+    int32_t& sub = work(t, CHI_YOU_WORK_SUB);
+    const int32_t recovery = work(t, CHI_YOU_WORK_RECOVERY);
+    timer++;
+    if (sub == 0) {
+        if (timer > HOLD_FRAMES) {
+            sub = 1;
+            timer = 0;
+            creature_model_tween_to(model(t), CHI_YOU_SEQ_IDLE, 0, recovery);
+        }
+        return;
+    }
+    if (timer <= recovery) {
+        anim_tween_step(model(t));
+        return;
+    }
+    if (t->state == CHI_YOU_FLINCH) {
+        idle(t);
+        return;
+    }
+    sub = 0;
+    const float d = screen_x(t), v = lead(t);
+    if (d < NEAR_LEFT_EDGE)
+        go(t, WALK_RIGHT);
+    else if (d > NEAR_RIGHT_EDGE || v < STAGGER_CLOSE)
+        go(t, WALK_LEFT);
+    else
+        go(t, WALK_RIGHT);
+}
+
+// The object of a throw, made at the point of its part with (part, damage, chi-you).
+Task* hurl(Task* t, TaskFn creator, float x, float y, int32_t part, int32_t damage)
+{
+    if (!creator)
+        return nullptr;
+    creature_spawn_at(x, y);
+    task_push_int(part);
+    task_push_int(damage);
+    task_push_ptr(t);
+    return slot_spawn(t->list, creator);
+}
+
+void attacking(Task* t)
+{
+    if (!tween_done(t))
+        return;
+    AnimInstance* m = model(t);
+    const uint16_t key = key_of(t);
+    if (key == 1) {
+        anim_set_key(2, m);
+        const Throw& w = THROWS[std::clamp(work(t, CHI_YOU_WORK_KIND), 0, int32_t(std::size(THROWS)) - 1)];
+        const GuardianPartPose p = guardian_part_pose(m, w.part);
+        t->ptrs[CHI_YOU_PTR_HELD] = hurl(t, w.creator, t->x + p.x, t->y + p.y, w.part, t->ints[w.damage_param]);
+        creature_play_pitched(w.sound, w.pitch);
+        anim_tween_next_key(m, pace(t));
+    } else if (key == 2) {
+        anim_set_key(3, m);
+        if (Task* held = static_cast<Task*>(t->ptrs[CHI_YOU_PTR_HELD])) {
+            held->state = 1;  // it lets go of the hand
+            t->ptrs[CHI_YOU_PTR_HELD] = nullptr;
+        }
+        anim_tween_next_key(m, pace(t));
+    } else {
+        move_on(t, key);
+    }
+}
+
+void far_shot(Task* t)
+{
+    if (!tween_done(t))
+        return;
+    AnimInstance* m = model(t);
+    const uint16_t key = key_of(t);
+    if (key == 1) {
+        anim_set_key(2, m);
+        hurl(t, FAR_SHOT_CREATOR, t->x + FAR_SHOT_X, t->y + FAR_SHOT_Y, 0, t->ints[FAR_SHOT_DAMAGE_PARAM]);
+        creature_play_pitched(SOUND_FAR_SHOT, FAR_SHOT_PITCH);
+        anim_tween_next_key(m, pace(t));
+    } else {
+        move_on(t, key);
+    }
+}
+
+void dying(Task* t)
+{
+    int32_t& armour = work(t, CHI_YOU_WORK_ARMOUR);
+    if (armour == DEFEAT_MARK) {
+        se_play(SOUND_KILLED, CREATURE_SOUND_PRIORITY);
+        armour = 0;
+    }
+    if (!tween_done(t))
+        return;
+    work(t, CHI_YOU_WORK_TIMER) = 0;
+    work(t, CHI_YOU_WORK_SUB) = 0;
+    AnimInstance* m = model(t);
+    creature_play_sequence(m, CHI_YOU_SEQ_DYING);
+    if (m)
+        anim_tween_next_key(m, float(work(t, CHI_YOU_WORK_RECOVERY)));
+    t->state = CHI_YOU_BURNING;
+    t->after_hit_fn = nullptr;
+    colours(t, 0, -255);
+    creature_play_pitched(SOUND_BURN, BURN_PITCH);
+}
+
+void pay_out(Task* t)
+{
+    for (const Rising& r : RISING)
+        fx_spawn_rising_sprite(r.variant, t->list, t->x + r.dx, t->y + r.dy);
+    drop_spawn(t, t->ints[1], t->ints[0], 0, t->x + DROP_X, t->y + DROP_Y, DROP_WIDTH);
+    drop_spawn(t, SECOND_DROP_KIND, 0, t->ints[5], t->x + DROP_X, t->y + DROP_Y, DROP_WIDTH);
+    slot_release(t, t->life);
+}
+
+// Green and blue rise until blue is full (the payout); then the model finishes
+// its move to key 1, red rises by 15 and the alpha falls by 5 to the end.
+bool burning(Task* t)
+{
+    const uint8_t* first = t->sprite.corner_colours[0];
+    if (first[2] < 255) {
+        colours(t, 1, BURN_STEP);
+        colours(t, 2, BURN_STEP);
+        if (first[2] == 255)
+            pay_out(t);
+        return true;
+    }
+    if (key_of(t) == 0 && tween_done(t))
+        anim_set_key(1, model(t));
+    if (first[0] < 255)
+        colours(t, 0, DARKEN_STEP);
+    if (first[3] == 0)
+        return false;
+    colours(t, 3, -BURN_STEP);
+    return true;
+}
+
+void push_player(Task* t)
+{
+    if (t->life <= 0 || !creature_player_here() || player_ref->y <= PUSH_FREE_ABOVE)
+        return;
+    const float px = t->x + PUSH_LINE - t->draw_x;
+    if (px < player_ref->x) {
+        player_ref->x = px;
+        player_ref->base_x = px + t->draw_x;
+    }
+}
+
+const CreatureLook look = {
+    .depth_offset = 3,
+    .facing_param = -1,
+    .work_slots = CHI_YOU_WORK_SLOTS,
+    .float_slots = CHI_YOU_FLOAT_SLOTS,
+    .update = chi_you_update,
+    .after_hit = chi_you_hit,
+    .draw = chi_you_draw,
+    .destroy = obj_destroy_free_anim_p0,
+    .post_update = chi_you_post_update,
+};
+
+Task* proxy(const Task* t, int slot)
+{
+    return static_cast<Task*>(t->ptrs[slot]);
+}
+
+void spark(Task* t, Task* from, uint8_t part, CreatureRect box, uint8_t kind)
+{
+    const GuardianPartPose p = guardian_part_pose(model(t), part);
+    fx_spawn_hit_spark(from, t->x + p.x + box.x, t->y + p.y + box.y, box.width, box.height, kind);
+}
+
+void add_box(Task* owner, const GuardianPartPose& p, float sx, float sy, CreatureRect box, int32_t value,
+             int32_t category)
+{
+    hitbox_add(0, owner, sx + p.x + box.x, sy + p.y + box.y, box.width, box.height, value, category);
+}
 
 // ---------------------------------------------------------------- the bomb's explosion
 
@@ -49,6 +454,175 @@ constexpr float HALF_PER_SCALE = -60.0f;
 constexpr int SE_EXPLOSION = 54;
 
 }  // namespace
+
+// ================================================================ chi-you
+
+ChiYouChoice chi_you_walk_decision(float d, float v)
+{
+    if (d < NEAR_LEFT_EDGE)
+        return WALK_RIGHT;
+    if (d > NEAR_RIGHT_EDGE)
+        return WALK_LEFT;
+    if (v < CLOSE)
+        return WALK_RIGHT;
+    return creature_draw_among(rng_below(10), {1, 2, 3, 5, 8}) ? WALK_LEFT : WALK_RIGHT;
+}
+
+ChiYouChoice chi_you_attack_decision(float v)
+{
+    if (v < 0.0f)
+        return WALK_RIGHT;
+    constexpr ChiYouChoice plain = {CHI_YOU_ATTACK, CHI_YOU_KIND_ARC_BLADE, CHI_YOU_SEQ_ATTACK};
+    if (v > FAR)
+        return inv_count(ITEM_FAR_SHOT) != 0
+                   ? ChiYouChoice{CHI_YOU_FAR_SHOT, CHI_YOU_KIND_FAR_SHOT, CHI_YOU_SEQ_FAR_SHOT}
+                   : plain;
+    const Throw& w = THROWS[rng_below(5)];
+    if (w.item != 0 && inv_count(w.item) == 0)
+        return plain;
+    return {CHI_YOU_ATTACK, int32_t(&w - THROWS), w.sequence};
+}
+
+void chi_you_create(Task* t)
+{
+    t->ptrs[CHI_YOU_PTR_MODEL] = anim_create(CHI_YOU_SET);
+    creature_init(t, look);
+    // A level below 0 would step backwards, off the screen edge the walk does
+    // not guard; a pace below 0 would wrap the key holds.
+    const int32_t level = std::max(t->ints[2], 0);
+    const float right = float(level + 1) * STEP_PER_LEVEL;
+    t->floats[CHI_YOU_FLOAT_PACE] = std::max(PACE_BASE - PACE_STEP * float(level), 0.0f);
+    t->floats[CHI_YOU_FLOAT_RIGHT_STEP] = right;
+    t->floats[CHI_YOU_FLOAT_LEFT_STEP] = LEFT_SHARE * right;
+    work(t, CHI_YOU_WORK_RECOVERY) = RECOVERY_BASE - RECOVERY_STEP * level;
+    if (AnimInstance* m = model(t)) {
+        anim_set_sequence(CHI_YOU_SEQ_IDLE, m, 0);
+        anim_set_key(0, m);
+        anim_tween_next_key(m, pace(t));
+    }
+    t->ptrs[CHI_YOU_PTR_HEAD] = nullptr;
+    t->ptrs[CHI_YOU_PTR_GUARD] = nullptr;
+    t->ptrs[CHI_YOU_PTR_HELD] = nullptr;
+    creature_proxy(t, CHI_YOU_PTR_HEAD);
+    creature_proxy(t, CHI_YOU_PTR_GUARD);
+}
+
+bool chi_you_update(Task* t)
+{
+    obj_refresh_scroll(t);
+    switch (t->state) {
+    case CHI_YOU_IDLE:
+        if (t->life < 1) {
+            start_dying(t);
+            return true;
+        }
+        idling(t);
+        break;
+    case CHI_YOU_WALK_LEFT:
+    case CHI_YOU_WALK_RIGHT: walking(t); break;
+    case CHI_YOU_FLINCH:
+    case CHI_YOU_STAGGER: recovering(t); break;
+    case CHI_YOU_ATTACK: attacking(t); break;
+    case CHI_YOU_FAR_SHOT: far_shot(t); break;
+    case CHI_YOU_DYING: dying(t); break;
+    default:
+        if (!burning(t))
+            return false;
+        break;
+    }
+    push_player(t);
+    return true;
+}
+
+bool chi_you_hit(Task* t)
+{
+    if (t->sprite.corner_colours[0][0] != 0)
+        colours(t, 0, -FLASH_STEP);
+    if (t->sprite.corner_colours[0][1] != 0)
+        colours(t, 1, -FLASH_STEP);
+    Task* head = proxy(t, CHI_YOU_PTR_HEAD);
+    Task* guard = proxy(t, CHI_YOU_PTR_GUARD);
+    if (head && head->attack_hit > 0) {
+        se_play(CREATURE_SOUND_GUARD, CREATURE_SOUND_PRIORITY);
+        creature_play_sequence(model(t), CHI_YOU_SEQ_FLINCH);
+        t->state = CHI_YOU_FLINCH;
+        work(t, CHI_YOU_WORK_TIMER) = 0;
+        work(t, CHI_YOU_WORK_SUB) = 0;
+        spark(t, head, CHI_YOU_PART_GUARD, GUARD_BOX, 0);
+        return true;
+    }
+    if (guard && guard->attack_hit > 0) {
+        se_play(CREATURE_SOUND_GUARD, CREATURE_SOUND_PRIORITY);
+        int32_t& armour = work(t, CHI_YOU_WORK_ARMOUR);
+        armour += guard->damage;
+        uint8_t kind = 0;
+        if (armour > t->ints[12] && t->state == CHI_YOU_IDLE) {
+            creature_play_sequence(model(t), CHI_YOU_SEQ_FLINCH);
+            if (AnimInstance* m = model(t))
+                anim_set_key(1, m);
+            t->state = CHI_YOU_STAGGER;
+            work(t, CHI_YOU_WORK_TIMER) = 0;
+            work(t, CHI_YOU_WORK_SUB) = 0;
+            armour = 0;
+            kind = 1;
+        }
+        spark(t, guard, CHI_YOU_PART_GUARD, GUARD_BOX, kind);
+        return true;
+    }
+    if (head && head->damage > 0) {
+        t->life -= head->damage;
+        colours(t, 0, 255);
+        spark(t, head, CHI_YOU_PART_HEAD, HEAD_BOX, 1);
+        if (t->life >= 1) {
+            se_play(CREATURE_SOUND_HURT, CREATURE_SOUND_PRIORITY);
+            return true;
+        }
+        t->post_update_fn = nullptr;
+        if (t->state == CHI_YOU_IDLE || t->state > CHI_YOU_WALK_RIGHT)
+            start_dying(t);
+        work(t, CHI_YOU_WORK_ARMOUR) = DEFEAT_MARK;
+        if (creature_time_stopped())
+            se_play(CREATURE_SOUND_HURT, CREATURE_SOUND_PRIORITY);
+        return true;
+    }
+    if (t->damage > 0 && t->attack_hit != 0)
+        se_play(CREATURE_SOUND_GUARD, CREATURE_SOUND_PRIORITY);
+    return true;
+}
+
+void chi_you_post_update(Task* t)
+{
+    obj_refresh_scroll(t);
+    const float sx = screen_x(t), sy = t->y - t->draw_y;
+    const AnimInstance* m = model(t);
+    const int32_t contact = t->ints[4];
+    if (Task* head = creature_proxy(t, CHI_YOU_PTR_HEAD)) {
+        const bool exposed = creature_draw_among(t->state, {1, 2, 4, 5, 6});
+        add_box(head, guardian_part_pose(m, CHI_YOU_PART_HEAD), sx, sy, HEAD_BOX, 0,
+                exposed ? HITBOX_CREATURE_BODY : HITBOX_WEAPON_TARGET);
+    }
+    const GuardianPartPose g = guardian_part_pose(m, CHI_YOU_PART_GUARD);
+    Task* guard = t->state <= CHI_YOU_WALK_RIGHT ? creature_proxy(t, CHI_YOU_PTR_GUARD) : t;
+    if (guard)
+        add_box(guard, g, sx, sy, GUARD_BOX, 1, HITBOX_WEAPON_TARGET);
+    add_box(t, g, sx, sy, GUARD_BOX, contact, HITBOX_CREATURE_ATTACK);
+    for (const ArmourBox& a : ARMOUR) {
+        const GuardianPartPose p = guardian_part_pose(m, a.part);
+        add_box(t, p, sx, sy, a.box, 1, HITBOX_WEAPON_TARGET);
+        add_box(t, p, sx, sy, a.box, contact, HITBOX_CREATURE_ATTACK);
+    }
+}
+
+void chi_you_draw(Task* t)
+{
+    gx_set_blend_preset(2);
+    const bool burning = t->state == CHI_YOU_BURNING;
+    if (burning)
+        gx_set_texture_stage_preset(4);
+    anim_draw(t, model(t), 0.0f, 0.0f);
+    if (burning)
+        gx_set_texture_stage_preset(2);
+}
 
 // ================================================================ the bomb's explosion
 
