@@ -17,6 +17,9 @@
 #include "render/anim.h"
 #include "render/fade.h"
 #include "render/gx.h"
+#include "render/sprite.h"
+#include "render/view.h"
+#include "world/coll.h"
 #include "world/hitbox.h"
 #include "world/objects.h"
 #include "world/player_record.h"
@@ -63,13 +66,13 @@ struct Throw {
     uint16_t sequence;
     int item;  // the sub-weapon item that allows it (0: always)
 };
-// PENDING: the arc blade, spinning blade, rolling ball, bomb and returning blade
-// are not built yet; until they are, a throw makes no object.
+// PENDING: the arc blade, spinning blade, rolling ball and returning blade are
+// not built yet; until they are, their throws make no object.
 constexpr Throw THROWS[] = {
     {21, 6, nullptr, SOUND_SWING, 50.0f, 4, 0},
     {17, 7, nullptr, SOUND_SWING, 250.0f, 5, 8},
     {11, 8, nullptr, SOUND_SWING, 250.0f, 6, 9},
-    {5, 10, nullptr, SOUND_SWING, 250.0f, 8, 12},
+    {5, 10, chi_you_bomb_create, SOUND_SWING, 250.0f, 8, 12},
     {8, 9, nullptr, SOUND_RETURN_SWING, 75.0f, 7, 13},
 };
 constexpr int ITEM_FAR_SHOT = 15;
@@ -417,6 +420,42 @@ void add_box(Task* owner, const GuardianPartPose& p, float sx, float sy, Creatur
     hitbox_add(0, owner, sx + p.x + box.x, sy + p.y + box.y, box.width, box.height, value, category);
 }
 
+// ---------------------------------------------------------------- the thrown objects
+
+constexpr CreatureParentLink PARENT = {CHI_YOU_ATTACK_PTR_PARENT, CHI_YOU_ATTACK_WORK_PARENT_SERIAL};
+
+// A held object on its part of chi-you, turned with the part (plus `offset`
+// degrees); false once chi-you is gone (the link is cut).
+bool follow(Task* t, int32_t offset)
+{
+    if (!creature_parent_alive(t, PARENT)) {
+        t->ptrs[CHI_YOU_ATTACK_PTR_PARENT] = nullptr;
+        return false;
+    }
+    const Task* parent = static_cast<const Task*>(t->ptrs[CHI_YOU_ATTACK_PTR_PARENT]);
+    const GuardianPartPose p = guardian_part_pose(model(parent), t->ints[0]);
+    t->x = parent->x + p.x;
+    t->y = parent->y + p.y;
+    int32_t angle = int32_t(p.angle + float(offset));
+    if (angle > 360)
+        angle -= 360;
+    t->work[SW_WORK_ROTATION] = angle;
+    return true;
+}
+
+constexpr int32_t BOMB_CELL = 11, BOMB_BLEND = 2, BOMB_TURN = 220;
+constexpr float BOMB_VX = -3.2f, BOMB_VY = -5.0f;
+constexpr CreatureRect BOMB_BOX = {-5, -5, 10, 10};
+constexpr float BOMB_DRAW_X = -4.0f, BOMB_DRAW_Y = -10.0f;
+
+bool explode(Task* t)
+{
+    creature_spawn_at(t->x, t->y);
+    task_push_int(0);
+    slot_spawn(t->list, chi_you_bomb_explosion_create);
+    return false;
+}
+
 // ---------------------------------------------------------------- the bomb's explosion
 
 using Kind = SubweaponParticle;
@@ -622,6 +661,73 @@ void chi_you_draw(Task* t)
     anim_draw(t, model(t), 0.0f, 0.0f);
     if (burning)
         gx_set_texture_stage_preset(2);
+}
+
+// ================================================================ the bomb
+
+void chi_you_bomb_create(Task* t)
+{
+    t->depth = object_depth_base + 6;
+    t->z = float(int16_t(t->depth));
+    t->pause_mask = TASK_PAUSE_TRANSITION;
+    sprite_init_on_system_texture0(&t->sprite);
+    t->anim_seq = BOMB_CELL;
+    t->orient = 0;
+    t->life = 1;
+    t->state = 0;
+    creature_hold_parent(t, static_cast<Task*>(t->ptrs[CHI_YOU_ATTACK_PTR_PARENT]), PARENT);
+    t->work[SW_WORK_COUNTER] = 0;
+    t->work[SW_WORK_HIT] = 0;
+    t->work[SW_WORK_BLEND] = BOMB_BLEND;
+    t->work[SW_WORK_ROTATION] = 0;
+    t->work[SW_WORK_BOMB_FUSE] = 0;
+    t->floats[SW_FLOAT_BOX_X] = BOMB_BOX.x;
+    t->floats[SW_FLOAT_BOX_Y] = BOMB_BOX.y;
+    t->floats[SW_FLOAT_BOX_W] = BOMB_BOX.width;
+    t->floats[SW_FLOAT_BOX_H] = BOMB_BOX.height;
+    t->floats[SW_FLOAT_DRAW_X] = BOMB_DRAW_X;
+    t->floats[SW_FLOAT_DRAW_Y] = BOMB_DRAW_Y;
+    t->floats[SW_FLOAT_SPEED] = BOMB_VX;
+    t->floats[SW_FLOAT_VSPEED] = BOMB_VY;
+    t->floats[SW_FLOAT_FALL] = 0.0f;
+    t->update_fn = chi_you_bomb_update;
+    t->queue_draw_fn = drawq_enqueue_self;
+    t->after_hit_fn = chi_you_bomb_hit;
+    t->draw_fn = subweapon_draw;
+    t->destroy_fn = obj_destroy_release_slot;
+    t->post_update_fn = miniboss_register_shot_hitbox;
+    obj_refresh_scroll(t);
+    t->work[SW_WORK_BOMB_CELL] = coll_cell_at(creature_screen_x(t), creature_screen_y(t));
+    t->work[SW_WORK_MEDIUM] = subweapon_medium_at(t);
+}
+
+bool chi_you_bomb_update(Task* t)
+{
+    obj_refresh_scroll(t);
+    if (t->work[SW_WORK_HIT] > 0)
+        t->work[SW_WORK_HIT] = 0;
+    if (subweapon_bomb_fuse(t))
+        return explode(t);
+    if (t->state == 1) {
+        t->ptrs[CHI_YOU_ATTACK_PTR_PARENT] = nullptr;
+        t->state = 2;
+    }
+    if (t->state == 0)
+        return follow(t, BOMB_TURN) || explode(t);
+    if (t->state != 2)
+        return true;
+    switch (subweapon_bomb_fly(t, false)) {
+    case SubweaponBombFlight::bursts: return explode(t);
+    case SubweaponBombFlight::gone: return false;
+    default: return true;
+    }
+}
+
+bool chi_you_bomb_hit(Task* t)
+{
+    if (t->attack_hit > 0 || t->damage > 0)
+        return explode(t);
+    return true;
 }
 
 // ================================================================ the bomb's explosion

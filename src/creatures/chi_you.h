@@ -108,4 +108,18 @@ bool chi_you_hit(Task* t);
 void chi_you_post_update(Task* t);
 void chi_you_draw(Task* t);
 
+// Its bomb (attack kind 3): int arguments the part that carries it and its
+// damage (unused: its box hurts nobody), pointer argument chi-you. Held on the
+// part, turned with it, until chi-you lets go (state 1); then it flies as the
+// player's bomb does, from (-3.2, -5), its fuse lit by a rest on a side or flat
+// and still, and explodes when the fuse burns down, when a blow strikes it, at a
+// ceiling, or when chi-you ends while holding it. It runs through the time stop.
+enum : int {
+    CHI_YOU_ATTACK_PTR_PARENT = 0,
+    CHI_YOU_ATTACK_WORK_PARENT_SERIAL = 8,
+};
+void chi_you_bomb_create(Task* t);
+bool chi_you_bomb_update(Task* t);
+bool chi_you_bomb_hit(Task* t);
+
 void chi_you_bomb_explosion_create(Task* t);

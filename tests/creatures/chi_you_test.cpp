@@ -602,4 +602,85 @@ TEST_F(ChiYouCreature, APlayerLowOnTheScreenIsHeldLeftOfItsLineWhileItLives)
     }
 }
 
+// ---- the bomb ----
+
+// Chi-you holding a bomb on part 5, at (x, 100): the throw's key 1 reached.
+Task* holding_bomb(ChiYouCreature& f, Task*& chi_you, float x)
+{
+    chi_you = f.make(2, {}, x);
+    ChiYouCreature::start(chi_you, CHI_YOU_ATTACK, 8, CHI_YOU_KIND_BOMB);
+    EXPECT_GT(f.until_key(chi_you, 2), 0);
+    return ObjectBench::only(chi_you_bomb_create);
+}
+
+TEST_F(ChiYouCreature, TheBombRidesItsPartUntilLetGoThenLandsLightsItsFuseAndExplodes61UpdatesLater)
+{
+    floor_only();
+    fill(0, 0, 12, 44);  // a wall it rebounds from before the screen's edge
+    Task* t = nullptr;
+    Task* b = holding_bomb(*this, t, 400.0f);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(t->ptrs[CHI_YOU_PTR_HELD], b);
+    EXPECT_EQ(b->pause_mask, TASK_PAUSE_TRANSITION) << "it runs through the time stop";
+    bench.step();
+    EXPECT_EQ(b->state, 0);
+    EXPECT_EQ(b->x, t->x + 16);
+    EXPECT_EQ(b->y, t->y + 10);
+    EXPECT_EQ(b->work[SW_WORK_ROTATION], 220);
+    ASSERT_GT(until_key(t, 3), 0);
+    EXPECT_EQ(t->ptrs[CHI_YOU_PTR_HELD], nullptr);
+    // Let go in chi-you's update, it flies in its own update of the same frame.
+    EXPECT_EQ(b->state, 2);
+    EXPECT_EQ(b->ptrs[CHI_YOU_ATTACK_PTR_PARENT], nullptr);
+    EXPECT_FLOAT_EQ(b->y, t->y + 10 - 4.75f) << "thrown up at 5 less the pull";
+    EXPECT_FLOAT_EQ(b->floats[SW_FLOAT_SPEED], -3.2f);
+
+    int flight = 0;
+    while (b->work[SW_WORK_BOMB_FUSE] == 0 && flight < 400) {
+        ASSERT_EQ(count(chi_you_bomb_explosion_create), 0u);
+        bench.step();
+        ASSERT_TRUE(b->active && b->create_fn == chi_you_bomb_create);
+        flight++;
+    }
+    ASSERT_NE(b->work[SW_WORK_BOMB_FUSE], 0) << "it came to rest";
+    EXPECT_EQ(b->work[SW_WORK_ROTATION] % 90, 0);
+    const float rest_x = b->x, rest_y = b->y;
+    bench.step(35);
+    EXPECT_EQ(colour(b)[0], 200) << "red from its 35th count";
+    bench.step(5);
+    EXPECT_EQ(colour(b)[0], 0);
+    EXPECT_EQ(frames_until_end(b, 100), 61 - 40);
+    Task* e = only(chi_you_bomb_explosion_create);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->ints[0], 0) << "no sub-weapon kind to give back";
+    EXPECT_EQ(e->x, rest_x);
+    EXPECT_EQ(e->y, rest_y);
+}
+
+TEST_F(ChiYouCreature, AHeldBombExplodesWhenChiYouEndsAndAnyBlowExplodesIt)
+{
+    Task* t = nullptr;
+    Task* b = holding_bomb(*this, t, 300.0f);
+    ASSERT_NE(b, nullptr);
+    task_kill(t);
+    bench.step();
+    EXPECT_EQ(count(chi_you_bomb_explosion_create), 1u);
+    EXPECT_EQ(count(chi_you_bomb_create), 0u);
+
+    const struct {
+        int32_t attack_hit, damage;
+        bool explodes;
+    } cases[] = {{0, 0, false}, {1, 0, true}, {2, 0, true}, {0, 1, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.attack_hit << " " << c.damage);
+        Task* lone = bench.spawn(15, chi_you_bomb_create, {.ints = {5, 0}, .x = 300, .y = 300});
+        const size_t before = count(chi_you_bomb_explosion_create);
+        lone->attack_hit = c.attack_hit;
+        lone->damage = c.damage;
+        EXPECT_EQ(chi_you_bomb_hit(lone), !c.explodes);
+        EXPECT_EQ(count(chi_you_bomb_explosion_create), before + (c.explodes ? 1u : 0u));
+        task_kill(lone);
+    }
+}
+
 }  // namespace
