@@ -77,8 +77,7 @@ constexpr Throw THROWS[] = {
 };
 constexpr int ITEM_FAR_SHOT = 15;
 constexpr uint8_t FAR_SHOT_DAMAGE_PARAM = 11;
-// PENDING: the far shot is not built yet; until it is, the shot makes no object.
-constexpr TaskFn FAR_SHOT_CREATOR = nullptr;
+constexpr TaskFn FAR_SHOT_CREATOR = chi_you_far_shot_create;
 
 // Boxes about their parts: the head, the guard, then the armour pairs.
 constexpr CreatureRect HEAD_BOX = {-25, -14, 50, 48};
@@ -456,6 +455,55 @@ bool explode(Task* t)
     return false;
 }
 
+constexpr int32_t SHOT_CELL = 28, SHOT_SPIN = 30, SHOT_SPIN_PLAIN = 15, GLOW_BLEND = 4;
+constexpr float SHOT_SPEED = 17.8f, SHOT_SPEED_PLAIN = 12.2f;
+constexpr CreatureRect SHOT_BOX = {-15, -3, 23, 6};
+constexpr float SHOT_DRAW_X = -18.0f, SHOT_DRAW_Y = -5.0f;
+constexpr float SHOT_BURSTS_AT = 20.0f;
+constexpr int32_t BURST_FIRST_CELL = 7, BURST_LAST_CELL = 9, BURST_CELL_UPDATES = 3;
+constexpr float BURST_DRAW_Y = -10.0f;
+constexpr int SOUND_BLOCKED = 6;
+
+const CreatureLook far_shot_look = {
+    .depth_offset = 8,
+    .life_param = -1,
+    .facing_param = -1,
+    .work_slots = 0,
+    .update = chi_you_far_shot_update,
+    .after_hit = chi_you_attack_hit,
+    .draw = chi_you_glow_shot_draw,
+    .post_update = chi_you_attack_post_update,
+};
+
+// The values every thrown object and shot starts with.
+void start_attack_object(Task* t, CreatureRect box, float draw_x, float draw_y, int32_t blend)
+{
+    t->work[SW_WORK_COUNTER] = 0;
+    t->work[SW_WORK_HIT] = 0;
+    t->work[SW_WORK_ROTATION] = 0;
+    t->work[SW_WORK_BLEND] = blend;
+    t->floats[SW_FLOAT_BOX_X] = box.x;
+    t->floats[SW_FLOAT_BOX_Y] = box.y;
+    t->floats[SW_FLOAT_BOX_W] = box.width;
+    t->floats[SW_FLOAT_BOX_H] = box.height;
+    t->floats[SW_FLOAT_DRAW_X] = draw_x;
+    t->floats[SW_FLOAT_DRAW_Y] = draw_y;
+    t->floats[SW_FLOAT_VSPEED] = 0.0f;
+    t->floats[SW_FLOAT_FALL] = 0.0f;
+}
+
+bool strong()
+{
+    return inv_count(SUBWEAPON_ITEM_POWER) != 0;
+}
+
+bool far_shot_burst(Task* t)
+{
+    creature_spawn_at(t->x, t->y);
+    slot_spawn(t->list, chi_you_far_shot_burst_create);
+    return false;
+}
+
 // ---------------------------------------------------------------- the bomb's explosion
 
 using Kind = SubweaponParticle;
@@ -676,20 +724,10 @@ void chi_you_bomb_create(Task* t)
     t->life = 1;
     t->state = 0;
     creature_hold_parent(t, static_cast<Task*>(t->ptrs[CHI_YOU_ATTACK_PTR_PARENT]), PARENT);
-    t->work[SW_WORK_COUNTER] = 0;
-    t->work[SW_WORK_HIT] = 0;
-    t->work[SW_WORK_BLEND] = BOMB_BLEND;
-    t->work[SW_WORK_ROTATION] = 0;
+    start_attack_object(t, BOMB_BOX, BOMB_DRAW_X, BOMB_DRAW_Y, BOMB_BLEND);
     t->work[SW_WORK_BOMB_FUSE] = 0;
-    t->floats[SW_FLOAT_BOX_X] = BOMB_BOX.x;
-    t->floats[SW_FLOAT_BOX_Y] = BOMB_BOX.y;
-    t->floats[SW_FLOAT_BOX_W] = BOMB_BOX.width;
-    t->floats[SW_FLOAT_BOX_H] = BOMB_BOX.height;
-    t->floats[SW_FLOAT_DRAW_X] = BOMB_DRAW_X;
-    t->floats[SW_FLOAT_DRAW_Y] = BOMB_DRAW_Y;
     t->floats[SW_FLOAT_SPEED] = BOMB_VX;
     t->floats[SW_FLOAT_VSPEED] = BOMB_VY;
-    t->floats[SW_FLOAT_FALL] = 0.0f;
     t->update_fn = chi_you_bomb_update;
     t->queue_draw_fn = drawq_enqueue_self;
     t->after_hit_fn = chi_you_bomb_hit;
@@ -728,6 +766,101 @@ bool chi_you_bomb_hit(Task* t)
     if (t->attack_hit > 0 || t->damage > 0)
         return explode(t);
     return true;
+}
+
+// ================================================================ shared by the thrown objects
+
+bool chi_you_attack_hit(Task* t)
+{
+    obj_refresh_scroll(t);
+    if (t->attack_hit != 0) {
+        if (t->attack_hit == 1)
+            se_play(SOUND_BLOCKED, CREATURE_SOUND_PRIORITY);
+        t->work[SW_WORK_HIT] = t->attack_hit;
+    } else if (t->damage > 0 && --t->work[SW_WORK_DURABILITY] < 1) {
+        return false;
+    }
+    return true;
+}
+
+void chi_you_attack_post_update(Task* t)
+{
+    obj_refresh_scroll(t);
+    const int32_t damage = t->work[SW_WORK_DAMAGE];
+    if (damage > 0)
+        creature_register_shot_box(t,
+                                   {t->floats[SW_FLOAT_BOX_X], t->floats[SW_FLOAT_BOX_Y], t->floats[SW_FLOAT_BOX_W],
+                                    t->floats[SW_FLOAT_BOX_H]},
+                                   damage, false);
+}
+
+void chi_you_glow_shot_draw(Task* t)
+{
+    gx_set_blend_preset(GLOW_BLEND);
+    anim_draw_cell(CHI_YOU_SET, t->anim_seq, t, uint16_t(t->work[SW_WORK_ROTATION]), 1.0f, 1.0f, 0.0f, 0.0f,
+                   t->floats[SW_FLOAT_DRAW_X], t->floats[SW_FLOAT_DRAW_Y]);
+}
+
+// ================================================================ the far shot
+
+void chi_you_far_shot_create(Task* t)
+{
+    creature_init(t, far_shot_look);
+    const bool power = strong();
+    t->anim_seq = SHOT_CELL;
+    t->orient = 0;
+    creature_hold_parent(t, static_cast<Task*>(t->ptrs[CHI_YOU_ATTACK_PTR_PARENT]), PARENT);
+    start_attack_object(t, SHOT_BOX, SHOT_DRAW_X, SHOT_DRAW_Y, GLOW_BLEND);
+    t->work[SW_WORK_DAMAGE] = t->ints[1];
+    t->work[SW_WORK_DURABILITY] = 1;
+    t->work[SW_WORK_SPIN] = power ? SHOT_SPIN : SHOT_SPIN_PLAIN;
+    t->floats[SW_FLOAT_SPEED] = power ? SHOT_SPEED : SHOT_SPEED_PLAIN;
+}
+
+bool chi_you_far_shot_update(Task* t)
+{
+    obj_refresh_scroll(t);
+    if (t->work[SW_WORK_HIT] >= 1) {
+        t->work[SW_WORK_HIT] = 0;
+        t->state = 1;
+        return far_shot_burst(t);
+    }
+    if (t->state != 0)
+        return false;
+    t->x -= t->floats[SW_FLOAT_SPEED];
+    if (t->x - t->draw_x < SHOT_BURSTS_AT) {
+        t->x = t->draw_x + SHOT_BURSTS_AT;
+        return far_shot_burst(t);
+    }
+    return true;
+}
+
+void chi_you_far_shot_burst_create(Task* t)
+{
+    t->depth = object_depth_base + 6;
+    t->z = float(int16_t(t->depth));
+    t->pause_mask = CREATURE_PAUSE_MASK;
+    sprite_init_on_system_texture0(&t->sprite);
+    t->anim_seq = BURST_FIRST_CELL;
+    t->orient = 0;
+    t->life = 1;
+    t->state = 0;
+    start_attack_object(t, {0, 0, 0, 0}, 0.0f, BURST_DRAW_Y, GLOW_BLEND);
+    t->update_fn = chi_you_far_shot_burst_update;
+    t->queue_draw_fn = drawq_enqueue_self;
+    t->after_hit_fn = nullptr;
+    t->draw_fn = subweapon_draw;
+    t->destroy_fn = obj_destroy_release_slot;
+    t->post_update_fn = nullptr;
+    se_play(SOUND_FAR_SHOT, CREATURE_SOUND_PRIORITY);
+}
+
+bool chi_you_far_shot_burst_update(Task* t)
+{
+    if (++t->work[SW_WORK_COUNTER] < BURST_CELL_UPDATES)
+        return true;
+    t->work[SW_WORK_COUNTER] = 0;
+    return ++t->anim_seq <= BURST_LAST_CELL;
 }
 
 // ================================================================ the bomb's explosion

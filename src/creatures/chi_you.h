@@ -122,4 +122,17 @@ void chi_you_bomb_create(Task* t);
 bool chi_you_bomb_update(Task* t);
 bool chi_you_bomb_hit(Task* t);
 
+// Its far shot: int arguments 0 and its damage, pointer argument chi-you. It
+// flies left at 17.8 a frame (12.2 without item 47) and bursts 20 px from the
+// screen's left edge or where it is blocked; its burst shows cells 7, 8 and 9
+// of the sub-weapon set for 3 updates each.
+void chi_you_far_shot_create(Task* t);
+bool chi_you_far_shot_update(Task* t);
+void chi_you_far_shot_burst_create(Task* t);
+bool chi_you_far_shot_burst_update(Task* t);
+// Shared by the thrown objects and the far shot.
+bool chi_you_attack_hit(Task* t);
+void chi_you_attack_post_update(Task* t);
+void chi_you_glow_shot_draw(Task* t);
+
 void chi_you_bomb_explosion_create(Task* t);

@@ -683,4 +683,77 @@ TEST_F(ChiYouCreature, AHeldBombExplodesWhenChiYouEndsAndAnyBlowExplodesIt)
     }
 }
 
+// ---- the far shot ----
+
+TEST_F(ChiYouCreature, TheFarShotFliesLeftByItem47AndBurstsTwentyPixelsFromTheLeftEdge)
+{
+    for (bool power : {true, false}) {
+        SCOPED_TRACE(power ? "item 47" : "no item 47");
+        bench.own(SUBWEAPON_ITEM_POWER, power ? 1 : 0);
+        Task* t = make(2, {}, 300.0f);
+        start(t, CHI_YOU_FAR_SHOT, CHI_YOU_SEQ_FAR_SHOT, CHI_YOU_KIND_FAR_SHOT);
+        ASSERT_GT(until_key(t, 2), 0);
+        Task* s = only(chi_you_far_shot_create);
+        ASSERT_NE(s, nullptr);
+        const float speed = power ? 17.8f : 12.2f;
+        EXPECT_FLOAT_EQ(s->x, 340.0f - speed) << "made at (x + 40, y + 190), then a first step";
+        EXPECT_EQ(s->y, AT_Y + 190);
+        EXPECT_EQ(s->work[SW_WORK_DAMAGE], 16);
+        post(s);
+        const HitBox* box = box_of(HITBOX_BLOCKABLE_SHOT, s);
+        ASSERT_NE(box, nullptr);
+        EXPECT_FLOAT_EQ(box->x, s->x - 15);
+        EXPECT_EQ(box->y, s->y - 3);
+        EXPECT_EQ(box->width, 23);
+        EXPECT_EQ(box->value, 16);
+        const float x = s->x;
+        bench.step();
+        EXPECT_FLOAT_EQ(s->x, x - speed);
+        task_kill(t);
+        EXPECT_GT(frames_until_end(s, 40), 0);
+        Task* burst = only(chi_you_far_shot_burst_create);
+        ASSERT_NE(burst, nullptr);
+        EXPECT_EQ(burst->x, 20.0f);
+        EXPECT_EQ(burst->y, AT_Y + 190);
+        task_kill(burst);
+    }
+}
+
+TEST_F(ChiYouCreature, ABlockedFarShotBurstsWhereItIsAndAHurtingOneEndsWithoutABurst)
+{
+    const struct {
+        int32_t attack_hit, damage;
+        int blocked_sounds;
+        size_t bursts;
+    } cases[] = {{1, 0, 1, 1}, {2, 0, 0, 1}, {0, 3, 0, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.attack_hit);
+        Task* s = bench.spawn(15, chi_you_far_shot_create, {.ints = {0, 16}, .x = 400, .y = 200});
+        bench.sounds.clear();
+        s->attack_hit = c.attack_hit;
+        s->damage = c.damage;
+        const bool lives = chi_you_attack_hit(s);
+        EXPECT_EQ(sound_count(6), c.blocked_sounds);
+        if (lives)
+            EXPECT_FALSE(chi_you_far_shot_update(s));
+        EXPECT_EQ(lives, c.bursts == 1);
+        EXPECT_EQ(count(chi_you_far_shot_burst_create), c.bursts);
+        if (c.bursts)
+            EXPECT_EQ(only(chi_you_far_shot_burst_create)->x, 400.0f);
+        task_kill(s);
+        for (Task* b : ObjectBench::made_by(chi_you_far_shot_burst_create))
+            task_kill(b);
+    }
+}
+
+TEST_F(ChiYouCreature, TheBurstSoundsOnceAndShowsCellsSevenToNineForThreeUpdatesEach)
+{
+    bench.sounds.clear();
+    Task* b = bench.spawn(15, chi_you_far_shot_burst_create, {.x = 100, .y = 100});
+    EXPECT_EQ(sound_count(64), 1);
+    std::vector<int> cells;
+    EXPECT_EQ(bench.frames_until_end(b, 20, [&](int) { cells.push_back(b->anim_seq); }), 9);
+    EXPECT_EQ(cells, (std::vector<int>{7, 7, 8, 8, 8, 9, 9, 9}));
+}
+
 }  // namespace
