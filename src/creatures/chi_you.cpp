@@ -22,6 +22,7 @@
 #include "world/coll.h"
 #include "world/hitbox.h"
 #include "world/objects.h"
+#include "world/objmove.h"
 #include "world/player_record.h"
 #include "world/slot.h"
 
@@ -66,11 +67,11 @@ struct Throw {
     uint16_t sequence;
     int item;  // the sub-weapon item that allows it (0: always)
 };
-// PENDING: the arc blade, spinning blade, rolling ball and returning blade are
+// PENDING: the arc blade, rolling ball and returning blade are
 // not built yet; until they are, their throws make no object.
 constexpr Throw THROWS[] = {
     {21, 6, nullptr, SOUND_SWING, 50.0f, 4, 0},
-    {17, 7, nullptr, SOUND_SWING, 250.0f, 5, 8},
+    {17, 7, chi_you_spin_blade_create, SOUND_SWING, 250.0f, 5, 8},
     {11, 8, nullptr, SOUND_SWING, 250.0f, 6, 9},
     {5, 10, chi_you_bomb_create, SOUND_SWING, 250.0f, 8, 12},
     {8, 9, nullptr, SOUND_RETURN_SWING, 75.0f, 7, 13},
@@ -497,6 +498,53 @@ bool strong()
     return inv_count(SUBWEAPON_ITEM_POWER) != 0;
 }
 
+constexpr int32_t BLADE_CELL = 0, BLADE_BLEND = 2;
+constexpr float BLADE_SPEED = 7.8f, BLADE_SPEED_PLAIN = 5.2f;
+constexpr CreatureRect BLADE_BOX = {-7, -7, 14, 14};
+constexpr float BLADE_DRAW = -9.0f;
+constexpr float DEFLECT_SLOW = 0.35f, FALL_PULL = 0.25f, FALL_MAX = 8.0f;
+constexpr int32_t OBJECT_FADE = 15;
+constexpr float SCREEN_H = 480.0f;
+
+// A thrown object whose blow landed (slot 2: false, it ends) or that met a wall
+// or the shield (slot 1): a fan thrown back, 0.35 of its speed, the other way,
+// and harmless from now on (state 3).
+bool deflect(Task* t)
+{
+    int32_t& slot = t->work[SW_WORK_HIT];
+    if (slot == 2)
+        return false;
+    if (slot != 1)
+        return true;
+    slot = 0;
+    int32_t& direction = t->work[SW_WORK_DIRECTION];
+    fx_spawn_particle_fan(t->x, t->y, int16_t(direction == 0 ? 180 : 0), 0);
+    t->floats[SW_FLOAT_SPEED] *= DEFLECT_SLOW;
+    direction ^= 1;
+    t->state = 3;
+    t->post_update_fn = nullptr;
+    t->after_hit_fn = nullptr;
+    return true;
+}
+
+// Let go: no parent, upright, in flight.
+void let_go(Task* t)
+{
+    t->ptrs[CHI_YOU_ATTACK_PTR_PARENT] = nullptr;
+    t->work[SW_WORK_ROTATION] = 0;
+    t->state = 2;
+}
+
+// Onward by its speed, turning by its spin.
+void spin_left(Task* t)
+{
+    t->x -= t->floats[SW_FLOAT_SPEED];
+    int32_t& angle = t->work[SW_WORK_ROTATION];
+    angle -= t->work[SW_WORK_SPIN];
+    if (angle < 0)
+        angle += 360;
+}
+
 bool far_shot_burst(Task* t)
 {
     creature_spawn_at(t->x, t->y);
@@ -799,6 +847,71 @@ void chi_you_glow_shot_draw(Task* t)
     gx_set_blend_preset(GLOW_BLEND);
     anim_draw_cell(CHI_YOU_SET, t->anim_seq, t, uint16_t(t->work[SW_WORK_ROTATION]), 1.0f, 1.0f, 0.0f, 0.0f,
                    t->floats[SW_FLOAT_DRAW_X], t->floats[SW_FLOAT_DRAW_Y]);
+}
+
+// ================================================================ the spinning blade
+
+void chi_you_spin_blade_create(Task* t)
+{
+    t->depth = object_depth_base + 2;
+    t->z = float(int16_t(t->depth));
+    t->pause_mask = CREATURE_PAUSE_MASK;
+    sprite_init_on_system_texture0(&t->sprite);
+    t->anim_seq = BLADE_CELL;
+    t->orient = 0;
+    t->life = 1;
+    t->state = 0;
+    const bool power = strong();
+    creature_hold_parent(t, static_cast<Task*>(t->ptrs[CHI_YOU_ATTACK_PTR_PARENT]), PARENT);
+    start_attack_object(t, BLADE_BOX, BLADE_DRAW, BLADE_DRAW, BLADE_BLEND);
+    t->work[SW_WORK_DIRECTION] = 0;
+    t->work[SW_WORK_DAMAGE] = t->ints[1];
+    t->work[SW_WORK_DURABILITY] = 1;
+    t->work[SW_WORK_SPIN] = power ? SHOT_SPIN : SHOT_SPIN_PLAIN;
+    t->floats[SW_FLOAT_SPEED] = power ? BLADE_SPEED : BLADE_SPEED_PLAIN;
+    t->update_fn = chi_you_spin_blade_update;
+    t->queue_draw_fn = drawq_enqueue_self;
+    t->after_hit_fn = chi_you_attack_hit;
+    t->draw_fn = subweapon_draw;
+    t->destroy_fn = obj_destroy_release_slot;
+    t->post_update_fn = chi_you_attack_post_update;
+}
+
+bool chi_you_spin_blade_update(Task* t)
+{
+    obj_refresh_scroll(t);
+    if (!deflect(t))
+        return false;
+    if (t->state == 1)
+        let_go(t);
+    switch (t->state) {
+    case 0: return follow(t, 0);
+    case 2: {
+        spin_left(t);
+        if (t->x - t->draw_x < 0.0f)
+            return false;
+        const float d = coll_wall_distance(nullptr, t, -2.0f, -2.0f, 0, 4, 4);
+        if (d > 0.0f) {
+            t->x += d;
+            t->work[SW_WORK_HIT] = 1;
+        }
+        return true;
+    }
+    case 3: {
+        spin_left(t);
+        float& fall = t->floats[SW_FLOAT_VSPEED];
+        fall = std::min(fall + FALL_PULL, FALL_MAX);
+        t->y += fall;
+        if (t->y - t->draw_y > SCREEN_H)
+            t->draw_fn = nullptr;
+        t->work[SW_WORK_DAMAGE] = 0;
+        if (creature_alpha(t) == 0)
+            return false;
+        colours(t, 3, -OBJECT_FADE);
+        return true;
+    }
+    default: return false;
+    }
 }
 
 // ================================================================ the far shot

@@ -122,6 +122,14 @@ void chi_you_bomb_create(Task* t);
 bool chi_you_bomb_update(Task* t);
 bool chi_you_bomb_hit(Task* t);
 
+// Its spinning blade: int arguments the carrying part and its damage, pointer
+// argument chi-you. Held on the part until let go, it flies left at 7.8 a frame
+// (5.2 without item 47) spinning; at a wall or the shield it throws a fan,
+// slows to 0.35 of its speed and falls harmless, fading; a blow on the player
+// ends it.
+bool chi_you_spin_blade_update(Task* t);
+void chi_you_spin_blade_create(Task* t);
+
 // Its far shot: int arguments 0 and its damage, pointer argument chi-you. It
 // flies left at 17.8 a frame (12.2 without item 47) and bursts 20 px from the
 // screen's left edge or where it is blocked; its burst shows cells 7, 8 and 9

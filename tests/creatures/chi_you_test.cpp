@@ -683,6 +683,58 @@ TEST_F(ChiYouCreature, AHeldBombExplodesWhenChiYouEndsAndAnyBlowExplodesIt)
     }
 }
 
+// ---- the spinning blade ----
+
+TEST_F(ChiYouCreature, TheSpinningBladeFliesLeftSpinningAndAtAWallThrowsAFanAndFallsHarmlessFading)
+{
+    for (bool power : {true, false}) {
+        SCOPED_TRACE(power ? "item 47" : "no item 47");
+        bench.own(SUBWEAPON_ITEM_POWER, power ? 1 : 0);
+        floor_only();
+        fill(0, 0, 20, 44);  // a wall up to x 200
+        Task* t = make(2, {}, 300.0f);
+        start(t, CHI_YOU_ATTACK, 5, CHI_YOU_KIND_SPIN_BLADE);
+        ASSERT_GT(until_key(t, 2), 0);
+        Task* b = only(chi_you_spin_blade_create);
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(t->ptrs[CHI_YOU_PTR_HELD], b);
+        bench.step();
+        EXPECT_EQ(b->x, t->x + 12) << "held on part 17";
+        EXPECT_EQ(b->work[SW_WORK_DAMAGE], 12);
+        ASSERT_GT(until_key(t, 3), 0);
+        EXPECT_EQ(b->state, 2);
+        const float speed = power ? 7.8f : 5.2f;
+        const int32_t spin = power ? 30 : 15;
+        const float x = b->x;
+        const int32_t angle = b->work[SW_WORK_ROTATION];
+        bench.step();
+        EXPECT_FLOAT_EQ(b->x, x - speed);
+        EXPECT_EQ(b->work[SW_WORK_ROTATION], (angle - spin + 360) % 360);
+        int n = 0;
+        while (b->state == 2 && n++ < 100)
+            bench.step();
+        ASSERT_EQ(b->state, 3);
+        EXPECT_GT(b->x, 195.0f) << "stopped at the wall, then falling back slowly";
+        EXPECT_FLOAT_EQ(b->floats[SW_FLOAT_SPEED], speed * 0.35f);
+        EXPECT_EQ(b->post_update_fn, nullptr) << "harmless";
+        EXPECT_EQ(b->after_hit_fn, nullptr);
+        EXPECT_EQ(b->work[SW_WORK_DIRECTION], 1);
+        // The deflecting update faded it once: 16 more, and the next ends it.
+        EXPECT_EQ(colour(b)[3], 240);
+        EXPECT_EQ(frames_until_end(b, 40), 17);
+        task_kill(t);
+    }
+}
+
+TEST_F(ChiYouCreature, ASpinningBladeThatHurtsThePlayerEnds)
+{
+    Task* b = bench.spawn(15, chi_you_spin_blade_create, {.ints = {17, 12}, .x = 400, .y = 200});
+    b->state = 2;
+    b->attack_hit = 2;
+    EXPECT_TRUE(chi_you_attack_hit(b));
+    EXPECT_FALSE(chi_you_spin_blade_update(b));
+}
+
 // ---- the far shot ----
 
 TEST_F(ChiYouCreature, TheFarShotFliesLeftByItem47AndBurstsTwentyPixelsFromTheLeftEdge)
