@@ -493,6 +493,33 @@ void start_attack_object(Task* t, CreatureRect box, float draw_x, float draw_y, 
     t->floats[SW_FLOAT_FALL] = 0.0f;
 }
 
+// A copy of a sub-weapon: on system texture 0 at the object depth plus the
+// offset, upright, life 1, state 0, drawn by the sub-weapon draw.
+struct CopyLook {
+    int32_t depth_offset;
+    uint32_t pause_mask;
+    int32_t cell;
+    TaskBoolFn update, after_hit;
+    TaskFn post_update;
+};
+void start_copy(Task* t, const CopyLook& look)
+{
+    t->depth = object_depth_base + look.depth_offset;
+    t->z = float(int16_t(t->depth));
+    t->pause_mask = look.pause_mask;
+    sprite_init_on_system_texture0(&t->sprite);
+    t->anim_seq = look.cell;
+    t->orient = 0;
+    t->life = 1;
+    t->state = 0;
+    t->update_fn = look.update;
+    t->queue_draw_fn = drawq_enqueue_self;
+    t->after_hit_fn = look.after_hit;
+    t->draw_fn = subweapon_draw;
+    t->destroy_fn = obj_destroy_release_slot;
+    t->post_update_fn = look.post_update;
+}
+
 bool strong()
 {
     return inv_count(SUBWEAPON_ITEM_POWER) != 0;
@@ -763,25 +790,13 @@ void chi_you_draw(Task* t)
 
 void chi_you_bomb_create(Task* t)
 {
-    t->depth = object_depth_base + 6;
-    t->z = float(int16_t(t->depth));
-    t->pause_mask = TASK_PAUSE_TRANSITION;
-    sprite_init_on_system_texture0(&t->sprite);
-    t->anim_seq = BOMB_CELL;
-    t->orient = 0;
-    t->life = 1;
-    t->state = 0;
+    start_copy(t, {6, TASK_PAUSE_TRANSITION, BOMB_CELL, chi_you_bomb_update, chi_you_bomb_hit,
+                   miniboss_register_shot_hitbox});
     creature_hold_parent(t, static_cast<Task*>(t->ptrs[CHI_YOU_ATTACK_PTR_PARENT]), PARENT);
     start_attack_object(t, BOMB_BOX, BOMB_DRAW_X, BOMB_DRAW_Y, BOMB_BLEND);
     t->work[SW_WORK_BOMB_FUSE] = 0;
     t->floats[SW_FLOAT_SPEED] = BOMB_VX;
     t->floats[SW_FLOAT_VSPEED] = BOMB_VY;
-    t->update_fn = chi_you_bomb_update;
-    t->queue_draw_fn = drawq_enqueue_self;
-    t->after_hit_fn = chi_you_bomb_hit;
-    t->draw_fn = subweapon_draw;
-    t->destroy_fn = obj_destroy_release_slot;
-    t->post_update_fn = miniboss_register_shot_hitbox;
     obj_refresh_scroll(t);
     t->work[SW_WORK_BOMB_CELL] = coll_cell_at(creature_screen_x(t), creature_screen_y(t));
     t->work[SW_WORK_MEDIUM] = subweapon_medium_at(t);
@@ -853,14 +868,8 @@ void chi_you_glow_shot_draw(Task* t)
 
 void chi_you_spin_blade_create(Task* t)
 {
-    t->depth = object_depth_base + 2;
-    t->z = float(int16_t(t->depth));
-    t->pause_mask = CREATURE_PAUSE_MASK;
-    sprite_init_on_system_texture0(&t->sprite);
-    t->anim_seq = BLADE_CELL;
-    t->orient = 0;
-    t->life = 1;
-    t->state = 0;
+    start_copy(t, {2, CREATURE_PAUSE_MASK, BLADE_CELL, chi_you_spin_blade_update, chi_you_attack_hit,
+                   chi_you_attack_post_update});
     const bool power = strong();
     creature_hold_parent(t, static_cast<Task*>(t->ptrs[CHI_YOU_ATTACK_PTR_PARENT]), PARENT);
     start_attack_object(t, BLADE_BOX, BLADE_DRAW, BLADE_DRAW, BLADE_BLEND);
@@ -869,12 +878,6 @@ void chi_you_spin_blade_create(Task* t)
     t->work[SW_WORK_DURABILITY] = 1;
     t->work[SW_WORK_SPIN] = power ? SHOT_SPIN : SHOT_SPIN_PLAIN;
     t->floats[SW_FLOAT_SPEED] = power ? BLADE_SPEED : BLADE_SPEED_PLAIN;
-    t->update_fn = chi_you_spin_blade_update;
-    t->queue_draw_fn = drawq_enqueue_self;
-    t->after_hit_fn = chi_you_attack_hit;
-    t->draw_fn = subweapon_draw;
-    t->destroy_fn = obj_destroy_release_slot;
-    t->post_update_fn = chi_you_attack_post_update;
 }
 
 bool chi_you_spin_blade_update(Task* t)
@@ -950,21 +953,8 @@ bool chi_you_far_shot_update(Task* t)
 
 void chi_you_far_shot_burst_create(Task* t)
 {
-    t->depth = object_depth_base + 6;
-    t->z = float(int16_t(t->depth));
-    t->pause_mask = CREATURE_PAUSE_MASK;
-    sprite_init_on_system_texture0(&t->sprite);
-    t->anim_seq = BURST_FIRST_CELL;
-    t->orient = 0;
-    t->life = 1;
-    t->state = 0;
+    start_copy(t, {6, CREATURE_PAUSE_MASK, BURST_FIRST_CELL, chi_you_far_shot_burst_update, nullptr, nullptr});
     start_attack_object(t, {0, 0, 0, 0}, 0.0f, BURST_DRAW_Y, GLOW_BLEND);
-    t->update_fn = chi_you_far_shot_burst_update;
-    t->queue_draw_fn = drawq_enqueue_self;
-    t->after_hit_fn = nullptr;
-    t->draw_fn = subweapon_draw;
-    t->destroy_fn = obj_destroy_release_slot;
-    t->post_update_fn = nullptr;
     se_play(SOUND_FAR_SHOT, CREATURE_SOUND_PRIORITY);
 }
 
