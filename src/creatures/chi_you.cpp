@@ -1,16 +1,583 @@
 #include "creatures/chi_you.h"
 
+#include <algorithm>
 #include <iterator>
 
 #include "audio/se.h"
+#include "core/maths.h"
 #include "core/subslot.h"
 #include "core/task.h"
 #include "creatures/miniboss.h"
 #include "creatures/pattern.h"
+#include "effects/fx.h"
 #include "effects/subweapon.h"
+#include "guardians/guardian_steps.h"
+#include "player/drops.h"
 #include "player/inventory.h"
+#include "render/anim.h"
+#include "render/fade.h"
+#include "render/gx.h"
+#include "render/sprite.h"
+#include "render/view.h"
+#include "world/coll.h"
+#include "world/hitbox.h"
+#include "world/objects.h"
+#include "world/objmove.h"
+#include "world/player_record.h"
+#include "world/slot.h"
 
 namespace {
+
+// ---------------------------------------------------------------- chi-you
+
+constexpr float PACE_BASE = 1.5f, PACE_STEP = 0.25f, STEP_PER_LEVEL = 1.85f, LEFT_SHARE = 0.75f;
+constexpr int32_t RECOVERY_BASE = 10, RECOVERY_STEP = 2;
+constexpr int32_t HOLD_FRAMES = 60;  // a flinch or stagger holds its pose until the timer passes this
+constexpr int32_t DYING_FRAMES = 17;
+constexpr int32_t DEFEAT_MARK = 255;
+
+// The decisions: screen edges of the walk, the player's side of its middle.
+constexpr float MIDDLE_X = 130.0f, PLAYER_MIDDLE_X = 20.0f;
+constexpr float NEAR_LEFT_EDGE = 100.0f, NEAR_RIGHT_EDGE = 320.0f;
+constexpr float CLOSE = 70.0f, STAGGER_CLOSE = 150.0f, FAR = 400.0f;
+constexpr float WALK_RIGHT_LIMIT = 420.0f;
+
+// The footfall.
+constexpr int16_t BURST_LIST = 16;
+constexpr int32_t BURST_CLASS = 6;
+constexpr CreatureRect DUST = {80, 220, 120, 40};
+constexpr int32_t SHAKE_FRAMES = 15;
+constexpr int SOUND_STEP = 159, SOUND_SWING = 157, SOUND_RETURN_SWING = 103, SOUND_FAR_SHOT = 64;
+constexpr int SOUND_KILLED = 8, SOUND_BURN = 138;
+constexpr float STEP_PITCH = 125.0f, FAR_SHOT_PITCH = 75.0f, BURN_PITCH = 50.0f;
+
+// The player is held left of this line, unless near the top of the screen.
+constexpr float PUSH_LINE = 90.0f, PUSH_FREE_ABOVE = 100.0f;
+
+constexpr float FAR_SHOT_X = 40.0f, FAR_SHOT_Y = 190.0f;
+
+// One attack kind: the part it is held by, its damage parameter, its creator
+// and its launch sound.
+struct Throw {
+    uint8_t part;
+    uint8_t damage_param;
+    TaskFn creator;  // null: not made
+    int sound;
+    float pitch;
+    uint16_t sequence;
+    int item;  // the sub-weapon item that allows it (0: always)
+};
+// PENDING: the arc blade, rolling ball and returning blade are
+// not built yet; until they are, their throws make no object.
+constexpr Throw THROWS[] = {
+    {21, 6, nullptr, SOUND_SWING, 50.0f, 4, 0},
+    {17, 7, chi_you_spin_blade_create, SOUND_SWING, 250.0f, 5, 8},
+    {11, 8, nullptr, SOUND_SWING, 250.0f, 6, 9},
+    {5, 10, chi_you_bomb_create, SOUND_SWING, 250.0f, 8, 12},
+    {8, 9, nullptr, SOUND_RETURN_SWING, 75.0f, 7, 13},
+};
+constexpr int ITEM_FAR_SHOT = 15;
+constexpr uint8_t FAR_SHOT_DAMAGE_PARAM = 11;
+constexpr TaskFn FAR_SHOT_CREATOR = chi_you_far_shot_create;
+
+// Boxes about their parts: the head, the guard, then the armour pairs.
+constexpr CreatureRect HEAD_BOX = {-25, -14, 50, 48};
+constexpr CreatureRect GUARD_BOX = {-5, -41, 22, 82};
+struct ArmourBox {
+    uint8_t part;
+    CreatureRect box;
+};
+constexpr ArmourBox ARMOUR[] = {
+    {0, {-36, -24, 72, 48}}, {1, {-36, -18, 72, 36}}, {25, {-29, -20, 58, 40}},
+    {22, {-28, -21, 56, 42}}, {26, {-11, -22, 22, 54}}, {23, {-12, -21, 24, 52}},
+};
+
+// The burn-away's rising sprites: (dx, dy, variant).
+struct Rising {
+    float dx, dy;
+    uint8_t variant;
+};
+constexpr Rising RISING[] = {
+    {89, 65, 0},   {188, 75, 1},  {90, 88, 3},   {175, 97, 2},  {124, 90, 0},  {76, 120, 1},
+    {197, 118, 0}, {213, 109, 2}, {110, 124, 3}, {88, 146, 0},  {171, 156, 1}, {116, 135, 0},
+    {110, 171, 2}, {174, 176, 3}, {97, 209, 0},  {143, 148, 1}, {207, 211, 3},
+};
+constexpr float DROP_X = 145.0f, DROP_Y = 120.0f, DROP_WIDTH = 20.0f;
+constexpr int32_t SECOND_DROP_KIND = 12;
+constexpr int BURN_STEP = 5, DARKEN_STEP = 15, FLASH_STEP = 15;
+
+AnimInstance* model(const Task* t)
+{
+    return static_cast<AnimInstance*>(t->ptrs[CHI_YOU_PTR_MODEL]);
+}
+float pace(const Task* t)
+{
+    return t->floats[CHI_YOU_FLOAT_PACE];
+}
+int32_t& work(Task* t, int slot)
+{
+    return t->work[slot];
+}
+uint16_t key_of(const Task* t)
+{
+    const AnimInstance* m = model(t);
+    return m ? m->key : 0;
+}
+bool tween_done(Task* t)
+{
+    return anim_tween_step(model(t));
+}
+// Key k at once, then a move toward the next one at the pace.
+void set_key(Task* t, uint16_t key)
+{
+    creature_model_set_key(model(t), key, pace(t));
+}
+void next_key(Task* t)
+{
+    set_key(t, uint16_t(key_of(t) + 1));
+}
+// Sequence s from key 0 with a move toward key 1 at the pace.
+void restart(Task* t, uint16_t seq)
+{
+    AnimInstance* m = model(t);
+    creature_play_sequence(m, seq);
+    if (m)
+        anim_tween_next_key(m, pace(t));
+}
+void idle(Task* t)
+{
+    restart(t, CHI_YOU_SEQ_IDLE);
+    t->state = CHI_YOU_IDLE;
+}
+void go(Task* t, ChiYouChoice c)
+{
+    work(t, CHI_YOU_WORK_KIND) = c.kind;
+    restart(t, c.sequence);
+    t->state = c.state;
+}
+
+// Past the keys that act: key 3 ends the move in the idle pose, others go on.
+void move_on(Task* t, uint16_t key)
+{
+    if (key == 3)
+        idle(t);
+    else
+        next_key(t);
+}
+
+constexpr ChiYouChoice WALK_RIGHT = {CHI_YOU_WALK_RIGHT, CHI_YOU_KIND_ARC_BLADE, CHI_YOU_SEQ_WALK_RIGHT};
+constexpr ChiYouChoice WALK_LEFT = {CHI_YOU_WALK_LEFT, CHI_YOU_KIND_ARC_BLADE, CHI_YOU_SEQ_WALK_LEFT};
+
+// Chi-you's screen x, and its middle less the player's (0 without a player).
+float screen_x(const Task* t)
+{
+    return t->x - t->draw_x;
+}
+float lead(const Task* t)
+{
+    if (!creature_player_here())
+        return 0.0f;
+    return (t->x + MIDDLE_X) - (player_ref->base_x + PLAYER_MIDDLE_X);
+}
+
+void colours(Task* t, int channel, int step)
+{
+    for (auto& c : t->sprite.corner_colours)
+        c[channel] = uint8_t(std::clamp(int(c[channel]) + step, 0, 255));
+}
+
+void start_dying(Task* t)
+{
+    work(t, CHI_YOU_WORK_TIMER) = 0;
+    work(t, CHI_YOU_WORK_SUB) = 0;
+    creature_model_tween_to(model(t), CHI_YOU_SEQ_DYING, 0, DYING_FRAMES);
+    t->state = CHI_YOU_DYING;
+}
+
+void idling(Task* t)
+{
+    if (!tween_done(t))
+        return;
+    if (key_of(t) != 1) {
+        next_key(t);
+        return;
+    }
+    const int r = rng_below(10);
+    if (creature_draw_among(r, {1, 8}))
+        set_key(t, 2);
+    else if (creature_draw_among(r, {0, 4, 7, 9}))
+        go(t, chi_you_walk_decision(screen_x(t), lead(t)));
+    else
+        go(t, chi_you_attack_decision(lead(t)));
+}
+
+void walking(Task* t)
+{
+    const uint16_t key = key_of(t);
+    if (key != 0 && key != 3) {
+        if (t->state == CHI_YOU_WALK_LEFT) {
+            t->x -= t->floats[CHI_YOU_FLOAT_LEFT_STEP];
+            if (screen_x(t) < 0.0f)
+                t->x = t->draw_x;
+        } else {
+            t->x += t->floats[CHI_YOU_FLOAT_RIGHT_STEP];
+            if (screen_x(t) > WALK_RIGHT_LIMIT)
+                t->x = t->draw_x + WALK_RIGHT_LIMIT;
+        }
+    }
+    if (!tween_done(t))
+        return;
+    if (key == 2) {
+        if (AnimInstance* m = model(t))
+            anim_set_key(3, m);
+        fx_spawn_burst_particles(BURST_LIST, t->view, BURST_CLASS, t->x + DUST.x, t->y + DUST.y, DUST.width,
+                                 DUST.height);
+        fade_start_shake(SHAKE_FRAMES);
+        creature_play_pitched(SOUND_STEP, STEP_PITCH);
+        if (AnimInstance* m = model(t))
+            anim_tween_next_key(m, pace(t));
+    } else {
+        move_on(t, key);
+    }
+}
+
+// The flinch and the stagger: the pose holds, then a blend back to the idle
+// pose over the recovery time, then idle (a flinch) or a walk (a stagger).
+void recovering(Task* t)
+{
+    int32_t& timer = work(t, CHI_YOU_WORK_TIMER);
+    int32_t& sub = work(t, CHI_YOU_WORK_SUB);
+    const int32_t recovery = work(t, CHI_YOU_WORK_RECOVERY);
+    timer++;
+    if (sub == 0) {
+        if (timer > HOLD_FRAMES) {
+            sub = 1;
+            timer = 0;
+            creature_model_tween_to(model(t), CHI_YOU_SEQ_IDLE, 0, recovery);
+        }
+        return;
+    }
+    if (timer <= recovery) {
+        anim_tween_step(model(t));
+        return;
+    }
+    if (t->state == CHI_YOU_FLINCH) {
+        idle(t);
+        return;
+    }
+    sub = 0;
+    const float d = screen_x(t), v = lead(t);
+    if (d < NEAR_LEFT_EDGE)
+        go(t, WALK_RIGHT);
+    else if (d > NEAR_RIGHT_EDGE || v < STAGGER_CLOSE)
+        go(t, WALK_LEFT);
+    else
+        go(t, WALK_RIGHT);
+}
+
+// The object of a throw, made at the point of its part with (part, damage, chi-you).
+Task* hurl(Task* t, TaskFn creator, float x, float y, int32_t part, int32_t damage)
+{
+    if (!creator)
+        return nullptr;
+    creature_spawn_at(x, y);
+    task_push_int(part);
+    task_push_int(damage);
+    task_push_ptr(t);
+    return slot_spawn(t->list, creator);
+}
+
+void attacking(Task* t)
+{
+    if (!tween_done(t))
+        return;
+    AnimInstance* m = model(t);
+    const uint16_t key = key_of(t);
+    if (key == 1) {
+        anim_set_key(2, m);
+        const Throw& w = THROWS[std::clamp(work(t, CHI_YOU_WORK_KIND), 0, int32_t(std::size(THROWS)) - 1)];
+        const GuardianPartPose p = guardian_part_pose(m, w.part);
+        t->ptrs[CHI_YOU_PTR_HELD] = hurl(t, w.creator, t->x + p.x, t->y + p.y, w.part, t->ints[w.damage_param]);
+        creature_play_pitched(w.sound, w.pitch);
+        anim_tween_next_key(m, pace(t));
+    } else if (key == 2) {
+        anim_set_key(3, m);
+        if (Task* held = static_cast<Task*>(t->ptrs[CHI_YOU_PTR_HELD])) {
+            held->state = 1;  // it lets go of the hand
+            t->ptrs[CHI_YOU_PTR_HELD] = nullptr;
+        }
+        anim_tween_next_key(m, pace(t));
+    } else {
+        move_on(t, key);
+    }
+}
+
+void far_shot(Task* t)
+{
+    if (!tween_done(t))
+        return;
+    AnimInstance* m = model(t);
+    const uint16_t key = key_of(t);
+    if (key == 1) {
+        anim_set_key(2, m);
+        hurl(t, FAR_SHOT_CREATOR, t->x + FAR_SHOT_X, t->y + FAR_SHOT_Y, 0, t->ints[FAR_SHOT_DAMAGE_PARAM]);
+        creature_play_pitched(SOUND_FAR_SHOT, FAR_SHOT_PITCH);
+        anim_tween_next_key(m, pace(t));
+    } else {
+        move_on(t, key);
+    }
+}
+
+void dying(Task* t)
+{
+    int32_t& armour = work(t, CHI_YOU_WORK_ARMOUR);
+    if (armour == DEFEAT_MARK) {
+        se_play(SOUND_KILLED, CREATURE_SOUND_PRIORITY);
+        armour = 0;
+    }
+    if (!tween_done(t))
+        return;
+    work(t, CHI_YOU_WORK_TIMER) = 0;
+    work(t, CHI_YOU_WORK_SUB) = 0;
+    AnimInstance* m = model(t);
+    creature_play_sequence(m, CHI_YOU_SEQ_DYING);
+    if (m)
+        anim_tween_next_key(m, float(work(t, CHI_YOU_WORK_RECOVERY)));
+    t->state = CHI_YOU_BURNING;
+    t->after_hit_fn = nullptr;
+    colours(t, 0, -255);
+    creature_play_pitched(SOUND_BURN, BURN_PITCH);
+}
+
+void pay_out(Task* t)
+{
+    for (const Rising& r : RISING)
+        fx_spawn_rising_sprite(r.variant, t->list, t->x + r.dx, t->y + r.dy);
+    drop_spawn(t, t->ints[1], t->ints[0], 0, t->x + DROP_X, t->y + DROP_Y, DROP_WIDTH);
+    drop_spawn(t, SECOND_DROP_KIND, 0, t->ints[5], t->x + DROP_X, t->y + DROP_Y, DROP_WIDTH);
+    slot_release(t, t->life);
+}
+
+// Green and blue rise until blue is full (the payout); then the model finishes
+// its move to key 1, red rises by 15 and the alpha falls by 5 to the end.
+bool burning(Task* t)
+{
+    const uint8_t* first = t->sprite.corner_colours[0];
+    if (first[2] < 255) {
+        colours(t, 1, BURN_STEP);
+        colours(t, 2, BURN_STEP);
+        if (first[2] == 255)
+            pay_out(t);
+        return true;
+    }
+    if (key_of(t) == 0 && tween_done(t))
+        anim_set_key(1, model(t));
+    if (first[0] < 255)
+        colours(t, 0, DARKEN_STEP);
+    if (first[3] == 0)
+        return false;
+    colours(t, 3, -BURN_STEP);
+    return true;
+}
+
+void push_player(Task* t)
+{
+    if (t->life <= 0 || !creature_player_here() || player_ref->y <= PUSH_FREE_ABOVE)
+        return;
+    const float px = t->x + PUSH_LINE - t->draw_x;
+    if (px < player_ref->x) {
+        player_ref->x = px;
+        player_ref->base_x = px + t->draw_x;
+    }
+}
+
+const CreatureLook look = {
+    .depth_offset = 3,
+    .facing_param = -1,
+    .work_slots = CHI_YOU_WORK_SLOTS,
+    .float_slots = CHI_YOU_FLOAT_SLOTS,
+    .update = chi_you_update,
+    .after_hit = chi_you_hit,
+    .draw = chi_you_draw,
+    .destroy = obj_destroy_free_anim_p0,
+    .post_update = chi_you_post_update,
+};
+
+Task* proxy(const Task* t, int slot)
+{
+    return static_cast<Task*>(t->ptrs[slot]);
+}
+
+void spark(Task* t, Task* from, uint8_t part, CreatureRect box, uint8_t kind)
+{
+    const GuardianPartPose p = guardian_part_pose(model(t), part);
+    fx_spawn_hit_spark(from, t->x + p.x + box.x, t->y + p.y + box.y, box.width, box.height, kind);
+}
+
+void add_box(Task* owner, const GuardianPartPose& p, float sx, float sy, CreatureRect box, int32_t value,
+             int32_t category)
+{
+    hitbox_add(0, owner, sx + p.x + box.x, sy + p.y + box.y, box.width, box.height, value, category);
+}
+
+// ---------------------------------------------------------------- the thrown objects
+
+constexpr CreatureParentLink PARENT = {CHI_YOU_ATTACK_PTR_PARENT, CHI_YOU_ATTACK_WORK_PARENT_SERIAL};
+
+// A held object on its part of chi-you, turned with the part (plus `offset`
+// degrees); false once chi-you is gone (the link is cut).
+bool follow(Task* t, int32_t offset)
+{
+    if (!creature_parent_alive(t, PARENT)) {
+        t->ptrs[CHI_YOU_ATTACK_PTR_PARENT] = nullptr;
+        return false;
+    }
+    const Task* parent = static_cast<const Task*>(t->ptrs[CHI_YOU_ATTACK_PTR_PARENT]);
+    const GuardianPartPose p = guardian_part_pose(model(parent), t->ints[0]);
+    t->x = parent->x + p.x;
+    t->y = parent->y + p.y;
+    int32_t angle = int32_t(p.angle + float(offset));
+    if (angle > 360)
+        angle -= 360;
+    t->work[SW_WORK_ROTATION] = angle;
+    return true;
+}
+
+constexpr int32_t BOMB_CELL = 11, BOMB_BLEND = 2, BOMB_TURN = 220;
+constexpr float BOMB_VX = -3.2f, BOMB_VY = -5.0f;
+constexpr CreatureRect BOMB_BOX = {-5, -5, 10, 10};
+constexpr float BOMB_DRAW_X = -4.0f, BOMB_DRAW_Y = -10.0f;
+
+bool explode(Task* t)
+{
+    creature_spawn_at(t->x, t->y);
+    task_push_int(0);
+    slot_spawn(t->list, chi_you_bomb_explosion_create);
+    return false;
+}
+
+constexpr int32_t SHOT_CELL = 28, SHOT_SPIN = 30, SHOT_SPIN_PLAIN = 15, GLOW_BLEND = 4;
+constexpr float SHOT_SPEED = 17.8f, SHOT_SPEED_PLAIN = 12.2f;
+constexpr CreatureRect SHOT_BOX = {-15, -3, 23, 6};
+constexpr float SHOT_DRAW_X = -18.0f, SHOT_DRAW_Y = -5.0f;
+constexpr float SHOT_BURSTS_AT = 20.0f;
+constexpr int32_t BURST_FIRST_CELL = 7, BURST_LAST_CELL = 9, BURST_CELL_UPDATES = 3;
+constexpr float BURST_DRAW_Y = -10.0f;
+constexpr int SOUND_BLOCKED = 6;
+
+const CreatureLook far_shot_look = {
+    .depth_offset = 8,
+    .life_param = -1,
+    .facing_param = -1,
+    .work_slots = 0,
+    .update = chi_you_far_shot_update,
+    .after_hit = chi_you_attack_hit,
+    .draw = chi_you_glow_shot_draw,
+    .post_update = chi_you_attack_post_update,
+};
+
+// The values every thrown object and shot starts with.
+void start_attack_object(Task* t, CreatureRect box, float draw_x, float draw_y, int32_t blend)
+{
+    t->work[SW_WORK_COUNTER] = 0;
+    t->work[SW_WORK_HIT] = 0;
+    t->work[SW_WORK_ROTATION] = 0;
+    t->work[SW_WORK_BLEND] = blend;
+    t->floats[SW_FLOAT_BOX_X] = box.x;
+    t->floats[SW_FLOAT_BOX_Y] = box.y;
+    t->floats[SW_FLOAT_BOX_W] = box.width;
+    t->floats[SW_FLOAT_BOX_H] = box.height;
+    t->floats[SW_FLOAT_DRAW_X] = draw_x;
+    t->floats[SW_FLOAT_DRAW_Y] = draw_y;
+    t->floats[SW_FLOAT_VSPEED] = 0.0f;
+    t->floats[SW_FLOAT_FALL] = 0.0f;
+}
+
+// A copy of a sub-weapon: on system texture 0 at the object depth plus the
+// offset, upright, life 1, state 0, drawn by the sub-weapon draw.
+struct CopyLook {
+    int32_t depth_offset;
+    uint32_t pause_mask;
+    int32_t cell;
+    TaskBoolFn update, after_hit;
+    TaskFn post_update;
+};
+void start_copy(Task* t, const CopyLook& look)
+{
+    t->depth = object_depth_base + look.depth_offset;
+    t->z = float(int16_t(t->depth));
+    t->pause_mask = look.pause_mask;
+    sprite_init_on_system_texture0(&t->sprite);
+    t->anim_seq = look.cell;
+    t->orient = 0;
+    t->life = 1;
+    t->state = 0;
+    t->update_fn = look.update;
+    t->queue_draw_fn = drawq_enqueue_self;
+    t->after_hit_fn = look.after_hit;
+    t->draw_fn = subweapon_draw;
+    t->destroy_fn = obj_destroy_release_slot;
+    t->post_update_fn = look.post_update;
+}
+
+bool strong()
+{
+    return inv_count(SUBWEAPON_ITEM_POWER) != 0;
+}
+
+constexpr int32_t BLADE_CELL = 0, BLADE_BLEND = 2;
+constexpr float BLADE_SPEED = 7.8f, BLADE_SPEED_PLAIN = 5.2f;
+constexpr CreatureRect BLADE_BOX = {-7, -7, 14, 14};
+constexpr float BLADE_DRAW = -9.0f;
+constexpr float DEFLECT_SLOW = 0.35f, FALL_PULL = 0.25f, FALL_MAX = 8.0f;
+constexpr int32_t OBJECT_FADE = 15;
+constexpr float SCREEN_H = 480.0f;
+
+// A thrown object whose blow landed (slot 2: false, it ends) or that met a wall
+// or the shield (slot 1): a fan thrown back, 0.35 of its speed, the other way,
+// and harmless from now on (state 3).
+bool deflect(Task* t)
+{
+    int32_t& slot = t->work[SW_WORK_HIT];
+    if (slot == 2)
+        return false;
+    if (slot != 1)
+        return true;
+    slot = 0;
+    int32_t& direction = t->work[SW_WORK_DIRECTION];
+    fx_spawn_particle_fan(t->x, t->y, int16_t(direction == 0 ? 180 : 0), 0);
+    t->floats[SW_FLOAT_SPEED] *= DEFLECT_SLOW;
+    direction ^= 1;
+    t->state = 3;
+    t->post_update_fn = nullptr;
+    t->after_hit_fn = nullptr;
+    return true;
+}
+
+// Let go: no parent, upright, in flight.
+void let_go(Task* t)
+{
+    t->ptrs[CHI_YOU_ATTACK_PTR_PARENT] = nullptr;
+    t->work[SW_WORK_ROTATION] = 0;
+    t->state = 2;
+}
+
+// Onward by its speed, turning by its spin.
+void spin_left(Task* t)
+{
+    t->x -= t->floats[SW_FLOAT_SPEED];
+    int32_t& angle = t->work[SW_WORK_ROTATION];
+    angle -= t->work[SW_WORK_SPIN];
+    if (angle < 0)
+        angle += 360;
+}
+
+bool far_shot_burst(Task* t)
+{
+    creature_spawn_at(t->x, t->y);
+    slot_spawn(t->list, chi_you_far_shot_burst_create);
+    return false;
+}
 
 // ---------------------------------------------------------------- the bomb's explosion
 
@@ -49,6 +616,355 @@ constexpr float HALF_PER_SCALE = -60.0f;
 constexpr int SE_EXPLOSION = 54;
 
 }  // namespace
+
+// ================================================================ chi-you
+
+ChiYouChoice chi_you_walk_decision(float d, float v)
+{
+    if (d < NEAR_LEFT_EDGE)
+        return WALK_RIGHT;
+    if (d > NEAR_RIGHT_EDGE)
+        return WALK_LEFT;
+    if (v < CLOSE)
+        return WALK_RIGHT;
+    return creature_draw_among(rng_below(10), {1, 2, 3, 5, 8}) ? WALK_LEFT : WALK_RIGHT;
+}
+
+ChiYouChoice chi_you_attack_decision(float v)
+{
+    if (v < 0.0f)
+        return WALK_RIGHT;
+    constexpr ChiYouChoice plain = {CHI_YOU_ATTACK, CHI_YOU_KIND_ARC_BLADE, CHI_YOU_SEQ_ATTACK};
+    if (v > FAR)
+        return inv_count(ITEM_FAR_SHOT) != 0
+                   ? ChiYouChoice{CHI_YOU_FAR_SHOT, CHI_YOU_KIND_FAR_SHOT, CHI_YOU_SEQ_FAR_SHOT}
+                   : plain;
+    const Throw& w = THROWS[rng_below(5)];
+    if (w.item != 0 && inv_count(w.item) == 0)
+        return plain;
+    return {CHI_YOU_ATTACK, int32_t(&w - THROWS), w.sequence};
+}
+
+void chi_you_create(Task* t)
+{
+    t->ptrs[CHI_YOU_PTR_MODEL] = anim_create(CHI_YOU_SET);
+    creature_init(t, look);
+    // A level below 0 would step backwards, off the screen edge the walk does
+    // not guard; a pace below 0 would wrap the key holds.
+    const int32_t level = std::max(t->ints[2], 0);
+    const float right = float(level + 1) * STEP_PER_LEVEL;
+    t->floats[CHI_YOU_FLOAT_PACE] = std::max(PACE_BASE - PACE_STEP * float(level), 0.0f);
+    t->floats[CHI_YOU_FLOAT_RIGHT_STEP] = right;
+    t->floats[CHI_YOU_FLOAT_LEFT_STEP] = LEFT_SHARE * right;
+    work(t, CHI_YOU_WORK_RECOVERY) = RECOVERY_BASE - RECOVERY_STEP * level;
+    if (AnimInstance* m = model(t)) {
+        anim_set_sequence(CHI_YOU_SEQ_IDLE, m, 0);
+        anim_set_key(0, m);
+        anim_tween_next_key(m, pace(t));
+    }
+    t->ptrs[CHI_YOU_PTR_HEAD] = nullptr;
+    t->ptrs[CHI_YOU_PTR_GUARD] = nullptr;
+    t->ptrs[CHI_YOU_PTR_HELD] = nullptr;
+    creature_proxy(t, CHI_YOU_PTR_HEAD);
+    creature_proxy(t, CHI_YOU_PTR_GUARD);
+}
+
+bool chi_you_update(Task* t)
+{
+    obj_refresh_scroll(t);
+    switch (t->state) {
+    case CHI_YOU_IDLE:
+        if (t->life < 1) {
+            start_dying(t);
+            return true;
+        }
+        idling(t);
+        break;
+    case CHI_YOU_WALK_LEFT:
+    case CHI_YOU_WALK_RIGHT: walking(t); break;
+    case CHI_YOU_FLINCH:
+    case CHI_YOU_STAGGER: recovering(t); break;
+    case CHI_YOU_ATTACK: attacking(t); break;
+    case CHI_YOU_FAR_SHOT: far_shot(t); break;
+    case CHI_YOU_DYING: dying(t); break;
+    default:
+        if (!burning(t))
+            return false;
+        break;
+    }
+    push_player(t);
+    return true;
+}
+
+bool chi_you_hit(Task* t)
+{
+    if (t->sprite.corner_colours[0][0] != 0)
+        colours(t, 0, -FLASH_STEP);
+    if (t->sprite.corner_colours[0][1] != 0)
+        colours(t, 1, -FLASH_STEP);
+    Task* head = proxy(t, CHI_YOU_PTR_HEAD);
+    Task* guard = proxy(t, CHI_YOU_PTR_GUARD);
+    if (head && head->attack_hit > 0) {
+        se_play(CREATURE_SOUND_GUARD, CREATURE_SOUND_PRIORITY);
+        creature_play_sequence(model(t), CHI_YOU_SEQ_FLINCH);
+        t->state = CHI_YOU_FLINCH;
+        work(t, CHI_YOU_WORK_TIMER) = 0;
+        work(t, CHI_YOU_WORK_SUB) = 0;
+        spark(t, head, CHI_YOU_PART_GUARD, GUARD_BOX, 0);
+        return true;
+    }
+    if (guard && guard->attack_hit > 0) {
+        se_play(CREATURE_SOUND_GUARD, CREATURE_SOUND_PRIORITY);
+        int32_t& armour = work(t, CHI_YOU_WORK_ARMOUR);
+        armour += guard->damage;
+        uint8_t kind = 0;
+        if (armour > t->ints[12] && t->state == CHI_YOU_IDLE) {
+            creature_play_sequence(model(t), CHI_YOU_SEQ_FLINCH);
+            if (AnimInstance* m = model(t))
+                anim_set_key(1, m);
+            t->state = CHI_YOU_STAGGER;
+            work(t, CHI_YOU_WORK_TIMER) = 0;
+            work(t, CHI_YOU_WORK_SUB) = 0;
+            armour = 0;
+            kind = 1;
+        }
+        spark(t, guard, CHI_YOU_PART_GUARD, GUARD_BOX, kind);
+        return true;
+    }
+    if (head && head->damage > 0) {
+        t->life -= head->damage;
+        colours(t, 0, 255);
+        spark(t, head, CHI_YOU_PART_HEAD, HEAD_BOX, 1);
+        if (t->life >= 1) {
+            se_play(CREATURE_SOUND_HURT, CREATURE_SOUND_PRIORITY);
+            return true;
+        }
+        t->post_update_fn = nullptr;
+        if (t->state == CHI_YOU_IDLE || t->state > CHI_YOU_WALK_RIGHT)
+            start_dying(t);
+        work(t, CHI_YOU_WORK_ARMOUR) = DEFEAT_MARK;
+        if (creature_time_stopped())
+            se_play(CREATURE_SOUND_HURT, CREATURE_SOUND_PRIORITY);
+        return true;
+    }
+    if (t->damage > 0 && t->attack_hit != 0)
+        se_play(CREATURE_SOUND_GUARD, CREATURE_SOUND_PRIORITY);
+    return true;
+}
+
+void chi_you_post_update(Task* t)
+{
+    obj_refresh_scroll(t);
+    const float sx = screen_x(t), sy = t->y - t->draw_y;
+    const AnimInstance* m = model(t);
+    const int32_t contact = t->ints[4];
+    if (Task* head = creature_proxy(t, CHI_YOU_PTR_HEAD)) {
+        const bool exposed = creature_draw_among(t->state, {1, 2, 4, 5, 6});
+        add_box(head, guardian_part_pose(m, CHI_YOU_PART_HEAD), sx, sy, HEAD_BOX, 0,
+                exposed ? HITBOX_CREATURE_BODY : HITBOX_WEAPON_TARGET);
+    }
+    const GuardianPartPose g = guardian_part_pose(m, CHI_YOU_PART_GUARD);
+    Task* guard = t->state <= CHI_YOU_WALK_RIGHT ? creature_proxy(t, CHI_YOU_PTR_GUARD) : t;
+    if (guard)
+        add_box(guard, g, sx, sy, GUARD_BOX, 1, HITBOX_WEAPON_TARGET);
+    add_box(t, g, sx, sy, GUARD_BOX, contact, HITBOX_CREATURE_ATTACK);
+    for (const ArmourBox& a : ARMOUR) {
+        const GuardianPartPose p = guardian_part_pose(m, a.part);
+        add_box(t, p, sx, sy, a.box, 1, HITBOX_WEAPON_TARGET);
+        add_box(t, p, sx, sy, a.box, contact, HITBOX_CREATURE_ATTACK);
+    }
+}
+
+void chi_you_draw(Task* t)
+{
+    gx_set_blend_preset(2);
+    const bool burning = t->state == CHI_YOU_BURNING;
+    if (burning)
+        gx_set_texture_stage_preset(4);
+    anim_draw(t, model(t), 0.0f, 0.0f);
+    if (burning)
+        gx_set_texture_stage_preset(2);
+}
+
+// ================================================================ the bomb
+
+void chi_you_bomb_create(Task* t)
+{
+    start_copy(t, {6, TASK_PAUSE_TRANSITION, BOMB_CELL, chi_you_bomb_update, chi_you_bomb_hit,
+                   miniboss_register_shot_hitbox});
+    creature_hold_parent(t, static_cast<Task*>(t->ptrs[CHI_YOU_ATTACK_PTR_PARENT]), PARENT);
+    start_attack_object(t, BOMB_BOX, BOMB_DRAW_X, BOMB_DRAW_Y, BOMB_BLEND);
+    t->work[SW_WORK_BOMB_FUSE] = 0;
+    t->floats[SW_FLOAT_SPEED] = BOMB_VX;
+    t->floats[SW_FLOAT_VSPEED] = BOMB_VY;
+    obj_refresh_scroll(t);
+    t->work[SW_WORK_BOMB_CELL] = coll_cell_at(creature_screen_x(t), creature_screen_y(t));
+    t->work[SW_WORK_MEDIUM] = subweapon_medium_at(t);
+}
+
+bool chi_you_bomb_update(Task* t)
+{
+    obj_refresh_scroll(t);
+    if (t->work[SW_WORK_HIT] > 0)
+        t->work[SW_WORK_HIT] = 0;
+    if (subweapon_bomb_fuse(t))
+        return explode(t);
+    if (t->state == 1) {
+        t->ptrs[CHI_YOU_ATTACK_PTR_PARENT] = nullptr;
+        t->state = 2;
+    }
+    if (t->state == 0)
+        return follow(t, BOMB_TURN) || explode(t);
+    if (t->state != 2)
+        return true;
+    switch (subweapon_bomb_fly(t, false)) {
+    case SubweaponBombFlight::bursts: return explode(t);
+    case SubweaponBombFlight::gone: return false;
+    default: return true;
+    }
+}
+
+bool chi_you_bomb_hit(Task* t)
+{
+    if (t->attack_hit > 0 || t->damage > 0)
+        return explode(t);
+    return true;
+}
+
+// ================================================================ shared by the thrown objects
+
+bool chi_you_attack_hit(Task* t)
+{
+    obj_refresh_scroll(t);
+    if (t->attack_hit != 0) {
+        if (t->attack_hit == 1)
+            se_play(SOUND_BLOCKED, CREATURE_SOUND_PRIORITY);
+        t->work[SW_WORK_HIT] = t->attack_hit;
+    } else if (t->damage > 0 && --t->work[SW_WORK_DURABILITY] < 1) {
+        return false;
+    }
+    return true;
+}
+
+void chi_you_attack_post_update(Task* t)
+{
+    obj_refresh_scroll(t);
+    const int32_t damage = t->work[SW_WORK_DAMAGE];
+    if (damage > 0)
+        creature_register_shot_box(t,
+                                   {t->floats[SW_FLOAT_BOX_X], t->floats[SW_FLOAT_BOX_Y], t->floats[SW_FLOAT_BOX_W],
+                                    t->floats[SW_FLOAT_BOX_H]},
+                                   damage, false);
+}
+
+void chi_you_glow_shot_draw(Task* t)
+{
+    gx_set_blend_preset(GLOW_BLEND);
+    anim_draw_cell(CHI_YOU_SET, t->anim_seq, t, uint16_t(t->work[SW_WORK_ROTATION]), 1.0f, 1.0f, 0.0f, 0.0f,
+                   t->floats[SW_FLOAT_DRAW_X], t->floats[SW_FLOAT_DRAW_Y]);
+}
+
+// ================================================================ the spinning blade
+
+void chi_you_spin_blade_create(Task* t)
+{
+    start_copy(t, {2, CREATURE_PAUSE_MASK, BLADE_CELL, chi_you_spin_blade_update, chi_you_attack_hit,
+                   chi_you_attack_post_update});
+    const bool power = strong();
+    creature_hold_parent(t, static_cast<Task*>(t->ptrs[CHI_YOU_ATTACK_PTR_PARENT]), PARENT);
+    start_attack_object(t, BLADE_BOX, BLADE_DRAW, BLADE_DRAW, BLADE_BLEND);
+    t->work[SW_WORK_DIRECTION] = 0;
+    t->work[SW_WORK_DAMAGE] = t->ints[1];
+    t->work[SW_WORK_DURABILITY] = 1;
+    t->work[SW_WORK_SPIN] = power ? SHOT_SPIN : SHOT_SPIN_PLAIN;
+    t->floats[SW_FLOAT_SPEED] = power ? BLADE_SPEED : BLADE_SPEED_PLAIN;
+}
+
+bool chi_you_spin_blade_update(Task* t)
+{
+    obj_refresh_scroll(t);
+    if (!deflect(t))
+        return false;
+    if (t->state == 1)
+        let_go(t);
+    switch (t->state) {
+    case 0: return follow(t, 0);
+    case 2: {
+        spin_left(t);
+        if (t->x - t->draw_x < 0.0f)
+            return false;
+        const float d = coll_wall_distance(nullptr, t, -2.0f, -2.0f, 0, 4, 4);
+        if (d > 0.0f) {
+            t->x += d;
+            t->work[SW_WORK_HIT] = 1;
+        }
+        return true;
+    }
+    case 3: {
+        spin_left(t);
+        float& fall = t->floats[SW_FLOAT_VSPEED];
+        fall = std::min(fall + FALL_PULL, FALL_MAX);
+        t->y += fall;
+        if (t->y - t->draw_y > SCREEN_H)
+            t->draw_fn = nullptr;
+        t->work[SW_WORK_DAMAGE] = 0;
+        if (creature_alpha(t) == 0)
+            return false;
+        colours(t, 3, -OBJECT_FADE);
+        return true;
+    }
+    default: return false;
+    }
+}
+
+// ================================================================ the far shot
+
+void chi_you_far_shot_create(Task* t)
+{
+    creature_init(t, far_shot_look);
+    const bool power = strong();
+    t->anim_seq = SHOT_CELL;
+    t->orient = 0;
+    creature_hold_parent(t, static_cast<Task*>(t->ptrs[CHI_YOU_ATTACK_PTR_PARENT]), PARENT);
+    start_attack_object(t, SHOT_BOX, SHOT_DRAW_X, SHOT_DRAW_Y, GLOW_BLEND);
+    t->work[SW_WORK_DAMAGE] = t->ints[1];
+    t->work[SW_WORK_DURABILITY] = 1;
+    t->work[SW_WORK_SPIN] = power ? SHOT_SPIN : SHOT_SPIN_PLAIN;
+    t->floats[SW_FLOAT_SPEED] = power ? SHOT_SPEED : SHOT_SPEED_PLAIN;
+}
+
+bool chi_you_far_shot_update(Task* t)
+{
+    obj_refresh_scroll(t);
+    if (t->work[SW_WORK_HIT] >= 1) {
+        t->work[SW_WORK_HIT] = 0;
+        t->state = 1;
+        return far_shot_burst(t);
+    }
+    if (t->state != 0)
+        return false;
+    t->x -= t->floats[SW_FLOAT_SPEED];
+    if (t->x - t->draw_x < SHOT_BURSTS_AT) {
+        t->x = t->draw_x + SHOT_BURSTS_AT;
+        return far_shot_burst(t);
+    }
+    return true;
+}
+
+void chi_you_far_shot_burst_create(Task* t)
+{
+    start_copy(t, {6, CREATURE_PAUSE_MASK, BURST_FIRST_CELL, chi_you_far_shot_burst_update, nullptr, nullptr});
+    start_attack_object(t, {0, 0, 0, 0}, 0.0f, BURST_DRAW_Y, GLOW_BLEND);
+    se_play(SOUND_FAR_SHOT, CREATURE_SOUND_PRIORITY);
+}
+
+bool chi_you_far_shot_burst_update(Task* t)
+{
+    if (++t->work[SW_WORK_COUNTER] < BURST_CELL_UPDATES)
+        return true;
+    t->work[SW_WORK_COUNTER] = 0;
+    return ++t->anim_seq <= BURST_LAST_CELL;
+}
 
 // ================================================================ the bomb's explosion
 

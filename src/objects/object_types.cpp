@@ -100,6 +100,7 @@
 #include "creatures/umu_dabrutu.h"
 #include "creatures/hekaton.h"
 #include "creatures/kamaitachi.h"
+#include "creatures/chi_you.h"
 #include "creatures/kuusarikku.h"
 #include "creatures/urmahlullu.h"
 #include "creatures/mushnahhu.h"
@@ -264,7 +265,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     kui_create,  //  94 kui_create
     sister_walker_spawner_create,  //  95 sister_walker_spawner_create
     ba_create,  //  96 ba_create
-    obj_type_pending_create,  //  97 chi_you_create
+    chi_you_create,  //  97 chi_you_create
     toujin_create,  //  98 toujin_create
     di_hong_create,  //  99 di_hong_create
     cailleach_create,  // 100 cailleach_create

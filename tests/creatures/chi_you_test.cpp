@@ -1,6 +1,12 @@
-// Chi-you's bomb explosion: its particles' draws in order, its box on the
-// first 21 updates, its sound, and an end that gives back no live count.
+// Chi-you: its decisions at idle key 1, its pace by level, the walk held on its
+// screen with the footfall, the throws' sounds, the boxes by state, the blows on
+// head and guard (flinch, stagger, hurt), a defeat that waits for the step's end,
+// the burn-away's payout, and the player held left of it.
+// Its bomb's explosion: its particles' draws in order, its box on the first 21
+// updates, its sound, and an end that gives back no live count.
+#include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -9,8 +15,17 @@
 #include "core/subslot.h"
 #include "core/task.h"
 #include "creatures/chi_you.h"
+#include "creatures/pattern.h"
 #include "creatures_env.h"
+#include "effects/fx.h"
+#include "effects/sparks.h"
 #include "effects/subweapon.h"
+#include "player/drops.h"
+#include "render/anim.h"
+#include "support/mdd_writer.h"
+#include "world/flags.h"
+#include "world/hitbox.h"
+#include "world/player_record.h"
 #include "world/slot.h"
 
 namespace {
@@ -179,6 +194,618 @@ TEST_F(ChiYouTest, TheExplosionsEndGivesBackNoLiveCountWhateverThePlayerHasFired
     EXPECT_GT(bench.frames_until_end(e, 300), 0);
     for (int8_t count : subweapon_live_counts)
         EXPECT_EQ(count, 1);
+}
+
+}  // namespace
+
+// ================================================================ chi-you
+
+namespace {
+
+// Part places, far enough apart that a blow on one box touches no other.
+struct PartAt {
+    uint8_t id;
+    int16_t x, y;
+};
+const std::vector<PartAt> PARTS = {{2, 150, 40},   {14, 60, 120},  {0, 150, 150}, {1, 150, 230}, {25, 250, 100},
+                                   {22, 250, 200}, {26, 330, 100}, {23, 330, 200}, {21, 10, 10}, {17, 12, 10},
+                                   {11, 14, 10},   {5, 16, 10},    {8, 18, 10}};
+// Keys per sequence 0..10.
+constexpr int KEYS[11] = {4, 2, 4, 4, 4, 4, 4, 4, 4, 4, 2};
+
+MddFileDesc chi_you_model()
+{
+    MddFileDesc d;
+    for (int i = 0; i < 43; i++)
+        d.cells.push_back({int16_t(20 * (i % 20)), 0, 20, 20, {}});
+    for (int s = 0; s < 11; s++) {
+        MddSequenceSpec seq{true, {}};
+        for (int k = 0; k < KEYS[s]; k++) {
+            MddKeySpec key{2, 2, {}};
+            for (const PartAt& p : PARTS)
+                key.parts.push_back({uint16_t(p.id), p.id, p.x, p.y, 0});
+            seq.keys.push_back(key);
+        }
+        d.sequences.push_back(seq);
+    }
+    return d;
+}
+
+constexpr int32_t LIFE = 10, GUARD_LIMIT = 5, CONTACT = 4;
+constexpr float AT_X = 200.0f, AT_Y = 100.0f;
+
+struct ChiYouCreature : CreatureTest {
+    void SetUp() override
+    {
+        CreatureTest::SetUp();
+        bench.anim_set(CHI_YOU_SET, chi_you_model());
+        bench.player_move(20.0f, 300.0f);
+    }
+    // p0 amount 2, p1 kind 1 (coins), p2 level, p3 life, p4 contact, p5 the
+    // orb's value 7, p6..p11 damages 11..16, p12 the guard's threshold.
+    static std::vector<int32_t> params(int32_t level)
+    {
+        return {2, 1, level, LIFE, CONTACT, 7, 11, 12, 13, 14, 15, 16, GUARD_LIMIT};
+    }
+    Task* make(int32_t level = 2, std::vector<PlacementFlagOp> actions = {}, float x = AT_X)
+    {
+        Task* t = bench.place({.type = 97, .params = params(level), .actions = actions, .x = x, .y = AT_Y});
+        EXPECT_NE(t, nullptr);
+        return t;
+    }
+    static AnimInstance* model_of(const Task* t) { return static_cast<AnimInstance*>(t->ptrs[CHI_YOU_PTR_MODEL]); }
+    static Task* head(const Task* t) { return static_cast<Task*>(t->ptrs[CHI_YOU_PTR_HEAD]); }
+    static Task* guard(const Task* t) { return static_cast<Task*>(t->ptrs[CHI_YOU_PTR_GUARD]); }
+    // Into a state at the start of its sequence, as a decision starts it.
+    static void start(Task* t, int32_t state, uint16_t seq, int32_t kind = 0)
+    {
+        AnimInstance* m = model_of(t);
+        anim_set_sequence(seq, m, 0);
+        anim_set_key(0, m);
+        anim_tween_next_key(m, t->floats[CHI_YOU_FLOAT_PACE]);
+        t->state = state;
+        t->work[CHI_YOU_WORK_KIND] = kind;
+    }
+    // Steps until the model reaches the key (the updates taken; -1 after the limit).
+    int until_key(Task* t, uint16_t key, int limit = 200)
+    {
+        for (int n = 1; n <= limit; n++) {
+            bench.step();
+            if (model_of(t)->key == key)
+                return n;
+        }
+        return -1;
+    }
+    // A blow on a part's box (a 10 x 10 square at the part's point).
+    void strike_part(Task* t, int part, int32_t damage)
+    {
+        const auto it = std::find_if(PARTS.begin(), PARTS.end(), [&](const PartAt& p) { return p.id == part; });
+        weapon(t->x + it->x - 5, t->y + it->y - 5, 10, 10, damage);
+        bench.step();
+        weapons_away();
+    }
+    static std::vector<int32_t> spark_kinds()
+    {
+        std::vector<int32_t> kinds;
+        for (Task* s : ObjectBench::made_by(fx_hit_spark_create))
+            kinds.push_back(s->state);
+        return kinds;
+    }
+};
+
+TEST_F(ChiYouCreature, TheWalkAndAttackDecisionsFollowTheScreenEdgesThePlayersSideAndTheItemsHeld)
+{
+    const struct {
+        float d, v;
+        int draw;  // the draw of ten to start with (-1: any)
+        int32_t state;
+    } walks[] = {
+        {99, 500, -1, CHI_YOU_WALK_RIGHT}, {100, 500, 0, CHI_YOU_WALK_RIGHT}, {321, -50, -1, CHI_YOU_WALK_LEFT},
+        {320, 69, -1, CHI_YOU_WALK_RIGHT}, {200, 70, 1, CHI_YOU_WALK_LEFT},   {200, 70, 4, CHI_YOU_WALK_RIGHT},
+        {200, 300, 8, CHI_YOU_WALK_LEFT},  {200, 300, 9, CHI_YOU_WALK_RIGHT}, {200, 300, 5, CHI_YOU_WALK_LEFT},
+    };
+    for (const auto& c : walks) {
+        SCOPED_TRACE(testing::Message() << "walk d " << c.d << " v " << c.v << " draw " << c.draw);
+        bench.seed(uint32_t(ObjectBench::rng_seed_giving(10, std::max(c.draw, 0))));
+        const ChiYouChoice got = chi_you_walk_decision(c.d, c.v);
+        EXPECT_EQ(got.state, c.state);
+        EXPECT_EQ(got.kind, CHI_YOU_KIND_ARC_BLADE);
+        EXPECT_EQ(got.sequence, c.state == CHI_YOU_WALK_RIGHT ? CHI_YOU_SEQ_WALK_RIGHT : CHI_YOU_SEQ_WALK_LEFT);
+    }
+
+    const struct {
+        float v;
+        int item;  // held (0: none)
+        int draw;  // the draw of five
+        ChiYouChoice want;
+    } attacks[] = {
+        {-1, 0, 0, {CHI_YOU_WALK_RIGHT, 0, CHI_YOU_SEQ_WALK_RIGHT}},
+        {401, 15, 3, {CHI_YOU_FAR_SHOT, CHI_YOU_KIND_FAR_SHOT, CHI_YOU_SEQ_FAR_SHOT}},
+        {401, 8, 1, {CHI_YOU_ATTACK, 0, 4}},
+        {400, 15, 0, {CHI_YOU_ATTACK, 0, 4}},
+        {0, 8, 1, {CHI_YOU_ATTACK, 1, 5}},
+        {100, 9, 2, {CHI_YOU_ATTACK, 2, 6}},
+        {100, 12, 3, {CHI_YOU_ATTACK, 3, 8}},
+        {100, 13, 4, {CHI_YOU_ATTACK, 4, 7}},
+        {100, 0, 1, {CHI_YOU_ATTACK, 0, 4}},
+        {100, 9, 4, {CHI_YOU_ATTACK, 0, 4}},
+        {100, 13, 3, {CHI_YOU_ATTACK, 0, 4}},
+    };
+    for (const auto& c : attacks) {
+        SCOPED_TRACE(testing::Message() << "attack v " << c.v << " item " << c.item << " draw " << c.draw);
+        for (int item : {8, 9, 12, 13, 15})
+            bench.own(item, item == c.item ? 1 : 0);
+        bench.seed(uint32_t(ObjectBench::rng_seed_giving(5, c.draw)));
+        const ChiYouChoice got = chi_you_attack_decision(c.v);
+        EXPECT_EQ(got.state, c.want.state);
+        if (c.want.state != CHI_YOU_WALK_RIGHT)
+            EXPECT_EQ(got.kind, c.want.kind);
+        EXPECT_EQ(got.sequence, c.want.sequence);
+    }
+}
+
+TEST_F(ChiYouCreature, ThePaceStepsAndRecoveryFollowTheLevelWithALevelBelowZeroAsZero)
+{
+    const struct {
+        int32_t level;
+        float pace, right;
+        int32_t recovery;
+    } cases[] = {{0, 1.5f, 1.85f, 10}, {2, 1.0f, 5.55f, 6}, {-3, 1.5f, 1.85f, 10}, {7, 0.0f, 14.8f, -4}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.level);
+        Task* t = make(c.level);
+        EXPECT_EQ(t->create_fn, chi_you_create);
+        EXPECT_FLOAT_EQ(t->floats[CHI_YOU_FLOAT_PACE], c.pace);
+        EXPECT_FLOAT_EQ(t->floats[CHI_YOU_FLOAT_RIGHT_STEP], c.right);
+        EXPECT_FLOAT_EQ(t->floats[CHI_YOU_FLOAT_LEFT_STEP], 0.75f * c.right);
+        EXPECT_EQ(t->work[CHI_YOU_WORK_RECOVERY], c.recovery);
+        EXPECT_EQ(t->life, LIFE);
+        EXPECT_TRUE(creature_made(head(t)));
+        EXPECT_TRUE(creature_made(guard(t)));
+        EXPECT_NE(head(t), guard(t));
+        EXPECT_EQ(t->ptrs[CHI_YOU_PTR_HELD], nullptr);
+        task_kill(t);
+    }
+}
+
+TEST_F(ChiYouCreature, AWalkIsHeldOnItsScreenAndEachFootfallShakesAndThuds)
+{
+    const struct {
+        int32_t state;
+        uint16_t seq;
+        float from, stop;
+    } cases[] = {{CHI_YOU_WALK_RIGHT, CHI_YOU_SEQ_WALK_RIGHT, 418.0f, 420.0f},
+                 {CHI_YOU_WALK_LEFT, CHI_YOU_SEQ_WALK_LEFT, 1.0f, 0.0f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.state);
+        Task* t = make(2, {}, c.from);
+        start(t, c.state, c.seq);
+        bench.sounds.clear();
+        ASSERT_GT(until_key(t, 3), 0);
+        EXPECT_EQ(t->x, c.stop);
+        EXPECT_EQ(sound_count(159), 1);
+        EXPECT_EQ(sound_pitch(159), 125.0f);
+        ASSERT_GT(until_state(t, CHI_YOU_IDLE, 200), 0);
+        EXPECT_EQ(model_of(t)->sequence, CHI_YOU_SEQ_IDLE);
+        task_kill(t);
+    }
+}
+
+TEST_F(ChiYouCreature, EachThrowSoundsAtKeyOneAndTheFarShotToo)
+{
+    const struct {
+        int32_t state, kind;
+        uint16_t seq;
+        int sound;
+        float pitch;
+    } cases[] = {
+        {CHI_YOU_ATTACK, 0, 4, 157, 50},   {CHI_YOU_ATTACK, 1, 5, 157, 250},   {CHI_YOU_ATTACK, 2, 6, 157, 250},
+        {CHI_YOU_ATTACK, 3, 8, 157, 250},  {CHI_YOU_ATTACK, 4, 7, 103, 75},    {CHI_YOU_FAR_SHOT, 5, 9, 64, 75},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        Task* t = make();
+        start(t, c.state, c.seq, c.kind);
+        bench.sounds.clear();
+        ASSERT_GT(until_key(t, 2), 0);
+        EXPECT_EQ(sound_count(c.sound), 1);
+        EXPECT_EQ(sound_pitch(c.sound), c.pitch);
+        ASSERT_GT(until_state(t, CHI_YOU_IDLE, 200), 0);
+        EXPECT_EQ(t->ptrs[CHI_YOU_PTR_HELD], nullptr);
+        task_kill(t);
+    }
+}
+
+TEST_F(ChiYouCreature, TheHeadAndGuardBoxesChangeOwnerAndCategoryByState)
+{
+    Task* t = make();
+    for (int32_t state = 0; state <= 8; state++) {
+        SCOPED_TRACE(state);
+        t->state = state;
+        post(t);
+        const bool exposed = state == 1 || state == 2 || (state >= 4 && state <= 6);
+        const HitBox* h = box_of(exposed ? HITBOX_CREATURE_BODY : HITBOX_WEAPON_TARGET, head(t));
+        ASSERT_NE(h, nullptr);
+        EXPECT_EQ(h, &hitbox_arrays[h->category][0]) << "the head's box comes first";
+        EXPECT_EQ(h->x, AT_X + 150 - 25);
+        EXPECT_EQ(h->y, AT_Y + 40 - 14);
+        EXPECT_EQ(h->value, 0);
+        Task* guard_owner = state <= 2 ? guard(t) : t;
+        const HitBox* g = box_of(HITBOX_WEAPON_TARGET, guard_owner);
+        ASSERT_NE(g, nullptr);
+        EXPECT_EQ(g->x, AT_X + 60 - 5);
+        EXPECT_EQ(g->width, 22);
+        EXPECT_EQ(g->height, 82);
+        EXPECT_EQ(g->value, 1);
+        EXPECT_EQ(boxes_of(HITBOX_WEAPON_TARGET, t), state <= 2 ? 6 : 7);
+        EXPECT_EQ(boxes_of(HITBOX_CREATURE_ATTACK, t), 7);
+        for (int i = 0; i < hitbox_counts[HITBOX_CREATURE_ATTACK]; i++)
+            EXPECT_EQ(hitbox_arrays[HITBOX_CREATURE_ATTACK][i].value, CONTACT);
+    }
+}
+
+TEST_F(ChiYouCreature, ABlowOnTheIdleHeadMakesItFlinchForSixtyOneFramesAndTheRecovery)
+{
+    Task* t = make(2);
+    bench.sounds.clear();
+    strike_part(t, CHI_YOU_PART_HEAD, 3);
+    EXPECT_EQ(t->state, CHI_YOU_FLINCH);
+    EXPECT_EQ(t->life, LIFE);
+    EXPECT_EQ(sound_count(7), 1);
+    EXPECT_EQ(sound_count(21), 0);
+    EXPECT_EQ(model_of(t)->sequence, CHI_YOU_SEQ_FLINCH);
+    const std::vector<int32_t> kinds = spark_kinds();
+    EXPECT_EQ(std::count(kinds.begin(), kinds.end(), 1), 0) << "no spark of a hurting blow";
+    // The pose holds for 61 updates, blends back over the recovery time (6),
+    // and the next update is idle.
+    EXPECT_EQ(until_state(t, CHI_YOU_IDLE, 200), 61 + 6 + 1);
+}
+
+TEST_F(ChiYouCreature, ABlowOnTheHeadDuringAWalkCostsLifeFlashesRedAndFades)
+{
+    Task* t = make(2);
+    start(t, CHI_YOU_WALK_LEFT, CHI_YOU_SEQ_WALK_LEFT);
+    bench.sounds.clear();
+    strike_part(t, CHI_YOU_PART_HEAD, 3);
+    EXPECT_EQ(t->life, LIFE - 3);
+    EXPECT_EQ(t->state, CHI_YOU_WALK_LEFT);
+    EXPECT_EQ(colour(t)[0], 255);
+    EXPECT_EQ(sound_count(21), 1);
+    const std::vector<int32_t> kinds = spark_kinds();
+    EXPECT_NE(std::find(kinds.begin(), kinds.end(), 1), kinds.end());
+    bench.step();
+    EXPECT_EQ(colour(t)[0], 240);
+}
+
+TEST_F(ChiYouCreature, GuardBlowsPileUpButStaggerItOnlyWhenIdle)
+{
+    Task* t = make(2);
+    // Two blows far enough apart to count, each in a new step: 8 is above the
+    // threshold of 5, but a walking chi-you does not stagger.
+    for (int32_t armour : {4, 8}) {
+        start(t, CHI_YOU_WALK_RIGHT, CHI_YOU_SEQ_WALK_RIGHT);
+        strike_part(t, CHI_YOU_PART_GUARD, 4);
+        EXPECT_EQ(t->work[CHI_YOU_WORK_ARMOUR], armour);
+        EXPECT_EQ(t->state, CHI_YOU_WALK_RIGHT);
+        EXPECT_EQ(t->life, LIFE);
+        bench.step(30);
+    }
+    t->x = AT_X;
+    start(t, CHI_YOU_IDLE, CHI_YOU_SEQ_IDLE);
+    for (Task* s : ObjectBench::made_by(fx_hit_spark_create))
+        task_kill(s);
+    bench.sounds.clear();
+    strike_part(t, CHI_YOU_PART_GUARD, 1);
+    EXPECT_EQ(t->state, CHI_YOU_STAGGER);
+    EXPECT_EQ(t->work[CHI_YOU_WORK_ARMOUR], 0);
+    EXPECT_EQ(model_of(t)->sequence, CHI_YOU_SEQ_FLINCH);
+    EXPECT_EQ(model_of(t)->key, 1);
+    EXPECT_EQ(sound_count(7), 1);
+    const std::vector<int32_t> kinds = spark_kinds();
+    EXPECT_NE(std::find(kinds.begin(), kinds.end(), 1), kinds.end());
+    // Chi-you mid-screen and the player less than 150 px left of its middle:
+    // the stagger ends in a walk left.
+    bench.player_move(200.0f, 300.0f);
+    EXPECT_EQ(until_state(t, CHI_YOU_WALK_LEFT, 200), 61 + 6 + 1);
+    EXPECT_EQ(t->work[CHI_YOU_WORK_SUB], 0);
+    EXPECT_EQ(model_of(t)->sequence, CHI_YOU_SEQ_WALK_LEFT);
+}
+
+TEST_F(ChiYouCreature, ADefeatingBlowInAWalkWaitsForTheStepsEndThenBurnsAwayPayingOutOnce)
+{
+    const std::vector<PlacementFlagOp> actions = {{120, FLAG_OP_SET, 1}};
+    flag_clear_range(120, 121);
+    Task* t = make(2, actions);
+    start(t, CHI_YOU_WALK_RIGHT, CHI_YOU_SEQ_WALK_RIGHT);
+    strike_part(t, CHI_YOU_PART_HEAD, LIFE);
+    EXPECT_EQ(t->life, 0);
+    EXPECT_EQ(t->state, CHI_YOU_WALK_RIGHT) << "the step goes on";
+    EXPECT_EQ(t->post_update_fn, nullptr);
+    EXPECT_EQ(t->work[CHI_YOU_WORK_ARMOUR], 255);
+    bench.sounds.clear();
+    ASSERT_GT(until_state(t, CHI_YOU_DYING, 200), 0);
+    bench.step();
+    EXPECT_EQ(sound_count(8), 1);
+    ASSERT_GT(until_state(t, CHI_YOU_BURNING, 100), 0);
+    EXPECT_EQ(sound_pitch(138), 50.0f);
+    EXPECT_EQ(t->after_hit_fn, nullptr);
+    EXPECT_EQ(model_of(t)->sequence, CHI_YOU_SEQ_DYING);
+    int updates = 0;
+    while (colour(t)[2] < 255 && updates < 100) {
+        EXPECT_EQ(flag(120), 0);
+        bench.step();
+        updates++;
+    }
+    EXPECT_EQ(updates, 51);
+    EXPECT_EQ(flag(120), 1);
+    std::vector<std::pair<float, int32_t>> rising;
+    for (Task* r : ObjectBench::made_by(fx_rising_sprite_create))
+        rising.push_back({r->x - t->x, r->ints[0]});
+    std::sort(rising.begin(), rising.end());
+    EXPECT_EQ(rising, (std::vector<std::pair<float, int32_t>>{{76, 1},
+                                                              {88, 0},
+                                                              {89, 0},
+                                                              {90, 3},
+                                                              {97, 0},
+                                                              {110, 2},
+                                                              {110, 3},
+                                                              {116, 0},
+                                                              {124, 0},
+                                                              {143, 1},
+                                                              {171, 1},
+                                                              {174, 3},
+                                                              {175, 2},
+                                                              {188, 1},
+                                                              {197, 0},
+                                                              {207, 3},
+                                                              {213, 2}}));
+    int orbs = 0, others = 0;
+    for (Task* d : ObjectBench::made_by(drop_pickup_create))
+        (d->ints[0] == DROP_ID_ORB ? orbs : others)++;
+    EXPECT_EQ(orbs, 1);
+    EXPECT_GT(others, 0);
+    bench.step(2);
+    EXPECT_EQ(colour(t)[0], 30);
+    EXPECT_EQ(colour(t)[3], 245);
+    EXPECT_EQ(frames_until_end(t), 50);
+}
+
+TEST_F(ChiYouCreature, ADefeatingBlowOnAnIdleHeadBodyStartsTheDyingPoseAtOnce)
+{
+    Task* t = make(2);
+    start(t, CHI_YOU_STAGGER, CHI_YOU_SEQ_FLINCH);
+    t->work[CHI_YOU_WORK_SUB] = 1;
+    t->work[CHI_YOU_WORK_TIMER] = -1000;
+    strike_part(t, CHI_YOU_PART_HEAD, LIFE + 5);
+    EXPECT_EQ(t->state, CHI_YOU_DYING);
+}
+
+TEST_F(ChiYouCreature, APlayerLowOnTheScreenIsHeldLeftOfItsLineWhileItLives)
+{
+    const struct {
+        float player_y;
+        int32_t life;
+        bool held;
+    } cases[] = {{300, LIFE, true}, {101, LIFE, true}, {100, LIFE, false}, {300, 0, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.player_y << " life " << c.life);
+        Task* t = make(2);
+        t->life = c.life;
+        t->update_fn = chi_you_update;
+        t->state = CHI_YOU_FLINCH;  // holds its pose
+        t->work[CHI_YOU_WORK_TIMER] = -1000;
+        bench.player_move(400.0f, c.player_y);
+        chi_you_update(t);
+        EXPECT_EQ(player_ref->base_x, c.held ? AT_X + 90 : 400.0f);
+        EXPECT_EQ(player_ref->x, c.held ? AT_X + 90 : 400.0f);
+        task_kill(t);
+    }
+}
+
+// ---- the bomb ----
+
+// Chi-you holding a bomb on part 5, at (x, 100): the throw's key 1 reached.
+Task* holding_bomb(ChiYouCreature& f, Task*& chi_you, float x)
+{
+    chi_you = f.make(2, {}, x);
+    ChiYouCreature::start(chi_you, CHI_YOU_ATTACK, 8, CHI_YOU_KIND_BOMB);
+    EXPECT_GT(f.until_key(chi_you, 2), 0);
+    return ObjectBench::only(chi_you_bomb_create);
+}
+
+TEST_F(ChiYouCreature, TheBombRidesItsPartUntilLetGoThenLandsLightsItsFuseAndExplodes61UpdatesLater)
+{
+    floor_only();
+    fill(0, 0, 12, 44);  // a wall it rebounds from before the screen's edge
+    Task* t = nullptr;
+    Task* b = holding_bomb(*this, t, 400.0f);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(t->ptrs[CHI_YOU_PTR_HELD], b);
+    EXPECT_EQ(b->pause_mask, TASK_PAUSE_TRANSITION) << "it runs through the time stop";
+    bench.step();
+    EXPECT_EQ(b->state, 0);
+    EXPECT_EQ(b->x, t->x + 16);
+    EXPECT_EQ(b->y, t->y + 10);
+    EXPECT_EQ(b->work[SW_WORK_ROTATION], 220);
+    ASSERT_GT(until_key(t, 3), 0);
+    EXPECT_EQ(t->ptrs[CHI_YOU_PTR_HELD], nullptr);
+    // Let go in chi-you's update, it flies in its own update of the same frame.
+    EXPECT_EQ(b->state, 2);
+    EXPECT_EQ(b->ptrs[CHI_YOU_ATTACK_PTR_PARENT], nullptr);
+    EXPECT_FLOAT_EQ(b->y, t->y + 10 - 4.75f) << "thrown up at 5 less the pull";
+    EXPECT_FLOAT_EQ(b->floats[SW_FLOAT_SPEED], -3.2f);
+
+    int flight = 0;
+    while (b->work[SW_WORK_BOMB_FUSE] == 0 && flight < 400) {
+        ASSERT_EQ(count(chi_you_bomb_explosion_create), 0u);
+        bench.step();
+        ASSERT_TRUE(b->active && b->create_fn == chi_you_bomb_create);
+        flight++;
+    }
+    ASSERT_NE(b->work[SW_WORK_BOMB_FUSE], 0) << "it came to rest";
+    EXPECT_EQ(b->work[SW_WORK_ROTATION] % 90, 0);
+    const float rest_x = b->x, rest_y = b->y;
+    bench.step(35);
+    EXPECT_EQ(colour(b)[0], 200) << "red from its 35th count";
+    bench.step(5);
+    EXPECT_EQ(colour(b)[0], 0);
+    EXPECT_EQ(frames_until_end(b, 100), 61 - 40);
+    Task* e = only(chi_you_bomb_explosion_create);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->ints[0], 0) << "no sub-weapon kind to give back";
+    EXPECT_EQ(e->x, rest_x);
+    EXPECT_EQ(e->y, rest_y);
+}
+
+TEST_F(ChiYouCreature, AHeldBombExplodesWhenChiYouEndsAndAnyBlowExplodesIt)
+{
+    Task* t = nullptr;
+    Task* b = holding_bomb(*this, t, 300.0f);
+    ASSERT_NE(b, nullptr);
+    task_kill(t);
+    bench.step();
+    EXPECT_EQ(count(chi_you_bomb_explosion_create), 1u);
+    EXPECT_EQ(count(chi_you_bomb_create), 0u);
+
+    const struct {
+        int32_t attack_hit, damage;
+        bool explodes;
+    } cases[] = {{0, 0, false}, {1, 0, true}, {2, 0, true}, {0, 1, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.attack_hit << " " << c.damage);
+        Task* lone = bench.spawn(15, chi_you_bomb_create, {.ints = {5, 0}, .x = 300, .y = 300});
+        const size_t before = count(chi_you_bomb_explosion_create);
+        lone->attack_hit = c.attack_hit;
+        lone->damage = c.damage;
+        EXPECT_EQ(chi_you_bomb_hit(lone), !c.explodes);
+        EXPECT_EQ(count(chi_you_bomb_explosion_create), before + (c.explodes ? 1u : 0u));
+        task_kill(lone);
+    }
+}
+
+// ---- the spinning blade ----
+
+TEST_F(ChiYouCreature, TheSpinningBladeFliesLeftSpinningAndAtAWallThrowsAFanAndFallsHarmlessFading)
+{
+    for (bool power : {true, false}) {
+        SCOPED_TRACE(power ? "item 47" : "no item 47");
+        bench.own(SUBWEAPON_ITEM_POWER, power ? 1 : 0);
+        floor_only();
+        fill(0, 0, 20, 44);  // a wall up to x 200
+        Task* t = make(2, {}, 300.0f);
+        start(t, CHI_YOU_ATTACK, 5, CHI_YOU_KIND_SPIN_BLADE);
+        ASSERT_GT(until_key(t, 2), 0);
+        Task* b = only(chi_you_spin_blade_create);
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(t->ptrs[CHI_YOU_PTR_HELD], b);
+        bench.step();
+        EXPECT_EQ(b->x, t->x + 12) << "held on part 17";
+        EXPECT_EQ(b->work[SW_WORK_DAMAGE], 12);
+        ASSERT_GT(until_key(t, 3), 0);
+        EXPECT_EQ(b->state, 2);
+        const float speed = power ? 7.8f : 5.2f;
+        const int32_t spin = power ? 30 : 15;
+        const float x = b->x;
+        const int32_t angle = b->work[SW_WORK_ROTATION];
+        bench.step();
+        EXPECT_FLOAT_EQ(b->x, x - speed);
+        EXPECT_EQ(b->work[SW_WORK_ROTATION], (angle - spin + 360) % 360);
+        int n = 0;
+        while (b->state == 2 && n++ < 100)
+            bench.step();
+        ASSERT_EQ(b->state, 3);
+        EXPECT_GT(b->x, 195.0f) << "stopped at the wall, then falling back slowly";
+        EXPECT_FLOAT_EQ(b->floats[SW_FLOAT_SPEED], speed * 0.35f);
+        EXPECT_EQ(b->post_update_fn, nullptr) << "harmless";
+        EXPECT_EQ(b->after_hit_fn, nullptr);
+        EXPECT_EQ(b->work[SW_WORK_DIRECTION], 1);
+        // The deflecting update faded it once: 16 more, and the next ends it.
+        EXPECT_EQ(colour(b)[3], 240);
+        EXPECT_EQ(frames_until_end(b, 40), 17);
+        task_kill(t);
+    }
+}
+
+TEST_F(ChiYouCreature, ASpinningBladeThatHurtsThePlayerEnds)
+{
+    Task* b = bench.spawn(15, chi_you_spin_blade_create, {.ints = {17, 12}, .x = 400, .y = 200});
+    b->state = 2;
+    b->attack_hit = 2;
+    EXPECT_TRUE(chi_you_attack_hit(b));
+    EXPECT_FALSE(chi_you_spin_blade_update(b));
+}
+
+// ---- the far shot ----
+
+TEST_F(ChiYouCreature, TheFarShotFliesLeftByItem47AndBurstsTwentyPixelsFromTheLeftEdge)
+{
+    for (bool power : {true, false}) {
+        SCOPED_TRACE(power ? "item 47" : "no item 47");
+        bench.own(SUBWEAPON_ITEM_POWER, power ? 1 : 0);
+        Task* t = make(2, {}, 300.0f);
+        start(t, CHI_YOU_FAR_SHOT, CHI_YOU_SEQ_FAR_SHOT, CHI_YOU_KIND_FAR_SHOT);
+        ASSERT_GT(until_key(t, 2), 0);
+        Task* s = only(chi_you_far_shot_create);
+        ASSERT_NE(s, nullptr);
+        const float speed = power ? 17.8f : 12.2f;
+        EXPECT_FLOAT_EQ(s->x, 340.0f - speed) << "made at (x + 40, y + 190), then a first step";
+        EXPECT_EQ(s->y, AT_Y + 190);
+        EXPECT_EQ(s->work[SW_WORK_DAMAGE], 16);
+        post(s);
+        const HitBox* box = box_of(HITBOX_BLOCKABLE_SHOT, s);
+        ASSERT_NE(box, nullptr);
+        EXPECT_FLOAT_EQ(box->x, s->x - 15);
+        EXPECT_EQ(box->y, s->y - 3);
+        EXPECT_EQ(box->width, 23);
+        EXPECT_EQ(box->value, 16);
+        const float x = s->x;
+        bench.step();
+        EXPECT_FLOAT_EQ(s->x, x - speed);
+        task_kill(t);
+        EXPECT_GT(frames_until_end(s, 40), 0);
+        Task* burst = only(chi_you_far_shot_burst_create);
+        ASSERT_NE(burst, nullptr);
+        EXPECT_EQ(burst->x, 20.0f);
+        EXPECT_EQ(burst->y, AT_Y + 190);
+        task_kill(burst);
+    }
+}
+
+TEST_F(ChiYouCreature, ABlockedFarShotBurstsWhereItIsAndAHurtingOneEndsWithoutABurst)
+{
+    const struct {
+        int32_t attack_hit, damage;
+        int blocked_sounds;
+        size_t bursts;
+    } cases[] = {{1, 0, 1, 1}, {2, 0, 0, 1}, {0, 3, 0, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.attack_hit);
+        Task* s = bench.spawn(15, chi_you_far_shot_create, {.ints = {0, 16}, .x = 400, .y = 200});
+        bench.sounds.clear();
+        s->attack_hit = c.attack_hit;
+        s->damage = c.damage;
+        const bool lives = chi_you_attack_hit(s);
+        EXPECT_EQ(sound_count(6), c.blocked_sounds);
+        if (lives)
+            EXPECT_FALSE(chi_you_far_shot_update(s));
+        EXPECT_EQ(lives, c.bursts == 1);
+        EXPECT_EQ(count(chi_you_far_shot_burst_create), c.bursts);
+        if (c.bursts)
+            EXPECT_EQ(only(chi_you_far_shot_burst_create)->x, 400.0f);
+        task_kill(s);
+        for (Task* b : ObjectBench::made_by(chi_you_far_shot_burst_create))
+            task_kill(b);
+    }
+}
+
+TEST_F(ChiYouCreature, TheBurstSoundsOnceAndShowsCellsSevenToNineForThreeUpdatesEach)
+{
+    bench.sounds.clear();
+    Task* b = bench.spawn(15, chi_you_far_shot_burst_create, {.x = 100, .y = 100});
+    EXPECT_EQ(sound_count(64), 1);
+    std::vector<int> cells;
+    EXPECT_EQ(bench.frames_until_end(b, 20, [&](int) { cells.push_back(b->anim_seq); }), 9);
+    EXPECT_EQ(cells, (std::vector<int>{7, 7, 8, 8, 8, 9, 9, 9}));
 }
 
 }  // namespace
