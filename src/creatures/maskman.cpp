@@ -393,7 +393,7 @@ bool mask_takes(Task* t)
     if (side >= 2)
         return false;
     CreatureRect rect;
-    uint16_t stagger_cell;
+    uint16_t stagger_cell = 0;
     if (on_ladder(t)) {
         if (side != 0)
             return false;

@@ -323,7 +323,7 @@ bool fading_in(Task* t)
     t->anim_seq = 1;
     t->state = MUDMAN_TURNING;
     // The second half of a turn toward the other side brings it back round.
-    show(t, direction(t) != 0 ? SEQ_TURN : uint16_t(SEQ_TURN + 1), 1);
+    show(t, direction(t) != 0 ? uint16_t(SEQ_TURN) : uint16_t(SEQ_TURN + 1), 1);
     t->work[MUDMAN_WORK_DIRECTION] ^= 1;
     return true;
 }

@@ -590,7 +590,7 @@ bool skelton_bone_hit(Task* t)
 {
     if (t->attack_hit != 0)
         return girtablilu_update_until_killed(t);
-    const HitRule rule = {.spark_kind = -1, .ignore_block = true, .defeat_kind = 2};
+    const HitRule rule = {.spark = {}, .spark_kind = -1, .ignore_block = true, .defeat_kind = 2};
     if (creature_after_hit(t, rule) != CreatureHit::defeated)
         return true;
     slot_release(t, t->life);

@@ -536,7 +536,8 @@ void spriggans_draw(Task* t)
             gx_set_blend_preset(2);
             anim_draw(t, h, hx, hy);
             obj_refresh_scroll(t);
-            const float e = (r ? EYE_RIGHT : EYE_LEFT)[std::min<int>(key, 10)];
+            const int k = std::min<int>(key, 10);
+            const float e = r ? EYE_RIGHT[k] : EYE_LEFT[k];
             eye(e - EYE_HALF, EYE_Y);
             gx_set_blend_preset(2);
         }

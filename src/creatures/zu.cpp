@@ -153,7 +153,7 @@ void cell_step(Task* t, bool sound)
     if (++work(t, ZU_WORK_TIMER) <= work(t, ZU_WORK_CELL_DELAY))
         return;
     work(t, ZU_WORK_TIMER) = 0;
-    t->anim_seq = t->anim_seq > CELL_BEAT_LAST ? CELL_BEAT_FIRST : uint16_t(t->anim_seq + 1);
+    t->anim_seq = t->anim_seq > CELL_BEAT_LAST ? uint16_t(CELL_BEAT_FIRST) : uint16_t(t->anim_seq + 1);
     if (t->anim_seq == CELL_BEAT_IMPULSE && sound)
         creature_play(SOUND_WING);
 }
@@ -201,7 +201,7 @@ void climbing(Task* t)
             value(t, ZU_FLOAT_SPEED) = -value(t, ZU_FLOAT_TOP);
             break;
         default:
-            t->anim_seq = t->anim_seq > CELL_BEAT_LAST ? CELL_BEAT_FIRST : uint16_t(t->anim_seq + 1);
+            t->anim_seq = t->anim_seq > CELL_BEAT_LAST ? uint16_t(CELL_BEAT_FIRST) : uint16_t(t->anim_seq + 1);
             if (t->anim_seq == CELL_BEAT_IMPULSE)
                 creature_play(SOUND_WING);
             break;

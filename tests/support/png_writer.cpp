@@ -27,6 +27,27 @@ static size_t png_writer_row_bytes(const PngLayout& l) {
     return (static_cast<size_t>(l.width) * static_cast<size_t>(channels * l.bit_depth) + 7) / 8;
 }
 
+// libpng's part of a write, over rows and a palette made by the caller: no C++
+// object is made in this frame, since libpng leaves it by longjmp on an error.
+static bool png_writer_run(png_structp png, png_infop info, const PngLayout& l, std::vector<uint8_t>* out,
+                           png_bytep* rows, png_color* palette, int palette_size) {
+    if (setjmp(png_jmpbuf(png)) != 0)
+        return false;
+    png_set_write_fn(png, out, png_writer_append, png_writer_flush);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(l.width), static_cast<png_uint_32>(l.height), l.bit_depth,
+                 l.colour_type, l.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    if (palette_size > 0)
+        png_set_PLTE(png, info, palette, palette_size);
+    if (!l.transparency.empty())
+        png_set_tRNS(png, info, l.transparency.data(), static_cast<int>(l.transparency.size()), nullptr);
+    if (l.file_gamma > 0.0)
+        png_set_gAMA(png, info, l.file_gamma);
+    png_set_rows(png, info, rows);
+    png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
+    return true;
+}
+
 bool png_write_layout(const PngLayout& l, std::vector<uint8_t>& out) {
     out.clear();
     const size_t row_bytes = l.width > 0 ? png_writer_row_bytes(l) : 0;
@@ -37,28 +58,13 @@ bool png_write_layout(const PngLayout& l, std::vector<uint8_t>& out) {
         return false;
     png_infop info = png_create_info_struct(png);
     std::vector<png_bytep> rows(static_cast<size_t>(l.height));
+    for (int y = 0; y < l.height; y++)
+        rows[static_cast<size_t>(y)] = const_cast<png_bytep>(l.rows.data() + static_cast<size_t>(y) * row_bytes);
     std::vector<png_color> palette(l.palette.size() / 3);
     for (size_t i = 0; i < palette.size(); i++)
         palette[i] = png_color{l.palette[3 * i], l.palette[3 * i + 1], l.palette[3 * i + 2]};
-    // volatile: read after a longjmp out of libpng.
-    volatile bool ok = false;
-    if (info && setjmp(png_jmpbuf(png)) == 0) {
-        png_set_write_fn(png, &out, png_writer_append, png_writer_flush);
-        png_set_IHDR(png, info, static_cast<png_uint_32>(l.width), static_cast<png_uint_32>(l.height), l.bit_depth,
-                     l.colour_type, l.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
-                     PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-        if (!palette.empty())
-            png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
-        if (!l.transparency.empty())
-            png_set_tRNS(png, info, l.transparency.data(), static_cast<int>(l.transparency.size()), nullptr);
-        if (l.file_gamma > 0.0)
-            png_set_gAMA(png, info, l.file_gamma);
-        for (int y = 0; y < l.height; y++)
-            rows[static_cast<size_t>(y)] = const_cast<png_bytep>(l.rows.data() + static_cast<size_t>(y) * row_bytes);
-        png_set_rows(png, info, rows.data());
-        png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
-        ok = true;
-    }
+    const bool ok =
+        info && png_writer_run(png, info, l, &out, rows.data(), palette.data(), static_cast<int>(palette.size()));
     png_destroy_write_struct(&png, info ? &info : nullptr);
     if (!ok)
         out.clear();

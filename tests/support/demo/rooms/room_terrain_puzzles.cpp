@@ -200,7 +200,7 @@ MddFileDesc balance_set(const DemoPainter& p)
     d.cells.back().points = {{60, 0}};
     for (int i = 0; i < 7; i++)
         d.cells.push_back(demo_cell(p, weight_cell(i)));
-    MddKeySpec key{.duration = 1};
+    MddKeySpec key{.duration = 1, .tween = 0, .parts = {}};
     key.parts = {{.cell = 0, .id = 0, .x = 180, .y = 90, .angle = 0},
                  {.cell = 1, .id = 1, .x = 180, .y = 20, .angle = 0},
                  {.cell = 1, .id = 2, .x = 180, .y = 20, .angle = 0},
