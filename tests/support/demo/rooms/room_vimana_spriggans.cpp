@@ -240,7 +240,7 @@ void demo_room_vimana_spriggans(DemoRoom& room)
     MapRoomDesc& r = room.room();
     map_fill_cells(r, 2, 0, 126, 44, 0);
     map_fill_tiles(r.layers[r.main_layer], 0, 1, 0, 63, 22, 0);
-    // The low wall on screen 1 that stops the beam: x 700..750, from y 360.
+    // The low wall on screen 1 that stops the beam: x 700..740, from y 360.
     demo_roster_wall(r, 70, 36, 74, 44);
     const uint16_t f = room.first_flag;
     // The spawner: from the left, p1 1 / p2 3 drops, level 1, 6 hit points, contact 6,
