@@ -243,9 +243,11 @@ void demo_room_vimana_spriggans(DemoRoom& room)
     // The low wall on screen 1 that stops the beam: x 700..740, from y 360.
     demo_roster_wall(r, 70, 36, 74, 44);
     const uint16_t f = room.first_flag;
-    // The spawner: from the left, p1 1 / p2 3 drops, level 1, 6 hit points, contact 6,
-    // experience 5, shots of level 1; each break-up adds one to the first flag.
-    MapPlacementDesc vimana = map_placement(TYPE_VIMANA, {1, 1, 3, 1, 6, 6, 5, 9, 1}, 200 / 20, 100 / 20);
+    // The spawner: from the left, p1 1 / p2 3 drops, patrol level 6 (fast enough to
+    // come down level with a player on the floor within the frames of a look), 6
+    // hit points, contact 6, experience 5, shots of level 1; each break-up adds
+    // one to the first flag.
+    MapPlacementDesc vimana = map_placement(TYPE_VIMANA, {1, 1, 3, 6, 6, 6, 5, 9, 1}, 200 / 20, 100 / 20);
     vimana.actions = {{f, FLAG_OP_ADD, 1}};
     r.screens[0].placements.push_back(vimana);
     // The zu: facing left, strength 2 (a climbing wing beat), 10 hit points, contact 4, feathers of damage 2.
