@@ -247,8 +247,10 @@ MapRoomDesc floor_room(const MapRoomDesc& model)
 void demo_guardian8(DemoGuardian& g)
 {
     for (uint16_t id : {GUARDIAN8_DEMO_SET, GUARDIAN8_DEMO_LAST_BODY_SET, GUARDIAN8_DEMO_LAST_TAIL_SET,
-                        GUARDIAN8_DEMO_CLOSING_SET, GUARDIAN8_DEMO_ATTACK_SET})
+                        GUARDIAN8_DEMO_CLOSING_SET})
         g.set(id, demo_guardian8_set(id));
+    // Set 277 is shared with the orb shots' cells: only the reward orb's cell is ours.
+    g.set_cells(GUARDIAN8_DEMO_ATTACK_SET, REWARD_CELL, {attack_set().cells[REWARD_CELL]});
     if (g.picture) {
         *g.picture = demo_guardian8_picture();
         for (int t = 0; t < 10; t++)
