@@ -98,11 +98,6 @@ float sy_of(const Task* t)
 {
     return t->y - t->draw_y;
 }
-int32_t& work(Task* t, int slot)
-{
-    return t->work[slot];
-}
-
 // Sequence s from key 0 with a move toward key 1 at the pace.
 void enter(Task* t, uint16_t seq)
 {
@@ -166,9 +161,9 @@ void set_front(Task* t)
 
 void start_defeat(Task* t)
 {
-    work(t, ANUBIS_WORK_FRAME) = 3;
-    work(t, ANUBIS_WORK_STEP) = 0;
-    work(t, ANUBIS_WORK_SUB) = DEFEAT_MARK;
+    t->work[ANUBIS_WORK_FRAME] = 3;
+    t->work[ANUBIS_WORK_STEP] = 0;
+    t->work[ANUBIS_WORK_SUB] = DEFEAT_MARK;
     t->state = ANUBIS_DEFEATED;
     tween_to(t, ANUBIS_SEQ_DEFEAT, 0, frames(t, DEFEAT_FRAMES));
 }
@@ -195,8 +190,8 @@ void choose(Task* t)
 {
     t->floats[ANUBIS_FLOAT_VY] = 0.0f;
     t->floats[ANUBIS_FLOAT_SPEED] = 0.0f;
-    work(t, ANUBIS_WORK_STEP) = 0;
-    work(t, ANUBIS_WORK_SUB) = 0;
+    t->work[ANUBIS_WORK_STEP] = 0;
+    t->work[ANUBIS_WORK_SUB] = 0;
     float dx = 0.0f, dy = 0.0f;
     if (creature_player_here()) {
         dy = player_ref->base_y + PLAYER_CENTRE_Y - t->y;
@@ -204,7 +199,7 @@ void choose(Task* t)
     }
     const AnubisChoice c = anubis_choose(dx, dy, sx_of(t));
     t->state = c.state;
-    work(t, ANUBIS_WORK_SUB) = c.sub;
+    t->work[ANUBIS_WORK_SUB] = c.sub;
     uint16_t seq = ANUBIS_SEQ_STAND;
     switch (c.state) {
     case ANUBIS_CASTING: seq = ANUBIS_SEQ_CAST; break;
@@ -231,7 +226,7 @@ void dropping(Task* t)
     if (key_of(t) == 2 && sy_of(t) > DROP_KEY_SY) {
         t->state = ANUBIS_LANDING;
         tween_to(t, ANUBIS_SEQ_LANDING, 0, frames(t, LANDING_FRAMES));
-        work(t, ANUBIS_WORK_STEP) = 0;
+        t->work[ANUBIS_WORK_STEP] = 0;
     } else {
         next_key(t);
     }
@@ -240,7 +235,7 @@ void dropping(Task* t)
 void landing(Task* t)
 {
     fall(t);
-    int32_t& step = work(t, ANUBIS_WORK_STEP);
+    int32_t& step = t->work[ANUBIS_WORK_STEP];
     if (tween_done(t)) {
         if (step == 0) {
             enter(t, ANUBIS_SEQ_LANDING);
@@ -267,7 +262,7 @@ void striking(Task* t)
 {
     if (!tween_done(t))
         return;
-    const uint16_t last = work(t, ANUBIS_WORK_SUB) == 1 ? 3 : 5;
+    const uint16_t last = t->work[ANUBIS_WORK_SUB] == 1 ? 3 : 5;
     const uint16_t key = key_of(t);
     if (key == 1)
         swing(1.0f, -25.0f);
@@ -288,7 +283,7 @@ void charging(Task* t)
     t->x = std::max(t->x - speed, t->draw_x + CHARGE_STOP_SX);
     if (!tween_done(t))
         return;
-    int32_t& sub = work(t, ANUBIS_WORK_SUB);
+    int32_t& sub = t->work[ANUBIS_WORK_SUB];
     if (sub >= 2) {
         stand(t);
         sub = 0;
@@ -359,7 +354,7 @@ constexpr Leap LEAP_RIGHT = {false, 4, 5, 7};
 void leaping(Task* t, const Leap& l)
 {
     const uint16_t key = key_of(t);
-    int32_t& sub = work(t, ANUBIS_WORK_SUB);
+    int32_t& sub = t->work[ANUBIS_WORK_SUB];
     if ((key >= 1 && key <= l.last_moving) || key > l.last) {
         leap_move(t, l.left, true);
     } else if (key == l.landing && sub == 0) {
@@ -406,8 +401,8 @@ void casting(Task* t)
     }
     enter(t, ANUBIS_SEQ_CHANNEL);
     t->state = ANUBIS_CHANNELLING;
-    work(t, ANUBIS_WORK_STEP) = 0;
-    work(t, ANUBIS_WORK_SUB) = 0;
+    t->work[ANUBIS_WORK_STEP] = 0;
+    t->work[ANUBIS_WORK_SUB] = 0;
     creature_spawn_at(t->x + ORB_X, t->y + ORB_Y);
     for (int p = 7; p <= 11; p++)
         task_push_int(t->ints[p]);
@@ -418,12 +413,12 @@ void casting(Task* t)
 
 void channelling(Task* t)
 {
-    int32_t& step = work(t, ANUBIS_WORK_STEP);
-    int32_t& sub = work(t, ANUBIS_WORK_SUB);
+    int32_t& step = t->work[ANUBIS_WORK_STEP];
+    int32_t& sub = t->work[ANUBIS_WORK_SUB];
     step++;
     if (++sub > CHANNEL_STEP) {
         sub = 0;
-        work(t, ANUBIS_WORK_FRAME) = (work(t, ANUBIS_WORK_FRAME) + 1) % BODY_POSES;
+        t->work[ANUBIS_WORK_FRAME] = (t->work[ANUBIS_WORK_FRAME] + 1) % BODY_POSES;
         anubis_pick_part2_pose(t);
     }
     if (!tween_done(t))
@@ -442,9 +437,9 @@ void channelling(Task* t)
 
 void defeated(Task* t)
 {
-    if (work(t, ANUBIS_WORK_SUB) == DEFEAT_MARK) {
+    if (t->work[ANUBIS_WORK_SUB] == DEFEAT_MARK) {
         anubis_pick_part2_pose(t);
-        work(t, ANUBIS_WORK_SUB) = 0;
+        t->work[ANUBIS_WORK_SUB] = 0;
     }
     if (!tween_done(t))
         return;
@@ -479,9 +474,9 @@ bool step_state(Task* t)
         }
         break;
     case ANUBIS_STANDING:
-        work(t, ANUBIS_WORK_STEP)++;
+        t->work[ANUBIS_WORK_STEP]++;
         if (tween_done(t)) {
-            if (key_of(t) == 4 && work(t, ANUBIS_WORK_STEP) > work(t, ANUBIS_WORK_PAUSE))
+            if (key_of(t) == 4 && t->work[ANUBIS_WORK_STEP] > t->work[ANUBIS_WORK_PAUSE])
                 choose(t);
             else
                 next_key(t);
@@ -493,7 +488,7 @@ bool step_state(Task* t)
             if (key_of(t) == 1) {
                 enter(t, ANUBIS_SEQ_CHARGE);
                 t->floats[ANUBIS_FLOAT_SPEED] = t->floats[ANUBIS_FLOAT_CHARGE];
-                work(t, ANUBIS_WORK_SUB) = 0;
+                t->work[ANUBIS_WORK_SUB] = 0;
                 t->state = ANUBIS_CHARGING;
                 swing(1.0f, 25.0f);
             } else {
@@ -577,7 +572,7 @@ void anubis_create(Task* t)
     t->floats[ANUBIS_FLOAT_F] = f;
     t->floats[ANUBIS_FLOAT_CHARGE] = c;
     t->floats[ANUBIS_FLOAT_LEAP] = c / 2.0f;
-    work(t, ANUBIS_WORK_PAUSE) = int32_t(PAUSE_FRAMES * f);
+    t->work[ANUBIS_WORK_PAUSE] = int32_t(PAUSE_FRAMES * f);
     const int32_t top = int32_t(t->y);
     t->y = float(top - top % int32_t(SCREEN_H)) - ENTRY_ABOVE;
     if (AnimInstance* m = model(t)) {
@@ -593,8 +588,8 @@ bool anubis_update(Task* t)
     obj_refresh_scroll(t);
     if (!step_state(t))
         return false;
-    int32_t& glow = work(t, ANUBIS_WORK_GLOW);
-    glow = work(t, ANUBIS_WORK_GLOW_WANTED) ? std::min(glow + GLOW_STEP, 255) : std::max(glow - GLOW_STEP, 0);
+    int32_t& glow = t->work[ANUBIS_WORK_GLOW];
+    glow = t->work[ANUBIS_WORK_GLOW_WANTED] ? std::min(glow + GLOW_STEP, 255) : std::max(glow - GLOW_STEP, 0);
     return true;
 }
 
@@ -604,7 +599,7 @@ void anubis_pick_part2_pose(Task* t)
     AnimPartState* part = m ? m->parts_by_id[ANUBIS_PART_BODY] : nullptr;
     if (!part)
         return;
-    part->pose = anim_find_pose(ANUBIS_SEQ_BODY_POSES, m, ANUBIS_PART_BODY, uint16_t(work(t, ANUBIS_WORK_FRAME)));
+    part->pose = anim_find_pose(ANUBIS_SEQ_BODY_POSES, m, ANUBIS_PART_BODY, uint16_t(t->work[ANUBIS_WORK_FRAME]));
 }
 
 bool anubis_hit(Task* t)
@@ -637,7 +632,7 @@ bool anubis_hit(Task* t)
     if (!creature_time_stopped())
         se_play(SOUND_KILLED, CREATURE_SOUND_PRIORITY);
     if (t->state != ANUBIS_LEAPING_LEFT && t->state != ANUBIS_LEAPING_RIGHT) {
-        work(t, ANUBIS_WORK_GLOW_WANTED) = 0;
+        t->work[ANUBIS_WORK_GLOW_WANTED] = 0;
         start_defeat(t);
     }
     return true;
@@ -645,7 +640,7 @@ bool anubis_hit(Task* t)
 
 void anubis_post_update(Task* t)
 {
-    work(t, ANUBIS_WORK_GLOW_WANTED) = 0;
+    t->work[ANUBIS_WORK_GLOW_WANTED] = 0;
     if (t->life < 1)
         return;
     obj_refresh_scroll(t);
@@ -658,7 +653,7 @@ void anubis_post_update(Task* t)
     const bool leap_left = t->state == ANUBIS_LEAPING_LEFT;
     const uint16_t key = key_of(t);
     if (leap_left && key >= 3 && key <= 7)
-        work(t, ANUBIS_WORK_GLOW_WANTED) = 1;
+        t->work[ANUBIS_WORK_GLOW_WANTED] = 1;
     for (const LimbBox& l : LIMBS) {
         const GuardianPartPose p = guardian_part_pose(m, l.part);
         const float x = sx + p.x - l.size / 2.0f, y = sy + p.y - l.size / 2.0f;
@@ -668,7 +663,7 @@ void anubis_post_update(Task* t)
     }
     const bool swinging = (t->state == ANUBIS_STRIKING && (key == 2 || key == 3)) ||
                           (t->state == ANUBIS_CHARGING && (key <= 1 || key == 3 || key == 4) &&
-                           work(t, ANUBIS_WORK_SUB) <= 1);
+                           t->work[ANUBIS_WORK_SUB] <= 1);
     if (!swinging)
         return;
     const GuardianPartPose w = guardian_part_pose(m, ANUBIS_PART_WEAPON);
@@ -692,7 +687,7 @@ void anubis_draw(Task* t)
     } else {
         anim_draw_part_range(t, m, 0.0f, 0.0f, 0.0f, 0.0f, 0, ANUBIS_PART_GLOW);
     }
-    const int32_t glow = work(t, ANUBIS_WORK_GLOW);
+    const int32_t glow = t->work[ANUBIS_WORK_GLOW];
     if (glow < 1 || !m || anim_current_part_count(m) < ANUBIS_GLOW_PARTS)
         return;
     obj_refresh_scroll(t);

@@ -114,10 +114,6 @@ float pace(const Task* t)
 {
     return t->floats[CHI_YOU_FLOAT_PACE];
 }
-int32_t& work(Task* t, int slot)
-{
-    return t->work[slot];
-}
 uint16_t key_of(const Task* t)
 {
     const AnimInstance* m = model(t);
@@ -151,7 +147,7 @@ void idle(Task* t)
 }
 void go(Task* t, ChiYouChoice c)
 {
-    work(t, CHI_YOU_WORK_KIND) = c.kind;
+    t->work[CHI_YOU_WORK_KIND] = c.kind;
     restart(t, c.sequence);
     t->state = c.state;
 }
@@ -188,8 +184,8 @@ void colours(Task* t, int channel, int step)
 
 void start_dying(Task* t)
 {
-    work(t, CHI_YOU_WORK_TIMER) = 0;
-    work(t, CHI_YOU_WORK_SUB) = 0;
+    t->work[CHI_YOU_WORK_TIMER] = 0;
+    t->work[CHI_YOU_WORK_SUB] = 0;
     creature_model_tween_to(model(t), CHI_YOU_SEQ_DYING, 0, DYING_FRAMES);
     t->state = CHI_YOU_DYING;
 }
@@ -245,9 +241,9 @@ void walking(Task* t)
 // pose over the recovery time, then idle (a flinch) or a walk (a stagger).
 void recovering(Task* t)
 {
-    int32_t& timer = work(t, CHI_YOU_WORK_TIMER);
-    int32_t& sub = work(t, CHI_YOU_WORK_SUB);
-    const int32_t recovery = work(t, CHI_YOU_WORK_RECOVERY);
+    int32_t& timer = t->work[CHI_YOU_WORK_TIMER];
+    int32_t& sub = t->work[CHI_YOU_WORK_SUB];
+    const int32_t recovery = t->work[CHI_YOU_WORK_RECOVERY];
     timer++;
     if (sub == 0) {
         if (timer > HOLD_FRAMES) {
@@ -295,7 +291,7 @@ void attacking(Task* t)
     const uint16_t key = key_of(t);
     if (key == 1) {
         anim_set_key(2, m);
-        const Throw& w = THROWS[std::clamp(work(t, CHI_YOU_WORK_KIND), 0, int32_t(std::size(THROWS)) - 1)];
+        const Throw& w = THROWS[std::clamp(t->work[CHI_YOU_WORK_KIND], 0, int32_t(std::size(THROWS)) - 1)];
         const GuardianPartPose p = guardian_part_pose(m, w.part);
         t->ptrs[CHI_YOU_PTR_HELD] = hurl(t, w.creator, t->x + p.x, t->y + p.y, w.part, t->ints[w.damage_param]);
         creature_play_pitched(w.sound, w.pitch);
@@ -330,19 +326,19 @@ void far_shot(Task* t)
 
 void dying(Task* t)
 {
-    int32_t& armour = work(t, CHI_YOU_WORK_ARMOUR);
+    int32_t& armour = t->work[CHI_YOU_WORK_ARMOUR];
     if (armour == DEFEAT_MARK) {
         se_play(SOUND_KILLED, CREATURE_SOUND_PRIORITY);
         armour = 0;
     }
     if (!tween_done(t))
         return;
-    work(t, CHI_YOU_WORK_TIMER) = 0;
-    work(t, CHI_YOU_WORK_SUB) = 0;
+    t->work[CHI_YOU_WORK_TIMER] = 0;
+    t->work[CHI_YOU_WORK_SUB] = 0;
     AnimInstance* m = model(t);
     creature_play_sequence(m, CHI_YOU_SEQ_DYING);
     if (m)
-        anim_tween_next_key(m, float(work(t, CHI_YOU_WORK_RECOVERY)));
+        anim_tween_next_key(m, float(t->work[CHI_YOU_WORK_RECOVERY]));
     t->state = CHI_YOU_BURNING;
     t->after_hit_fn = nullptr;
     colours(t, 0, -255);
@@ -656,7 +652,7 @@ void chi_you_create(Task* t)
     t->floats[CHI_YOU_FLOAT_PACE] = std::max(PACE_BASE - PACE_STEP * float(level), 0.0f);
     t->floats[CHI_YOU_FLOAT_RIGHT_STEP] = right;
     t->floats[CHI_YOU_FLOAT_LEFT_STEP] = LEFT_SHARE * right;
-    work(t, CHI_YOU_WORK_RECOVERY) = RECOVERY_BASE - RECOVERY_STEP * level;
+    t->work[CHI_YOU_WORK_RECOVERY] = RECOVERY_BASE - RECOVERY_STEP * level;
     if (AnimInstance* m = model(t)) {
         anim_set_sequence(CHI_YOU_SEQ_IDLE, m, 0);
         anim_set_key(0, m);
@@ -708,14 +704,14 @@ bool chi_you_hit(Task* t)
         se_play(CREATURE_SOUND_GUARD, CREATURE_SOUND_PRIORITY);
         creature_play_sequence(model(t), CHI_YOU_SEQ_FLINCH);
         t->state = CHI_YOU_FLINCH;
-        work(t, CHI_YOU_WORK_TIMER) = 0;
-        work(t, CHI_YOU_WORK_SUB) = 0;
+        t->work[CHI_YOU_WORK_TIMER] = 0;
+        t->work[CHI_YOU_WORK_SUB] = 0;
         spark(t, head, CHI_YOU_PART_GUARD, GUARD_BOX, 0);
         return true;
     }
     if (guard && guard->attack_hit > 0) {
         se_play(CREATURE_SOUND_GUARD, CREATURE_SOUND_PRIORITY);
-        int32_t& armour = work(t, CHI_YOU_WORK_ARMOUR);
+        int32_t& armour = t->work[CHI_YOU_WORK_ARMOUR];
         armour += guard->damage;
         uint8_t kind = 0;
         if (armour > t->ints[12] && t->state == CHI_YOU_IDLE) {
@@ -723,8 +719,8 @@ bool chi_you_hit(Task* t)
             if (AnimInstance* m = model(t))
                 anim_set_key(1, m);
             t->state = CHI_YOU_STAGGER;
-            work(t, CHI_YOU_WORK_TIMER) = 0;
-            work(t, CHI_YOU_WORK_SUB) = 0;
+            t->work[CHI_YOU_WORK_TIMER] = 0;
+            t->work[CHI_YOU_WORK_SUB] = 0;
             armour = 0;
             kind = 1;
         }
@@ -742,7 +738,7 @@ bool chi_you_hit(Task* t)
         t->post_update_fn = nullptr;
         if (t->state == CHI_YOU_IDLE || t->state > CHI_YOU_WALK_RIGHT)
             start_dying(t);
-        work(t, CHI_YOU_WORK_ARMOUR) = DEFEAT_MARK;
+        t->work[CHI_YOU_WORK_ARMOUR] = DEFEAT_MARK;
         if (creature_time_stopped())
             se_play(CREATURE_SOUND_HURT, CREATURE_SOUND_PRIORITY);
         return true;

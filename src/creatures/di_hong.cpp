@@ -46,34 +46,25 @@ const CreatureLook di_hong_look = {
     .post_update = di_hong_post_update,
 };
 
-int32_t& work(Task* t, int slot)
-{
-    return t->work[slot];
-}
-float& value(Task* t, int slot)
-{
-    return t->floats[slot];
-}
-
 bool cell_due(Task* t)
 {
-    return creature_timer_over(t, work(t, DI_HONG_WORK_DELAY));
+    return creature_timer_over(t, t->work[DI_HONG_WORK_DELAY]);
 }
 
 void wing_beat(Task* t)
 {
-    if (++work(t, DI_HONG_WORK_BEAT) <= BEAT)
+    if (++t->work[DI_HONG_WORK_BEAT] <= BEAT)
         return;
-    work(t, DI_HONG_WORK_BEAT) = 0;
+    t->work[DI_HONG_WORK_BEAT] = 0;
     t->anim_seq = t->anim_seq > CELL_LAST_BEAT ? CELL_BEAT : uint16_t(t->anim_seq + 1);
 }
 
 void to_walking(Task* t)
 {
     t->work[CREATURE_WORK_TIMER] = 0;
-    value(t, DI_HONG_FLOAT_CLIMB) = 0.0f;
+    t->floats[DI_HONG_FLOAT_CLIMB] = 0.0f;
     t->anim_seq = 0;
-    work(t, DI_HONG_WORK_TIMER) = 0;
+    t->work[DI_HONG_WORK_TIMER] = 0;
     t->state = DI_HONG_WALKING;
 }
 
@@ -88,9 +79,9 @@ float floor_under(Task* t, float wave, int32_t height)
 
 void walk(Task* t)
 {
-    work(t, DI_HONG_WORK_TIMER)++;
+    t->work[DI_HONG_WORK_TIMER]++;
     const CreatureRect& b = WALK_BOX;
-    if (coll_move(t, uint8_t(creature_facing_right(t)), value(t, DI_HONG_FLOAT_WALK), b.x, b.y, b.width, b.height, 0, 1) !=
+    if (coll_move(t, uint8_t(creature_facing_right(t)), t->floats[DI_HONG_FLOAT_WALK], b.x, b.y, b.width, b.height, 0, 1) !=
         COLL_MOVE_FREE) {
         t->work[CREATURE_WORK_TIMER] = 0;
         t->anim_seq = CELL_TURN;
@@ -99,19 +90,19 @@ void walk(Task* t)
     }
     if (cell_due(t))
         t->anim_seq = t->anim_seq >= CELL_LAST_WALK ? 0 : uint16_t(t->anim_seq + 1);
-    int32_t& timer = work(t, DI_HONG_WORK_TIMER);
+    int32_t& timer = t->work[DI_HONG_WORK_TIMER];
     if (timer < TAKE_OFF_AFTER)
         return;
     if (!creature_draw_among(rng_below(DRAW_RANGE), {2, 8}) || creature_screen_y(t) < TAKE_OFF_TOP) {
         timer -= TAKE_OFF_RETRY;
         return;
     }
-    value(t, DI_HONG_FLOAT_WAVE) = 0.0f;
+    t->floats[DI_HONG_FLOAT_WAVE] = 0.0f;
     t->work[CREATURE_WORK_TIMER] = 0;
-    value(t, DI_HONG_FLOAT_CLIMB) = 0.0f;
+    t->floats[DI_HONG_FLOAT_CLIMB] = 0.0f;
     timer = 0;
-    work(t, DI_HONG_WORK_BEAT) = 0;
-    work(t, DI_HONG_WORK_PHASE) = 0;
+    t->work[DI_HONG_WORK_BEAT] = 0;
+    t->work[DI_HONG_WORK_PHASE] = 0;
     t->anim_seq = CELL_BEAT;
     t->state = DI_HONG_RISING;
 }
@@ -130,7 +121,7 @@ void turn(Task* t)
 void rise(Task* t)
 {
     wing_beat(t);
-    float& climb = value(t, DI_HONG_FLOAT_CLIMB);
+    float& climb = t->floats[DI_HONG_FLOAT_CLIMB];
     climb += CLIMB_STEP;
     t->y -= CLIMB_STEP;
     const float sy = creature_screen_y(t);
@@ -165,8 +156,8 @@ void start_air_turn(Task* t)
 
 void fly_on(Task* t)
 {
-    const float wave = value(t, DI_HONG_FLOAT_WAVE);
-    const float speed = value(t, DI_HONG_FLOAT_FLY);
+    const float wave = t->floats[DI_HONG_FLOAT_WAVE];
+    const float speed = t->floats[DI_HONG_FLOAT_FLY];
     if (creature_facing_right(t)) {
         t->x += speed;
         if (creature_screen_x(t) > RIGHT_EDGE) {
@@ -194,11 +185,11 @@ void fly_on(Task* t)
 // A ceiling sends it sinking (the air turn's cells back to the beat's first).
 bool wave(Task* t, uint16_t ceiling_cells)
 {
-    int32_t& phase = work(t, DI_HONG_WORK_PHASE);
+    int32_t& phase = t->work[DI_HONG_WORK_PHASE];
     phase += WAVE_STEP;
     if (phase > 360)
         phase -= 360;
-    float& offset = value(t, DI_HONG_FLOAT_WAVE);
+    float& offset = t->floats[DI_HONG_FLOAT_WAVE];
     offset = WAVE_HEIGHT * std::sin(float(phase) * PI / 180.0f);
     const float low = creature_screen_y(t) + offset;
     if (low < 0.0f)
@@ -208,7 +199,7 @@ bool wave(Task* t, uint16_t ceiling_cells)
     const float up = ceiling(t, offset);
     if (up > 0.0f) {
         t->y += offset + up;
-        value(t, DI_HONG_FLOAT_CLIMB) = SINK_DEPTH - offset;
+        t->floats[DI_HONG_FLOAT_CLIMB] = SINK_DEPTH - offset;
         offset = 0.0f;
         t->anim_seq = uint16_t(t->anim_seq - ceiling_cells);
         t->state = DI_HONG_SINKING;
@@ -230,7 +221,7 @@ void fly(Task* t)
     fly_on(t);
     if (wave(t, 0))
         return;
-    int32_t& timer = work(t, DI_HONG_WORK_TIMER);
+    int32_t& timer = t->work[DI_HONG_WORK_TIMER];
     if (++timer < SINK_AFTER)
         return;
     if (!creature_draw_among(rng_below(DRAW_RANGE), {2, 8})) {
@@ -238,12 +229,12 @@ void fly(Task* t)
     } else if (creature_screen_y(t) > SINK_LOWEST) {
         timer -= SINK_RETRY_LOW;
     } else {
-        t->y += value(t, DI_HONG_FLOAT_WAVE);
-        value(t, DI_HONG_FLOAT_WAVE) = 0.0f;
-        value(t, DI_HONG_FLOAT_CLIMB) = SINK_DEPTH;
+        t->y += t->floats[DI_HONG_FLOAT_WAVE];
+        t->floats[DI_HONG_FLOAT_WAVE] = 0.0f;
+        t->floats[DI_HONG_FLOAT_CLIMB] = SINK_DEPTH;
         t->work[CREATURE_WORK_TIMER] = 0;
         timer = 0;
-        work(t, DI_HONG_WORK_PHASE) = 0;
+        t->work[DI_HONG_WORK_PHASE] = 0;
         t->state = DI_HONG_SINKING;
     }
 }
@@ -253,7 +244,7 @@ void air_turn(Task* t)
     if (wave(t, AIR_TURN_CELLS))
         return;
     if (cell_due(t)) {
-        int32_t& step = work(t, DI_HONG_WORK_AIR_TURN);
+        int32_t& step = t->work[DI_HONG_WORK_AIR_TURN];
         if (++step == 1) {
             creature_turn(t);
         } else {
@@ -262,7 +253,7 @@ void air_turn(Task* t)
             step = 0;
         }
     }
-    int32_t& beat = work(t, DI_HONG_WORK_BEAT);
+    int32_t& beat = t->work[DI_HONG_WORK_BEAT];
     if (++beat < AIR_BEAT)
         return;
     beat = 0;
@@ -272,7 +263,7 @@ void air_turn(Task* t)
 void sink(Task* t)
 {
     wing_beat(t);
-    float& climb = value(t, DI_HONG_FLOAT_CLIMB);
+    float& climb = t->floats[DI_HONG_FLOAT_CLIMB];
     climb -= CLIMB_STEP;
     t->y += CLIMB_STEP;
     if (climb < 0.0f) {
@@ -296,7 +287,7 @@ void sink(Task* t)
         t->y += down;
         climb = 0.0f;
         t->anim_seq = 0;
-        work(t, DI_HONG_WORK_TIMER) = 0;
+        t->work[DI_HONG_WORK_TIMER] = 0;
         t->state = DI_HONG_WALKING;
     }
 }
@@ -313,9 +304,9 @@ void di_hong_create(Task* t)
     creature_init(t, di_hong_look);
     // Below level 0 the speeds would run backwards.
     const int32_t s = std::max(t->ints[2], 0);
-    work(t, DI_HONG_WORK_DELAY) = DELAY_BASE - DELAY_STEP * s;
-    value(t, DI_HONG_FLOAT_WALK) = WALK_STEP * float(s + 1);
-    value(t, DI_HONG_FLOAT_FLY) = FLY_STEP * float(s + 1);
+    t->work[DI_HONG_WORK_DELAY] = DELAY_BASE - DELAY_STEP * s;
+    t->floats[DI_HONG_FLOAT_WALK] = WALK_STEP * float(s + 1);
+    t->floats[DI_HONG_FLOAT_FLY] = FLY_STEP * float(s + 1);
 }
 
 bool di_hong_update(Task* t)

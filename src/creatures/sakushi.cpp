@@ -69,15 +69,6 @@ const CreatureLook sakushi_look = {
     .post_update = jiang_shi_register_hitboxes,
 };
 
-int32_t& work(Task* t, int slot)
-{
-    return t->work[slot];
-}
-float& value(Task* t, int slot)
-{
-    return t->floats[slot];
-}
-
 void dust(Task* t, uint8_t kind)
 {
     fx_spawn_dust_burst(t, kind, t->x + DUST_X, t->y + DUST_Y, DUST_WIDTH);
@@ -87,9 +78,9 @@ void dust(Task* t, uint8_t kind)
 void wind_up(Task* t, int32_t action, uint16_t next, float vy)
 {
     t->state = SAKUSHI_WINDING_UP;
-    work(t, SAKUSHI_WORK_ACTION) = action;
-    work(t, SAKUSHI_WORK_NEXT) = next;
-    value(t, SAKUSHI_FLOAT_VY) = vy;
+    t->work[SAKUSHI_WORK_ACTION] = action;
+    t->work[SAKUSHI_WORK_NEXT] = next;
+    t->floats[SAKUSHI_FLOAT_VY] = vy;
     t->work[CREATURE_WORK_TIMER] = 0;
 }
 
@@ -107,8 +98,8 @@ void climb(Task* t, int32_t action)
 void leap(Task* t, int32_t action, uint16_t next, float vy, float fall, bool rotation_full)
 {
     wind_up(t, action, next, vy);
-    value(t, SAKUSHI_FLOAT_FALL) = fall;
-    work(t, SAKUSHI_WORK_ROTATION) = rotation_full ? 360 : 0;
+    t->floats[SAKUSHI_FLOAT_FALL] = fall;
+    t->work[SAKUSHI_WORK_ROTATION] = rotation_full ? 360 : 0;
 }
 
 void somersault(Task* t)
@@ -128,7 +119,7 @@ void player_near(Task* t)
     const bool right = creature_facing_right(t);
     const float dy = t->y - player_ref->base_y;
     const float ahead = right ? player_ref->base_x - t->x : t->x - player_ref->base_x;
-    if (!(ahead > 0.0f && ahead < value(t, SAKUSHI_FLOAT_REACH)))
+    if (!(ahead > 0.0f && ahead < t->floats[SAKUSHI_FLOAT_REACH]))
         return;
     const int behind = right ? 0 : 1;
     if (dy > LEVEL_LOW && dy < LEVEL_HIGH) {
@@ -153,10 +144,10 @@ void player_near(Task* t)
 
 void walk(Task* t)
 {
-    work(t, SAKUSHI_WORK_ACTION)++;
-    int32_t& bump = work(t, SAKUSHI_WORK_BUMP);
+    t->work[SAKUSHI_WORK_ACTION]++;
+    int32_t& bump = t->work[SAKUSHI_WORK_BUMP];
     const CreatureRect& f = FEET;
-    if (coll_move_simple(uint8_t(creature_facing_right(t)), t, value(t, SAKUSHI_FLOAT_SPEED), f.x, f.y, f.width, f.height) !=
+    if (coll_move_simple(uint8_t(creature_facing_right(t)), t, t->floats[SAKUSHI_FLOAT_SPEED], f.x, f.y, f.width, f.height) !=
         COLL_MOVE_FREE) {
         // Boxed in soon after a turn: up or down instead of turning for ever.
         int r = -1;
@@ -172,17 +163,17 @@ void walk(Task* t)
             t->state = SAKUSHI_TURNING;
             t->anim_seq = CELL_TURN;
             t->work[CREATURE_WORK_TIMER] = 0;
-            work(t, SAKUSHI_WORK_NEXT) = 0;
+            t->work[SAKUSHI_WORK_NEXT] = 0;
             bump = BUMP_WINDOW;
         }
     } else {
         if (bump > 0)
             bump--;
-        if (creature_timer_over(t, work(t, SAKUSHI_WORK_PERIOD)))
+        if (creature_timer_over(t, t->work[SAKUSHI_WORK_PERIOD]))
             t->anim_seq = uint16_t((t->anim_seq + 1) % 4);
         player_near(t);
     }
-    int32_t& bored = work(t, SAKUSHI_WORK_ACTION);
+    int32_t& bored = t->work[SAKUSHI_WORK_ACTION];
     if (bored <= BORED_AFTER)
         return;
     const int r = rng_below(DRAW_RANGE);
@@ -196,9 +187,9 @@ void walk(Task* t)
 
 void turn(Task* t)
 {
-    if (!creature_timer_over(t, work(t, SAKUSHI_WORK_PERIOD)))
+    if (!creature_timer_over(t, t->work[SAKUSHI_WORK_PERIOD]))
         return;
-    const int32_t step = ++work(t, SAKUSHI_WORK_NEXT);
+    const int32_t step = ++t->work[SAKUSHI_WORK_NEXT];
     if (step == 1) {
         creature_turn(t);
     } else if (step == 2) {
@@ -209,18 +200,18 @@ void turn(Task* t)
 
 void start_action(Task* t)
 {
-    if (!creature_timer_over(t, work(t, SAKUSHI_WORK_WIND_UP)))
+    if (!creature_timer_over(t, t->work[SAKUSHI_WORK_WIND_UP]))
         return;
-    const int32_t action = work(t, SAKUSHI_WORK_ACTION);
-    work(t, SAKUSHI_WORK_PROBE) = 0;
+    const int32_t action = t->work[SAKUSHI_WORK_ACTION];
+    t->work[SAKUSHI_WORK_PROBE] = 0;
     if (action < SAKUSHI_ACT_LEAP || action > SAKUSHI_ACT_DROP) {
-        work(t, SAKUSHI_WORK_ACTION) = RESTART_COUNT;
+        t->work[SAKUSHI_WORK_ACTION] = RESTART_COUNT;
         t->state = SAKUSHI_WALKING;
         return;
     }
-    t->anim_seq = uint16_t(work(t, SAKUSHI_WORK_NEXT));
-    work(t, SAKUSHI_WORK_NEXT) = 0;
-    work(t, SAKUSHI_WORK_ACTION) = work(t, SAKUSHI_WORK_PERIOD);
+    t->anim_seq = uint16_t(t->work[SAKUSHI_WORK_NEXT]);
+    t->work[SAKUSHI_WORK_NEXT] = 0;
+    t->work[SAKUSHI_WORK_ACTION] = t->work[SAKUSHI_WORK_PERIOD];
     switch (action) {
     case SAKUSHI_ACT_LEAP:
         t->state = SAKUSHI_LEAPING;
@@ -246,14 +237,14 @@ void start_action(Task* t)
 
 void land(Task* t, float d, int32_t state)
 {
-    value(t, SAKUSHI_FLOAT_VY) = 0.0f;
-    value(t, SAKUSHI_FLOAT_CELL_Y) = CELL_Y_GROUND;
+    t->floats[SAKUSHI_FLOAT_VY] = 0.0f;
+    t->floats[SAKUSHI_FLOAT_CELL_Y] = CELL_Y_GROUND;
     t->state = state;
     t->anim_seq = 0;
-    work(t, SAKUSHI_WORK_PROBE) = 0;
+    t->work[SAKUSHI_WORK_PROBE] = 0;
     t->work[CREATURE_WORK_TIMER] = 0;
-    work(t, SAKUSHI_WORK_NEXT) = 0;
-    work(t, SAKUSHI_WORK_ROTATION) = 0;
+    t->work[SAKUSHI_WORK_NEXT] = 0;
+    t->work[SAKUSHI_WORK_ROTATION] = 0;
     t->y += d;
 }
 
@@ -265,7 +256,7 @@ void thud(Task* t)
 
 void spin(Task* t, bool clockwise, int32_t step)
 {
-    int32_t& r = work(t, SAKUSHI_WORK_ROTATION);
+    int32_t& r = t->work[SAKUSHI_WORK_ROTATION];
     if (clockwise) {
         r += step;
         if (r > 360)
@@ -279,7 +270,7 @@ void spin(Task* t, bool clockwise, int32_t step)
 
 void fall_faster(Task* t)
 {
-    float& vy = value(t, SAKUSHI_FLOAT_VY);
+    float& vy = t->floats[SAKUSHI_FLOAT_VY];
     if (vy < FALL_CAP)
         vy += GRAVITY;
 }
@@ -293,11 +284,11 @@ bool leap_step(Task* t)
     const int32_t timer = t->work[CREATURE_WORK_TIMER];
     if (timer == LEAP_CELL_AT) {
         t->anim_seq++;
-        value(t, SAKUSHI_FLOAT_CELL_Y) = 0.0f;
+        t->floats[SAKUSHI_FLOAT_CELL_Y] = 0.0f;
     } else if (timer > LEAP_CELL_AT) {
         spin(t, moving_right, LEAP_SPIN);
     }
-    const float speed = value(t, SAKUSHI_FLOAT_SPEED);
+    const float speed = t->floats[SAKUSHI_FLOAT_SPEED];
     t->x += moving_right ? speed : -speed;
     const float sx = creature_screen_x(t);
     if (moving_right ? sx > SIDE_RIGHT : sx < 0.0f) {
@@ -308,14 +299,14 @@ bool leap_step(Task* t)
         if (moving_right ? w < 0.0f : w > 0.0f)
             t->x += w;
     }
-    const float vy = value(t, SAKUSHI_FLOAT_VY);
+    const float vy = t->floats[SAKUSHI_FLOAT_VY];
     t->y += vy;
     if (vy <= 0.0f) {
         if (creature_screen_y(t) < 0.0f)
             t->y = t->draw_y;
         return true;
     }
-    float& fall = value(t, SAKUSHI_FLOAT_FALL);
+    float& fall = t->floats[SAKUSHI_FLOAT_FALL];
     fall += vy;
     if (creature_screen_y(t) > LEAP_LOST_BELOW)
         return false;  // undefeated: the placement stays
@@ -338,17 +329,17 @@ bool climb_step(Task* t)
 {
     const bool up = t->state == SAKUSHI_JUMPING_UP;
     fall_faster(t);
-    float& vy = value(t, SAKUSHI_FLOAT_VY);
-    int32_t& probe = work(t, SAKUSHI_WORK_PROBE);
+    float& vy = t->floats[SAKUSHI_FLOAT_VY];
+    int32_t& probe = t->work[SAKUSHI_WORK_PROBE];
     if (up && vy > 0.0f)
         probe = 2;
     t->y += vy;
-    int32_t& countdown = work(t, SAKUSHI_WORK_ACTION);
+    int32_t& countdown = t->work[SAKUSHI_WORK_ACTION];
     if (countdown > 0) {
         if (--countdown == 0) {
             t->anim_seq++;
-            value(t, SAKUSHI_FLOAT_CELL_Y) = 0.0f;
-            work(t, SAKUSHI_WORK_ROTATION) = 0;
+            t->floats[SAKUSHI_FLOAT_CELL_Y] = 0.0f;
+            t->work[SAKUSHI_WORK_ROTATION] = 0;
         }
     } else {
         spin(t, creature_facing_right(t) == up, CLIMB_SPIN);
@@ -386,7 +377,7 @@ bool climb_step(Task* t)
 bool sakushi_drop_clear(Task* t, int side)
 {
     const float sx = creature_screen_x(t), sy = creature_screen_y(t);
-    const float reach = value(t, SAKUSHI_FLOAT_REACH);
+    const float reach = t->floats[SAKUSHI_FLOAT_REACH];
     float x0;
     int32_t w;
     if (side == 1) {
@@ -415,11 +406,11 @@ void sakushi_create(Task* t)
     // Below level 0 the speed would run backwards.
     const int32_t s = std::max(t->ints[2], 0);
     const float speed = SPEED_STEP * float(s + 1);
-    value(t, SAKUSHI_FLOAT_SPEED) = speed;
-    work(t, SAKUSHI_WORK_PERIOD) = PERIOD_BASE - s;
-    work(t, SAKUSHI_WORK_WIND_UP) = WIND_UP_BASE - s;
-    value(t, SAKUSHI_FLOAT_REACH) = speed * float(2 * s) + REACH_BASE;
-    value(t, SAKUSHI_FLOAT_CELL_Y) = CELL_Y_GROUND;
+    t->floats[SAKUSHI_FLOAT_SPEED] = speed;
+    t->work[SAKUSHI_WORK_PERIOD] = PERIOD_BASE - s;
+    t->work[SAKUSHI_WORK_WIND_UP] = WIND_UP_BASE - s;
+    t->floats[SAKUSHI_FLOAT_REACH] = speed * float(2 * s) + REACH_BASE;
+    t->floats[SAKUSHI_FLOAT_CELL_Y] = CELL_Y_GROUND;
 }
 
 bool sakushi_update(Task* t)
@@ -430,7 +421,7 @@ bool sakushi_update(Task* t)
         const CreatureRect& f = FEET;
         const float d = coll_floor_distance(nullptr, t, f.x, f.y, int32_t(f.width), int32_t(f.height));
         if (d > FALL_START) {
-            value(t, SAKUSHI_FLOAT_VY) = 0.0f;
+            t->floats[SAKUSHI_FLOAT_VY] = 0.0f;
             t->state = SAKUSHI_DROPPING;
             t->anim_seq = CELL_HOP;
         } else if (d != 0.0f) {
@@ -448,8 +439,8 @@ bool sakushi_update(Task* t)
         start_action(t);
         return true;
     case SAKUSHI_LANDED:
-        if (creature_timer_over(t, work(t, SAKUSHI_WORK_PERIOD))) {
-            work(t, SAKUSHI_WORK_ACTION) = 0;
+        if (creature_timer_over(t, t->work[SAKUSHI_WORK_PERIOD])) {
+            t->work[SAKUSHI_WORK_ACTION] = 0;
             t->state = SAKUSHI_WALKING;
             t->anim_seq = CELL_LANDED;
         }
@@ -483,6 +474,6 @@ bool sakushi_hit(Task* t)
 void sakushi_draw(Task* t)
 {
     gx_set_blend_preset(2);
-    anim_draw_cell(SAKUSHI_SET, t->anim_seq, t, uint16_t(work(t, SAKUSHI_WORK_ROTATION)), 1.0f, 1.0f, 0.0f, 0.0f, 0.0f,
-                   value(t, SAKUSHI_FLOAT_CELL_Y));
+    anim_draw_cell(SAKUSHI_SET, t->anim_seq, t, uint16_t(t->work[SAKUSHI_WORK_ROTATION]), 1.0f, 1.0f, 0.0f, 0.0f, 0.0f,
+                   t->floats[SAKUSHI_FLOAT_CELL_Y]);
 }

@@ -78,11 +78,6 @@ const CreatureLook child_look = {
     .post_update = salamander_child_post_update,
 };
 
-int32_t& work(Task* t, int slot)
-{
-    return t->work[slot];
-}
-
 bool every_third(Task* t)
 {
     return creature_timer_over(t, EVERY);
@@ -116,14 +111,14 @@ void walk_on(Task* t)
     t->state = SALAMANDER_WALKING;
     t->anim_seq = 0;
     t->work[CREATURE_WORK_TIMER] = 0;
-    work(t, SALAMANDER_WORK_PHASE) = 0;
-    work(t, SALAMANDER_WORK_ALIVE) = 0;
-    work(t, SALAMANDER_WORK_RETURNED) = 0;
+    t->work[SALAMANDER_WORK_PHASE] = 0;
+    t->work[SALAMANDER_WORK_ALIVE] = 0;
+    t->work[SALAMANDER_WORK_RETURNED] = 0;
 }
 
 void walk(Task* t)
 {
-    int32_t& bored = work(t, SALAMANDER_WORK_PHASE);
+    int32_t& bored = t->work[SALAMANDER_WORK_PHASE];
     bored++;
     const CreatureRect& b = BODY;
     if (coll_move(t, uint8_t(t->work[CREATURE_WORK_FACING]), t->floats[SALAMANDER_FLOAT_SPEED], b.x, b.y, b.width,
@@ -144,13 +139,13 @@ void walk(Task* t)
         }
         bored -= RETRY;
     }
-    if (creature_timer_over(t, work(t, SALAMANDER_WORK_PERIOD)))
+    if (creature_timer_over(t, t->work[SALAMANDER_WORK_PERIOD]))
         t->anim_seq = t->anim_seq >= CELL_LAST_WALK ? 0 : uint16_t(t->anim_seq + 1);
 }
 
 void turn(Task* t)
 {
-    if (!creature_timer_over(t, work(t, SALAMANDER_WORK_PERIOD)))
+    if (!creature_timer_over(t, t->work[SALAMANDER_WORK_PERIOD]))
         return;
     if (++t->anim_seq == CELL_REAR) {
         creature_turn(t);
@@ -181,9 +176,9 @@ int32_t breathe_out(Task* t)
 
 void rear(Task* t)
 {
-    int32_t& step = work(t, SALAMANDER_WORK_PHASE);
+    int32_t& step = t->work[SALAMANDER_WORK_PHASE];
     const int32_t timer = t->work[CREATURE_WORK_TIMER];
-    const int32_t period = work(t, SALAMANDER_WORK_PERIOD);
+    const int32_t period = t->work[SALAMANDER_WORK_PERIOD];
     bool next = false;
     if (step == 0)
         next = timer > FIRST_CALL_PERIODS * period;
@@ -208,8 +203,8 @@ void rear(Task* t)
         walk_on(t);  // no child to wait for: it does not hide
         return;
     }
-    work(t, SALAMANDER_WORK_ALIVE) = made;
-    work(t, SALAMANDER_WORK_RETURNED) = 0;
+    t->work[SALAMANDER_WORK_ALIVE] = made;
+    t->work[SALAMANDER_WORK_RETURNED] = 0;
     t->state = SALAMANDER_FADING_OUT;
 }
 
@@ -217,7 +212,7 @@ void rear(Task* t)
 // the placement's actions).
 bool children_lost(Task* t)
 {
-    if (work(t, SALAMANDER_WORK_ALIVE) >= 1)
+    if (t->work[SALAMANDER_WORK_ALIVE] >= 1)
         return false;
     t->life = 0;
     return true;
@@ -227,7 +222,7 @@ bool hide(Task* t)
 {
     if (children_lost(t))
         return false;
-    int32_t& hidden = work(t, SALAMANDER_WORK_PHASE);
+    int32_t& hidden = t->work[SALAMANDER_WORK_PHASE];
     if (++hidden <= HIDE_AFTER)
         return true;
     if (!creature_draw_among(rng_below(DRAW_RANGE), {3, 8, 9})) {
@@ -246,11 +241,11 @@ bool reappear(Task* t)
 {
     if (every_third(t))
         flip_rear_cell(t);
-    int32_t& fading_in = work(t, SALAMANDER_WORK_PHASE);
+    int32_t& fading_in = t->work[SALAMANDER_WORK_PHASE];
     if (fading_in == 0) {
         if (children_lost(t))
             return false;
-        if (work(t, SALAMANDER_WORK_RETURNED) >= work(t, SALAMANDER_WORK_ALIVE))
+        if (t->work[SALAMANDER_WORK_RETURNED] >= t->work[SALAMANDER_WORK_ALIVE])
             fading_in = 1;
     }
     if (fading_in == 1 && fade(t, FADE))
@@ -267,20 +262,20 @@ Task* parent_of(Task* t)
 
 void child_turn_back(Task* t)
 {
-    work(t, SALAMANDER_CHILD_WORK_HEADING) = wrap_degrees(work(t, SALAMANDER_CHILD_WORK_HEADING) + 180);
-    work(t, SALAMANDER_CHILD_WORK_TARGET) = wrap_degrees(work(t, SALAMANDER_CHILD_WORK_TARGET) + 180);
+    t->work[SALAMANDER_CHILD_WORK_HEADING] = wrap_degrees(t->work[SALAMANDER_CHILD_WORK_HEADING] + 180);
+    t->work[SALAMANDER_CHILD_WORK_TARGET] = wrap_degrees(t->work[SALAMANDER_CHILD_WORK_TARGET] + 180);
 }
 
 void drift(Task* t)
 {
     float& speed = t->floats[SALAMANDER_CHILD_FLOAT_SPEED];
     speed = std::min(speed + CHILD_ACCELERATION, t->floats[SALAMANDER_CHILD_FLOAT_TOP]);
-    int32_t& target = work(t, SALAMANDER_CHILD_WORK_TARGET);
-    if (++work(t, SALAMANDER_CHILD_WORK_TURN) > CHILD_TURN_EVERY) {
-        work(t, SALAMANDER_CHILD_WORK_TURN) = 0;
+    int32_t& target = t->work[SALAMANDER_CHILD_WORK_TARGET];
+    if (++t->work[SALAMANDER_CHILD_WORK_TURN] > CHILD_TURN_EVERY) {
+        t->work[SALAMANDER_CHILD_WORK_TURN] = 0;
         target = wrap_degrees(target - CHILD_TURN_STEP * rng_below(CHILD_TURN_DRAWS) + CHILD_TURN_SPREAD);
     }
-    int32_t& heading = work(t, SALAMANDER_CHILD_WORK_HEADING);
+    int32_t& heading = t->work[SALAMANDER_CHILD_WORK_HEADING];
     int32_t gap = target - heading;
     if (gap > 180)
         gap -= 360;
@@ -326,7 +321,7 @@ void come_back(Task* t)
     t->x = tx;
     t->y = ty;
     t->ptrs[PARENT.ptr] = nullptr;
-    work(parent, SALAMANDER_WORK_RETURNED)++;
+    parent->work[SALAMANDER_WORK_RETURNED]++;
     t->state = SALAMANDER_CHILD_FADING_OUT;
 }
 
@@ -337,7 +332,7 @@ void salamander_create(Task* t)
     creature_init(t, salamander_look);
     // Below level 0 the speed would run backwards.
     const int32_t s = std::max(t->ints[2], 0);
-    work(t, SALAMANDER_WORK_PERIOD) = PERIOD_BASE - s;
+    t->work[SALAMANDER_WORK_PERIOD] = PERIOD_BASE - s;
     t->floats[SALAMANDER_FLOAT_SPEED] = SPEED_STEP * float(s + 1);
 }
 
@@ -361,7 +356,7 @@ bool salamander_update(Task* t)
         if (creature_alpha(t) > 0) {
             fade(t, -FADE);
         } else {
-            work(t, SALAMANDER_WORK_PHASE) = 0;
+            t->work[SALAMANDER_WORK_PHASE] = 0;
             t->state = SALAMANDER_HIDDEN;
         }
         return true;
@@ -439,9 +434,9 @@ void salamander_child_create(Task* t)
     creature_init(t, child_look);
     t->anim_seq = uint16_t(CHILD_CELL + rng_below(3));
     creature_hold_parent(t, static_cast<Task*>(t->ptrs[PARENT.ptr]), PARENT);
-    work(t, SALAMANDER_CHILD_WORK_HEADING) = t->ints[0];
-    work(t, SALAMANDER_CHILD_WORK_TARGET) = t->ints[0];
-    work(t, SALAMANDER_CHILD_WORK_TURN) = CHILD_TURN_START;
+    t->work[SALAMANDER_CHILD_WORK_HEADING] = t->ints[0];
+    t->work[SALAMANDER_CHILD_WORK_TARGET] = t->ints[0];
+    t->work[SALAMANDER_CHILD_WORK_TURN] = CHILD_TURN_START;
     // Below level 0 the speed would run backwards.
     t->floats[SALAMANDER_CHILD_FLOAT_TOP] = CHILD_SPEED_STEP * float(std::max(t->ints[1], 0) + 1);
 }

@@ -82,15 +82,6 @@ const CreatureLook shot_look = {
     .post_update = halpas_register_shot_hitbox,
 };
 
-int32_t& work(Task* t, int slot)
-{
-    return t->work[slot];
-}
-float& value(Task* t, int slot)
-{
-    return t->floats[slot];
-}
-
 void face(Task* t, bool right)
 {
     t->work[CREATURE_WORK_FACING] = right ? 1 : 0;
@@ -104,44 +95,44 @@ void close_on(float& v, float goal, float share)
 
 void flap(Task* t)
 {
-    if (creature_timer_over(t, work(t, SATAN_WORK_PERIOD)))
+    if (creature_timer_over(t, t->work[SATAN_WORK_PERIOD]))
         t->anim_seq = t->anim_seq < CELL_LAST_FLY ? uint16_t(t->anim_seq + 1) : CELL_FLY;
 }
 
 void walk(Task* t)
 {
     const CreatureRect& f = FEET;
-    if (coll_move(t, uint8_t(creature_facing_right(t)), value(t, SATAN_FLOAT_WALK), f.x, f.y, f.width, f.height, 0, 1) !=
+    if (coll_move(t, uint8_t(creature_facing_right(t)), t->floats[SATAN_FLOAT_WALK], f.x, f.y, f.width, f.height, 0, 1) !=
         COLL_MOVE_FREE) {
         t->state = SATAN_TURNING;
         t->anim_seq = CELL_TURN;
         t->work[CREATURE_WORK_TIMER] = 0;
-        work(t, SATAN_WORK_SPIN) = 0;
+        t->work[SATAN_WORK_SPIN] = 0;
         return;
     }
-    if (creature_timer_over(t, work(t, SATAN_WORK_PERIOD)))
+    if (creature_timer_over(t, t->work[SATAN_WORK_PERIOD]))
         t->anim_seq = t->anim_seq >= CELL_LAST_WALK ? 0 : uint16_t(t->anim_seq + 1);
-    int32_t& restless = work(t, SATAN_WORK_RESTLESS);
+    int32_t& restless = t->work[SATAN_WORK_RESTLESS];
     if (++restless <= RESTLESS_AFTER)
         return;
     if (!creature_draw_among(rng_below(DRAW_RANGE), {4, 6, 8})) {
         restless -= RETRY;
         return;
     }
-    value(t, SATAN_FLOAT_FLY) = 0.0f;
+    t->floats[SATAN_FLOAT_FLY] = 0.0f;
     t->state = SATAN_FLYING;
     t->work[CREATURE_WORK_TIMER] = 0;
-    work(t, SATAN_WORK_SPIN) = 0;
-    work(t, SATAN_WORK_RING_ALPHA) = 0;
+    t->work[SATAN_WORK_SPIN] = 0;
+    t->work[SATAN_WORK_RING_ALPHA] = 0;
     restless = 0;
     t->anim_seq = CELL_TAKE_OFF;
 }
 
 void turn(Task* t)
 {
-    if (!creature_timer_over(t, work(t, SATAN_WORK_PERIOD)))
+    if (!creature_timer_over(t, t->work[SATAN_WORK_PERIOD]))
         return;
-    const int32_t step = ++work(t, SATAN_WORK_SPIN);
+    const int32_t step = ++t->work[SATAN_WORK_SPIN];
     if (step == 1) {
         t->orient ^= CREATURE_MIRROR;
     } else if (step == 2) {
@@ -153,13 +144,13 @@ void turn(Task* t)
 
 void follow(Task* t)
 {
-    int32_t& restless = work(t, SATAN_WORK_RESTLESS);
+    int32_t& restless = t->work[SATAN_WORK_RESTLESS];
     restless++;
     flap(t);
-    close_on(value(t, SATAN_FLOAT_FLY), value(t, SATAN_FLOAT_FLY_TOP), SPEED_CLOSE);
+    close_on(t->floats[SATAN_FLOAT_FLY], t->floats[SATAN_FLOAT_FLY_TOP], SPEED_CLOSE);
     if (creature_player_here()) {
-        value(t, SATAN_FLOAT_TARGET_X) = player_ref->base_x;
-        value(t, SATAN_FLOAT_TARGET_Y) = player_ref->base_y;
+        t->floats[SATAN_FLOAT_TARGET_X] = player_ref->base_x;
+        t->floats[SATAN_FLOAT_TARGET_Y] = player_ref->base_y;
     }
     satan_fly_toward(t, true, FOLLOW_PERIOD);
     if (restless <= FLY_AFTER)
@@ -172,9 +163,9 @@ void follow(Task* t)
             restless -= PERCH_RETRY;
     } else if (creature_draw_among(r, {6, 8, 9})) {
         t->state = SATAN_FIRING;
-        work(t, SATAN_WORK_SPIN) = 0;
-        work(t, SATAN_WORK_RING_ALPHA) = 0;
-        work(t, SATAN_WORK_RING_CELL) = RING_FIRST;
+        t->work[SATAN_WORK_SPIN] = 0;
+        t->work[SATAN_WORK_RING_ALPHA] = 0;
+        t->work[SATAN_WORK_RING_CELL] = RING_FIRST;
         restless = 0;
     } else {
         restless -= RETRY;
@@ -185,25 +176,25 @@ void perch(Task* t)
 {
     flap(t);
     satan_fly_toward(t, false, 0);
-    close_on(value(t, SATAN_FLOAT_FLY), PERCH_SPEED, SPEED_CLOSE);
-    const float dx = value(t, SATAN_FLOAT_TARGET_X) - t->x, dy = value(t, SATAN_FLOAT_TARGET_Y) - t->y;
+    close_on(t->floats[SATAN_FLOAT_FLY], PERCH_SPEED, SPEED_CLOSE);
+    const float dx = t->floats[SATAN_FLOAT_TARGET_X] - t->x, dy = t->floats[SATAN_FLOAT_TARGET_Y] - t->y;
     if (dx * dx + dy * dy >= SETTLED)
         return;
-    t->x = value(t, SATAN_FLOAT_TARGET_X);
-    t->y = value(t, SATAN_FLOAT_TARGET_Y);
+    t->x = t->floats[SATAN_FLOAT_TARGET_X];
+    t->y = t->floats[SATAN_FLOAT_TARGET_Y];
     const CreatureRect& f = FEET;
     t->y += coll_floor_distance(nullptr, t, f.x, f.y, int32_t(f.width), int32_t(f.height));
     t->anim_seq = 0;
     creature_set_depth(t, object_depth_base + satan_look.depth_offset);
     t->state = SATAN_WALKING;
     t->work[CREATURE_WORK_TIMER] = 0;
-    work(t, SATAN_WORK_RESTLESS) = 0;
+    t->work[SATAN_WORK_RESTLESS] = 0;
     fx_spawn_dust_burst(t, 0, t->x + DUST_X, t->y + DUST_Y, DUST_WIDTH);
 }
 
 void fire_wave(Task* t)
 {
-    int32_t v = work(t, SATAN_WORK_SPIN);
+    int32_t v = t->work[SATAN_WORK_SPIN];
     for (int k = 0; k < SATAN_WAVE_SHOTS; k++) {
         const float a = float(v) * (PI / 180.0f);
         task_push_int(v);
@@ -211,8 +202,8 @@ void fire_wave(Task* t)
         task_push_int(t->ints[7]);
         for (int i = 0; i < 3; i++)
             task_push_float(0.0f);
-        task_push_float(value(t, SATAN_FLOAT_SHIFT));
-        task_push_float(value(t, SATAN_FLOAT_SHIFT + 1));
+        task_push_float(t->floats[SATAN_FLOAT_SHIFT]);
+        task_push_float(t->floats[SATAN_FLOAT_SHIFT + 1]);
         creature_spawn_at(t->x + MUZZLE + MUZZLE_RADIUS * std::cos(a), t->y + MUZZLE + MUZZLE_RADIUS * std::sin(a));
         Task* shot = slot_spawn(t->list, satan_shot_create);
         if (creature_made(shot))
@@ -233,23 +224,23 @@ bool ring_step(Task* t, int32_t until)
 
 void fire(Task* t)
 {
-    float& speed = value(t, SATAN_FLOAT_FLY);
+    float& speed = t->floats[SATAN_FLOAT_FLY];
     if (speed > STOPPED) {
         flap(t);
         satan_fly_toward(t, false, 0);
         speed -= speed * STOP_LOSS;
         return;
     }
-    int32_t& spin = work(t, SATAN_WORK_SPIN);
+    int32_t& spin = t->work[SATAN_WORK_SPIN];
     if (creature_facing_right(t)) {
         if (--spin < 0)
             spin += 360;
     } else if (++spin > 360) {
         spin -= 360;
     }
-    int32_t& alpha = work(t, SATAN_WORK_RING_ALPHA);
-    int32_t& ring = work(t, SATAN_WORK_RING_CELL);
-    int32_t& waves = work(t, SATAN_WORK_WAVES);
+    int32_t& alpha = t->work[SATAN_WORK_RING_ALPHA];
+    int32_t& ring = t->work[SATAN_WORK_RING_CELL];
+    int32_t& waves = t->work[SATAN_WORK_WAVES];
     switch (t->anim_seq) {
     case CELL_STOP:
         alpha += RING_FADE_IN;
@@ -263,7 +254,7 @@ void fire(Task* t)
         if (alpha >= RING_FULL) {
             alpha = RING_FULL;
             t->anim_seq = CELL_FIRE;
-            work(t, SATAN_WORK_RESTLESS) = 0;
+            t->work[SATAN_WORK_RESTLESS] = 0;
             t->work[CREATURE_WORK_TIMER] = 0;
             waves = 0;
         }
@@ -275,7 +266,7 @@ void fire(Task* t)
         t->work[CREATURE_WORK_TIMER] = 0;
         spin = 0;
         alpha = 0;
-        work(t, SATAN_WORK_RESTLESS) = 0;
+        t->work[SATAN_WORK_RESTLESS] = 0;
         ring = RING_FIRST;
         return;
     }
@@ -299,7 +290,7 @@ void fire(Task* t)
     t->state = SATAN_FLYING;
     t->anim_seq = CELL_FLY;
     t->work[CREATURE_WORK_TIMER] = 0;
-    work(t, SATAN_WORK_RESTLESS) = 0;
+    t->work[SATAN_WORK_RESTLESS] = 0;
     waves = 0;
 }
 
@@ -320,15 +311,15 @@ int to_grid(float v)
 
 void satan_fly_toward(Task* t, bool show_turning, int32_t period)
 {
-    int32_t& smoothing = work(t, SATAN_WORK_SMOOTHING);
+    int32_t& smoothing = t->work[SATAN_WORK_SMOOTHING];
     smoothing++;
-    float a = std::atan2(value(t, SATAN_FLOAT_TARGET_Y) - t->y, value(t, SATAN_FLOAT_TARGET_X) - t->x);
+    float a = std::atan2(t->floats[SATAN_FLOAT_TARGET_Y] - t->y, t->floats[SATAN_FLOAT_TARGET_X] - t->x);
     if (a < 0.0f)
         a += 2.0f * PI;
-    const float speed = value(t, SATAN_FLOAT_FLY);
+    const float speed = t->floats[SATAN_FLOAT_FLY];
     const float gx = std::cos(a) * speed, gy = std::sin(a) * speed;
-    float& vx = value(t, SATAN_FLOAT_VX);
-    float& vy = value(t, SATAN_FLOAT_VY);
+    float& vx = t->floats[SATAN_FLOAT_VX];
+    float& vy = t->floats[SATAN_FLOAT_VY];
     bool against = false;
     if (!creature_facing_right(t)) {
         if (gx > 0.0f) {
@@ -365,8 +356,8 @@ bool satan_find_perch(Task* t)
     auto found = [&](int x, int y) {
         if (x <= PERCH_LEFT || x >= PERCH_RIGHT || !perch_free(float(x), float(y)))
             return false;
-        value(t, SATAN_FLOAT_TARGET_X) = float(x) + t->draw_x;
-        value(t, SATAN_FLOAT_TARGET_Y) = float(y) + t->draw_y;
+        t->floats[SATAN_FLOAT_TARGET_X] = float(x) + t->draw_x;
+        t->floats[SATAN_FLOAT_TARGET_Y] = float(y) + t->draw_y;
         return true;
     };
     for (int i = 1; i <= PERCH_REACH; i++) {
@@ -394,10 +385,10 @@ void satan_create(Task* t)
     creature_init(t, satan_look);
     // Below level 0 the speeds would run backwards.
     const int32_t s = std::max(t->ints[2], 0);
-    work(t, SATAN_WORK_PERIOD) = PERIOD_BASE - s;
-    value(t, SATAN_FLOAT_WALK) = WALK_STEP * float(s + 1);
-    value(t, SATAN_FLOAT_FLY_TOP) = FLY_STEP * float(s + 1);
-    work(t, SATAN_WORK_RING_CELL) = RING_FIRST;
+    t->work[SATAN_WORK_PERIOD] = PERIOD_BASE - s;
+    t->floats[SATAN_FLOAT_WALK] = WALK_STEP * float(s + 1);
+    t->floats[SATAN_FLOAT_FLY_TOP] = FLY_STEP * float(s + 1);
+    t->work[SATAN_WORK_RING_CELL] = RING_FIRST;
     if (t->ints[10]) {
         t->anim_seq = CELL_FLY;
         creature_set_depth(t, foreground_depth);
@@ -453,15 +444,15 @@ bool satan_hit(Task* t)
 
 void satan_draw(Task* t)
 {
-    const float u = value(t, SATAN_FLOAT_SHIFT), v = value(t, SATAN_FLOAT_SHIFT + 1);
+    const float u = t->floats[SATAN_FLOAT_SHIFT], v = t->floats[SATAN_FLOAT_SHIFT + 1];
     creature_draw_cell(t, SATAN_SET, u, v, 0.0f, DRAW_Y);
-    const int32_t alpha = work(t, SATAN_WORK_RING_ALPHA);
+    const int32_t alpha = t->work[SATAN_WORK_RING_ALPHA];
     if (alpha < 1)
         return;
-    const int32_t ring = work(t, SATAN_WORK_RING_CELL);
+    const int32_t ring = t->work[SATAN_WORK_RING_CELL];
     const float offset = ring == RING_LAST ? RING_WIDE : RING_NARROW;
     gx_set_blend_preset(4);
-    creature_draw_cell_alpha(t, SATAN_SET, uint16_t(ring), uint16_t(work(t, SATAN_WORK_SPIN)), 1.0f, u, v, offset,
+    creature_draw_cell_alpha(t, SATAN_SET, uint16_t(ring), uint16_t(t->work[SATAN_WORK_SPIN]), 1.0f, u, v, offset,
                              offset, uint8_t(alpha));
 }
 

@@ -82,11 +82,6 @@ const CreatureLook note_look = {
     .post_update = seiren_note_post_update,
 };
 
-int32_t& work(Task* t, int slot)
-{
-    return t->work[slot];
-}
-
 int32_t period(const Task* t)
 {
     return t->work[SEIREN_WORK_PERIOD];
@@ -121,10 +116,10 @@ void lose_footing(Task* t)
         return;
     t->work[CREATURE_WORK_TIMER] = 0;
     const int32_t heading = (t->orient & CREATURE_MIRROR) ? LIFT_RIGHT : LIFT_LEFT;
-    work(t, SEIREN_WORK_HEADING) = heading;
-    work(t, SEIREN_WORK_TARGET) = heading;
-    work(t, SEIREN_WORK_COUNT) = 0;
-    work(t, SEIREN_WORK_TURN) = 0;
+    t->work[SEIREN_WORK_HEADING] = heading;
+    t->work[SEIREN_WORK_TARGET] = heading;
+    t->work[SEIREN_WORK_COUNT] = 0;
+    t->work[SEIREN_WORK_TURN] = 0;
     creature_set_depth(t, foreground_depth);
     t->anim_seq = CELL_FLY;
     t->state = SEIREN_HOVERING;
@@ -132,7 +127,7 @@ void lose_footing(Task* t)
 
 void perched(Task* t)
 {
-    int32_t& idle = work(t, SEIREN_WORK_COUNT);
+    int32_t& idle = t->work[SEIREN_WORK_COUNT];
     if (++idle > IDLE) {
         const int r = rng_below(DRAW_RANGE);
         if (creature_draw_among(r, {2, 4, 8})) {
@@ -148,7 +143,7 @@ void perched(Task* t)
             idle -= IDLE_RETRY;
         }
     }
-    int32_t& blink = work(t, SEIREN_WORK_BLINK);
+    int32_t& blink = t->work[SEIREN_WORK_BLINK];
     if (t->anim_seq == 0) {
         if (over(t, blink))
             t->anim_seq = CELL_BLINK;
@@ -166,12 +161,12 @@ void crouching(Task* t)
     if (!over(t, 2 * period(t)))
         return;
     t->floats[SEIREN_FLOAT_SPEED] = 0.0f;
-    work(t, SEIREN_WORK_HEADING) = TAKE_OFF;
-    work(t, SEIREN_WORK_TARGET) = TAKE_OFF;
+    t->work[SEIREN_WORK_HEADING] = TAKE_OFF;
+    t->work[SEIREN_WORK_TARGET] = TAKE_OFF;
     creature_set_depth(t, foreground_depth);
-    work(t, SEIREN_WORK_COUNT) = TAKE_OFF_COUNT;
-    work(t, SEIREN_WORK_TURN) = 0;
-    work(t, SEIREN_WORK_LANDING) = 0;
+    t->work[SEIREN_WORK_COUNT] = TAKE_OFF_COUNT;
+    t->work[SEIREN_WORK_TURN] = 0;
+    t->work[SEIREN_WORK_LANDING] = 0;
     fx_spawn_dust_burst(t, 1, t->x + DUST_X, t->y + DUST_Y, DUST_WIDTH);
     t->state = SEIREN_FLYING;
     t->anim_seq = CELL_FLY;
@@ -201,11 +196,11 @@ void singing(Task* t)
         if (over(t, 3 * period(t))) {
             t->anim_seq = CELL_SING_END;
             ring_of_notes(t);
-            work(t, SEIREN_WORK_COUNT)++;
+            t->work[SEIREN_WORK_COUNT]++;
         }
     } else if (over(t, 6 * period(t))) {
-        if (work(t, SEIREN_WORK_COUNT) >= SONGS) {
-            work(t, SEIREN_WORK_COUNT) = 0;
+        if (t->work[SEIREN_WORK_COUNT] >= SONGS) {
+            t->work[SEIREN_WORK_COUNT] = 0;
             t->anim_seq = 0;
             t->state = SEIREN_PERCHED;
         } else {
@@ -225,7 +220,7 @@ void landed(Task* t)
 
 void try_landing(Task* t)
 {
-    int32_t& landing = work(t, SEIREN_WORK_LANDING);
+    int32_t& landing = t->work[SEIREN_WORK_LANDING];
     if (landing <= LAND_AFTER || coll_ceiling_distance(t, 0.0f, 0.0f, ROOM_WIDTH) > 0.0f || terrain_in_body(t))
         return;
     const float d = floor_below(t, LAND_FLOOR);
@@ -238,7 +233,7 @@ void try_landing(Task* t)
     t->anim_seq = CELL_LAND;
     t->work[CREATURE_WORK_TIMER] = 0;
     t->y += d;
-    work(t, SEIREN_WORK_COUNT) = 0;
+    t->work[SEIREN_WORK_COUNT] = 0;
     landing = 0;
     t->state = SEIREN_LANDED;
 }
@@ -250,8 +245,8 @@ float heading_radians(const Task* t)
 
 void flying(Task* t)
 {
-    work(t, SEIREN_WORK_LANDING)++;
-    work(t, SEIREN_WORK_COUNT)++;
+    t->work[SEIREN_WORK_LANDING]++;
+    t->work[SEIREN_WORK_COUNT]++;
     float& speed = t->floats[SEIREN_FLOAT_SPEED];
     speed = std::min(speed + SPEED_GAIN, t->floats[SEIREN_FLOAT_TOP]);
 
@@ -282,22 +277,22 @@ void flying(Task* t)
         seiren_bounce(SeirenEdge::top, t);
     }
 
-    int32_t& heading = work(t, SEIREN_WORK_HEADING);
-    int32_t& turn = work(t, SEIREN_WORK_TURN);
+    int32_t& heading = t->work[SEIREN_WORK_HEADING];
+    int32_t& turn = t->work[SEIREN_WORK_TURN];
     heading += turn;
     if (heading < 0)
         heading += 360;
     else if (heading > 360)
         heading -= 360;
-    if (std::abs(heading - work(t, SEIREN_WORK_TARGET)) <= 1) {
-        heading = work(t, SEIREN_WORK_TARGET);
+    if (std::abs(heading - t->work[SEIREN_WORK_TARGET]) <= 1) {
+        heading = t->work[SEIREN_WORK_TARGET];
         turn = 0;
     }
 
     try_landing(t);
     if (t->state != SEIREN_FLYING)
         return;
-    int32_t& count = work(t, SEIREN_WORK_COUNT);
+    int32_t& count = t->work[SEIREN_WORK_COUNT];
     if (count > NEW_TARGET_AFTER) {
         if (creature_draw_among(rng_below(DRAW_RANGE), {1, 5, 6, 9})) {
             seiren_pick_turn(t);
@@ -312,12 +307,12 @@ void flying(Task* t)
 void hovering(Task* t)
 {
     flap(t, period(t) / 2);
-    if (++work(t, SEIREN_WORK_COUNT) <= HOVER)
+    if (++t->work[SEIREN_WORK_COUNT] <= HOVER)
         return;
     seiren_pick_turn(t);
     t->floats[SEIREN_FLOAT_SPEED] = 0.0f;
-    work(t, SEIREN_WORK_COUNT) = 0;
-    work(t, SEIREN_WORK_LANDING) = 0;
+    t->work[SEIREN_WORK_COUNT] = 0;
+    t->work[SEIREN_WORK_LANDING] = 0;
     t->state = SEIREN_FLYING;
 }
 
@@ -326,10 +321,10 @@ void hovering(Task* t)
 void seiren_create(Task* t)
 {
     creature_init(t, seiren_look);
-    work(t, SEIREN_WORK_BLINK) = FIRST_BLINK + BLINK_STEP * rng_below(DRAW_RANGE);
+    t->work[SEIREN_WORK_BLINK] = FIRST_BLINK + BLINK_STEP * rng_below(DRAW_RANGE);
     // Below level 0 the speed would run backwards.
     const int32_t s = std::max(t->ints[2], 0);
-    work(t, SEIREN_WORK_PERIOD) = PERIOD_BASE - s;
+    t->work[SEIREN_WORK_PERIOD] = PERIOD_BASE - s;
     t->floats[SEIREN_FLOAT_TOP] = TOP_STEP * float(s + 1);
 }
 
@@ -341,20 +336,20 @@ void seiren_bounce(SeirenEdge edge, Task* t)
     // heading a hair below itself.
     const int32_t heading = int32_t(std::lround(reflected / DEG));
     t->floats[SEIREN_FLOAT_SPEED] = 0.0f;
-    work(t, SEIREN_WORK_HEADING) = heading;
-    work(t, SEIREN_WORK_TARGET) = heading;
-    work(t, SEIREN_WORK_TURN) = 0;
+    t->work[SEIREN_WORK_HEADING] = heading;
+    t->work[SEIREN_WORK_TARGET] = heading;
+    t->work[SEIREN_WORK_TURN] = 0;
 }
 
 void seiren_pick_turn(Task* t)
 {
     static constexpr int16_t offsets[21] = {45,  135, 180, 180, 270, 135, 315, 90,  90,  135, 90,
                                             45,  315, 45,  225, 225, 270, 225, 315, 270, 315};
-    int32_t& target = work(t, SEIREN_WORK_TARGET);
+    int32_t& target = t->work[SEIREN_WORK_TARGET];
     target += offsets[rng_below(21)];
     if (target > 360)
         target -= 360;
-    work(t, SEIREN_WORK_TURN) = std::abs(target - work(t, SEIREN_WORK_HEADING)) <= 180 ? TURN : -TURN;
+    t->work[SEIREN_WORK_TURN] = std::abs(target - t->work[SEIREN_WORK_HEADING]) <= 180 ? TURN : -TURN;
 }
 
 bool seiren_update(Task* t)

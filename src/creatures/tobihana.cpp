@@ -53,11 +53,6 @@ const CreatureLook tobihana_look = {
     .post_update = tobihana_post_update,
 };
 
-int32_t& work(Task* t, int slot)
-{
-    return t->work[slot];
-}
-
 void face_as_facing(Task* t)
 {
     t->orient = creature_facing_right(t) ? CREATURE_MIRROR : 0;
@@ -76,19 +71,19 @@ void dust(Task* t, uint8_t kind)
 void start_fall(Task* t)
 {
     t->state = TOBIHANA_FALLING;
-    work(t, TOBIHANA_WORK_ARC) = FALL_FROM;
-    work(t, TOBIHANA_WORK_PASS) = 0;
-    work(t, TOBIHANA_WORK_STEP) = 0;
-    work(t, TOBIHANA_WORK_HOPS) = 0;
+    t->work[TOBIHANA_WORK_ARC] = FALL_FROM;
+    t->work[TOBIHANA_WORK_PASS] = 0;
+    t->work[TOBIHANA_WORK_STEP] = 0;
+    t->work[TOBIHANA_WORK_HOPS] = 0;
 }
 
 // Down on a floor `d` below: the landing pose, dust and the thud.
 void land(Task* t, float d)
 {
     t->state = TOBIHANA_LANDING;
-    work(t, TOBIHANA_WORK_STEP) = 0;
+    t->work[TOBIHANA_WORK_STEP] = 0;
     t->anim_seq = CELL_LAND;
-    work(t, TOBIHANA_WORK_PASS) = 0;
+    t->work[TOBIHANA_WORK_PASS] = 0;
     t->work[CREATURE_WORK_TIMER] = 0;
     face_as_facing(t);
     t->y += d;
@@ -99,13 +94,13 @@ void land(Task* t, float d)
 void rest(Task* t)
 {
     int32_t& counter = t->work[CREATURE_WORK_TIMER];
-    int32_t& step = work(t, TOBIHANA_WORK_STEP);
+    int32_t& step = t->work[TOBIHANA_WORK_STEP];
     if (++counter % REST_CELL_EVERY == 0) {
         step = step >= 3 ? 0 : step + 1;
         t->anim_seq = REST_CELLS[step];
     }
-    const bool series_over = work(t, TOBIHANA_WORK_HOPS) == 0;
-    if (counter <= work(t, series_over ? TOBIHANA_WORK_LONG_REST : TOBIHANA_WORK_SHORT_REST))
+    const bool series_over = t->work[TOBIHANA_WORK_HOPS] == 0;
+    if (counter <= t->work[series_over ? TOBIHANA_WORK_LONG_REST : TOBIHANA_WORK_SHORT_REST])
         return;
     t->state = series_over ? TOBIHANA_LOOKING : TOBIHANA_HOPPING;
     step = 0;
@@ -115,15 +110,15 @@ void rest(Task* t)
 
 void decide(Task* t)
 {
-    work(t, TOBIHANA_WORK_HOPS) = 0;
-    work(t, TOBIHANA_WORK_PASS) = 0;
+    t->work[TOBIHANA_WORK_HOPS] = 0;
+    t->work[TOBIHANA_WORK_PASS] = 0;
     switch (rng_below(1000) & 3) {
     case 0:
         t->state = TOBIHANA_HOPPING;
         return;
     case 1:
         t->state = TOBIHANA_HIGH_JUMP;
-        work(t, TOBIHANA_WORK_ARC) = HIGH_JUMP_FROM;
+        t->work[TOBIHANA_WORK_ARC] = HIGH_JUMP_FROM;
         creature_set_depth(t, foreground_depth);
         return;
     case 2:
@@ -132,13 +127,13 @@ void decide(Task* t)
             return;
         }
         t->state = TOBIHANA_FALLING;
-        work(t, TOBIHANA_WORK_ARC) = FALL_FROM;
+        t->work[TOBIHANA_WORK_ARC] = FALL_FROM;
         creature_set_depth(t, foreground_depth);
         return;
     default:
         t->work[CREATURE_WORK_FACING] ^= 1;
-        work(t, TOBIHANA_WORK_PASS) = 1;
-        work(t, TOBIHANA_WORK_TURN) = 0;
+        t->work[TOBIHANA_WORK_PASS] = 1;
+        t->work[TOBIHANA_WORK_TURN] = 0;
         t->state = TOBIHANA_HOPPING;
         return;
     }
@@ -150,7 +145,7 @@ void look(Task* t)
     if (++counter < LOOK_EVERY)
         return;
     counter = 0;
-    int32_t& step = work(t, TOBIHANA_WORK_STEP);
+    int32_t& step = t->work[TOBIHANA_WORK_STEP];
     step++;
     if (step == 1) {
         t->anim_seq = CELL_LOOK;
@@ -158,7 +153,7 @@ void look(Task* t)
         t->anim_seq = CELL_LOOK_BACK;
     } else {
         step = 0;
-        if (++work(t, TOBIHANA_WORK_PASS) >= LOOKS)
+        if (++t->work[TOBIHANA_WORK_PASS] >= LOOKS)
             decide(t);
     }
 }
@@ -167,8 +162,8 @@ void look(Task* t)
 void turn_in_air(Task* t)
 {
     t->work[CREATURE_WORK_FACING] ^= 1;
-    work(t, TOBIHANA_WORK_PASS) = 1;
-    work(t, TOBIHANA_WORK_TURN) = 0;
+    t->work[TOBIHANA_WORK_PASS] = 1;
+    t->work[TOBIHANA_WORK_TURN] = 0;
 }
 
 void hop_along(Task* t)
@@ -198,16 +193,16 @@ void hop_along(Task* t)
 
 void hop_cell(Task* t)
 {
-    if (work(t, TOBIHANA_WORK_PASS) != 1) {
-        t->anim_seq = HOP_CELLS[work(t, TOBIHANA_WORK_STEP) & 3];
+    if (t->work[TOBIHANA_WORK_PASS] != 1) {
+        t->anim_seq = HOP_CELLS[t->work[TOBIHANA_WORK_STEP] & 3];
         return;
     }
-    int32_t& turn = work(t, TOBIHANA_WORK_TURN);
+    int32_t& turn = t->work[TOBIHANA_WORK_TURN];
     t->anim_seq = turn < TURN_CELL_2 ? CELL_TURN : turn < TURN_CELL_3 ? CELL_TURN_2 : CELL_TURN_3;
     if (turn == TURN_FACE)
         face_as_facing(t);
     if (turn == TURN_END)
-        work(t, TOBIHANA_WORK_PASS) = 0;
+        t->work[TOBIHANA_WORK_PASS] = 0;
     turn++;
 }
 
@@ -215,10 +210,10 @@ void hop_cell(Task* t)
 bool hop(Task* t)
 {
     int32_t& counter = t->work[CREATURE_WORK_TIMER];
-    int32_t& arc = work(t, TOBIHANA_WORK_ARC);
+    int32_t& arc = t->work[TOBIHANA_WORK_ARC];
     if (++counter < CROUCH) {
         arc = 0;
-        work(t, TOBIHANA_WORK_STEP) = 0;
+        t->work[TOBIHANA_WORK_STEP] = 0;
         if (ground(t) > FOOTING_LOST) {
             start_fall(t);
             return true;
@@ -231,7 +226,7 @@ bool hop(Task* t)
     t->y -= ARC_HEIGHT * std::sin(float(arc) * PI / 180.0f);
     if (arc < ARC_END)
         arc += HOP_ARC_STEP;
-    work(t, TOBIHANA_WORK_STEP) = arc < HOP_RISING ? 1 : arc < HOP_TOP ? 2 : 3;
+    t->work[TOBIHANA_WORK_STEP] = arc < HOP_RISING ? 1 : arc < HOP_TOP ? 2 : 3;
     if (arc <= ARC_TOP) {
         const float up = coll_ceiling_distance(t, 10.0f, 10.0f, 20);
         if (up > 0.0f)
@@ -241,7 +236,7 @@ bool hop(Task* t)
     } else {
         const float d = coll_floor_distance(nullptr, t, 11.0f, 0.0f, 18, 40);
         if (d < 0.0f) {
-            int32_t& hops = work(t, TOBIHANA_WORK_HOPS);
+            int32_t& hops = t->work[TOBIHANA_WORK_HOPS];
             hops = hops >= SERIES ? 0 : hops + 1;
             land(t, d);
             return true;
@@ -258,7 +253,7 @@ bool hop(Task* t)
 void pass_through(Task* t)
 {
     const float sx = creature_screen_x(t), sy = creature_screen_y(t);
-    int32_t& pass = work(t, TOBIHANA_WORK_PASS);
+    int32_t& pass = t->work[TOBIHANA_WORK_PASS];
     switch (pass) {
     case 0:
         if (creature_terrain(coll_rect_solid(sx + 10.0f, sy + 36.0f, 20, 2)))
@@ -272,7 +267,7 @@ void pass_through(Task* t)
         const float d = coll_floor_distance(nullptr, t, 10.0f, 2.0f, 20, 37);
         if (d >= 0.0f || creature_terrain(coll_rect_solid(sx + 10.0f, sy + 2.0f, 20, 20)))
             return;
-        work(t, TOBIHANA_WORK_HOPS) = 0;
+        t->work[TOBIHANA_WORK_HOPS] = 0;
         land(t, d);
         creature_set_depth(t, object_depth_base + DEPTH_OFFSET);
         return;
@@ -282,13 +277,13 @@ void pass_through(Task* t)
 
 bool fall(Task* t)
 {
-    int32_t& arc = work(t, TOBIHANA_WORK_ARC);
+    int32_t& arc = t->work[TOBIHANA_WORK_ARC];
     t->y -= ARC_HEIGHT * std::sin(float(arc) * PI / 180.0f);
     if (arc < ARC_END)
         arc += FALL_ARC_STEP;
     if (arc >= FALL_LOOK)
-        work(t, TOBIHANA_WORK_STEP) = 1;
-    t->anim_seq = work(t, TOBIHANA_WORK_STEP) == 0 ? CELL_TOP : CELL_FALL;
+        t->work[TOBIHANA_WORK_STEP] = 1;
+    t->anim_seq = t->work[TOBIHANA_WORK_STEP] == 0 ? CELL_TOP : CELL_FALL;
     const float sy = creature_screen_y(t);
     if (sy < 0.0f)
         t->y = t->draw_y;
@@ -302,18 +297,18 @@ void high_jump(Task* t)
 {
     int32_t& counter = t->work[CREATURE_WORK_TIMER];
     counter++;
-    int32_t& step = work(t, TOBIHANA_WORK_STEP);
+    int32_t& step = t->work[TOBIHANA_WORK_STEP];
     if (step == 0) {
         t->anim_seq = CELL_TOP;
         if (counter > HIGH_CROUCH) {
             step = 1;
             counter = 0;
-            work(t, TOBIHANA_WORK_PASS) = 0;
+            t->work[TOBIHANA_WORK_PASS] = 0;
             dust(t, 1);
         }
         return;
     }
-    int32_t& arc = work(t, TOBIHANA_WORK_ARC);
+    int32_t& arc = t->work[TOBIHANA_WORK_ARC];
     t->y -= ARC_HEIGHT * std::sin(float(arc) * PI / 180.0f);
     if (arc < ARC_TOP)
         arc += FALL_ARC_STEP;
@@ -324,7 +319,7 @@ void high_jump(Task* t)
     if (arc >= ARC_TOP) {
         step = 0;
         counter = 0;
-        work(t, TOBIHANA_WORK_PASS) = 2;
+        t->work[TOBIHANA_WORK_PASS] = 2;
         t->state = TOBIHANA_FALLING;
     }
     if (creature_screen_y(t) < 0.0f)
@@ -345,10 +340,10 @@ void landing(Task* t)
         return;
     }
     t->state = TOBIHANA_RESTING;
-    work(t, TOBIHANA_WORK_STEP) = 0;
+    t->work[TOBIHANA_WORK_STEP] = 0;
     counter = 0;
     t->anim_seq = CELL_REST;
-    work(t, TOBIHANA_WORK_PASS) = 0;
+    t->work[TOBIHANA_WORK_PASS] = 0;
 }
 
 }  // namespace
@@ -358,8 +353,8 @@ void tobihana_create(Task* t)
     creature_init(t, tobihana_look);
     t->anim_seq = CELL_REST;
     // The level is taken as it comes: it sets only the rests.
-    work(t, TOBIHANA_WORK_LONG_REST) = LONG_REST - REST_STEP * t->ints[2];
-    work(t, TOBIHANA_WORK_SHORT_REST) = SHORT_REST - REST_STEP * t->ints[2];
+    t->work[TOBIHANA_WORK_LONG_REST] = LONG_REST - REST_STEP * t->ints[2];
+    t->work[TOBIHANA_WORK_SHORT_REST] = SHORT_REST - REST_STEP * t->ints[2];
 }
 
 bool tobihana_update(Task* t)

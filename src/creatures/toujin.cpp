@@ -74,11 +74,6 @@ const CreatureLook shot_look = {
     .post_update = toujin_shot_post_update,
 };
 
-int32_t& work(Task* t, int slot)
-{
-    return t->work[slot];
-}
-
 int32_t delay(const Task* t)
 {
     return t->work[TOUJIN_WORK_DELAY];
@@ -87,9 +82,9 @@ int32_t delay(const Task* t)
 void wind_up(Task* t)
 {
     t->state = TOUJIN_WINDING_UP;
-    work(t, TOUJIN_WORK_PHASE) = 0;
-    work(t, TOUJIN_WORK_WAIT) = 0;
-    work(t, TOUJIN_WORK_GLOW) = 0;
+    t->work[TOUJIN_WORK_PHASE] = 0;
+    t->work[TOUJIN_WORK_WAIT] = 0;
+    t->work[TOUJIN_WORK_GLOW] = 0;
 }
 
 void walk(Task* t)
@@ -98,7 +93,7 @@ void walk(Task* t)
     if (coll_move_simple(uint8_t(creature_facing_right(t)), t, t->floats[TOUJIN_FLOAT_WALK], b.x, b.y, b.width, b.height) !=
         COLL_MOVE_FREE) {
         t->work[CREATURE_WORK_TIMER] = 0;
-        work(t, TOUJIN_WORK_PHASE) = 0;
+        t->work[TOUJIN_WORK_PHASE] = 0;
         t->anim_seq = CELL_TURN;
         t->state = TOUJIN_TURNING;
         return;
@@ -116,7 +111,7 @@ void turn(Task* t)
 {
     if (!creature_timer_over(t, delay(t)))
         return;
-    if (++work(t, TOUJIN_WORK_PHASE) == 1) {
+    if (++t->work[TOUJIN_WORK_PHASE] == 1) {
         creature_turn(t);
         return;
     }
@@ -127,26 +122,26 @@ void turn(Task* t)
 void winding_up(Task* t)
 {
     int32_t& counter = t->work[CREATURE_WORK_TIMER];
-    int32_t& glow = work(t, TOUJIN_WORK_GLOW);
-    if (work(t, TOUJIN_WORK_PHASE) == 0) {
+    int32_t& glow = t->work[TOUJIN_WORK_GLOW];
+    if (t->work[TOUJIN_WORK_PHASE] == 0) {
         if (counter > delay(t)) {
             t->anim_seq = CELL_GLOW;
             counter = 0;
             glow = 0;
-            work(t, TOUJIN_WORK_FLICKER) = 0;
-            work(t, TOUJIN_WORK_PHASE) = 1;
+            t->work[TOUJIN_WORK_FLICKER] = 0;
+            t->work[TOUJIN_WORK_PHASE] = 1;
         }
         return;
     }
     if (counter > FLICKER_EVERY) {
-        work(t, TOUJIN_WORK_FLICKER) ^= 1;
+        t->work[TOUJIN_WORK_FLICKER] ^= 1;
         counter = 0;
     }
     glow += GLOW_STEP;
     if (glow <= GLOW_FULL)
         return;
-    work(t, TOUJIN_WORK_WAIT) = 0;
-    work(t, TOUJIN_WORK_PHASE) = 0;
+    t->work[TOUJIN_WORK_WAIT] = 0;
+    t->work[TOUJIN_WORK_PHASE] = 0;
     t->anim_seq = CELL_THROW;
     t->state = TOUJIN_THROWING;
 }
@@ -166,7 +161,7 @@ void throw_shot(Task* t)
 void throwing(Task* t)
 {
     int32_t& counter = t->work[CREATURE_WORK_TIMER];
-    int32_t& phase = work(t, TOUJIN_WORK_PHASE);
+    int32_t& phase = t->work[TOUJIN_WORK_PHASE];
     switch (phase) {
     case 0:
         throw_shot(t);
@@ -177,7 +172,7 @@ void throwing(Task* t)
         if (counter <= t->ints[8])
             return;
         counter = 0;
-        if (++work(t, TOUJIN_WORK_WAIT) < t->ints[7]) {
+        if (++t->work[TOUJIN_WORK_WAIT] < t->ints[7]) {
             phase = 0;
             return;
         }
@@ -192,8 +187,8 @@ void throwing(Task* t)
             return;
         counter = 0;
         phase = 0;
-        work(t, TOUJIN_WORK_WAIT) = 0;
-        work(t, TOUJIN_WORK_GLOW) = 0;
+        t->work[TOUJIN_WORK_WAIT] = 0;
+        t->work[TOUJIN_WORK_GLOW] = 0;
         if (toujin_sees_player(t)) {
             t->state = TOUJIN_WINDING_UP;
         } else {
@@ -219,14 +214,14 @@ bool step_back(Task* t, uint16_t bottom, uint16_t top)
 void stunned_from(Task* t)
 {
     t->state = TOUJIN_STUNNED;
-    work(t, TOUJIN_WORK_WAIT) = 0;
+    t->work[TOUJIN_WORK_WAIT] = 0;
 }
 
 void stunned(Task* t)
 {
-    if (++work(t, TOUJIN_WORK_WAIT) < STUN)
+    if (++t->work[TOUJIN_WORK_WAIT] < STUN)
         return;
-    work(t, TOUJIN_WORK_WAIT) = 0;
+    t->work[TOUJIN_WORK_WAIT] = 0;
     t->work[CREATURE_WORK_TIMER] = 0;
     t->anim_seq = CELL_DOWN;
     t->orient = creature_facing_right(t) ? CREATURE_MIRROR : 0;
@@ -244,9 +239,9 @@ void getting_up(Task* t)
         wind_up(t);
         t->anim_seq = CELL_WIND_UP;
     } else {
-        work(t, TOUJIN_WORK_WAIT) = 0;
-        work(t, TOUJIN_WORK_PHASE) = 0;
-        work(t, TOUJIN_WORK_GLOW) = 0;
+        t->work[TOUJIN_WORK_WAIT] = 0;
+        t->work[TOUJIN_WORK_PHASE] = 0;
+        t->work[TOUJIN_WORK_GLOW] = 0;
         t->state = TOUJIN_WALKING;
         t->anim_seq = 0;
     }
@@ -279,7 +274,7 @@ bool parried(Task* t, bool& sparked)
     case TOUJIN_RECOILING:
     case TOUJIN_TURNING_ROUND:
     case TOUJIN_STUNNED:
-        work(t, TOUJIN_WORK_WAIT) = 0;
+        t->work[TOUJIN_WORK_WAIT] = 0;
         break;
     default:
         if (front && creature_time_stopped())
@@ -287,7 +282,7 @@ bool parried(Task* t, bool& sparked)
         if (!creature_time_stopped())
             t->state = front ? TOUJIN_RECOILING : TOUJIN_TURNING_ROUND;
         t->work[CREATURE_WORK_TIMER] = 0;
-        work(t, TOUJIN_WORK_WAIT) = 0;
+        t->work[TOUJIN_WORK_WAIT] = 0;
         break;
     }
     se_play(CREATURE_SOUND_GUARD, CREATURE_SOUND_PRIORITY);
@@ -319,7 +314,7 @@ void toujin_create(Task* t)
     t->opt_bits = 0;  // no damage zone meets its body
     // Below level 0 the speed would run backwards.
     const int32_t s = std::max(t->ints[2], 0);
-    work(t, TOUJIN_WORK_DELAY) = DELAY_BASE - s;
+    t->work[TOUJIN_WORK_DELAY] = DELAY_BASE - s;
     t->floats[TOUJIN_FLOAT_WALK] = WALK_STEP * float(s + 1);
 }
 

@@ -123,10 +123,6 @@ float sy_of(const Task* t)
 {
     return t->y - t->draw_y;
 }
-int32_t& work(Task* t, int slot)
-{
-    return t->work[slot];
-}
 void set_depth(Task* t, int32_t depth)
 {
     t->depth = depth;
@@ -163,7 +159,7 @@ void tween_to(Task* t, uint16_t seq, uint16_t key, int32_t frames)
 }
 void tween_to_sequence(Task* t, uint16_t seq, uint16_t key = 0)
 {
-    tween_to(t, seq, key, work(t, UGALLU_WORK_TWEEN));
+    tween_to(t, seq, key, t->work[UGALLU_WORK_TWEEN]);
 }
 bool tween_done(Task* t)
 {
@@ -260,7 +256,7 @@ void appearing(Task* t)
 
 void start_move(Task* t, UgalluPerchMove next)
 {
-    work(t, UGALLU_WORK_PERCH) = next.perch;
+    t->work[UGALLU_WORK_PERCH] = next.perch;
     const Point target = PERCH[next.perch];
     t->floats[UGALLU_FLOAT_TX] = target.x;
     t->floats[UGALLU_FLOAT_TY] = target.y;
@@ -277,7 +273,7 @@ void start_move(Task* t, UgalluPerchMove next)
         t->floats[UGALLU_FLOAT_VERTEX] = arc.v;
         t->floats[UGALLU_FLOAT_A] = arc.a;
         t->floats[UGALLU_FLOAT_B] = arc.b;
-        t->floats[UGALLU_FLOAT_SPEED] = dx / float(work(t, UGALLU_WORK_ARC_TIME));
+        t->floats[UGALLU_FLOAT_SPEED] = dx / float(t->work[UGALLU_WORK_ARC_TIME]);
         t->state = UGALLU_ARCING;
         break;
     }
@@ -297,8 +293,8 @@ void start_move(Task* t, UgalluPerchMove next)
 
 void hovering(Task* t)
 {
-    int32_t& counter = work(t, UGALLU_WORK_HOVER);
-    if (++counter <= work(t, UGALLU_WORK_H)) {
+    int32_t& counter = t->work[UGALLU_WORK_HOVER];
+    if (++counter <= t->work[UGALLU_WORK_H]) {
         step_keys(t);
         return;
     }
@@ -311,7 +307,7 @@ void hovering(Task* t)
         play(SOUND_CHARGE_LOW, 1.0f, -200.0f);
         return;
     }
-    const int32_t p = work(t, UGALLU_WORK_PERCH);
+    const int32_t p = t->work[UGALLU_WORK_PERCH];
     const int second = p == 1 ? ugallu_perch1_draw() : rng_below(p == 0 || p == 2 ? 10 : 9);
     start_move(t, ugallu_next_perch(p, second, right(t)));
 }
@@ -351,7 +347,7 @@ void arcing(Task* t)
         face(t, to_right);
         enter(t, to_right ? UGALLU_SEQ_FLIGHT + 1 : UGALLU_SEQ_FLIGHT, 4);
     } else if (!turning && key == 2) {
-        const int32_t p = work(t, UGALLU_WORK_PERCH);
+        const int32_t p = t->work[UGALLU_WORK_PERCH];
         if (p == 3 || p == 4)
             enter(t, UGALLU_SEQ_TURN_RIGHT);
         else if (p == 5 || p == 6)
@@ -414,7 +410,7 @@ void perched(Task* t)
         return;
     if (key_of(t) == 5) {
         enter(t, facing(t, UGALLU_SEQ_HOVER));
-        work(t, UGALLU_WORK_HOVER) = 0;
+        t->work[UGALLU_WORK_HOVER] = 0;
         t->state = UGALLU_HOVERING;
     } else {
         next_key(t);
@@ -446,10 +442,10 @@ void charging(Task* t)
     }
     tween_to_sequence(t, facing(t, UGALLU_SEQ_DASH));
     t->floats[UGALLU_FLOAT_HEADING] = right(t) ? 0.0f : PI;
-    work(t, UGALLU_WORK_FRAME) = 0;
+    t->work[UGALLU_WORK_FRAME] = 0;
     for (int w : {UGALLU_WORK_DASH_FRAMES, UGALLU_WORK_CROSSINGS, UGALLU_WORK_FLAME_STEP, UGALLU_WORK_FLAME_TIMER,
                   UGALLU_WORK_FLAMES})
-        work(t, w) = 0;
+        t->work[w] = 0;
     set_depth(t, foreground_depth);
     t->state = UGALLU_DASHING;
     play(SOUND_APPEAR, 1.0f, 50.0f);
@@ -469,20 +465,20 @@ void dashing(Task* t, bool flames)
     const float d = t->floats[UGALLU_FLOAT_D], heading = t->floats[UGALLU_FLOAT_HEADING];
     t->x += std::cos(heading) * d;
     t->y += std::sin(heading) * d;
-    if (flames && work(t, UGALLU_WORK_FLAME_STEP) < FLAME_STEPS) {
-        work(t, UGALLU_WORK_DASH_FRAMES)++;
-        if (work(t, UGALLU_WORK_FLAME_TIMER)++ % 2 == 0)
-            ugallu_spawn_flames(t, work(t, UGALLU_WORK_FLAME_STEP)++);
+    if (flames && t->work[UGALLU_WORK_FLAME_STEP] < FLAME_STEPS) {
+        t->work[UGALLU_WORK_DASH_FRAMES]++;
+        if (t->work[UGALLU_WORK_FLAME_TIMER]++ % 2 == 0)
+            ugallu_spawn_flames(t, t->work[UGALLU_WORK_FLAME_STEP]++);
     }
     const float sx = sx_of(t);
     if (sx < EDGE_LEFT || sx > EDGE_RIGHT) {
         const bool left_edge = sx < EDGE_LEFT;
         if (left_edge)
-            work(t, UGALLU_WORK_CROSSINGS)++;
+            t->work[UGALLU_WORK_CROSSINGS]++;
         t->x = t->draw_x + (left_edge ? EDGE_LEFT : EDGE_RIGHT);
         t->y = t->draw_y + std::clamp(sy_of(t), EDGE_Y_TOP, EDGE_Y_BOTTOM);
         face(t, left_edge);
-        if (!flames || work(t, UGALLU_WORK_CROSSINGS) > work(t, UGALLU_WORK_CROSSINGS_MAX)) {
+        if (!flames || t->work[UGALLU_WORK_CROSSINGS] > t->work[UGALLU_WORK_CROSSINGS_MAX]) {
             start_return(t);
             return;
         }
@@ -501,7 +497,7 @@ void dashing(Task* t, bool flames)
 
 void returning(Task* t)
 {
-    int32_t& sub = work(t, UGALLU_WORK_HOVER);
+    int32_t& sub = t->work[UGALLU_WORK_HOVER];
     float& swoop = t->floats[UGALLU_FLOAT_VERTEX];
     const bool to_right = right(t);
     if (sub == 0) {
@@ -539,7 +535,7 @@ void returning(Task* t)
         return;
     if (key_of(t) == 3) {
         enter(t, facing(t, UGALLU_SEQ_HOVER));
-        work(t, UGALLU_WORK_HOVER) = LONG_HOVER * work(t, UGALLU_WORK_H);
+        t->work[UGALLU_WORK_HOVER] = LONG_HOVER * t->work[UGALLU_WORK_H];
         t->state = UGALLU_HOVERING;
     } else {
         next_key(t);
@@ -548,8 +544,8 @@ void returning(Task* t)
 
 void defeated(Task* t)
 {
-    if (work(t, UGALLU_WORK_FIRST)) {
-        work(t, UGALLU_WORK_FIRST) = 0;
+    if (t->work[UGALLU_WORK_FIRST]) {
+        t->work[UGALLU_WORK_FIRST] = 0;
         se_play(SOUND_KILLED, CREATURE_SOUND_PRIORITY);
     }
     if (!in_sequence(t, facing(t, UGALLU_SEQ_DEFEAT))) {
@@ -672,11 +668,11 @@ void ugallu_create(Task* t)
     const float f = std::max(F_BASE - F_STEP * float(level + 1), 0.0f);
     t->floats[UGALLU_FLOAT_F] = f;
     t->floats[UGALLU_FLOAT_D] = float(level + 1) * DASH_STEP;
-    work(t, UGALLU_WORK_H) = (HOVER_BASE - level) * HOVER_STEP;
-    work(t, UGALLU_WORK_TWEEN) = int32_t(TWEEN_FRAMES * f);
-    work(t, UGALLU_WORK_ARC_TIME) = std::max(int32_t(ARC_FRAMES * f), 1);
-    work(t, UGALLU_WORK_PERCH) = START_PERCH;
-    work(t, UGALLU_WORK_CROSSINGS_MAX) = t->ints[8] - 1;
+    t->work[UGALLU_WORK_H] = (HOVER_BASE - level) * HOVER_STEP;
+    t->work[UGALLU_WORK_TWEEN] = int32_t(TWEEN_FRAMES * f);
+    t->work[UGALLU_WORK_ARC_TIME] = std::max(int32_t(ARC_FRAMES * f), 1);
+    t->work[UGALLU_WORK_PERCH] = START_PERCH;
+    t->work[UGALLU_WORK_CROSSINGS_MAX] = t->ints[8] - 1;
     if (AnimInstance* m = model(t)) {
         anim_set_sequence(0, m, 0);
         anim_set_key(0, m);
@@ -688,13 +684,13 @@ void ugallu_create(Task* t)
 
 void ugallu_pick_part2_pose(Task* t)
 {
-    if (++work(t, UGALLU_WORK_CELL_TIMER) > CELL_STEP) {
-        work(t, UGALLU_WORK_CELL_TIMER) = 0;
-        work(t, UGALLU_WORK_FRAME) = (work(t, UGALLU_WORK_FRAME) + 1) % BODY_POSES;
+    if (++t->work[UGALLU_WORK_CELL_TIMER] > CELL_STEP) {
+        t->work[UGALLU_WORK_CELL_TIMER] = 0;
+        t->work[UGALLU_WORK_FRAME] = (t->work[UGALLU_WORK_FRAME] + 1) % BODY_POSES;
     }
     AnimInstance* m = model(t);
     if (AnimPartState* part = m ? m->parts_by_id[2] : nullptr)
-        part->pose = anim_find_pose(facing(t, UGALLU_SEQ_BODY_POSES), m, 2, uint16_t(work(t, UGALLU_WORK_FRAME)));
+        part->pose = anim_find_pose(facing(t, UGALLU_SEQ_BODY_POSES), m, 2, uint16_t(t->work[UGALLU_WORK_FRAME]));
 }
 
 bool ugallu_update(Task* t)
@@ -737,20 +733,20 @@ void ugallu_start_return(Task* t)
     float ty;
     if (sy < 180.0f) {
         ty = 30.0f;
-        work(t, UGALLU_WORK_PERCH) = 0;
+        t->work[UGALLU_WORK_PERCH] = 0;
     } else if (sy <= 340.0f) {
         ty = 190.0f;
-        work(t, UGALLU_WORK_PERCH) = 1;
+        t->work[UGALLU_WORK_PERCH] = 1;
     } else {
         ty = 350.0f;
-        work(t, UGALLU_WORK_PERCH) = 2;
+        t->work[UGALLU_WORK_PERCH] = 2;
     }
     const float tx = t->draw_x + (right(t) ? RETURN_RIGHT_X : RETURN_LEFT_X);
     t->floats[UGALLU_FLOAT_TX] = tx;
     t->floats[UGALLU_FLOAT_TY] = t->draw_y + ty;
     enter(t, facing(t, UGALLU_SEQ_RETURN));
     t->floats[UGALLU_FLOAT_HEADING] = degrees_of(t->draw_y + ty - t->y, tx - t->x) * DEGREE;
-    work(t, UGALLU_WORK_HOVER) = 0;
+    t->work[UGALLU_WORK_HOVER] = 0;
     t->floats[UGALLU_FLOAT_VERTEX] = SWOOP * t->floats[UGALLU_FLOAT_D];
 }
 
@@ -786,7 +782,7 @@ bool ugallu_hit(Task* t)
     if (AnimPartState* part = m ? m->parts_by_id[2] : nullptr)
         part->pose = anim_find_pose(creature_model_sequence(m, seq), m, 2, 0);
     tween_to(t, seq, 0, DEFEAT_TWEEN);
-    work(t, UGALLU_WORK_FIRST) = 1;
+    t->work[UGALLU_WORK_FIRST] = 1;
     return true;
 }
 
@@ -862,12 +858,12 @@ void ugallu_spawn_flames(Task* t, int32_t step)
     for (int i = 0; i < s.count; i++) {
         const Flame& f = s.flames[i];
         creature_spawn_at(r ? t->x + BODY - f.dx : t->x + f.dx, t->y + f.dy);
-        task_push_int(work(t, UGALLU_WORK_FLAMES));
-        task_push_int(work(t, UGALLU_WORK_DASH_FRAMES));
+        task_push_int(t->work[UGALLU_WORK_FLAMES]);
+        task_push_int(t->work[UGALLU_WORK_DASH_FRAMES]);
         task_push_int(r ? f.right : f.left);
         task_push_ptr(t);
         slot_spawn(t->list, ugallu_flame_create);
-        work(t, UGALLU_WORK_FLAMES)++;
+        t->work[UGALLU_WORK_FLAMES]++;
     }
 }
 
