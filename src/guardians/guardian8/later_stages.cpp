@@ -76,13 +76,6 @@ void guardian8_third_form_create(Task* t)
     stand_in(t, third_form_update);
 }
 
-// PENDING: the thunder tunnel behind the third form. Until then it ends when
-// stopped.
-void guardian8_thunder_create(Task* t)
-{
-    stand_in(t, until_stopped);
-}
-
 // PENDING: the tentacle stage's backdrop. Until then it ends when stopped.
 void guardian8_tentacle_backdrop_create(Task* t)
 {
