@@ -9,7 +9,6 @@
 #include "guardians/guardian_steps.h"
 #include "render/anim.h"
 #include "world/objects.h"
-#include "world/slot.h"
 
 namespace {
 

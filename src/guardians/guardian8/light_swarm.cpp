@@ -15,7 +15,6 @@
 #include "render/sprite.h"
 #include "render/view.h"
 #include "world/objects.h"
-#include "world/spawn_at.h"
 
 namespace {
 

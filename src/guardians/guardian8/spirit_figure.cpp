@@ -17,7 +17,6 @@
 #include "render/view.h"
 #include "world/objects.h"
 #include "world/slot.h"
-#include "world/spawn_at.h"
 
 namespace {
 

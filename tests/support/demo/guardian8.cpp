@@ -317,7 +317,8 @@ void demo_guardian8(DemoGuardian& g)
         g.map->rooms[1] = half_room(plain, false);
         g.map->rooms[2] = half_room(plain, true);
         g.map->rooms[3] = floor_room(plain);
-        g.map->rooms.resize(6, plain);
+        if (g.map->rooms.size() < 6)
+            g.map->rooms.resize(6, plain);
         g.map->rooms[4] = ring_room(plain, false);
         g.map->rooms[5] = ring_room(plain, true);
     }
