@@ -2,9 +2,11 @@
 // schedule, converging and bursting, the stop, the flat batch; the figures'
 // looks, rise, signals, sparks and glow.
 #include <cmath>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "core/heap.h"
 #include "core/maths.h"
 #include "core/subslot.h"
 #include "core/task_ref.h"
@@ -179,6 +181,22 @@ TEST_F(Guardian8SwarmTest, TheControllerGoneStopsTheSwarm)
     task_kill_with_destroy(c);
     bench.step();
     EXPECT_EQ(s->state, 1);
+}
+
+// A pool the heap cannot give: the swarm ends at once and draws nothing.
+TEST_F(Guardian8SwarmTest, WithoutItsPoolTheSwarmEndsAtOnce)
+{
+    owner();
+    std::vector<void*> held;
+    for (uint32_t size = 1u << 24; size >= 64; size /= 2)
+        while (void* p = heap_alloc(main_heap, size))
+            held.push_back(p);
+    Task* s = swarm(0);
+    const bool no_pool = s->ptrs[GUARDIAN8_SWARM_PTR_POOL] == nullptr;
+    for (void* p : held)
+        heap_free(p);
+    ASSERT_TRUE(no_pool);
+    EXPECT_EQ(bench.frames_until_end(s, 5), 1);
 }
 
 TEST_F(Guardian8SwarmTest, LiveMotesAreOneFlatBatchOfSquares)
