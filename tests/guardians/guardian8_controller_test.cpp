@@ -143,7 +143,7 @@ TEST_F(Guardian8ControllerTest, TheKeyItemsDecideWhetherTheFightGoesOn)
         std::set<int32_t> figures;
         bool second_form = false;
         int frames = 0;
-        while (c->active && c->state == GUARDIAN8_DECISION && frames < 400) {
+        while (c->active && c->state == GUARDIAN8_DECISION && frames < 1500) {
             bench.step();
             frames++;
             const int32_t stands_for = c->work[GUARDIAN8_WORK_CHILD_SUB];

@@ -9,13 +9,8 @@
 #include "guardians/guardian_steps.h"
 #include "render/anim.h"
 #include "world/objects.h"
-#include "world/slot.h"
 
 namespace {
-
-enum : int32_t {
-    FIGURE_INT_SECOND = 1,
-};
 
 void stand_in(Task* t, TaskBoolFn update)
 {
@@ -40,22 +35,6 @@ bool signal_in_state(Task* t)
         return true;
     c->work[GUARDIAN8_WORK_SIGNAL] = 1;
     return false;
-}
-
-bool spirit_update(Task* t)
-{
-    if (Task* c = guardian8_owner(t))
-        if (t->ints[FIGURE_INT_SECOND] == 0)
-            c->anim_seq = GUARDIAN8_SUB_FIGURE_SHOWN;
-    return false;
-}
-
-void spirit_destroy(Task* t)
-{
-    if (Task* c = guardian8_owner(t))
-        if (t->ints[FIGURE_INT_SECOND] != 0)
-            c->anim_seq = GUARDIAN8_SUB_FIGURES_DONE;
-    slot_release(t, t->life);
 }
 
 bool third_form_update(Task* t)
@@ -89,34 +68,11 @@ bool life_orb_update(Task* t)
 
 }  // namespace
 
-// PENDING: the light swarm of 256 motes that converge on its point or burst out
-// of it until told to stop. Until then it ends when stopped.
-void guardian8_light_swarm_create(Task* t)
-{
-    stand_in(t, until_stopped);
-}
-
-// PENDING: the spirit figure of the key items, rising with its glow and
-// sparks. Until then the first figure sets the controller's sub-state 3 and
-// ends; the second sets 4 as it ends.
-void guardian8_spirit_create(Task* t)
-{
-    stand_in(t, spirit_update);
-    t->destroy_fn = spirit_destroy;
-}
-
 // PENDING: the third form with its thunder attacks. Until then it releases the
 // player carrier, signals and ends.
 void guardian8_third_form_create(Task* t)
 {
     stand_in(t, third_form_update);
-}
-
-// PENDING: the thunder tunnel behind the third form. Until then it ends when
-// stopped.
-void guardian8_thunder_create(Task* t)
-{
-    stand_in(t, until_stopped);
 }
 
 // PENDING: the tentacle stage's backdrop. Until then it ends when stopped.

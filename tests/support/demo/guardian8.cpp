@@ -14,6 +14,7 @@ enum : uint16_t {
     TILE_FLOOR = 51,
     TILE_WALL = 52,
     PICTURE_TILE_FIRST = 2000,  // row 40 of the guardian picture: the rising floor's stones
+    PICTURE_TILE_GLOW = 2010,   // after them: the tunnel ring's glowing tile
     TYPE_PICKUP = 181,
 };
 enum : int { SCENERY_PLANES = 18, PICTURE_TILE_Y = 800, HALL_KEYS_ROOM = 11 };
@@ -131,6 +132,33 @@ MddFileDesc attack_set()
     return d;
 }
 
+// Set 262: the lightning strike, four bolt segments stacked down the screen
+// about the column (part x 30 is the column's x), zigzagging and flipping with
+// the key.
+enum : int { THUNDER_KEYS = 3, THUNDER_PARTS = 4, BOLT_W = 40, BOLT_H = 120 };
+const CellArt bolt_art[2] = {{900, 400, BOLT_W, BOLT_H, 200, 220, 255, false},
+                             {950, 400, BOLT_W, BOLT_H, 255, 255, 210, false}};
+
+MddFileDesc thunder_set()
+{
+    MddFileDesc d;
+    d.cells = {cell_of(bolt_art[0]), cell_of(bolt_art[1])};
+    MddSequenceSpec s{true, {}};
+    for (int k = 0; k < THUNDER_KEYS; k++) {
+        MddKeySpec key{2, 2, {}};
+        for (int part = 0; part < THUNDER_PARTS; part++) {
+            const bool odd = (part + k) % 2 != 0;
+            MddPartSpec p{uint16_t(odd ? 1 : 0), uint8_t(part), int16_t(odd ? 34 : 26),
+                          int16_t(BOLT_H / 2 + part * BOLT_H), 0};
+            p.mirrored = odd;
+            key.parts.push_back(p);
+        }
+        s.keys.push_back(key);
+    }
+    d.sequences.push_back(s);
+    return d;
+}
+
 }  // namespace
 
 // The player's closing scene (set 274): one cell of the player's picture in two
@@ -159,6 +187,8 @@ MddFileDesc demo_guardian8_set(uint16_t id)
         return last_tail_set();
     if (id == GUARDIAN8_DEMO_ATTACK_SET)
         return attack_set();
+    if (id == GUARDIAN8_DEMO_THUNDER_SET)
+        return thunder_set();
     if (id != GUARDIAN8_DEMO_SET)
         return d;
     for (const CellArt& c : art)
@@ -184,6 +214,8 @@ std::vector<uint8_t> demo_guardian8_picture()
             demo_guardian_picture_paint(px, art[i].x, art[i].y, art[i].w, art[i].h, art[i].r, art[i].g, art[i].b,
                                         art[i].oval);
     for (const CellArt& c : last_art)
+        demo_guardian_picture_paint(px, c.x, c.y, c.w, c.h, c.r, c.g, c.b, c.oval);
+    for (const CellArt& c : bolt_art)
         demo_guardian_picture_paint(px, c.x, c.y, c.w, c.h, c.r, c.g, c.b, c.oval);
     return px;
 }
@@ -242,12 +274,31 @@ MapRoomDesc floor_room(const MapRoomDesc& model)
     return room;
 }
 
+// Rooms 5 and 4: the thunder tunnel's flash ring, in glowing (kind-1) tiles.
+// Room 5, drawn from screen y 40, the ceiling band and the two side walls down
+// to the floor; room 4, drawn from y 420, the floor band.
+MapRoomDesc ring_room(const MapRoomDesc& model, bool upper)
+{
+    MapRoomDesc room = model;
+    MapLayerDesc layer = map_layer(32, 24, 1);
+    const uint16_t glow = uint16_t(PICTURE_TILE_GLOW | TILE_ALPHA);
+    if (upper) {
+        map_fill_tiles(layer, 0, 0, 0, 32, 1, glow);
+        map_fill_tiles(layer, 0, 0, 1, 1, 19, glow);
+        map_fill_tiles(layer, 0, 31, 1, 32, 19, glow);
+    } else {
+        map_fill_tiles(layer, 0, 0, 0, 32, 1, glow);
+    }
+    room.layers = {layer};
+    return room;
+}
+
 }  // namespace
 
 void demo_guardian8(DemoGuardian& g)
 {
     for (uint16_t id : {GUARDIAN8_DEMO_SET, GUARDIAN8_DEMO_LAST_BODY_SET, GUARDIAN8_DEMO_LAST_TAIL_SET,
-                        GUARDIAN8_DEMO_CLOSING_SET})
+                        GUARDIAN8_DEMO_CLOSING_SET, GUARDIAN8_DEMO_THUNDER_SET})
         g.set(id, demo_guardian8_set(id));
     // Set 277 is shared with the orb shots' cells: only the reward orb's cell is ours.
     g.set_cells(GUARDIAN8_DEMO_ATTACK_SET, REWARD_CELL, {attack_set().cells[REWARD_CELL]});
@@ -256,6 +307,8 @@ void demo_guardian8(DemoGuardian& g)
         for (int t = 0; t < 10; t++)
             demo_guardian_picture_paint(*g.picture, t * 20, PICTURE_TILE_Y, 20, 20, uint8_t(70 + t * 8),
                                         uint8_t(50 + t * 6), uint8_t(110 + t * 9), false);
+        demo_guardian_picture_paint(*g.picture, (PICTURE_TILE_GLOW - PICTURE_TILE_FIRST) * 20, PICTURE_TILE_Y, 20, 20,
+                                    120, 170, 255, false);
     }
     demo_guardian_walled_room(g.map);
     if (g.map && g.map->rooms.size() >= 4) {
@@ -264,6 +317,10 @@ void demo_guardian8(DemoGuardian& g)
         g.map->rooms[1] = half_room(plain, false);
         g.map->rooms[2] = half_room(plain, true);
         g.map->rooms[3] = floor_room(plain);
+        if (g.map->rooms.size() < 6)
+            g.map->rooms.resize(6, plain);
+        g.map->rooms[4] = ring_room(plain, false);
+        g.map->rooms[5] = ring_room(plain, true);
     }
     // p0..p22: the first form's life 30, shot speed level 1 and damage 4, then
     // the later forms' values.
