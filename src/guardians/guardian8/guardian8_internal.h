@@ -70,3 +70,18 @@ void guardian8_tentacle_core_create(Task* task);
 void guardian8_ring_tunnel_create(Task* task);  // ptrs: controller, door halves
 void guardian8_last_form_create(Task* task);
 void guardian8_reward_orb_create(Task* task);
+
+// ---- the ring tunnel and its plume drift ----
+// Room n of the guardian map; null when the map lacks it.
+struct RoomMap;
+RoomMap* guardian8_map_room(int n);
+struct SubSlot;
+bool guardian8_ring_tunnel_update(Task* task);
+void guardian8_ring_tunnel_draw(Task* task);
+void guardian8_ring_init(SubSlot* ring);  // int: its index; ptr: the tunnel
+bool guardian8_ring_update(SubSlot* ring);
+void guardian8_plume_drift_create(Task* task);  // ptr: the tunnel
+bool guardian8_plume_drift_update(Task* task);
+void guardian8_plume_drift_draw(Task* task);
+void guardian8_plume_init(SubSlot* plume);  // int: its index; ptr: the drift
+bool guardian8_plume_update(SubSlot* plume);

@@ -132,13 +132,6 @@ void guardian8_tentacle_core_create(Task* t)
     stand_in(t, signal_in_state<GUARDIAN8_TENTACLES>);
 }
 
-// PENDING: the ring tunnel that raises the door halves and its plumes. Until
-// then it makes nothing and lives as long as the controller.
-void guardian8_ring_tunnel_create(Task* t)
-{
-    stand_in(t, until_stopped);
-}
-
 // PENDING: the last form's attack stance with its strip waves, ground and fast
 // shots and floor strikes. Until then the stance moves to the screen base +
 // (320, 160), turns the trail on and hovers with its boxes, settles each spent

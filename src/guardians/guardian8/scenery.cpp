@@ -89,17 +89,11 @@ struct Band {
 };
 constexpr Band bands[3] = {{0, 11, 0, -25.0f}, {12, 15, 2, 8.0f}, {15, -1, 10, 14.0f}};
 
-// Room n of the guardian map; null when the map lacks it.
-RoomMap* map_room(int n)
-{
-    return boss_map && boss_map->rooms && n < boss_map->room_count ? &boss_map->rooms[n] : nullptr;
-}
-
 // A pool of one tile-layer window over the whole main layer of the room. A
 // missing room leaves the window empty.
 SubSlotPool* room_pool(Task* t, int n)
 {
-    RoomMap* room = map_room(n);
+    RoomMap* room = guardian8_map_room(n);
     const MapLayer* main =
         room && room->layers && room->main_layer < room->layer_count ? &room->layers[room->main_layer] : nullptr;
     t->ptrs[PTR_ROOM] = room;
@@ -317,6 +311,11 @@ void let_go_of_player(Task* controller)
 }
 
 }  // namespace
+
+RoomMap* guardian8_map_room(int n)
+{
+    return boss_map && boss_map->rooms && n < boss_map->room_count ? &boss_map->rooms[n] : nullptr;
+}
 
 // ---- scenery drawers ----
 

@@ -242,6 +242,23 @@ MapRoomDesc floor_room(const MapRoomDesc& model)
     return room;
 }
 
+// Room 9: the ring tunnel's ring, an arch of glowing stones about (320, 540),
+// the point the rings grow from.
+MapRoomDesc ring_room(const MapRoomDesc& model)
+{
+    MapRoomDesc room = model;
+    MapLayerDesc layer = map_layer(32, 24, 1);
+    for (int r = 0; r < 24; r++)
+        for (int c = 0; c < 32; c++) {
+            const int dx = c * 20 + 10 - 320, dy = r * 20 + 10 - 540;
+            const int d2 = dx * dx + dy * dy;
+            if (d2 >= 270 * 270 && d2 <= 300 * 300)
+                layer.tiles[size_t(r) * 32 + size_t(c)] = uint16_t((PICTURE_TILE_FIRST + (r + c) % 10) | TILE_ALPHA);
+        }
+    room.layers = {layer};
+    return room;
+}
+
 }  // namespace
 
 void demo_guardian8(DemoGuardian& g)
@@ -264,6 +281,9 @@ void demo_guardian8(DemoGuardian& g)
         g.map->rooms[1] = half_room(plain, false);
         g.map->rooms[2] = half_room(plain, true);
         g.map->rooms[3] = floor_room(plain);
+        if (g.map->rooms.size() < 10)
+            g.map->rooms.resize(10, plain);
+        g.map->rooms[9] = ring_room(plain);
     }
     // p0..p22: the first form's life 30, shot speed level 1 and damage 4, then
     // the later forms' values.
