@@ -119,12 +119,6 @@ void guardian8_thunder_create(Task* t)
     stand_in(t, until_stopped);
 }
 
-// PENDING: the tentacle stage's backdrop. Until then it ends when stopped.
-void guardian8_tentacle_backdrop_create(Task* t)
-{
-    stand_in(t, until_stopped);
-}
-
 // PENDING: the tentacle core with its three arms. Until then it signals once
 // the controller is in state 7.
 void guardian8_tentacle_core_create(Task* t)

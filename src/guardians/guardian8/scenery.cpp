@@ -98,13 +98,8 @@ SubSlotPool* room_pool(Task* t, int n)
         room && room->layers && room->main_layer < room->layer_count ? &room->layers[room->main_layer] : nullptr;
     t->ptrs[PTR_ROOM] = room;
     SubSlotPool* pool = task_subslot_pool_create(1);
-    const TaskSpawnPos spawn = task_spawn_pos;
-    task_spawn_pos.x = task_spawn_pos.y = 0.0f;
-    task_push_float(main ? float(main->width * TILE_PIXELS) : 0.0f);
-    task_push_float(main ? float(main->height * TILE_PIXELS) : 0.0f);
-    task_push_ptr(room);
-    task_subslot_start(pool, room_tilelayer_subslot_init);
-    task_spawn_pos = spawn;
+    guardian8_room_record(pool, n, main ? float(main->width * TILE_PIXELS) : 0.0f,
+                          main ? float(main->height * TILE_PIXELS) : 0.0f);
     return pool;
 }
 
@@ -315,6 +310,20 @@ void let_go_of_player(Task* controller)
 RoomMap* guardian8_map_room(int n)
 {
     return boss_map && boss_map->rooms && n < boss_map->room_count ? &boss_map->rooms[n] : nullptr;
+}
+
+SubSlot* guardian8_room_record(SubSlotPool* pool, int n, float width, float height)
+{
+    if (!pool)
+        return nullptr;
+    const TaskSpawnPos spawn = task_spawn_pos;
+    task_spawn_pos.x = task_spawn_pos.y = 0.0f;
+    task_push_float(width);
+    task_push_float(height);
+    task_push_ptr(guardian8_map_room(n));
+    SubSlot* record = task_subslot_start(pool, room_tilelayer_subslot_init);
+    task_spawn_pos = spawn;
+    return record;
 }
 
 // ---- scenery drawers ----

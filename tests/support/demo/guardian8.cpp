@@ -259,6 +259,42 @@ MapRoomDesc ring_room(const MapRoomDesc& model)
     return room;
 }
 
+// Rooms 6, 7 and 8: the tentacle stage's three backdrop layers, stones
+// scattered thinner the farther the layer (room 8 the farthest); room 11 the
+// rising strip, two tile rows; room 12 the wall behind it, a column of stones
+// down each side.
+MapRoomDesc backdrop_room(const MapRoomDesc& model, int n)
+{
+    MapRoomDesc room = model;
+    MapLayerDesc layer = map_layer(32, 24, 1);
+    const int every = n == 6 ? 5 : n == 7 ? 9 : 14;
+    for (int r = 0; r < 24; r++)
+        for (int c = 0; c < 32; c++)
+            if ((r * 7 + c * 3 + n) % every == 0)
+                layer.tiles[size_t(r) * 32 + size_t(c)] = uint16_t((PICTURE_TILE_FIRST + (r + c + n) % 10) | TILE_ALPHA);
+    room.layers = {layer};
+    return room;
+}
+
+MapRoomDesc strip_room(const MapRoomDesc& model)
+{
+    MapRoomDesc room = model;
+    MapLayerDesc layer = map_layer(32, 24, 1);
+    map_fill_tiles(layer, 0, 0, 0, 32, 2, uint16_t((PICTURE_TILE_FIRST + 4) | TILE_ALPHA));
+    room.layers = {layer};
+    return room;
+}
+
+MapRoomDesc wall_room(const MapRoomDesc& model)
+{
+    MapRoomDesc room = model;
+    MapLayerDesc layer = map_layer(32, 24, 1);
+    map_fill_tiles(layer, 0, 0, 0, 2, 24, uint16_t((PICTURE_TILE_FIRST + 2) | TILE_ALPHA));
+    map_fill_tiles(layer, 0, 30, 0, 32, 24, uint16_t((PICTURE_TILE_FIRST + 2) | TILE_ALPHA));
+    room.layers = {layer};
+    return room;
+}
+
 }  // namespace
 
 void demo_guardian8(DemoGuardian& g)
@@ -281,9 +317,13 @@ void demo_guardian8(DemoGuardian& g)
         g.map->rooms[1] = half_room(plain, false);
         g.map->rooms[2] = half_room(plain, true);
         g.map->rooms[3] = floor_room(plain);
-        if (g.map->rooms.size() < 10)
-            g.map->rooms.resize(10, plain);
+        if (g.map->rooms.size() < 13)
+            g.map->rooms.resize(13, plain);
+        for (int n = 6; n <= 8; n++)
+            g.map->rooms[size_t(n)] = backdrop_room(plain, n);
         g.map->rooms[9] = ring_room(plain);
+        g.map->rooms[11] = strip_room(plain);
+        g.map->rooms[12] = wall_room(plain);
     }
     // p0..p22: the first form's life 30, shot speed level 1 and damage 4, then
     // the later forms' values.
