@@ -99,3 +99,15 @@ void guardian8_tentacle_backdrop_release(Task* task);
 void guardian8_rising_strip_create(Task* task);  // ptr: the backdrop
 bool guardian8_rising_strip_update(Task* task);
 void guardian8_rising_strip_draw(Task* task);
+
+// ---- the tentacle core (ptr: the controller) and its arms ----
+bool guardian8_tentacle_core_update(Task* task);
+void guardian8_tentacle_core_post_update(Task* task);
+bool guardian8_tentacle_core_hit(Task* task);
+void guardian8_tentacle_core_draw(Task* task);
+// ptr: the core; ints: index 0..2, damage, life.
+void guardian8_tentacle_arm_create(Task* task);
+bool guardian8_tentacle_arm_update(Task* task);
+void guardian8_tentacle_arm_post_update(Task* task);
+bool guardian8_tentacle_arm_hit(Task* task);
+void guardian8_tentacle_arm_draw(Task* task);

@@ -29,19 +29,6 @@ bool until_stopped(Task* t)
     return guardian8_owner(t) && t->state == 0;
 }
 
-// Signals the controller once it is in `state`, then ends.
-template <int32_t State>
-bool signal_in_state(Task* t)
-{
-    Task* c = guardian8_owner(t);
-    if (!c)
-        return false;
-    if (c->state != State)
-        return true;
-    c->work[GUARDIAN8_WORK_SIGNAL] = 1;
-    return false;
-}
-
 bool spirit_update(Task* t)
 {
     if (Task* c = guardian8_owner(t))
@@ -117,13 +104,6 @@ void guardian8_third_form_create(Task* t)
 void guardian8_thunder_create(Task* t)
 {
     stand_in(t, until_stopped);
-}
-
-// PENDING: the tentacle core with its three arms. Until then it signals once
-// the controller is in state 7.
-void guardian8_tentacle_core_create(Task* t)
-{
-    stand_in(t, signal_in_state<GUARDIAN8_TENTACLES>);
 }
 
 // PENDING: the last form's attack stance with its strip waves, ground and fast

@@ -122,6 +122,57 @@ MddFileDesc last_tail_set()
     return d;
 }
 
+// Set 263 on the guardian picture's row at y 600: the core's body (cell 0), its
+// eye (1) and pupil (11); cells 2..10 an arm's segments, each hanging from the
+// one before it by its top point, from part 0 on the core's middle (40, 40).
+// Sequence 0 curls the arm a little more on its second key; sequence 1 hangs.
+enum : int { TENTACLE_Y = 600, ARM_PARTS = 9 };
+const CellArt core_art[3] = {{0, TENTACLE_Y, 80, 80, 120, 60, 140, true},
+                             {80, TENTACLE_Y, 80, 80, 0, 0, 0, false},
+                             {160, TENTACLE_Y, 28, 28, 30, 10, 40, true}};
+// Painted inside the cells: the eye's white on the body, a glint on the
+// otherwise clear cell 1 drawn over the pupil.
+const CellArt eye_art[2] = {{15, TENTACLE_Y + 15, 50, 50, 235, 225, 200, true},
+                            {80 + 26, TENTACLE_Y + 22, 12, 8, 255, 255, 255, true}};
+
+int16_t segment_width(int i)
+{
+    return int16_t(26 - i * 2);
+}
+
+MddFileDesc tentacle_set()
+{
+    MddFileDesc d;
+    d.cells.assign(12, cell_of(art[0]));
+    d.cells[0] = cell_of(core_art[0]);
+    d.cells[1] = cell_of(core_art[1]);
+    d.cells[11] = cell_of(core_art[2]);
+    for (int i = 0; i < ARM_PARTS; i++) {
+        const int16_t w = segment_width(i);
+        d.cells[size_t(2 + i)] = {int16_t(200 + i * 30), TENTACLE_Y, w, 30, {{int16_t(w / 2), 2}, {int16_t(w / 2), 28}}};
+    }
+    for (int q = 0; q < 2; q++) {
+        MddSequenceSpec s{true, {}};
+        for (int k = 0; k < 2; k++) {
+            MddKeySpec key{LAST_HOLD, LAST_TWEEN, {}};
+            for (int i = 0; i < ARM_PARTS; i++) {
+                const uint16_t bend = uint16_t(q == 1 ? 0 : (k + 1) * 4 * i % 360);
+                MddPartSpec part{uint16_t(2 + i), uint8_t(i), 40, int16_t(40 + i * 26), bend};
+                if (i > 0) {
+                    part.jointed = true;
+                    part.own_point = 0;
+                    part.parent_id = uint8_t(i - 1);
+                    part.parent_point = 1;
+                }
+                key.parts.push_back(part);
+            }
+            s.keys.push_back(key);
+        }
+        d.sequences.push_back(s);
+    }
+    return d;
+}
+
 // Set 277: the reward orb in cell 29 (the cells before it blank).
 MddFileDesc attack_set()
 {
@@ -159,6 +210,8 @@ MddFileDesc demo_guardian8_set(uint16_t id)
         return last_tail_set();
     if (id == GUARDIAN8_DEMO_ATTACK_SET)
         return attack_set();
+    if (id == GUARDIAN8_DEMO_TENTACLE_SET)
+        return tentacle_set();
     if (id != GUARDIAN8_DEMO_SET)
         return d;
     for (const CellArt& c : art)
@@ -185,6 +238,11 @@ std::vector<uint8_t> demo_guardian8_picture()
                                         art[i].oval);
     for (const CellArt& c : last_art)
         demo_guardian_picture_paint(px, c.x, c.y, c.w, c.h, c.r, c.g, c.b, c.oval);
+    for (const CellArt& c : {core_art[0], core_art[2], eye_art[0], eye_art[1]})
+        demo_guardian_picture_paint(px, c.x, c.y, c.w, c.h, c.r, c.g, c.b, c.oval);
+    for (int i = 0; i < ARM_PARTS; i++)
+        demo_guardian_picture_paint(px, 200 + i * 30, TENTACLE_Y, segment_width(i), 30, uint8_t(150 - i * 8),
+                                    uint8_t(70 + i * 6), uint8_t(160), true);
     return px;
 }
 
@@ -300,7 +358,7 @@ MapRoomDesc wall_room(const MapRoomDesc& model)
 void demo_guardian8(DemoGuardian& g)
 {
     for (uint16_t id : {GUARDIAN8_DEMO_SET, GUARDIAN8_DEMO_LAST_BODY_SET, GUARDIAN8_DEMO_LAST_TAIL_SET,
-                        GUARDIAN8_DEMO_CLOSING_SET})
+                        GUARDIAN8_DEMO_TENTACLE_SET, GUARDIAN8_DEMO_CLOSING_SET})
         g.set(id, demo_guardian8_set(id));
     // Set 277 is shared with the orb shots' cells: only the reward orb's cell is ours.
     g.set_cells(GUARDIAN8_DEMO_ATTACK_SET, REWARD_CELL, {attack_set().cells[REWARD_CELL]});
