@@ -85,12 +85,15 @@ Task* armed_last_form()
 }
 
 // A blow over whichever form can be struck: the first form's body box, or a
-// wide box about the second or last form's point.
+// wide box about the point of the second form, the tentacle core or the last
+// form.
 bool form_blow(int32_t damage)
 {
     if (first_form_blow(damage))
         return true;
     Task* f = armed_later_form(guardian8_second_form_hit);
+    if (!f)
+        f = armed_later_form(guardian8_tentacle_core_hit);
     if (!f)
         f = armed_last_form();
     if (!player_task || !f)
@@ -104,7 +107,7 @@ bool form_blow(int32_t damage)
 
 struct Outcome {
     bool struck = false, transformed = false, closing = false;
-    bool second_struck = false;
+    bool second_struck = false, core_struck = false;
     int32_t life = -1, last_lives = 0;
     int frames = 0;
 };
@@ -129,6 +132,7 @@ Outcome fight()
         }
         o.struck = o.struck || armed_first_form() != nullptr;
         o.second_struck = o.second_struck || armed_later_form(guardian8_second_form_hit) != nullptr;
+        o.core_struck = o.core_struck || armed_later_form(guardian8_tentacle_core_hit) != nullptr;
         if (const Task* f = armed_last_form())
             o.last_lives = f->work[GUARDIAN8_LAST_WORK_LIVES];
     }
@@ -164,6 +168,7 @@ TEST_F(Guardian8FightTest, WithItemsSeventySevenAndEightyThreeTheFightGoesOnToTh
     ASSERT_EQ(bossroom_slot, -1) << "left after " << o.frames << " frames";
     EXPECT_EQ(o.life, 0);
     EXPECT_TRUE(o.second_struck);
+    EXPECT_TRUE(o.core_struck);
     EXPECT_EQ(o.last_lives, 9) << "the last form's tenth life spent in its fall";
     EXPECT_EQ(inv_count(29), granted + 1) << "item 29 once";
     expect_won_and_left(8, VICTORY_FLAG, fight_tasks);

@@ -70,3 +70,47 @@ void guardian8_tentacle_core_create(Task* task);
 void guardian8_ring_tunnel_create(Task* task);  // ptrs: controller, door halves
 void guardian8_last_form_create(Task* task);
 void guardian8_reward_orb_create(Task* task);
+
+// ---- rooms of the guardian map ----
+// Room n of the guardian map; null when the map lacks it.
+struct RoomMap;
+RoomMap* guardian8_map_room(int n);
+// Adds the room's tiles of blend kinds 1..3, over every plane of every layer,
+// to counts[0..2].
+void guardian8_count_tile_kinds(const RoomMap* room, int32_t counts[3]);
+// A tile-layer record of room n, a window of width x height from its top left,
+// started in the pool at (0, 0).
+struct SubSlot;
+struct SubSlotPool;
+SubSlot* guardian8_room_record(SubSlotPool* pool, int n, float width, float height);
+
+// ---- the ring tunnel and its plume drift ----
+bool guardian8_ring_tunnel_update(Task* task);
+void guardian8_ring_tunnel_draw(Task* task);
+void guardian8_ring_init(SubSlot* ring);  // int: its index; ptr: the tunnel
+bool guardian8_ring_update(SubSlot* ring);
+void guardian8_plume_drift_create(Task* task);  // ptr: the tunnel
+bool guardian8_plume_drift_update(Task* task);
+void guardian8_plume_drift_draw(Task* task);
+void guardian8_plume_init(SubSlot* plume);  // int: its index; ptr: the drift
+bool guardian8_plume_update(SubSlot* plume);
+
+// ---- the tentacle stage's backdrop and its rising strip ----
+bool guardian8_tentacle_backdrop_update(Task* task);
+void guardian8_tentacle_backdrop_draw(Task* task);
+void guardian8_tentacle_backdrop_release(Task* task);
+void guardian8_rising_strip_create(Task* task);  // ptr: the backdrop
+bool guardian8_rising_strip_update(Task* task);
+void guardian8_rising_strip_draw(Task* task);
+
+// ---- the tentacle core (ptr: the controller) and its arms ----
+bool guardian8_tentacle_core_update(Task* task);
+void guardian8_tentacle_core_post_update(Task* task);
+bool guardian8_tentacle_core_hit(Task* task);
+void guardian8_tentacle_core_draw(Task* task);
+// ptr: the core; ints: index 0..2, damage, life.
+void guardian8_tentacle_arm_create(Task* task);
+bool guardian8_tentacle_arm_update(Task* task);
+void guardian8_tentacle_arm_post_update(Task* task);
+bool guardian8_tentacle_arm_hit(Task* task);
+void guardian8_tentacle_arm_draw(Task* task);

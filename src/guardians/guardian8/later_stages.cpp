@@ -18,25 +18,6 @@ void stand_in(Task* t, TaskBoolFn update)
     t->update_fn = update;
 }
 
-// Lives until it is told to stop (any state but 0) or the controller has gone.
-bool until_stopped(Task* t)
-{
-    return guardian8_owner(t) && t->state == 0;
-}
-
-// Signals the controller once it is in `state`, then ends.
-template <int32_t State>
-bool signal_in_state(Task* t)
-{
-    Task* c = guardian8_owner(t);
-    if (!c)
-        return false;
-    if (c->state != State)
-        return true;
-    c->work[GUARDIAN8_WORK_SIGNAL] = 1;
-    return false;
-}
-
 bool third_form_update(Task* t)
 {
     Task* c = guardian8_owner(t);
@@ -73,26 +54,6 @@ bool life_orb_update(Task* t)
 void guardian8_third_form_create(Task* t)
 {
     stand_in(t, third_form_update);
-}
-
-// PENDING: the tentacle stage's backdrop. Until then it ends when stopped.
-void guardian8_tentacle_backdrop_create(Task* t)
-{
-    stand_in(t, until_stopped);
-}
-
-// PENDING: the tentacle core with its three arms. Until then it signals once
-// the controller is in state 7.
-void guardian8_tentacle_core_create(Task* t)
-{
-    stand_in(t, signal_in_state<GUARDIAN8_TENTACLES>);
-}
-
-// PENDING: the ring tunnel that raises the door halves and its plumes. Until
-// then it makes nothing and lives as long as the controller.
-void guardian8_ring_tunnel_create(Task* t)
-{
-    stand_in(t, until_stopped);
 }
 
 // PENDING: the last form's attack stance with its strip waves, ground and fast

@@ -89,28 +89,17 @@ struct Band {
 };
 constexpr Band bands[3] = {{0, 11, 0, -25.0f}, {12, 15, 2, 8.0f}, {15, -1, 10, 14.0f}};
 
-// Room n of the guardian map; null when the map lacks it.
-RoomMap* map_room(int n)
-{
-    return boss_map && boss_map->rooms && n < boss_map->room_count ? &boss_map->rooms[n] : nullptr;
-}
-
 // A pool of one tile-layer window over the whole main layer of the room. A
 // missing room leaves the window empty.
 SubSlotPool* room_pool(Task* t, int n)
 {
-    RoomMap* room = map_room(n);
+    RoomMap* room = guardian8_map_room(n);
     const MapLayer* main =
         room && room->layers && room->main_layer < room->layer_count ? &room->layers[room->main_layer] : nullptr;
     t->ptrs[PTR_ROOM] = room;
     SubSlotPool* pool = task_subslot_pool_create(1);
-    const TaskSpawnPos spawn = task_spawn_pos;
-    task_spawn_pos.x = task_spawn_pos.y = 0.0f;
-    task_push_float(main ? float(main->width * TILE_PIXELS) : 0.0f);
-    task_push_float(main ? float(main->height * TILE_PIXELS) : 0.0f);
-    task_push_ptr(room);
-    task_subslot_start(pool, room_tilelayer_subslot_init);
-    task_spawn_pos = spawn;
+    guardian8_room_record(pool, n, main ? float(main->width * TILE_PIXELS) : 0.0f,
+                          main ? float(main->height * TILE_PIXELS) : 0.0f);
     return pool;
 }
 
@@ -317,6 +306,40 @@ void let_go_of_player(Task* controller)
 }
 
 }  // namespace
+
+RoomMap* guardian8_map_room(int n)
+{
+    return boss_map && boss_map->rooms && n < boss_map->room_count ? &boss_map->rooms[n] : nullptr;
+}
+
+void guardian8_count_tile_kinds(const RoomMap* room, int32_t counts[3])
+{
+    if (!room || !room->layers)
+        return;
+    for (int l = 0; l < room->layer_count; l++) {
+        const MapLayer& layer = room->layers[l];
+        if (!layer.tiles)
+            continue;
+        const size_t n = size_t(layer.width) * layer.height * layer.depth;
+        for (size_t i = 0; i < n; i++)
+            if (const int kind = tile_kind(layer.tiles[i]))
+                counts[kind - 1]++;
+    }
+}
+
+SubSlot* guardian8_room_record(SubSlotPool* pool, int n, float width, float height)
+{
+    if (!pool)
+        return nullptr;
+    const TaskSpawnPos spawn = task_spawn_pos;
+    task_spawn_pos.x = task_spawn_pos.y = 0.0f;
+    task_push_float(width);
+    task_push_float(height);
+    task_push_ptr(guardian8_map_room(n));
+    SubSlot* record = task_subslot_start(pool, room_tilelayer_subslot_init);
+    task_spawn_pos = spawn;
+    return record;
+}
 
 // ---- scenery drawers ----
 

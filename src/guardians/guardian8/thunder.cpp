@@ -60,30 +60,9 @@ struct Column {
 constexpr Column columns[6] = {{580.0f, 60.0f},  {480.0f, 160.0f}, {580.0f, 60.0f},
                                {530.0f, 110.0f}, {480.0f, 160.0f}, {530.0f, 110.0f}};
 
-RoomMap* map_room(int n)
-{
-    return boss_map && boss_map->rooms && n < boss_map->room_count ? &boss_map->rooms[n] : nullptr;
-}
-
 const MapLayer* main_layer(const RoomMap* room)
 {
     return room && room->layers && room->main_layer < room->layer_count ? &room->layers[room->main_layer] : nullptr;
-}
-
-// Tiles of blend kinds 1..3 over every plane of every layer of the room.
-void count_kinds(const RoomMap* room, int32_t counts[3])
-{
-    if (!room || !room->layers)
-        return;
-    for (int l = 0; l < room->layer_count; l++) {
-        const MapLayer& layer = room->layers[l];
-        if (!layer.tiles)
-            continue;
-        const size_t n = size_t(layer.width) * layer.height * layer.depth;
-        for (size_t i = 0; i < n; i++)
-            if (const int kind = tile_kind(layer.tiles[i]))
-                counts[kind - 1]++;
-    }
 }
 
 Task* thunder_of(const Task* ring)
@@ -244,14 +223,14 @@ void guardian8_thunder_create(Task* t)
     t->update_fn = guardian8_thunder_update;
     // Rooms 4 and 5 of the guardian map: a room the map lacks adds no size, no
     // tiles and no glow.
-    RoomMap* rooms[2] = {map_room(ROOM_FAR), map_room(ROOM_NEAR)};
+    RoomMap* rooms[2] = {guardian8_map_room(ROOM_FAR), guardian8_map_room(ROOM_NEAR)};
     int32_t counts[3] = {0, 0, 0};
     for (int i = 0; i < 2; i++) {
         t->ptrs[GUARDIAN8_THUNDER_PTR_ROOM4 + i] = rooms[i];
         const MapLayer* main = main_layer(rooms[i]);
         t->floats[GUARDIAN8_THUNDER_FLOAT_ROOM4_W + 2 * i] = main ? float(main->width * TILE_PIXELS) : 0.0f;
         t->floats[GUARDIAN8_THUNDER_FLOAT_ROOM4_W + 2 * i + 1] = main ? float(main->height * TILE_PIXELS) : 0.0f;
-        count_kinds(rooms[i], counts);
+        guardian8_count_tile_kinds(rooms[i], counts);
     }
     for (int k = 0; k < 3; k++)
         t->work[GUARDIAN8_THUNDER_WORK_GLOW_TILES + k] = counts[k];

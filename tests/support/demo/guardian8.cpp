@@ -123,6 +123,57 @@ MddFileDesc last_tail_set()
     return d;
 }
 
+// Set 263 on the guardian picture's row at y 600: the core's body (cell 0), its
+// eye (1) and pupil (11); cells 2..10 an arm's segments, each hanging from the
+// one before it by its top point, from part 0 on the core's middle (40, 40).
+// Sequence 0 curls the arm a little more on its second key; sequence 1 hangs.
+enum : int { TENTACLE_Y = 600, ARM_PARTS = 9 };
+const CellArt core_art[3] = {{0, TENTACLE_Y, 80, 80, 120, 60, 140, true},
+                             {80, TENTACLE_Y, 80, 80, 0, 0, 0, false},
+                             {160, TENTACLE_Y, 28, 28, 30, 10, 40, true}};
+// Painted inside the cells: the eye's white on the body, a glint on the
+// otherwise clear cell 1 drawn over the pupil.
+const CellArt eye_art[2] = {{15, TENTACLE_Y + 15, 50, 50, 235, 225, 200, true},
+                            {80 + 26, TENTACLE_Y + 22, 12, 8, 255, 255, 255, true}};
+
+int16_t segment_width(int i)
+{
+    return int16_t(26 - i * 2);
+}
+
+MddFileDesc tentacle_set()
+{
+    MddFileDesc d;
+    d.cells.assign(12, cell_of(art[0]));
+    d.cells[0] = cell_of(core_art[0]);
+    d.cells[1] = cell_of(core_art[1]);
+    d.cells[11] = cell_of(core_art[2]);
+    for (int i = 0; i < ARM_PARTS; i++) {
+        const int16_t w = segment_width(i);
+        d.cells[size_t(2 + i)] = {int16_t(200 + i * 30), TENTACLE_Y, w, 30, {{int16_t(w / 2), 2}, {int16_t(w / 2), 28}}};
+    }
+    for (int q = 0; q < 2; q++) {
+        MddSequenceSpec s{true, {}};
+        for (int k = 0; k < 2; k++) {
+            MddKeySpec key{LAST_HOLD, LAST_TWEEN, {}};
+            for (int i = 0; i < ARM_PARTS; i++) {
+                const uint16_t bend = uint16_t(q == 1 ? 0 : (k + 1) * 4 * i % 360);
+                MddPartSpec part{uint16_t(2 + i), uint8_t(i), 40, int16_t(40 + i * 26), bend};
+                if (i > 0) {
+                    part.jointed = true;
+                    part.own_point = 0;
+                    part.parent_id = uint8_t(i - 1);
+                    part.parent_point = 1;
+                }
+                key.parts.push_back(part);
+            }
+            s.keys.push_back(key);
+        }
+        d.sequences.push_back(s);
+    }
+    return d;
+}
+
 // Set 277: the reward orb in cell 29 (the cells before it blank).
 MddFileDesc attack_set()
 {
@@ -189,6 +240,8 @@ MddFileDesc demo_guardian8_set(uint16_t id)
         return attack_set();
     if (id == GUARDIAN8_DEMO_THUNDER_SET)
         return thunder_set();
+    if (id == GUARDIAN8_DEMO_TENTACLE_SET)
+        return tentacle_set();
     if (id != GUARDIAN8_DEMO_SET)
         return d;
     for (const CellArt& c : art)
@@ -217,6 +270,11 @@ std::vector<uint8_t> demo_guardian8_picture()
         demo_guardian_picture_paint(px, c.x, c.y, c.w, c.h, c.r, c.g, c.b, c.oval);
     for (const CellArt& c : bolt_art)
         demo_guardian_picture_paint(px, c.x, c.y, c.w, c.h, c.r, c.g, c.b, c.oval);
+    for (const CellArt& c : {core_art[0], core_art[2], eye_art[0], eye_art[1]})
+        demo_guardian_picture_paint(px, c.x, c.y, c.w, c.h, c.r, c.g, c.b, c.oval);
+    for (int i = 0; i < ARM_PARTS; i++)
+        demo_guardian_picture_paint(px, 200 + i * 30, TENTACLE_Y, segment_width(i), 30, uint8_t(150 - i * 8),
+                                    uint8_t(70 + i * 6), uint8_t(160), true);
     return px;
 }
 
@@ -293,12 +351,65 @@ MapRoomDesc ring_room(const MapRoomDesc& model, bool upper)
     return room;
 }
 
+// Room 9: the ring tunnel's ring, an arch of glowing stones about (320, 540),
+// the point the rings grow from.
+MapRoomDesc ring_tunnel_room(const MapRoomDesc& model)
+{
+    MapRoomDesc room = model;
+    MapLayerDesc layer = map_layer(32, 24, 1);
+    for (int r = 0; r < 24; r++)
+        for (int c = 0; c < 32; c++) {
+            const int dx = c * 20 + 10 - 320, dy = r * 20 + 10 - 540;
+            const int d2 = dx * dx + dy * dy;
+            if (d2 >= 270 * 270 && d2 <= 300 * 300)
+                layer.tiles[size_t(r) * 32 + size_t(c)] = uint16_t((PICTURE_TILE_FIRST + (r + c) % 10) | TILE_ALPHA);
+        }
+    room.layers = {layer};
+    return room;
+}
+
+// Rooms 6, 7 and 8: the tentacle stage's three backdrop layers, stones
+// scattered thinner the farther the layer (room 8 the farthest); room 11 the
+// rising strip, two tile rows; room 12 the wall behind it, a column of stones
+// down each side.
+MapRoomDesc backdrop_room(const MapRoomDesc& model, int n)
+{
+    MapRoomDesc room = model;
+    MapLayerDesc layer = map_layer(32, 24, 1);
+    const int every = n == 6 ? 5 : n == 7 ? 9 : 14;
+    for (int r = 0; r < 24; r++)
+        for (int c = 0; c < 32; c++)
+            if ((r * 7 + c * 3 + n) % every == 0)
+                layer.tiles[size_t(r) * 32 + size_t(c)] = uint16_t((PICTURE_TILE_FIRST + (r + c + n) % 10) | TILE_ALPHA);
+    room.layers = {layer};
+    return room;
+}
+
+MapRoomDesc strip_room(const MapRoomDesc& model)
+{
+    MapRoomDesc room = model;
+    MapLayerDesc layer = map_layer(32, 24, 1);
+    map_fill_tiles(layer, 0, 0, 0, 32, 2, uint16_t((PICTURE_TILE_FIRST + 4) | TILE_ALPHA));
+    room.layers = {layer};
+    return room;
+}
+
+MapRoomDesc wall_room(const MapRoomDesc& model)
+{
+    MapRoomDesc room = model;
+    MapLayerDesc layer = map_layer(32, 24, 1);
+    map_fill_tiles(layer, 0, 0, 0, 2, 24, uint16_t((PICTURE_TILE_FIRST + 2) | TILE_ALPHA));
+    map_fill_tiles(layer, 0, 30, 0, 32, 24, uint16_t((PICTURE_TILE_FIRST + 2) | TILE_ALPHA));
+    room.layers = {layer};
+    return room;
+}
+
 }  // namespace
 
 void demo_guardian8(DemoGuardian& g)
 {
     for (uint16_t id : {GUARDIAN8_DEMO_SET, GUARDIAN8_DEMO_LAST_BODY_SET, GUARDIAN8_DEMO_LAST_TAIL_SET,
-                        GUARDIAN8_DEMO_CLOSING_SET, GUARDIAN8_DEMO_THUNDER_SET})
+                        GUARDIAN8_DEMO_TENTACLE_SET, GUARDIAN8_DEMO_CLOSING_SET, GUARDIAN8_DEMO_THUNDER_SET})
         g.set(id, demo_guardian8_set(id));
     // Set 277 is shared with the orb shots' cells: only the reward orb's cell is ours.
     g.set_cells(GUARDIAN8_DEMO_ATTACK_SET, REWARD_CELL, {attack_set().cells[REWARD_CELL]});
@@ -317,10 +428,15 @@ void demo_guardian8(DemoGuardian& g)
         g.map->rooms[1] = half_room(plain, false);
         g.map->rooms[2] = half_room(plain, true);
         g.map->rooms[3] = floor_room(plain);
-        if (g.map->rooms.size() < 6)
-            g.map->rooms.resize(6, plain);
+        if (g.map->rooms.size() < 13)
+            g.map->rooms.resize(13, plain);
         g.map->rooms[4] = ring_room(plain, false);
         g.map->rooms[5] = ring_room(plain, true);
+        for (int n = 6; n <= 8; n++)
+            g.map->rooms[size_t(n)] = backdrop_room(plain, n);
+        g.map->rooms[9] = ring_tunnel_room(plain);
+        g.map->rooms[11] = strip_room(plain);
+        g.map->rooms[12] = wall_room(plain);
     }
     // p0..p22: the first form's life 30, shot speed level 1 and damage 4, then
     // the later forms' values.

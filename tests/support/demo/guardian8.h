@@ -4,7 +4,9 @@
 // raised on 1 and 2) and sequence 1 (the same keys, slumped); cell 1 the bounce
 // shot, cells 8..12 the spirit figures, 13 and 14 their glows, 15 a spark;
 // the last form's body (set 259: body, head and fin in 24 sequences of seven
-// keys) and tail (set 265: nine segments in 15 sequences); the reward orb (set
+// keys) and tail (set 265: nine segments in 15 sequences); the tentacle core
+// and its arm (set 263: the core's cells 0, 1 and 11, an arm of nine jointed
+// segments, sequence 0 curled and sequence 1 hanging limp); the reward orb (set
 // 277, cell 29); the lightning strike (set 262: four bolt parts, three keys).
 #pragma once
 
@@ -16,13 +18,14 @@
 enum : uint16_t {
     GUARDIAN8_DEMO_SET = 258,
     GUARDIAN8_DEMO_LAST_BODY_SET = 259,
+    GUARDIAN8_DEMO_TENTACLE_SET = 263,
     GUARDIAN8_DEMO_LAST_TAIL_SET = 265,
     GUARDIAN8_DEMO_THUNDER_SET = 262,
     GUARDIAN8_DEMO_CLOSING_SET = 274,
     GUARDIAN8_DEMO_ATTACK_SET = 277,
 };
 
-// The description of set 258, 259, 262, 265, 277, or of the player's closing scene set
+// The description of set 258, 259, 262, 263, 265, 277, or of the player's closing scene set
 // 274 (one cell of the player's picture, two sequences of four poses); others:
 // empty.
 MddFileDesc demo_guardian8_set(uint16_t id);
