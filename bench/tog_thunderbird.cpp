@@ -12,28 +12,13 @@
 #include "render/sprite.h"
 #include "render/view.h"
 #include "support/bench_frames.h"
-#include "support/mdd_writer.h"
 #include "support/object_bench.h"
+#include "support/tog_sets.h"
 
 namespace {
 
 constexpr int WALKERS = 20;
 constexpr int32_t LIFE = 30000;
-
-// Set 6: eight sequences of one part, ten keys in the rising, sixteen in the fall.
-MddFileDesc tog_set()
-{
-    MddFileDesc d;
-    d.cells.push_back({0, 0, 40, 40, {}});
-    for (int s = 0; s < 8; s++) {
-        MddSequenceSpec seq{false, {}};
-        const int keys = s == 0 ? 10 : s == 1 ? 16 : 4;
-        for (int k = 0; k < keys; k++)
-            seq.keys.push_back(MddKeySpec{2, 0, {{0, 0, 20, 20, 0}}});
-        d.sequences.push_back(seq);
-    }
-    return d;
-}
 
 // The bird past its fade and its charge: on the ellipse, fully charged.
 Task* charged_bird(ObjectBench& bench)
@@ -59,7 +44,7 @@ void BM_TogThunderbird(benchmark::State& state)
         return;
     }
     bench.effect_sheets();
-    bench.anim_set(TOG_SET, tog_set());
+    bench.anim_set(TOG_SET, tog_fixture());
     bench.anim_grid(THUNDERBIRD_SET, 12, 80, 80, 6, 0, 100);
     foreground_depth = 20;
     bench.show_room(bench_walled_floor().c_str(), {}, 0, 20);

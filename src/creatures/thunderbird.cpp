@@ -109,16 +109,6 @@ const CreatureLook shot_look = {
     .post_update = thunderbird_shot_post_update,
 };
 
-int32_t& work(Task* t, int slot)
-{
-    return t->work[slot];
-}
-
-float& speed(Task* t)
-{
-    return t->floats[THUNDERBIRD_FLOAT_SPEED];
-}
-
 Task* follower(Task* t)
 {
     return creature_proxy(t, THUNDERBIRD_PTR_FOLLOWER);
@@ -164,7 +154,7 @@ bool fly_to_target(Task* t, float step, float cap)
 {
     const float tx = t->floats[THUNDERBIRD_FLOAT_TARGET_X], ty = t->floats[THUNDERBIRD_FLOAT_TARGET_Y];
     const float heading = std::atan2(ty - t->y, tx - t->x);
-    float& v = speed(t);
+    float& v = t->floats[THUNDERBIRD_FLOAT_SPEED];
     t->x += std::cos(heading) * v;
     t->y += std::sin(heading) * v;
     const float dx = tx - t->x, dy = ty - t->y;
@@ -215,33 +205,33 @@ void approaching(Task* t)
     if (!fly_to_target(t, APPROACH_STEP, t->floats[THUNDERBIRD_FLOAT_APPROACH_CAP]))
         return;
     t->state = THUNDERBIRD_CIRCLING;
-    work(t, THUNDERBIRD_WORK_DIRECTION) = creature_draw_among(rng_below(10), {1, 2, 3, 8, 9}) ? 0 : 1;
+    t->work[THUNDERBIRD_WORK_DIRECTION] = creature_draw_among(rng_below(10), {1, 2, 3, 8, 9}) ? 0 : 1;
 }
 
 void circling(Task* t)
 {
     thunderbird_flap_step(t);
-    int32_t& charge = work(t, THUNDERBIRD_WORK_CHARGE);
+    int32_t& charge = t->work[THUNDERBIRD_WORK_CHARGE];
     float& scale = t->floats[THUNDERBIRD_FLOAT_AURA_SCALE];
     if (charge == 0) {
-        if (++work(t, THUNDERBIRD_WORK_IDLE) > CHARGE_AFTER) {
+        if (++t->work[THUNDERBIRD_WORK_IDLE] > CHARGE_AFTER) {
             scale = AURA_SMALLEST;
             charge = 1;
-            work(t, THUNDERBIRD_WORK_IDLE) = 0;
-            work(t, THUNDERBIRD_WORK_AURA_ANGLE) = 0;
+            t->work[THUNDERBIRD_WORK_IDLE] = 0;
+            t->work[THUNDERBIRD_WORK_AURA_ANGLE] = 0;
             creature_play(SOUND_CHARGE);
             creature_play(SOUND_CHARGE_HUM);
         }
-        grow_to(speed(t), CIRCLE_STEP, t->floats[THUNDERBIRD_FLOAT_CIRCLE_CAP]);
+        grow_to(t->floats[THUNDERBIRD_FLOAT_SPEED], CIRCLE_STEP, t->floats[THUNDERBIRD_FLOAT_CIRCLE_CAP]);
     } else {
         thunderbird_aura_step(t);
-        grow_to(speed(t), CIRCLE_STEP, t->floats[THUNDERBIRD_FLOAT_CHARGED_CAP]);
+        grow_to(t->floats[THUNDERBIRD_FLOAT_SPEED], CIRCLE_STEP, t->floats[THUNDERBIRD_FLOAT_CHARGED_CAP]);
         grow_to(scale, AURA_GROWTH, 1.0f);
         charge = std::min(charge + 1, FULL_CHARGE);
         if (charge == FULL_CHARGE && scale >= 1.0f) {
             t->state = THUNDERBIRD_CHARGED;
-            work(t, THUNDERBIRD_WORK_ENERGY) = THUNDERBIRD_FULL_ENERGY;
-            work(t, THUNDERBIRD_WORK_DECISION) = 0;
+            t->work[THUNDERBIRD_WORK_ENERGY] = THUNDERBIRD_FULL_ENERGY;
+            t->work[THUNDERBIRD_WORK_DECISION] = 0;
         }
     }
     thunderbird_circle_step(t);
@@ -250,7 +240,7 @@ void circling(Task* t)
 void start_dash(Task* t)
 {
     t->state = THUNDERBIRD_DASHING;
-    work(t, THUNDERBIRD_WORK_IDLE) = 0;
+    t->work[THUNDERBIRD_WORK_IDLE] = 0;
     float& angle = t->floats[THUNDERBIRD_FLOAT_ANGLE];
     angle += angle <= 180.0f ? 180.0f : -180.0f;
     aim_target(t, angle);
@@ -258,8 +248,8 @@ void start_dash(Task* t)
 
 void decide(Task* t)
 {
-    int32_t& energy = work(t, THUNDERBIRD_WORK_ENERGY);
-    int32_t& timer = work(t, THUNDERBIRD_WORK_DECISION);
+    int32_t& energy = t->work[THUNDERBIRD_WORK_ENERGY];
+    int32_t& timer = t->work[THUNDERBIRD_WORK_DECISION];
     if (++timer <= DECIDE_AFTER)
         return;
     const int r = rng_below(10);
@@ -269,7 +259,7 @@ void decide(Task* t)
     }
     timer = 0;
     if (creature_draw_among(r, {0, 3}) && energy >= THUNDERBIRD_DASH_COST) {
-        work(t, THUNDERBIRD_WORK_IDLE) = 1;
+        t->work[THUNDERBIRD_WORK_IDLE] = 1;
         energy -= THUNDERBIRD_DASH_COST;
         return;
     }
@@ -281,20 +271,21 @@ void charged_circling(Task* t)
 {
     thunderbird_flap_step(t);
     thunderbird_aura_step(t);
-    if (work(t, THUNDERBIRD_WORK_IDLE) == 0) {
-        grow_to(speed(t), CIRCLE_STEP, t->floats[THUNDERBIRD_FLOAT_CHARGED_CAP]);
-        if (work(t, THUNDERBIRD_WORK_ENERGY) < 1) {
+    float& v = t->floats[THUNDERBIRD_FLOAT_SPEED];
+    if (t->work[THUNDERBIRD_WORK_IDLE] == 0) {
+        grow_to(v, CIRCLE_STEP, t->floats[THUNDERBIRD_FLOAT_CHARGED_CAP]);
+        if (t->work[THUNDERBIRD_WORK_ENERGY] < 1) {
             t->state = THUNDERBIRD_DISCHARGING;
-            work(t, THUNDERBIRD_WORK_DECISION) = 0;
+            t->work[THUNDERBIRD_WORK_DECISION] = 0;
         } else {
             decide(t);
         }
     } else {
         // The dash waits for the bird to slow to a stop and for a turn to end.
-        speed(t) -= CIRCLE_STEP;
-        if (speed(t) < 0.0f) {
-            speed(t) = 0.0f;
-            if (work(t, THUNDERBIRD_WORK_TURN) == 0) {
+        v -= CIRCLE_STEP;
+        if (v < 0.0f) {
+            v = 0.0f;
+            if (t->work[THUNDERBIRD_WORK_TURN] == 0) {
                 start_dash(t);
                 return;
             }
@@ -307,20 +298,20 @@ void dashing(Task* t)
 {
     thunderbird_flap_step(t);
     thunderbird_aura_step(t);
-    int32_t& energy = work(t, THUNDERBIRD_WORK_ENERGY);
+    int32_t& energy = t->work[THUNDERBIRD_WORK_ENERGY];
     if (fly_to_target(t, DASH_STEP, t->floats[THUNDERBIRD_FLOAT_DASH_CAP])) {
-        work(t, THUNDERBIRD_WORK_DIRECTION) ^= 1;
+        t->work[THUNDERBIRD_WORK_DIRECTION] ^= 1;
         if (energy > 0) {
             t->state = THUNDERBIRD_CHARGED;
         } else {
             t->state = THUNDERBIRD_DISCHARGING;
-            work(t, THUNDERBIRD_WORK_DECISION) = 0;
+            t->work[THUNDERBIRD_WORK_DECISION] = 0;
         }
         return;
     }
-    if (energy >= THUNDERBIRD_VOLLEY_COST && ++work(t, THUNDERBIRD_WORK_DECISION) > DASH_VOLLEY_AFTER) {
+    if (energy >= THUNDERBIRD_VOLLEY_COST && ++t->work[THUNDERBIRD_WORK_DECISION] > DASH_VOLLEY_AFTER) {
         energy -= THUNDERBIRD_VOLLEY_COST;
-        work(t, THUNDERBIRD_WORK_DECISION) = 0;
+        t->work[THUNDERBIRD_WORK_DECISION] = 0;
         thunderbird_fire_volley(t);
     }
 }
@@ -328,11 +319,11 @@ void dashing(Task* t)
 void discharging(Task* t)
 {
     thunderbird_flap_step(t);
-    float& v = speed(t);
+    float& v = t->floats[THUNDERBIRD_FLOAT_SPEED];
     const float cap = t->floats[THUNDERBIRD_FLOAT_CIRCLE_CAP];
     v = v > cap ? std::max(v - CIRCLE_STEP, cap) : std::min(v + CIRCLE_STEP, cap);
     thunderbird_aura_step(t);
-    int32_t& charge = work(t, THUNDERBIRD_WORK_CHARGE);
+    int32_t& charge = t->work[THUNDERBIRD_WORK_CHARGE];
     float& scale = t->floats[THUNDERBIRD_FLOAT_AURA_SCALE];
     if (charge >= 1) {
         scale = std::max(scale - AURA_GROWTH, AURA_SMALLEST);
@@ -349,7 +340,7 @@ void discharging(Task* t)
 // The aura of a struck-down bird dies away.
 void aura_dies(Task* t)
 {
-    int32_t& charge = work(t, THUNDERBIRD_WORK_CHARGE);
+    int32_t& charge = t->work[THUNDERBIRD_WORK_CHARGE];
     if (charge > 0) {
         charge -= DISCHARGE_STEP;
         thunderbird_aura_step(t);
@@ -359,8 +350,8 @@ void aura_dies(Task* t)
 
 void struck_down(Task* t)
 {
-    if (work(t, THUNDERBIRD_WORK_DOWN_SOUND)) {
-        work(t, THUNDERBIRD_WORK_DOWN_SOUND) = 0;
+    if (t->work[THUNDERBIRD_WORK_DOWN_SOUND]) {
+        t->work[THUNDERBIRD_WORK_DOWN_SOUND] = 0;
         se_play(SOUND_DOWN, CREATURE_SOUND_PRIORITY);
     }
     aura_dies(t);
@@ -404,17 +395,17 @@ void thunderbird_create(Task* t)
     t->floats[THUNDERBIRD_FLOAT_CHARGED_CAP] = level * CIRCLE_CHARGED;
     t->floats[THUNDERBIRD_FLOAT_DASH_CAP] = level * DASH;
     t->floats[THUNDERBIRD_FLOAT_AURA_SCALE] = AURA_SMALLEST;
-    work(t, THUNDERBIRD_WORK_DELAY) = DELAY_BASE - DELAY_PER_LEVEL * t->ints[2];
+    t->work[THUNDERBIRD_WORK_DELAY] = DELAY_BASE - DELAY_PER_LEVEL * t->ints[2];
     t->ptrs[THUNDERBIRD_PTR_FOLLOWER] = nullptr;
     follower(t);
 }
 
 void thunderbird_flap_step(Task* t)
 {
-    if (++t->work[CREATURE_WORK_TIMER] <= work(t, THUNDERBIRD_WORK_DELAY))
+    if (++t->work[CREATURE_WORK_TIMER] <= t->work[THUNDERBIRD_WORK_DELAY])
         return;
     t->work[CREATURE_WORK_TIMER] = 0;
-    int32_t& turn = work(t, THUNDERBIRD_WORK_TURN);
+    int32_t& turn = t->work[THUNDERBIRD_WORK_TURN];
     if (turn == 1) {
         t->orient ^= CREATURE_MIRROR;
         turn = 2;
@@ -431,27 +422,28 @@ void thunderbird_flap_step(Task* t)
 
 void thunderbird_aura_step(Task* t)
 {
-    if (++work(t, THUNDERBIRD_WORK_AURA_TIMER) <= AURA_EVERY)
+    if (++t->work[THUNDERBIRD_WORK_AURA_TIMER] <= AURA_EVERY)
         return;
-    work(t, THUNDERBIRD_WORK_AURA_TIMER) = 0;
-    int32_t& index = work(t, THUNDERBIRD_WORK_AURA_INDEX);
+    t->work[THUNDERBIRD_WORK_AURA_TIMER] = 0;
+    int32_t& index = t->work[THUNDERBIRD_WORK_AURA_INDEX];
     index = index >= 7 ? 0 : index + 1;
-    work(t, THUNDERBIRD_WORK_AURA_ANGLE) = AURA_ANGLES[index];
+    t->work[THUNDERBIRD_WORK_AURA_ANGLE] = AURA_ANGLES[index];
 }
 
 void thunderbird_circle_step(Task* t)
 {
     float& angle = t->floats[THUNDERBIRD_FLOAT_ANGLE];
-    angle += work(t, THUNDERBIRD_WORK_DIRECTION) == 1 ? speed(t) : -speed(t);
+    const float v = t->floats[THUNDERBIRD_FLOAT_SPEED];
+    angle += t->work[THUNDERBIRD_WORK_DIRECTION] == 1 ? v : -v;
     angle = wrapped(angle);
     thunderbird_ellipse_point(t, angle, t->x, t->y);
-    if (work(t, THUNDERBIRD_WORK_TURN) != 0)
+    if (t->work[THUNDERBIRD_WORK_TURN] != 0)
         return;
     const float d = player_ref->x + PLAYER_X - t->x;
     const bool right = creature_facing_right(t);
     if ((!right && d > TURN_BEYOND) || (right && d < -TURN_BEYOND)) {
         t->anim_seq = THUNDERBIRD_CELL_TURN;
-        work(t, THUNDERBIRD_WORK_TURN) = 1;
+        t->work[THUNDERBIRD_WORK_TURN] = 1;
         t->work[CREATURE_WORK_TIMER] = 0;
     }
 }
@@ -520,13 +512,13 @@ bool thunderbird_hit(Task* t)
             .defeat_kind = -1,
         };
         if (creature_after_hit(t, rule) == CreatureHit::defeated)
-            work(t, THUNDERBIRD_WORK_DOWN_SOUND) = 1;
+            t->work[THUNDERBIRD_WORK_DOWN_SOUND] = 1;
         return true;
     }
     // A blow on the charged aura: a spark and some energy, never damage.
     if (t->sprite.corner_colours[0][0] != 0)
         each_corner(t, 0, -CREATURE_FADE_STEP);
-    int32_t& energy = work(t, THUNDERBIRD_WORK_ENERGY);
+    int32_t& energy = t->work[THUNDERBIRD_WORK_ENERGY];
     uint8_t kind = 0;
     if (energy >= AURA_WEAR + 1) {
         energy -= AURA_WEAR;
@@ -566,7 +558,7 @@ void thunderbird_draw(Task* t)
     anim_draw_cell(THUNDERBIRD_SET, t->anim_seq, t, 0, 1.0f, 1.0f, 0.0f, 0.0f, DRAW_OFFSET, DRAW_OFFSET);
     if (dying)
         gx_set_texture_stage_preset(2);
-    const int32_t charge = work(t, THUNDERBIRD_WORK_CHARGE);
+    const int32_t charge = t->work[THUNDERBIRD_WORK_CHARGE];
     if (charge < 1)
         return;
     // The aura is drawn through the bird's own sprite: black corners at the
@@ -577,7 +569,7 @@ void thunderbird_draw(Task* t)
     t->orient = 0;
     gx_set_blend_preset(4);
     const float scale = t->floats[THUNDERBIRD_FLOAT_AURA_SCALE];
-    anim_draw_cell(THUNDERBIRD_SET, THUNDERBIRD_CELL_AURA, t, uint16_t(work(t, THUNDERBIRD_WORK_AURA_ANGLE)), scale,
+    anim_draw_cell(THUNDERBIRD_SET, THUNDERBIRD_CELL_AURA, t, uint16_t(t->work[THUNDERBIRD_WORK_AURA_ANGLE]), scale,
                    scale, 0.0f, 0.0f, -AURA_HALF * scale, -AURA_HALF * scale);
     sprite_set_colours(&t->sprite, red, 0, 0, alpha);
     t->orient = orient;

@@ -67,7 +67,8 @@ MddFileDesc tog_set(const DemoPainter& p)
     d.sequences.push_back(fall);
     // 2, 3: landing (squashed, then standing); 4, 5: walking; 6, 7: turning.
     for (bool right : {false, true})
-        d.sequences.push_back({false, {{6, 0, {tog_part(SQUASHED, 20, 24, right)}}, {6, 0, {tog_part(STAND, 20, 20, right)}}}});
+        d.sequences.push_back(
+            {false, {{6, 0, {tog_part(SQUASHED, 20, 24, right)}}, {6, 0, {tog_part(STAND, 20, 20, right)}}}});
     for (bool right : {false, true}) {
         MddSequenceSpec walk{false, {}};
         for (int k = 0; k < 4; k++)
@@ -75,7 +76,8 @@ MddFileDesc tog_set(const DemoPainter& p)
         d.sequences.push_back(walk);
     }
     for (bool right : {false, true})
-        d.sequences.push_back({false, {{6, 0, {tog_part(TURNING, 20, 20, right)}}, {6, 0, {tog_part(STAND, 20, 20, !right)}}}});
+        d.sequences.push_back(
+            {false, {{6, 0, {tog_part(TURNING, 20, 20, right)}}, {6, 0, {tog_part(STAND, 20, 20, !right)}}}});
     return d;
 }
 
