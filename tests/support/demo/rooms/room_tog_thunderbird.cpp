@@ -1,7 +1,7 @@
 // The room of the tog, the waterleaper, the rolling block and the thunderbird
 // (field 13, room 6, two screens wide). Screen 0: a walled floor, a ledge at the
 // left with a tog spawner on it whose walkers rise out of the ledge, drop to the
-// floor and turn at the walls, and the rolling block resting on the floor at the
+// floor and turn at the walls, and the rolling block resting on a low step at the
 // right. Screen 1: a bank at y 380 with a pool of area-32 water cut into it at the
 // right under a fall of the same water, a waterleaper spawner (mode 0) in the
 // pool, and the thunderbird above.
@@ -246,12 +246,14 @@ void demo_room_tog_thunderbird(DemoRoom& room)
     const uint16_t f = room.first_flag;
     map_fill_cells(r, 0, 0, 128, 48, 0);
     map_fill_tiles(r.layers[r.main_layer], 0, 0, 0, 64, 24, 0);
-    // Screen 0: the walls at both ends of the room, the floor at y 440 and the
-    // ledge x 60..220 at y 300..320.
+    // Screen 0: the walls at both ends of the room, the floor at y 420, the
+    // ledge x 60..220 at y 300..320 and the step x 440..620 at y 400 under the
+    // rolling block (which bounces where the floor is, 220 px below its place).
     demo_roster_wall(r, 0, 0, 2, 48);
     demo_roster_wall(r, 126, 0, 128, 48);
-    demo_roster_wall(r, 2, 44, 64, 48);
+    demo_roster_wall(r, 2, 42, 64, 48);
     demo_roster_wall(r, 6, 30, 22, 32);
+    demo_roster_wall(r, 44, 40, 62, 42);
     // Screen 1: the bank at y 380, and the pool x 1000..1200 cut into it to its
     // floor at y 460, fed by a fall of the same water from the top of the screen
     // (the leapers that follow come down it from the view's top).
@@ -267,9 +269,9 @@ void demo_room_tog_thunderbird(DemoRoom& room)
     MapPlacementDesc tog = map_placement(TYPE_TOG, {119, 3, 1, 1, 2, 2, 1}, 120 / 20, 240 / 20);
     tog.actions = {{f, 1, 1}};
     floor.push_back(tog);
-    // The rolling block on the floor at the right (its solid middle x 460..620):
-    // loose after 3 blows, rolling 60 frames later.
-    floor.push_back(demo_placement_once(TYPE_ROLLING_BLOCK, {3, 60}, 420, 240, uint16_t(f + 2)));
+    // The rolling block on the step (its solid middle x 460..620, settled 5 px
+    // lower): loose after 3 blows, rolling 60 frames later.
+    floor.push_back(demo_placement_once(TYPE_ROLLING_BLOCK, {3, 60}, 420, 200, uint16_t(f + 2)));
 
     std::vector<MapPlacementDesc>& pool = r.screens[1].placements;
     // The waterleaper spawner in the pool: mode 0, the next 60 frames after one is
