@@ -85,6 +85,7 @@
 #include "creatures/skeltonl.h"
 #include "creatures/slime.h"
 #include "creatures/troll.h"
+#include "creatures/thunderbird.h"
 #include "creatures/satan.h"
 #include "creatures/seiren.h"
 #include "creatures/killerrock.h"
@@ -287,7 +288,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     salamander_create,  // 116 salamander_create
     skyfish_create,  // 117 skyfish_create
     magma_create,  // 118 magma_create
-    obj_type_pending_create,  // 119 thunderbird_create
+    thunderbird_create,  // 119 thunderbird_create
     rusalii_create,  // 120 rusalii_create
     yaksi_create,  // 121 yaksi_create
     dakini_create,  // 122 dakini_create

@@ -14,7 +14,7 @@
 #include "effects/sparks.h"
 #include "effects/spawners.h"
 #include "render/anim.h"
-#include "support/mdd_writer.h"
+#include "support/tog_sets.h"
 #include "world/flags.h"
 #include "world/hitbox.h"
 
@@ -25,26 +25,11 @@ constexpr uint16_t KILLS_FLAG = 2620;
 constexpr int32_t LIFE = 2, ATTACK = 5;
 constexpr int EMERGE_UPDATES = 9 * 2 + 6;  // keys of 1 frame take 2 updates each, then 6 at key 9
 
-// Set 6: eight sequences of one-frame keys, 10 in the rising, 16 in the fall.
-MddFileDesc tog_set()
-{
-    MddFileDesc d;
-    d.cells.push_back({0, 0, 40, 40, {}});
-    for (int s = 0; s < 8; s++) {
-        MddSequenceSpec seq{false, {}};
-        const int keys = s == 0 ? 10 : s == 1 ? 16 : 4;
-        for (int k = 0; k < keys; k++)
-            seq.keys.push_back(MddKeySpec{1, 0, {{0, 0, 20, 20, 0}}});
-        d.sequences.push_back(seq);
-    }
-    return d;
-}
-
 struct TogTest : CreatureTest {
     void SetUp() override
     {
         CreatureTest::SetUp();
-        bench.anim_set(TOG_SET, tog_set());
+        bench.anim_set(TOG_SET, tog_fixture());
     }
     // p2 drop kind 3, p4 life, p5 attack, p6 experience 7; defeats counted in the flag.
     Task* spawner(int32_t every, int32_t most, float x = 300.0f, float y = STAND_Y - 20.0f)
