@@ -12,8 +12,8 @@
 #include "creatures/tai_sui.h"
 #include "render/view.h"
 #include "support/bench_frames.h"
-#include "support/mdd_writer.h"
 #include "support/object_bench.h"
+#include "support/tai_sui_model.h"
 #include "world/flags.h"
 #include "world/hitbox.h"
 
@@ -23,28 +23,6 @@ constexpr uint16_t GATE_FLAG = 2682;
 constexpr int BLOW_EVERY = 200;
 constexpr float TAI_SUI_X = 40.0f, TAI_SUI_Y = 360.0f;
 
-// Tai-sui's set: the body, the six fragment pictures by sheet x and one of
-// another kind, the flying fragments' and the shot's cells; parts 13..33 in a
-// grid of 7 x 3 over the body, the same key in three sequences.
-MddFileDesc tai_sui_set()
-{
-    MddFileDesc d;
-    d.cells.push_back({0, 300, 170, 80, {}});
-    for (int16_t x : {600, 620, 640, 660, 730, 774, 800})
-        d.cells.push_back({x, 0, 14, 14, {}});
-    d.cells.push_back({180, 300, 20, 12, {}});
-    for (int i = 0; i < 8; i++)
-        d.cells.push_back({int16_t(600 + 20 * i), 100, 14, 14, {}});
-    MddKeySpec key{.duration = 4, .tween = 4};
-    key.parts.push_back({0, 0, 85, 40, 0});
-    for (int k = 0; k < 21; k++)
-        key.parts.push_back({uint16_t(1 + k % 7), uint8_t(TAI_SUI_FIRST_PART + k), int16_t(31 + 18 * (k % 7)),
-                             int16_t(22 + 14 * (k / 7)), 0});
-    for (int s = 0; s < 3; s++)
-        d.sequences.push_back({true, std::vector<MddKeySpec>(7, key)});
-    return d;
-}
-
 void BM_ChiYouRowTaiSui(benchmark::State& state)
 {
     ObjectBench bench;
@@ -53,7 +31,7 @@ void BM_ChiYouRowTaiSui(benchmark::State& state)
         return;
     }
     bench.effect_sheets();
-    bench.anim_set(TAI_SUI_SET, tai_sui_set());
+    bench.anim_set(TAI_SUI_SET, tai_sui_model());
     bench.anim_grid(CHI_YOU_SET, 37, 20, 20, 37, 0, 400);
     foreground_depth = 20;
     bench.show_room(bench_walled_floor().c_str(), {}, 0, 20);

@@ -56,13 +56,6 @@ struct ChiYouRowTest : CreatureTest {
                 p->work[CHI_YOU_ROW_PART_WORK_TIMER] = 1000000;
     }
     Task* drop(float x, float y) { return bench.spawn(16, chi_you_row_drop_create, {.ints = {DAMAGE}, .x = x, .y = y}); }
-    int sounds_at(int id, float pitch) const
-    {
-        int n = 0;
-        for (const BenchSound& s : bench.sounds)
-            n += s.id == id && s.pitch == pitch;
-        return n;
-    }
 };
 
 TEST_F(ChiYouRowTest, TheRowMakesSixteenPartsAndRaisesChiYouOnceInItsFirstFrame)

@@ -42,13 +42,6 @@ struct WalkerSpawnerTest : CreatureTest {
     }
     static std::vector<Task*> walkers() { return ObjectBench::made_by(sister_walker_create); }
     static std::vector<Task*> fallers() { return ObjectBench::made_by(sister_faller_create); }
-    int sounds_at(int id, float pitch) const
-    {
-        int n = 0;
-        for (const BenchSound& s : bench.sounds)
-            n += s.id == id && s.pitch == pitch;
-        return n;
-    }
 };
 
 TEST_F(WalkerSpawnerTest, AWalkerFadesInWalksToItsEdgeAndSpendsTheSpawner)
