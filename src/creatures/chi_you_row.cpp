@@ -353,7 +353,7 @@ void chi_you_row_drop_queue_draw(Task* t)
             chi_you->life = chi_you_row_raised_life(chi_you->ints[3]);
             for (auto& corner : chi_you->sprite.corner_colours)
                 corner[1] = HEAL_GREEN;
-            creature_set_depth(t, foreground_depth);
+            t->depth = foreground_depth;  // its quads keep their vertex depth
             t->work[CHI_YOU_ROW_DROP_WORK_COUNTER] = 0;
             t->state = CHI_YOU_ROW_DROP_SHATTERING;
             creature_play(SOUND_HEAL);
