@@ -3,6 +3,7 @@
 #include "core/drawq.h"
 #include "core/maths.h"
 #include "core/task.h"
+#include "creatures/chi_you_row.h"
 #include "creatures/pattern.h"
 #include "render/anim.h"
 #include "render/gx.h"
@@ -47,6 +48,7 @@ constexpr float JUMP_OFF = 10.0f, JUMP_STEP = 5.0f;
 constexpr float FALL_START = 0.5f, FALL_GAIN = 0.012f, FALL_MAX = 2.0f;
 constexpr float LAND_BELOW = 960.0f, LAND_X = 20.0f, LAND_Y = 60.0f, SPLASH_Y = 70.0f, SEEN_AT = 20.0f;
 constexpr int SINK_FADE = 15;
+constexpr int32_t ROW_FEED = 32;  // drops given to every chi-you row each frame while unseen
 constexpr uint16_t PAUSE_CELL = 3, FALL_CELL = 7;
 constexpr float ROOM_TILE = 20.0f;
 
@@ -371,8 +373,10 @@ bool sister_faller_update(Task* t)
 void sister_faller_feed_rows(Task* t)
 {
     hitbox_publish_lists();
-    // PENDING: each chi-you row behind a weapon-target box published this frame
-    // (its owner made by the row's creator) gains 32 drops, once the row exists.
+    const HitBox* boxes = hitbox_arrays[HITBOX_WEAPON_TARGET];
+    for (int32_t i = 0; boxes && i < hitbox_counts[HITBOX_WEAPON_TARGET]; i++)
+        if (boxes[i].owner->create_fn == chi_you_row_create)
+            boxes[i].owner->work[CHI_YOU_ROW_WORK_DROPS] += ROW_FEED;
     drawq_enqueue_self(t);
 }
 

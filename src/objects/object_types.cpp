@@ -102,6 +102,7 @@
 #include "creatures/hekaton.h"
 #include "creatures/kamaitachi.h"
 #include "creatures/chi_you.h"
+#include "creatures/chi_you_row.h"
 #include "creatures/kuusarikku.h"
 #include "creatures/urmahlullu.h"
 #include "creatures/mushnahhu.h"
@@ -335,7 +336,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     gim_decoration_create,  // 163 gim_decoration_create
     gim_pulse_trigger_create,  // 164 gim_pulse_trigger_create
     gim_rising_gate_create,  // 165 gim_rising_gate_create
-    obj_type_pending_create,  // 166 chi_you_row_create
+    chi_you_row_create,  // 166 chi_you_row_create
     gim_hit_box_zone_create,  // 167 gim_hit_box_zone_create
     gim_pendulum_create,  // 168 gim_pendulum_create
     gim_push_block_create,  // 169 gim_push_block_create

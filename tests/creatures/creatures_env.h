@@ -128,6 +128,14 @@ struct CreatureTest : ::testing::Test {
     }
     static size_t count(TaskFn creator) { return size_t(ObjectBench::count_made_by(creator)); }
     static uint8_t flag(uint16_t n) { return flag_op(0, FLAG_OP_READ, n); }
+    // How many sounds of the id played at the pitch.
+    int sounds_at(int id, float pitch) const
+    {
+        int n = 0;
+        for (const BenchSound& s : bench.sounds)
+            n += s.id == id && s.pitch == pitch;
+        return n;
+    }
     static void time_stop(bool on)
     {
         if (on)

@@ -3,14 +3,15 @@
 // the spawner; a figure lost with its screen is replaced; the timed faller's
 // first release and pace, its walk to the ledge, pause, jump, fall and landing
 // below the room's second screen with a splash only when seen, its sink and its
-// end; a faller with no floor ends below the room; the splash's settling scan,
-// its cells and offsets and its fade.
+// end, feeding the chi-you rows while unseen; a faller with no floor ends below
+// the room; the splash's settling scan, its cells and offsets and its fade.
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "core/task.h"
 #include "core/task_ref.h"
+#include "creatures/chi_you_row.h"
 #include "creatures/pattern.h"
 #include "creatures/walker_spawner.h"
 #include "creatures_env.h"
@@ -41,13 +42,6 @@ struct WalkerSpawnerTest : CreatureTest {
     }
     static std::vector<Task*> walkers() { return ObjectBench::made_by(sister_walker_create); }
     static std::vector<Task*> fallers() { return ObjectBench::made_by(sister_faller_create); }
-    int sounds_at(int id, float pitch) const
-    {
-        int n = 0;
-        for (const BenchSound& s : bench.sounds)
-            n += s.id == id && s.pitch == pitch;
-        return n;
-    }
 };
 
 TEST_F(WalkerSpawnerTest, AWalkerFadesInWalksToItsEdgeAndSpendsTheSpawner)
@@ -229,6 +223,28 @@ TEST_F(FallerTest, ALandingOffScreenMakesNoSplashAndNoFloorEndsBelowTheRoom)
     ASSERT_GT(bench.frames_until_end(g, 3000, [&](int) { last_y = g->y; }), 0);
     EXPECT_GT(last_y, 1438.0f) << "fell on to the room's bottom at 1440";
     EXPECT_LE(last_y, 1440.0f);
+}
+
+TEST_F(FallerTest, UnseenWhileItSinksItFeedsEveryRowWhoseBoxIsOutThisFrame)
+{
+    Task* rows[2];
+    for (int i = 0; i < 2; i++) {
+        rows[i] = bench.spawn(16, chi_you_row_create, {.ints = {1}, .x = 100.0f + 320.0f * float(i), .y = 50.0f});
+        ASSERT_NE(rows[i], nullptr);
+    }
+    for (Task* p : ObjectBench::made_by(chi_you_row_part_create))
+        p->work[CHI_YOU_ROW_PART_WORK_TIMER] = 100000;  // no part spends the budget
+    Task* f = faller(1, 300.0f);
+    f->state = SISTER_FALLER_SINKING;  // sunk out of sight: its alpha is 0
+    f->floats[SISTER_FLOAT_FALL] = 2.0f;
+    bench.step();
+    EXPECT_EQ(f->queue_draw_fn, sister_faller_feed_rows);
+    EXPECT_EQ(rows[0]->work[CHI_YOU_ROW_WORK_DROPS], 32 + 32) << "fed in the frame it turned unseen";
+    EXPECT_EQ(rows[1]->work[CHI_YOU_ROW_WORK_DROPS], 32 + 32);
+    rows[1]->post_update_fn = nullptr;  // its box missing: it is not found
+    bench.step(2);
+    EXPECT_EQ(rows[0]->work[CHI_YOU_ROW_WORK_DROPS], 32 + 3 * 32);
+    EXPECT_EQ(rows[1]->work[CHI_YOU_ROW_WORK_DROPS], 32 + 32);
 }
 
 TEST_F(FallerTest, AFallerEndsWhenTheRoomChanges)

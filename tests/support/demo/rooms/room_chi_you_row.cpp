@@ -1,5 +1,240 @@
-// The room of the chi-you row, the walker spawner, tai-sui and skanda.
-// PENDING: the room's creatures, their cells and flags come with the creatures.
+// The chi-you tower: one screen wide, three tall (a falling figure lands only
+// below room y 960).
+//  - Screen 2 (bottom): chi-you in the right half with its row of 16 parts above
+//    it, and a walker spawner at the left whose figure walks right to the edge
+//    zone; chi-you's defeat sets the room's first flag (2680) and ends the row,
+//    the walker's arrival sets 2681.
+//  - Screen 1: a ledge at the left with the timed spawner; its fallers walk off
+//    the ledge's end, drop through the open left of the screen's floor and land
+//    on screen 2's, feeding the row while chi-you lives. The right part of its
+//    floor (x 280..620) is kept clear for the skanda.
+//  - Screen 0 (top): tai-sui on the floor, vulnerable once flag 2682 reaches 1;
+//    its defeat sets 2683.
+// Chi-you's set (with the row's cells 29..36) is chi-you's own room's to write.
+// The sister figures (82) and tai-sui's body, fragment and shot cells (123) are
+// cut from the room's block; tai-sui's fragment pictures, its sink picture and
+// the drops' shatter lie at the texels the creatures read them from, on the
+// second area picture.
 #include "support/demo/writers.h"
 
-void demo_room_chi_you_row(DemoRoom&) {}
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+constexpr uint16_t TYPE_TAI_SUI = 78, TYPE_WALKER_SPAWNER = 95, TYPE_CHI_YOU = 97, TYPE_ROW = 166;
+constexpr uint16_t SET_SISTER = 82, SET_TAI_SUI = 123;
+constexpr uint8_t CELL_OPEN = 0;
+constexpr uint16_t TILE_FLOOR = 51 | 1 << 11;  // the demo tile sheet's floor, alpha-blended
+constexpr uint16_t FLAG_TAI_SUI_GATE = 2682;    // tai-sui's flag F (threshold 1)
+
+// ---- the cells ----
+
+// The sister figures: cells 0..9 (walk 0..2, pause 3, jump 4..6, fall 7..9), then
+// the splash's six cells.
+constexpr int FIGURE = 40, FIGURES = 10, SPLASH_W = 60, SPLASH_H = 70, SPLASH_CELLS = 6, SPLASH_TOP = 40;
+DemoRect sister_cell(int c)
+{
+    return c < FIGURES ? DemoRect{FIGURE * c, 0, FIGURE, FIGURE}
+                       : DemoRect{SPLASH_W * (c - FIGURES), SPLASH_TOP, SPLASH_W, SPLASH_H};
+}
+
+// Tai-sui: cell 0 the body; 1..6 the fragment pictures whose sheet x tells the
+// fragment's kind (at fixed texels), 7 one of another kind; 8 the body's eye;
+// 9..15 the flying fragments by kind; 16 the shot.
+constexpr DemoRect TAI_SUI_BODY = {0, 120, 170, 80};
+constexpr DemoRect TAI_SUI_OTHER = {180, 120, 14, 14};
+constexpr DemoRect TAI_SUI_EYE = {180, 140, 20, 12};
+constexpr int FLYING_X = 200, FLYING_Y = 120, FLYING = 14;
+constexpr DemoRect TAI_SUI_SHOT = {340, 120, 10, 10};
+struct FixedCell {
+    int16_t x, y, size;
+};
+constexpr FixedCell FRAGMENT_PICTURES[6] = {{600, 0, 14}, {620, 0, 12}, {640, 0, 10},
+                                            {660, 0, 10}, {730, 0, 8},  {774, 0, 6}};
+constexpr int TAI_SUI_FRAGMENTS = 21, FIRST_FRAGMENT_PART = 13;
+constexpr int SINK_X = 520, SINK_Y = 302, SINK_W = 200, SINK_H = 80;
+// The drops' shatter: its core and rays, its sparks.
+constexpr int SHATTER_X = 906, SHATTER_Y = 120, SHATTER = 34;
+constexpr int SPARK_X = 680, SPARK_Y = 80, SPARK = 18;
+
+MddFileDesc sister_set(const DemoPainter& p)
+{
+    MddFileDesc d;
+    for (int c = 0; c < FIGURES + SPLASH_CELLS; c++)
+        d.cells.push_back(demo_cell(p, sister_cell(c)));
+    d.sequences.push_back({true, {{8, 0, {{0, 0, 0, 0, 0}}}}});
+    return d;
+}
+
+// Fragment part k (0..20): a grid of 7 x 3 over the body, its picture by turn.
+MddPartSpec fragment_part(int k, int lift)
+{
+    const uint16_t cell = uint16_t(k % 7 == 6 ? 7 : 1 + k % 6);
+    return {cell, uint8_t(FIRST_FRAGMENT_PART + k), int16_t(31 + 18 * (k % 7)), int16_t(22 + 14 * (k / 7) + lift), 0};
+}
+
+MddKeySpec tai_sui_key(int lift, int squash)
+{
+    MddKeySpec key{10, 10, {}};
+    key.parts.push_back({0, 0, 85, int16_t(40 + lift + squash), 0});
+    key.parts.push_back({8, 1, 85, int16_t(30 + lift + squash), 0});
+    for (int k = 0; k < TAI_SUI_FRAGMENTS; k++)
+        key.parts.push_back(fragment_part(k, lift + squash));
+    return key;
+}
+
+// Sequence 0 still, 1 the slow heave it idles in, 2 the dying shudder (keys 0..6).
+MddFileDesc tai_sui_set(const DemoPainter& p)
+{
+    MddFileDesc d;
+    d.cells.push_back(demo_cell(p, TAI_SUI_BODY));
+    for (const FixedCell& f : FRAGMENT_PICTURES)
+        d.cells.push_back({f.x, f.y, f.size, f.size, {}});
+    d.cells.push_back(demo_cell(p, TAI_SUI_OTHER));
+    d.cells.push_back(demo_cell(p, TAI_SUI_EYE));
+    for (int k = 0; k < 7; k++)
+        d.cells.push_back(demo_cell(p, {FLYING_X + (FLYING + 4) * k, FLYING_Y, FLYING, FLYING}));
+    d.cells.push_back(demo_cell(p, TAI_SUI_SHOT));
+    d.sequences.push_back({true, {tai_sui_key(0, 0)}});
+    d.sequences.push_back({true, {tai_sui_key(0, 0), tai_sui_key(-3, 0)}});
+    MddSequenceSpec dying{true, {}};
+    for (int k = 0; k < 7; k++)
+        dying.keys.push_back(tai_sui_key(k % 2 ? -4 : 2, 2 * k));
+    d.sequences.push_back(dying);
+    return d;
+}
+
+void paint_sister(const DemoPainter& p)
+{
+    for (int c = 0; c < FIGURES; c++) {
+        const DemoRect r = sister_cell(c);
+        p.rect(r.x, r.y, r.w, r.h, 0, 0, 0, 0);
+        // A pale robed figure; the jump leans it, the fall lifts its arms.
+        const int lean = c >= 4 && c <= 6 ? (c - 3) * 2 : 0;
+        const bool falling = c >= 7;
+        p.blob(r.x + 12 + lean, r.y + 12, 16, 26, 200, 200, 230);  // the robe
+        p.blob(r.x + 14 + lean, r.y + 2, 12, 12, 240, 220, 200);   // the head
+        p.rect(r.x + 13 + lean, r.y + 1, 14, 4, 60, 60, 90);       // the veil
+        if (c < 3) {
+            p.rect(r.x + 14 + 3 * c, r.y + 36, 4, 4, 80, 70, 70);  // the stepping feet
+            p.rect(r.x + 24 - 3 * c, r.y + 36, 4, 4, 80, 70, 70);
+        }
+        if (falling) {
+            p.rect(r.x + 8, r.y + 4 - (c - 7), 4, 12, 220, 210, 230);
+            p.rect(r.x + 28, r.y + 4 - (c - 7), 4, 12, 220, 210, 230);
+        }
+    }
+    for (int c = 0; c < SPLASH_CELLS; c++) {
+        const DemoRect r = sister_cell(FIGURES + c);
+        p.rect(r.x, r.y, r.w, r.h, 0, 0, 0, 0);
+        const int rise = c < 3 ? 20 + 20 * c : 60 - 12 * (c - 3);
+        p.glow(r.x + 30 - rise / 3, r.y + r.h - rise, rise * 2 / 3, rise, 120, 180, 255);
+        p.glow(r.x + 4, r.y + r.h - 14, r.w - 8, 14, 90, 150, 240);
+    }
+}
+
+void paint_tai_sui(const DemoPainter& p)
+{
+    const DemoRect b = TAI_SUI_BODY;
+    p.rect(b.x, b.y, b.w, b.h, 0, 0, 0, 0);
+    p.blob(b.x + 6, b.y + 18, b.w - 12, b.h - 18, 150, 110, 80);  // a mound of pale flesh
+    for (int k = 0; k < 6; k++)
+        p.blob(b.x + 16 + 24 * k, b.y + 44 + (k % 2) * 10, 18, 12, 120, 80, 60);  // folds
+    p.blob(TAI_SUI_OTHER.x, TAI_SUI_OTHER.y, TAI_SUI_OTHER.w, TAI_SUI_OTHER.h, 170, 120, 90);
+    p.rect(TAI_SUI_EYE.x, TAI_SUI_EYE.y, TAI_SUI_EYE.w, TAI_SUI_EYE.h, 0, 0, 0, 0);
+    p.blob(TAI_SUI_EYE.x, TAI_SUI_EYE.y, TAI_SUI_EYE.w, TAI_SUI_EYE.h, 240, 230, 200);
+    p.blob(TAI_SUI_EYE.x + 7, TAI_SUI_EYE.y + 3, 6, 6, 40, 10, 10);
+    for (int k = 0; k < 7; k++)
+        p.blob(FLYING_X + (FLYING + 4) * k, FLYING_Y, FLYING, FLYING, 190, uint8_t(130 - 8 * k), 90);
+    p.glow(TAI_SUI_SHOT.x, TAI_SUI_SHOT.y, TAI_SUI_SHOT.w, TAI_SUI_SHOT.h, 255, 170, 90);
+}
+
+// Texels of the second area picture that the creatures read by position. The
+// sink picture reaches below row 320 into the first row of blocks, another
+// room's: only its rows above are painted.
+void paint_fixed(const DemoPictures& pictures)
+{
+    if (!pictures.creatures)
+        return;
+    const DemoPainter whole = demo_area_picture_painter(pictures.creatures);
+    for (const FixedCell& f : FRAGMENT_PICTURES)
+        whole.blob(f.x, f.y, f.size, f.size, 170, 120, 90);
+    for (int y = SINK_Y; y < SINK_Y + SINK_H && y < DEMO_BLOCK_TOP; y++)
+        for (int x = 0; x < SINK_W; x++)
+            whole.put(SINK_X + x, y, uint8_t(150 - (y - SINK_Y) * 2), uint8_t(110 - (y - SINK_Y) * 2), 80, 255);
+    whole.glow(SHATTER_X, SHATTER_Y, SHATTER, SHATTER, 160, 255, 170);
+    whole.glow(SPARK_X, SPARK_Y, SPARK, SPARK, 200, 255, 200);
+}
+
+// ---- the room ----
+
+// Open above each screen's floor, but for a ledge at the left of screen 1; screen
+// 1's floor open at the left, down to screen 2.
+void shape_tower(const DemoRoom& room)
+{
+    room.shape(1, 3);
+    MapRoomDesc& r = room.room();
+    MapLayerDesc& tiles = r.layers[r.main_layer];
+    for (int s = 0; s < 3; s++) {
+        map_fill_cells(r, 2, 48 * s, 62, 48 * s + 44, CELL_OPEN);
+        map_fill_tiles(tiles, 0, 1, 24 * s, 31, 24 * s + 22, 0);
+    }
+    map_fill_cells(r, 2, 92, 28, 96, CELL_OPEN);  // the way down: x 20..280
+    map_fill_tiles(tiles, 0, 1, 46, 14, 48, 0);
+    map_fill_cells(r, 2, 76, 16, 80, 0x80);  // the ledge: x 20..160 at y 760
+    map_fill_tiles(tiles, 0, 1, 38, 8, 40, TILE_FLOOR);
+}
+
+// Screen 2: chi-you, its row over it, and the walker spawner at the left.
+void place_chi_you_and_row(const DemoRoom& room)
+{
+    MapScreenDesc& s = room.room().screens[2];
+    const uint16_t f = room.first_flag;
+    // Chi-you: one drop of kind 1, level 1, 20 hit points (2000 once the row
+    // raises them), contact 8, an orb of 10, throws of 6, its guard at 30.
+    s.placements.push_back(
+        demo_placement_once(TYPE_CHI_YOU, {1, 1, 1, 20, 8, 10, 6, 6, 6, 6, 6, 6, 30}, 360, 1140, f));
+    // The row: drops of damage 4, while chi-you lives.
+    MapPlacementDesc row = map_placement(TYPE_ROW, {4}, 300 / 20, 980 / 20);
+    row.conds = {{f, 0, 0}};
+    s.placements.push_back(row);
+    // The walker: facing right from the left wall, on the floor at 1400.
+    s.placements.push_back(demo_placement_once(TYPE_WALKER_SPAWNER, {1, 0}, 60, 1360, uint16_t(f + 1)));
+}
+
+// Screen 1: the timed spawner on the ledge, its fallers facing right, while
+// chi-you lives.
+void place_faller_spawner(const DemoRoom& room)
+{
+    MapPlacementDesc spawner = map_placement(TYPE_WALKER_SPAWNER, {1, 1}, 40 / 20, 720 / 20);
+    spawner.conds = {{room.first_flag, 0, 0}};
+    room.room().screens[1].placements.push_back(spawner);
+}
+
+// Screen 0: tai-sui on the floor. Two drops of kind 1, level 2, 30 hit points,
+// contact 6, an orb of 10, fragments and shots of 2 hit points, speed 1, shots
+// of damage 4; vulnerable once flag 2682 reaches 1.
+void place_tai_sui(const DemoRoom& room)
+{
+    room.room().screens[0].placements.push_back(demo_placement_once(
+        TYPE_TAI_SUI, {2, 1, 2, 30, 6, 10, 2, 1, 4, FLAG_TAI_SUI_GATE, 1}, 240, 360, uint16_t(room.first_flag + 3)));
+}
+
+}  // namespace
+
+void demo_room_chi_you_row(DemoRoom& room)
+{
+    room.set(SET_SISTER, sister_set(room.creatures));
+    room.set(SET_TAI_SUI, tai_sui_set(room.creatures));
+    if (room.creatures.painting()) {
+        paint_sister(room.creatures);
+        paint_tai_sui(room.creatures);
+    }
+    paint_fixed(room.pictures);
+
+    shape_tower(room);
+    place_chi_you_and_row(room);
+    place_faller_spawner(room);
+    place_tai_sui(room);
+}
