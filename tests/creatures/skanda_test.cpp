@@ -23,7 +23,7 @@
 
 namespace {
 
-// Part 0 (the head) at (80, 40), the limbs 2..8 below it.
+// The model: its head (part id 0) at (80, 40), the limbs (ids 2..8) below it.
 const std::vector<MddPartSpec> PARTS = {
     {0, 0, 80, 40, 0},  {1, 2, 80, 70, 0},  {2, 3, 60, 90, 0},  {3, 4, 100, 90, 0},
     {4, 5, 70, 130, 0}, {5, 6, 90, 130, 0}, {6, 7, 70, 145, 0}, {7, 8, 90, 145, 0},
