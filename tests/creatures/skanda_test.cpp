@@ -250,6 +250,44 @@ TEST_F(SkandaTest, ATurnForcedByAWallFlipsTheFacingAfterTheStandAndWalksBack)
     EXPECT_EQ(model(t)->sequence, 1);
 }
 
+TEST_F(SkandaTest, StandingUnforcedItsDrawsVanishWalkOnOrLookOnAndLaterTurnRound)
+{
+    struct Case {
+        uint16_t key;  // the key whose tween ends
+        int draw;
+        int32_t state;
+        int32_t facing;      // afterwards (it starts facing right)
+        uint16_t next_key;   // while it still stands
+    };
+    const Case cases[] = {
+        {0, 0, SKANDA_FADING_OUT, 1, 0}, {0, 8, SKANDA_FADING_OUT, 1, 0}, {0, 2, SKANDA_WALKING, 1, 0},
+        {0, 5, SKANDA_WALKING, 1, 0},    {0, 1, SKANDA_STANDING, 1, 1},   {0, 9, SKANDA_STANDING, 1, 1},
+        // The fixture's stand has two keys: past key 1 it starts again at 0.
+        {1, 0, SKANDA_WALKING, 0, 0},    {1, 8, SKANDA_WALKING, 0, 0},    {1, 3, SKANDA_STANDING, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "key " << c.key << ", draw " << c.draw);
+        Task* t = walking(200, GROUND_Y - 10, true);
+        t->state = SKANDA_STANDING;
+        t->work[SKANDA_WORK_TURN] = 0;
+        anim_set_sequence(6, model(t), 0);
+        creature_model_set_key(model(t), c.key, 1.5f);
+        int n = 0;
+        while (t->state == SKANDA_STANDING && model(t)->key == c.key && n++ < 100) {
+            seed_draws({c.draw});
+            bench.step();
+        }
+        EXPECT_EQ(t->state, c.state);
+        EXPECT_EQ(t->work[SKANDA_WORK_FACING], c.facing);
+        if (c.state == SKANDA_STANDING)
+            EXPECT_EQ(model(t)->key, c.next_key);
+        if (c.state == SKANDA_WALKING)
+            EXPECT_EQ(model(t)->sequence, c.facing ? 2 : 1);
+        task_kill(efx());
+        task_kill(t);
+    }
+}
+
 TEST_F(SkandaTest, ALeapTryPastNinetyFramesLeapsOnlyTowardTheFarHalfWithRoomAbove)
 {
     struct Case {
