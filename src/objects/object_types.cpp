@@ -50,6 +50,7 @@
 #include "creatures/gozu_mezu.h"
 #include "creatures/great_blob.h"
 #include "creatures/sheet_walker.h"
+#include "creatures/skanda.h"
 #include "creatures/fire_jet.h"
 #include "creatures/summoning_spot.h"
 #include "creatures/floating_mask.h"
@@ -297,7 +298,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     mudman_spawner_create,  // 124 mudman_spawner_create
     halpas_create,  // 125 halpas_create
     behemoth_create,  // 126 behemoth_create
-    obj_type_pending_create,  // 127 skanda_create
+    skanda_create,  // 127 skanda_create
     gim_shooter_create,  // 128 gim_shooter_create
     amon_create,  // 129 amon_create
     devil_create,  // 130 devil_create
