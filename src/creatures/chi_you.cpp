@@ -449,10 +449,17 @@ bool explode(Task* t)
     return false;
 }
 
-constexpr int32_t SHOT_CELL = 28, SHOT_SPIN = 30, SHOT_SPIN_PLAIN = 15, GLOW_BLEND = 4;
-constexpr float SHOT_SPEED = 17.8f, SHOT_SPEED_PLAIN = 12.2f;
-constexpr CreatureRect SHOT_BOX = {-15, -3, 23, 6};
-constexpr float SHOT_DRAW_X = -18.0f, SHOT_DRAW_Y = -5.0f;
+// What a thrown object or shot starts with; the pairs are with item 47, then without.
+struct Thrown {
+    CreatureRect box;
+    float draw_x, draw_y;
+    int32_t blend;
+    float speed[2];
+    int32_t spin[2], blows[2];
+};
+
+constexpr int32_t SHOT_CELL = 28, GLOW_BLEND = 4;
+constexpr Thrown FAR_SHOT = {{-15, -3, 23, 6}, -18.0f, -5.0f, GLOW_BLEND, {17.8f, 12.2f}, {30, 15}, {1, 1}};
 constexpr float SHOT_BURSTS_AT = 20.0f;
 constexpr int32_t BURST_FIRST_CELL = 7, BURST_LAST_CELL = 9, BURST_CELL_UPDATES = 3;
 constexpr float BURST_DRAW_Y = -10.0f;
@@ -518,10 +525,22 @@ bool strong()
     return inv_count(SUBWEAPON_ITEM_POWER) != 0;
 }
 
-constexpr int32_t BLADE_CELL = 0, BLADE_BLEND = 2;
-constexpr float BLADE_SPEED = 7.8f, BLADE_SPEED_PLAIN = 5.2f;
-constexpr CreatureRect BLADE_BOX = {-7, -7, 14, 14};
-constexpr float BLADE_DRAW = -9.0f;
+// Linked to chi-you, its box and draw offset, harmful by its damage argument,
+// with the speed, spin and blows that item 47 decides.
+void start_thrown(Task* t, const Thrown& w)
+{
+    const int plain = strong() ? 0 : 1;
+    creature_hold_parent(t, static_cast<Task*>(t->ptrs[CHI_YOU_ATTACK_PTR_PARENT]), PARENT);
+    start_attack_object(t, w.box, w.draw_x, w.draw_y, w.blend);
+    t->work[SW_WORK_DIRECTION] = 0;
+    t->work[SW_WORK_DAMAGE] = t->ints[1];
+    t->work[SW_WORK_DURABILITY] = w.blows[plain];
+    t->work[SW_WORK_SPIN] = w.spin[plain];
+    t->floats[SW_FLOAT_SPEED] = w.speed[plain];
+}
+
+constexpr int32_t BLADE_CELL = 0;
+constexpr Thrown SPIN_BLADE = {{-7, -7, 14, 14}, -9.0f, -9.0f, 2, {7.8f, 5.2f}, {30, 15}, {1, 1}};
 constexpr float DEFLECT_SLOW = 0.35f, FALL_PULL = 0.25f, FALL_MAX = 8.0f;
 constexpr int32_t OBJECT_FADE = 15;
 constexpr float SCREEN_W = 640.0f, SCREEN_H = 480.0f;
@@ -566,6 +585,26 @@ void turn(Task* t, int32_t by)
         angle -= 360;
 }
 
+// The frame's start of the spinning blade and the rolling ball: false once
+// their blow has landed; deflected by a block; free of the hand once let go.
+bool start_frame(Task* t)
+{
+    obj_refresh_scroll(t);
+    if (!deflect(t))
+        return false;
+    if (t->state == 1)
+        let_go(t);
+    return true;
+}
+
+// Falling a little faster each frame.
+void fall(Task* t)
+{
+    float& speed = t->floats[SW_FLOAT_VSPEED];
+    speed = std::min(speed + FALL_PULL, FALL_MAX);
+    t->y += speed;
+}
+
 // Onward by its speed, turning by its spin.
 void spin_left(Task* t)
 {
@@ -596,11 +635,10 @@ bool off_screen(float sx, float sy)
 
 // The arc blade: chi-you's own glowing cells 39..42, fading in, a sweep of the
 // heading, then straight on.
-constexpr int32_t ARC_CELL = 39, ARC_LAST_CELL = 42, ARC_CELL_UPDATES = 4, ARC_SPIN = 30;
-constexpr float ARC_SPEED = 7.8f, ARC_TURN = 3.78f;
+constexpr int32_t ARC_CELL = 39, ARC_LAST_CELL = 42, ARC_CELL_UPDATES = 4;
+constexpr Thrown ARC_BLADE = {{-20, -20, 40, 40}, -40.0f, -20.0f, GLOW_BLEND, {7.8f, 7.8f}, {30, 30}, {1, 1}};
+constexpr float ARC_TURN = 3.78f;
 constexpr float ARC_HEADING_DOWN = 310.0f, ARC_HEADING_UP = 110.0f, ARC_DOWN_ENDS = 5.0f, ARC_UP_ENDS = 350.0f;
-constexpr CreatureRect ARC_BOX = {-20, -20, 40, 40};
-constexpr float ARC_DRAW_X = -40.0f, ARC_DRAW_Y = -20.0f;
 constexpr int32_t ARC_FADE_IN = 15;
 constexpr float DEGREES_TO_RADIANS = 3.14159265358979f / 180.0f;
 
@@ -617,9 +655,9 @@ const CreatureLook arc_blade_look = {
 };
 
 // The rolling ball.
-constexpr int32_t BALL_CELL = 1, BALL_BLOWS = 3, BALL_BLOWS_PLAIN = 2;
+constexpr int32_t BALL_CELL = 1;
+constexpr Thrown ROLL_BALL = {{-7, -7, 14, 14}, -9.0f, -9.0f, 2, {2.9f, 2.3f}, {30, 15}, {3, 2}};
 constexpr uint16_t BALL_MIRRORED = 0x2000;
-constexpr float BALL_SPEED = 2.9f, BALL_SPEED_PLAIN = 2.3f;
 constexpr float BALL_IN_AIR = 9.99f, BALL_SITS = 10.0f, BALL_PULL = 0.35f;
 constexpr int SOUND_LAND = 79;
 constexpr float BALL_LAND_FAN_Y = 5.0f;
@@ -653,21 +691,21 @@ void roll_spark(Task* t)
 // thud and a fan, rolls left, and now and then throws a spark; false off the screen.
 bool roll(Task* t)
 {
-    float& fall = t->floats[SW_FLOAT_VSPEED];
+    float& vy = t->floats[SW_FLOAT_VSPEED];
     float& counter = t->floats[CHI_YOU_ATTACK_FLOAT_ROLL];
     const float d = coll_floor_distance(nullptr, t, -3.0f, 0.0f, 6, 6);
     if (d > BALL_IN_AIR) {
-        fall = std::min(fall + BALL_PULL, FALL_MAX);
+        vy = std::min(vy + BALL_PULL, FALL_MAX);
         counter = 0.0f;
-        t->y += fall;
+        t->y += vy;
         if (t->y - t->draw_y > SCREEN_H)
             return false;
     } else {
         if (d > -BALL_SITS && d < BALL_SITS)
             t->y += d;
-        if (fall != 0.0f) {
+        if (vy != 0.0f) {
             se_play(SOUND_LAND, CREATURE_SOUND_PRIORITY);
-            fall = 0.0f;
+            vy = 0.0f;
             fx_spawn_particle_fan(t->x, t->y + BALL_LAND_FAN_Y, FAN_UP, 0);
         }
     }
@@ -697,14 +735,11 @@ void keep_position(Task* t)
 }
 
 // The returning blade.
-constexpr int32_t RETURN_CELL = 12, RETURN_OTHER_CELL = 13, RETURN_CELL_UPDATES = 2, RETURN_BLEND = 4;
-constexpr int32_t RETURN_BLOWS = 255, RETURN_BLOWS_PLAIN = 5;
-constexpr float RETURN_SPEED = 7.0f, RETURN_SPEED_PLAIN = 5.0f;
-constexpr CreatureRect RETURN_BOX = {-9, -5, 18, 10};
-constexpr float RETURN_DRAW_X = -11.0f, RETURN_DRAW_Y = -6.0f;
+constexpr int32_t RETURN_CELL = 12, RETURN_OTHER_CELL = 13, RETURN_CELL_UPDATES = 2;
+constexpr Thrown RETURN_BLADE = {{-9, -5, 18, 10}, -11.0f, -6.0f, GLOW_BLEND, {7.0f, 5.0f}, {0, 0}, {255, 5}};
 constexpr float RETURN_FAN_SIDE = 8.0f;
 constexpr float RETURN_SLOWING = 0.04f, RETURN_SPEEDING = 0.06f;
-constexpr float TRACK_BELOW = 24.0f, TRACK_PULL = 0.15f, TRACK_MAX = 2.0f;
+constexpr float TRACK_BELOW = 24.0f;
 
 // Out to the left (held or flying), slowing: at the screen's left edge it waits,
 // let go again each update, until its speed runs out; a wall turns it back.
@@ -753,36 +788,12 @@ bool homeward(Task* t)
     return true;
 }
 
-// Up or down toward the player's height, kept on the screen and out of floors
-// and ceilings.
+// Up or down toward the player's height (as the player's returning blade homes
+// in on its thrower).
 void track_height(Task* t)
 {
-    float& vy = t->floats[SW_FLOAT_VSPEED];
-    if (creature_player_here()) {
-        if (player_ref->base_y + TRACK_BELOW - t->y < 0.0f)
-            vy = std::max(vy - TRACK_PULL, -TRACK_MAX);
-        else
-            vy = std::min(vy + TRACK_PULL, TRACK_MAX);
-    }
-    t->y += vy;
-    const float sy = t->y - t->draw_y;
-    if (sy < 0.0f) {
-        t->y = t->draw_y;
-    } else if (sy > SCREEN_H) {
-        t->y = t->draw_y + SCREEN_H;
-    } else if (vy >= 0.0f) {
-        const float d = coll_floor_distance(nullptr, t, -9.0f, -5.0f, 18, 10);
-        if (d < 0.0f) {
-            t->y += d;
-            vy = 0.0f;
-        }
-    } else {
-        const float c = coll_ceiling_distance(t, -9.0f, -5.0f, 18);
-        if (c > 0.0f) {
-            t->y += c;
-            vy = 0.0f;
-        }
-    }
+    const bool here = creature_player_here();
+    subweapon_return_home(t, here, here ? player_ref->base_y + TRACK_BELOW : 0.0f);
 }
 
 // ---------------------------------------------------------------- the bomb's explosion
@@ -1076,23 +1087,13 @@ void chi_you_spin_blade_create(Task* t)
 {
     start_copy(t, {2, CREATURE_PAUSE_MASK, BLADE_CELL, chi_you_spin_blade_update, chi_you_attack_hit,
                    chi_you_attack_post_update});
-    const bool power = strong();
-    creature_hold_parent(t, static_cast<Task*>(t->ptrs[CHI_YOU_ATTACK_PTR_PARENT]), PARENT);
-    start_attack_object(t, BLADE_BOX, BLADE_DRAW, BLADE_DRAW, BLADE_BLEND);
-    t->work[SW_WORK_DIRECTION] = 0;
-    t->work[SW_WORK_DAMAGE] = t->ints[1];
-    t->work[SW_WORK_DURABILITY] = 1;
-    t->work[SW_WORK_SPIN] = power ? SHOT_SPIN : SHOT_SPIN_PLAIN;
-    t->floats[SW_FLOAT_SPEED] = power ? BLADE_SPEED : BLADE_SPEED_PLAIN;
+    start_thrown(t, SPIN_BLADE);
 }
 
 bool chi_you_spin_blade_update(Task* t)
 {
-    obj_refresh_scroll(t);
-    if (!deflect(t))
+    if (!start_frame(t))
         return false;
-    if (t->state == 1)
-        let_go(t);
     switch (t->state) {
     case 0: return follow(t, 0);
     case 2: {
@@ -1106,19 +1107,13 @@ bool chi_you_spin_blade_update(Task* t)
         }
         return true;
     }
-    case 3: {
+    case 3:
         spin_left(t);
-        float& fall = t->floats[SW_FLOAT_VSPEED];
-        fall = std::min(fall + FALL_PULL, FALL_MAX);
-        t->y += fall;
+        fall(t);
         if (t->y - t->draw_y > SCREEN_H)
             t->draw_fn = nullptr;
         t->work[SW_WORK_DAMAGE] = 0;
-        if (creature_alpha(t) == 0)
-            return false;
-        colours(t, 3, -OBJECT_FADE);
-        return true;
-    }
+        return fade_out(t);
     default: return false;
     }
 }
@@ -1128,15 +1123,9 @@ bool chi_you_spin_blade_update(Task* t)
 void chi_you_far_shot_create(Task* t)
 {
     creature_init(t, far_shot_look);
-    const bool power = strong();
     t->anim_seq = SHOT_CELL;
     t->orient = 0;
-    creature_hold_parent(t, static_cast<Task*>(t->ptrs[CHI_YOU_ATTACK_PTR_PARENT]), PARENT);
-    start_attack_object(t, SHOT_BOX, SHOT_DRAW_X, SHOT_DRAW_Y, GLOW_BLEND);
-    t->work[SW_WORK_DAMAGE] = t->ints[1];
-    t->work[SW_WORK_DURABILITY] = 1;
-    t->work[SW_WORK_SPIN] = power ? SHOT_SPIN : SHOT_SPIN_PLAIN;
-    t->floats[SW_FLOAT_SPEED] = power ? SHOT_SPEED : SHOT_SPEED_PLAIN;
+    start_thrown(t, FAR_SHOT);
 }
 
 bool chi_you_far_shot_update(Task* t)
@@ -1179,13 +1168,8 @@ void chi_you_arc_blade_create(Task* t)
     creature_init(t, arc_blade_look);
     t->anim_seq = ARC_CELL;
     t->orient = 0;
-    creature_hold_parent(t, static_cast<Task*>(t->ptrs[CHI_YOU_ATTACK_PTR_PARENT]), PARENT);
-    start_attack_object(t, ARC_BOX, ARC_DRAW_X, ARC_DRAW_Y, GLOW_BLEND);
+    start_thrown(t, ARC_BLADE);
     t->work[SW_WORK_DIRECTION] = rng_below(2);
-    t->work[SW_WORK_DAMAGE] = t->ints[1];
-    t->work[SW_WORK_DURABILITY] = 1;
-    t->work[SW_WORK_SPIN] = ARC_SPIN;
-    t->floats[SW_FLOAT_SPEED] = ARC_SPEED;
     t->floats[CHI_YOU_ATTACK_FLOAT_HEADING] = 0.0f;
 }
 
@@ -1239,26 +1223,16 @@ void chi_you_roll_ball_create(Task* t)
 {
     start_copy(t, {6, CREATURE_PAUSE_MASK, BALL_CELL, chi_you_roll_ball_update, chi_you_attack_hit,
                    chi_you_attack_post_update});
-    const bool power = strong();
     t->orient = BALL_MIRRORED;
-    creature_hold_parent(t, static_cast<Task*>(t->ptrs[CHI_YOU_ATTACK_PTR_PARENT]), PARENT);
-    start_attack_object(t, BLADE_BOX, BLADE_DRAW, BLADE_DRAW, BLADE_BLEND);
-    t->work[SW_WORK_DIRECTION] = 0;
-    t->work[SW_WORK_DAMAGE] = t->ints[1];
-    t->work[SW_WORK_DURABILITY] = power ? BALL_BLOWS : BALL_BLOWS_PLAIN;
-    t->work[SW_WORK_SPIN] = power ? SHOT_SPIN : SHOT_SPIN_PLAIN;
-    t->floats[SW_FLOAT_SPEED] = power ? BALL_SPEED : BALL_SPEED_PLAIN;
+    start_thrown(t, ROLL_BALL);
     t->floats[CHI_YOU_ATTACK_FLOAT_ROLL] = 0.0f;
     keep_position(t);
 }
 
 bool chi_you_roll_ball_update(Task* t)
 {
-    obj_refresh_scroll(t);
-    if (!deflect(t))
+    if (!start_frame(t))
         return false;
-    if (t->state == 1)
-        let_go(t);
     switch (t->state) {
     case 0:
         if (!follow(t, 0))
@@ -1273,9 +1247,7 @@ bool chi_you_roll_ball_update(Task* t)
         // Bounced: back to the right, falling and fading.
         turn(t, t->work[SW_WORK_SPIN]);
         t->x += t->floats[SW_FLOAT_SPEED];
-        float& fall = t->floats[SW_FLOAT_VSPEED];
-        fall = std::min(fall + FALL_PULL, FALL_MAX);
-        t->y += fall;
+        fall(t);
         if (t->y - t->draw_y > SCREEN_H)
             return false;
         t->work[SW_WORK_DAMAGE] = 0;
@@ -1294,13 +1266,7 @@ void chi_you_return_blade_create(Task* t)
 {
     start_copy(t, {6, CREATURE_PAUSE_MASK, RETURN_CELL, chi_you_return_blade_update, chi_you_attack_hit,
                    chi_you_attack_post_update});
-    const bool power = strong();
-    creature_hold_parent(t, static_cast<Task*>(t->ptrs[CHI_YOU_ATTACK_PTR_PARENT]), PARENT);
-    start_attack_object(t, RETURN_BOX, RETURN_DRAW_X, RETURN_DRAW_Y, RETURN_BLEND);
-    t->work[SW_WORK_DIRECTION] = 0;
-    t->work[SW_WORK_DAMAGE] = t->ints[1];
-    t->work[SW_WORK_DURABILITY] = power ? RETURN_BLOWS : RETURN_BLOWS_PLAIN;
-    t->floats[SW_FLOAT_SPEED] = power ? RETURN_SPEED : RETURN_SPEED_PLAIN;
+    start_thrown(t, RETURN_BLADE);
     t->floats[CHI_YOU_ATTACK_FLOAT_NOW_SPEED] = t->floats[SW_FLOAT_SPEED];
 }
 

@@ -182,7 +182,7 @@ void paint(const DemoPainter& p)
         for (int j = 0; j < ARC_H; j++)
             for (int i = 0; i < ARC_W; i++) {
                 const float dx = float(i - ARC_W / 2) / float(ARC_W / 2), dy = float(j - ARC_H) / float(ARC_H);
-                const float outer = dx * dx + dy * dy, inner = dx * dx + (dy + 0.35f) * (dy + 0.35f);
+                const float outer = dx * dx + dy * dy, inner = dx * dx + (dy - 0.35f) * (dy - 0.35f);
                 const float edge = (1.0f - outer) * 6.0f;
                 const float k = outer <= 1.0f && inner > 0.55f ? (edge > 1.0f ? 1.0f : edge) : 0.0f;
                 const float v = k * (0.7f + 0.1f * float(c));
