@@ -1,6 +1,7 @@
 #include "creatures/chi_you.h"
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 
 #include "audio/se.h"
@@ -61,20 +62,18 @@ constexpr float FAR_SHOT_X = 40.0f, FAR_SHOT_Y = 190.0f;
 struct Throw {
     uint8_t part;
     uint8_t damage_param;
-    TaskFn creator;  // null: not made
+    TaskFn creator;
     int sound;
     float pitch;
     uint16_t sequence;
     int item;  // the sub-weapon item that allows it (0: always)
 };
-// PENDING: the arc blade, rolling ball and returning blade are
-// not built yet; until they are, their throws make no object.
 constexpr Throw THROWS[] = {
-    {21, 6, nullptr, SOUND_SWING, 50.0f, 4, 0},
+    {21, 6, chi_you_arc_blade_create, SOUND_SWING, 50.0f, 4, 0},
     {17, 7, chi_you_spin_blade_create, SOUND_SWING, 250.0f, 5, 8},
-    {11, 8, nullptr, SOUND_SWING, 250.0f, 6, 9},
+    {11, 8, chi_you_roll_ball_create, SOUND_SWING, 250.0f, 6, 9},
     {5, 10, chi_you_bomb_create, SOUND_SWING, 250.0f, 8, 12},
-    {8, 9, nullptr, SOUND_RETURN_SWING, 75.0f, 7, 13},
+    {8, 9, chi_you_return_blade_create, SOUND_RETURN_SWING, 75.0f, 7, 13},
 };
 constexpr int ITEM_FAR_SHOT = 15;
 constexpr uint8_t FAR_SHOT_DAMAGE_PARAM = 11;
@@ -274,8 +273,6 @@ void recovering(Task* t)
 // The object of a throw, made at the point of its part with (part, damage, chi-you).
 Task* hurl(Task* t, TaskFn creator, float x, float y, int32_t part, int32_t damage)
 {
-    if (!creator)
-        return nullptr;
     creature_spawn_at(x, y);
     task_push_int(part);
     task_push_int(damage);
@@ -452,10 +449,17 @@ bool explode(Task* t)
     return false;
 }
 
-constexpr int32_t SHOT_CELL = 28, SHOT_SPIN = 30, SHOT_SPIN_PLAIN = 15, GLOW_BLEND = 4;
-constexpr float SHOT_SPEED = 17.8f, SHOT_SPEED_PLAIN = 12.2f;
-constexpr CreatureRect SHOT_BOX = {-15, -3, 23, 6};
-constexpr float SHOT_DRAW_X = -18.0f, SHOT_DRAW_Y = -5.0f;
+// What a thrown object or shot starts with; the pairs are with item 47, then without.
+struct Thrown {
+    CreatureRect box;
+    float draw_x, draw_y;
+    int32_t blend;
+    float speed[2];
+    int32_t spin[2], blows[2];
+};
+
+constexpr int32_t SHOT_CELL = 28, GLOW_BLEND = 4;
+constexpr Thrown FAR_SHOT = {{-15, -3, 23, 6}, -18.0f, -5.0f, GLOW_BLEND, {17.8f, 12.2f}, {30, 15}, {1, 1}};
 constexpr float SHOT_BURSTS_AT = 20.0f;
 constexpr int32_t BURST_FIRST_CELL = 7, BURST_LAST_CELL = 9, BURST_CELL_UPDATES = 3;
 constexpr float BURST_DRAW_Y = -10.0f;
@@ -521,13 +525,25 @@ bool strong()
     return inv_count(SUBWEAPON_ITEM_POWER) != 0;
 }
 
-constexpr int32_t BLADE_CELL = 0, BLADE_BLEND = 2;
-constexpr float BLADE_SPEED = 7.8f, BLADE_SPEED_PLAIN = 5.2f;
-constexpr CreatureRect BLADE_BOX = {-7, -7, 14, 14};
-constexpr float BLADE_DRAW = -9.0f;
+// Linked to chi-you, its box and draw offset, harmful by its damage argument,
+// with the speed, spin and blows that item 47 decides.
+void start_thrown(Task* t, const Thrown& w)
+{
+    const int plain = strong() ? 0 : 1;
+    creature_hold_parent(t, static_cast<Task*>(t->ptrs[CHI_YOU_ATTACK_PTR_PARENT]), PARENT);
+    start_attack_object(t, w.box, w.draw_x, w.draw_y, w.blend);
+    t->work[SW_WORK_DIRECTION] = 0;
+    t->work[SW_WORK_DAMAGE] = t->ints[1];
+    t->work[SW_WORK_DURABILITY] = w.blows[plain];
+    t->work[SW_WORK_SPIN] = w.spin[plain];
+    t->floats[SW_FLOAT_SPEED] = w.speed[plain];
+}
+
+constexpr int32_t BLADE_CELL = 0;
+constexpr Thrown SPIN_BLADE = {{-7, -7, 14, 14}, -9.0f, -9.0f, 2, {7.8f, 5.2f}, {30, 15}, {1, 1}};
 constexpr float DEFLECT_SLOW = 0.35f, FALL_PULL = 0.25f, FALL_MAX = 8.0f;
 constexpr int32_t OBJECT_FADE = 15;
-constexpr float SCREEN_H = 480.0f;
+constexpr float SCREEN_W = 640.0f, SCREEN_H = 480.0f;
 
 // A thrown object whose blow landed (slot 2: false, it ends) or that met a wall
 // or the shield (slot 1): a fan thrown back, 0.35 of its speed, the other way,
@@ -558,14 +574,42 @@ void let_go(Task* t)
     t->state = 2;
 }
 
+// The drawn angle turned by `by` degrees, kept within 0..360.
+void turn(Task* t, int32_t by)
+{
+    int32_t& angle = t->work[SW_WORK_ROTATION];
+    angle += by;
+    if (angle < 0)
+        angle += 360;
+    else if (angle > 360)
+        angle -= 360;
+}
+
+// The frame's start of the spinning blade and the rolling ball: false once
+// their blow has landed; deflected by a block; free of the hand once let go.
+bool start_frame(Task* t)
+{
+    obj_refresh_scroll(t);
+    if (!deflect(t))
+        return false;
+    if (t->state == 1)
+        let_go(t);
+    return true;
+}
+
+// Falling a little faster each frame.
+void fall(Task* t)
+{
+    float& speed = t->floats[SW_FLOAT_VSPEED];
+    speed = std::min(speed + FALL_PULL, FALL_MAX);
+    t->y += speed;
+}
+
 // Onward by its speed, turning by its spin.
 void spin_left(Task* t)
 {
     t->x -= t->floats[SW_FLOAT_SPEED];
-    int32_t& angle = t->work[SW_WORK_ROTATION];
-    angle -= t->work[SW_WORK_SPIN];
-    if (angle < 0)
-        angle += 360;
+    turn(t, -t->work[SW_WORK_SPIN]);
 }
 
 bool far_shot_burst(Task* t)
@@ -573,6 +617,183 @@ bool far_shot_burst(Task* t)
     creature_spawn_at(t->x, t->y);
     slot_spawn(t->list, chi_you_far_shot_burst_create);
     return false;
+}
+
+// Fading by 15 a frame: false once the alpha was already 0.
+bool fade_out(Task* t)
+{
+    if (creature_alpha(t) == 0)
+        return false;
+    colours(t, 3, -OBJECT_FADE);
+    return true;
+}
+
+bool off_screen(float sx, float sy)
+{
+    return sx < 0.0f || sx > SCREEN_W || sy < 0.0f || sy > SCREEN_H;
+}
+
+// The arc blade: chi-you's own glowing cells 39..42, fading in, a sweep of the
+// heading, then straight on.
+constexpr int32_t ARC_CELL = 39, ARC_LAST_CELL = 42, ARC_CELL_UPDATES = 4;
+constexpr Thrown ARC_BLADE = {{-20, -20, 40, 40}, -40.0f, -20.0f, GLOW_BLEND, {7.8f, 7.8f}, {30, 30}, {1, 1}};
+constexpr float ARC_TURN = 3.78f;
+constexpr float ARC_HEADING_DOWN = 310.0f, ARC_HEADING_UP = 110.0f, ARC_DOWN_ENDS = 5.0f, ARC_UP_ENDS = 350.0f;
+constexpr int32_t ARC_FADE_IN = 15;
+constexpr float DEGREES_TO_RADIANS = 3.14159265358979f / 180.0f;
+
+const CreatureLook arc_blade_look = {
+    .front = true,
+    .colour = {0, 0, 0, 0},
+    .life_param = -1,
+    .facing_param = -1,
+    .work_slots = 0,
+    .update = chi_you_arc_blade_update,
+    .after_hit = chi_you_attack_hit,
+    .draw = chi_you_glow_shot_draw,
+    .post_update = chi_you_attack_post_update,
+};
+
+// The rolling ball.
+constexpr int32_t BALL_CELL = 1;
+constexpr Thrown ROLL_BALL = {{-7, -7, 14, 14}, -9.0f, -9.0f, 2, {2.9f, 2.3f}, {30, 15}, {3, 2}};
+constexpr uint16_t BALL_MIRRORED = 0x2000;
+constexpr float BALL_IN_AIR = 9.99f, BALL_SITS = 10.0f, BALL_PULL = 0.35f;
+constexpr int SOUND_LAND = 79;
+constexpr float BALL_LAND_FAN_Y = 5.0f;
+constexpr int16_t FAN_UP = 90;
+constexpr int32_t ROLL_SPARK_EVERY = 2;
+constexpr int32_t SPARK_DRAWS[] = {3, 17, 23, 31, 43, 53, 61, 71, 83, 97};
+constexpr float SPARK_JITTER = 0.45f, SPARK_SPEED_SHARE = 1.2f;
+
+// A glow spark thrown back off the roll, tilted from the way the ball came.
+void roll_spark(Task* t)
+{
+    float a = std::atan2(t->floats[CHI_YOU_ATTACK_FLOAT_PREV_Y] - t->y, t->floats[CHI_YOU_ATTACK_FLOAT_PREV_X] - t->x) /
+              DEGREES_TO_RADIANS;
+    if (a < 0.0f)
+        a += 360.0f;
+    const float s = float(rng_below(101)) * SPARK_JITTER;
+    float spark;
+    if (a >= 90.0f && a < 270.0f) {
+        spark = a + 30.0f + s;
+        if (spark > 360.0f)
+            spark -= 360.0f;
+    } else {
+        spark = a - 45.0f - s;
+        if (spark < 0.0f)
+            spark += 360.0f;
+    }
+    fx_spawn_glow_particle(t->x, t->y, t->floats[SW_FLOAT_SPEED] * SPARK_SPEED_SHARE, spark * DEGREES_TO_RADIANS);
+}
+
+// One frame of the roll (held or let go): it falls to a floor, lands with a
+// thud and a fan, rolls left, and now and then throws a spark; false off the screen.
+bool roll(Task* t)
+{
+    float& vy = t->floats[SW_FLOAT_VSPEED];
+    float& counter = t->floats[CHI_YOU_ATTACK_FLOAT_ROLL];
+    const float d = coll_floor_distance(nullptr, t, -3.0f, 0.0f, 6, 6);
+    if (d > BALL_IN_AIR) {
+        vy = std::min(vy + BALL_PULL, FALL_MAX);
+        counter = 0.0f;
+        t->y += vy;
+        if (t->y - t->draw_y > SCREEN_H)
+            return false;
+    } else {
+        if (d > -BALL_SITS && d < BALL_SITS)
+            t->y += d;
+        if (vy != 0.0f) {
+            se_play(SOUND_LAND, CREATURE_SOUND_PRIORITY);
+            vy = 0.0f;
+            fx_spawn_particle_fan(t->x, t->y + BALL_LAND_FAN_Y, FAN_UP, 0);
+        }
+    }
+    coll_move(t, 0, t->floats[SW_FLOAT_SPEED], -4.0f, 0.0f, 8.0f, 6.0f, 0, 0);
+    turn(t, -t->work[SW_WORK_SPIN]);
+    if (t->x - t->draw_x < 0.0f)
+        return false;
+    const float wall = coll_wall_distance(nullptr, t, -5.0f, -5.0f, 0, 10, 5);
+    if (wall > 0.0f) {
+        t->x += wall;
+        t->work[SW_WORK_HIT] = 1;
+    }
+    counter += 1.0f;
+    if (counter >= float(ROLL_SPARK_EVERY)) {
+        counter = 0.0f;
+        const int32_t r = rng_below(100);
+        if (std::find(std::begin(SPARK_DRAWS), std::end(SPARK_DRAWS), r) != std::end(SPARK_DRAWS))
+            roll_spark(t);
+    }
+    return true;
+}
+
+void keep_position(Task* t)
+{
+    t->floats[CHI_YOU_ATTACK_FLOAT_PREV_X] = t->x;
+    t->floats[CHI_YOU_ATTACK_FLOAT_PREV_Y] = t->y;
+}
+
+// The returning blade.
+constexpr int32_t RETURN_CELL = 12, RETURN_OTHER_CELL = 13, RETURN_CELL_UPDATES = 2;
+constexpr Thrown RETURN_BLADE = {{-9, -5, 18, 10}, -11.0f, -6.0f, GLOW_BLEND, {7.0f, 5.0f}, {0, 0}, {255, 5}};
+constexpr float RETURN_FAN_SIDE = 8.0f;
+constexpr float RETURN_SLOWING = 0.04f, RETURN_SPEEDING = 0.06f;
+constexpr float TRACK_BELOW = 24.0f;
+
+// Out to the left (held or flying), slowing: at the screen's left edge it waits,
+// let go again each update, until its speed runs out; a wall turns it back.
+void outward(Task* t)
+{
+    float& now = t->floats[CHI_YOU_ATTACK_FLOAT_NOW_SPEED];
+    int32_t& flag = t->work[SW_WORK_DIRECTION];
+    const bool flying = t->state == 2;
+    t->x -= now;
+    if (t->x - t->draw_x < 0.0f) {
+        t->x = t->draw_x;
+        flag ^= 1;
+        t->state = 1;
+    } else {
+        const float d = coll_wall_distance(nullptr, t, -10.0f, -4.0f, 0, 20, 4);
+        if (d > 0.0f) {
+            t->x += d;
+            flag ^= 1;
+            t->state = 3;
+        }
+    }
+    // A blade waiting at the edge slows too, or it would wait there for ever.
+    if (flying && t->state != 3) {
+        now -= RETURN_SLOWING;
+        if (now < 0.0f) {
+            flag ^= 1;
+            now = 0.0f;
+            t->state = 3;
+        }
+    }
+}
+
+// Back to the right, speeding up to its start speed; false off the screen.
+bool homeward(Task* t)
+{
+    float& now = t->floats[CHI_YOU_ATTACK_FLOAT_NOW_SPEED];
+    now = std::min(now + RETURN_SPEEDING, t->floats[SW_FLOAT_SPEED]);
+    t->x += now;
+    if (t->x - t->draw_x > SCREEN_W)
+        return false;
+    const float d = coll_wall_distance(nullptr, t, -10.0f, -4.0f, 1, 20, 4);
+    if (d < 0.0f) {
+        t->x += d;
+        t->state = 4;
+    }
+    return true;
+}
+
+// Up or down toward the player's height (as the player's returning blade homes
+// in on its thrower).
+void track_height(Task* t)
+{
+    const bool here = creature_player_here();
+    subweapon_return_home(t, here, here ? player_ref->base_y + TRACK_BELOW : 0.0f);
 }
 
 // ---------------------------------------------------------------- the bomb's explosion
@@ -866,23 +1087,13 @@ void chi_you_spin_blade_create(Task* t)
 {
     start_copy(t, {2, CREATURE_PAUSE_MASK, BLADE_CELL, chi_you_spin_blade_update, chi_you_attack_hit,
                    chi_you_attack_post_update});
-    const bool power = strong();
-    creature_hold_parent(t, static_cast<Task*>(t->ptrs[CHI_YOU_ATTACK_PTR_PARENT]), PARENT);
-    start_attack_object(t, BLADE_BOX, BLADE_DRAW, BLADE_DRAW, BLADE_BLEND);
-    t->work[SW_WORK_DIRECTION] = 0;
-    t->work[SW_WORK_DAMAGE] = t->ints[1];
-    t->work[SW_WORK_DURABILITY] = 1;
-    t->work[SW_WORK_SPIN] = power ? SHOT_SPIN : SHOT_SPIN_PLAIN;
-    t->floats[SW_FLOAT_SPEED] = power ? BLADE_SPEED : BLADE_SPEED_PLAIN;
+    start_thrown(t, SPIN_BLADE);
 }
 
 bool chi_you_spin_blade_update(Task* t)
 {
-    obj_refresh_scroll(t);
-    if (!deflect(t))
+    if (!start_frame(t))
         return false;
-    if (t->state == 1)
-        let_go(t);
     switch (t->state) {
     case 0: return follow(t, 0);
     case 2: {
@@ -896,19 +1107,13 @@ bool chi_you_spin_blade_update(Task* t)
         }
         return true;
     }
-    case 3: {
+    case 3:
         spin_left(t);
-        float& fall = t->floats[SW_FLOAT_VSPEED];
-        fall = std::min(fall + FALL_PULL, FALL_MAX);
-        t->y += fall;
+        fall(t);
         if (t->y - t->draw_y > SCREEN_H)
             t->draw_fn = nullptr;
         t->work[SW_WORK_DAMAGE] = 0;
-        if (creature_alpha(t) == 0)
-            return false;
-        colours(t, 3, -OBJECT_FADE);
-        return true;
-    }
+        return fade_out(t);
     default: return false;
     }
 }
@@ -918,15 +1123,9 @@ bool chi_you_spin_blade_update(Task* t)
 void chi_you_far_shot_create(Task* t)
 {
     creature_init(t, far_shot_look);
-    const bool power = strong();
     t->anim_seq = SHOT_CELL;
     t->orient = 0;
-    creature_hold_parent(t, static_cast<Task*>(t->ptrs[CHI_YOU_ATTACK_PTR_PARENT]), PARENT);
-    start_attack_object(t, SHOT_BOX, SHOT_DRAW_X, SHOT_DRAW_Y, GLOW_BLEND);
-    t->work[SW_WORK_DAMAGE] = t->ints[1];
-    t->work[SW_WORK_DURABILITY] = 1;
-    t->work[SW_WORK_SPIN] = power ? SHOT_SPIN : SHOT_SPIN_PLAIN;
-    t->floats[SW_FLOAT_SPEED] = power ? SHOT_SPEED : SHOT_SPEED_PLAIN;
+    start_thrown(t, FAR_SHOT);
 }
 
 bool chi_you_far_shot_update(Task* t)
@@ -960,6 +1159,156 @@ bool chi_you_far_shot_burst_update(Task* t)
         return true;
     t->work[SW_WORK_COUNTER] = 0;
     return ++t->anim_seq <= BURST_LAST_CELL;
+}
+
+// ================================================================ the arc blade
+
+void chi_you_arc_blade_create(Task* t)
+{
+    creature_init(t, arc_blade_look);
+    t->anim_seq = ARC_CELL;
+    t->orient = 0;
+    start_thrown(t, ARC_BLADE);
+    t->work[SW_WORK_DIRECTION] = rng_below(2);
+    t->floats[CHI_YOU_ATTACK_FLOAT_HEADING] = 0.0f;
+}
+
+bool chi_you_arc_blade_update(Task* t)
+{
+    obj_refresh_scroll(t);
+    if (t->work[SW_WORK_HIT] > 0) {
+        t->work[SW_WORK_HIT] = 0;
+        t->state = 4;
+    }
+    if (++t->work[SW_WORK_COUNTER] > ARC_CELL_UPDATES) {
+        t->work[SW_WORK_COUNTER] = 0;
+        t->anim_seq = t->anim_seq >= ARC_LAST_CELL ? ARC_CELL : t->anim_seq + 1;
+    }
+    if (t->state < 4 && creature_alpha(t) < 255)
+        colours(t, 3, ARC_FADE_IN);
+    const bool down = t->work[SW_WORK_DIRECTION] == 1;
+    float& heading = t->floats[CHI_YOU_ATTACK_FLOAT_HEADING];
+    if (t->state == 1) {
+        let_go(t);
+        heading = down ? ARC_HEADING_DOWN : ARC_HEADING_UP;
+    }
+    switch (t->state) {
+    case 0: return follow(t, 0);
+    case 2: {
+        heading += down ? -ARC_TURN : ARC_TURN;
+        if (down ? heading < ARC_DOWN_ENDS : heading > ARC_UP_ENDS)
+            t->state = 3;
+        const int32_t whole = int32_t(heading);
+        t->work[SW_WORK_ROTATION] = heading <= 180.0f ? whole + 180 : whole - 180;
+        break;
+    }
+    case 3:
+        if (off_screen(t->x - t->draw_x, t->y - t->draw_y))
+            return false;
+        break;
+    default:
+        if (!fade_out(t))
+            return false;
+        break;
+    }
+    const float radians = heading * DEGREES_TO_RADIANS;
+    t->x += std::cos(radians) * t->floats[SW_FLOAT_SPEED];
+    t->y += std::sin(radians) * t->floats[SW_FLOAT_SPEED];
+    return true;
+}
+
+// ================================================================ the rolling ball
+
+void chi_you_roll_ball_create(Task* t)
+{
+    start_copy(t, {6, CREATURE_PAUSE_MASK, BALL_CELL, chi_you_roll_ball_update, chi_you_attack_hit,
+                   chi_you_attack_post_update});
+    t->orient = BALL_MIRRORED;
+    start_thrown(t, ROLL_BALL);
+    t->floats[CHI_YOU_ATTACK_FLOAT_ROLL] = 0.0f;
+    keep_position(t);
+}
+
+bool chi_you_roll_ball_update(Task* t)
+{
+    if (!start_frame(t))
+        return false;
+    switch (t->state) {
+    case 0:
+        if (!follow(t, 0))
+            return false;
+        [[fallthrough]];
+    case 2:
+        if (!roll(t))
+            return false;
+        keep_position(t);
+        return true;
+    case 3: {
+        // Bounced: back to the right, falling and fading.
+        turn(t, t->work[SW_WORK_SPIN]);
+        t->x += t->floats[SW_FLOAT_SPEED];
+        fall(t);
+        if (t->y - t->draw_y > SCREEN_H)
+            return false;
+        t->work[SW_WORK_DAMAGE] = 0;
+        if (!fade_out(t))
+            return false;
+        keep_position(t);
+        return true;
+    }
+    default: return false;
+    }
+}
+
+// ================================================================ the returning blade
+
+void chi_you_return_blade_create(Task* t)
+{
+    start_copy(t, {6, CREATURE_PAUSE_MASK, RETURN_CELL, chi_you_return_blade_update, chi_you_attack_hit,
+                   chi_you_attack_post_update});
+    start_thrown(t, RETURN_BLADE);
+    t->floats[CHI_YOU_ATTACK_FLOAT_NOW_SPEED] = t->floats[SW_FLOAT_SPEED];
+}
+
+bool chi_you_return_blade_update(Task* t)
+{
+    obj_refresh_scroll(t);
+    int32_t& slot = t->work[SW_WORK_HIT];
+    if (slot == 2)
+        return false;
+    if (slot == 1) {
+        // Blocked: a blue fan; the first block turns it back, a second ends it.
+        slot = 0;
+        const bool flag = t->work[SW_WORK_DIRECTION] != 0;
+        fx_spawn_particle_fan(flag ? t->x + RETURN_FAN_SIDE : t->x - RETURN_FAN_SIDE, t->y, int16_t(flag ? 0 : 180),
+                              1);
+        if (t->state == 2) {
+            t->work[SW_WORK_DIRECTION] ^= 1;
+            t->state = 3;
+        } else if (t->state == 3) {
+            t->state = 4;
+        }
+    }
+    if (++t->work[SW_WORK_COUNTER] > RETURN_CELL_UPDATES) {
+        t->work[SW_WORK_COUNTER] = 0;
+        t->anim_seq = t->anim_seq == RETURN_CELL ? RETURN_OTHER_CELL : RETURN_CELL;
+    }
+    if (t->state == 1)
+        let_go(t);
+    switch (t->state) {
+    case 0:
+        if (!follow(t, 0))
+            return false;
+        [[fallthrough]];
+    case 2: outward(t); break;
+    case 3:
+        if (!homeward(t))
+            return false;
+        break;
+    default: return false;
+    }
+    track_height(t);
+    return true;
 }
 
 // ================================================================ the bomb's explosion

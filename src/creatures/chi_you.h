@@ -117,6 +117,12 @@ void chi_you_draw(Task* t);
 enum : int {
     CHI_YOU_ATTACK_PTR_PARENT = 0,
     CHI_YOU_ATTACK_WORK_PARENT_SERIAL = 8,
+    // Float words besides the sub-weapons' own (speed 6, vertical or fall speed 7).
+    CHI_YOU_ATTACK_FLOAT_ROLL = 8,        // the rolling ball's count of frames on a floor
+    CHI_YOU_ATTACK_FLOAT_PREV_X = 9,      // the rolling ball's position of the last frame
+    CHI_YOU_ATTACK_FLOAT_PREV_Y = 10,
+    CHI_YOU_ATTACK_FLOAT_HEADING = 12,    // the arc blade's heading (degrees, 0 right, 90 down)
+    CHI_YOU_ATTACK_FLOAT_NOW_SPEED = 13,  // the returning blade's current speed
 };
 void chi_you_bomb_create(Task* t);
 bool chi_you_bomb_update(Task* t);
@@ -129,6 +135,30 @@ bool chi_you_bomb_hit(Task* t);
 // ends it.
 bool chi_you_spin_blade_update(Task* t);
 void chi_you_spin_blade_create(Task* t);
+
+// Its arc blade: int arguments the carrying part and its damage, pointer
+// argument chi-you. Drawn from chi-you's own cells 39..42, it fades in while
+// held; let go, it heads 310 degrees and turns down (or 110 and turns up, by a
+// draw of two) 3.78 degrees a frame at 7.8, sweeping an arc, then flies straight
+// off the screen. Blocked or hurting, it fades over 17 frames flying on.
+void chi_you_arc_blade_create(Task* t);
+bool chi_you_arc_blade_update(Task* t);
+
+// Its rolling ball: int arguments the carrying part and its damage, pointer
+// argument chi-you. It rolls and falls from the hand even while held; let go it
+// rolls left at 2.9 (2.3 without item 47), landing with a thud and a fan and
+// now and then throwing a glow spark back; it takes 3 blows (2). At a wall or
+// the shield it throws a fan and rolls back to the right, falling and fading.
+void chi_you_roll_ball_create(Task* t);
+bool chi_you_roll_ball_update(Task* t);
+
+// Its returning blade: int arguments the carrying part and its damage, pointer
+// argument chi-you. It flies left at 7 (5 without item 47), slowing, tracking
+// the player's height; at the screen's left edge it waits until its speed runs
+// out, then comes back right, speeding up. A block or a wall turns it back; a
+// second block, or a wall on the way back, ends it. It takes 255 blows (5).
+void chi_you_return_blade_create(Task* t);
+bool chi_you_return_blade_update(Task* t);
 
 // Its far shot: int arguments 0 and its damage, pointer argument chi-you. It
 // flies left at 17.8 a frame (12.2 without item 47) and bursts 20 px from the

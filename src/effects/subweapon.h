@@ -271,6 +271,9 @@ bool subweapon_k13_update(Task* task);
 bool subweapon_k13_hit(Task* task);
 bool subweapon_free_k13_update(Task* task);
 bool subweapon_free_k13_hit(Task* task);
+// Its climb or sink toward target_y (kept while `known` is false) in floats[7],
+// held within the screen and stopped by a ceiling or a floor.
+void subweapon_return_home(Task* task, bool known, float target_y);
 
 // ---- kind 12, the bomb ----
 // Words besides the frame's: work[13] the cell code under it, work[14] the fuse

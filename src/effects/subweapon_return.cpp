@@ -141,35 +141,6 @@ bool fly_back(Task* t, bool companion)
     return true;
 }
 
-// Sinks or climbs toward the thrower's height, held within the screen, stopped by
-// a ceiling or a floor.
-void home(Task* t, const Thrower& thrower)
-{
-    float& vy = t->floats[SW_FLOAT_VSPEED];
-    if (thrower.known)
-        vy = thrower.target_y - t->y >= 0.0f ? fminf(vy + HOMING_STEP, HOMING_MAX)
-                                             : fmaxf(vy - HOMING_STEP, -HOMING_MAX);
-    t->y += vy;
-    const float sy = t->y - t->draw_y;
-    if (sy < 0.0f) {
-        t->y = t->draw_y;
-    } else if (sy > SCREEN_H) {
-        t->y = t->draw_y + SCREEN_H;
-    } else if (vy < 0.0f) {
-        const float ceiling = coll_ceiling_distance(t, -9.0f, -5.0f, 18);
-        if (ceiling > 0.0f) {
-            t->y += ceiling;
-            vy = 0.0f;
-        }
-    } else {
-        const float floor = coll_floor_distance(nullptr, t, -9.0f, -5.0f, 18, 10);
-        if (floor < 0.0f) {
-            t->y += floor;
-            vy = 0.0f;
-        }
-    }
-}
-
 // Crossing into a deeper medium takes some of its climb or sink away.
 void cross_media(Task* t)
 {
@@ -222,7 +193,8 @@ bool update(Task* t, bool companion)
     default:
         return false;
     }
-    home(t, companion ? companion_thrower(t) : player_thrower());
+    const Thrower thrower = companion ? companion_thrower(t) : player_thrower();
+    subweapon_return_home(t, thrower.known, thrower.target_y);
     cross_media(t);
     return true;
 }
@@ -235,6 +207,32 @@ bool caught(const Task* t, const Thrower& thrower)
 }
 
 }  // namespace
+
+void subweapon_return_home(Task* t, bool known, float target_y)
+{
+    float& vy = t->floats[SW_FLOAT_VSPEED];
+    if (known)
+        vy = target_y - t->y >= 0.0f ? fminf(vy + HOMING_STEP, HOMING_MAX) : fmaxf(vy - HOMING_STEP, -HOMING_MAX);
+    t->y += vy;
+    const float sy = t->y - t->draw_y;
+    if (sy < 0.0f) {
+        t->y = t->draw_y;
+    } else if (sy > SCREEN_H) {
+        t->y = t->draw_y + SCREEN_H;
+    } else if (vy < 0.0f) {
+        const float ceiling = coll_ceiling_distance(t, -9.0f, -5.0f, 18);
+        if (ceiling > 0.0f) {
+            t->y += ceiling;
+            vy = 0.0f;
+        }
+    } else {
+        const float floor = coll_floor_distance(nullptr, t, -9.0f, -5.0f, 18, 10);
+        if (floor < 0.0f) {
+            t->y += floor;
+            vy = 0.0f;
+        }
+    }
+}
 
 void subweapon_k13_create(Task* task)
 {

@@ -2,6 +2,9 @@
 // screen with the footfall, the throws' sounds, the boxes by state, the blows on
 // head and guard (flinch, stagger, hurt), a defeat that waits for the step's end,
 // the burn-away's payout, and the player held left of it.
+// Its thrown objects: each throw's object on its part; the arc blade's sweep
+// and fade, the rolling ball's landing, sparks and bounce, the returning
+// blade's wait at the edge, return and blocks, and the blows each one takes.
 // Its bomb's explosion: its particles' draws in order, its box on the first 21
 // updates, its sound, and an end that gives back no live count.
 #include <algorithm>
@@ -391,16 +394,22 @@ TEST_F(ChiYouCreature, AWalkIsHeldOnItsScreenAndEachFootfallShakesAndThuds)
     }
 }
 
-TEST_F(ChiYouCreature, EachThrowSoundsAtKeyOneAndTheFarShotToo)
+TEST_F(ChiYouCreature, EachThrowSoundsAtKeyOneAndMakesItsObjectOnItsPartWithItsDamage)
 {
     const struct {
         int32_t state, kind;
         uint16_t seq;
         int sound;
         float pitch;
+        TaskFn creator;
+        int32_t part, damage;
     } cases[] = {
-        {CHI_YOU_ATTACK, 0, 4, 157, 50},   {CHI_YOU_ATTACK, 1, 5, 157, 250},   {CHI_YOU_ATTACK, 2, 6, 157, 250},
-        {CHI_YOU_ATTACK, 3, 8, 157, 250},  {CHI_YOU_ATTACK, 4, 7, 103, 75},    {CHI_YOU_FAR_SHOT, 5, 9, 64, 75},
+        {CHI_YOU_ATTACK, 0, 4, 157, 50, chi_you_arc_blade_create, 21, 11},
+        {CHI_YOU_ATTACK, 1, 5, 157, 250, chi_you_spin_blade_create, 17, 12},
+        {CHI_YOU_ATTACK, 2, 6, 157, 250, chi_you_roll_ball_create, 11, 13},
+        {CHI_YOU_ATTACK, 3, 8, 157, 250, chi_you_bomb_create, 5, 15},
+        {CHI_YOU_ATTACK, 4, 7, 103, 75, chi_you_return_blade_create, 8, 14},
+        {CHI_YOU_FAR_SHOT, 5, 9, 64, 75, chi_you_far_shot_create, 0, 16},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.kind);
@@ -410,9 +419,17 @@ TEST_F(ChiYouCreature, EachThrowSoundsAtKeyOneAndTheFarShotToo)
         ASSERT_GT(until_key(t, 2), 0);
         EXPECT_EQ(sound_count(c.sound), 1);
         EXPECT_EQ(sound_pitch(c.sound), c.pitch);
+        Task* o = only(c.creator);
+        ASSERT_NE(o, nullptr);
+        EXPECT_EQ(o->ints[0], c.part);
+        EXPECT_EQ(o->ints[1], c.damage);
+        if (c.state == CHI_YOU_ATTACK)
+            EXPECT_EQ(t->ptrs[CHI_YOU_PTR_HELD], o);
         ASSERT_GT(until_state(t, CHI_YOU_IDLE, 200), 0);
         EXPECT_EQ(t->ptrs[CHI_YOU_PTR_HELD], nullptr);
         task_kill(t);
+        for (Task* left : ObjectBench::made_by(c.creator))
+            task_kill(left);
     }
 }
 
@@ -733,6 +750,272 @@ TEST_F(ChiYouCreature, ASpinningBladeThatHurtsThePlayerEnds)
     b->attack_hit = 2;
     EXPECT_TRUE(chi_you_attack_hit(b));
     EXPECT_FALSE(chi_you_spin_blade_update(b));
+}
+
+// ---- the arc blade, the rolling ball and the returning blade ----
+
+// Chi-you at (x, 100) holding the object of an attack kind (key 2 reached).
+Task* holding(ChiYouCreature& f, Task*& chi_you, int32_t kind, uint16_t seq, TaskFn creator, float x = 300.0f)
+{
+    chi_you = f.make(2, {}, x);
+    ChiYouCreature::start(chi_you, CHI_YOU_ATTACK, seq, kind);
+    EXPECT_GT(f.until_key(chi_you, 2), 0);
+    return ObjectBench::only(creator);
+}
+
+TEST_F(ChiYouCreature, TheArcBladeFadesInWhileHeldThenSweepsItsArcByItsDrawAndFliesStraightOffTheScreen)
+{
+    Task* t = nullptr;
+    Task* held = holding(*this, t, CHI_YOU_KIND_ARC_BLADE, 4, chi_you_arc_blade_create);
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(held->depth, foreground_depth);
+    EXPECT_EQ(held->anim_seq, 39);
+    bench.step();
+    EXPECT_EQ(colour(held)[3], 30) << "fading in from 0 by 15 an update";
+    EXPECT_EQ(held->x, t->x + 10) << "held on part 21";
+    ASSERT_GT(until_key(t, 3), 0);
+    EXPECT_EQ(held->state, 2);
+    EXPECT_EQ(held->ptrs[CHI_YOU_ATTACK_PTR_PARENT], nullptr);
+    task_kill(t);
+    task_kill(held);
+
+    const struct {
+        int32_t flag;
+        float first_heading, turn;
+        int sweep;  // frames in state 2, the letting-go one included
+    } cases[] = {
+        {1, 310.0f, -3.78f, 81},  // turns down until below 5
+        {0, 110.0f, 3.78f, 64},   // turns up until above 350
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.flag);
+        // Let go low in the screen, where either arc stays on it.
+        Task* b = bench.spawn(15, chi_you_arc_blade_create, {.ints = {21, 11}, .x = 400, .y = 300});
+        b->work[SW_WORK_DIRECTION] = c.flag;
+        b->state = 1;
+        bench.step();
+        ASSERT_EQ(b->state, 2);
+        const float heading = c.first_heading + c.turn;
+        EXPECT_FLOAT_EQ(b->floats[CHI_YOU_ATTACK_FLOAT_HEADING], heading);
+        EXPECT_EQ(b->work[SW_WORK_ROTATION], heading <= 180 ? int32_t(heading) + 180 : int32_t(heading) - 180);
+        int sweep = 1;
+        std::vector<int> cells;
+        while (b->state == 2 && sweep < 200) {
+            const float x = b->x, y = b->y, h = b->floats[CHI_YOU_ATTACK_FLOAT_HEADING] + c.turn;
+            bench.step();
+            cells.push_back(b->anim_seq);
+            sweep++;
+            EXPECT_NEAR(b->x - x, 7.8f * std::cos(h * 3.14159265f / 180), 1e-3);
+            EXPECT_NEAR(b->y - y, 7.8f * std::sin(h * 3.14159265f / 180), 1e-3);
+        }
+        EXPECT_EQ(sweep, c.sweep);
+        EXPECT_EQ(colour(b)[3], 255);
+        // Cells 39..42 in turn, each for 5 updates (the first run cut by the hold).
+        std::vector<std::pair<int, int>> runs;  // (cell, updates)
+        for (int cell : cells)
+            if (runs.empty() || runs.back().first != cell)
+                runs.push_back({cell, 1});
+            else
+                runs.back().second++;
+        for (size_t i = 1; i + 1 < runs.size(); i++) {
+            EXPECT_EQ(runs[i].second, 5);
+            EXPECT_EQ(runs[i].first, runs[i - 1].first == 42 ? 39 : runs[i - 1].first + 1);
+        }
+        const float straight = b->floats[CHI_YOU_ATTACK_FLOAT_HEADING];
+        float x = 0, y = 0;
+        EXPECT_GT(bench.frames_until_end(b, 200, [&](int) { x = b->x - b->draw_x, y = b->y - b->draw_y; }), 0);
+        EXPECT_TRUE(x < 0 || x > 640 || y < 0 || y > 480) << x << ", " << y;
+        EXPECT_EQ(straight, b->floats[CHI_YOU_ATTACK_FLOAT_HEADING]);
+    }
+}
+
+TEST_F(ChiYouCreature, ABlockedOrHurtingArcBladeFadesOverSeventeenFramesFlyingOnAndAStruckOneEnds)
+{
+    const struct {
+        int32_t attack_hit, damage;
+        int blocked_sounds;
+        int frames;  // -1: the after-hit ends it
+    } cases[] = {{1, 0, 1, 18}, {2, 0, 0, 18}, {0, 1, 0, -1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.attack_hit);
+        Task* b = bench.spawn(15, chi_you_arc_blade_create, {.ints = {21, 11}, .x = 300, .y = 200});
+        b->state = 1;
+        b->work[SW_WORK_DIRECTION] = 0;
+        bench.step(17);
+        ASSERT_EQ(colour(b)[3], 255);
+        bench.sounds.clear();
+        b->attack_hit = c.attack_hit;
+        b->damage = c.damage;
+        const bool lives = chi_you_attack_hit(b);
+        EXPECT_EQ(sound_count(6), c.blocked_sounds);
+        EXPECT_EQ(lives, c.frames > 0);
+        if (!lives) {
+            task_kill(b);
+            continue;
+        }
+        b->attack_hit = 0;
+        const float x = b->x, y = b->y;
+        EXPECT_EQ(frames_until_end(b, 40), c.frames);
+        EXPECT_GT(std::hypot(b->x - x, b->y - y), 17 * 7.0f) << "it flew on while it faded";
+    }
+}
+
+TEST_F(ChiYouCreature, TheRollingBallFallsFromTheHandLandsWithAThudAndAFanAndRollsLeftThrowingSparksBack)
+{
+    for (bool power : {true, false}) {
+        SCOPED_TRACE(power ? "item 47" : "no item 47");
+        bench.own(SUBWEAPON_ITEM_POWER, power ? 1 : 0);
+        floor_only();
+        Task* t = nullptr;
+        Task* b = holding(*this, t, CHI_YOU_KIND_ROLL_BALL, 6, chi_you_roll_ball_create, 500.0f);
+        ASSERT_NE(b, nullptr);
+        const float speed = power ? 2.9f : 2.3f;
+        EXPECT_EQ(b->orient, 0x2000);
+        EXPECT_EQ(b->work[SW_WORK_DURABILITY], power ? 3 : 2);
+        bench.step();
+        EXPECT_FLOAT_EQ(b->x, t->x + 14 - speed) << "it rolls from the hand";
+        EXPECT_FLOAT_EQ(b->y, t->y + 10 + 0.7f) << "and falls from it, faster each update";
+        ASSERT_GT(until_key(t, 3), 0);
+        EXPECT_EQ(b->state, 2);
+        task_kill(t);
+        bench.sounds.clear();
+        int n = 0;
+        while (b->floats[SW_FLOAT_VSPEED] != 0 && n++ < 100)
+            bench.step();
+        EXPECT_EQ(sound_count(79), 1);
+        EXPECT_EQ(count(fx_particle_fan_create), 1u);
+        EXPECT_EQ(b->y, FLOOR_Y - 6) << "sitting on the floor";
+        // Rolling left: every spark goes back up and to the right, between 270
+        // and 315 degrees, at 1.2 times its speed.
+        bool sparked = false;
+        for (int i = 0; i < 100; i++) {
+            const float x = b->x;
+            bench.step();
+            EXPECT_FLOAT_EQ(b->x, x - speed);
+            for (Task* s : ObjectBench::made_by(fx_glow_particle_create)) {
+                sparked = true;
+                const float degrees = s->floats[1] * 180 / 3.14159265f;  // its angle argument
+                EXPECT_GE(degrees, 269.9f);
+                EXPECT_LE(degrees, 315.1f);
+                EXPECT_FLOAT_EQ(s->floats[0], speed * 1.2f);
+            }
+        }
+        EXPECT_TRUE(sparked);
+        EXPECT_EQ(sound_count(79), 1) << "no second landing";
+        task_kill(b);
+        for (Task* s : ObjectBench::made_by(fx_glow_particle_create))
+            task_kill(s);
+    }
+}
+TEST_F(ChiYouCreature, ABlockedRollingBallThrowsAFanAndRollsBackRightFallingHarmlessAndFading)
+{
+    floor_only();
+    fill(0, 0, 20, 44);  // a wall up to x 200
+    Task* b = bench.spawn(15, chi_you_roll_ball_create, {.ints = {11, 13}, .x = 260, .y = FLOOR_Y - 6});
+    b->state = 2;
+    int n = 0;
+    while (b->state == 2 && n++ < 100)
+        bench.step();
+    ASSERT_EQ(b->state, 3);
+    EXPECT_EQ(count(fx_particle_fan_create), 1u);
+    EXPECT_FLOAT_EQ(b->floats[SW_FLOAT_SPEED], 2.3f * 0.35f);
+    EXPECT_EQ(b->post_update_fn, nullptr) << "harmless";
+    EXPECT_EQ(b->after_hit_fn, nullptr);
+    const float x = b->x, y = b->y;
+    const int32_t angle = b->work[SW_WORK_ROTATION];
+    bench.step();
+    EXPECT_FLOAT_EQ(b->x, x + 2.3f * 0.35f) << "back to the right";
+    EXPECT_GT(b->y, y) << "falling";
+    EXPECT_EQ(b->work[SW_WORK_ROTATION], (angle + 15) % 360) << "turning the other way";
+    EXPECT_EQ(b->work[SW_WORK_DAMAGE], 0);
+    EXPECT_EQ(frames_until_end(b, 40), 16) << "faded over 17 frames, the bouncing one included";
+}
+
+TEST_F(ChiYouCreature, ThrownObjectsTakeTheirNumberOfBlowsByItem47)
+{
+    const struct {
+        TaskFn creator;
+        bool power;
+        int blows;
+    } cases[] = {
+        {chi_you_roll_ball_create, true, 3},      {chi_you_roll_ball_create, false, 2},
+        {chi_you_return_blade_create, true, 255}, {chi_you_return_blade_create, false, 5},
+        {chi_you_spin_blade_create, true, 1},     {chi_you_arc_blade_create, false, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.blows);
+        bench.own(SUBWEAPON_ITEM_POWER, c.power ? 1 : 0);
+        Task* o = bench.spawn(15, c.creator, {.ints = {8, 14}, .x = 300, .y = 200});
+        o->damage = 1;
+        for (int i = 1; i < c.blows; i++)
+            ASSERT_TRUE(chi_you_attack_hit(o)) << i;
+        EXPECT_FALSE(chi_you_attack_hit(o));
+        task_kill(o);
+    }
+}
+
+TEST_F(ChiYouCreature, TheReturningBladeWaitsAtTheLeftEdgeUntilItsSpeedRunsOutThenComesBackTrackingThePlayer)
+{
+    for (bool power : {true, false}) {
+        SCOPED_TRACE(power ? "item 47" : "no item 47");
+        bench.own(SUBWEAPON_ITEM_POWER, power ? 1 : 0);
+        floor_only();
+        Task* t = nullptr;
+        Task* b = holding(*this, t, CHI_YOU_KIND_RETURN_BLADE, 7, chi_you_return_blade_create);
+        ASSERT_NE(b, nullptr);
+        const float speed = power ? 7.0f : 5.0f;
+        EXPECT_EQ(b->floats[SW_FLOAT_SPEED], speed);
+        ASSERT_GT(until_key(t, 3), 0);
+        task_kill(t);
+        int out = 0;
+        while (b->x > 0.0f && out++ < 300) {
+            const float now = b->floats[CHI_YOU_ATTACK_FLOAT_NOW_SPEED];
+            bench.step();
+            EXPECT_NEAR(b->floats[CHI_YOU_ATTACK_FLOAT_NOW_SPEED], now - 0.04f, 1e-4);
+        }
+        ASSERT_EQ(b->x, 0.0f);
+        // At the edge it stays, slowing, until the speed runs out.
+        int waited = 0;
+        while (b->state != 3 && waited++ < 300) {
+            const float now = b->floats[CHI_YOU_ATTACK_FLOAT_NOW_SPEED];
+            bench.step();
+            ASSERT_EQ(b->x, 0.0f);
+            if (b->state != 3)
+                EXPECT_NEAR(b->floats[CHI_YOU_ATTACK_FLOAT_NOW_SPEED], now - 0.04f, 1e-4);
+        }
+        ASSERT_EQ(b->state, 3) << "it came back";
+        EXPECT_EQ(b->floats[CHI_YOU_ATTACK_FLOAT_NOW_SPEED], 0.0f);
+        bench.step();
+        EXPECT_FLOAT_EQ(b->x, 0.06f);
+        float y = 0;
+        EXPECT_GT(bench.frames_until_end(b, 400, [&](int) { y = b->y; }), 0);
+        EXPECT_NEAR(y, 300 + 24, 20.0f) << "at the player's height";
+    }
+}
+
+TEST_F(ChiYouCreature, ABlockTurnsTheReturningBladeBackASecondEndsItAndAHurtingOneEnds)
+{
+    Task* b = bench.spawn(15, chi_you_return_blade_create, {.ints = {8, 14}, .x = 300, .y = 200});
+    b->state = 2;
+    b->attack_hit = 1;
+    chi_you_attack_hit(b);
+    bench.step();
+    EXPECT_EQ(b->state, 3);
+    EXPECT_EQ(b->work[SW_WORK_DIRECTION], 1);
+    Task* fan = only(fx_particle_fan_create);
+    ASSERT_NE(fan, nullptr);
+    EXPECT_EQ(fan->x, 300.0f - 8);
+    bench.step();
+    EXPECT_GT(b->x, 300.0f - 7) << "on its way back";
+    b->attack_hit = 1;
+    chi_you_attack_hit(b);
+    EXPECT_EQ(frames_until_end(b, 5), 1);
+
+    Task* hurting = bench.spawn(15, chi_you_return_blade_create, {.ints = {8, 14}, .x = 300, .y = 200});
+    hurting->state = 2;
+    hurting->attack_hit = 2;
+    chi_you_attack_hit(hurting);
+    EXPECT_EQ(frames_until_end(hurting, 5), 1);
 }
 
 // ---- the far shot ----
