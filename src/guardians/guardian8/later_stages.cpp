@@ -70,11 +70,6 @@ bool third_form_update(Task* t)
     return false;
 }
 
-bool owner_lives(Task* t)
-{
-    return guardian8_owner(t) != nullptr;
-}
-
 bool end_at_once(Task*)
 {
     return false;
@@ -172,13 +167,6 @@ bool guardian8_last_form_attack_update(Task* t)
     guardian8_steer_tail(t);
     guardian8_last_form_end_frame(t);
     return true;
-}
-
-// PENDING: the afterimage trail of the last form. Until then it lives as long
-// as the form and shows nothing.
-void guardian8_last_form_trail_create(Task* t)
-{
-    stand_in(t, owner_lives);
 }
 
 // PENDING: the light-column wave and its strip sub-slots. Until then it makes
