@@ -185,6 +185,12 @@ std::vector<uint8_t> demo_guardian8_picture()
                                         art[i].oval);
     for (const CellArt& c : last_art)
         demo_guardian_picture_paint(px, c.x, c.y, c.w, c.h, c.r, c.g, c.b, c.oval);
+    // Pale cores in the body and the head: what shows of the afterimage trail,
+    // which draws the picture less its own tint.
+    const CellArt& body = last_art[0];
+    const CellArt& head = last_art[1];
+    demo_guardian_picture_paint(px, body.x + 15, body.y + 20, 30, 50, 255, 250, 255, true);
+    demo_guardian_picture_paint(px, head.x + 8, head.y + 8, 14, 14, 255, 250, 255, true);
     return px;
 }
 
