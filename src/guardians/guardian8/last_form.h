@@ -137,10 +137,20 @@ void guardian8_spark_orb_draw(Task* task);
 // quad primitive.
 struct MapLayer;
 void guardian8_draw_glow_tiles(Task* task, float ox, float oy, const MapLayer* layer);
-// ptr: the last form; int: the kind (the lives spent, 1..7).
+// ptr: the last form; int: the kind (the lives spent, 1..7). Made at the
+// screen point of the spawn position; ends once the form has gone.
 void guardian8_life_orb_create(Task* task);
-// ptr: the controller.
+bool guardian8_life_orb_update(Task* task);
+void guardian8_life_orb_draw(Task* task);
+// The orb's spark, made at the orb (ptr: the last form): it spirals into the
+// form and, faded out there, lowers the form's count of pending orbs.
+void guardian8_life_spark_create(Task* task);
+bool guardian8_life_spark_update(Task* task);
+// The offspring (ptr: the controller), with room 10's tiles behind it.
 void guardian8_baby_create(Task* task);
+bool guardian8_baby_update(Task* task);
+void guardian8_baby_draw(Task* task);
+void guardian8_baby_release(Task* task);
 
 // ---- the reward orb (list 15, ptr: the controller) ----
 bool guardian8_reward_orb_update(Task* task);
