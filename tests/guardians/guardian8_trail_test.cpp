@@ -1,6 +1,8 @@
 // The last form's afterimage trail: the capture rhythm of its 51 records while
 // the form's trail flag is on and after it goes off, frozen copies, the one
 // additive batch of all shown copies, and the end with the form.
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "core/heap.h"
@@ -210,6 +212,23 @@ TEST_F(Guardian8TrailTest, EndsTheFrameAfterTheFormAndGivesBackEveryCopy)
     task_kill_with_destroy(c);
     bench.step(5);
     EXPECT_EQ(ObjectBench::heap_free_bytes(main_heap), before) << "the pool and its 102 copies are freed";
+}
+
+TEST_F(Guardian8TrailTest, WithoutRoomForItsRecordsTheTrailShowsNothingAndEnds)
+{
+    make();
+    std::vector<void*> taken;
+    while (void* p = heap_alloc(main_heap, 64))
+        taken.push_back(p);
+    Task* bare = bench.spawn(9, guardian8_last_form_trail_create, {.ptrs = {f}});
+    for (void* p : taken)
+        heap_free(p);
+    ASSERT_NE(bare, nullptr);
+    EXPECT_EQ(bare->ptrs[1], nullptr);
+    trail_on(true);
+    bench.step();
+    EXPECT_FALSE(bare->active);
+    EXPECT_TRUE(trail->active) << "the form's own trail goes on";
 }
 
 struct Guardian8TrailDrawTest : Guardian8TrailTest {
