@@ -53,7 +53,6 @@ constexpr float BONE_GAIN = 0.15f, BONE_TOP = 7.0f;
 constexpr float SPIN_TRAVEL = 2.0f;
 constexpr int32_t SPIN_STEP = 6;
 constexpr CreatureRect SHOT_BOX = {-5, -5, 10, 10};
-constexpr float SCREEN_WIDTH = 640.0f, SCREEN_HEIGHT = 480.0f;
 
 struct Variant {
     uint16_t set;

@@ -469,6 +469,27 @@ void anim_emit_part_unscaled(Task* task, const AnimPartState* part, float base_x
     anim_emit_part(task, part, base_x + part->x, base_y + part->y, cell->width / 2.0f, cell->height / 2.0f, alpha);
 }
 
+// The quad of a part at the instance's scale about the pivot part state.
+void anim_emit_part_scaled(Task* task, const AnimPartState* part, const AnimPartState* pivot, float scale,
+                           float base_x, float base_y, float shift_u, float shift_v, uint8_t alpha)
+{
+    const AnimCell* cell = part->pose->cell;
+    sprite_set_uv_keep_size(&task->sprite, cell->x + shift_u, cell->y + shift_v, cell->width, cell->height);
+    const float w = cell->width * scale, h = cell->height * scale;
+    task->sprite.width = w;
+    task->sprite.height = h;
+    float px = pivot->x, py = pivot->y;
+    if (part != pivot) {
+        const float dx = part->x - pivot->x, dy = part->y - pivot->y;
+        float theta = std::atan2(dy, dx);
+        if (theta < 0.0f) theta += ANIM_TWO_PI;
+        const float r = std::sqrt(dx * dx + dy * dy) * scale;
+        px += std::cos(theta) * r;
+        py += std::sin(theta) * r;
+    }
+    anim_emit_part(task, part, base_x + px, base_y + py, w / 2.0f, h / 2.0f, alpha);
+}
+
 // Part states first..last-1 as one batch at base; scaled, at the instance's scale
 // about the array's first part state.
 // A shift_part of 0..255 moves only that part's window; -1 moves every part's.
@@ -497,23 +518,9 @@ void anim_draw_states(Task* task, AnimInstance* instance, int32_t first, int32_t
             anim_emit_part_unscaled(task, part, base_x, base_y, shift_u, shift_v, alpha);
             continue;
         }
-        const AnimCell* cell = part->pose->cell;
         const bool moved = shift_part < 0 || part->pose->part_id == shift_part;
-        sprite_set_uv_keep_size(&task->sprite, cell->x + (moved ? shift_u : 0.0f), cell->y + (moved ? shift_v : 0.0f),
-                                cell->width, cell->height);
-        const float w = cell->width * scale, h = cell->height * scale;
-        task->sprite.width = w;
-        task->sprite.height = h;
-        float px = pivot->x, py = pivot->y;
-        if (part != pivot) {
-            const float dx = part->x - pivot->x, dy = part->y - pivot->y;
-            float theta = std::atan2(dy, dx);
-            if (theta < 0.0f) theta += ANIM_TWO_PI;
-            const float r = std::sqrt(dx * dx + dy * dy) * scale;
-            px += std::cos(theta) * r;
-            py += std::sin(theta) * r;
-        }
-        anim_emit_part(task, part, base_x + px, base_y + py, w / 2.0f, h / 2.0f, alpha);
+        anim_emit_part_scaled(task, part, pivot, scale, base_x, base_y, moved ? shift_u : 0.0f,
+                              moved ? shift_v : 0.0f, alpha);
     }
     gx_end();
     gx_fixed_depth_on = 0;
@@ -640,6 +647,23 @@ void anim_draw_part(uint8_t part_id, AnimInstance* instance, Task* task, float x
     gx_begin(GX_QUADS, 4);
     anim_emit_part_unscaled(task, part, x, y, 0.0f, 0.0f, anim_sprite_alpha(task));
     gx_end();
+}
+
+uint32_t anim_emit_parts_scaled(Task* task, const AnimInstance* instance, int32_t count, float base_x, float base_y,
+                                float shift_u, float shift_v, uint8_t alpha)
+{
+    if (instance == nullptr) return 0;
+    const int32_t n = anim_current_part_count(instance);
+    if (count > n) count = n;
+    uint32_t emitted = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        const AnimPartState* part = &instance->parts[i];
+        if (part->pose == nullptr) continue;
+        anim_emit_part_scaled(task, part, &instance->parts[0], instance->scale, base_x, base_y, shift_u, shift_v,
+                              alpha);
+        emitted++;
+    }
+    return emitted;
 }
 
 void anim_draw_cell_at(const AnimPartState* part, Task* task, float x, float y, uint8_t alpha)

@@ -111,6 +111,13 @@ void anim_draw_part_range_plain(Task* task, AnimInstance* instance, float offset
 // The part with that id at screen point (x, y); the caller's draw has placed the
 // object and bound its texture.
 void anim_draw_part(uint8_t part_id, AnimInstance* instance, Task* task, float x, float y);
+// The first `count` part states (at most the current key's) at the instance's
+// scale about its first part state, placed and cut as anim_draw_part_range_scaled
+// places them, into the quad batch the caller has begun, with the task's sprite
+// colours and that alpha; base is the screen point of the object. The number of
+// quads emitted.
+uint32_t anim_emit_parts_scaled(Task* task, const AnimInstance* instance, int32_t count, float base_x, float base_y,
+                                float shift_u, float shift_v, uint8_t alpha);
 // One part's quad into the caller's own batch.
 void anim_draw_cell_at(const AnimPartState* part, Task* task, float x, float y, uint8_t alpha);
 

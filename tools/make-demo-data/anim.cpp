@@ -50,6 +50,7 @@ const SizedCell sized_cells[] = {
     {58, 540, 640, 40, 40, Paint::drop},
     {71, 580, 640, 40, 48, Paint::flash},  // the rising sprite
     {51, 640, 640, 120, 120, Paint::fire}, // the explosion's flames and debris
+    {111, 760, 640, 40, 40, Paint::glow},  // the final guardian's spark orbs
 };
 
 // The second sheet's first cells (set 222): the puff of a puff burst, its centre

@@ -83,6 +83,8 @@ void guardian8_count_tile_kinds(const RoomMap* room, int32_t counts[3]);
 struct SubSlot;
 struct SubSlotPool;
 SubSlot* guardian8_room_record(SubSlotPool* pool, int n, float width, float height);
+// The same over the room's whole main layer (an empty window without the room).
+SubSlot* guardian8_room_window(SubSlotPool* pool, int n);
 
 // ---- the ring tunnel and its plume drift ----
 bool guardian8_ring_tunnel_update(Task* task);

@@ -96,8 +96,27 @@ void guardian8_form_set_corners(Task* form, int channel, uint8_t value);
 
 // ---- what it calls ----
 bool guardian8_last_form_attack_update(Task* task);
-// ptr: the last form.
+// ---- the trail of frozen copies the form leaves (list below the form) ----
+// ptr: the last form. Ends once the form has gone.
 void guardian8_last_form_trail_create(Task* task);
+bool guardian8_last_form_trail_update(Task* task);
+void guardian8_last_form_trail_draw(Task* task);
+// A record: int its index; ptrs the form, the record before it (none for the
+// head), its own body and tail copies.
+struct SubSlot;
+void guardian8_trail_slot_init(SubSlot* record);
+bool guardian8_trail_head_update(SubSlot* record);
+bool guardian8_trail_follow_update(SubSlot* record);
+void guardian8_trail_slot_release(SubSlot* record);
+// The target takes the source's sequence (0 where its set lacks it) and key,
+// its scale and frame counters, and every part's place and angle.
+void guardian8_copy_model_pose(const AnimInstance* source, AnimInstance* target);
+// The first n parts of the model (at most its key's) into the quad batch the
+// caller has begun, placed as anim_draw_part_range_scaled places them, at the
+// object's screen point + (x, y), with its corner colours and corner-0 alpha.
+// The number of quads emitted.
+uint32_t guardian8_emit_model_parts(int32_t n, Task* object, const AnimInstance* model, float x, float y,
+                                    float shift_u, float shift_v);
 // The tail of the second and last forms (models in pointers 1 and 2): part 0
 // on the body's part 0; segments 1..7 re-attached, turned by their angular
 // speed (decaying by 0.25) and aimed at the parent's travel in the room + 90
@@ -118,10 +137,20 @@ void guardian8_spark_orb_draw(Task* task);
 // quad primitive.
 struct MapLayer;
 void guardian8_draw_glow_tiles(Task* task, float ox, float oy, const MapLayer* layer);
-// ptr: the last form; int: the kind (the lives spent, 1..7).
+// ptr: the last form; int: the kind (the lives spent, 1..7). Made at the
+// screen point of the spawn position; ends once the form has gone.
 void guardian8_life_orb_create(Task* task);
-// ptr: the controller.
+bool guardian8_life_orb_update(Task* task);
+void guardian8_life_orb_draw(Task* task);
+// The orb's spark, made at the orb (ptr: the last form): it spirals into the
+// form and, faded out there, lowers the form's count of pending orbs.
+void guardian8_life_spark_create(Task* task);
+bool guardian8_life_spark_update(Task* task);
+// The offspring (ptr: the controller), with room 10's tiles behind it.
 void guardian8_baby_create(Task* task);
+bool guardian8_baby_update(Task* task);
+void guardian8_baby_draw(Task* task);
+void guardian8_baby_release(Task* task);
 
 // ---- the reward orb (list 15, ptr: the controller) ----
 bool guardian8_reward_orb_update(Task* task);

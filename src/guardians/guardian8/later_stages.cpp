@@ -30,20 +30,8 @@ bool third_form_update(Task* t)
     return false;
 }
 
-bool owner_lives(Task* t)
-{
-    return guardian8_owner(t) != nullptr;
-}
-
 bool end_at_once(Task*)
 {
-    return false;
-}
-
-bool life_orb_update(Task* t)
-{
-    if (Task* form = guardian8_owner(t))
-        form->work[GUARDIAN8_LAST_WORK_PENDING]--;
     return false;
 }
 
@@ -91,29 +79,9 @@ bool guardian8_last_form_attack_update(Task* t)
     return true;
 }
 
-// PENDING: the afterimage trail of the last form. Until then it lives as long
-// as the form and shows nothing.
-void guardian8_last_form_trail_create(Task* t)
-{
-    stand_in(t, owner_lives);
-}
-
 // PENDING: the light-column wave and its strip sub-slots. Until then it makes
 // nothing.
 void guardian8_strip_wave_create(Task* t)
-{
-    stand_in(t, end_at_once);
-}
-
-// PENDING: the life orb that brings the last form its next life. Until then it
-// lowers the form's pending count on its first update and ends.
-void guardian8_life_orb_create(Task* t)
-{
-    stand_in(t, life_orb_update);
-}
-
-// PENDING: the offspring of the last form. Until then it makes nothing.
-void guardian8_baby_create(Task* t)
 {
     stand_in(t, end_at_once);
 }

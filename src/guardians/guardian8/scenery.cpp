@@ -93,13 +93,9 @@ constexpr Band bands[3] = {{0, 11, 0, -25.0f}, {12, 15, 2, 8.0f}, {15, -1, 10, 1
 // missing room leaves the window empty.
 SubSlotPool* room_pool(Task* t, int n)
 {
-    RoomMap* room = guardian8_map_room(n);
-    const MapLayer* main =
-        room && room->layers && room->main_layer < room->layer_count ? &room->layers[room->main_layer] : nullptr;
-    t->ptrs[PTR_ROOM] = room;
+    t->ptrs[PTR_ROOM] = guardian8_map_room(n);
     SubSlotPool* pool = task_subslot_pool_create(1);
-    guardian8_room_record(pool, n, main ? float(main->width * TILE_PIXELS) : 0.0f,
-                          main ? float(main->height * TILE_PIXELS) : 0.0f);
+    guardian8_room_window(pool, n);
     return pool;
 }
 
@@ -325,6 +321,15 @@ void guardian8_count_tile_kinds(const RoomMap* room, int32_t counts[3])
             if (const int kind = tile_kind(layer.tiles[i]))
                 counts[kind - 1]++;
     }
+}
+
+SubSlot* guardian8_room_window(SubSlotPool* pool, int n)
+{
+    const RoomMap* room = guardian8_map_room(n);
+    const MapLayer* main =
+        room && room->layers && room->main_layer < room->layer_count ? &room->layers[room->main_layer] : nullptr;
+    return guardian8_room_record(pool, n, main ? float(main->width * TILE_PIXELS) : 0.0f,
+                                 main ? float(main->height * TILE_PIXELS) : 0.0f);
 }
 
 SubSlot* guardian8_room_record(SubSlotPool* pool, int n, float width, float height)

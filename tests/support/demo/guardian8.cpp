@@ -275,6 +275,12 @@ std::vector<uint8_t> demo_guardian8_picture()
     for (int i = 0; i < ARM_PARTS; i++)
         demo_guardian_picture_paint(px, 200 + i * 30, TENTACLE_Y, segment_width(i), 30, uint8_t(150 - i * 8),
                                     uint8_t(70 + i * 6), uint8_t(160), true);
+    // Pale cores in the body and the head: what shows of the afterimage trail,
+    // which draws the picture less its own tint.
+    const CellArt& body = last_art[0];
+    const CellArt& head = last_art[1];
+    demo_guardian_picture_paint(px, body.x + 15, body.y + 20, 30, 50, 255, 250, 255, true);
+    demo_guardian_picture_paint(px, head.x + 8, head.y + 8, 14, 14, 255, 250, 255, true);
     return px;
 }
 
