@@ -26,6 +26,10 @@
 #include "support/demo/claims.h"
 #include "support/map_writer.h"
 
+// The code of a placement action that adds its value to its flag (as the map
+// file writes it; 0 sets the flag).
+constexpr uint8_t DEMO_ACTION_ADD = 1;
+
 enum : int {
     DEMO_ROSTER_GRAPHICS = 4,
     DEMO_ROSTER_PICTURE_W = 2048,

@@ -31,7 +31,6 @@ constexpr uint16_t AMON_SET = 100, ARGUS_SET = 9, ASSASSIN_SET = 89, BEHEMOTH_SE
 constexpr uint16_t TYPE_ARGUS = 21, TYPE_SINKING_PLATFORM = 51, TYPE_ASSASSINS = 108, TYPE_BEHEMOTH = 126,
                    TYPE_AMON = 129;
 constexpr uint8_t LADDER_CODE = 1;
-constexpr uint8_t ACTION_ADD = 1;  // the file's action code
 
 DemoRect amon_cell(int k)
 {
@@ -227,7 +226,7 @@ void demo_room_amon_argus(DemoRoom& room)
     // Screen 1: the spawner, an assassin every 121 frames, 3 in all, 1 at a time:
     // level 1, 2 hit points, damage 2; each kill adds 1 to flag first + 1.
     MapPlacementDesc spawner = map_placement(TYPE_ASSASSINS, {120, 3, 1, 1, 1, 2, 2, 0}, 660 / 20, 40 / 20);
-    spawner.actions = {{uint16_t(f + 1), 1, ACTION_ADD}};
+    spawner.actions = {{uint16_t(f + 1), 1, DEMO_ACTION_ADD}};
     r.screens[1].placements.push_back(spawner);
 
     // The ladder strip (x 840..860) up to a shelf at y 300 (x 860..960), and the

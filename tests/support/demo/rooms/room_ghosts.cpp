@@ -23,7 +23,6 @@ namespace {
 
 constexpr uint16_t GHOST_SET = 18, JUMBOGHOST_SET = 19, CHONCHON_SET = 92;
 constexpr uint16_t TYPE_GHOST_SPAWNER = 31, TYPE_JUMBOGHOST = 32, TYPE_CHONCHON = 111;
-constexpr uint8_t ACTION_ADD = 1;
 
 constexpr int GHOST_CELLS = 4, JUMBO_CELLS = 6, CHONCHON_CELLS = 6;
 constexpr int GHOST_X = 1040, GHOST_Y = 16;  // creature picture texels
@@ -108,7 +107,7 @@ void paint(const DemoRoom& room)
 MapPlacementDesc spawner(uint16_t type, std::vector<int16_t> params, int x, int y, uint16_t counter)
 {
     MapPlacementDesc p = map_placement(type, std::move(params), uint16_t(x / 20), uint16_t(y / 20));
-    p.actions = {{counter, 1, ACTION_ADD}};
+    p.actions = {{counter, 1, DEMO_ACTION_ADD}};
     return p;
 }
 

@@ -18,7 +18,6 @@ namespace {
 constexpr uint16_t TYPE_MASKMAN = 28, TYPE_LIZARDMAN = 92, TYPE_SPAWNER = 124, TYPE_ZONE = 167;
 constexpr uint16_t SET_MASKMAN = 15, SET_LIZARDMAN = 81, SET_MUDMAN = 103, SET_SECOND_LOOK = 278;
 constexpr uint8_t LADDER_CODE = 1, LADDER_MARKER = 4;
-constexpr uint8_t ACTION_ADD = 1;  // the file's action code
 
 // "02comenemy.png": nine poses of 40 x 40 in the 128 x 128 block.
 DemoRect enemy_pose(int p)
@@ -187,7 +186,7 @@ void demo_room_ladders_shields(DemoRoom& room)
     // The spawner: every 91 frames, two alive, four in all; drop kind 1, level 0,
     // 2 hit points, contact 2. Each defeat adds 1 to the first flag.
     MapPlacementDesc spawner = map_placement(TYPE_SPAWNER, {90, 2, 4, 1, 0, 2, 2, 0}, 200 / 20, 400 / 20);
-    spawner.actions = {{f, 1, ACTION_ADD}};
+    spawner.actions = {{f, 1, DEMO_ACTION_ADD}};
     r.screens[0].placements.push_back(spawner);
     // The maskman walking left: level 1, 6 hit points, contact 2, a mask of 4.
     r.screens[0].placements.push_back(

@@ -248,7 +248,7 @@ void demo_room_vimana_spriggans(DemoRoom& room)
     // hit points, contact 6, experience 5, shots of level 1; each break-up adds
     // one to the first flag.
     MapPlacementDesc vimana = map_placement(TYPE_VIMANA, {1, 1, 3, 6, 6, 6, 5, 9, 1}, 200 / 20, 100 / 20);
-    vimana.actions = {{f, FLAG_OP_ADD, 1}};
+    vimana.actions = {{f, 1, DEMO_ACTION_ADD}};
     r.screens[0].placements.push_back(vimana);
     // The zu: facing left, strength 2 (a climbing wing beat), 10 hit points, contact 4, feathers of damage 2.
     r.screens[0].placements.push_back(
