@@ -181,13 +181,6 @@ void guardian8_last_form_trail_create(Task* t)
     stand_in(t, owner_lives);
 }
 
-// PENDING: the light-column wave and its strip sub-slots. Until then it makes
-// nothing.
-void guardian8_strip_wave_create(Task* t)
-{
-    stand_in(t, end_at_once);
-}
-
 // PENDING: the life orb that brings the last form its next life. Until then it
 // lowers the form's pending count on its first update and ends.
 void guardian8_life_orb_create(Task* t)
