@@ -86,3 +86,13 @@ bool guardian8_fast_shot_update(Task* task);
 bool guardian8_fast_shot_hit(Task* task);
 void guardian8_fast_shot_post_update(Task* task);
 void guardian8_fast_shot_draw(Task* task);
+
+// ---- the floor-strike pattern ----
+// Spawned by the last form (ptr 0, kept by serial) at the floor line; ints:
+// unused, the strikes' damage, layout 0..4 (negative: drawn at random).
+void guardian8_strike_pattern_create(Task* task);
+bool guardian8_strike_pattern_update(Task* task);
+// A floor strike (wave of kind 2) on the pattern's list at (x, y), owned by the
+// pattern's form, after `delay` frames.
+void guardian8_floor_strike_delayed_at(Task* pattern, int32_t delay, float x, float y);
+void guardian8_floor_strike_at(Task* pattern, float x, float y);
