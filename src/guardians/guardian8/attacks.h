@@ -96,3 +96,11 @@ bool guardian8_strike_pattern_update(Task* task);
 // pattern's form, after `delay` frames.
 void guardian8_floor_strike_delayed_at(Task* pattern, int32_t delay, float x, float y);
 void guardian8_floor_strike_at(Task* pattern, float x, float y);
+
+// ---- the last form's attack stance (the form's slots: last_form.h) ----
+// Called first in every frame of the attacks that swing a base sequence
+// (states 5 to 10): turns, winds up, swings and returns the body and tail.
+void guardian8_last_form_attack_pose(Task* form);
+// Sounds 156 (pitch +100) and 98 (pitch -125); the swing: sound 156.
+void guardian8_last_form_dash_sound();
+void guardian8_last_form_swing_sound();

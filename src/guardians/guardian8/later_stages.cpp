@@ -139,41 +139,6 @@ void guardian8_ring_tunnel_create(Task* t)
     stand_in(t, until_stopped);
 }
 
-// PENDING: the last form's attack stance with its strip waves, ground and fast
-// shots and floor strikes. Until then the stance moves to the screen base +
-// (320, 160), turns the trail on and hovers with its boxes, settles each spent
-// life once no life orb is pending, and attacks nothing.
-bool guardian8_last_form_attack_update(Task* t)
-{
-    Task* c = guardian8_owner(t);
-    if (!c)
-        return false;
-    AnimInstance* models[2] = {static_cast<AnimInstance*>(t->ptrs[GUARDIAN8_LAST_PTR_BODY]),
-                               static_cast<AnimInstance*>(t->ptrs[GUARDIAN8_LAST_PTR_TAIL])};
-    for (AnimInstance* m : models) {
-        anim_recompute_step(m);
-        anim_tween_step(m);
-    }
-    if (t->state == 0) {
-        float sx, sy;
-        guardian8_screen_base(t, sx, sy);
-        t->x = sx + 320.0f;
-        t->y = sy + 160.0f;
-        t->work[GUARDIAN8_LAST_WORK_TRAIL] = 1;
-        t->work[GUARDIAN8_LAST_WORK_HOVER] = 1;
-        if (t->floats[GUARDIAN8_LAST_FLOAT_AY] == 0.0f)
-            t->floats[GUARDIAN8_LAST_FLOAT_AY] = -0.075f;
-        t->post_update_fn = guardian8_last_form_post_update;
-        t->state = 1;
-    }
-    guardian8_last_form_hover(t);
-    if (t->work[GUARDIAN8_LAST_WORK_PENDING] <= 0)
-        t->work[GUARDIAN8_LAST_WORK_UNSETTLED] = 0;
-    guardian8_steer_tail(t);
-    guardian8_last_form_end_frame(t);
-    return true;
-}
-
 // PENDING: the afterimage trail of the last form. Until then it lives as long
 // as the form and shows nothing.
 void guardian8_last_form_trail_create(Task* t)
