@@ -4,8 +4,9 @@
 // raised on 1 and 2) and sequence 1 (the same keys, slumped); cell 1 the bounce
 // shot, cells 8..12 the spirit figures, 13 and 14 their glows, 15 a spark;
 // the last form's body (set 259: body, head and fin in 24 sequences of seven
-// keys) and tail (set 265: nine segments in 15 sequences); the reward orb (set
-// 277, cell 29).
+// keys, the attack swings 8..17 of three) and tail (set 265: nine segments in
+// 15 sequences, the swings 3..12 of three); set 277's cells of the last form's
+// shots (4..13, 18..21) and the reward orb (cell 29).
 #pragma once
 
 #include <cstdint>
