@@ -9,6 +9,7 @@
 #include "core/task.h"
 #include "core/task_ref.h"
 #include "guardians/bossroom.h"
+#include "guardians/guardian8/attacks.h"
 #include "guardians/guardian8/guardian8.h"
 #include "guardians/guardian8/guardian8_internal.h"
 #include "guardians/guardian8/last_form.h"
@@ -43,7 +44,8 @@ int fight_tasks()
                           guardian8_tentacle_core_create, guardian8_ring_tunnel_create, guardian8_last_form_create,
                           guardian8_reward_orb_create, guardian8_last_form_trail_create,
                           guardian8_strip_wave_create, guardian8_spark_orb_create, guardian8_life_orb_create,
-                          guardian8_baby_create});
+                          guardian8_baby_create, guardian8_ground_shot_create, guardian8_fast_shot_create,
+                          guardian8_strike_pattern_create});
 }
 
 // The first form while it can be struck.
@@ -109,6 +111,7 @@ struct Outcome {
     bool struck = false, transformed = false, closing = false;
     bool second_struck = false, core_struck = false;
     int32_t life = -1, last_lives = 0;
+    uint32_t attacks = 0;  // bit n: the last form's stance was in state n
     int frames = 0;
 };
 
@@ -133,8 +136,11 @@ Outcome fight()
         o.struck = o.struck || armed_first_form() != nullptr;
         o.second_struck = o.second_struck || armed_later_form(guardian8_second_form_hit) != nullptr;
         o.core_struck = o.core_struck || armed_later_form(guardian8_tentacle_core_hit) != nullptr;
-        if (const Task* f = armed_last_form())
+        if (const Task* f = armed_last_form()) {
             o.last_lives = f->work[GUARDIAN8_LAST_WORK_LIVES];
+            if (f->update_fn == guardian8_last_form_attack_update)
+                o.attacks |= 1u << f->state;
+        }
     }
     return o;
 }
@@ -170,6 +176,7 @@ TEST_F(Guardian8FightTest, WithItemsSeventySevenAndEightyThreeTheFightGoesOnToTh
     EXPECT_TRUE(o.second_struck);
     EXPECT_TRUE(o.core_struck);
     EXPECT_EQ(o.last_lives, 9) << "the last form's tenth life spent in its fall";
+    EXPECT_NE(o.attacks & (1u << 3), 0u) << "the stance attacked";
     EXPECT_EQ(inv_count(29), granted + 1) << "item 29 once";
     expect_won_and_left(8, VICTORY_FLAG, fight_tasks);
 }

@@ -48,7 +48,8 @@ struct Guardian8LastFormTest : Guardian8Test {
             f->post_update_fn(f);
         return hitbox_counts[category];
     }
-    // Spends lives until `spent` of them are spent, settling every life orb.
+    // Spends lives until `spent` of them are spent, settling every life orb as
+    // the stance does once the orb has arrived.
     void spend_to(Task* f, int32_t spent)
     {
         while (f->work[GUARDIAN8_LAST_WORK_LIVES] < spent) {
@@ -56,6 +57,10 @@ struct Guardian8LastFormTest : Guardian8Test {
             blow(f, f->life < 1 ? 1 : f->life);
             for (Task* o : ObjectBench::made_by(guardian8_life_orb_create))
                 task_kill_with_destroy(o);
+            if (f->work[GUARDIAN8_LAST_WORK_UNSETTLED] > 0 && f->update_fn == guardian8_last_form_attack_update) {
+                f->work[GUARDIAN8_LAST_WORK_PENDING] = 0;
+                f->update_fn(f);
+            }
         }
     }
 };
@@ -188,7 +193,7 @@ TEST_F(Guardian8LastFormTest, EachSpentLifeCallsItsOrbAndTheNinthTheOffspring)
         SCOPED_TRACE(kind);
         blow(f, f->life + 3);
         EXPECT_EQ(f->life, 10);
-        EXPECT_EQ(f->work[GUARDIAN8_LAST_WORK_LIVES], kind + 1);
+        EXPECT_EQ(f->work[GUARDIAN8_LAST_WORK_LIVES], kind) << "counted once its orb has arrived";
         EXPECT_EQ(f->work[GUARDIAN8_LAST_WORK_PENDING], 1);
         EXPECT_EQ(f->work[GUARDIAN8_LAST_WORK_UNSETTLED], 1);
         const std::vector<Task*> orbs = ObjectBench::made_by(guardian8_life_orb_create);
@@ -208,6 +213,9 @@ TEST_F(Guardian8LastFormTest, EachSpentLifeCallsItsOrbAndTheNinthTheOffspring)
         for (Task* o : orbs)
             task_kill_with_destroy(o);
         f->work[GUARDIAN8_LAST_WORK_PENDING] = 0;
+        bench.step();
+        EXPECT_EQ(f->work[GUARDIAN8_LAST_WORK_LIVES], kind + 1) << "the stance's next frame settles it";
+        EXPECT_EQ(f->work[GUARDIAN8_LAST_WORK_UNSETTLED], 0);
     }
     blow(f, 10);
     EXPECT_EQ(f->work[GUARDIAN8_LAST_WORK_LIVES], 9);

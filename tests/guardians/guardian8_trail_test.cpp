@@ -184,7 +184,7 @@ TEST_F(Guardian8TrailTest, CopyingAPoseTakesTheSequenceTheTargetsSetHasOrItsFirs
         uint16_t sequence, key;
         uint16_t tail_sequence;  // the tail's set has 15 sequences
     };
-    for (const Case& k : {Case{3, 2, 3}, Case{20, 5, 0}, Case{3, 6, 3}}) {
+    for (const Case& k : {Case{3, 2, 3}, Case{20, 5, 0}, Case{2, 6, 2}}) {
         guardian8_form_sequence(source, k.sequence, k.key);
         guardian8_copy_model_pose(source, body_copy);
         EXPECT_EQ(body_copy->sequence, k.sequence);

@@ -74,7 +74,7 @@ enum : int32_t {
 };
 
 constexpr float HALF = 0.5f, DRAW_SHIFT = -160.0f;
-constexpr float HOVER_LOW = 270.0f, HOVER_HIGH = 300.0f, HOVER_ACCEL = 0.075f;
+constexpr float HOVER_LOW = 270.0f, HOVER_BAND = 30.0f, HOVER_ACCEL = 0.075f;
 constexpr float WANDER_ACCEL = 0.125f, WANDER_SPEED = 2.0f, WANDER_LEFT = 200.0f, WANDER_RIGHT = 440.0f;
 constexpr float STRIKE_REACH = 80.0f, STRIKE_Y = 440.0f;
 constexpr float LUNGE_FLOOR = 360.0f, LUNGE_SPEED = 4.0f, LUNGE_RIGHT = 360.0f, LUNGE_LEFT = 280.0f;
@@ -691,7 +691,7 @@ void spend_life(Task* t, Task* c)
         begin_defeat(t);
         return;
     }
-    spent++;
+    // The stance counts the life once its orb has arrived.
 }
 
 }  // namespace
@@ -749,7 +749,7 @@ void guardian8_last_form_hover(Task* t)
     }
     if (vy > 1.0f)
         vy = 1.0f;
-    if (sy > HOVER_HIGH)
+    if (sy > t->floats[GUARDIAN8_LAST_FLOAT_HOVER_LOW] + HOVER_BAND)
         ay = -ay;
     if (t->anim_seq == LUNGE_WAIT && vy < 0.0f) {
         t->anim_seq = LUNGE_WAIT_RISING;

@@ -70,7 +70,8 @@ void guardian8_last_form_post_update(Task* task);
 void guardian8_last_form_draw(Task* task);
 void guardian8_last_form_attack_draw(Task* task);
 // The hover every stance shares: velocity y grows by the acceleration, which
-// flips above the band's top (float 6) and below screen y 300.
+// flips where the screen y leaves the band from its top (float 6) to 30 px
+// below it.
 void guardian8_last_form_hover(Task* task);
 // What ends every update: both models at half scale, x and y kept.
 void guardian8_last_form_end_frame(Task* task);

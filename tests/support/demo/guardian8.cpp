@@ -70,6 +70,8 @@ enum : int {
     TAIL_SEQUENCES = 15,
     TAIL_PARTS = 9,
     REWARD_CELL = 29,
+    ATTACK_KEYS = 3,
+    ATTACK_HOLD = 90,  // frames enough for the fast shot's 79 and the lead shots' 60
 };
 constexpr int16_t ORIGIN = 160;  // the figures' part 0, on the object's point
 
@@ -78,9 +80,21 @@ MddCellDesc cell_of(const CellArt& c)
     return {c.x, c.y, c.w, c.h, {}};
 }
 
+// The attack stance's swings (set 259's sequences 8..17, the tail's 3..12):
+// a wind-up, the key-1 hold that fires, and the follow-through.
+bool attack_pose(int q, int first)
+{
+    return q >= first && q < first + 10;
+}
+
+MddKeySpec swing_key(int k, std::vector<MddPartSpec> parts)
+{
+    return {uint8_t(k == 1 ? ATTACK_HOLD : LAST_HOLD), LAST_TWEEN, std::move(parts)};
+}
+
 // Set 259: the body (part 0), the head (1) and a fin (3) that sweeps with the
-// key; every sequence has seven keys, sequences 8..17 (the attack stance's)
-// repeat the idle loop.
+// key; every sequence has seven keys but the attack swings' three, whose fin
+// is raised on the left (even sequences) or right side.
 MddFileDesc last_body_set()
 {
     MddFileDesc d;
@@ -90,6 +104,18 @@ MddFileDesc last_body_set()
     for (int q = 0; q < BODY_SEQUENCES; q++) {
         const int lean = q >= 18 ? 12 : 0;  // the fall and the death poses sag
         MddSequenceSpec s{true, {}};
+        if (attack_pose(q, 8)) {
+            const int16_t side = q % 2 ? 1 : -1;
+            for (int k = 0; k < ATTACK_KEYS; k++) {
+                const int16_t reach = int16_t(side * (20 + k * 15));
+                s.keys.push_back(swing_key(k, {{BODY_CELL, 0, ORIGIN, ORIGIN, 0},
+                                               {HEAD_CELL, 1, int16_t(ORIGIN + side * 6), int16_t(ORIGIN - 52), 0},
+                                               {HEAD_CELL, 3, int16_t(ORIGIN + reach), int16_t(ORIGIN - 40 - k * 10),
+                                                uint16_t(k * 30)}}));
+            }
+            d.sequences.push_back(s);
+            continue;
+        }
         for (int k = 0; k < LAST_KEYS; k++) {
             const int16_t sway = int16_t((k % 3) * 4 - 4);
             s.keys.push_back({LAST_HOLD, LAST_TWEEN,
@@ -109,8 +135,9 @@ MddFileDesc last_tail_set()
     d.cells = {cell_of(art[0]), cell_of(last_art[2]), cell_of(last_art[3])};
     for (int q = 0; q < TAIL_SEQUENCES; q++) {
         MddSequenceSpec s{true, {}};
-        for (int k = 0; k < LAST_KEYS; k++) {
-            MddKeySpec key{LAST_HOLD, LAST_TWEEN, {}};
+        const bool swing = attack_pose(q, 3);
+        for (int k = 0; k < (swing ? ATTACK_KEYS : LAST_KEYS); k++) {
+            MddKeySpec key = swing ? swing_key(k, {}) : MddKeySpec{LAST_HOLD, LAST_TWEEN, {}};
             for (int part = 0; part < TAIL_PARTS; part++) {
                 const int16_t curl = int16_t((q % 3) * part * (k % 2 ? 3 : 2));
                 key.parts.push_back({uint16_t(part + 1 < TAIL_PARTS ? 1 : 2), uint8_t(part),
@@ -174,11 +201,38 @@ MddFileDesc tentacle_set()
     return d;
 }
 
-// Set 277: the reward orb in cell 29 (the cells before it blank).
+// Set 277's cells of the last form's shots, below the figures on the guardian
+// picture: cell 4 the homing shot, 5..12 the ground shot's flight and 13 its
+// pillar, 18 the fast shot (pointing down, its heading 90), 19 unused, 20 a
+// floor strike's square, 21 the scatter shot.
+struct ShotArt {
+    uint16_t cell;
+    CellArt art;
+};
+const ShotArt shot_art[] = {
+    {4, {0, 200, 24, 24, 255, 170, 60, true}},
+    {5, {0, 260, 60, 60, 255, 110, 40, true}},
+    {6, {60, 260, 60, 60, 255, 130, 50, true}},
+    {7, {120, 260, 60, 60, 255, 150, 60, true}},
+    {8, {180, 260, 60, 60, 255, 170, 70, true}},
+    {9, {240, 260, 60, 60, 255, 190, 80, true}},
+    {10, {300, 260, 60, 60, 255, 170, 70, true}},
+    {11, {360, 260, 60, 60, 255, 150, 60, true}},
+    {12, {420, 260, 60, 60, 255, 130, 50, true}},
+    {13, {500, 260, 110, 40, 255, 90, 30, false}},
+    {18, {0, 330, 120, 104, 120, 200, 255, true}},
+    {19, {1000, 1000, 4, 4, 0, 0, 0, false}},
+    {20, {130, 330, 40, 40, 160, 220, 255, false}},
+    {21, {180, 330, 16, 16, 255, 120, 200, true}},
+};
+
+// Set 277: the shots' cells and the reward orb in cell 29 (the others blank).
 MddFileDesc attack_set()
 {
     MddFileDesc d;
     d.cells.assign(REWARD_CELL + 1, cell_of(art[0]));
+    for (const ShotArt& a : shot_art)
+        d.cells[a.cell] = cell_of(a.art);
     d.cells[REWARD_CELL] = cell_of(last_art[4]);
     return d;
 }
@@ -281,6 +335,9 @@ std::vector<uint8_t> demo_guardian8_picture()
     const CellArt& head = last_art[1];
     demo_guardian_picture_paint(px, body.x + 15, body.y + 20, 30, 50, 255, 250, 255, true);
     demo_guardian_picture_paint(px, head.x + 8, head.y + 8, 14, 14, 255, 250, 255, true);
+    for (const ShotArt& a : shot_art)
+        if (a.art.x < 1000)
+            demo_guardian_picture_paint(px, a.art.x, a.art.y, a.art.w, a.art.h, a.art.r, a.art.g, a.art.b, a.art.oval);
     return px;
 }
 
@@ -417,8 +474,12 @@ void demo_guardian8(DemoGuardian& g)
     for (uint16_t id : {GUARDIAN8_DEMO_SET, GUARDIAN8_DEMO_LAST_BODY_SET, GUARDIAN8_DEMO_LAST_TAIL_SET,
                         GUARDIAN8_DEMO_TENTACLE_SET, GUARDIAN8_DEMO_CLOSING_SET, GUARDIAN8_DEMO_THUNDER_SET})
         g.set(id, demo_guardian8_set(id));
-    // Set 277 is shared with the orb shots' cells: only the reward orb's cell is ours.
-    g.set_cells(GUARDIAN8_DEMO_ATTACK_SET, REWARD_CELL, {attack_set().cells[REWARD_CELL]});
+    // Set 277 is shared with the orb shots' cells: only the last form's shots'
+    // and the reward orb's cells are ours.
+    const MddFileDesc attacks = attack_set();
+    g.set_cells(GUARDIAN8_DEMO_ATTACK_SET, 4, {attacks.cells.begin() + 4, attacks.cells.begin() + 14});
+    g.set_cells(GUARDIAN8_DEMO_ATTACK_SET, 18, {attacks.cells.begin() + 18, attacks.cells.begin() + 22});
+    g.set_cells(GUARDIAN8_DEMO_ATTACK_SET, REWARD_CELL, {attacks.cells[REWARD_CELL]});
     if (g.picture) {
         *g.picture = demo_guardian8_picture();
         for (int t = 0; t < 10; t++)

@@ -4,10 +4,12 @@
 // raised on 1 and 2) and sequence 1 (the same keys, slumped); cell 1 the bounce
 // shot, cells 8..12 the spirit figures, 13 and 14 their glows, 15 a spark;
 // the last form's body (set 259: body, head and fin in 24 sequences of seven
-// keys) and tail (set 265: nine segments in 15 sequences); the tentacle core
-// and its arm (set 263: the core's cells 0, 1 and 11, an arm of nine jointed
-// segments, sequence 0 curled and sequence 1 hanging limp); the reward orb (set
-// 277, cell 29); the lightning strike (set 262: four bolt parts, three keys).
+// keys, the attack swings 8..17 of three) and tail (set 265: nine segments in
+// 15 sequences, the swings 3..12 of three); the tentacle core and its arm (set
+// 263: the core's cells 0, 1 and 11, an arm of nine jointed segments, sequence 0
+// curled and sequence 1 hanging limp); set 277's cells of the last form's shots
+// (4..13, 18..21) and the reward orb (cell 29); the lightning strike (set 262:
+// four bolt parts, three keys).
 #pragma once
 
 #include <cstdint>
