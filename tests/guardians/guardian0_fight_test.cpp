@@ -44,7 +44,6 @@ TEST_F(Guardian0FightTest, TheGuardianFromHallRoomZeroIsWonAndLeftByTheFirstExit
     ASSERT_TRUE(enter_from_hall(0, 20 * WORLD_START_LIFE));
     striking = false;
     fight_striker_start(either_weak_point_blow, BLOW_DAMAGE, BLOW_EVERY, &striking);
-    TaskRef guardian;
     bool made = false, orbs = false, broke_up = false, banner = false, faded = false;
     int frames = 0;
     for (; frames < 8000 && bossroom_slot == 0; frames++) {
@@ -52,11 +51,7 @@ TEST_F(Guardian0FightTest, TheGuardianFromHallRoomZeroIsWonAndLeftByTheFirstExit
         frame_step();
         orbs = orbs || tasks_made_by({guardian0_orb_create}) > 0;
         striking = orbs;
-        // The room lets go of the guardian at its defeat: followed on by its own
-        // reference.
-        if (const Task* g = bossroom_guardian_ref().get(); g && g->create_fn == guardian0_create)
-            guardian = bossroom_guardian_ref();
-        if (const Task* g = guardian.get()) {
+        if (const Task* g = bossroom_guardian_ref().get(); g && g->create_fn == guardian0_create) {
             made = true;
             broke_up = broke_up || g->state == GUARDIAN0_BREAK_UP;
             banner = banner || g->state == GUARDIAN0_BANNER;
