@@ -56,7 +56,7 @@ TEST_P(CreatureGuardiansFightTest, ItIsBeatenFromItsHallRoomAndTheRoomIsLeftByIt
         frame_step();
     }
     ASSERT_EQ(bossroom_slot, -1) << "left after " << frames << " frames";
-    expect_won_and_left(c.slot, c.victory, fight_tasks);
+    expect_won_and_left(c.slot, c.victory, fight_tasks, FightBanner::None);
 }
 
 INSTANTIATE_TEST_SUITE_P(Slots, CreatureGuardiansFightTest,

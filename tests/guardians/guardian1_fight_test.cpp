@@ -81,7 +81,7 @@ TEST_F(Guardian1FightTest, TheColossusFromHallRoomOneIsWonAndLeftByTheFirstExit)
     EXPECT_TRUE(banner);
     EXPECT_TRUE(faded);
     ASSERT_EQ(bossroom_slot, -1) << "left after " << frames << " frames";
-    expect_won_and_left(1, 2780, fight_tasks);
+    expect_won_and_left(1, 2780, fight_tasks, FightBanner::Shown);
 }
 
 }  // namespace

@@ -62,20 +62,8 @@ TEST_F(Guardian2FightTest, TheChaseFromHallRoomTwoIsWonAndLeftByTheFirstExit)
     ASSERT_TRUE(made);
     EXPECT_TRUE(beaten);
     ASSERT_EQ(bossroom_slot, -1) << "left after " << frames << " frames";
-    for (int f = 0; f < 120; f++)
-        frame_step();
-    EXPECT_EQ(game_flags[2820], 1) << "the gate's victory flag";
-    EXPECT_EQ(cur_field, DEMO_HALL_FIELD);
-    EXPECT_EQ(cur_room, 2);
-    EXPECT_EQ(flag_words[2] & 0x4000u, 0u);
-    EXPECT_EQ(flag_words[3] & 0x800u, 0u);
-    EXPECT_EQ(input_lock_mask, -1);
-    EXPECT_EQ(game_slow_motion_count, 0);
-    EXPECT_EQ(fight_tasks(), 0) << "no task of the fight left";
+    expect_won_and_left(2, 2820, fight_tasks, FightBanner::Shown);
     EXPECT_FLOAT_EQ(arena_drift.x, 0.0f);
-    ASSERT_GT(player_life(), 0);
-
-    EXPECT_TRUE(player_walks()) << "the player walks again";
 }
 
 }  // namespace

@@ -78,21 +78,10 @@ TEST_F(Guardian3FightTest, TheRideFromHallRoomThreeIsWonAndLeftByTheFirstExit)
     EXPECT_TRUE(sinking);
     EXPECT_TRUE(fading);
     ASSERT_EQ(bossroom_slot, -1) << "left after " << frames << " frames";
-    for (int f = 0; f < 120; f++)
-        frame_step();
-    EXPECT_EQ(game_flags[2840], 1) << "the gate's victory flag";
-    EXPECT_EQ(cur_field, DEMO_HALL_FIELD);
-    EXPECT_EQ(cur_room, 3);
-    EXPECT_EQ(flag_words[2] & 0x4000u, 0u);
-    EXPECT_EQ(flag_words[3] & (0x800u | GUARDIAN3_FW3_END | GUARDIAN3_FW3_ENDED | GUARDIAN3_FW3_MARK), 0u);
-    EXPECT_EQ(input_lock_mask, -1);
-    EXPECT_EQ(game_slow_motion_count, 0);
+    expect_won_and_left(3, 2840, ride_tasks, FightBanner::Shown);
+    EXPECT_EQ(flag_words[3] & (GUARDIAN3_FW3_END | GUARDIAN3_FW3_ENDED | GUARDIAN3_FW3_MARK), 0u);
     for (const SeVoice& v : se_voices)
         EXPECT_NE(v.key, RIDE_SOUND) << "the ride sound is stopped";
-    EXPECT_EQ(ride_tasks(), 0) << "no task of the ride left";
-    ASSERT_GT(player_life(), 0);
-
-    EXPECT_TRUE(player_walks()) << "the player walks again";
 }
 
 }  // namespace

@@ -90,19 +90,8 @@ TEST_F(Guardian4FightTest, TheShaftFromHallRoomFourIsWonAndLeftByTheFirstExit)
     EXPECT_TRUE(crumbled) << "the beam broke a ledge";
     ASSERT_EQ(bossroom_slot, -1) << "left after " << frames << " frames " << player_task->x << "," << player_task->y
                                  << " state " << player_task->state;
-    for (int f = 0; f < 120; f++)
-        frame_step();
-    EXPECT_EQ(game_flags[2880], 1) << "the gate's victory flag";
-    EXPECT_EQ(cur_field, DEMO_HALL_FIELD);
-    EXPECT_EQ(cur_room, 4);
-    EXPECT_EQ(flag_words[2] & 0x4000u, 0u);
-    EXPECT_EQ(flag_words[3] & 0x800u, 0u);
-    EXPECT_EQ(input_lock_mask, -1);
-    EXPECT_EQ(game_slow_motion_count, 0);
-    EXPECT_EQ(fight_tasks(), 0) << "no task of the fight left";
+    expect_won_and_left(4, 2880, fight_tasks, FightBanner::Shown);
     EXPECT_FLOAT_EQ(arena_drift.y, 0.0f);
-    ASSERT_GT(player_life(), 0);
-    EXPECT_TRUE(player_walks()) << "the player walks again";
 }
 
 }  // namespace

@@ -90,7 +90,7 @@ TEST_F(Guardian5HallFightTest, TheRideFromHallRoomFiveIsWonByStrikingTheThrownRi
     EXPECT_TRUE(thrown) << "the rider leapt off";
     EXPECT_TRUE(struck) << "the thrown rider was struck back onto the wreck";
     ASSERT_EQ(bossroom_slot, -1) << "left after " << frames << " frames";
-    expect_won_and_left(5, 2920, fight_tasks);
+    expect_won_and_left(5, 2920, fight_tasks, FightBanner::Shown);
     EXPECT_EQ(game_slow_motion_count, 0);
 }
 

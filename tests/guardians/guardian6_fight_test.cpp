@@ -77,7 +77,7 @@ TEST_F(Guardian6FightTest, TheSorcererFromHallRoomSixIsWonInBothFormsAndLeftByTh
     EXPECT_TRUE(banner);
     EXPECT_TRUE(faded);
     ASSERT_EQ(bossroom_slot, -1) << "left after " << frames << " frames";
-    expect_won_and_left(6, 2960, fight_tasks);
+    expect_won_and_left(6, 2960, fight_tasks, FightBanner::Shown);
 }
 
 }  // namespace

@@ -75,7 +75,7 @@ TEST_F(Guardian7FightTest, BlowsOnTheCoreFromHallRoomSevenWinTheFightAndLeaveByT
     EXPECT_TRUE(swept) << "a both-arms attack pours its streams";
     ASSERT_EQ(bossroom_slot, -1) << "left after " << frames << " frames";
     EXPECT_EQ(game_flags[3001], 1);
-    expect_won_and_left(7, 3000, fight_tasks);
+    expect_won_and_left(7, 3000, fight_tasks, FightBanner::Shown);
 }
 
 }  // namespace

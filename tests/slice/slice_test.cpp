@@ -67,6 +67,7 @@
 #include "support/guardian0_blows.h"
 #include "support/mdd_writer.h"
 #include "support/object_bench.h"
+#include "support/play_free.h"
 #include "support/scripted_input.h"
 #include "support/temp_dirs.h"
 #include "support/text_writer.h"
@@ -303,31 +304,6 @@ struct SliceTest : DemoGameTest {
         const int frames = run_until([&] { return !creature->active || creature->create_fn == nullptr; }, limit);
         strike_target = nullptr;
         return frames;
-    }
-    // Play runs free: no hold, pop-up, menu, talk, guardian or scene bit, every
-    // action open, the whole run window, no slow motion. The warp screen's bar
-    // (flag word 1 bit 0x100000) is clear unless the caller expects it: the gate's
-    // strike and a placed flag switch set it, and only a guardian room's exit or
-    // another flag switch lift it.
-    static void expect_play_free(uint32_t warp_bar = 0)
-    {
-        EXPECT_EQ(flag_words[0] & (FIELDCTL_FW0_HELD | FIELDCTL_FW0_MENU_OPEN | FIELDCTL_FW0_ACTIONS_OFF |
-                                   FIELDCTL_FW0_WORLD_PAUSED | FIELDCTL_FW0_EDGES_OFF | FIELDCTL_FW0_WARP_SCREEN |
-                                   FIELDCTL_FW0_WARP_POSE | POPUP_FW0_EVENT_HELD | POPUP_FW0_TALK_STARTING),
-                  0u);
-        EXPECT_EQ(flag_words[1] & (FIELDCTL_FW1_ITEM_WINDOW | FIELDCTL_FW1_PLAYER_HELD | FIELDCTL_FW1_GUARDIAN_ROOM |
-                                   FIELDCTL_FW1_TALK | POPUP_FW1_ITEM_WINDOW_OPEN),
-                  0u);
-        EXPECT_EQ(flag_words[1] & BOSSROOM_FW1_STRIKE, warp_bar);
-        EXPECT_EQ(flag_words[2] & (FIELDCTL_FW2_SCRIPTED | FIELDCTL_FW2_PASSAGE | POPUP_FW2_HOLD | 0x80000u | 0x800u),
-                  0u);
-        EXPECT_EQ(flag_words[3] &
-                      (uint32_t(FIELDCTL_FW3_ENTRANCE) | uint32_t(POPUP_FW3_ITEM_ACTION) | 0x40000u | 0x800u),
-                  0u);
-        EXPECT_EQ(input_lock_mask, -1);
-        EXPECT_EQ(task_run_first, 0);
-        EXPECT_EQ(task_run_end, 26);
-        EXPECT_EQ(game_slow_motion_count, 0);
     }
     // Walks toward x (room coordinates), jumping over what stops the walk, until
     // done holds, at most limit frames; then stands.

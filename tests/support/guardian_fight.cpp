@@ -4,19 +4,20 @@
 
 #include <gtest/gtest.h>
 
-#include "core/game_flags.h"
-
 #include "app/game.h"
 #include "core/game_flags.h"
 #include "core/pacing.h"
 #include "core/task.h"
 #include "events/fieldctl.h"
 #include "gimmicks/guardian_gate.h"
+#include "guardians/bossroom.h"
 #include "input/bindings.h"
 #include "player/game_start.h"
+#include "player/inventory.h"
 #include "render/anim_file.h"
 #include "support/demo/rosters.h"
 #include "support/frame_stepper.h"
+#include "support/play_free.h"
 #include "support/scripted_input.h"
 #include "world/bossroom_state.h"
 #include "world/player_record.h"
@@ -73,7 +74,12 @@ void GuardianFightTest::SetUp()
 {
     DemoGameTest::SetUp();
     input_script_start();
-    slow_motion_frames = &game_slow_motion_count;  // as the game thread has it
+    // As the game thread has them: its slow-motion count, and the run window of
+    // play (lists 0..25) that it sets at boot.
+    slow_motion_frames = &game_slow_motion_count;
+    task_run_first = task_pending_first = 0;
+    task_run_end = task_pending_end = 26;
+    task_pending_flag = 0;
 }
 
 void GuardianFightTest::load_sets(uint16_t first, uint16_t last, MddFileDesc (*set)(uint16_t))
@@ -97,34 +103,45 @@ void GuardianFightTest::TearDown()
 
 bool GuardianFightTest::enter_from_hall(uint8_t room, int32_t life)
 {
-    world_start_at(0, life, DEMO_HALL_FIELD, room, 0, 320.0f, 380.0f, 20);
+    world_start_at(0, life, DEMO_HALL_FIELD, room, 0, float(DEMO_HALL_GATE_X - 1), 380.0f, 20);
     // The field-mode controller, as the game has it: among others it sweeps the
     // slots of ended objects, which a long fight fills otherwise.
     task_push_int(0);
     if (!task_create(FIELDCTL_TASK_LIST, fieldctl_create))
         return false;
+    inv_add(GIM_GATE_ITEM, 1, 0);
+    equipment_table[EQUIP_SLOT_SUB_WEAPON] = GIM_GATE_ITEM;
     Task* gate = hall_gate();
     if (cur_room != room || !gate)
         return false;
-    gate->state = GIM_GUARD_GATE_ENTERING;
-    gate->work[0] = 0;
-    for (int f = 0; f < 120 && bossroom_slot < 0; f++)
+    for (int f = 0; f < 400 && gate->state != GIM_GUARD_GATE_READY; f++)
         frame_step();
-    return bossroom_slot == room;
+    if (gate->state != GIM_GUARD_GATE_READY)
+        return false;
+    const int16_t probes = inv_counts[GIM_GATE_ITEM];
+    input_script_keys({ACTION_SUB_WEAPON});
+    frame_step();
+    input_script_keys({});
+    banner_before = bossroom_banner_serial;
+    for (int f = 0; f < 400 && bossroom_slot < 0; f++)
+        frame_step();
+    return inv_counts[GIM_GATE_ITEM] == probes - 1 && bossroom_slot == room;
 }
 
-void GuardianFightTest::expect_won_and_left(uint8_t room, uint16_t victory_flag, int (*tasks)())
+void GuardianFightTest::expect_won_and_left(uint8_t room, uint16_t victory_flag, int (*tasks)(), FightBanner banner)
 {
+    EXPECT_EQ(bossroom_banner_serial != banner_before, banner == FightBanner::Shown) << "the name banner";
     for (int f = 0; f < 120; f++)
         frame_step();
+    // Only the first (won) exit applies the gate's victory action, and it heals.
     EXPECT_EQ(game_flags[victory_flag], 1) << "the gate's victory flag";
+    if (!(flag_words[4] & BOSSROOM_FW4_NO_HEAL))
+        EXPECT_EQ(player_life(), player_max_life * 32) << "the won exit heals";
     EXPECT_EQ(cur_field, DEMO_HALL_FIELD);
     EXPECT_EQ(cur_room, room);
-    EXPECT_EQ(flag_words[2] & (0x80000u | 0x800u | 0x4000u), 0u);
-    EXPECT_EQ(flag_words[1] & (0x100u | 0x400u), 0u);
-    EXPECT_EQ(flag_words[3] & (0x800u | 0x40000u), 0u);
-    EXPECT_EQ(input_lock_mask, -1);
-    EXPECT_EQ(game_slow_motion_count, 0);
+    expect_play_free();
+    EXPECT_EQ(flag_words[2] & 0x4000u, 0u);
+    EXPECT_EQ(guardian_active, 0);
     EXPECT_EQ(tasks(), 0) << "no task of the fight left";
     ASSERT_GT(player_life(), 0);
     EXPECT_TRUE(player_walks()) << "the player walks again";

@@ -23,26 +23,34 @@ int tasks_made_by(std::initializer_list<TaskFn> creators);
 // player's main weapon striking a guardian in a scripted fight. One at a time.
 void fight_striker_start(bool (*blow)(int32_t), int32_t damage, int every, const bool* armed = nullptr);
 
+// Whether a defeat shows the guardian's name banner on its way out.
+enum class FightBanner { Shown, None };
+
 // The demo game with scripted input started.
 struct GuardianFightTest : DemoGameTest {
     AnimSet* sets = nullptr;
+    // The last banner's serial when the room was entered.
+    uint32_t banner_before = 0;
 
     void SetUp() override;
     void TearDown() override;
     // Sets first..last, described by `set`, parsed into a fresh set table.
     void load_sets(uint16_t first, uint16_t last, MddFileDesc (*set)(uint16_t));
-    // Starts the game in hall room `room` with `life` (the player at x 320 on the
-    // floor) and the field-mode controller, lets its gate enter, and runs frames
-    // until the guardian room of slot `room` is up; false when there is no gate
-    // or the room never came.
+    // Starts the game in hall room `room` with `life` (the player beside the gate,
+    // one probe owned and on the sub-weapon button) and the field-mode
+    // controller, waits for the gate to glow ready, strikes it with the probe and
+    // runs frames until the guardian room of slot `room` is up; false when there
+    // is no gate, it never got ready, the strike did not spend the probe or the
+    // room never came.
     bool enter_from_hall(uint8_t room, int32_t life);
     // The player, let go, walks right more than 10 pixels in 30 frames.
     static bool player_walks();
     // After the fight's room was left and 120 more frames: back in hall room
-    // `room` with the gate's victory flag set, the frame's bits clear, input free,
-    // no slow motion, none of the fight's `tasks` left, the player alive and
-    // walking.
-    void expect_won_and_left(uint8_t room, uint16_t victory_flag, int (*tasks)());
+    // `room` with the gate's victory flag set, the banner shown or not, play free
+    // (every hold, window, scene and guardian-room bit clear, input -1, the whole
+    // run window, no slow motion), no guardian active, none of the fight's `tasks`
+    // left, the player alive and walking.
+    void expect_won_and_left(uint8_t room, uint16_t victory_flag, int (*tasks)(), FightBanner banner);
 };
 
 // A guardian's fight with its sets First..Last in the set table.

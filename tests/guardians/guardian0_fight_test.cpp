@@ -1,0 +1,70 @@
+// Guardian 0's whole fight from hall room 0 of the demo world: the probe's
+// strike on the gate, the entry, orbs from the sides, blows on both weak points
+// by turns through the defeat, the break-up, the banner, the fade and the
+// room's first exit.
+#include <gtest/gtest.h>
+
+#include "core/task.h"
+#include "guardians/guardian0/guardian0.h"
+#include "support/demo/guardian0.h"
+#include "support/frame_stepper.h"
+#include "support/guardian0_blows.h"
+#include "support/guardian_fight.h"
+#include "support/scripted_input.h"
+#include "world/bossroom_state.h"
+#include "world/player_record.h"
+#include "world/world.h"
+
+namespace {
+
+constexpr int BLOW_EVERY = 6;
+constexpr int32_t BLOW_DAMAGE = 12;
+constexpr uint16_t VICTORY_FLAG = 2034;  // hall gate 0's
+
+// Struck once the sides have fired their orbs.
+bool striking = false;
+
+// Either weak point, by turns.
+bool either_weak_point_blow(int32_t damage)
+{
+    static int side = 0;
+    side ^= 1;
+    return guardian0_weak_point_blow(side, damage);
+}
+
+int fight_tasks()
+{
+    return tasks_made_by({guardian0_create, guardian0_side_create, guardian0_orb_create});
+}
+
+using Guardian0FightTest = GuardianSetsFightTest<GUARDIAN0_SET_BODY, GUARDIAN0_SET_RIGHT_BONES, demo_guardian0_set>;
+
+TEST_F(Guardian0FightTest, TheGuardianFromHallRoomZeroIsWonAndLeftByTheFirstExit)
+{
+    ASSERT_TRUE(enter_from_hall(0, 20 * WORLD_START_LIFE));
+    striking = false;
+    fight_striker_start(either_weak_point_blow, BLOW_DAMAGE, BLOW_EVERY, &striking);
+    bool made = false, orbs = false, broke_up = false, banner = false, faded = false;
+    int frames = 0;
+    for (; frames < 8000 && bossroom_slot == 0; frames++) {
+        input_script_keys({});
+        frame_step();
+        orbs = orbs || tasks_made_by({guardian0_orb_create}) > 0;
+        striking = orbs;
+        if (const Task* g = bossroom_guardian_ref().get(); g && g->create_fn == guardian0_create) {
+            made = true;
+            broke_up = broke_up || g->state == GUARDIAN0_BREAK_UP;
+            banner = banner || g->state == GUARDIAN0_BANNER;
+            faded = faded || g->state == GUARDIAN0_FADE;
+        }
+    }
+    ASSERT_TRUE(made);
+    EXPECT_TRUE(orbs);
+    EXPECT_TRUE(broke_up);
+    EXPECT_TRUE(banner);
+    EXPECT_TRUE(faded);
+    ASSERT_EQ(bossroom_slot, -1) << "left after " << frames << " frames";
+    expect_won_and_left(0, VICTORY_FLAG, fight_tasks, FightBanner::Shown);
+}
+
+}  // namespace
