@@ -171,7 +171,8 @@ TEST_F(Guardian8FightTest, WithItemsSeventySevenAndEightyThreeTheFightGoesOnToTh
     EXPECT_TRUE(o.core_struck);
     EXPECT_EQ(o.last_lives, 9) << "the last form's tenth life spent in its fall";
     EXPECT_EQ(inv_count(29), granted + 1) << "item 29 once";
-    expect_won_and_left(8, VICTORY_FLAG, fight_tasks);
+    // Won, the fight leads out before the meadow's farewell door.
+    expect_won_and_left(VICTORY_FLAG, fight_tasks, 0, 0);
 }
 
 }  // namespace

@@ -115,11 +115,16 @@ bool GuardianFightTest::enter_from_hall(uint8_t room, int32_t life)
 
 void GuardianFightTest::expect_won_and_left(uint8_t room, uint16_t victory_flag, int (*tasks)())
 {
+    expect_won_and_left(victory_flag, tasks, DEMO_HALL_FIELD, room);
+}
+
+void GuardianFightTest::expect_won_and_left(uint16_t victory_flag, int (*tasks)(), uint8_t out_field, uint8_t out_room)
+{
     for (int f = 0; f < 120; f++)
         frame_step();
     EXPECT_EQ(game_flags[victory_flag], 1) << "the gate's victory flag";
-    EXPECT_EQ(cur_field, DEMO_HALL_FIELD);
-    EXPECT_EQ(cur_room, room);
+    EXPECT_EQ(cur_field, out_field);
+    EXPECT_EQ(cur_room, out_room);
     EXPECT_EQ(flag_words[2] & (0x80000u | 0x800u | 0x4000u), 0u);
     EXPECT_EQ(flag_words[1] & (0x100u | 0x400u), 0u);
     EXPECT_EQ(flag_words[3] & (0x800u | 0x40000u), 0u);

@@ -39,10 +39,12 @@ struct GuardianFightTest : DemoGameTest {
     // The player, let go, walks right more than 10 pixels in 30 frames.
     static bool player_walks();
     // After the fight's room was left and 120 more frames: back in hall room
-    // `room` with the gate's victory flag set, the frame's bits clear, input free,
-    // no slow motion, none of the fight's `tasks` left, the player alive and
-    // walking.
+    // `room` (or in room `out_room` of field `out_field`, where the gate's
+    // victory leads elsewhere) with the gate's victory flag set, the frame's bits
+    // clear, input free, no slow motion, none of the fight's `tasks` left, the
+    // player alive and walking.
     void expect_won_and_left(uint8_t room, uint16_t victory_flag, int (*tasks)());
+    void expect_won_and_left(uint16_t victory_flag, int (*tasks)(), uint8_t out_field, uint8_t out_room);
 };
 
 // A guardian's fight with its sets First..Last in the set table.
