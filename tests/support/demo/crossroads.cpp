@@ -95,6 +95,10 @@ void demo_crossroads(MapWorldDesc& world)
     field.name = "Crossroads";
     MapRoomDesc room = demo_plain_room(1, 1);
     room.screens[0].name = map_name_codes("Crossroads");
+    // A flat floor under the row of doorways: the ramp taken away.
+    map_fill_cells(room, DEMO_RAMP_COLUMN, DEMO_RAMP_ROW, DEMO_RAMP_COLUMN + DEMO_RAMP_CELLS, DEMO_RAMP_ROW + 1, 0);
+    map_fill_tiles(room.layers[0], 0, DEMO_RAMP_COLUMN / 2, DEMO_RAMP_ROW / 2, (DEMO_RAMP_COLUMN + DEMO_RAMP_CELLS) / 2,
+                   DEMO_RAMP_ROW / 2 + 1, 0);
     const DemoCrossroadsWay here = {DEMO_CROSSROADS_FIELD, 0};
     for (int k = 0; k < DEMO_CROSSROADS_WAYS; k++) {
         const DemoCrossroadsWay to = demo_crossroads_ways[k];
