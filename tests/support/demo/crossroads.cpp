@@ -120,7 +120,8 @@ void demo_crossroads(MapWorldDesc& world)
 
     // The one way in: a doorway in the meadow's gate room, which the courtyard's
     // west doorway leads to.
-    doorway(world.fields[0].rooms[0], DEMO_MEADOW_DOOR_X, DEMO_CROSSROADS_FLOOR_Y, here, DEMO_CROSSROADS_BACK_X, DEMO_CROSSROADS_FLOOR_Y - PLAYER_HEIGHT - 20);
+    doorway(world.fields[0].rooms[0], DEMO_MEADOW_DOOR_X, DEMO_CROSSROADS_FLOOR_Y, here, DEMO_CROSSROADS_BACK_X,
+            DEMO_CROSSROADS_FLOOR_Y - PLAYER_HEIGHT - 20);
 
     for (int f : {7, 8, 9, int(DEMO_HALL_FIELD), 13})
         chain_on_foot(world.fields[size_t(f)]);
