@@ -189,7 +189,8 @@ TEST_F(CrossroadsWalkTest, EveryRosterFieldAndHallGateIsReachedOnFootAndLeft)
 
     // The hall: room after room to the last, in front of every gate, taking
     // what lies on the floor; then back to its first room and out.
-    const float hall_door = float(DEMO_CROSSROADS_DOOR_FIRST_X + DEMO_CROSSROADS_DOOR_STEP * (DEMO_CROSSROADS_WAYS - 1));
+    const float hall_door =
+        float(DEMO_CROSSROADS_DOOR_FIRST_X + DEMO_CROSSROADS_DOOR_STEP * (DEMO_CROSSROADS_WAYS - 1));
     ASSERT_TRUE(take_doorway(hall_door, DEMO_HALL_FIELD, 0));
     for (int room = 0; room < DEMO_HALL_ROOMS; room++) {
         SCOPED_TRACE(room);

@@ -20,8 +20,10 @@ enum : int {
     DEMO_CROSSROADS_DOOR_STEP = 60,
     DEMO_CROSSROADS_BACK_X = DEMO_CROSSROADS_DOOR_FIRST_X + DEMO_CROSSROADS_WAYS * DEMO_CROSSROADS_DOOR_STEP,
     DEMO_CROSSROADS_FLOOR_Y = 440,  // the top of the floor in the crossroads and the meadow's gate room
-    DEMO_MEADOW_DOOR_X = 580,       // the doorway in the meadow's gate room, east of its blocks, where the courtyard leads in
-    DEMO_CROSSROADS_LANDING_X = 60, // where the player lands in a field's room 0, and its way back
+    // The doorway in the meadow's gate room: east of its blocks, where the
+    // courtyard's west doorway lets the player in.
+    DEMO_MEADOW_DOOR_X = 580,
+    DEMO_CROSSROADS_LANDING_X = 60,  // where the player lands in a room led into, and its way back
     DEMO_CROSSROADS_ITEM48_FLAG = 3140,
     DEMO_FAREWELL_TILE = 1220,      // x 240, y 392 of the meadow's gate room: before the farewell door
 };
