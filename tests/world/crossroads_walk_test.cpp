@@ -1,7 +1,7 @@
 // The demo world walked on foot from the start screen: through the courtyard's
 // west doorway to the meadow's gate room, down into the crossroads, down into
-// room 0 of every roster field and back, into the hall and past every gate and
-// back, and out to the meadow again.
+// room 0 of every roster field and the emitter room and back, into the hall
+// and past every gate and back, and out to the meadow again.
 #include <cmath>
 
 #include <gtest/gtest.h>
