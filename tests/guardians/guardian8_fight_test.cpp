@@ -178,7 +178,8 @@ TEST_F(Guardian8FightTest, WithItemsSeventySevenAndEightyThreeTheFightGoesOnToTh
     EXPECT_EQ(o.last_lives, 9) << "the last form's tenth life spent in its fall";
     EXPECT_NE(o.attacks & (1u << 3), 0u) << "the stance attacked";
     EXPECT_EQ(inv_count(29), granted + 1) << "item 29 once";
-    expect_won_and_left(8, VICTORY_FLAG, fight_tasks, FightBanner::None);
+    // Won, the fight leads out before the meadow's farewell door.
+    expect_won_and_left(8, VICTORY_FLAG, fight_tasks, FightBanner::None, {0, 0});
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "data/mapfile.h"
 #include "gimmicks/guardian_gate.h"
 #include "guardians/bossroom.h"
+#include "support/demo/crossroads.h"
 #include "support/demo/rosters.h"
 #include "support/demo_game.h"
 #include "support/frame_stepper.h"
@@ -31,7 +32,8 @@ struct HallTest : DemoGameTest {};
 
 // Entered as a struck gate enters (its white fade, then the room), each gate
 // hands the controller its own slot, its ints 1..31 reach the guardian as its
-// 0..30, both halves of its exit table lead back beside it, and its seen and
+// 0..30, both halves of its exit table lead back beside it (the final
+// guardian's first, for its victory, before the farewell door), and its seen and
 // entered marks are set.
 TEST_F(HallTest, EachHallGateLeadsIntoItsOwnGuardianRoom)
 {
@@ -55,8 +57,10 @@ TEST_F(HallTest, EachHallGateLeadsIntoItsOwnGuardianRoom)
         EXPECT_EQ(game_flags[DEMO_HALL_SEEN_FLAG + place], 1);
         EXPECT_EQ(game_flags[DEMO_HALL_ENTERED_FLAG], 1);
         const int32_t back[4] = {DEMO_HALL_FIELD, slot * 100, DEMO_HALL_RETURN_TILE, 0};
+        // The final guardian beaten leads out before the farewell door.
+        const int32_t farewell[4] = {0, 0, DEMO_FAREWELL_TILE, 0};
         for (int i = 0; i < 8; i++)
-            EXPECT_EQ(bossroom_exit_table[i], back[i % 4]) << i;
+            EXPECT_EQ(bossroom_exit_table[i], slot == 8 && i < 4 ? farewell[i] : back[i % 4]) << i;
         // A stand-in leaves the room in the frame it is made, so what the guardian
         // is given is read from the controller; guardian 0 stays to show it arrive.
         const Task* c = controller();

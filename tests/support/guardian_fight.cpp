@@ -128,7 +128,8 @@ bool GuardianFightTest::enter_from_hall(uint8_t room, int32_t life)
     return inv_counts[GIM_GATE_ITEM] == probes - 1 && bossroom_slot == room;
 }
 
-void GuardianFightTest::expect_won_and_left(uint8_t room, uint16_t victory_flag, int (*tasks)(), FightBanner banner)
+void GuardianFightTest::expect_won_and_left(uint8_t room, uint16_t victory_flag, int (*tasks)(), FightBanner banner,
+                                            const FightExit& out)
 {
     EXPECT_EQ(bossroom_banner_serial != banner_before, banner == FightBanner::Shown) << "the name banner";
     for (int f = 0; f < 120; f++)
@@ -137,8 +138,8 @@ void GuardianFightTest::expect_won_and_left(uint8_t room, uint16_t victory_flag,
     EXPECT_EQ(game_flags[victory_flag], 1) << "the gate's victory flag";
     if (!(flag_words[4] & BOSSROOM_FW4_NO_HEAL))
         EXPECT_EQ(player_life(), player_max_life * 32) << "the won exit heals";
-    EXPECT_EQ(cur_field, DEMO_HALL_FIELD);
-    EXPECT_EQ(cur_room, room);
+    EXPECT_EQ(cur_field, out.field < 0 ? int(DEMO_HALL_FIELD) : out.field);
+    EXPECT_EQ(cur_room, out.room < 0 ? int(room) : out.room);
     expect_play_free();
     EXPECT_EQ(flag_words[2] & 0x4000u, 0u);
     EXPECT_EQ(guardian_active, 0);

@@ -25,6 +25,11 @@ void fight_striker_start(bool (*blow)(int32_t), int32_t damage, int every, const
 
 // Whether a defeat shows the guardian's name banner on its way out.
 enum class FightBanner { Shown, None };
+// Where a won fight leaves the player: a field and room, -1 for the hall and
+// the gate's own room.
+struct FightExit {
+    int field = -1, room = -1;
+};
 
 // The demo game with scripted input started.
 struct GuardianFightTest : DemoGameTest {
@@ -46,11 +51,13 @@ struct GuardianFightTest : DemoGameTest {
     // The player, let go, walks right more than 10 pixels in 30 frames.
     static bool player_walks();
     // After the fight's room was left and 120 more frames: back in hall room
-    // `room` with the gate's victory flag set, the banner shown or not, play free
-    // (every hold, window, scene and guardian-room bit clear, input -1, the whole
-    // run window, no slow motion), no guardian active, none of the fight's `tasks`
-    // left, the player alive and walking.
-    void expect_won_and_left(uint8_t room, uint16_t victory_flag, int (*tasks)(), FightBanner banner);
+    // `room` (or in the place `out` names, where the gate's victory leads
+    // elsewhere) with the gate's victory flag set, the banner shown or not, play
+    // free (every hold, window, scene and guardian-room bit clear, input -1, the
+    // whole run window, no slow motion), no guardian active, none of the fight's
+    // `tasks` left, the player alive and walking.
+    void expect_won_and_left(uint8_t room, uint16_t victory_flag, int (*tasks)(), FightBanner banner,
+                             const FightExit& out = {});
 };
 
 // A guardian's fight with its sets First..Last in the set table.

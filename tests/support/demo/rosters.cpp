@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "support/demo/crossroads.h"
 #include "support/demo/world.h"
 #include "support/demo/writers.h"
 
@@ -448,6 +449,7 @@ void demo_rosters_build(DemoRosterBuild& build)
         g.claims = &claims;
         e.write(g);
     }
+    demo_crossroads(world);
     for (int f : {7, 8, 9, int(DEMO_HALL_FIELD), 13, int(DEMO_SECOND_LOOK_FIELD), int(DEMO_OTHER_LOOK_FIELD)})
         link_field(world.fields[size_t(f)], uint8_t(f));
 }

@@ -1,0 +1,218 @@
+// The demo world walked on foot from the start screen: through the courtyard's
+// west doorway to the meadow's gate room, down into the crossroads, down into
+// room 0 of every roster field and the emitter room and back, into the hall
+// and past every gate and back, and out to the meadow again.
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+#include "core/task.h"
+#include "events/fieldctl.h"
+#include "events/popup.h"
+#include "gimmicks/guardian_gate.h"
+#include "gimmicks/strike_switch.h"
+#include "gimmicks/passages.h"
+#include "input/bindings.h"
+#include "platform/clock.h"
+#include "player/inventory.h"
+#include "player/player.h"
+#include "render/fade.h"
+#include "render/view.h"
+#include "support/demo/crossroads.h"
+#include "support/demo/rosters.h"
+#include "support/demo_game.h"
+#include "support/frame_stepper.h"
+#include "support/object_bench.h"
+#include "support/scripted_input.h"
+#include "world/flags.h"
+#include "world/room.h"
+#include "world/wipe.h"
+#include "world/world.h"
+
+namespace {
+
+struct CrossroadsWalkTest : DemoGameTest {
+
+    void SetUp() override
+    {
+        DemoGameTest::SetUp();
+        clock_use_fake(true);
+        fade_reset();
+        input_script_start();
+    }
+    void TearDown() override
+    {
+        clock_use_fake(false);
+        fade_reset();
+        DemoGameTest::TearDown();
+    }
+    void step(int n = 1)
+    {
+        for (int i = 0; i < n; i++) {
+            clock_fake_advance(16);
+            frame_step();
+        }
+    }
+    static float room_x()
+    {
+        float sx, sy;
+        room_get_scroll(view_index, &sx, &sy);
+        return player_task->x + sx;
+    }
+    // Play held by a scroll or a wipe.
+    static bool held() { return (flag_words[0] & FIELDCTL_FW0_HELD) || (flag_words[4] & WIPE_FW4_RUNNING); }
+    // A pickup's item window: confirmed away.
+    bool confirm_pickup()
+    {
+        if (ObjectBench::made_by(popup_item_get_create).empty())
+            return false;
+        input_script_keys({ACTION_CONFIRM});
+        step();
+        input_script_keys({});
+        step(3);
+        return true;
+    }
+    // Walks toward room x, jumping when the walk stops and over the listed
+    // gaps, until done or limit frames; then stands.
+    template <typename Done>
+    void walk(float x, Done done, int limit = 900, std::initializer_list<float> leaps = {})
+    {
+        float last = room_x();
+        int still = 0, jump = 0;
+        for (int f = 0; f < limit && !done(); f++) {
+            if (confirm_pickup() || held() || !player_task) {
+                step();
+                continue;
+            }
+            const bool right = x > room_x() + 20.0f;
+            still = std::abs(room_x() - last) < 0.5f && player_task->state == PLAYER_GROUND ? still + 1 : 0;
+            last = room_x();
+            for (float leap : leaps)
+                if (player_task->state == PLAYER_GROUND && (right ? last < leap && room_x() + 3.0f >= leap
+                                                                  : last > leap && room_x() - 3.0f <= leap))
+                    jump = 16;
+            if (still >= 3)
+                jump = 16;
+            if (jump > 0) {
+                jump--;
+                if (right)
+                    input_script_keys({ACTION_RIGHT, ACTION_JUMP});
+                else
+                    input_script_keys({ACTION_LEFT, ACTION_JUMP});
+            } else if (right) {
+                input_script_keys({ACTION_RIGHT});
+            } else {
+                input_script_keys({ACTION_LEFT});
+            }
+            step();
+        }
+        input_script_keys({});
+        for (int f = 0; f < 120 && player_task && player_task->state != PLAYER_GROUND; f++)
+            step();
+    }
+    // Steps until the player's middle is within 6 pixels of x, standing.
+    void walk_to(float x)
+    {
+        walk(x, [&] { return std::abs(room_x() + 20.0f - x) < 10.0f; });
+        for (int f = 0; f < 200; f++) {
+            if (confirm_pickup())
+                continue;
+            const float off = room_x() + 20.0f - x;
+            if (std::abs(off) < 6.0f && player_task->state == PLAYER_GROUND)
+                break;
+            if (off < 0.0f)
+                input_script_keys({ACTION_RIGHT});
+            else
+                input_script_keys({ACTION_LEFT});
+            step();
+            input_script_keys({});
+            step(4);
+        }
+    }
+    // Down at the doorway at room x; true once play runs in (field, room).
+    bool take_doorway(float x, uint8_t field, uint8_t room)
+    {
+        walk_to(x + 20.0f);
+        input_script_keys({ACTION_MENU_DOWN});
+        step();
+        input_script_keys({});
+        for (int f = 0; f < 400 && !(cur_field == field && cur_room == room && !held() && player_task &&
+                                     player_task->state == PLAYER_GROUND);
+             f++)
+            step();
+        return cur_field == field && cur_room == room;
+    }
+};
+
+TEST_F(CrossroadsWalkTest, EveryRosterFieldAndHallGateIsReachedOnFootAndLeft)
+{
+    // Where a new game starts, with the field-mode controller that leads play
+    // over the screens' edges.
+    start(1, 2, 1, 280.0f, 392.0f);
+    // The run window the game thread starts its loop with.
+    task_run_first = task_pending_first = 0;
+    task_run_end = task_pending_end = 26;
+    task_push_int(0);
+    ASSERT_NE(task_create(FIELDCTL_TASK_LIST, fieldctl_create), nullptr);
+    step(30);
+    walk(-200.0f, [] { return cur_screen == 0 && !held(); });
+    ASSERT_EQ(cur_screen, 0);
+    // The tile gate west of the strike switch opens once the switch is struck
+    // (from its right, a swing at a time).
+    const auto switches = ObjectBench::made_by(gim_strike_switch_create);
+    ASSERT_EQ(switches.size(), 1u);
+    Task* strike = switches[0];
+    walk_to(strike->x + 65.0f);
+    input_script_keys({ACTION_LEFT});
+    step();
+    for (int i = 0; i < 10 && strike->state == GIM_STRIKE_ARMED; i++) {
+        input_script_keys({ACTION_MAIN_WEAPON});
+        step();
+        input_script_keys({});
+        step(30);
+    }
+    ASSERT_NE(strike->state, GIM_STRIKE_ARMED);
+    // Over the hole down into the crypt and the dog's pit.
+    walk(-200.0f, [] { return cur_field == 0 && !held(); }, 1500, {400.0f, 190.0f});
+    ASSERT_EQ(cur_field, 0) << "the courtyard's west doorway leads into the meadow " << int(cur_room) << " "
+                            << int(cur_screen) << " " << room_x() << " " << player_task->y;
+    ASSERT_TRUE(take_doorway(DEMO_MEADOW_DOOR_X, DEMO_CROSSROADS_FIELD, 0));
+    for (int k = 0; k < DEMO_CROSSROADS_WAYS - 1; k++) {
+        const DemoCrossroadsWay way = demo_crossroads_ways[k];
+        SCOPED_TRACE(int(way.field) * 100 + way.room);
+        const float door = float(DEMO_CROSSROADS_DOOR_FIRST_X + DEMO_CROSSROADS_DOOR_STEP * k);
+        ASSERT_TRUE(take_doorway(door, way.field, way.room));
+        EXPECT_EQ(cur_screen, 0);
+        ASSERT_TRUE(take_doorway(DEMO_CROSSROADS_LANDING_X, DEMO_CROSSROADS_FIELD, 0));
+        EXPECT_NEAR(room_x(), door, 4.0f);
+    }
+
+    // The hall: room after room to the last, in front of every gate, taking
+    // what lies on the floor; then back to its first room and out.
+    const float hall_door =
+        float(DEMO_CROSSROADS_DOOR_FIRST_X + DEMO_CROSSROADS_DOOR_STEP * (DEMO_CROSSROADS_WAYS - 1));
+    ASSERT_TRUE(take_doorway(hall_door, DEMO_HALL_FIELD, 0));
+    for (int room = 0; room < DEMO_HALL_ROOMS; room++) {
+        SCOPED_TRACE(room);
+        ASSERT_EQ(cur_room, room);
+        if (room != 10 && room != 11) {
+            walk_to(float(DEMO_HALL_GATE_X) + 20.0f);
+            const auto gates = ObjectBench::made_by(gim_field_gate_b_create);
+            ASSERT_EQ(gates.size(), 1u);
+            EXPECT_NEAR(room_x(), gates[0]->x + 0.0f, 12.0f) << "in front of the gate";
+        }
+        if (room + 1 < DEMO_HALL_ROOMS)
+            walk(800.0f, [&] { return cur_room == room + 1 && !held(); }, 1500);
+    }
+    for (int item : {19, 26, 77, 83, 48})
+        EXPECT_GE(inv_counts[item], 1) << item;
+    for (int room = DEMO_HALL_ROOMS - 1; room > 0; room--)
+        walk(-200.0f, [&] { return cur_room == room - 1 && !held(); }, 1500);
+    ASSERT_EQ(cur_room, 0);
+    ASSERT_TRUE(take_doorway(DEMO_CROSSROADS_LANDING_X, DEMO_CROSSROADS_FIELD, 0));
+    EXPECT_NEAR(room_x(), hall_door, 4.0f);
+    ASSERT_TRUE(take_doorway(DEMO_CROSSROADS_BACK_X, 0, 0));
+    EXPECT_NEAR(room_x(), DEMO_MEADOW_DOOR_X, 4.0f);
+}
+
+}  // namespace
