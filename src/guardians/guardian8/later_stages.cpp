@@ -2,7 +2,6 @@
 // moves the controller on the way its stage will, so that the fight runs
 // through to its end: none of them draws, strikes or can be struck.
 #include "core/task.h"
-#include "core/task_ref.h"
 #include "guardians/guardian8/guardian8.h"
 #include "guardians/guardian8/guardian8_internal.h"
 #include "guardians/guardian8/last_form.h"
@@ -18,18 +17,6 @@ void stand_in(Task* t, TaskBoolFn update)
     t->update_fn = update;
 }
 
-bool third_form_update(Task* t)
-{
-    Task* c = guardian8_owner(t);
-    if (!c)
-        return false;
-    if (Task* carrier = TaskRef(c->ptrs[GUARDIAN8_PTR_CARRIER], c->work[GUARDIAN8_WORK_CARRIER_SERIAL]).get())
-        carrier->state = 1;
-    c->ptrs[GUARDIAN8_PTR_CARRIER] = nullptr;
-    c->work[GUARDIAN8_WORK_SIGNAL] = 1;
-    return false;
-}
-
 bool end_at_once(Task*)
 {
     return false;
@@ -37,11 +24,26 @@ bool end_at_once(Task*)
 
 }  // namespace
 
-// PENDING: the third form with its thunder attacks. Until then it releases the
-// player carrier, signals and ends.
-void guardian8_third_form_create(Task* t)
+// PENDING: the third form's tear drops and splashes, spit beam and spear rain. Until then
+// each ends at once.
+void guardian8_tear_drop_create(Task* t)
 {
-    stand_in(t, third_form_update);
+    stand_in(t, end_at_once);
+}
+
+void guardian8_tear_splash_create(Task* t)
+{
+    stand_in(t, end_at_once);
+}
+
+void guardian8_spit_beam_create(Task* t)
+{
+    stand_in(t, end_at_once);
+}
+
+void guardian8_spear_rain_create(Task* t)
+{
+    stand_in(t, end_at_once);
 }
 
 // PENDING: the last form's attack stance with its strip waves, ground and fast

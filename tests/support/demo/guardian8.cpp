@@ -242,6 +242,8 @@ MddFileDesc demo_guardian8_set(uint16_t id)
         return thunder_set();
     if (id == GUARDIAN8_DEMO_TENTACLE_SET)
         return tentacle_set();
+    if (id == GUARDIAN8_DEMO_THIRD_SET || id == GUARDIAN8_DEMO_TEAR_SET)
+        return demo_guardian8_third_set(id);
     if (id != GUARDIAN8_DEMO_SET)
         return d;
     for (const CellArt& c : art)
@@ -281,6 +283,7 @@ std::vector<uint8_t> demo_guardian8_picture()
     const CellArt& head = last_art[1];
     demo_guardian_picture_paint(px, body.x + 15, body.y + 20, 30, 50, 255, 250, 255, true);
     demo_guardian_picture_paint(px, head.x + 8, head.y + 8, 14, 14, 255, 250, 255, true);
+    demo_guardian8_third_paint(px);
     return px;
 }
 
@@ -415,7 +418,8 @@ MapRoomDesc wall_room(const MapRoomDesc& model)
 void demo_guardian8(DemoGuardian& g)
 {
     for (uint16_t id : {GUARDIAN8_DEMO_SET, GUARDIAN8_DEMO_LAST_BODY_SET, GUARDIAN8_DEMO_LAST_TAIL_SET,
-                        GUARDIAN8_DEMO_TENTACLE_SET, GUARDIAN8_DEMO_CLOSING_SET, GUARDIAN8_DEMO_THUNDER_SET})
+                        GUARDIAN8_DEMO_TENTACLE_SET, GUARDIAN8_DEMO_CLOSING_SET, GUARDIAN8_DEMO_THUNDER_SET,
+                        GUARDIAN8_DEMO_THIRD_SET, GUARDIAN8_DEMO_TEAR_SET})
         g.set(id, demo_guardian8_set(id));
     // Set 277 is shared with the orb shots' cells: only the reward orb's cell is ours.
     g.set_cells(GUARDIAN8_DEMO_ATTACK_SET, REWARD_CELL, {attack_set().cells[REWARD_CELL]});
