@@ -24,28 +24,6 @@ bool end_at_once(Task*)
 
 }  // namespace
 
-// PENDING: the third form's tear drops and splashes, spit beam and spear rain. Until then
-// each ends at once.
-void guardian8_tear_drop_create(Task* t)
-{
-    stand_in(t, end_at_once);
-}
-
-void guardian8_tear_splash_create(Task* t)
-{
-    stand_in(t, end_at_once);
-}
-
-void guardian8_spit_beam_create(Task* t)
-{
-    stand_in(t, end_at_once);
-}
-
-void guardian8_spear_rain_create(Task* t)
-{
-    stand_in(t, end_at_once);
-}
-
 // PENDING: the last form's attack stance with its strip waves, ground and fast
 // shots and floor strikes. Until then the stance moves to the screen base +
 // (320, 160), turns the trail on and hovers with its boxes, settles each spent
