@@ -93,7 +93,7 @@ TEST_F(Guardian8ThirdFormTest, SwaysBobsSteersTheThunderAndChoosesAttacksAtTheRe
 {
     Task* f = armed();
     ASSERT_NE(f, nullptr);
-    int rains = 0, spits = 0, weeps = 0;
+    int rains = 0, spits = 0, weeps = 0, crossings = 0;
     float low = 1e9f, high = -1e9f;
     for (int n = 0; n < 6000; n++) {
         const int32_t state = f->state;
@@ -102,6 +102,7 @@ TEST_F(Guardian8ThirdFormTest, SwaysBobsSteersTheThunderAndChoosesAttacksAtTheRe
         const uint16_t word = f->anim_seq;
         bench.step();
         ASSERT_TRUE(f->active);
+        crossings += (f->floats[2] - f->floats[0] < 320.0f) != (f->x < 320.0f);
         const bool rain = state == GUARDIAN8_THIRD_FIGHT && f->state == GUARDIAN8_THIRD_RAIN;
         const bool spit = spitting == 0 && f->work[GUARDIAN8_THIRD_WORK_SPITTING] == 1;
         if (rain || spit) {
@@ -123,6 +124,7 @@ TEST_F(Guardian8ThirdFormTest, SwaysBobsSteersTheThunderAndChoosesAttacksAtTheRe
             EXPECT_FLOAT_EQ(thunder->floats[8], vx > 0.0f ? 600.0f : 40.0f);
         }
     }
+    EXPECT_GT(crossings, 6) << "it sways back from either edge";
     EXPECT_GT(rains, 0);
     EXPECT_GT(spits, 0);
     EXPECT_GT(weeps, 0);

@@ -207,7 +207,10 @@ void sway(Task* t, float sx)
     else if (vx < -SWAY_SPEED)
         vx = -SWAY_SPEED;
     t->x += vx;
-    if ((vx < 0.0f && t->x < sx + SWAY_LEFT) || (vx > 0.0f && t->x > sx + SWAY_RIGHT))
+    // Past an edge the acceleration turns back inward once: flipping it again on
+    // every frame the form is still outside (the clamp holds it on the edge)
+    // would keep it there for good.
+    if ((vx < 0.0f && t->x < sx + SWAY_LEFT && ax < 0.0f) || (vx > 0.0f && t->x > sx + SWAY_RIGHT && ax > 0.0f))
         ax = -ax;
     if (vx > 0.0f)
         aim_thunder(t, AIM_RIGHT);
