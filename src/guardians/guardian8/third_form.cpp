@@ -119,6 +119,27 @@ bool after(Task* t, int32_t n)
     return true;
 }
 
+// After `frames` of the step: the face cell moved by `by` and the face on to
+// step `next`; true then.
+bool face_step(Task* t, int32_t frames, int by, int32_t next)
+{
+    if (!after(t, frames))
+        return false;
+    t->anim_seq = uint16_t(t->anim_seq + by);
+    t->work[GUARDIAN8_THIRD_WORK_FACE] = next;
+    return true;
+}
+
+// The last step of a face sequence: the resting face, idle.
+bool face_rests(Task* t)
+{
+    if (!after(t, FACE_STEP))
+        return false;
+    t->anim_seq = 1;
+    t->work[GUARDIAN8_THIRD_WORK_FACE] = GUARDIAN8_THIRD_FACE_IDLE;
+    return true;
+}
+
 // The running rain stopped and let go.
 void stop_rain(Task* t)
 {
@@ -237,20 +258,13 @@ void tears(Task* t, const Task* c)
 
 void face(Task* t, const Task* c)
 {
-    int32_t& step = t->work[GUARDIAN8_THIRD_WORK_FACE];
-    switch (step) {
+    switch (t->work[GUARDIAN8_THIRD_WORK_FACE]) {
     case 0:
-        if (after(t, FACE_STEP)) {
-            t->anim_seq++;
-            step = 1;
-        }
+        face_step(t, FACE_STEP, 1, 1);
         return;
     case 1:
-        if (after(t, FACE_STEP)) {
-            t->anim_seq++;
-            step = 2;
+        if (face_step(t, FACE_STEP, 1, 2))
             guardian8_form_next_key(tear(t));
-        }
         return;
     case 2:
         if (t->work[GUARDIAN8_THIRD_WORK_TEARS] == 0 && after(t, FACE_STEP))
@@ -259,18 +273,12 @@ void face(Task* t, const Task* c)
             tears(t, c);
         return;
     case 3:
-        if (after(t, FACE_HOLD)) {
-            t->anim_seq--;
-            step = 4;
-        }
+        face_step(t, FACE_HOLD, -1, 4);
         return;
     case GUARDIAN8_THIRD_FACE_IDLE:
         return;
     default:
-        if (after(t, FACE_STEP)) {
-            t->anim_seq = 1;
-            step = GUARDIAN8_THIRD_FACE_IDLE;
-        }
+        face_rests(t);
         return;
     }
 }
@@ -359,18 +367,12 @@ void rain(Task* t, Task* c, float sx)
 {
     brake(t);
     loop_body(t);
-    int32_t& step = t->work[GUARDIAN8_THIRD_WORK_FACE];
-    switch (step) {
+    switch (t->work[GUARDIAN8_THIRD_WORK_FACE]) {
     case 0:
-        if (after(t, FACE_STEP)) {
-            t->anim_seq++;
-            step = 1;
-        }
+        face_step(t, FACE_STEP, 1, 1);
         return;
     case 1:
-        if (after(t, FACE_STEP)) {
-            t->anim_seq++;
-            step = 2;
+        if (face_step(t, FACE_STEP, 1, 2)) {
             world_spawn_at(0.0f, 0.0f);
             task_push_int(c->ints[INT_RAIN_DAMAGE]);
             task_push_ptr(c);
@@ -381,21 +383,14 @@ void rain(Task* t, Task* c, float sx)
         }
         return;
     case 2:
-        if (after(t, RAIN_FRAMES)) {
+        if (face_step(t, RAIN_FRAMES, 0, 3))
             stop_rain(t);
-            step = 3;
-        }
         return;
     case 3:
-        if (after(t, FACE_STEP)) {
-            t->anim_seq--;
-            step = 4;
-        }
+        face_step(t, FACE_STEP, -1, 4);
         return;
     default:
-        if (after(t, FACE_STEP)) {
-            t->anim_seq = 1;
-            step = GUARDIAN8_THIRD_FACE_IDLE;
+        if (face_rests(t)) {
             t->state = GUARDIAN8_THIRD_FIGHT;
             if (Task* th = thunder(t))
                 th->work[THUNDER_WORK_SIDEWAYS] = th->work[THUNDER_WORK_STRIKES] = 0;
