@@ -8,6 +8,7 @@
 
 #include "core/task_ref.h"
 #include "guardians/guardian8/last_form.h"
+#include "guardians/guardian8/phase_effects.h"
 #include "guardians/guardian8/third_form.h"
 #include "guardians/guardian8_fixture.h"
 #include "render/anim.h"
@@ -118,10 +119,10 @@ TEST_F(Guardian8ThirdFormTest, SwaysBobsSteersTheThunderAndChoosesAttacksAtTheRe
         high = std::max(high, f->y);
         const float vx = f->floats[GUARDIAN8_THIRD_FLOAT_VX];
         if (f->state == GUARDIAN8_THIRD_RAIN) {
-            EXPECT_FLOAT_EQ(thunder->floats[8], 320.0f);
+            EXPECT_FLOAT_EQ(thunder->floats[GUARDIAN8_THUNDER_FLOAT_TARGET_X], 320.0f);
         } else if (f->state == GUARDIAN8_THIRD_FIGHT && vx != 0.0f) {
             EXPECT_LE(std::fabs(vx), 1.0f);
-            EXPECT_FLOAT_EQ(thunder->floats[8], vx > 0.0f ? 600.0f : 40.0f);
+            EXPECT_FLOAT_EQ(thunder->floats[GUARDIAN8_THUNDER_FLOAT_TARGET_X], vx > 0.0f ? 600.0f : 40.0f);
         }
     }
     EXPECT_GT(crossings, 6) << "it sways back from either edge";
@@ -141,7 +142,7 @@ TEST_F(Guardian8ThirdFormTest, TheRainRunsItsFaceStepsAndHandsTheThunderBack)
     f->state = GUARDIAN8_THIRD_RAIN;
     f->work[GUARDIAN8_THIRD_WORK_FACE] = f->work[GUARDIAN8_THIRD_WORK_FRAMES] = 0;
     f->floats[GUARDIAN8_THIRD_FLOAT_VX] = 1.0f;
-    thunder->work[5] = thunder->work[7] = 7;
+    thunder->work[GUARDIAN8_THUNDER_WORK_SIDEWAYS] = thunder->work[GUARDIAN8_THUNDER_WORK_STRIKES] = 7;
     bench.step();
     EXPECT_FLOAT_EQ(f->floats[GUARDIAN8_THIRD_FLOAT_VX], 0.75f) << "the sway brakes";
     bench.step(19);
@@ -159,13 +160,13 @@ TEST_F(Guardian8ThirdFormTest, TheRainRunsItsFaceStepsAndHandsTheThunderBack)
     EXPECT_EQ(f->ptrs[GUARDIAN8_THIRD_PTR_RAIN], nullptr) << "stopped after 180 frames";
     bench.step(20);
     EXPECT_EQ(f->anim_seq, 2);
-    EXPECT_EQ(thunder->work[5], 7);
+    EXPECT_EQ(thunder->work[GUARDIAN8_THUNDER_WORK_SIDEWAYS], 7);
     bench.step(20);
     EXPECT_EQ(f->anim_seq, 1);
     EXPECT_EQ(f->state, GUARDIAN8_THIRD_FIGHT);
     EXPECT_EQ(f->work[GUARDIAN8_THIRD_WORK_FACE], GUARDIAN8_THIRD_FACE_IDLE);
-    EXPECT_EQ(thunder->work[5], 0);
-    EXPECT_EQ(thunder->work[7], 0);
+    EXPECT_EQ(thunder->work[GUARDIAN8_THUNDER_WORK_SIDEWAYS], 0);
+    EXPECT_EQ(thunder->work[GUARDIAN8_THUNDER_WORK_STRIKES], 0);
 }
 
 TEST_F(Guardian8ThirdFormTest, ItsBodyBoxIsTheProxysAndArmourRingsWithoutDamage)

@@ -14,6 +14,7 @@
 #include "guardians/guardian8/guardian8.h"
 #include "guardians/guardian8/guardian8_internal.h"
 #include "guardians/guardian8/last_form.h"
+#include "guardians/guardian8/phase_effects.h"
 #include "guardians/guardian8/third_form.h"
 #include "guardians/guardian_steps.h"
 #include "render/anim.h"
@@ -33,10 +34,6 @@ enum : int32_t {
     FLOAT_MOVE_Y = 1,
     FLOAT_LAST_X = 2,
     FLOAT_LAST_Y = 3,
-    // The thunder tunnel's slots the form steers.
-    THUNDER_FLOAT_TARGET_X = 8,
-    THUNDER_WORK_SIDEWAYS = 5,
-    THUNDER_WORK_STRIKES = 7,
     INT_RAIN_DAMAGE = 3,
     INT_LIFE = 7,
     INT_TEAR_DAMAGE = 8,
@@ -101,7 +98,7 @@ Task* thunder(const Task* t)
 void aim_thunder(const Task* t, float x)
 {
     if (Task* th = thunder(t))
-        th->floats[THUNDER_FLOAT_TARGET_X] = x;
+        th->floats[GUARDIAN8_THUNDER_FLOAT_TARGET_X] = x;
 }
 
 uint16_t key_of(const AnimInstance* m)
@@ -393,7 +390,7 @@ void rain(Task* t, Task* c, float sx)
         if (face_rests(t)) {
             t->state = GUARDIAN8_THIRD_FIGHT;
             if (Task* th = thunder(t))
-                th->work[THUNDER_WORK_SIDEWAYS] = th->work[THUNDER_WORK_STRIKES] = 0;
+                th->work[GUARDIAN8_THUNDER_WORK_SIDEWAYS] = th->work[GUARDIAN8_THUNDER_WORK_STRIKES] = 0;
         }
         return;
     }
