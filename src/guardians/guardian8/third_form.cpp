@@ -3,6 +3,7 @@
 // side it sways away from, and by its face's keys weeps, spits a beam or calls
 // a rain of spears; beaten, it releases four spark orbs, fades, signals the
 // controller and lingers as a whitening silhouette drifting to the centre.
+#include <algorithm>
 #include <cmath>
 
 #include "audio/se.h"
@@ -219,11 +220,7 @@ void sway(Task* t, float sx)
 {
     float& vx = t->floats[GUARDIAN8_THIRD_FLOAT_VX];
     float& ax = t->floats[GUARDIAN8_THIRD_FLOAT_AX];
-    vx += ax;
-    if (vx > SWAY_SPEED)
-        vx = SWAY_SPEED;
-    else if (vx < -SWAY_SPEED)
-        vx = -SWAY_SPEED;
+    vx = std::clamp(vx + ax, -SWAY_SPEED, SWAY_SPEED);
     t->x += vx;
     // Past an edge the acceleration turns back inward once: flipping it again on
     // every frame the form is still outside (the clamp holds it on the edge)
@@ -439,11 +436,7 @@ void bob(Task* t, float sy)
 {
     float& vy = t->floats[GUARDIAN8_THIRD_FLOAT_VY];
     float& ay = t->floats[GUARDIAN8_THIRD_FLOAT_AY];
-    vy += ay;
-    if (vy > BOB_SPEED)
-        vy = BOB_SPEED;
-    else if (vy < -BOB_SPEED)
-        vy = -BOB_SPEED;
+    vy = std::clamp(vy + ay, -BOB_SPEED, BOB_SPEED);
     t->y += vy;
     const float y = t->y - sy;
     if ((vy == BOB_SPEED && y > BOB_MIDDLE) || (vy == -BOB_SPEED && y < BOB_MIDDLE))
@@ -576,10 +569,7 @@ bool guardian8_third_form_update(Task* t)
         break;
     }
     bob(t, sy);
-    if (t->x < sx + SWAY_LEFT)
-        t->x = sx + SWAY_LEFT;
-    else if (t->x > sx + SWAY_RIGHT)
-        t->x = sx + SWAY_RIGHT;
+    t->x = std::clamp(t->x, sx + SWAY_LEFT, sx + SWAY_RIGHT);
     t->floats[FLOAT_MOVE_X] = t->x - t->floats[FLOAT_LAST_X];
     t->floats[FLOAT_MOVE_Y] = t->y - t->floats[FLOAT_LAST_Y];
     t->floats[FLOAT_LAST_X] = t->x;
