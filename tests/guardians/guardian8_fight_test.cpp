@@ -13,6 +13,7 @@
 #include "guardians/guardian8/guardian8.h"
 #include "guardians/guardian8/guardian8_internal.h"
 #include "guardians/guardian8/last_form.h"
+#include "guardians/guardian8/third_form.h"
 #include "guardians/guardians.h"
 #include "input/bindings.h"
 #include "player/inventory.h"
@@ -45,7 +46,8 @@ int fight_tasks()
                           guardian8_reward_orb_create, guardian8_last_form_trail_create,
                           guardian8_strip_wave_create, guardian8_spark_orb_create, guardian8_life_orb_create,
                           guardian8_baby_create, guardian8_ground_shot_create, guardian8_fast_shot_create,
-                          guardian8_strike_pattern_create});
+                          guardian8_strike_pattern_create, guardian8_tear_drop_create, guardian8_tear_splash_create,
+                          guardian8_spit_beam_create, guardian8_spear_rain_create});
 }
 
 // The first form while it can be struck.
@@ -87,13 +89,15 @@ Task* armed_last_form()
 }
 
 // A blow over whichever form can be struck: the first form's body box, or a
-// wide box about the point of the second form, the tentacle core or the last
-// form.
+// wide box about the point of the second form, the third form, the tentacle
+// core or the last form.
 bool form_blow(int32_t damage)
 {
     if (first_form_blow(damage))
         return true;
     Task* f = armed_later_form(guardian8_second_form_hit);
+    if (!f)
+        f = armed_later_form(guardian8_third_form_hit);
     if (!f)
         f = armed_later_form(guardian8_tentacle_core_hit);
     if (!f)

@@ -11,7 +11,7 @@ void Guardian8Test::SetUp()
     object_depth_base = DEPTH_BASE;
     bench.effect_sheets();
     for (uint16_t id : {GUARDIAN8_DEMO_SET, GUARDIAN8_DEMO_LAST_BODY_SET, GUARDIAN8_DEMO_LAST_TAIL_SET,
-                        GUARDIAN8_DEMO_TENTACLE_SET})
+                        GUARDIAN8_DEMO_TENTACLE_SET, GUARDIAN8_DEMO_THIRD_SET, GUARDIAN8_DEMO_TEAR_SET})
         bench.anim_set(id, demo_guardian8_set(id));
     bench.set_field_texture(1024, 1024, demo_guardian8_picture());
     ASSERT_NE(bench.player(400, 392), nullptr);

@@ -294,8 +294,9 @@ TEST_F(Guardian8StripWaveTest, APoolTheHeapCannotGiveEndsTheWaveAtOnce)
 {
     c = controller_waiting(GUARDIAN8_LAST_FORM);
     std::vector<void*> taken;
-    while (void* block = heap_alloc(main_heap, 4096))
-        taken.push_back(block);
+    for (size_t size : {size_t(4096), size_t(64)})
+        while (void* block = heap_alloc(main_heap, size))
+            taken.push_back(block);
     Task* w = wave(1, 1);
     EXPECT_EQ(pool(w), nullptr);
     EXPECT_EQ(bench.frames_until_end(w, 3), 1);

@@ -296,6 +296,8 @@ MddFileDesc demo_guardian8_set(uint16_t id)
         return thunder_set();
     if (id == GUARDIAN8_DEMO_TENTACLE_SET)
         return tentacle_set();
+    if (id == GUARDIAN8_DEMO_THIRD_SET || id == GUARDIAN8_DEMO_TEAR_SET)
+        return demo_guardian8_third_set(id);
     if (id != GUARDIAN8_DEMO_SET)
         return d;
     for (const CellArt& c : art)
@@ -338,6 +340,7 @@ std::vector<uint8_t> demo_guardian8_picture()
     for (const ShotArt& a : shot_art)
         if (a.art.x < 1000)
             demo_guardian_picture_paint(px, a.art.x, a.art.y, a.art.w, a.art.h, a.art.r, a.art.g, a.art.b, a.art.oval);
+    demo_guardian8_third_paint(px);
     return px;
 }
 
@@ -472,7 +475,8 @@ MapRoomDesc wall_room(const MapRoomDesc& model)
 void demo_guardian8(DemoGuardian& g)
 {
     for (uint16_t id : {GUARDIAN8_DEMO_SET, GUARDIAN8_DEMO_LAST_BODY_SET, GUARDIAN8_DEMO_LAST_TAIL_SET,
-                        GUARDIAN8_DEMO_TENTACLE_SET, GUARDIAN8_DEMO_CLOSING_SET, GUARDIAN8_DEMO_THUNDER_SET})
+                        GUARDIAN8_DEMO_TENTACLE_SET, GUARDIAN8_DEMO_CLOSING_SET, GUARDIAN8_DEMO_THUNDER_SET,
+                        GUARDIAN8_DEMO_THIRD_SET, GUARDIAN8_DEMO_TEAR_SET})
         g.set(id, demo_guardian8_set(id));
     // Set 277 is shared with the orb shots' cells: only the last form's shots'
     // and the reward orb's cells are ours.

@@ -20,6 +20,8 @@
 enum : uint16_t {
     GUARDIAN8_DEMO_SET = 258,
     GUARDIAN8_DEMO_LAST_BODY_SET = 259,
+    GUARDIAN8_DEMO_THIRD_SET = 260,
+    GUARDIAN8_DEMO_TEAR_SET = 261,
     GUARDIAN8_DEMO_TENTACLE_SET = 263,
     GUARDIAN8_DEMO_LAST_TAIL_SET = 265,
     GUARDIAN8_DEMO_THUNDER_SET = 262,
@@ -27,9 +29,17 @@ enum : uint16_t {
     GUARDIAN8_DEMO_ATTACK_SET = 277,
 };
 
-// The description of set 258, 259, 262, 263, 265, 277, or of the player's closing scene set
+// The description of set 258, 259, 260, 261, 262, 263, 265, 277, or of the player's closing scene set
 // 274 (one cell of the player's picture, two sequences of four poses); others:
 // empty.
 MddFileDesc demo_guardian8_set(uint16_t id);
 // RGBA pixels of "b08.png" (DEMO_GUARDIAN_PICTURE_SIZE square).
 std::vector<uint8_t> demo_guardian8_picture();
+
+// The weeping face, set 260: 27 parts (part 0 the head, 18 where the face cell
+// shows) in sequences 0 (hover) and 1 (spitting), keys 0..7; face cells 1..3,
+// droplets 27..29, the tear drop 37, the beam's flare 38 and body 39, spears
+// 40..42. Its tears, set 261: a streak under each eye, keys 0..6. Others: empty.
+MddFileDesc demo_guardian8_third_set(uint16_t id);
+// The face's and its attacks' cells onto the guardian picture.
+void demo_guardian8_third_paint(std::vector<uint8_t>& picture);
