@@ -4,6 +4,7 @@
 // creature's defeat sets its flag, none comes back when the room is entered
 // again, nothing the room made outlives it and nothing complains on stderr.
 // Each run states its generator seed and its frame count.
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -63,14 +64,17 @@ struct LeftOut {
 };
 // Creatures their own rules keep from falling to the main weapon.
 const LeftOut unkillable[] = {
+    {6, "kodamanezumi",
+     "with the player ahead within its reach it shakes 120 frames and bursts, which the standing frames always give "
+     "it: a burst is no defeat, sets no flag, and the runner is back when the room is entered again"},
     {76, "senounoshi", "the medium size shrugs off every blow with attributes 0xFF, the main weapon's among them"},
 };
 // Creatures the runs did not bring down, to be looked into where they lie: what
 // the run saw.
 const LeftOut open_findings[] = {
-    {6, "kodamanezumi", "gone without its defeat flag"},
     {21, "argus", "stands 1800 frames of blows"},
-    {23, "cockatrice", "gone without its defeat flag"},
+    {23, "cockatrice", "ends itself at life 1 in the standing frames (frame 363 of seed 1007), no defeat; back on "
+                       "re-entry"},
     {42, "buer", "stands 1800 frames of blows (one run in two)"},
     {43, "sphinx", "stands 1800 frames of blows"},
     {52, "creature 52", "stands 1800 frames of blows"},
@@ -83,7 +87,8 @@ const LeftOut open_findings[] = {
     {96, "ba", "stands 1800 frames of blows"},
     {97, "chi-you", "stands 1800 frames of blows"},
     {98, "toujin", "gone without its defeat flag"},
-    {103, "kamaitachi", "gone without its defeat flag"},
+    {103, "kamaitachi", "not standing when its screen's blows end, then gone with the screen at life 1; back on "
+                        "re-entry"},
     {106, "troll", "gone without its defeat flag"},
     {107, "anubis", "gone without its defeat flag"},
     {123, "jyoka", "stands 1800 frames of blows"},
@@ -213,12 +218,16 @@ const AreaPictures& area_pictures()
     return encoded;
 }
 
+// The placements whose creature was seen standing in the run.
+std::vector<const Placement*> seen;
+
 struct RosterRunTest : ::testing::Test, ::testing::WithParamInterface<RosterRun> {
     // Made before the data tree, whose folder the scratch tree's would reset.
     static void SetUpTestSuite() { area_pictures(); }
 
     TempDataDir data;
     int frames = 0;
+    bool capturing = false;
 
     void SetUp() override
     {
@@ -229,9 +238,13 @@ struct RosterRunTest : ::testing::Test, ::testing::WithParamInterface<RosterRun>
         input_script_start();
         clock_use_fake(true);
         striking = false;
+        seen.clear();
     }
     void TearDown() override
     {
+        // A run stopped early still hands stderr back.
+        if (capturing)
+            testing::internal::GetCapturedStderr();
         striking = false;
         clock_use_fake(false);
         datafile_reset();
@@ -243,6 +256,9 @@ struct RosterRunTest : ::testing::Test, ::testing::WithParamInterface<RosterRun>
             clock_fake_advance(16);
             frame_step();
             frames++;
+            for (ObjectSlot* c : live_creatures())
+                if (std::find(seen.begin(), seen.end(), c->placement) == seen.end())
+                    seen.push_back(c->placement);
             if (player_task && player_task->life > 0)
                 player_task->life = RUN_LIFE;
         }
@@ -279,6 +295,7 @@ TEST_P(RosterRunTest, EveryCreatureFallsAndStaysBeaten)
     const RosterRun& run = GetParam();
     std::printf("%s: seed %u\n", run.name, run.seed);
     testing::internal::CaptureStderr();
+    capturing = true;
     // Into the game away from the room, the field-mode controller and the
     // per-frame flag clearer running as the game has them.
     world_start_at(0, RUN_LIFE, DEMO_HALL_FIELD, AWAY_ROOM, 0, START_X, START_Y, 20);
@@ -303,8 +320,7 @@ TEST_P(RosterRunTest, EveryCreatureFallsAndStaysBeaten)
         if (s != cur_screen)
             go(run.field, run.room, s);
         striking = true;
-        int f = 0;
-        for (; f < BEAT_LIMIT && !live_creatures().empty(); f++)
+        for (int f = 0; f < BEAT_LIMIT && !live_creatures().empty(); f++)
             step();
         striking = false;
         for (ObjectSlot* c : live_creatures())
@@ -312,7 +328,9 @@ TEST_P(RosterRunTest, EveryCreatureFallsAndStaysBeaten)
                           << c->placement->y << " still stands";
     }
     for (const Placement* p : beatable())
-        EXPECT_EQ(game_flags[p->actions[0].flag], 1) << "type " << p->type << " at " << p->x << ", " << p->y;
+        EXPECT_EQ(game_flags[p->actions[0].flag], 1)
+            << "type " << p->type << " at " << p->x << ", " << p->y
+            << (std::find(seen.begin(), seen.end(), p) == seen.end() ? ", never seen" : ", seen, gone");
 
     // Left and entered again, screen by screen: nothing comes back.
     go(DEMO_HALL_FIELD, AWAY_ROOM, 0);
@@ -323,6 +341,7 @@ TEST_P(RosterRunTest, EveryCreatureFallsAndStaysBeaten)
     go(DEMO_HALL_FIELD, AWAY_ROOM, 0);
     step(120);
     EXPECT_EQ(steady_tasks(), before) << "tasks left from the room";
+    capturing = false;
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     std::printf("%s: %d frames\n", run.name, frames);
 }
