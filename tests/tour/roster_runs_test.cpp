@@ -47,6 +47,7 @@ constexpr int BEAT_LIMIT = 1800;
 constexpr int STRIKE_EVERY = 6;
 constexpr int32_t STRIKE_DAMAGE = 4;
 constexpr int32_t STRIKE_MAIN_WEAPON = 0x1;
+constexpr float SCREEN_W = 640.0f, SCREEN_H = 480.0f;
 // The player's life, given back after every frame: the runs look at the
 // creatures, and a player worn down would end them early.
 constexpr int32_t RUN_LIFE = 20 * 32;
@@ -62,42 +63,39 @@ struct LeftOut {
     const char* creature;
     const char* why;
 };
-// Creatures their own rules keep from falling to the main weapon.
+// Creatures their own rules keep from falling to the main weapon alone.
 const LeftOut unkillable[] = {
     {6, "kodamanezumi",
      "with the player ahead within its reach it shakes 120 frames and bursts, which the standing frames always give "
      "it: a burst is no defeat, sets no flag, and the runner is back when the room is entered again"},
+    {21, "argus", "weapons meet only a target box that clinks unless usable item 33 is selected"},
+    {43, "sphinx", "a statue that cannot be hurt"},
+    {52, "item orb", "no weapon target: dark until the player owns its item, then ended by the player's touch"},
     {76, "senounoshi", "the medium size shrugs off every blow with attributes 0xFF, the main weapon's among them"},
+    {77, "floating eye", "its eye can be hurt only once a game flag has reached a value; until then it clinks"},
+    {78, "tai-sui", "takes weapon blows only while a game flag has reached a threshold"},
+    {95, "sister walker spawner", "no figure of it has boxes or an after-hit"},
+    {107, "anubis", "only a player holding item 54 can hurt it; without it every blow clangs"},
+    {145, "summoning spot", "no weapon target: the player's touch starts the summoning"},
+    {186, "laser turret", "ordinary weapons clink off it; only a beam turned back by the shield wears it down"},
 };
 // Creatures the runs did not bring down, to be looked into where they lie: what
 // the run saw.
 const LeftOut open_findings[] = {
-    {21, "argus", "stands 1800 frames of blows"},
     {23, "cockatrice", "ends itself at life 1 in the standing frames (frame 363 of seed 1007), no defeat; back on "
                        "re-entry"},
-    {42, "buer", "stands 1800 frames of blows (one run in two)"},
-    {43, "sphinx", "stands 1800 frames of blows"},
-    {52, "creature 52", "stands 1800 frames of blows"},
-    {64, "pazuzu", "stands 1800 frames of blows"},
-    {68, "blob", "stands 1800 frames of blows"},
-    {69, "hekaton", "gone without its defeat flag"},
-    {77, "floating eye", "stands 1800 frames of blows"},
-    {78, "tai-sui", "stands 1800 frames of blows"},
-    {95, "sister walker spawner", "stands 1800 frames of blows"},
-    {96, "ba", "stands 1800 frames of blows"},
-    {97, "chi-you", "stands 1800 frames of blows"},
-    {98, "toujin", "gone without its defeat flag"},
+    {64, "pazuzu", "stands 1800 frames of blows over the whole screen"},
+    {68, "blob", "stands 1800 frames of blows over the whole screen"},
+    {69, "hekaton", "gone at life 1 without its defeat; back on re-entry"},
+    {96, "ba", "stands 1800 frames of blows over the whole screen"},
+    {97, "chi-you", "stands 1800 frames of blows over the whole screen"},
+    {98, "toujin", "gone at life 1 without its defeat; back on re-entry"},
     {103, "kamaitachi", "not standing when its screen's blows end, then gone with the screen at life 1; back on "
                         "re-entry"},
-    {106, "troll", "gone without its defeat flag"},
-    {107, "anubis", "gone without its defeat flag"},
-    {123, "jyoka", "stands 1800 frames of blows"},
-    {127, "skanda", "stands 1800 frames of blows"},
-    {135, "kuusarikku", "stands 1800 frames of blows"},
-    {137, "kulullu", "stands 1800 frames of blows"},
-    {145, "creature 145", "stands 1800 frames of blows"},
-    {161, "creature 161", "stands 1800 frames of blows"},
-    {186, "laser 16", "gone without its defeat flag"},
+    {106, "troll", "gone at life 1 without its defeat; back on re-entry"},
+    {127, "skanda", "stands 1800 frames of blows over the whole screen"},
+    {135, "kuusarikku", "stands 1800 frames of blows over the whole screen"},
+    {137, "kulullu", "stands 1800 frames of blows over the whole screen"},
 };
 
 bool left_out(uint16_t type)
@@ -151,20 +149,16 @@ int steady_tasks()
 }
 
 // The blows land every few frames while set, from the post-update, where boxes
-// are registered: a box of the main weapon over every live creature.
+// are registered: a box of the main weapon over the whole screen, which reaches
+// every part of a creature that takes blows, wherever it lies from its origin.
 bool striking = false;
 
 void striker_post_update(Task* t)
 {
     if (!striking || !player_task || ++t->work[0] % STRIKE_EVERY)
         return;
-    float sx, sy;
-    room_get_scroll(view_index, &sx, &sy);
-    for (ObjectSlot* s : live_creatures()) {
-        const Task* c = s->task;
-        hitbox_register(HITBOX_PLAYER_ATTACK, STRIKE_DAMAGE, c->x - sx - 100.0f, c->y - sy - 100.0f, 200.0f, 200.0f,
-                        player_task, hitbox_next_id(), STRIKE_MAIN_WEAPON, 0);
-    }
+    hitbox_register(HITBOX_PLAYER_ATTACK, STRIKE_DAMAGE, 0.0f, 0.0f, SCREEN_W, SCREEN_H, player_task, hitbox_next_id(),
+                    STRIKE_MAIN_WEAPON, 0);
 }
 void striker_create(Task* t)
 {
