@@ -69,6 +69,9 @@ const LeftOut unkillable[] = {
      "with the player ahead within its reach it shakes 120 frames and bursts, which the standing frames always give "
      "it: a burst is no defeat, sets no flag, and the runner is back when the room is entered again"},
     {21, "argus", "weapons meet only a target box that clinks unless usable item 33 is selected"},
+    {23, "cockatrice",
+     "a player level with it makes it swoop and fly off the screen, gone unspent, which the standing frames give it "
+     "(frame 363 of seed 1007); it is back when the room is entered again"},
     {43, "sphinx", "a statue that cannot be hurt"},
     {52, "item orb", "no weapon target: dark until the player owns its item, then ended by the player's touch"},
     {76, "senounoshi", "the medium size shrugs off every blow with attributes 0xFF, the main weapon's among them"},
@@ -82,17 +85,15 @@ const LeftOut unkillable[] = {
 // Creatures the runs did not bring down, to be looked into where they lie: what
 // the run saw.
 const LeftOut open_findings[] = {
-    {23, "cockatrice", "ends itself at life 1 in the standing frames (frame 363 of seed 1007), no defeat; back on "
-                       "re-entry"},
     {64, "pazuzu", "stands 1800 frames of blows over the whole screen"},
     {68, "blob", "stands 1800 frames of blows over the whole screen"},
-    {69, "hekaton", "gone at life 1 without its defeat; back on re-entry"},
+    {69, "hekaton", "seen, then gone without its defeat flag; back on re-entry"},
     {96, "ba", "stands 1800 frames of blows over the whole screen"},
     {97, "chi-you", "stands 1800 frames of blows over the whole screen"},
-    {98, "toujin", "gone at life 1 without its defeat; back on re-entry"},
+    {98, "toujin", "seen, then gone without its defeat flag; back on re-entry"},
     {103, "kamaitachi", "not standing when its screen's blows end, then gone with the screen at life 1; back on "
                         "re-entry"},
-    {106, "troll", "gone at life 1 without its defeat; back on re-entry"},
+    {106, "troll", "seen, then gone without its defeat flag; back on re-entry"},
     {127, "skanda", "stands 1800 frames of blows over the whole screen"},
     {135, "kuusarikku", "stands 1800 frames of blows over the whole screen"},
     {137, "kulullu", "stands 1800 frames of blows over the whole screen"},
