@@ -136,8 +136,9 @@ void GuardianFightTest::expect_won_and_left(uint8_t room, uint16_t victory_flag,
         frame_step();
     // Only the first (won) exit applies the gate's victory action, and it heals.
     EXPECT_EQ(game_flags[victory_flag], 1) << "the gate's victory flag";
-    if (!(flag_words[4] & BOSSROOM_FW4_NO_HEAL))
+    if (!(flag_words[4] & BOSSROOM_FW4_NO_HEAL)) {
         EXPECT_EQ(player_life(), player_max_life * 32) << "the won exit heals";
+    }
     EXPECT_EQ(cur_field, out.field < 0 ? int(DEMO_HALL_FIELD) : out.field);
     EXPECT_EQ(cur_room, out.room < 0 ? int(room) : out.room);
     expect_play_free();
