@@ -1,6 +1,6 @@
 // The player against solid boxes and cells it has entered: the push-outs, the
-// landing probe's contact value, carriers, the corner slope snap, held frames
-// and the frames in which the player does nothing.
+// landing probe's contact value, a knock-back's landing on a box, carriers, the
+// corner slope snap, held frames and the frames in which the player does nothing.
 #include <algorithm>
 #include <cstdint>
 #include <string>
@@ -326,4 +326,3 @@ TEST_F(PlayerTerrainTest, AStandingPlayerSunkUnderASlopeStandsOnItsSurface)
 }
 
 }  // namespace
-
