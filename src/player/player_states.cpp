@@ -252,9 +252,10 @@ bool knockback_ceiling(Task* p)
     return true;
 }
 
-// The landing of a knock-back: on the ground, or on a box met on the way down.
-// False when neither holds the feet, and the knock-back goes on.
-bool knockback_land(Task* p)
+// The landing of a knock-back: on the ground, or on a box met on the way down,
+// or on the box top the push-out put the feet on (box_top). False when none
+// holds the feet, and the knock-back goes on.
+bool knockback_land(Task* p, bool box_top)
 {
     CollPoint g = coll_player_ground_probe(p, p->x + 19.0f, p->y + 48.0f, p->x + 10.0f, p->x + 29.0f);
     if (g.found != 0.0f) {
@@ -267,6 +268,13 @@ bool knockback_land(Task* p)
     if (coll_solidbox_hit_rect_any(p->x + 19.0f, p->aux[1] + 48.0f, 0.0f, p->y - p->aux[1], p)) {
         p->y = coll_result()->slot[CQ_HIT_Y].f - 48.0f;
         ps.on_box = 1;
+        p->floats[0] = 0.0f;
+        return true;
+    }
+    // Feet that began the frame on the top meet it only at the segment's start,
+    // which the crossing test leaves out: the push-out's landing stands (y on
+    // the top, on_box set), or the player would slide along the box for ever.
+    if (box_top) {
         p->floats[0] = 0.0f;
         return true;
     }
@@ -333,7 +341,7 @@ PlayerStep state_knockback(Task* p)
         }
         return PLAYER_STEP_END;
     }
-    if (!knockback_land(p))
+    if (!knockback_land(p, box_landing != 0))
         return PLAYER_STEP_END;
     if (p->ints[25]) {
         player_death_start(p, 0);

@@ -1,6 +1,6 @@
 // The player against solid boxes and cells it has entered: the push-outs, the
-// landing probe's contact value, carriers, the corner slope snap, held frames
-// and the frames in which the player does nothing.
+// landing probe's contact value, a knock-back's landing on a box, carriers, the
+// corner slope snap, held frames and the frames in which the player does nothing.
 #include <algorithm>
 #include <cstdint>
 #include <string>
@@ -10,6 +10,7 @@
 #include "core/drawq.h"
 #include "core/task.h"
 #include "player/player.h"
+#include "player/player_damage.h"
 #include "player/player_terrain.h"
 #include "support/frame_stepper.h"
 #include "support/player_room.h"
@@ -176,6 +177,57 @@ TEST_F(PlayerTerrainTest, BoxesPushThePlayerOutSidewaysAtItsCentreAndMidHeight)
     player_push_out_of_boxes(p, &landed);
     EXPECT_EQ(p->x, 115 + 1 - 19.0f);
     EXPECT_EQ(landed, 0);
+}
+
+TEST_F(PlayerTerrainTest, AKnockBackLandsOnABoxFloor)
+{
+    const struct {
+        const char* what;
+        float struck_y;
+        int frames;  // to the landing
+    } cases[] = {
+        // The arc brings the feet back exactly onto the top they left after 29
+        // frames; the next one sinks into the box and is put back on its top.
+        {"struck standing on the box", 392, 30},
+        // Falling from above, the feet cross the top within a frame.
+        {"struck above the box", 340, 45},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (&c != cases) {
+            TearDown();
+            SetUp();
+        }
+        Task* p = spawn(300, 300);
+        for (int f = 0; f < 60 && p->state != PLAYER_GROUND; f++) {
+            box(0, 440, 639, 40);
+            frame_step();
+        }
+        ASSERT_EQ(p->state, PLAYER_GROUND);
+        p->y = c.struck_y;
+        p->damage = 4;
+        p->hit_angle = 0.0f;  // struck from the right
+        player_take_damage(p);
+        int frames = 0;
+        for (; frames < 60 && p->state == PLAYER_KNOCKBACK; frames++) {
+            box(0, 440, 639, 40);
+            frame_step();
+        }
+        EXPECT_EQ(p->state, PLAYER_GROUND);
+        EXPECT_EQ(frames, c.frames);
+        EXPECT_EQ(p->y, 392.0f);
+        EXPECT_EQ(player_state.on_box, 1);
+        EXPECT_EQ(p->anim_seq, POSE_WALK);
+        EXPECT_LT(p->x, 300.0f) << "away from the blow";
+        const float x = p->x;
+        for (int f = 0; f < 5; f++) {
+            box(0, 440, 639, 40);
+            frame_step();
+        }
+        EXPECT_EQ(p->state, PLAYER_GROUND);
+        EXPECT_EQ(p->x, x) << "standing still";
+        EXPECT_EQ(p->y, 392.0f);
+    }
 }
 
 TEST_F(PlayerTerrainTest, TheCornerSlopesSnapTheSideColumnsOut)
