@@ -8,7 +8,6 @@
 #include "core/game_flags.h"
 #include "core/pacing.h"
 #include "core/task.h"
-#include "events/fieldctl.h"
 #include "gimmicks/guardian_gate.h"
 #include "guardians/bossroom.h"
 #include "input/bindings.h"
@@ -17,6 +16,7 @@
 #include "render/anim_file.h"
 #include "support/demo/rosters.h"
 #include "support/frame_stepper.h"
+#include "support/play_controls.h"
 #include "support/play_free.h"
 #include "support/scripted_input.h"
 #include "world/bossroom_state.h"
@@ -104,10 +104,10 @@ void GuardianFightTest::TearDown()
 bool GuardianFightTest::enter_from_hall(uint8_t room, int32_t life)
 {
     world_start_at(0, life, DEMO_HALL_FIELD, room, 0, float(DEMO_HALL_GATE_X - 1), 380.0f, 20);
-    // The field-mode controller, as the game has it: among others it sweeps the
-    // slots of ended objects, which a long fight fills otherwise.
-    task_push_int(0);
-    if (!task_create(FIELDCTL_TASK_LIST, fieldctl_create))
+    // The field-mode controller and the frame clearer, as the game has them:
+    // among others the controller sweeps the slots of ended objects, which a long
+    // fight fills otherwise.
+    if (!play_controls_create())
         return false;
     inv_add(GIM_GATE_ITEM, 1, 0);
     equipment_table[EQUIP_SLOT_SUB_WEAPON] = GIM_GATE_ITEM;

@@ -23,9 +23,11 @@
 #include "support/demo_game.h"
 #include "support/frame_stepper.h"
 #include "support/object_bench.h"
+#include "support/play_controls.h"
 #include "support/scripted_input.h"
 #include "world/flags.h"
 #include "world/room.h"
+#include "world/room_layer.h"
 #include "world/wipe.h"
 #include "world/world.h"
 
@@ -58,6 +60,18 @@ struct CrossroadsWalkTest : DemoGameTest {
         float sx, sy;
         room_get_scroll(view_index, &sx, &sy);
         return player_task->x + sx;
+    }
+    // The tiles drawn: the planes of the room in view, each with a window worked
+    // out, and none left of the room before.
+    static bool room_tiles_drawn()
+    {
+        int shown = 0;
+        for (const Task* plane : ObjectBench::made_by(room_layer_create)) {
+            if (plane->ints[ROOM_LAYER_INT_VIEW] != view_index || plane->ints[ROOM_LAYER_INT_FIELD] != cur_field)
+                return false;
+            shown += plane->work[ROOM_LAYER_WORK_COLUMNS] > 0 && plane->work[ROOM_LAYER_WORK_ROWS] > 0;
+        }
+        return shown > 0;
     }
     // Play held by a scroll or a wipe.
     static bool held() { return (flag_words[0] & FIELDCTL_FW0_HELD) || (flag_words[4] & WIPE_FW4_RUNNING); }
@@ -140,6 +154,7 @@ struct CrossroadsWalkTest : DemoGameTest {
                                      player_task->state == PLAYER_GROUND);
              f++)
             step();
+        EXPECT_TRUE(room_tiles_drawn()) << "the tiles of field " << int(cur_field) << " room " << int(cur_room);
         return cur_field == field && cur_room == room;
     }
 };
@@ -152,8 +167,7 @@ TEST_F(CrossroadsWalkTest, EveryRosterFieldAndHallGateIsReachedOnFootAndLeft)
     // The run window the game thread starts its loop with.
     task_run_first = task_pending_first = 0;
     task_run_end = task_pending_end = 26;
-    task_push_int(0);
-    ASSERT_NE(task_create(FIELDCTL_TASK_LIST, fieldctl_create), nullptr);
+    ASSERT_TRUE(play_controls_create());
     step(30);
     walk(-200.0f, [] { return cur_screen == 0 && !held(); });
     ASSERT_EQ(cur_screen, 0);

@@ -10,7 +10,8 @@
 //
 // WHAT is where the run starts:
 //   field    (the default) a game at field FIELD, room ROOM, screen SCREEN, with
-//            its field-mode controller, as a game started from a save;
+//            its field-mode controller and frame clearer, as a game started
+//            from a save;
 //   opening  the opening demo of a new game, which ends by starting play in
 //            field 1, room 2, screen 1 (no FIELD ROOM SCREEN are given); each
 //            picture line names the demo's state and its walk step;
@@ -196,7 +197,6 @@
 #include "data/extra_pack.h"
 #include "data/text.h"
 #include "effects/particle_orb.h"
-#include "events/fieldctl.h"
 #include "gimmicks/guardian_gate.h"
 #include "guardians/bossroom.h"
 #include "world/bossroom_state.h"
@@ -233,11 +233,13 @@
 #include "support/guardian5_blows.h"
 #include "support/guardian6_blows.h"
 #include "support/guardian7_blows.h"
+#include "support/play_controls.h"
 #include "support/png_writer.h"
 #include "support/scripted_input.h"
 #include "world/bossroom_state.h"
 #include "world/flags.h"
 #include "world/hitbox.h"
+#include "world/objects.h"
 #include "world/player_record.h"
 #include "world/room.h"
 #include "world/slot.h"
@@ -249,6 +251,7 @@ namespace {
 constexpr float SHOT_PLAYER_X = 320.0f;
 constexpr float SHOT_PLAYER_Y = 380.0f;
 constexpr int16_t SHOT_BLOWER_LIST = 20;
+constexpr int16_t SHOT_FRAME_CLEAR_LIST = 59;
 constexpr uint32_t FRAME_CLOCK_MS = 16;
 
 bool shot_number(const char* text, long low, long high, long& out)
@@ -698,6 +701,9 @@ int main(int argc, char** argv)
         // As the title's new game: the demo, which starts play when it ends.
         if (!task_create(OPENING_LIST, demo_opening_create))
             std::fprintf(stderr, "field-shot: no task record for the opening demo\n");
+        // With the clearer of flag word 15 that the new game makes beside it.
+        if (!task_create(SHOT_FRAME_CLEAR_LIST, game_frame_clear_create))
+            std::fprintf(stderr, "field-shot: no task record for the frame clearer\n");
     } else {
         if (start == ShotStart::guardian) {
             place[0] = DEMO_HALL_FIELD;
@@ -714,9 +720,8 @@ int main(int argc, char** argv)
                        start_y, WORLD_START_MAX_LIFE);
         if (const char* word = std::getenv("FIELD_SHOT_WORD"))
             menu_effect_choice = std::atoi(word);
-        task_push_int(0);
-        if (!task_create(FIELDCTL_TASK_LIST, fieldctl_create))
-            std::fprintf(stderr, "field-shot: no task record for the field-mode controller\n");
+        if (!play_controls_create())
+            std::fprintf(stderr, "field-shot: no task record for the field-mode controller or the frame clearer\n");
         if (cur_field != place[0] || cur_room != place[1] || cur_screen != place[2])
             std::fprintf(stderr,
                          "field-shot: no field %ld, room %ld, screen %ld: showing field %d, room %d, screen %d\n",
