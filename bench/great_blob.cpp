@@ -36,7 +36,8 @@ void BM_GreatBlob(benchmark::State& state)
         return;
     }
     bench.effect_sheets();
-    bench.anim_set(GREAT_BLOB_SET, {.cells = {{0, 0, 200, 80, {}}, {200, 0, 48, 24, {}}, {260, 0, 56, 20, {}}}});
+    bench.anim_set(GREAT_BLOB_SET,
+                   {.cells = {{0, 0, 200, 80, {}}, {200, 0, 48, 24, {}}, {260, 0, 56, 20, {}}}, .sequences = {}});
     bench.anim_grid(MINIBOSS_SET, 8, 40, 40, 8, 0, 100);
     bench.anim_grid(SUBWEAPON_ANIM_SET, 16, 16, 16, 16, 0, 200);
     foreground_depth = 20;

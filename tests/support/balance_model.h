@@ -15,7 +15,7 @@ inline MddFileDesc balance_model()
     d.cells = {{0, 0, 100, 140, {}}, {0, 140, 220, 10, {{0, 5}, {220, 5}}}, {0, 150, 120, 60, {{60, 0}}}};
     for (int k = 0; k < 7; k++)
         d.cells.push_back({int16_t(120 + 40 * k), 0, 40, 40, {}});
-    MddKeySpec key{.duration = 1};
+    MddKeySpec key{.duration = 1, .tween = 0, .parts = {}};
     key.parts = {{.cell = 0, .id = 0, .x = 180, .y = 100, .angle = 0},
                  {.cell = 1, .id = 1, .x = 180, .y = 20, .angle = 0},
                  {.cell = 1, .id = 2, .x = 180, .y = 20, .angle = 0},

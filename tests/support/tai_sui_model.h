@@ -19,7 +19,7 @@ inline MddFileDesc tai_sui_model(int first = TAI_SUI_FIRST_PART, int last = TAI_
     d.cells.push_back({0, 100, 10, 10, {}});
     for (int i = 0; i < 8; i++)
         d.cells.push_back({int16_t(600 + 20 * i), 100, 14, 14, {}});
-    MddKeySpec key{.duration = 4, .tween = 4};
+    MddKeySpec key{.duration = 4, .tween = 4, .parts = {}};
     key.parts.push_back({0, 0, 85, 40, 0});
     for (int id = first; id <= last; id++)
         key.parts.push_back({uint16_t(1 + (id - first) % 7), uint8_t(id), int16_t(10 * (id - first)), 20, 0});

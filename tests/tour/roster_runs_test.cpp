@@ -26,6 +26,7 @@
 #include "player/game_start.h"
 #include "support/demo/rosters.h"
 #include "support/demo/world.h"
+#include "support/play_controls.h"
 #include "support/png_writer.h"
 #include "support/demo_game.h"
 #include "support/frame_stepper.h"
@@ -54,7 +55,6 @@ constexpr int32_t RUN_LIFE = 20 * 32;
 constexpr float START_X = 320.0f, START_Y = 380.0f;
 // Hall room 10 has no gate: the place the runs leave a roster room for.
 constexpr uint8_t AWAY_ROOM = 10;
-constexpr int16_t FRAME_CLEAR_LIST = 59;
 
 // A creature left out of the defeats: it stands its frames and leaks nothing,
 // but its fall is not asked for.
@@ -294,9 +294,7 @@ TEST_P(RosterRunTest, EveryCreatureFallsAndStaysBeaten)
     // Into the game away from the room, the field-mode controller and the
     // per-frame flag clearer running as the game has them.
     world_start_at(0, RUN_LIFE, DEMO_HALL_FIELD, AWAY_ROOM, 0, START_X, START_Y, 20);
-    task_push_int(0);
-    ASSERT_NE(task_create(FIELDCTL_TASK_LIST, fieldctl_create), nullptr);
-    ASSERT_NE(task_create(FRAME_CLEAR_LIST, game_frame_clear_create), nullptr);
+    ASSERT_TRUE(play_controls_create());
     ASSERT_NE(task_create(20, striker_create), nullptr);
     rng_state = run.seed;
     step(150);
