@@ -11,7 +11,8 @@
 //      0 growing orbs, 1 homing shots, 2 ground shots aimed down at the player,
 //      3 a particle stream, 4 fast shots, 5 lobbed shots, 6 the column,
 //      7 scatter shots
-//   p1 kinds 0, 1: not 0 faces right; 2: not 0 aims right and down (0..60
+//   p1 kind 0: not 0 sends the orbs down and left (150 degrees), 0 down and
+//      right (30); 1: not 0 flies right; 2: not 0 aims right and down (0..60
 //      degrees), 0 left and down (120..180); 3: the stream's side; 4: heading
 //      in degrees (signed 16 bits); 5: speed level
 //   p2 speed level (kinds 0..3, 7); kind 5: damage in flight
