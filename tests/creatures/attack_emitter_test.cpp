@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/heap.h"
 #include "core/subslot.h"
 #include "core/task.h"
 #include "creatures/attack_emitter.h"
@@ -334,6 +335,20 @@ TEST_F(ColumnTimelineTest, WaitsItsStartDelayAndEndsAtOnceWhenTheViewLeavesIt)
     bench.step();
     EXPECT_EQ(pool(c)->slots[31].vars[0].i, 15);
     bench.scroll_to(640, 0);  // screen x -320
+    EXPECT_EQ(frames_until_end(c, 3), 1);
+}
+
+TEST_F(ColumnTimelineTest, WithoutItsPoolTheColumnEndsAtOnce)
+{
+    std::vector<void*> held;
+    for (uint32_t size = 1u << 24; size >= 64; size /= 2)
+        while (void* p = heap_alloc(main_heap, size))
+            held.push_back(p);
+    Task* c = column();
+    const bool no_pool = pool(c) == nullptr;
+    for (void* p : held)
+        heap_free(p);
+    ASSERT_TRUE(no_pool);
     EXPECT_EQ(frames_until_end(c, 3), 1);
 }
 
