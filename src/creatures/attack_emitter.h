@@ -72,6 +72,9 @@ void creature198_create(Task* t);
 bool creature198_update(Task* t);
 
 void creature198_column_create(Task* t);
+// Also the final guardian's light-column wave's step, which keeps these slots:
+// the start delay, then the slide (ending off the screen), the pool run, and
+// the end once the count has fallen and reached 0.
 bool creature198_column_update(Task* t);
 void creature198_column_draw(Task* t);
 void creature198_column_part_init(SubSlot* part);
