@@ -54,7 +54,7 @@ constexpr int16_t SHOT_LIST = 15;
 constexpr int32_t AREA_LOOK = 1, SCATTER_AREA_LOOK = 2;
 constexpr int32_t STREAM_WORD = CREATURE198_WORK_WORD;  // the particle orb watches it
 constexpr float DEG_TO_RAD = 3.14159265358979f / 180.0f;
-constexpr float ORB_RIGHT = 150.0f, ORB_LEFT = 30.0f;
+constexpr float ORB_HEADING_SIDE = 150.0f, ORB_HEADING = 30.0f;  // p1 not 0: down and left
 constexpr float AIM_REFERENCE = 20.0f;
 constexpr int ORB_EVERY = 3;
 constexpr int DELAY_DRAWS = 33;
@@ -139,7 +139,7 @@ bool volley_frame(Task* t)
             task_push_int(p[P_LEVEL]);
             task_push_int(p[P_DAMAGE]);
             task_push_int(AREA_LOOK);
-            task_push_float((p[P_SIDE] != 0 ? ORB_RIGHT : ORB_LEFT) * DEG_TO_RAD);
+            task_push_float((p[P_SIDE] != 0 ? ORB_HEADING_SIDE : ORB_HEADING) * DEG_TO_RAD);
             fire_here(t, shot_growing_orb_create);
         }
         return ++shots > p[P_SPAN];

@@ -8,7 +8,8 @@
 //
 // Placement parameters (p0..p7):
 //   p0 kind 0..6, any other value 7:
-//      0 growing orbs, 1 homing shots, 2 ground shots aimed down at the player,
+//      0 growing orbs, 1 homing shots, 2 ground shots aimed down at the player
+//      (none made while there is no player; the volley keeps its frames),
 //      3 a particle stream, 4 fast shots, 5 lobbed shots, 6 the column,
 //      7 scatter shots
 //   p1 kind 0: not 0 sends the orbs down and left (150 degrees), 0 down and
