@@ -8,6 +8,7 @@
 #include "creatures/argus.h"
 #include "creatures/aspic.h"
 #include "creatures/assassin.h"
+#include "creatures/attack_emitter.h"
 #include "creatures/axehead.h"
 #include "creatures/ba.h"
 #include "creatures/balance_scale.h"
@@ -369,7 +370,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     gim_map_marker_create,  // 195 gim_map_marker_create
     gim_entrance_create,  // 196 gim_entrance_create
     gim_timer_task_create,  // 197 gim_timer_task_create
-    obj_type_pending_create,  // 198 creature198_create
+    creature198_create,  // 198 creature198_create
     gim_random_spawner_create,  // 199 gim_random_spawner_create
     gim_caption_override_create,  // 200 gim_caption_override_create
     gim_field_gate_create,  // 201 gim_field_gate_create
@@ -377,9 +378,8 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     gim_condition_bit_create,  // 203 gim_condition_bit_create
 };
 
-// PENDING: replaced entry by entry as the object types are built. Until then a
-// placed object is inert: no callbacks, so it lives, unseen and unmoving, until
-// its list is destroyed.
+// An inert object: no callbacks, so it lives, unseen and unmoving, until its
+// list is destroyed (every entry of the table is built; tests place it).
 void obj_type_pending_create(Task*) {}
 
 bool solid_is_player(const Task* t)

@@ -15,7 +15,7 @@ enum : int {
 
 extern TaskFn object_type_table[OBJECT_TYPE_COUNT];
 
-// PENDING: the creator of every object type whose module is not built yet.
+// An inert creator: the object has no callbacks and lives until its list goes.
 void obj_type_pending_create(Task* task);
 
 // What the solid boxes ask of a box's owner by its creator: whether it is the

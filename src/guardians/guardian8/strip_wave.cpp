@@ -44,7 +44,7 @@ enum : int32_t {
     SE_PRIORITY = 15,
 };
 
-constexpr float LEAVE_LEFT = -100.0f, LEAVE_RIGHT = 740.0f, TOP_TRAVEL = 440.0f, PULSE_RISE = -20.0f;
+constexpr float TOP_TRAVEL = 440.0f, PULSE_RISE = -20.0f;
 constexpr float FLASH_HEIGHT = 20.0f, STACK_STEP = 20.0f;
 
 struct Kind {
@@ -262,28 +262,8 @@ bool guardian8_strip_pulse_update(SubSlot* s)
 
 bool guardian8_strip_wave_update(Task* t)
 {
-    if (!guardian8_owner(t))
-        return false;
-    int32_t& counted = t->work[GUARDIAN8_WAVE_WORK_COUNTED];
-    counted = 0;
-    if (t->work[GUARDIAN8_WAVE_WORK_DELAY] > 0) {
-        t->work[GUARDIAN8_WAVE_WORK_DELAY]--;
-        return true;
-    }
-    obj_refresh_scroll(t);
-    t->x += t->floats[GUARDIAN8_WAVE_FLOAT_VX];
-    const float sx = t->x - t->draw_x;
-    if (sx < LEAVE_LEFT || sx > LEAVE_RIGHT)
-        return false;
-    task_subslot_pool_run(static_cast<SubSlotPool*>(t->ptrs[GUARDIAN8_WAVE_PTR_POOL]));
-    if (t->state == 1) {
-        if (counted == 0)
-            return false;
-    } else if (counted < t->work[GUARDIAN8_WAVE_WORK_LAST_COUNT]) {
-        t->state = 1;
-    }
-    t->work[GUARDIAN8_WAVE_WORK_LAST_COUNT] = counted;
-    return true;
+    // The wave keeps the column's slots: its start delay, slide and pool.
+    return guardian8_owner(t) && creature198_column_update(t);
 }
 
 void guardian8_strip_wave_draw(Task* t)
