@@ -81,6 +81,7 @@ const LeftOut unkillable[] = {
     {107, "anubis", "only a player holding item 54 can hurt it; without it every blow clangs"},
     {145, "summoning spot", "no weapon target: the player's touch starts the summoning"},
     {186, "laser turret", "ordinary weapons clink off it; only a beam turned back by the shield wears it down"},
+    {198, "attack emitter", "a placed source of shots without boxes: it fires while its conditions hold"},
 };
 // Creatures the runs did not bring down, to be looked into where they lie: what
 // the run saw.
@@ -179,10 +180,6 @@ std::vector<RosterRun> roster_runs()
     std::vector<RosterRun> runs;
     for (int i = 0; i < demo_roster_count; i++) {
         const DemoRosterEntry& e = demo_roster_list[i];
-        // PENDING: the emitter room joins the runs once its creature (type 198)
-        // is built; until then it has nothing to beat.
-        if (e.block == DEMO_BLOCK_EMITTERS)
-            continue;
         runs.push_back({e.name, e.field, e.room, 1000u + uint32_t(i)});
     }
     runs.push_back({"second_look", DEMO_SECOND_LOOK_FIELD, 0, 2014});
