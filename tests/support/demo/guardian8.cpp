@@ -168,6 +168,28 @@ int16_t segment_width(int i)
     return int16_t(26 - i * 2);
 }
 
+// Set 266 at y 700 of the guardian picture: the offspring's body (cell 0) and
+// crest (1) about the model's point (20, 20), nodding between two keys, and
+// the glow it pulses with (cell 40).
+enum : int { BABY_Y = 700, BABY_GLOW_CELL = 40 };
+const CellArt baby_art[3] = {{0, BABY_Y, 40, 40, 200, 170, 255, true},
+                             {50, BABY_Y, 24, 14, 255, 220, 240, true},
+                             {90, BABY_Y, 52, 56, 255, 240, 255, true}};
+
+MddFileDesc baby_set()
+{
+    MddFileDesc d;
+    d.cells.assign(BABY_GLOW_CELL + 1, cell_of(art[0]));
+    d.cells[0] = cell_of(baby_art[0]);
+    d.cells[1] = cell_of(baby_art[1]);
+    d.cells[BABY_GLOW_CELL] = cell_of(baby_art[2]);
+    MddSequenceSpec s{true, {}};
+    for (int k = 0; k < 2; k++)
+        s.keys.push_back({LAST_HOLD, LAST_TWEEN, {{0, 0, 20, 20, 0}, {1, 1, 20, int16_t(2 - k * 3), uint16_t(k * 10)}}});
+    d.sequences.push_back(s);
+    return d;
+}
+
 MddFileDesc tentacle_set()
 {
     MddFileDesc d;
@@ -296,6 +318,8 @@ MddFileDesc demo_guardian8_set(uint16_t id)
         return thunder_set();
     if (id == GUARDIAN8_DEMO_TENTACLE_SET)
         return tentacle_set();
+    if (id == GUARDIAN8_DEMO_BABY_SET)
+        return baby_set();
     if (id == GUARDIAN8_DEMO_THIRD_SET || id == GUARDIAN8_DEMO_TEAR_SET)
         return demo_guardian8_third_set(id);
     if (id != GUARDIAN8_DEMO_SET)
@@ -325,6 +349,8 @@ std::vector<uint8_t> demo_guardian8_picture()
     for (const CellArt& c : last_art)
         demo_guardian_picture_paint(px, c.x, c.y, c.w, c.h, c.r, c.g, c.b, c.oval);
     for (const CellArt& c : bolt_art)
+        demo_guardian_picture_paint(px, c.x, c.y, c.w, c.h, c.r, c.g, c.b, c.oval);
+    for (const CellArt& c : baby_art)
         demo_guardian_picture_paint(px, c.x, c.y, c.w, c.h, c.r, c.g, c.b, c.oval);
     for (const CellArt& c : {core_art[0], core_art[2], eye_art[0], eye_art[1]})
         demo_guardian_picture_paint(px, c.x, c.y, c.w, c.h, c.r, c.g, c.b, c.oval);
@@ -475,8 +501,8 @@ MapRoomDesc wall_room(const MapRoomDesc& model)
 void demo_guardian8(DemoGuardian& g)
 {
     for (uint16_t id : {GUARDIAN8_DEMO_SET, GUARDIAN8_DEMO_LAST_BODY_SET, GUARDIAN8_DEMO_LAST_TAIL_SET,
-                        GUARDIAN8_DEMO_TENTACLE_SET, GUARDIAN8_DEMO_CLOSING_SET, GUARDIAN8_DEMO_THUNDER_SET,
-                        GUARDIAN8_DEMO_THIRD_SET, GUARDIAN8_DEMO_TEAR_SET})
+                        GUARDIAN8_DEMO_TENTACLE_SET, GUARDIAN8_DEMO_BABY_SET, GUARDIAN8_DEMO_CLOSING_SET,
+                        GUARDIAN8_DEMO_THUNDER_SET, GUARDIAN8_DEMO_THIRD_SET, GUARDIAN8_DEMO_TEAR_SET})
         g.set(id, demo_guardian8_set(id));
     // Set 277 is shared with the orb shots' cells: only the last form's shots'
     // and the reward orb's cells are ours.

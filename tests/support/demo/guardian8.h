@@ -9,7 +9,8 @@
 // 263: the core's cells 0, 1 and 11, an arm of nine jointed segments, sequence 0
 // curled and sequence 1 hanging limp); set 277's cells of the last form's shots
 // (4..13, 18..21) and the reward orb (cell 29); the lightning strike (set 262:
-// four bolt parts, three keys).
+// four bolt parts, three keys); the offspring (set 266: a body and a crest in
+// one sequence of two keys, its glow in cell 40).
 #pragma once
 
 #include <cstdint>
@@ -24,6 +25,7 @@ enum : uint16_t {
     GUARDIAN8_DEMO_TEAR_SET = 261,
     GUARDIAN8_DEMO_TENTACLE_SET = 263,
     GUARDIAN8_DEMO_LAST_TAIL_SET = 265,
+    GUARDIAN8_DEMO_BABY_SET = 266,
     GUARDIAN8_DEMO_THUNDER_SET = 262,
     GUARDIAN8_DEMO_CLOSING_SET = 274,
     GUARDIAN8_DEMO_ATTACK_SET = 277,
