@@ -15,8 +15,8 @@
 
 namespace {
 
-struct Guardian8StripWaveTest : Guardian8Test {
-    Guardian8StripWaveTest() { device = true; }
+struct Guardian8LightColumnWaveTest : Guardian8Test {
+    Guardian8LightColumnWaveTest() { device = true; }
     Task* c = nullptr;
 
     Task* wave(int32_t side, int32_t kind, float x = 300.0f, float y = 440.0f, int32_t damage = 7)
@@ -29,7 +29,7 @@ struct Guardian8StripWaveTest : Guardian8Test {
     static int counted(Task* w) { return w->work[GUARDIAN8_WAVE_WORK_COUNTED]; }
 };
 
-TEST_F(Guardian8StripWaveTest, EachKindStacksItsStripsWithItsSpeedsCellAndSound)
+TEST_F(Guardian8LightColumnWaveTest, EachKindStacksItsStripsWithItsSpeedsCellAndSound)
 {
     struct Strip {
         int index;
@@ -98,7 +98,7 @@ TEST_F(Guardian8StripWaveTest, EachKindStacksItsStripsWithItsSpeedsCellAndSound)
 }
 
 // The strip contract the attack emitter relies on, on an owner of its own.
-TEST_F(Guardian8StripWaveTest, ASweepStripShowsBelowZeroAndStopsPastItsEndY)
+TEST_F(Guardian8LightColumnWaveTest, ASweepStripShowsBelowZeroAndStopsPastItsEndY)
 {
     Task* owner = bench.spawn(11, [](Task* t) { t->life = 1; });
     owner->floats[GUARDIAN8_WAVE_FLOAT_VY] = -10.0f;
@@ -138,7 +138,7 @@ TEST_F(Guardian8StripWaveTest, ASweepStripShowsBelowZeroAndStopsPastItsEndY)
     task_subslot_pool_free(p);
 }
 
-TEST_F(Guardian8StripWaveTest, APulseStripRisesTwentyHoldsAndFadesOut)
+TEST_F(Guardian8LightColumnWaveTest, APulseStripRisesTwentyHoldsAndFadesOut)
 {
     Task* owner = bench.spawn(11, [](Task* t) { t->life = 1; });
     owner->floats[GUARDIAN8_WAVE_FLOAT_VY] = -2.0f;
@@ -174,7 +174,7 @@ TEST_F(Guardian8StripWaveTest, APulseStripRisesTwentyHoldsAndFadesOut)
     task_subslot_pool_free(p);
 }
 
-TEST_F(Guardian8StripWaveTest, TheColumnTurnsAtTheFirstDropAndEndsAtTheFirstEmptyFrame)
+TEST_F(Guardian8LightColumnWaveTest, TheColumnTurnsAtTheFirstDropAndEndsAtTheFirstEmptyFrame)
 {
     bench.scroll_to(0.0f, 0.0f);
     Task* w = wave(1, 0, 100.0f);
@@ -196,7 +196,7 @@ TEST_F(Guardian8StripWaveTest, TheColumnTurnsAtTheFirstDropAndEndsAtTheFirstEmpt
     EXPECT_EQ(lived, 149);
 }
 
-TEST_F(Guardian8StripWaveTest, TheColumnEndsOffScreenOrWithItsOwner)
+TEST_F(Guardian8LightColumnWaveTest, TheColumnEndsOffScreenOrWithItsOwner)
 {
     bench.scroll_to(640.0f, 0.0f);
     const struct {
@@ -220,7 +220,7 @@ TEST_F(Guardian8StripWaveTest, TheColumnEndsOffScreenOrWithItsOwner)
     EXPECT_EQ(bench.frames_until_end(w, 2), 1) << "the owner gone";
 }
 
-TEST_F(Guardian8StripWaveTest, KindTwoWaitsItsDelayThenShowsItsFlashAndRow)
+TEST_F(Guardian8LightColumnWaveTest, KindTwoWaitsItsDelayThenShowsItsFlashAndRow)
 {
     bench.scroll_to(0.0f, 0.0f);
     Task* w = wave(4, 2, 200.0f);
@@ -242,7 +242,7 @@ TEST_F(Guardian8StripWaveTest, KindTwoWaitsItsDelayThenShowsItsFlashAndRow)
     EXPECT_EQ(counted(w), 2);
 }
 
-TEST_F(Guardian8StripWaveTest, ShownStripsGetShrunkBoxesAndNegativeOnesDrawMirrored)
+TEST_F(Guardian8LightColumnWaveTest, ShownStripsGetShrunkBoxesAndNegativeOnesDrawMirrored)
 {
     bench.scroll_to(100.0f, 0.0f);
     Task* w = wave(1, 0, 400.0f, 440.0f, 9);
@@ -290,7 +290,7 @@ TEST_F(Guardian8StripWaveTest, ShownStripsGetShrunkBoxesAndNegativeOnesDrawMirro
     EXPECT_EQ(mirrored, negative);
 }
 
-TEST_F(Guardian8StripWaveTest, APoolTheHeapCannotGiveEndsTheWaveAtOnce)
+TEST_F(Guardian8LightColumnWaveTest, APoolTheHeapCannotGiveEndsTheWaveAtOnce)
 {
     c = controller_waiting(GUARDIAN8_LAST_FORM);
     std::vector<void*> taken;
