@@ -15,6 +15,7 @@
 #include "effects/fx.h"
 #include "guardians/guardian8/guardian8.h"
 #include "guardians/guardian8/guardian8_internal.h"
+#include "guardians/guardian8/last_form.h"
 #include "guardians/guardian_steps.h"
 #include "input/bindings.h"
 #include "player/player_action.h"
@@ -161,11 +162,6 @@ uint8_t red_of(const Task* t)
     return t->sprite.corner_colours[0][0];
 }
 
-uint8_t alpha_of(const Task* t)
-{
-    return t->sprite.corner_colours[0][3];
-}
-
 void throw_shot(Task* t, const Task* c)
 {
     int32_t& count = t->work[WORK_SHOTS];
@@ -185,7 +181,7 @@ void throw_shot(Task* t, const Task* c)
 
 void appearing(Task* t)
 {
-    if (++t->work[WORK_FRAMES] > FADE_IN_AFTER && alpha_of(t) < 255)
+    if (++t->work[WORK_FRAMES] > FADE_IN_AFTER && guardian8_alpha(t) < 255)
         for (auto& corner : t->sprite.corner_colours)
             corner[3] = uint8_t(corner[3] + FADE_STEP);
     switch (half_state(t, 0)) {
@@ -203,7 +199,7 @@ void appearing(Task* t)
     default:
         break;
     }
-    if (half_state(t, 0) >= HALF_OPEN && alpha_of(t) > 250 && half_state(t, 1) == HALF_OPEN)
+    if (half_state(t, 0) >= HALF_OPEN && guardian8_alpha(t) > 250 && half_state(t, 1) == HALF_OPEN)
         t->state = ARMING;
 }
 
@@ -323,7 +319,7 @@ bool transforming(Task* t)
             for (int ch = 0; ch < 3; ch++)
                 corner[ch] = uint8_t(corner[ch] + 2);
     if (red_of(t) > 150) {
-        if (alpha_of(t) == 0)
+        if (guardian8_alpha(t) == 0)
             return false;
         for (auto& corner : corners)
             corner[3] = uint8_t(corner[3] - FADE_STEP);
@@ -461,7 +457,7 @@ void guardian8_first_form_draw(Task* t)
         return;
     }
     const float kept = t->z;
-    t->z = float(alpha_of(t) - 255) * 0.125f + float(object_depth_base + 3);
+    t->z = float(guardian8_alpha(t) - 255) * 0.125f + float(object_depth_base + 3);
     gx_set_texture_stage_preset(STAGE_SUBTRACT);
     anim_draw_part_range_scaled(t, m, 0.0f, 0.0f, 0.0f, 0.0f, 0, anim_current_part_count(m), 0);
     gx_set_texture_stage_preset(STAGE_TEXTURE);

@@ -18,7 +18,9 @@ namespace {
 constexpr float PI = 3.14159265358979f;
 constexpr float REACH = 60.0f, SETTLED = 0.5f, DECAY = 0.25f, DRIFT = 0.125f, DRIFT_LIMIT = 2.0f;
 
-float wrap(float a)
+}  // namespace
+
+float guardian8_wrap_angle(float a)
 {
     while (a < 0.0f)
         a += 360.0f;
@@ -27,8 +29,7 @@ float wrap(float a)
     return a;
 }
 
-// b - a, brought into -180..180.
-float difference(float a, float b)
+float guardian8_angle_difference(float a, float b)
 {
     float d = b - a;
     while (d > 180.0f)
@@ -37,8 +38,6 @@ float difference(float a, float b)
         d += 360.0f;
     return d;
 }
-
-}  // namespace
 
 AnimInstance* guardian8_form_body(const Task* form)
 {
@@ -105,6 +104,16 @@ void guardian8_form_add_to_corners(Task* form, int channel, int amount)
         corner[channel] = uint8_t(corner[channel] + amount);
 }
 
+uint8_t guardian8_alpha(const Task* task)
+{
+    return task->sprite.corner_colours[0][3];
+}
+
+void guardian8_set_alpha(Task* task, int alpha)
+{
+    guardian8_form_set_corners(task, 3, uint8_t(alpha));
+}
+
 void guardian8_form_set_corners(Task* form, int channel, uint8_t value)
 {
     for (auto& corner : form->sprite.corner_colours)
@@ -138,17 +147,17 @@ void guardian8_steer_tail(Task* form)
         was_y[s] = py;
         if (dx == 0.0f && dy == 0.0f)
             continue;
-        float aim = wrap(std::atan2(dy, dx) * 180.0f / PI + 90.0f);
+        float aim = guardian8_wrap_angle(std::atan2(dy, dx) * 180.0f / PI + 90.0f);
         const float base = i == 1 ? seg->angle : parent->angle;
-        const float off = difference(base, aim);
+        const float off = guardian8_angle_difference(base, aim);
         if (off > REACH)
-            aim = wrap(base + REACH);
+            aim = guardian8_wrap_angle(base + REACH);
         else if (off < -REACH)
-            aim = wrap(base - REACH);
+            aim = guardian8_wrap_angle(base - REACH);
         // The angular speed is how far the segment may turn toward its aim this
         // frame; it decays, and a settled segment keeps a slow sway.
         const float factor = i == 1 ? 1.0f : 0.75f;
-        const float turn = difference(seg->angle, aim);
+        const float turn = guardian8_angle_difference(seg->angle, aim);
         seg->angle = math_turn_angle_toward(seg->angle, aim, std::fabs(speed[s]) * factor);
         if (speed[s] > 0.0f)
             speed[s] = speed[s] > DECAY ? speed[s] - DECAY : 0.0f;

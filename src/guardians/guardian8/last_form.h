@@ -94,6 +94,12 @@ void guardian8_form_both_to_key(Task* form, uint16_t key);
 void guardian8_form_sound(int id, float volume, float pitch);
 void guardian8_form_add_to_corners(Task* form, int channel, int amount);
 void guardian8_form_set_corners(Task* form, int channel, uint8_t value);
+// Corner 0's alpha, and one alpha into all four corners.
+uint8_t guardian8_alpha(const Task* task);
+void guardian8_set_alpha(Task* task, int alpha);
+// An angle in degrees brought into 0..360, and b - a brought into -180..180.
+float guardian8_wrap_angle(float a);
+float guardian8_angle_difference(float a, float b);
 
 // ---- what it calls ----
 bool guardian8_last_form_attack_update(Task* task);

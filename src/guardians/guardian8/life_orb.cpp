@@ -51,16 +51,6 @@ constexpr float START_SCALE = 4.0f, RATE_STEP = 0.00072f;
 constexpr float SPARK_NEAR = 30.0f, SPARK_CLOSING = 0.045f, SPARK_TURN = 2.0f;
 constexpr float PI = 3.14159265358979f;
 
-uint8_t alpha_of(const Task* t)
-{
-    return t->sprite.corner_colours[0][3];
-}
-
-void set_alpha(Task* t, int a)
-{
-    guardian8_form_set_corners(t, 3, uint8_t(a));
-}
-
 }  // namespace
 
 void guardian8_life_orb_create(Task* t)
@@ -103,9 +93,9 @@ bool guardian8_life_orb_update(Task* t)
         float& scale = t->floats[FLOAT_SCALE];
         t->floats[FLOAT_RATE] += RATE_STEP;
         scale -= t->floats[FLOAT_RATE];
-        const int a = alpha_of(t) + 2;
-        set_alpha(t, a > 252 ? 255 : a);
-        if (alpha_of(t) == 120)
+        const int a = guardian8_alpha(t) + 2;
+        guardian8_set_alpha(t, a > 252 ? 255 : a);
+        if (guardian8_alpha(t) == 120)
             t->depth = int16_t(object_depth_base + 2);
         if (scale < 1.0f) {
             scale = 1.0f;
@@ -114,7 +104,7 @@ bool guardian8_life_orb_update(Task* t)
                 guardian8_form_sound(SE_IN_PLACE, 1.0f, -50.0f);
             }
         }
-        if (scale == 1.0f && alpha_of(t) == 255) {
+        if (scale == 1.0f && guardian8_alpha(t) == 255) {
             t->state = HOLDING;
             t->work[WORK_TIMER] = 0;
             guardian8_form_sound(SE_RELEASE, 1.0f, -150.0f);
@@ -129,9 +119,9 @@ bool guardian8_life_orb_update(Task* t)
             t->state = FADING;
         return true;
     default:
-        if (alpha_of(t) == 0)
+        if (guardian8_alpha(t) == 0)
             return false;
-        set_alpha(t, alpha_of(t) < 5 ? 0 : alpha_of(t) - 5);
+        guardian8_set_alpha(t, guardian8_alpha(t) < 5 ? 0 : guardian8_alpha(t) - 5);
         return true;
     }
 }
@@ -149,7 +139,7 @@ void guardian8_life_orb_draw(Task* t)
     gx_begin(GX_QUADS, 4);
     math_set_rotation_scale_about(0.0f, t->floats[FLOAT_SCALE], x, y);
     sprite_set_uv_rect(&t->sprite, left, 0.0f, CELL, CELL);
-    anim_draw_quad_snapped_rotated(&t->sprite, x - HALF, y - HALF, t->z, alpha_of(t), 0);
+    anim_draw_quad_snapped_rotated(&t->sprite, x - HALF, y - HALF, t->z, guardian8_alpha(t), 0);
     gx_end();
 }
 
@@ -193,16 +183,16 @@ bool guardian8_life_spark_update(Task* t)
         return false;
     float& distance = t->floats[SPARK_FLOAT_DISTANCE];
     if (t->state == SPARK_FADE_IN) {
-        const int a = alpha_of(t) + SPARK_IN;
-        set_alpha(t, a > 255 ? 255 : a);
-        if (alpha_of(t) == 255)
+        const int a = guardian8_alpha(t) + SPARK_IN;
+        guardian8_set_alpha(t, a > 255 ? 255 : a);
+        if (guardian8_alpha(t) == 255)
             t->state = SPARK_SPIRAL;
     } else if (distance < SPARK_NEAR) {
-        if (alpha_of(t) == 0) {
+        if (guardian8_alpha(t) == 0) {
             form->work[GUARDIAN8_LAST_WORK_PENDING]--;
             return false;
         }
-        set_alpha(t, alpha_of(t) < SPARK_OUT ? 0 : alpha_of(t) - SPARK_OUT);
+        guardian8_set_alpha(t, guardian8_alpha(t) < SPARK_OUT ? 0 : guardian8_alpha(t) - SPARK_OUT);
     }
     distance -= distance * SPARK_CLOSING;
     float& angle = t->floats[SPARK_FLOAT_ANGLE];

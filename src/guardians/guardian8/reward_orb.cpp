@@ -73,11 +73,6 @@ enum : int32_t {
 constexpr float ORB_X = 320.0f, ORB_Y = 160.0f, FALL_STEP = 0.025f, FALL_SPEED = 2.0f, FLOOR = 390.0f;
 constexpr float PI = 3.14159265358979f;
 
-uint8_t alpha_of(const Task* t)
-{
-    return t->sprite.corner_colours[0][3];
-}
-
 // One appearance of a sparkle: how long it shows, its half-size and its speed,
 // by a draw of ten.
 struct Showing {
@@ -173,8 +168,8 @@ bool guardian8_reward_orb_update(Task* t)
     guardian8_screen_base(t, sx, sy);
     switch (t->state) {
     case WAITING:
-        if (alpha_of(t) < 255) {
-            const int a = alpha_of(t) + ALPHA_STEP;
+        if (guardian8_alpha(t) < 255) {
+            const int a = guardian8_alpha(t) + ALPHA_STEP;
             for (auto& corner : t->sprite.corner_colours)
                 corner[3] = uint8_t(a > 255 ? 255 : a);
         } else if (c->state > GUARDIAN8_WALK_IN) {

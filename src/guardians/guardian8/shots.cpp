@@ -8,6 +8,7 @@
 #include "core/drawq.h"
 #include "core/task.h"
 #include "guardians/guardian8/attacks.h"
+#include "guardians/guardian8/last_form.h"
 #include "render/anim.h"
 #include "render/gx.h"
 #include "render/sprite.h"
@@ -99,11 +100,6 @@ float radians(float degrees)
     return degrees * PI / 180.0f;
 }
 
-uint8_t alpha_of(const Task* t)
-{
-    return t->sprite.corner_colours[0][3];
-}
-
 void land(Task* t)
 {
     t->state = PILLAR;
@@ -177,7 +173,7 @@ bool guardian8_ground_shot_update(Task* t)
     obj_refresh_scroll(t);
     if (t->state == FLYING)
         return fly(t);
-    const uint8_t a = alpha_of(t);
+    const uint8_t a = guardian8_alpha(t);
     if (a == 0)
         return false;
     float& scale = t->floats[FLOAT_SCALE];
@@ -209,7 +205,7 @@ void guardian8_ground_shot_post_update(Task* t)
                         BOX_SECOND_ATTRIBUTE, 0);
         return;
     }
-    if (alpha_of(t) <= PILLAR_BOX_ALPHA)
+    if (guardian8_alpha(t) <= PILLAR_BOX_ALPHA)
         return;
     const float h = 25.0f * t->floats[FLOAT_SCALE];
     hitbox_register(HITBOX_CREATURE_ATTACK, damage, sx - 20.0f, sy - h, 39.0f, h, t, 0, BOX_SECOND_ATTRIBUTE, 0);

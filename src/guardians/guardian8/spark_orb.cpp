@@ -90,21 +90,10 @@ void wobble(Task* t, int v, int a, int lim, int32_t bit, float scale)
     }
 }
 
-uint8_t alpha_of(const Task* t)
-{
-    return t->sprite.corner_colours[0][3];
-}
-
-void set_alpha(Task* t, int a)
-{
-    for (auto& corner : t->sprite.corner_colours)
-        corner[3] = uint8_t(a);
-}
-
 void raise_alpha(Task* t)
 {
-    const int a = alpha_of(t) + ALPHA_STEP;
-    set_alpha(t, a > 255 ? 255 : a);
+    const int a = guardian8_alpha(t) + ALPHA_STEP;
+    guardian8_set_alpha(t, a > 255 ? 255 : a);
 }
 
 void home(Task* t)
@@ -185,7 +174,7 @@ bool guardian8_spark_orb_update(Task* t)
             t->state = LAUNCH;
         return true;
     case LAUNCH:
-        if (alpha_of(t) < 255)
+        if (guardian8_alpha(t) < 255)
             raise_alpha(t);
         t->x += t->floats[FLOAT_VX];
         t->y += t->floats[FLOAT_VY];
@@ -195,7 +184,7 @@ bool guardian8_spark_orb_update(Task* t)
             t->state = WANDER;
         return true;
     case WANDER: {
-        if (alpha_of(t) < 255)
+        if (guardian8_alpha(t) < 255)
             raise_alpha(t);
         else if (--t->ints[INT_WANDER] <= 0)
             t->work[WORK_FLAGS] = HOME;
@@ -218,9 +207,9 @@ bool guardian8_spark_orb_update(Task* t)
     case HOMING: {
         const int32_t fade = t->ints[INT_FADE];
         if (fade > 0) {
-            if (alpha_of(t) <= fade)
+            if (guardian8_alpha(t) <= fade)
                 return false;
-            set_alpha(t, alpha_of(t) - fade);
+            guardian8_set_alpha(t, guardian8_alpha(t) - fade);
         }
         home(t);
         const float dx = t->floats[FLOAT_TARGET_X] - t->x, dy = t->floats[FLOAT_TARGET_Y] - t->y;
@@ -235,9 +224,9 @@ bool guardian8_spark_orb_update(Task* t)
     default: {
         const int32_t fade = t->ints[INT_FADE];
         const int32_t step = fade < 1 ? ALPHA_STEP : fade;
-        if (fade < 1 ? alpha_of(t) <= ALPHA_STEP : alpha_of(t) <= fade)
+        if (fade < 1 ? guardian8_alpha(t) <= ALPHA_STEP : guardian8_alpha(t) <= fade)
             return false;
-        set_alpha(t, alpha_of(t) - step);
+        guardian8_set_alpha(t, guardian8_alpha(t) - step);
         home(t);
         return true;
     }
@@ -246,7 +235,7 @@ bool guardian8_spark_orb_update(Task* t)
 
 void guardian8_spark_orb_draw(Task* t)
 {
-    if (alpha_of(t) == 0)
+    if (guardian8_alpha(t) == 0)
         return;
     const AnimSet* set = anim_set_by_id(EFFECT_SET);
     if (!set || ORB_CELL >= set->cell_count)
@@ -259,7 +248,7 @@ void guardian8_spark_orb_draw(Task* t)
     t->sprite.height = SIZE;
     sprite_bind_texture(&t->sprite);
     anim_draw_quad_snapped(&t->sprite, t->x - t->draw_x - SIZE / 2.0f, t->y - t->draw_y - SIZE / 2.0f, t->z,
-                           alpha_of(t), t->orient);
+                           guardian8_alpha(t), t->orient);
 }
 
 void guardian8_draw_glow_tiles(Task* t, float ox, float oy, const MapLayer* layer)

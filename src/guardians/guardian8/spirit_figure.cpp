@@ -10,6 +10,7 @@
 #include "core/task.h"
 #include "guardians/guardian8/guardian8.h"
 #include "guardians/guardian8/guardian8_internal.h"
+#include "guardians/guardian8/last_form.h"
 #include "guardians/guardian8/phase_effects.h"
 #include "render/anim.h"
 #include "render/gx.h"
@@ -70,17 +71,6 @@ constexpr float pulse[3][2] = {{13.0f, 32.0f}, {14.0f, 34.0f}, {14.0f, 30.0f}};
 bool second(const Task* t)
 {
     return t->ints[GUARDIAN8_SPIRIT_INT_SECOND] != 0;
-}
-
-uint8_t alpha_of(const Task* t)
-{
-    return t->sprite.corner_colours[0][3];
-}
-
-void set_alpha(Task* t, int32_t a)
-{
-    for (auto& corner : t->sprite.corner_colours)
-        corner[3] = uint8_t(a);
 }
 
 SubSlotPool* sparks_of(const Task* t)
@@ -180,9 +170,9 @@ bool guardian8_spirit_update(Task* t)
         if (speed > RISE_SPEED)
             speed -= RISE_STEP;
         t->y += speed;
-        if (alpha_of(t) != 255)
-            set_alpha(t, alpha_of(t) + ALPHA_STEP > 255 ? 255 : alpha_of(t) + ALPHA_STEP);
-        if (alpha_of(t) == 255) {
+        if (guardian8_alpha(t) != 255)
+            guardian8_set_alpha(t, guardian8_alpha(t) + ALPHA_STEP > 255 ? 255 : guardian8_alpha(t) + ALPHA_STEP);
+        if (guardian8_alpha(t) == 255) {
             if (!second(t))
                 c->anim_seq = GUARDIAN8_SUB_FIGURE_SHOWN;
             t->state = GUARDIAN8_SPIRIT_RISING;
@@ -205,8 +195,8 @@ bool guardian8_spirit_update(Task* t)
             t->state = GUARDIAN8_SPIRIT_FADING;
         return true;
     default:
-        set_alpha(t, alpha_of(t) > ALPHA_STEP ? alpha_of(t) - ALPHA_STEP : 0);
-        return alpha_of(t) != 0 || t->work[GUARDIAN8_SPIRIT_WORK_LIVE] > 0;
+        guardian8_set_alpha(t, guardian8_alpha(t) > ALPHA_STEP ? guardian8_alpha(t) - ALPHA_STEP : 0);
+        return guardian8_alpha(t) != 0 || t->work[GUARDIAN8_SPIRIT_WORK_LIVE] > 0;
     }
 }
 
@@ -225,7 +215,7 @@ void guardian8_spirit_draw(Task* t)
     const int32_t live = pool ? t->work[GUARDIAN8_SPIRIT_WORK_LIVE] : 0;
     float sx, sy;
     guardian8_screen_base(t, sx, sy);
-    const uint8_t alpha = alpha_of(t);
+    const uint8_t alpha = guardian8_alpha(t);
     sprite_set_colours(&t->sprite, uint8_t(t->work[GUARDIAN8_SPIRIT_WORK_TINT]),
                        uint8_t(t->work[GUARDIAN8_SPIRIT_WORK_TINT + 1]),
                        uint8_t(t->work[GUARDIAN8_SPIRIT_WORK_TINT + 2]), alpha);

@@ -12,6 +12,7 @@
 #include "core/task_ref.h"
 #include "guardians/guardian8/guardian8.h"
 #include "guardians/guardian8/guardian8_internal.h"
+#include "guardians/guardian8/last_form.h"
 #include "render/gx.h"
 #include "render/sprite.h"
 #include "render/view.h"
@@ -66,23 +67,12 @@ SubSlotPool* pool_at(const Task* t, int slot)
     return static_cast<SubSlotPool*>(t->ptrs[slot]);
 }
 
-uint8_t alpha_of(const Task* t)
-{
-    return t->sprite.corner_colours[0][3];
-}
-
-void set_alpha(Task* t, int alpha)
-{
-    for (auto& corner : t->sprite.corner_colours)
-        corner[3] = uint8_t(alpha);
-}
-
 // Lowers the alpha by a step; false on the frame it is found at 0.
 bool fade_out(Task* t)
 {
-    if (alpha_of(t) == 0)
+    if (guardian8_alpha(t) == 0)
         return false;
-    set_alpha(t, alpha_of(t) > FADE_OUT_STEP ? alpha_of(t) - FADE_OUT_STEP : 0);
+    guardian8_set_alpha(t, guardian8_alpha(t) > FADE_OUT_STEP ? guardian8_alpha(t) - FADE_OUT_STEP : 0);
     return true;
 }
 
@@ -166,8 +156,8 @@ bool guardian8_tentacle_backdrop_update(Task* t)
     switch (t->state) {
     case FADING_IN: {
         uint8_t(&corners)[4][4] = t->sprite.corner_colours;
-        if (alpha_of(t) < 255) {
-            set_alpha(t, alpha_of(t) + FADE_IN_STEP > 255 ? 255 : alpha_of(t) + FADE_IN_STEP);
+        if (guardian8_alpha(t) < 255) {
+            guardian8_set_alpha(t, guardian8_alpha(t) + FADE_IN_STEP > 255 ? 255 : guardian8_alpha(t) + FADE_IN_STEP);
         } else if (corners[0][0] != 0) {
             for (auto& corner : corners)
                 for (int ch = 0; ch < 3; ch++)

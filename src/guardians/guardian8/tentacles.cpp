@@ -96,7 +96,6 @@ enum : int32_t {
     SE_LIMP = 138,
     SE_ARM_STRUCK = 21,
     SE_DEFLECTED = 7,
-    SE_PRIORITY = 15,
     BLEND_NORMAL = 2,
 };
 
@@ -109,44 +108,14 @@ constexpr float AIM_DX = 20.0f, AIM_DY = 24.0f, GAZE_X = 18.0f, GAZE_Y = 20.0f, 
 constexpr float STIFF_FOLLOW = -0.75f, JOINT_REACH = 20.0f, WAVE = 60.0f, WAVE_SPEED = 2.0f;
 constexpr float SOUND_VOLUME = 100.0f / 127.0f;
 
-float wrap(float a)
-{
-    while (a < 0.0f)
-        a += 360.0f;
-    while (a >= 360.0f)
-        a -= 360.0f;
-    return a;
-}
-
-// b - a, brought into -180..180.
-float difference(float a, float b)
-{
-    float d = std::fmod(b - a, 360.0f);
-    if (d > 180.0f)
-        d -= 360.0f;
-    else if (d < -180.0f)
-        d += 360.0f;
-    return d;
-}
-
 float angle_to(float x, float y, float tx, float ty)
 {
-    return wrap(std::atan2(ty - y, tx - x) / DEG);
-}
-
-void sound(int id, float volume = SOUND_VOLUME, float pitch = 0.0f)
-{
-    se_play_entry(se_entry_for_id(id), id, SE_PRIORITY, volume, pitch, 0.5f);
-}
-
-uint8_t alpha_of(const Task* t)
-{
-    return t->sprite.corner_colours[0][3];
+    return guardian8_wrap_angle(std::atan2(ty - y, tx - x) / DEG);
 }
 
 void add_alpha(Task* t, int step)
 {
-    int a = alpha_of(t) + step;
+    int a = guardian8_alpha(t) + step;
     a = a < 0 ? 0 : a > 255 ? 255 : a;
     for (auto& corner : t->sprite.corner_colours)
         corner[3] = uint8_t(a);
@@ -159,12 +128,6 @@ void fade_channel(Task* t, int channel, int step)
         return;
     for (auto& corner : t->sprite.corner_colours)
         corner[channel] = uint8_t(corner[channel] > step ? corner[channel] - step : 0);
-}
-
-void set_channel(Task* t, int channel, uint8_t value)
-{
-    for (auto& corner : t->sprite.corner_colours)
-        corner[channel] = value;
 }
 
 void screen_of(const Task* t, float& x, float& y)
@@ -190,11 +153,11 @@ void wake(Task* t, const Task* c)
         return;
     }
     add_alpha(t, ALPHA_STEP);
-    if (alpha_of(t) < 255)
+    if (guardian8_alpha(t) < 255)
         return;
     t->state = CHASING;
     t->post_update_fn = guardian8_tentacle_core_post_update;
-    sound(SE_WAKE, 1.0f);
+    guardian8_form_sound(SE_WAKE, 1.0f, 0.0f);
     t->work[CORE_WORK_SWAY_MODE] = SWAY_STARTING;
     for (int32_t k = 0; k < 3; k++) {
         world_spawn_at(t->x, t->y);
@@ -227,11 +190,11 @@ void chase(Task* t)
     if (const Task* p = player_task) {
         const float to = angle_to(t->x, t->y, p->base_x + AIM_DX, p->base_y + AIM_DY);
         const float accel = t->floats[CORE_FLOAT_ACCEL];
-        if (std::fabs(difference(heading, to)) > REVERSE_BEYOND) {
+        if (std::fabs(guardian8_angle_difference(heading, to)) > REVERSE_BEYOND) {
             speed -= accel;
             if (speed < 0.0f) {
                 speed = -speed;
-                heading = wrap(heading + 180.0f);
+                heading = guardian8_wrap_angle(heading + 180.0f);
             } else {
                 heading = math_turn_angle_toward(heading, to, TURN);
             }
@@ -400,18 +363,18 @@ void turn_joint(AnimInstance* m, int id, float turn)
     const AnimPartState* before = m->parts_by_id[id - 1];
     if (!part || !before)
         return;
-    part->angle = wrap(part->angle + turn);
-    const float d = difference(before->angle, part->angle);
+    part->angle = guardian8_wrap_angle(part->angle + turn);
+    const float d = guardian8_angle_difference(before->angle, part->angle);
     if (d > JOINT_REACH)
-        part->angle = wrap(before->angle + JOINT_REACH);
+        part->angle = guardian8_wrap_angle(before->angle + JOINT_REACH);
     else if (d < -JOINT_REACH)
-        part->angle = wrap(before->angle - JOINT_REACH);
+        part->angle = guardian8_wrap_angle(before->angle - JOINT_REACH);
 }
 
 void pose_stiff(AnimInstance* m, float sway)
 {
     AnimPartState* root = m->parts_by_id[0];
-    root->angle = wrap(root->angle + root->step_angle);
+    root->angle = guardian8_wrap_angle(root->angle + root->step_angle);
     if (sway > 0.0f && root->angle > 180.0f && root->angle < 300.0f)
         root->angle = 300.0f;
     else if (sway < 0.0f && root->angle > 60.0f && root->angle < 180.0f)
@@ -429,8 +392,8 @@ void pose_wavy(Task* arm, AnimInstance* m)
     float& phase = arm->floats[ARM_FLOAT_PHASE];
     phase = std::fmod(phase + arm->floats[ARM_FLOAT_WAVE_SPEED], 360.0f);
     AnimPartState* root = m->parts_by_id[0];
-    const float angle = wrap(std::sin(phase * DEG) * WAVE);
-    root->step_angle = difference(root->angle, angle);
+    const float angle = guardian8_wrap_angle(std::sin(phase * DEG) * WAVE);
+    root->step_angle = guardian8_angle_difference(root->angle, angle);
     root->angle = angle;
     for (int id = 1; id < ARM_PARTS; id++)
         if (const AnimPartState* before = m->parts_by_id[id - 1])
@@ -512,7 +475,7 @@ bool guardian8_tentacle_core_update(Task* t)
     case CHASING: chase(t); break;
     case DYING: die_away(t, c); break;
     default:
-        if (alpha_of(t) == 0)
+        if (guardian8_alpha(t) == 0)
             return false;
         add_alpha(t, -ALPHA_STEP);
         break;
@@ -536,7 +499,7 @@ bool guardian8_tentacle_core_hit(Task* t)
     if (d <= 0)
         return true;
     t->life -= d;
-    set_channel(t, 0, 255);
+    guardian8_form_set_corners(t, 0, 255);
     fx_spawn_hit_spark(t, t->x - 30.0f, t->y - 30.0f, 59.0f, 59.0f, 1);
     if (t->life > 0) {
         float& speed = t->floats[CORE_FLOAT_SPEED];
@@ -547,13 +510,13 @@ bool guardian8_tentacle_core_hit(Task* t)
         } else {
             speed = std::fmax(speed - SLOWED, 0.0f);
         }
-        sound(SE_STRUCK);
+        guardian8_form_sound(SE_STRUCK, SOUND_VOLUME, 0.0f);
         return true;
     }
     t->state = DYING;
     t->post_update_fn = nullptr;
-    sound(SE_BEATEN);
-    sound(SE_STRUCK);
+    guardian8_form_sound(SE_BEATEN, SOUND_VOLUME, 0.0f);
+    guardian8_form_sound(SE_STRUCK, SOUND_VOLUME, 0.0f);
     t->floats[CORE_FLOAT_GAZE_TX] = 0.0f;
     t->floats[CORE_FLOAT_GAZE_TY] = -GAZE_Y;
     t->work[CORE_WORK_SWAY_MODE] = SWAY_DYING;
@@ -580,7 +543,7 @@ void guardian8_tentacle_core_draw(Task* t)
     for (const Quad& q : quads) {
         const AnimCell& cell = set->cells[q.cell];
         sprite_set_uv_rect(&t->sprite, cell.x, cell.y, cell.width, cell.height);
-        sprite_emit_quad(&t->sprite, q.x, q.y, t->z, alpha_of(t), 0);
+        sprite_emit_quad(&t->sprite, q.x, q.y, t->z, guardian8_alpha(t), 0);
     }
     gx_end();
 }
@@ -628,12 +591,12 @@ bool guardian8_tentacle_arm_update(Task* t)
     if (!core)
         return false;
     if (core->life <= 0) {
-        if (alpha_of(t) == 0)
+        if (guardian8_alpha(t) == 0)
             return false;
         add_alpha(t, -ALPHA_STEP);
     }
     const float sway = core->floats[CORE_FLOAT_SWAY];
-    t->floats[ARM_FLOAT_TURN] = wrap(t->floats[ARM_FLOAT_TURN] + sway);
+    t->floats[ARM_FLOAT_TURN] = guardian8_wrap_angle(t->floats[ARM_FLOAT_TURN] + sway);
     t->x = core->x;
     t->y = core->y;
     anim_recompute_step(model_of(t));
@@ -675,23 +638,23 @@ bool guardian8_tentacle_arm_hit(Task* t)
     const int32_t d = t->damage;
     if (d <= 0)
         return true;
-    set_channel(t, 0, 255);
+    guardian8_form_set_corners(t, 0, 255);
     if (t->hit_kind == 0) {
-        set_channel(t, 1, 255);
-        set_channel(t, 2, 255);
-        sound(SE_DEFLECTED);
+        guardian8_form_set_corners(t, 1, 255);
+        guardian8_form_set_corners(t, 2, 255);
+        guardian8_form_sound(SE_DEFLECTED, SOUND_VOLUME, 0.0f);
         return true;
     }
     t->life -= d;
     if (t->life > 0) {
-        sound(SE_ARM_STRUCK);
+        guardian8_form_sound(SE_ARM_STRUCK, SOUND_VOLUME, 0.0f);
         return true;
     }
     go_limp(t);
     t->life = t->ints[ARM_INT_LIFE];
     t->work[ARM_WORK_LIMP] = LIMP_FRAMES;
-    sound(SE_BEATEN);
-    sound(SE_LIMP, 1.0f, -150.0f);
+    guardian8_form_sound(SE_BEATEN, SOUND_VOLUME, 0.0f);
+    guardian8_form_sound(SE_LIMP, 1.0f, -150.0f);
     return true;
 }
 
