@@ -266,6 +266,7 @@ struct RosterRunTest : ::testing::Test, ::testing::WithParamInterface<RosterRun>
         for (int i = 0; i < n; i++) {
             // Untouchable while the blows fall: a crush would end the run, and
             // a knock-back could carry the player off the screen being beaten.
+            // 2: the draw pass takes one off before the boxes meet.
             if (striking)
                 player_state.invuln = 2;
             clock_fake_advance(16);
