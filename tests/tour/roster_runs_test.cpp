@@ -88,13 +88,8 @@ const LeftOut unkillable[] = {
 const LeftOut open_findings[] = {
     {64, "pazuzu", "stands 1800 frames of blows over the whole screen"},
     {68, "blob", "stands 1800 frames of blows over the whole screen"},
-    {69, "hekaton", "seen, then gone without its defeat flag; back on re-entry"},
     {96, "ba", "stands 1800 frames of blows over the whole screen"},
     {97, "chi-you", "stands 1800 frames of blows over the whole screen"},
-    {98, "toujin", "seen, then gone without its defeat flag; back on re-entry"},
-    {103, "kamaitachi", "not standing when its screen's blows end, then gone with the screen at life 1; back on "
-                        "re-entry"},
-    {106, "troll", "seen, then gone without its defeat flag; back on re-entry"},
     {127, "skanda", "stands 1800 frames of blows over the whole screen"},
     {135, "kuusarikku", "stands 1800 frames of blows over the whole screen"},
     {137, "kulullu", "stands 1800 frames of blows over the whole screen"},
@@ -153,14 +148,38 @@ int steady_tasks()
 // The blows land every few frames while set, from the post-update, where boxes
 // are registered: a box of the main weapon over the whole screen, which reaches
 // every part of a creature that takes blows, wherever it lies from its origin.
+// The striker owns them, as a weapon of its own owns a player's blow: a box's
+// owner learns what it struck through its damage, which on the player would
+// read as a hit and knock it back, off the screen in the end.
 bool striking = false;
+
+// A creature that turns aside a blow on any box but one: a player aims at that
+// box (relative to the creature's position), and so do the runs, halfway
+// between the whole-screen blows.
+struct AimedBlow {
+    uint16_t type;
+    float x, y, width, height;
+};
+const AimedBlow aimed_blows[] = {
+    {98, 5.0f, 33.0f, 30.0f, 7.0f},  // the toujin's feet: its upper body parries and stuns it again
+};
 
 void striker_post_update(Task* t)
 {
-    if (!striking || !player_task || ++t->work[0] % STRIKE_EVERY)
+    if (!striking || !player_task)
         return;
-    hitbox_register(HITBOX_PLAYER_ATTACK, STRIKE_DAMAGE, 0.0f, 0.0f, SCREEN_W, SCREEN_H, player_task, hitbox_next_id(),
-                    STRIKE_MAIN_WEAPON, 0);
+    const int tick = ++t->work[0] % STRIKE_EVERY;
+    if (tick == 0)
+        hitbox_register(HITBOX_PLAYER_ATTACK, STRIKE_DAMAGE, 0.0f, 0.0f, SCREEN_W, SCREEN_H, t, hitbox_next_id(),
+                        STRIKE_MAIN_WEAPON, 0);
+    if (tick != STRIKE_EVERY / 2)
+        return;
+    for (ObjectSlot* c : live_creatures())
+        for (const AimedBlow& a : aimed_blows)
+            if (c->placement->type == a.type)
+                hitbox_register(HITBOX_PLAYER_ATTACK, STRIKE_DAMAGE, c->task->x - c->task->draw_x + a.x,
+                                c->task->y - c->task->draw_y + a.y, a.width, a.height, t, hitbox_next_id(),
+                                STRIKE_MAIN_WEAPON, 0);
 }
 void striker_create(Task* t)
 {
@@ -245,6 +264,11 @@ struct RosterRunTest : ::testing::Test, ::testing::WithParamInterface<RosterRun>
     void step(int n = 1)
     {
         for (int i = 0; i < n; i++) {
+            // Untouchable while the blows fall: a crush would end the run, and
+            // a knock-back could carry the player off the screen being beaten.
+            // 2: the draw pass takes one off before the boxes meet.
+            if (striking)
+                player_state.invuln = 2;
             clock_fake_advance(16);
             frame_step();
             frames++;
