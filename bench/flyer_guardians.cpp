@@ -2,8 +2,8 @@
 // entered through the guardian room as from the hall's gates, at its heaviest
 // frame: just after the killing blow, the body tumbling on a diagonal (its
 // rotated quad), fading, with the defeat effect's burst and the hit spark out.
-// The flyer has no shots or children, so its flight costs less than this (about
-// a quarter on the bench: one body, its two boxes, the perch probes). The body
+// The flyer has no shots or children, so a frame of its flight (one body, its
+// two boxes, the perch probes) costs several times less than this one. The body
 // is held in its fall, put back in the middle of the screen before it leaves,
 // and the burst and the spark are made again as soon as one has ended, so the
 // frame stays at that peak. Measured: the CPU time of a frame and the heap
