@@ -83,6 +83,12 @@ const LeftOut unkillable[] = {
     {78, "tai-sui", "takes weapon blows only while a game flag has reached a threshold"},
     {95, "sister walker spawner", "no figure of it has boxes or an after-hit"},
     {107, "anubis", "only a player holding item 54 can hurt it; without it every blow clangs"},
+    {135, "kuusarikku",
+     "without item 63 its defeat skips its placement's first flag action, the defeat flag, runs the rest, and the "
+     "placement brings it back when the room is entered again"},
+    {137, "kulullu",
+     "without item 63 its defeat skips its placement's first flag action, the defeat flag, runs the rest, and the "
+     "placement brings it back when the room is entered again"},
     {145, "summoning spot", "no weapon target: the player's touch starts the summoning"},
     {186, "laser turret", "ordinary weapons clink off it; only a beam turned back by the shield wears it down"},
     {198, "attack emitter", "a placed source of shots without boxes: it fires while its conditions hold"},
@@ -94,8 +100,6 @@ const LeftOut open_findings[] = {
     {68, "blob", "stands 1800 frames of blows over the whole screen"},
     {96, "ba", "stands 1800 frames of blows over the whole screen"},
     {97, "chi-you", "stands 1800 frames of blows over the whole screen"},
-    {135, "kuusarikku", "stands 1800 frames of blows over the whole screen"},
-    {137, "kulullu", "stands 1800 frames of blows over the whole screen"},
 };
 
 bool left_out(uint16_t type)
