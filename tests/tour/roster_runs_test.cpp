@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -24,12 +25,15 @@
 #include "objects/object_types.h"
 #include "platform/clock.h"
 #include "player/game_start.h"
+#include "support/demo/claims.h"
 #include "support/demo/rosters.h"
+#include "support/demo/shared_sets.h"
 #include "support/demo/world.h"
 #include "support/play_controls.h"
 #include "support/png_writer.h"
 #include "support/demo_game.h"
 #include "support/frame_stepper.h"
+#include "support/mdd_writer.h"
 #include "support/scripted_input.h"
 #include "world/flags.h"
 #include "world/hitbox.h"
@@ -79,6 +83,12 @@ const LeftOut unkillable[] = {
     {78, "tai-sui", "takes weapon blows only while a game flag has reached a threshold"},
     {95, "sister walker spawner", "no figure of it has boxes or an after-hit"},
     {107, "anubis", "only a player holding item 54 can hurt it; without it every blow clangs"},
+    {135, "kuusarikku",
+     "without item 63 its defeat skips its placement's first flag action, the defeat flag, runs the rest, and the "
+     "placement brings it back when the room is entered again"},
+    {137, "kulullu",
+     "without item 63 its defeat skips its placement's first flag action, the defeat flag, runs the rest, and the "
+     "placement brings it back when the room is entered again"},
     {145, "summoning spot", "no weapon target: the player's touch starts the summoning"},
     {186, "laser turret", "ordinary weapons clink off it; only a beam turned back by the shield wears it down"},
     {198, "attack emitter", "a placed source of shots without boxes: it fires while its conditions hold"},
@@ -90,9 +100,6 @@ const LeftOut open_findings[] = {
     {68, "blob", "stands 1800 frames of blows over the whole screen"},
     {96, "ba", "stands 1800 frames of blows over the whole screen"},
     {97, "chi-you", "stands 1800 frames of blows over the whole screen"},
-    {127, "skanda", "stands 1800 frames of blows over the whole screen"},
-    {135, "kuusarikku", "stands 1800 frames of blows over the whole screen"},
-    {137, "kulullu", "stands 1800 frames of blows over the whole screen"},
 };
 
 bool left_out(uint16_t type)
@@ -206,24 +213,32 @@ std::vector<RosterRun> roster_runs()
     return runs;
 }
 
-// The two area pictures of the roster fields as the writers paint them,
-// encoded once for every run's data tree.
+// The two area pictures of the roster fields as the writers paint them, and the
+// animation files they claim (a creature's model with its sequences), encoded
+// once for every run's data tree.
 struct AreaPictures {
     std::vector<uint8_t> tiles, creatures;
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> animations;
 };
 const AreaPictures& area_pictures()
 {
     static const AreaPictures encoded = [] {
         std::vector<uint8_t> tiles = demo_roster_area_picture(false), creatures = demo_roster_area_picture(true);
+        DemoClaims claims;
+        demo_claim_hell_cells(claims);
         DemoRosterBuild build;
         build.pictures = {&tiles, &creatures, nullptr, nullptr, nullptr};
+        build.claims = &claims;
         {
             TempDataDir scratch;
             EXPECT_TRUE(demo_write_world(scratch.data, build));
         }
+        EXPECT_EQ(claims.complaint, "");
         AreaPictures out;
         EXPECT_TRUE(png_write_memory(DEMO_ROSTER_PICTURE_W, DEMO_ROSTER_PICTURE_H, tiles.data(), out.tiles));
         EXPECT_TRUE(png_write_memory(DEMO_ROSTER_PICTURE_W, DEMO_ROSTER_PICTURE_H, creatures.data(), out.creatures));
+        for (const auto& [name, desc] : claims.assemble())
+            out.animations.emplace_back(name, mdd_write(desc));
         return out;
     }();
     return encoded;
@@ -245,6 +260,8 @@ struct RosterRunTest : ::testing::Test, ::testing::WithParamInterface<RosterRun>
         const AreaPictures& pictures = area_pictures();
         data.write("map02_1.png", pictures.tiles.data(), pictures.tiles.size());
         data.write("eveg02.png", pictures.creatures.data(), pictures.creatures.size());
+        for (const auto& [name, bytes] : pictures.animations)
+            data.write(name, bytes.data(), bytes.size());
         ASSERT_TRUE(demo_game_load(data));
         input_script_start();
         clock_use_fake(true);
