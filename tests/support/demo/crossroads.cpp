@@ -17,12 +17,13 @@ namespace {
 
 constexpr uint16_t TYPE_PICKUP = 181, TYPE_ENTRANCE = 196;
 constexpr int16_t DOWN = 1, PICKUP_SOUND = 15;
-constexpr int CELL = 10, PLAYER_HEIGHT = 48;
+constexpr int CELL = 10, PLAYER_HEIGHT = 48, SCREEN_W = 640;
 constexpr int GATE_EXIT_FIRST = 24;
 constexpr int DOORWAY_ROWS = 8;  // cells of clear room over a floor that a doorway opens
 constexpr int STAND_ROWS = 5;    // cells of clear room over a floor the player stands in
 constexpr int STEP_ROWS = 6;     // the highest step between two floors that a jump climbs
 constexpr int MAX_WALL_COLUMNS = 8;
+constexpr int DOORWAY_W = 40;
 constexpr int DOORWAY_INSET = 20;  // room pixels between a wall and a doorway beside it
 constexpr uint8_t CELL_TERRAIN = 0x80;
 
@@ -47,7 +48,7 @@ bool solid_at(const MapRoomDesc& room, int col, int row)
 }
 
 // The lowest floor under room to stand in columns [first, last] of the room's
-// first screen: a row with terrain under STAND_ROWS rows without; or -1.
+// top row of screens: a row with terrain under STAND_ROWS rows without; or -1.
 int floor_row(const MapRoomDesc& room, int first, int last)
 {
     const auto any = [&](int row) {
@@ -71,6 +72,13 @@ int landing_floor(const MapRoomDesc& room)
 {
     const int row = floor_row(room, (DEMO_CROSSROADS_LANDING_X + 9) / CELL, (DEMO_CROSSROADS_LANDING_X + 31) / CELL);
     return (row < 0 ? room.coll_height - 4 : row) * CELL;
+}
+
+// Room pixels of the floor under a doorway at room x, or -1.
+int door_floor(const MapRoomDesc& room, int x)
+{
+    const int row = floor_row(room, x / CELL, (x + DOORWAY_W) / CELL - 1);
+    return row < 0 ? -1 : row * CELL;
 }
 
 // The columns of the wall on one side of the room's top row of screens: those
@@ -126,7 +134,7 @@ void chain_on_foot(MapFieldDesc& field, uint8_t field_number)
         const int left_floor = wall_floor(left, true), right_floor = wall_floor(right, false);
         if (left_floor < 0 || right_floor < 0)
             continue;
-        int left_x = (left.coll_width - wall_columns(left, true)) * CELL - DOORWAY_INSET - 40;
+        int left_x = (left.coll_width - wall_columns(left, true)) * CELL - DOORWAY_INSET - DOORWAY_W;
         bool body = false;
         for (const WallBody& b : wall_bodies)
             if (b.field == field_number && b.room == r) {
@@ -140,12 +148,14 @@ void chain_on_foot(MapFieldDesc& field, uint8_t field_number)
             continue;
         }
         const int right_x = wall_columns(right, false) * CELL + DOORWAY_INSET;
-        const int left_door_floor = floor_row(left, left_x / CELL, left_x / CELL + 3) * CELL;
-        const uint8_t screen = uint8_t(left_x / 640);
-        doorway(left, screen, left_x, left_door_floor, {field_number, uint8_t(r + 1)}, 0, right_x,
-                right_floor * CELL - PLAYER_HEIGHT - 20);
-        doorway(right, 0, right_x, right_floor * CELL, {field_number, uint8_t(r)}, screen, left_x - screen * 640,
-                left_door_floor - PLAYER_HEIGHT - 20);
+        const int left_door = door_floor(left, left_x), right_door = door_floor(right, right_x);
+        if (left_door < 0 || right_door < 0)
+            continue;
+        const uint8_t screen = uint8_t(left_x / SCREEN_W);
+        doorway(left, screen, left_x, left_door, {field_number, uint8_t(r + 1)}, 0, right_x,
+                right_door - PLAYER_HEIGHT - 20);
+        doorway(right, 0, right_x, right_door, {field_number, uint8_t(r)}, screen, left_x - screen * SCREEN_W,
+                left_door - PLAYER_HEIGHT - 20);
     }
 }
 
