@@ -1,8 +1,11 @@
 // The demo world walked on foot from the start screen: through the courtyard's
 // west doorway to the meadow's gate room, down into the crossroads, down into
 // room 0 of every roster field and the emitter room and back, into the hall
-// and past every gate and back, and out to the meadow again.
+// and past every gate and back, out to the meadow again and home to the start
+// screen. And neighbouring rooms of a field whose floors meet their shared wall
+// at different heights, each passed on foot both ways.
 #include <cmath>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -150,7 +153,7 @@ struct CrossroadsWalkTest : DemoGameTest {
         input_script_keys({ACTION_MENU_DOWN});
         step();
         input_script_keys({});
-        for (int f = 0; f < 400 && !(cur_field == field && cur_room == room && !held() && player_task &&
+        for (int f = 0; f < 900 && !(cur_field == field && cur_room == room && !held() && player_task &&
                                      player_task->state == PLAYER_GROUND);
              f++)
             step();
@@ -227,6 +230,84 @@ TEST_F(CrossroadsWalkTest, EveryRosterFieldAndHallGateIsReachedOnFootAndLeft)
     EXPECT_NEAR(room_x(), hall_door, 4.0f);
     ASSERT_TRUE(take_doorway(DEMO_CROSSROADS_BACK_X, 0, 0));
     EXPECT_NEAR(room_x(), DEMO_MEADOW_DOOR_X, 4.0f);
+
+    // And home: back down into the crossroads, and by its last doorway onto the
+    // floor of the start screen.
+    ASSERT_TRUE(take_doorway(DEMO_MEADOW_DOOR_X, DEMO_CROSSROADS_FIELD, 0));
+    ASSERT_TRUE(take_doorway(DEMO_CROSSROADS_HOME_X, WORLD_START_FIELD, WORLD_START_ROOM));
+    EXPECT_EQ(cur_screen, WORLD_START_SCREEN);
+    EXPECT_NEAR(room_x(), float(640 * WORLD_START_SCREEN + DEMO_COURTYARD_HOME_X), 4.0f);
 }
+
+// Two neighbouring rooms of a field, the player standing at (x, y) of the left
+// one's last screen near their shared wall.
+struct WallPair {
+    uint8_t field, left, right;
+    float x, y;
+};
+void PrintTo(const WallPair& p, std::ostream* os)
+{
+    *os << "field " << int(p.field) << " rooms " << int(p.left) << "|" << int(p.right);
+}
+
+struct CrossroadsWallTest : CrossroadsWalkTest, ::testing::WithParamInterface<WallPair> {
+    // The doorway of the room in view that leads into room `to` of the field:
+    // its room x, or a negative value without one.
+    static float doorway_to(uint8_t to)
+    {
+        for (const Task* door : ObjectBench::made_by(gim_entrance_create))
+            if (door->ints[0] == cur_field && door->ints[1] == to)
+                return door->x;
+        return -1.0f;
+    }
+    // Into room `to` of the field: down its doorway where the room has one,
+    // else walking (and jumping the step) through the wall.
+    void pass(uint8_t to, bool rightward)
+    {
+        const float door = doorway_to(to);
+        if (door >= 0.0f) {
+            ASSERT_TRUE(take_doorway(door, cur_field, to));
+            return;
+        }
+        const uint8_t field = cur_field;
+        walk(rightward ? 4000.0f : -4000.0f, [&] { return cur_field == field && cur_room == to && !held(); }, 1500);
+        ASSERT_EQ(cur_room, to);
+        // On into the room, clear of the wall (over the step beside it).
+        walk_to(rightward ? 140.0f : room_x() - 20.0f);
+    }
+};
+
+TEST_P(CrossroadsWallTest, IsPassedOnFootBothWays)
+{
+    const WallPair& pair = GetParam();
+    const RoomMap* left = room_map(pair.field, pair.left);
+    ASSERT_NE(left, nullptr);
+    const uint8_t last_screen = uint8_t(left->screen_count - 1);
+    start(pair.field, pair.left, last_screen, pair.x, pair.y);
+    task_run_first = task_pending_first = 0;
+    task_run_end = task_pending_end = 26;
+    ASSERT_TRUE(play_controls_create());
+    step(30);
+    pass(pair.right, true);
+    EXPECT_EQ(cur_room, pair.right);
+    EXPECT_EQ(player_task->state, PLAYER_GROUND);
+    pass(pair.left, false);
+    EXPECT_EQ(cur_room, pair.left);
+    EXPECT_EQ(cur_screen, last_screen);
+    EXPECT_EQ(player_task->state, PLAYER_GROUND);
+}
+
+// Every pair whose floors meet their wall at different heights, or whose wall
+// is thicker than the rooms' own, or whose floor lies under water or a ledge.
+INSTANTIATE_TEST_SUITE_P(Walls, CrossroadsWallTest,
+                         ::testing::Values(WallPair{8, 0, 1, 440.0f, 392.0f}, WallPair{9, 0, 1, 440.0f, 392.0f},
+                                           WallPair{9, 1, 2, 440.0f, 262.0f}, WallPair{9, 3, 4, 440.0f, 392.0f},
+                                           WallPair{9, 8, 9, 300.0f, 392.0f}, WallPair{9, 9, 10, 440.0f, 392.0f},
+                                           WallPair{13, 3, 4, 440.0f, 392.0f}, WallPair{13, 5, 6, 340.0f, 392.0f},
+                                           WallPair{13, 6, 7, 570.0f, 332.0f}),
+                         [](const ::testing::TestParamInfo<WallPair>& info) {
+                             return "field" + std::to_string(info.param.field) + "_" + std::to_string(info.param.left) +
+                                    "_" + std::to_string(info.param.right);
+                         });
 
 }  // namespace

@@ -1,10 +1,13 @@
 #include "support/demo/crossroads.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "support/demo/rosters.h"
 #include "support/demo/world.h"
+#include "world/world.h"
 
 const DemoCrossroadsWay demo_crossroads_ways[DEMO_CROSSROADS_WAYS] = {
     {7, 0}, {8, 0}, {9, 0}, {13, 0}, {13, 14}, {DEMO_SECOND_LOOK_FIELD, 0}, {DEMO_OTHER_LOOK_FIELD, 0},
@@ -14,37 +17,52 @@ namespace {
 
 constexpr uint16_t TYPE_PICKUP = 181, TYPE_ENTRANCE = 196;
 constexpr int16_t DOWN = 1, PICKUP_SOUND = 15;
-constexpr int CELL = 10, PLAYER_HEIGHT = 48;
+constexpr int CELL = 10, PLAYER_HEIGHT = 48, SCREEN_W = 640;
 constexpr int GATE_EXIT_FIRST = 24;
 constexpr int DOORWAY_ROWS = 8;  // cells of clear room over a floor that a doorway opens
+constexpr int STAND_ROWS = 5;    // cells of clear room over a floor the player stands in
+constexpr int STEP_ROWS = 6;     // the highest step between two floors that a jump climbs
+constexpr int MAX_WALL_COLUMNS = 8;
+constexpr int DOORWAY_W = 40;
+constexpr int DOORWAY_INSET = 20;  // room pixels between a wall and a doorway beside it
+constexpr uint8_t CELL_TERRAIN = 0x80;
 
-// A doorway taken with down (its box reaches 10 pixels above the floor) into
-// (field, room, screen 0) at (x, y), with its picture on the room's tiles.
-void doorway(MapRoomDesc& room, int x, int floor_y, DemoCrossroadsWay to, int to_x, int to_y)
+// A doorway on screen `screen` of the room at room pixels x over the floor,
+// taken with down (its box reaches 10 pixels above the floor), into (field,
+// room, to_screen) at screen pixels (to_x, to_y), with its picture on the
+// room's tiles.
+void doorway(MapRoomDesc& room, uint8_t screen, int x, int floor_y, DemoCrossroadsWay to, uint8_t to_screen,
+             int to_x, int to_y)
 {
-    room.screens[0].placements.push_back(map_placement(TYPE_ENTRANCE,
-                                                       {to.field, to.room, 0, int16_t(to_x), int16_t(to_y), DOWN, 0},
-                                                       uint16_t(x / 20), uint16_t((floor_y - 20) / 20)));
+    room.screens[screen].placements.push_back(
+        map_placement(TYPE_ENTRANCE, {to.field, to.room, to_screen, int16_t(to_x), int16_t(to_y), DOWN, 0},
+                      uint16_t(x / 20), uint16_t((floor_y - 20) / 20)));
     demo_mark_way(room, DEMO_MARK_ENTRANCE, x, floor_y - 40);
 }
 
+// Terrain: what the player stands on or walks into (water and other areas are
+// not).
 bool solid_at(const MapRoomDesc& room, int col, int row)
 {
-    return room.cells[size_t(row) * room.coll_width + size_t(col)] != 0;
+    return (room.cells[size_t(row) * room.coll_width + size_t(col)] & CELL_TERRAIN) != 0;
 }
 
-// The top row of the first floor under room to stand in columns [first,
-// last] of the room's first screen, or -1.
+// The lowest floor under room to stand in columns [first, last] of the room's
+// top row of screens: a row with terrain under STAND_ROWS rows without; or -1.
 int floor_row(const MapRoomDesc& room, int first, int last)
 {
-    int clear = 0;
-    for (int row = 0; row < 48 && row < room.coll_height; row++) {
-        bool any = false;
+    const auto any = [&](int row) {
         for (int col = first; col <= last; col++)
-            any = any || solid_at(room, col, row);
-        if (any && clear >= DOORWAY_ROWS)
+            if (solid_at(room, col, row))
+                return true;
+        return false;
+    };
+    for (int row = std::min(48, int(room.coll_height)) - 1; row >= STAND_ROWS; row--) {
+        bool clear = any(row);
+        for (int above = row - STAND_ROWS; clear && above < row; above++)
+            clear = !any(above);
+        if (clear)
             return row;
-        clear = any ? 0 : clear + 1;
     }
     return -1;
 }
@@ -56,34 +74,88 @@ int landing_floor(const MapRoomDesc& room)
     return (row < 0 ? room.coll_height - 4 : row) * CELL;
 }
 
-// The row of the floor just inside the wall on one side of the room's top row
-// of screens (the cells beside the two wall columns), or -1.
+// Room pixels of the floor under a doorway at room x, or -1.
+int door_floor(const MapRoomDesc& room, int x)
+{
+    const int row = floor_row(room, x / CELL, (x + DOORWAY_W) / CELL - 1);
+    return row < 0 ? -1 : row * CELL;
+}
+
+// The columns of the wall on one side of the room's top row of screens: those
+// solid at its top from the side inward.
+int wall_columns(const MapRoomDesc& room, bool right)
+{
+    int n = 0;
+    while (n < MAX_WALL_COLUMNS && solid_at(room, right ? room.coll_width - 1 - n : n, 0))
+        n++;
+    return n;
+}
+
+// The row of the floor just inside the wall on one side (the cells beside it),
+// or -1.
 int wall_floor(const MapRoomDesc& room, bool right)
 {
-    const int col = right ? room.coll_width - 6 : 2;
+    const int wall = wall_columns(room, right);
+    const int col = right ? room.coll_width - wall - 4 : wall;
     return floor_row(room, col, col + 3);
 }
 
-// An opening DOORWAY_ROWS high over the floor in a side wall of the top row.
+// An opening DOORWAY_ROWS high over the floor row through a side wall of the
+// top row of screens.
 void open_wall(MapRoomDesc& room, bool right, int floor)
 {
-    const int x0 = right ? room.coll_width - 2 : 0;
-    map_fill_cells(room, x0, floor - DOORWAY_ROWS, x0 + 2, floor, 0);
-    map_fill_tiles(room.layers[0], 0, x0 / 2, (floor - DOORWAY_ROWS) / 2, x0 / 2 + 1, floor / 2, 0);
+    const int wall = wall_columns(room, right);
+    const int x0 = right ? room.coll_width - wall : 0;
+    map_fill_cells(room, x0, floor - DOORWAY_ROWS, x0 + wall, floor, 0);
+    map_fill_tiles(room.layers[0], 0, x0 / 2, (floor - DOORWAY_ROWS) / 2, (x0 + wall + 1) / 2, floor / 2, 0);
 }
 
-// Neighbouring rooms of the field whose floors meet their shared wall at one
-// height open into each other there, so that walking off the side leads on.
-void chain_on_foot(MapFieldDesc& field)
+// Bodies placed against a shared wall that no cell of the map shows: the
+// balance room's laser turret and the sphinx statue, which the player cannot
+// climb past. There the way on is a doorway pair, the left room's set clear of
+// the body at door_x.
+struct WallBody {
+    uint8_t field, room;  // the room left of the wall
+    int door_x;
+};
+constexpr WallBody wall_bodies[] = {{9, 3, 1120}, {13, 5, 380}};
+
+// Neighbouring rooms of the field open into each other through their shared
+// wall, so that walking off the side leads on. Where the floors meet the wall
+// at one height, or one a step lower that a jump climbs (the lower side's wall
+// under the opening stays as that step), the walls open over the higher floor;
+// farther apart, or with a body against the wall, a doorway on each floor
+// beside the wall leads to the other.
+void chain_on_foot(MapFieldDesc& field, uint8_t field_number)
 {
     for (size_t r = 0; r + 1 < field.rooms.size(); r++) {
         MapRoomDesc& left = field.rooms[r];
         MapRoomDesc& right = field.rooms[r + 1];
-        const int floor = wall_floor(left, true);
-        if (floor < 0 || floor != wall_floor(right, false))
+        const int left_floor = wall_floor(left, true), right_floor = wall_floor(right, false);
+        if (left_floor < 0 || right_floor < 0)
             continue;
-        open_wall(left, true, floor);
-        open_wall(right, false, floor);
+        int left_x = (left.coll_width - wall_columns(left, true)) * CELL - DOORWAY_INSET - DOORWAY_W;
+        bool body = false;
+        for (const WallBody& b : wall_bodies)
+            if (b.field == field_number && b.room == r) {
+                left_x = b.door_x;
+                body = true;
+            }
+        if (!body && std::abs(left_floor - right_floor) <= STEP_ROWS) {
+            const int higher = std::min(left_floor, right_floor);
+            open_wall(left, true, higher);
+            open_wall(right, false, higher);
+            continue;
+        }
+        const int right_x = wall_columns(right, false) * CELL + DOORWAY_INSET;
+        const int left_door = door_floor(left, left_x), right_door = door_floor(right, right_x);
+        if (left_door < 0 || right_door < 0)
+            continue;
+        const uint8_t screen = uint8_t(left_x / SCREEN_W);
+        doorway(left, screen, left_x, left_door, {field_number, uint8_t(r + 1)}, 0, right_x,
+                right_door - PLAYER_HEIGHT - 20);
+        doorway(right, 0, right_x, right_door, {field_number, uint8_t(r)}, screen, left_x - screen * SCREEN_W,
+                left_door - PLAYER_HEIGHT - 20);
     }
 }
 
@@ -107,12 +179,17 @@ void demo_crossroads(MapWorldDesc& world)
         // crossroads before the doorway just taken.
         const int floor = landing_floor(there);
         const int door_x = DEMO_CROSSROADS_DOOR_FIRST_X + DEMO_CROSSROADS_DOOR_STEP * k;
-        doorway(room, door_x, DEMO_CROSSROADS_FLOOR_Y, to, DEMO_CROSSROADS_LANDING_X, floor - PLAYER_HEIGHT - 20);
-        doorway(there, DEMO_CROSSROADS_LANDING_X, floor, here, door_x, DEMO_CROSSROADS_FLOOR_Y - PLAYER_HEIGHT - 20);
+        doorway(room, 0, door_x, DEMO_CROSSROADS_FLOOR_Y, to, 0, DEMO_CROSSROADS_LANDING_X,
+                floor - PLAYER_HEIGHT - 20);
+        doorway(there, 0, DEMO_CROSSROADS_LANDING_X, floor, here, 0, door_x,
+                DEMO_CROSSROADS_FLOOR_Y - PLAYER_HEIGHT - 20);
     }
     // Back to the meadow, before its doorway.
-    doorway(room, DEMO_CROSSROADS_BACK_X, DEMO_CROSSROADS_FLOOR_Y, {0, 0}, DEMO_MEADOW_DOOR_X,
+    doorway(room, 0, DEMO_CROSSROADS_BACK_X, DEMO_CROSSROADS_FLOOR_Y, {0, 0}, 0, DEMO_MEADOW_DOOR_X,
             DEMO_CROSSROADS_FLOOR_Y - PLAYER_HEIGHT - 20);
+    // Home: the courtyard's start screen, where a new game drops the player.
+    doorway(room, 0, DEMO_CROSSROADS_HOME_X, DEMO_CROSSROADS_FLOOR_Y, {WORLD_START_FIELD, WORLD_START_ROOM},
+            WORLD_START_SCREEN, DEMO_COURTYARD_HOME_X, DEMO_COURTYARD_FLOOR_Y - PLAYER_HEIGHT - 20);
     const uint8_t out[4][3] = {{DEMO_CROSSROADS_FIELD, 0, 0}, {DEMO_CROSSROADS_FIELD, 0, 0},
                                {DEMO_CROSSROADS_FIELD, 0, 0}, {DEMO_CROSSROADS_FIELD, 0, 0}};
     demo_room_link(room, DEMO_CROSSROADS_FIELD, 0, 1, out);
@@ -120,11 +197,11 @@ void demo_crossroads(MapWorldDesc& world)
 
     // The one way in: a doorway in the meadow's gate room, which the courtyard's
     // west doorway leads to.
-    doorway(world.fields[0].rooms[0], DEMO_MEADOW_DOOR_X, DEMO_CROSSROADS_FLOOR_Y, here, DEMO_CROSSROADS_BACK_X,
+    doorway(world.fields[0].rooms[0], 0, DEMO_MEADOW_DOOR_X, DEMO_CROSSROADS_FLOOR_Y, here, 0, DEMO_CROSSROADS_BACK_X,
             DEMO_CROSSROADS_FLOOR_Y - PLAYER_HEIGHT - 20);
 
     for (int f : {7, 8, 9, int(DEMO_HALL_FIELD), 13})
-        chain_on_foot(world.fields[size_t(f)]);
+        chain_on_foot(world.fields[size_t(f)], uint8_t(f));
     MapFieldDesc& hall = world.fields[DEMO_HALL_FIELD];
     // The tentacle stage's water drains life without item 48: it waits beside
     // the final guardian's key items.

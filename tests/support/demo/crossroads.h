@@ -1,12 +1,14 @@
 // The crossroads: one room (field 15, room 0) entered by a doorway in the
 // meadow's gate room, with a doorway down into room 0 of each roster field
 // (7, 8, 9, 13, 14, 19), into the emitter room (field 13's last) and into the
-// guardian hall, and one back to the meadow. Each room led into has a doorway
-// back where the player lands. The rooms of a field open into their neighbours
-// through doorways at the floor wherever both floors meet the wall at one
-// height, so every gate of the hall is reached on foot; hall room 11 holds
-// item 48 beside the final guardian's key items, and the final guardian's
-// victory leads to the farewell door.
+// guardian hall, one back to the meadow and one home to the courtyard's start
+// screen. Each room led into has a doorway back where the player lands. The
+// rooms of a field open into their neighbours through their shared wall: an
+// opening over the floor where both floors meet it at one height or a step
+// apart, else a doorway on each side. So every room of a field and every gate
+// of the hall is reached on foot; hall room 11 holds item 48 beside the final
+// guardian's key items, and the final guardian's victory leads to the farewell
+// door.
 #pragma once
 
 #include <cstdint>
@@ -19,10 +21,15 @@ enum : int {
     DEMO_CROSSROADS_DOOR_FIRST_X = 40,  // room pixels of the first doorway; the others follow every 60
     DEMO_CROSSROADS_DOOR_STEP = 60,
     DEMO_CROSSROADS_BACK_X = DEMO_CROSSROADS_DOOR_FIRST_X + DEMO_CROSSROADS_WAYS * DEMO_CROSSROADS_DOOR_STEP,
+    DEMO_CROSSROADS_HOME_X = DEMO_CROSSROADS_BACK_X + DEMO_CROSSROADS_DOOR_STEP,
     DEMO_CROSSROADS_FLOOR_Y = 440,  // the top of the floor in the crossroads and the meadow's gate room
     // The doorway in the meadow's gate room: east of its blocks, where the
     // courtyard's west doorway lets the player in.
     DEMO_MEADOW_DOOR_X = 580,
+    // Where the way home lands: over the floor of the courtyard's start screen,
+    // at the x where a new game starts.
+    DEMO_COURTYARD_HOME_X = 280,
+    DEMO_COURTYARD_FLOOR_Y = 440,
     DEMO_CROSSROADS_LANDING_X = 60,  // where the player lands in a room led into, and its way back
     DEMO_CROSSROADS_ITEM48_FLAG = 3140,
     DEMO_FAREWELL_TILE = 1220,      // x 240, y 392 of the meadow's gate room: before the farewell door
