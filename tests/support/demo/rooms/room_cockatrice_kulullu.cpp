@@ -90,8 +90,10 @@ MddFileDesc kulullu(const DemoPainter& p)
     for (int s = 0; s < 11; s++) {
         const bool right = s == 4 || s == 6 || s == 8;
         MddSequenceSpec seq{true, {}};
+        // A turn keeps the swimming speed: short keys keep it inside the pool.
+        const bool turning = s == 7 || s == 8;
         for (int k = 0; k < 5; k++) {
-            MddKeySpec key{10, 10, {}};
+            MddKeySpec key{uint8_t(turning ? 2 : 10), uint8_t(turning ? 1 : 10), {}};
             for (const KPart& part : KPARTS) {
                 const int sway = (k % 2) * 4 * (part.id >= 8 ? 1 : -1);
                 const int gape = part.id == 2 && (s == 1 || s == 10) ? 6 * (k % 3) : 0;
