@@ -96,9 +96,7 @@ const LeftOut unkillable[] = {
 // Creatures the runs did not bring down, to be looked into where they lie: what
 // the run saw.
 const LeftOut open_findings[] = {
-    {64, "pazuzu", "stands 1800 frames of blows over the whole screen"},
     {68, "blob", "stands 1800 frames of blows over the whole screen"},
-    {96, "ba", "stands 1800 frames of blows over the whole screen"},
     {97, "chi-you", "stands 1800 frames of blows over the whole screen"},
 };
 
