@@ -58,6 +58,8 @@ constexpr float SCREEN_W = 640.0f, SCREEN_H = 480.0f;
 // creatures, and a player worn down would end them early.
 constexpr int32_t RUN_LIFE = 20 * 32;
 constexpr float START_X = 320.0f, START_Y = 380.0f;
+// How near a side of the screen a player walking about turns.
+constexpr float WALK_TURN = 100.0f;
 // Hall room 10 has no gate: the place the runs leave a roster room for.
 constexpr uint8_t AWAY_ROOM = 10;
 
@@ -105,7 +107,6 @@ const LeftOut unkillable[] = {
 // Creatures the runs did not bring down, to be looked into where they lie: what
 // the run saw.
 const LeftOut open_findings[] = {
-    {68, "blob", "stands 1800 frames of blows over the whole screen"},
 };
 
 // Creatures beaten only by what a player does besides striking, and why.
@@ -121,6 +122,13 @@ const Means struck_on_bodies[] = {
     {97, "chi-you",
      "a blow on its idle head only makes it flinch and one on its guard only adds armour, so blows over the whole "
      "screen keep it flinching; its head is hurt while it walks, attacks or staggers"},
+};
+// Creatures a player draws out by walking about: while one stands on the screen
+// the player walks from side to side under the blows.
+const Means walked_to[] = {
+    {68, "blob",
+     "searching, it steps toward the player every frame and settles only on meeting terrain, so about a player "
+     "standing in the open it steps to and fro unseen for ever; it reaches out only at a player beside its surface"},
 };
 
 bool left_out(uint16_t type)
@@ -333,7 +341,30 @@ struct RosterRunTest : ::testing::Test, ::testing::WithParamInterface<RosterRun>
                     seen.push_back(c->placement);
             if (player_task && player_task->life > 0)
                 player_task->life = RUN_LIFE;
+            walk_about();
         }
+    }
+    // Under the blows, while a creature a player draws out stands: the player
+    // walks to one side of the screen and back, turning where a wall stops it.
+    int walking = ACTION_LEFT;
+    float walked_from = 0.0f;
+    bool walked = false;
+    void walk_about()
+    {
+        if (!striking || !player_task || !one_stands(walked_to)) {
+            if (walked)
+                input_script_keys({});
+            walked = false;
+            return;
+        }
+        const float x = player_task->x;
+        if (x < WALK_TURN || (walked && walking == ACTION_LEFT && x >= walked_from))
+            walking = ACTION_RIGHT;
+        else if (x > SCREEN_W - WALK_TURN || (walked && walking == ACTION_RIGHT && x <= walked_from))
+            walking = ACTION_LEFT;
+        input_script_keys({walking});
+        walked_from = x;
+        walked = true;
     }
     void go(uint8_t field, uint8_t room, uint8_t screen)
     {
