@@ -105,9 +105,8 @@ const LeftOut unkillable[] = {
     {198, "attack emitter", "a placed source of shots without boxes: it fires while its conditions hold"},
 };
 // Creatures the runs did not bring down, to be looked into where they lie: what
-// the run saw.
-const LeftOut open_findings[] = {
-};
+// the run saw. A vector, which may be empty where an array may not.
+const std::vector<LeftOut> open_findings = {};
 
 // Creatures beaten only by what a player does besides striking, and why.
 struct Means {
