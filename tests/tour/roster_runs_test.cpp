@@ -6,6 +6,7 @@
 // Each run states its generator seed and its frame count.
 #include <algorithm>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -57,6 +58,8 @@ constexpr float SCREEN_W = 640.0f, SCREEN_H = 480.0f;
 // creatures, and a player worn down would end them early.
 constexpr int32_t RUN_LIFE = 20 * 32;
 constexpr float START_X = 320.0f, START_Y = 380.0f;
+// How near a side of the screen a player walking about turns.
+constexpr float WALK_TURN = 100.0f;
 // Hall room 10 has no gate: the place the runs leave a roster room for.
 constexpr uint8_t AWAY_ROOM = 10;
 
@@ -66,7 +69,10 @@ struct LeftOut {
     uint16_t type;
     const char* creature;
     const char* why;
+    const char* room = nullptr;  // left out of this roster room's run only; every room's when null
 };
+// The roster room of the run going on.
+std::string run_room;
 // Creatures their own rules keep from falling to the main weapon alone.
 const LeftOut unkillable[] = {
     {6, "kodamanezumi",
@@ -82,6 +88,11 @@ const LeftOut unkillable[] = {
     {77, "floating eye", "its eye can be hurt only once a game flag has reached a value; until then it clinks"},
     {78, "tai-sui", "takes weapon blows only while a game flag has reached a threshold"},
     {95, "sister walker spawner", "no figure of it has boxes or an after-hit"},
+    {97, "chi-you",
+     "a row in its room makes its life a hundred times its placement's, and every drop of the row that falls on it "
+     "restores it in full, while the row's budget is fed by the fallers of the room: the main weapon cannot wear it "
+     "down",
+     "demo_room_chi_you_row"},
     {107, "anubis", "only a player holding item 54 can hurt it; without it every blow clangs"},
     {135, "kuusarikku",
      "without item 63 its defeat skips its placement's first flag action, the defeat flag, runs the rest, and the "
@@ -94,21 +105,38 @@ const LeftOut unkillable[] = {
     {198, "attack emitter", "a placed source of shots without boxes: it fires while its conditions hold"},
 };
 // Creatures the runs did not bring down, to be looked into where they lie: what
-// the run saw.
-const LeftOut open_findings[] = {
-    {64, "pazuzu", "stands 1800 frames of blows over the whole screen"},
-    {68, "blob", "stands 1800 frames of blows over the whole screen"},
-    {96, "ba", "stands 1800 frames of blows over the whole screen"},
-    {97, "chi-you", "stands 1800 frames of blows over the whole screen"},
+// the run saw. A vector, which may be empty where an array may not.
+const std::vector<LeftOut> open_findings = {};
+
+// Creatures beaten only by what a player does besides striking, and why.
+struct Means {
+    uint16_t type;
+    const char* creature;
+    const char* why;
+};
+// Creatures whose guards and armour lie over the place a blow hurts, so that a
+// blow over the whole screen always meets them: while one stands on the screen,
+// that blow lands on the frame's creature bodies instead, where a player aims.
+const Means struck_on_bodies[] = {
+    {97, "chi-you",
+     "a blow on its idle head only makes it flinch and one on its guard only adds armour, so blows over the whole "
+     "screen keep it flinching; its head is hurt while it walks, attacks or staggers"},
+};
+// Creatures a player draws out by walking about: while one stands on the screen
+// the player walks from side to side under the blows.
+const Means walked_to[] = {
+    {68, "blob",
+     "searching, it steps toward the player every frame and settles only on meeting terrain, so about a player "
+     "standing in the open it steps to and fro unseen for ever; it reaches out only at a player beside its surface"},
 };
 
 bool left_out(uint16_t type)
 {
     for (const LeftOut& u : unkillable)
-        if (u.type == type)
+        if (u.type == type && (!u.room || run_room == u.room))
             return true;
     for (const LeftOut& u : open_findings)
-        if (u.type == type)
+        if (u.type == type && (!u.room || run_room == u.room))
             return true;
     return false;
 }
@@ -171,14 +199,32 @@ const AimedBlow aimed_blows[] = {
     {98, 5.0f, 33.0f, 30.0f, 7.0f},  // the toujin's feet: its upper body parries and stuns it again
 };
 
+bool one_stands(std::span<const Means> list)
+{
+    for (ObjectSlot* c : live_creatures())
+        for (const Means& m : list)
+            if (c->placement->type == m.type)
+                return true;
+    return false;
+}
+
 void striker_post_update(Task* t)
 {
     if (!striking || !player_task)
         return;
     const int tick = ++t->work[0] % STRIKE_EVERY;
-    if (tick == 0)
+    if (tick == 0 && !one_stands(struck_on_bodies)) {
         hitbox_register(HITBOX_PLAYER_ATTACK, STRIKE_DAMAGE, 0.0f, 0.0f, SCREEN_W, SCREEN_H, t, hitbox_next_id(),
                         STRIKE_MAIN_WEAPON, 0);
+    } else if (tick == 0) {
+        // The striker runs after the creatures' lists: their bodies of this frame are in.
+        const int32_t id = hitbox_next_id();
+        for (int i = 0; i < hitbox_counts[HITBOX_CREATURE_BODY]; i++) {
+            const HitBox body = hitbox_arrays[HITBOX_CREATURE_BODY][i];
+            hitbox_register(HITBOX_PLAYER_ATTACK, STRIKE_DAMAGE, body.x, body.y, body.width, body.height, t, id,
+                            STRIKE_MAIN_WEAPON, 0);
+        }
+    }
     if (tick != STRIKE_EVERY / 2)
         return;
     for (ObjectSlot* c : live_creatures())
@@ -294,7 +340,30 @@ struct RosterRunTest : ::testing::Test, ::testing::WithParamInterface<RosterRun>
                     seen.push_back(c->placement);
             if (player_task && player_task->life > 0)
                 player_task->life = RUN_LIFE;
+            walk_about();
         }
+    }
+    // Under the blows, while a creature a player draws out stands: the player
+    // walks to one side of the screen and back, turning where a wall stops it.
+    int walking = ACTION_LEFT;
+    float walked_from = 0.0f;
+    bool walked = false;
+    void walk_about()
+    {
+        if (!striking || !player_task || !one_stands(walked_to)) {
+            if (walked)
+                input_script_keys({});
+            walked = false;
+            return;
+        }
+        const float x = player_task->x;
+        if (x < WALK_TURN || (walked && walking == ACTION_LEFT && x >= walked_from))
+            walking = ACTION_RIGHT;
+        else if (x > SCREEN_W - WALK_TURN || (walked && walking == ACTION_RIGHT && x <= walked_from))
+            walking = ACTION_LEFT;
+        input_script_keys({walking});
+        walked_from = x;
+        walked = true;
     }
     void go(uint8_t field, uint8_t room, uint8_t screen)
     {
@@ -326,6 +395,7 @@ struct RosterRunTest : ::testing::Test, ::testing::WithParamInterface<RosterRun>
 TEST_P(RosterRunTest, EveryCreatureFallsAndStaysBeaten)
 {
     const RosterRun& run = GetParam();
+    run_room = run.name;
     std::printf("%s: seed %u\n", run.name, run.seed);
     testing::internal::CaptureStderr();
     capturing = true;
