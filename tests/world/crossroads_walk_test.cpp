@@ -1,7 +1,8 @@
 // The demo world walked on foot from the start screen: through the courtyard's
 // west doorway to the meadow's gate room, down into the crossroads, down into
 // room 0 of every roster field and the emitter room and back, into the hall
-// and past every gate and back, and out to the meadow again.
+// and past every gate and back, and out to the meadow again; and every doorway
+// down from the crossroads landing the player on clear floor.
 #include <cmath>
 
 #include <gtest/gtest.h>
@@ -26,6 +27,7 @@
 #include "support/play_controls.h"
 #include "support/scripted_input.h"
 #include "world/flags.h"
+#include "world/player_record.h"
 #include "world/room.h"
 #include "world/room_layer.h"
 #include "world/wipe.h"
@@ -227,6 +229,30 @@ TEST_F(CrossroadsWalkTest, EveryRosterFieldAndHallGateIsReachedOnFootAndLeft)
     EXPECT_NEAR(room_x(), hall_door, 4.0f);
     ASSERT_TRUE(take_doorway(DEMO_CROSSROADS_BACK_X, 0, 0));
     EXPECT_NEAR(room_x(), DEMO_MEADOW_DOOR_X, 4.0f);
+}
+
+// No creature of a room led into stands over its landing: the player is not
+// struck on the way in nor while it stands there a moment, and can still turn
+// back down the way home.
+TEST_F(CrossroadsWalkTest, EveryDoorwayDownLandsThePlayerClearOfTheRoomsCreatures)
+{
+    constexpr int STAND_FRAMES = 10;
+    start(DEMO_CROSSROADS_FIELD, 0, 0, float(DEMO_CROSSROADS_DOOR_FIRST_X), float(DEMO_CROSSROADS_FLOOR_Y - 48));
+    task_run_first = task_pending_first = 0;
+    task_run_end = task_pending_end = 26;
+    ASSERT_TRUE(play_controls_create());
+    step();
+    for (int k = 0; k < DEMO_CROSSROADS_WAYS; k++) {
+        const DemoCrossroadsWay way = demo_crossroads_ways[k];
+        SCOPED_TRACE(int(way.field) * 100 + way.room);
+        const int32_t life = player_life();
+        ASSERT_TRUE(take_doorway(float(DEMO_CROSSROADS_DOOR_FIRST_X + DEMO_CROSSROADS_DOOR_STEP * k), way.field,
+                                 way.room));
+        EXPECT_EQ(player_life(), life) << "struck on the way in";
+        step(STAND_FRAMES);
+        EXPECT_EQ(player_life(), life) << "struck standing on the landing";
+        ASSERT_TRUE(take_doorway(DEMO_CROSSROADS_LANDING_X, DEMO_CROSSROADS_FIELD, 0));
+    }
 }
 
 }  // namespace
