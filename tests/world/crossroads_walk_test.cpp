@@ -237,7 +237,8 @@ TEST_F(CrossroadsWalkTest, EveryRosterFieldAndHallGateIsReachedOnFootAndLeft)
 TEST_F(CrossroadsWalkTest, EveryDoorwayDownLandsThePlayerClearOfTheRoomsCreatures)
 {
     constexpr int STAND_FRAMES = 10;
-    start(DEMO_CROSSROADS_FIELD, 0, 0, float(DEMO_CROSSROADS_DOOR_FIRST_X), float(DEMO_CROSSROADS_FLOOR_Y - 48));
+    // Standing on the crossroads' floor before its first doorway.
+    start(DEMO_CROSSROADS_FIELD, 0, 0, float(DEMO_CROSSROADS_DOOR_FIRST_X), 392.0f);
     task_run_first = task_pending_first = 0;
     task_run_end = task_pending_end = 26;
     ASSERT_TRUE(play_controls_create());

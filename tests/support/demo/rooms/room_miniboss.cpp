@@ -2,8 +2,9 @@
 // one screen): a miniboss on the floor at the right that throws a lob or a flat
 // bomb every 40 to 80 frames, and a great blob made 100 px left of and 80 px
 // above where it drops in, between the doorway the player lands at (x 60) and
-// the start point (x 320), clear of both, which releases copies of the miniboss. Each defeat sets a flag of the block for good
-// (from first flag + 4: the block's first four are the guardian gates' victories).
+// the start point (x 320), clear of both, which releases copies of the
+// miniboss. Each defeat sets a flag of the block for good (from first flag + 4:
+// the block's first four are the guardian gates' victories).
 //
 // Their cells lie in the room's block of the creature picture (block coordinates):
 //   miniboss (set 279)  cells 0..7 of 40 x 40 from (0, 170): the shuffle 0..4,
