@@ -104,10 +104,6 @@ const LeftOut unkillable[] = {
     {186, "laser turret", "ordinary weapons clink off it; only a beam turned back by the shield wears it down"},
     {198, "attack emitter", "a placed source of shots without boxes: it fires while its conditions hold"},
 };
-// Creatures the runs did not bring down, to be looked into where they lie: what
-// the run saw. A vector, which may be empty where an array may not.
-const std::vector<LeftOut> open_findings = {};
-
 // Creatures beaten only by what a player does besides striking, and why.
 struct Means {
     uint16_t type;
@@ -133,9 +129,6 @@ const Means walked_to[] = {
 bool left_out(uint16_t type)
 {
     for (const LeftOut& u : unkillable)
-        if (u.type == type && (!u.room || run_room == u.room))
-            return true;
-    for (const LeftOut& u : open_findings)
         if (u.type == type && (!u.room || run_room == u.room))
             return true;
     return false;

@@ -2,7 +2,8 @@
 // west doorway to the meadow's gate room, down into the crossroads, down into
 // room 0 of every roster field and the emitter room and back, into the hall
 // and past every gate and back, out to the meadow again and home to the start
-// screen. And neighbouring rooms of a field whose floors meet their shared wall
+// screen; every doorway down from the crossroads landing the player on clear
+// floor; and neighbouring rooms of a field whose floors meet their shared wall
 // at different heights, each passed on foot both ways.
 #include <cmath>
 #include <string>
@@ -29,6 +30,7 @@
 #include "support/play_controls.h"
 #include "support/scripted_input.h"
 #include "world/flags.h"
+#include "world/player_record.h"
 #include "world/room.h"
 #include "world/room_layer.h"
 #include "world/wipe.h"
@@ -309,5 +311,30 @@ INSTANTIATE_TEST_SUITE_P(Walls, CrossroadsWallTest,
                              return "field" + std::to_string(info.param.field) + "_" + std::to_string(info.param.left) +
                                     "_" + std::to_string(info.param.right);
                          });
+
+// No creature of a room led into stands over its landing: the player is not
+// struck on the way in nor while it stands there a moment, and can still turn
+// back down the way home.
+TEST_F(CrossroadsWalkTest, EveryDoorwayDownLandsThePlayerClearOfTheRoomsCreatures)
+{
+    constexpr int STAND_FRAMES = 10;
+    // Standing on the crossroads' floor before its first doorway.
+    start(DEMO_CROSSROADS_FIELD, 0, 0, float(DEMO_CROSSROADS_DOOR_FIRST_X), 392.0f);
+    task_run_first = task_pending_first = 0;
+    task_run_end = task_pending_end = 26;
+    ASSERT_TRUE(play_controls_create());
+    step();
+    for (int k = 0; k < DEMO_CROSSROADS_WAYS; k++) {
+        const DemoCrossroadsWay way = demo_crossroads_ways[k];
+        SCOPED_TRACE(int(way.field) * 100 + way.room);
+        const int32_t life = player_life();
+        ASSERT_TRUE(take_doorway(float(DEMO_CROSSROADS_DOOR_FIRST_X + DEMO_CROSSROADS_DOOR_STEP * k), way.field,
+                                 way.room));
+        EXPECT_EQ(player_life(), life) << "struck on the way in";
+        step(STAND_FRAMES);
+        EXPECT_EQ(player_life(), life) << "struck standing on the landing";
+        ASSERT_TRUE(take_doorway(DEMO_CROSSROADS_LANDING_X, DEMO_CROSSROADS_FIELD, 0));
+    }
+}
 
 }  // namespace
