@@ -1,9 +1,13 @@
 // The demo world's guardian hall: each gate leads into its own guardian room and
 // hands the fight its values and its way back.
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "core/game_flags.h"
 #include "core/task.h"
+#include "data/text.h"
+#include "data/text_env.h"
 #include "data/mapfile.h"
 #include "gimmicks/guardian_gate.h"
 #include "guardians/bossroom.h"
@@ -12,6 +16,7 @@
 #include "support/demo_game.h"
 #include "support/frame_stepper.h"
 #include "support/guardian_fight.h"
+#include "support/text_writer.h"
 #include "world/bossroom_state.h"
 #include "world/world.h"
 
@@ -74,6 +79,23 @@ TEST_F(HallTest, EachHallGateLeadsIntoItsOwnGuardianRoom)
             for (int i = 0; i < 31; i++)
                 EXPECT_EQ(bossroom_guardian->ints[i], placed.params[i + 1]) << i;
         }
+    }
+}
+
+// Guardians 0 to 7 show their name on the banner of their defeat, read from the
+// banner's text at line 208 on: each has one.
+TEST_F(HallTest, EveryGuardianWithABannerHasItsName)
+{
+    constexpr int32_t BANNER_TEXT = 4, FIRST_NAME = 208;
+    for (bool japanese : {false, true}) {
+        std::vector<uint16_t> image;
+        TextTest::install(text_base_table, image, text_demo_entries(japanese));
+        for (int32_t slot = 0; slot <= 7; slot++) {
+            const TextLine* name = text_get_line(BANNER_TEXT, FIRST_NAME + slot);
+            ASSERT_NE(name, nullptr) << slot;
+            EXPECT_GT(name->glyph_count, 0) << "slot " << slot << (japanese ? ", Japanese" : "");
+        }
+        text_env_reset();
     }
 }
 

@@ -256,11 +256,19 @@ std::vector<TextCodes> text_demo_entries(bool japanese)
     system[196] = t("Are you sure?", "Yoroshii desu ka?");
     system[197] = t("Write over this memo?", "Kono memo ni uwagaki shimasu ka?");
     system[198] = t("Erase this memo?", "Kono memo wo keshimasu ka?");
-    // The guardian banner: its heading, the closing lines and guardian 0's name.
+    // The guardian banner: its heading, the closing lines and the names of
+    // guardians 0 to 7.
     system[205] = t("The guardian falls", "Shugosha wa taoreta");
     system[206] = t("The way lies open.", "Michi wa hiraketa.");
     system[207] = t("Every guardian is stilled.", "Subete no shugosha wa shizumatta.");
     system[208] = t("The Sentinel of the Hall", "Hiroma no Bannin");
+    system[209] = t("The Warden of Dust", "Chiri no Banshu");
+    system[210] = t("The Hunter in the Corridor", "Kairou no Karyuudo");
+    system[211] = t("The Lord of the Channel", "Suiro no Nushi");
+    system[212] = t("The Eye of the Shaft", "Tateana no Me");
+    system[213] = t("The Rider of the Ridge", "One no Norite");
+    system[214] = t("The Twofold Mage", "Futaomote no Majutsushi");
+    system[215] = t("The Tailed Colossus", "Oo aru Kyojin");
     // The opening demo: wait after the walk, fade frames, the window's x and y,
     // frames per glyph, glyph size and the typing sound; then its two-page text.
     system[268] = text_number_list({60, 30, 60, 18, 3, 21, 18});
