@@ -450,13 +450,19 @@ int main(int argc, char** argv) {
                                     DEMO_ROSTER_PICTURE_H, tiles) &&
                     demo_write_rgba(data, "graphics/standard/eveg02.png", DEMO_ROSTER_PICTURE_W,
                                     DEMO_ROSTER_PICTURE_H, creatures);
-    for (size_t slot = 0; pictures && slot < guardian_pictures.size(); slot++) {
-        if (guardian_pictures[slot].empty())
-            continue;  // the guardian's writer paints none yet
+    // Every guardian room loads its slot's picture over the field's. A guardian
+    // made of creatures fights on the hall's own floor, whose tiles that
+    // picture then draws: it is the area picture of the roster fields.
+    for (int hall_slot : demo_hall_slots) {
+        if (!pictures)
+            break;
+        const size_t slot = size_t(hall_slot);
+        const bool own = slot < guardian_pictures.size() && !guardian_pictures[slot].empty();
         char name[48];
         std::snprintf(name, sizeof name, "graphics/standard/b%02zu.png", slot);
-        pictures = demo_write_rgba(data, name, DEMO_GUARDIAN_PICTURE_SIZE, DEMO_GUARDIAN_PICTURE_SIZE,
-                                   guardian_pictures[slot]);
+        pictures = own ? demo_write_rgba(data, name, DEMO_GUARDIAN_PICTURE_SIZE, DEMO_GUARDIAN_PICTURE_SIZE,
+                                         guardian_pictures[slot])
+                       : demo_write_rgba(data, name, DEMO_ROSTER_PICTURE_W, DEMO_ROSTER_PICTURE_H, tiles);
     }
     if (!pictures)
         return 1;
