@@ -596,15 +596,9 @@ TEST_F(SliceTest, HeldKeysAloneLeadFromANewGameToGuardianZerosBannerAndBack)
     }
     {
         SCOPED_TRACE("the probe on C");
-        play({{1, {ACTION_MENU}}, {1, {}}});
-        run_until([] { return made_by(menu_create) != nullptr; }, 30);
-        Task* menu = made_by(menu_create);
-        ASSERT_NE(menu, nullptr);
-        step(40);
-        cursor_to_item(menu, 19);
-        play({{1, {ACTION_CONFIRM}}, {10, {}}, {1, {ACTION_CANCEL}}, {1, {}}});
-        run_until([] { return made_by(menu_create) == nullptr; }, 120);
-        ASSERT_EQ(made_by(menu_create), nullptr);
+        equip_from_menu(19);
+        if (HasFatalFailure())
+            return;
         EXPECT_EQ(equipment_table[EQUIP_SLOT_SUB_WEAPON], 19);
     }
     {

@@ -15,6 +15,7 @@
 #include "render/view.h"
 #include "save/options.h"
 #include "screens/attract.h"
+#include "screens/menu.h"
 #include "screens/menu_items.h"
 #include "screens/opening.h"
 #include "screens/title.h"
@@ -100,6 +101,19 @@ void GameRun::cursor_to_item(Task* menu, int item)
         hold({snake[i % 10]});
         hold({}, 10);
     }
+}
+
+void GameRun::equip_from_menu(int item)
+{
+    play({{1, {ACTION_MENU}}, {1, {}}});
+    run_until([] { return made_by(menu_create) != nullptr; }, 30);
+    Task* menu = made_by(menu_create);
+    ASSERT_NE(menu, nullptr);
+    step(40);
+    cursor_to_item(menu, item);
+    play({{1, {ACTION_CONFIRM}}, {10, {}}, {1, {ACTION_CANCEL}}, {1, {}}});
+    run_until([] { return made_by(menu_create) == nullptr; }, 120);
+    ASSERT_EQ(made_by(menu_create), nullptr);
 }
 
 void GameRunTest::SetUp()

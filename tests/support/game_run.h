@@ -56,6 +56,9 @@ struct GameRun {
     // On the menu's item page: the cursor snakes over the groups until it stands
     // on the item.
     static void cursor_to_item(Task* menu, int item);
+    // Opens the menu, puts the item on its button from the item page and closes
+    // the menu again.
+    static void equip_from_menu(int item);
 };
 
 // The demo game from its start-up check: an empty user folder, the demo texts,

@@ -16,9 +16,12 @@
 
 #include <gtest/gtest.h>
 
+#include "app/game.h"
 #include "core/game_flags.h"
 #include "core/maths.h"
 #include "core/task.h"
+#include "creatures/great_blob.h"
+#include "creatures/miniboss.h"
 #include "events/fieldctl.h"
 #include "events/popup.h"
 #include "events/shop.h"
@@ -31,7 +34,6 @@
 #include "render/anim_file.h"
 #include "render/fade.h"
 #include "screens/ending.h"
-#include "screens/menu.h"
 #include "screens/title.h"
 #include "support/alloc_count.h"
 #include "support/demo/crossroads.h"
@@ -170,12 +172,16 @@ TEST_F(WholeGameTest, FromBootThroughARosterRoomAndTheFinalGuardianToTheEndingAn
         ASSERT_TRUE(take_doorway(door, ROSTER_FIELD, ROSTER_ROOM));
         Task* striker = fight_striker_start(screen_blow, BLOW_DAMAGE, ROOM_BLOW_EVERY);
         ASSERT_NE(striker, nullptr);
+        // Its busiest frames: both creatures out and struck, the miniboss's bombs
+        // in the air, until the miniboss falls.
+        EXPECT_NE(made_by(miniboss_create), nullptr);
+        EXPECT_NE(made_by(creature144_create), nullptr);
         alloc_count_start();
         step(60);
         const uint64_t allocations = alloc_count_stop();
-        int marked = 0;
-        EXPECT_FALSE(room_beaten(ROSTER_FIELD, ROSTER_ROOM, &marked)) << "its creatures still out after 60 frames";
         EXPECT_EQ(allocations, 0u) << "allocations over 60 frames of the roster room's fight";
+        EXPECT_NE(made_by(creature144_create), nullptr) << "the great blob still stands";
+        int marked = 0;
         run_until([&] { return room_beaten(ROSTER_FIELD, ROSTER_ROOM, &marked); }, 1800);
         EXPECT_TRUE(room_beaten(ROSTER_FIELD, ROSTER_ROOM, &marked));
         EXPECT_EQ(marked, 2) << "the miniboss and the great blob";
@@ -201,15 +207,9 @@ TEST_F(WholeGameTest, FromBootThroughARosterRoomAndTheFinalGuardianToTheEndingAn
         walk_hall_to(FINAL_GATE_ROOM);
         ASSERT_EQ(cur_room, FINAL_GATE_ROOM);
         // The probe on the sub-weapon button, from the menu's item page.
-        play({{1, {ACTION_MENU}}, {1, {}}});
-        run_until([] { return made_by(menu_create) != nullptr; }, 30);
-        Task* menu = made_by(menu_create);
-        ASSERT_NE(menu, nullptr);
-        step(40);
-        cursor_to_item(menu, 19);
-        play({{1, {ACTION_CONFIRM}}, {10, {}}, {1, {ACTION_CANCEL}}, {1, {}}});
-        run_until([] { return made_by(menu_create) == nullptr; }, 120);
-        ASSERT_EQ(made_by(menu_create), nullptr);
+        equip_from_menu(19);
+        if (HasFatalFailure())
+            return;
         EXPECT_EQ(equipment_table[EQUIP_SLOT_SUB_WEAPON], 19);
         expect_play_free();
     }
@@ -329,6 +329,8 @@ TEST_F(WholeGameTest, FromBootThroughARosterRoomAndTheFinalGuardianToTheEndingAn
         EXPECT_EQ(task_pending_first, 0);
         EXPECT_EQ(task_pending_end, 26);
         EXPECT_EQ(input_lock_mask, -1);
+        EXPECT_EQ(game_slow_motion_count, 0);
+        EXPECT_EQ(guardian_active, 0);
         EXPECT_EQ(made_by(player_create), nullptr);
     }
     std::printf("whole game: %d frames\n", frame_count);
