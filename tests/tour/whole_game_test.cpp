@@ -35,6 +35,7 @@
 #include "render/fade.h"
 #include "screens/ending.h"
 #include "screens/title.h"
+#include "screens/title_intro.h"
 #include "support/alloc_count.h"
 #include "support/demo/crossroads.h"
 #include "support/demo/shop.h"
@@ -76,12 +77,12 @@ bool screen_blow(int32_t damage)
     return true;
 }
 
-// The live tasks' creators.
+// The live tasks' creators, but the title's sparkles, which come and go.
 std::multiset<TaskFn> live_creators()
 {
     std::multiset<TaskFn> all;
     for (int i = 0; i < task_capacity; i++)
-        if (task_pool[i].active)
+        if (task_pool[i].active && task_pool[i].create_fn != title_sparkle_create)
             all.insert(task_pool[i].create_fn);
     return all;
 }
