@@ -31,7 +31,6 @@
 #include "guardians/guardians.h"
 #include "input/bindings.h"
 #include "player/inventory.h"
-#include "render/anim_file.h"
 #include "render/fade.h"
 #include "screens/ending.h"
 #include "screens/title.h"
