@@ -7,25 +7,21 @@
 #include "core/game_flags.h"
 #include "events/popup.h"
 #include "core/task.h"
-#include "core/task_ref.h"
 #include "guardians/bossroom.h"
-#include "guardians/guardian8/attacks.h"
 #include "guardians/guardian8/guardian8.h"
 #include "guardians/guardian8/guardian8_internal.h"
 #include "guardians/guardian8/last_form.h"
-#include "guardians/guardian8/third_form.h"
 #include "guardians/guardians.h"
 #include "input/bindings.h"
 #include "player/inventory.h"
 #include "support/demo/guardian8.h"
 #include "support/demo/rosters.h"
 #include "support/frame_stepper.h"
+#include "support/guardian8_blows.h"
 #include "support/guardian_fight.h"
 #include "support/scripted_input.h"
 #include "world/bossroom_state.h"
-#include "world/hitbox.h"
 #include "world/player_record.h"
-#include "world/room.h"
 #include "world/world.h"
 
 namespace {
@@ -33,83 +29,6 @@ namespace {
 constexpr int BLOW_EVERY = 8;
 constexpr int32_t BLOW_DAMAGE = 4;
 constexpr uint16_t VICTORY_FLAG = 3040;
-constexpr int32_t MAIN_WEAPON = 0x1;
-
-int fight_tasks()
-{
-    return tasks_made_by({guardian8_create, guardian8_first_form_create, guardian8_bounce_shot_create,
-                          guardian8_scenery_back_create, guardian8_scenery_mid_create, guardian8_scenery_front_create,
-                          guardian8_door_half_create, guardian8_floor_create, guardian8_player_carrier_create,
-                          guardian8_light_swarm_create, guardian8_spirit_create, guardian8_second_form_create,
-                          guardian8_third_form_create, guardian8_thunder_create, guardian8_tentacle_backdrop_create,
-                          guardian8_tentacle_core_create, guardian8_ring_tunnel_create, guardian8_last_form_create,
-                          guardian8_reward_orb_create, guardian8_last_form_trail_create,
-                          guardian8_strip_wave_create, guardian8_spark_orb_create, guardian8_life_orb_create,
-                          guardian8_baby_create, guardian8_ground_shot_create, guardian8_fast_shot_create,
-                          guardian8_strike_pattern_create, guardian8_tear_drop_create, guardian8_tear_splash_create,
-                          guardian8_spit_beam_create, guardian8_spear_rain_create});
-}
-
-// The first form while it can be struck.
-Task* armed_first_form()
-{
-    const Task* c = bossroom_guardian_ref().get();
-    if (!c || c->update_fn != guardian8_update)
-        return nullptr;
-    Task* f = TaskRef(c->ptrs[GUARDIAN8_PTR_FIRST], c->work[GUARDIAN8_WORK_FIRST_SERIAL]).get();
-    return f && f->post_update_fn ? f : nullptr;
-}
-
-// A main-weapon blow over the first form's body box.
-bool first_form_blow(int32_t damage)
-{
-    Task* f = armed_first_form();
-    if (!player_task || !f)
-        return false;
-    float sx, sy;
-    room_get_scroll(f->view, &sx, &sy);
-    hitbox_register(HITBOX_PLAYER_ATTACK, damage, f->x - sx + 40.0f, f->y - sy + 160.0f, 39.0f, 79.0f, player_task,
-                    hitbox_next_id(), MAIN_WEAPON, 0);
-    return true;
-}
-
-// The second or last form while its boxes are up.
-Task* armed_later_form(TaskBoolFn hit)
-{
-    const Task* c = bossroom_guardian_ref().get();
-    if (!c || c->update_fn != guardian8_update)
-        return nullptr;
-    Task* f = TaskRef(c->ptrs[GUARDIAN8_PTR_CHILD], c->work[GUARDIAN8_WORK_CHILD_SERIAL]).get();
-    return f && f->post_update_fn && f->after_hit_fn == hit ? f : nullptr;
-}
-
-Task* armed_last_form()
-{
-    return armed_later_form(guardian8_last_form_hit);
-}
-
-// A blow over whichever form can be struck: the first form's body box, or a
-// wide box about the point of the second form, the third form, the tentacle
-// core or the last form.
-bool form_blow(int32_t damage)
-{
-    if (first_form_blow(damage))
-        return true;
-    Task* f = armed_later_form(guardian8_second_form_hit);
-    if (!f)
-        f = armed_later_form(guardian8_third_form_hit);
-    if (!f)
-        f = armed_later_form(guardian8_tentacle_core_hit);
-    if (!f)
-        f = armed_last_form();
-    if (!player_task || !f)
-        return false;
-    float sx, sy;
-    room_get_scroll(f->view, &sx, &sy);
-    hitbox_register(HITBOX_PLAYER_ATTACK, damage, f->x - sx - 40.0f, f->y - sy - 80.0f, 80.0f, 120.0f, player_task,
-                    hitbox_next_id(), MAIN_WEAPON, 0);
-    return true;
-}
 
 struct Outcome {
     bool struck = false, transformed = false, closing = false;
@@ -123,7 +42,7 @@ using Guardian8FightTest = GuardianSetsFightTest<GUARDIAN8_DEMO_SET, GUARDIAN8_D
 
 Outcome fight()
 {
-    fight_striker_start(form_blow, BLOW_DAMAGE, BLOW_EVERY);
+    fight_striker_start(guardian8_form_blow, BLOW_DAMAGE, BLOW_EVERY);
     Outcome o;
     for (; o.frames < 15000 && bossroom_slot == 8; o.frames++) {
         // The reward's item pop-up holds play until it is dismissed.
@@ -137,10 +56,10 @@ Outcome fight()
             o.closing = o.closing || c->state == GUARDIAN8_CLOSING;
             o.life = c->life;
         }
-        o.struck = o.struck || armed_first_form() != nullptr;
-        o.second_struck = o.second_struck || armed_later_form(guardian8_second_form_hit) != nullptr;
-        o.core_struck = o.core_struck || armed_later_form(guardian8_tentacle_core_hit) != nullptr;
-        if (const Task* f = armed_last_form()) {
+        o.struck = o.struck || guardian8_armed_first_form() != nullptr;
+        o.second_struck = o.second_struck || guardian8_armed_later_form(guardian8_second_form_hit) != nullptr;
+        o.core_struck = o.core_struck || guardian8_armed_later_form(guardian8_tentacle_core_hit) != nullptr;
+        if (const Task* f = guardian8_armed_last_form()) {
             o.last_lives = f->work[GUARDIAN8_LAST_WORK_LIVES];
             if (f->update_fn == guardian8_last_form_attack_update)
                 o.attacks |= 1u << f->state;
@@ -163,7 +82,7 @@ TEST_F(Guardian8FightTest, WithoutTheKeyItemsTheFirstFormWinsAndTheRoomLeavesByI
     EXPECT_EQ(inv_count(29), 0) << "no figure, no grant";
     EXPECT_EQ(input_lock_mask, -1) << "the controller's destroy frees input";
     EXPECT_EQ(flag_words[2] & (0x80000u | 0x4000u), 0u);
-    EXPECT_EQ(fight_tasks(), 0);
+    EXPECT_EQ(guardian8_fight_tasks(), 0);
 }
 
 TEST_F(Guardian8FightTest, WithItemsSeventySevenAndEightyThreeTheFightGoesOnToTheClosingAndWins)
@@ -183,7 +102,7 @@ TEST_F(Guardian8FightTest, WithItemsSeventySevenAndEightyThreeTheFightGoesOnToTh
     EXPECT_NE(o.attacks & (1u << 3), 0u) << "the stance attacked";
     EXPECT_EQ(inv_count(29), granted + 1) << "item 29 once";
     // Won, the fight leads out before the meadow's farewell door.
-    expect_won_and_left(8, VICTORY_FLAG, fight_tasks, FightBanner::None, {0, 0});
+    expect_won_and_left(8, VICTORY_FLAG, guardian8_fight_tasks, FightBanner::None, {0, 0});
 }
 
 }  // namespace

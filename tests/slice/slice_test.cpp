@@ -17,13 +17,8 @@
 #include "creatures/hanuman.h"
 #include "creatures/leucrocota.h"
 #include "effects/fx.h"
-#include "effects/particles.h"
 #include "effects/sparks.h"
-#include "core/pacing.h"
-#include "core/system.h"
 #include "core/task.h"
-#include "data/text.h"
-#include "data/text_env.h"
 #include "data/userfiles.h"
 #include "events/fieldctl.h"
 #include "gimmicks/guardian_gate.h"
@@ -42,12 +37,7 @@
 #include "player/game_start.h"
 #include "player/inventory.h"
 #include "input/bindings.h"
-#include "platform/clock.h"
 #include "player/player.h"
-#include "render/anim.h"
-#include "render/anim_file.h"
-#include "save/options.h"
-#include "screens/attract.h"
 #include "screens/dialog.h"
 #include "screens/gameover.h"
 #include "save/save.h"
@@ -57,20 +47,17 @@
 #include "screens/menu_warp.h"
 #include "gimmicks/passages.h"
 #include "screens/menu_items.h"
-#include "screens/opening.h"
 #include "screens/title.h"
 #include "support/alloc_count.h"
 #include "support/demo_game.h"
 #include "support/demo/guardian0.h"
-#include "support/demo/opening.h"
 #include "support/frame_stepper.h"
+#include "support/game_run.h"
 #include "support/guardian0_blows.h"
-#include "support/mdd_writer.h"
 #include "support/object_bench.h"
 #include "support/play_free.h"
 #include "support/scripted_input.h"
 #include "support/temp_dirs.h"
-#include "support/text_writer.h"
 #include "world/flags.h"
 #include "world/hitbox.h"
 #include "world/player_record.h"
@@ -79,90 +66,6 @@
 #include "world/world.h"
 
 namespace {
-
-Task* made_by(TaskFn creator)
-{
-    const auto all = ObjectBench::made_by(creator);
-    return all.empty() ? nullptr : all[0];
-}
-
-// One frame of the program, its clock moving 16 ms as at 60 frames a second.
-void step(int n = 1)
-{
-    for (int i = 0; i < n; i++) {
-        clock_fake_advance(16);
-        frame_step();
-    }
-}
-// Holds the actions' keys, every other key up, for the frames.
-void hold(std::initializer_list<int> actions, int frames = 1)
-{
-    input_script_keys(actions);
-    step(frames);
-}
-// Each step holds its one action (or none) for its frames.
-void play(std::initializer_list<InputStep> script)
-{
-    for (const InputStep& s : script) {
-        EXPECT_LE(s.actions.size(), 1u);
-        if (s.actions.empty())
-            hold({}, s.frames);
-        else
-            hold({s.actions[0]}, s.frames);
-    }
-}
-
-// The live task whose update is fn, or null. (The record an object of the room
-// is made in can keep an earlier task's creator, so the creator does not name
-// every object.)
-Task* running(bool (*fn)(Task*))
-{
-    for (int i = 0; i < task_capacity; i++)
-        if (task_pool[i].active && task_pool[i].update_fn == fn)
-            return &task_pool[i];
-    return nullptr;
-}
-
-// Every live task running that update.
-std::vector<Task*> running_all(bool (*fn)(Task*))
-{
-    std::vector<Task*> all;
-    for (int i = 0; i < task_capacity; i++)
-        if (task_pool[i].active && task_pool[i].update_fn == fn)
-            all.push_back(&task_pool[i]);
-    return all;
-}
-
-// The player's x in the room.
-float player_room_x()
-{
-    float sx, sy;
-    room_get_scroll(view_index, &sx, &sy);
-    return player_task->x + sx;
-}
-
-// Live tasks but the particles the screen's emitters keep sending up, whose
-// number comes and goes.
-int steady_tasks()
-{
-    int n = 0;
-    for (int i = 0; i < task_capacity; i++)
-        n += task_pool[i].active && task_pool[i].update_fn != fx_burst_particle_update &&
-             task_pool[i].update_fn != fx_burst_particle_spin_update;
-    return n;
-}
-
-// Frames until `done` holds, at most `limit`; the count run.
-template <typename Done>
-int run_until(Done done, int limit)
-{
-    int frames = 0;
-    while (!done() && frames < limit) {
-        step();
-        frames++;
-    }
-    return frames;
-}
 
 // A creature's blow at the player every few frames while set.
 bool strike_player = false;
@@ -213,88 +116,18 @@ void striker_create(Task* t)
     t->post_update_fn = striker_post_update;
 }
 
-struct SliceTest : DemoGameTest {
-    TempUserDir user;
-    std::vector<uint16_t> text_image;
-    AnimSet* sets = nullptr;
-
+struct SliceTest : GameRunTest {
     void SetUp() override
     {
-        DemoGameTest::SetUp();
-        sets = new AnimSet[ANIM_BASE_SET_COUNT]();
-        anim_file_reset();
-        anim_sets = AnimSetTable{ANIM_BASE_SET_COUNT, sets};
-        demo_opening_parse_sets(sets);
-        for (uint16_t id = 207; id <= 212; id++) {
-            const std::vector<uint8_t> bytes = mdd_write(demo_guardian0_set(id));
-            mdd_parse_bytes(&sets[id], bytes.data(), uint32_t(bytes.size()), "b00.mdd");
-        }
-        TextTest::install(text_base_table, text_image, text_demo_entries(false));
-        file_make_user_folder();
-        input_script_start();
-        clock_use_fake(true);
-        // The run window the game thread starts its loop with.
-        task_run_first = task_pending_first = 0;
-        task_run_end = task_pending_end = 26;
+        GameRunTest::SetUp();
+        parse_sets(207, 212, demo_guardian0_set);
     }
     void TearDown() override
     {
         strike_target = nullptr;
         strike_player = false;
         strike_weak_point = false;
-        clock_use_fake(false);
-        anim_file_reset();
-        delete[] sets;
-        text_env_reset();
-        DemoGameTest::TearDown();
-    }
-
-    // From the start-up check with an empty user folder into play where a new
-    // game starts.
-    void boot_to_play()
-    {
-        SCOPED_TRACE("boot, title, new game");
-        ASSERT_NE(task_create(0, title_startup_check_create), nullptr);
-        run_until([] { return made_by(demo_attract_create) != nullptr; }, 20);
-        ASSERT_NE(made_by(demo_attract_create), nullptr);
-        EXPECT_EQ(system_flags, 0x4u) << "the options file was made";
-        std::vector<uint8_t> options;
-        ASSERT_TRUE(temp_read_file(file_user_folder + "/save/tovi.dat", options));
-        EXPECT_EQ(options.size(), size_t(OPTIONS_FILE_SIZE));
-
-        // A press skips the attract sequence; once the screen is black the title
-        // follows within 10 frames.
-        play({{1, {ACTION_CONFIRM}}});
-        run_until([] { Task* skip = made_by(demo_attract_skip_create); return skip && skip->state == 1; }, 120);
-        const int after_black = run_until([] { return made_by(title_create) != nullptr; }, 120);
-        EXPECT_LE(after_black, 10);
-        Task* title = made_by(title_create);
-        ASSERT_NE(title, nullptr);
-        EXPECT_EQ(made_by(demo_attract_create), nullptr);
-        EXPECT_EQ(made_by(demo_attract_skip_create), nullptr);
-
-        // Nothing held: the intro runs to its menu at 7000 ms.
-        run_until([&] { return title->work[TITLE_WORK_STAGE] == TITLE_STAGE_MENU; }, 1000);
-        EXPECT_GE(title->work[TITLE_WORK_CLOCK], 7000);
-        EXPECT_LT(title->work[TITLE_WORK_CLOCK], 7000 + 17);
-        play({{1, {}}, {1, {ACTION_CONFIRM}}});
-        ASSERT_EQ(title->state, TITLE_NEW_GAME);
-        const int cover = run_until([&] { return !title->active || title->create_fn != title_create; }, 200);
-        EXPECT_EQ(cover, 103);
-        ASSERT_NE(made_by(demo_opening_create), nullptr);
-
-        run_until([] { return made_by(fieldctl_create) != nullptr; }, 2000);
-        ASSERT_NE(made_by(fieldctl_create), nullptr);
-        EXPECT_EQ(made_by(demo_opening_create), nullptr);
-        ASSERT_NE(player_task, nullptr);
-        EXPECT_EQ(cur_field, 1);
-        EXPECT_EQ(cur_room, 2);
-        EXPECT_EQ(cur_screen, 1);
-        EXPECT_FLOAT_EQ(player_task->x, 280.0f);
-        EXPECT_NEAR(player_task->y, 152.0f, 0.2f);
-        const int32_t time = play_time_ms;
-        step(10);
-        EXPECT_EQ(play_time_ms, time + 10 * PLAY_TIME_FRAME_MS);
+        GameRunTest::TearDown();
     }
 
     // Strikes the creature until it is gone; the frames it took.
@@ -381,17 +214,6 @@ struct SliceTest : DemoGameTest {
         EXPECT_EQ(cur_field, 1);
         EXPECT_EQ(cur_room, 2);
         EXPECT_EQ(cur_screen, 0);
-    }
-    // On the menu's item page: the cursor snakes over the groups until it stands
-    // on the item.
-    static void cursor_to_item(Task* menu, int item)
-    {
-        static const int snake[] = {ACTION_RIGHT, ACTION_RIGHT, ACTION_RIGHT, ACTION_RIGHT, ACTION_DOWN,
-                                    ACTION_LEFT,  ACTION_LEFT,  ACTION_LEFT,  ACTION_LEFT,  ACTION_DOWN};
-        for (int i = 0; i < 40 && menu->work[MENU_ITEMS_WORK_ITEM] != item; i++) {
-            hold({snake[i % 10]});
-            hold({}, 10);
-        }
     }
     // Holds the actions until the player is on the screen, at most limit frames.
     static bool walk_to_screen(std::initializer_list<int> actions, int screen, int limit = 900)
@@ -774,15 +596,9 @@ TEST_F(SliceTest, HeldKeysAloneLeadFromANewGameToGuardianZerosBannerAndBack)
     }
     {
         SCOPED_TRACE("the probe on C");
-        play({{1, {ACTION_MENU}}, {1, {}}});
-        run_until([] { return made_by(menu_create) != nullptr; }, 30);
-        Task* menu = made_by(menu_create);
-        ASSERT_NE(menu, nullptr);
-        step(40);
-        cursor_to_item(menu, 19);
-        play({{1, {ACTION_CONFIRM}}, {10, {}}, {1, {ACTION_CANCEL}}, {1, {}}});
-        run_until([] { return made_by(menu_create) == nullptr; }, 120);
-        ASSERT_EQ(made_by(menu_create), nullptr);
+        equip_from_menu(19);
+        if (HasFatalFailure())
+            return;
         EXPECT_EQ(equipment_table[EQUIP_SLOT_SUB_WEAPON], 19);
     }
     {

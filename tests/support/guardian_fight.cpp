@@ -47,10 +47,10 @@ void striker_create(Task* t)
 
 }  // namespace
 
-void fight_striker_start(bool (*blow)(int32_t), int32_t damage, int every, const bool* armed)
+Task* fight_striker_start(bool (*blow)(int32_t), int32_t damage, int every, const bool* armed)
 {
     striker = {blow, damage, every < 1 ? 1 : every, armed};
-    task_create(20, striker_create);
+    return task_create(20, striker_create);
 }
 
 Task* hall_gate()

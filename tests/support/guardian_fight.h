@@ -20,8 +20,9 @@ int tasks_made_by(std::initializer_list<TaskFn> creators);
 
 // Starts a task (list 20) that, every `every` frames while `armed` is null or
 // true, calls blow(damage) from its post-update, where boxes are registered: the
-// player's main weapon striking a guardian in a scripted fight. One at a time.
-void fight_striker_start(bool (*blow)(int32_t), int32_t damage, int every, const bool* armed = nullptr);
+// player's main weapon striking a guardian in a scripted fight. One at a time:
+// the task, to be ended before another starts (null when the pool is full).
+Task* fight_striker_start(bool (*blow)(int32_t), int32_t damage, int every, const bool* armed = nullptr);
 
 // Whether a defeat shows the guardian's name banner on its way out.
 enum class FightBanner { Shown, None };

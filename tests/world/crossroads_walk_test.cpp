@@ -5,41 +5,32 @@
 // screen; every doorway down from the crossroads landing the player on clear
 // floor; and neighbouring rooms of a field whose floors meet their shared wall
 // at different heights, each passed on foot both ways.
-#include <cmath>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "core/task.h"
-#include "events/fieldctl.h"
-#include "events/popup.h"
 #include "gimmicks/guardian_gate.h"
-#include "gimmicks/strike_switch.h"
 #include "gimmicks/passages.h"
-#include "input/bindings.h"
 #include "platform/clock.h"
 #include "player/inventory.h"
 #include "player/player.h"
 #include "render/fade.h"
-#include "render/view.h"
 #include "support/demo/crossroads.h"
 #include "support/demo/rosters.h"
 #include "support/demo_game.h"
-#include "support/frame_stepper.h"
 #include "support/object_bench.h"
+#include "support/on_foot.h"
 #include "support/play_controls.h"
 #include "support/scripted_input.h"
 #include "world/flags.h"
 #include "world/player_record.h"
 #include "world/room.h"
-#include "world/room_layer.h"
-#include "world/wipe.h"
 #include "world/world.h"
 
 namespace {
 
-struct CrossroadsWalkTest : DemoGameTest {
-
+struct CrossroadsWalkTest : DemoGameTest, OnFoot {
     void SetUp() override
     {
         DemoGameTest::SetUp();
@@ -53,115 +44,6 @@ struct CrossroadsWalkTest : DemoGameTest {
         fade_reset();
         DemoGameTest::TearDown();
     }
-    void step(int n = 1)
-    {
-        for (int i = 0; i < n; i++) {
-            clock_fake_advance(16);
-            frame_step();
-        }
-    }
-    static float room_x()
-    {
-        float sx, sy;
-        room_get_scroll(view_index, &sx, &sy);
-        return player_task->x + sx;
-    }
-    // The tiles drawn: the planes of the room in view, each with a window worked
-    // out, and none left of the room before.
-    static bool room_tiles_drawn()
-    {
-        int shown = 0;
-        for (const Task* plane : ObjectBench::made_by(room_layer_create)) {
-            if (plane->ints[ROOM_LAYER_INT_VIEW] != view_index || plane->ints[ROOM_LAYER_INT_FIELD] != cur_field)
-                return false;
-            shown += plane->work[ROOM_LAYER_WORK_COLUMNS] > 0 && plane->work[ROOM_LAYER_WORK_ROWS] > 0;
-        }
-        return shown > 0;
-    }
-    // Play held by a scroll or a wipe.
-    static bool held() { return (flag_words[0] & FIELDCTL_FW0_HELD) || (flag_words[4] & WIPE_FW4_RUNNING); }
-    // A pickup's item window: confirmed away.
-    bool confirm_pickup()
-    {
-        if (ObjectBench::made_by(popup_item_get_create).empty())
-            return false;
-        input_script_keys({ACTION_CONFIRM});
-        step();
-        input_script_keys({});
-        step(3);
-        return true;
-    }
-    // Walks toward room x, jumping when the walk stops and over the listed
-    // gaps, until done or limit frames; then stands.
-    template <typename Done>
-    void walk(float x, Done done, int limit = 900, std::initializer_list<float> leaps = {})
-    {
-        float last = room_x();
-        int still = 0, jump = 0;
-        for (int f = 0; f < limit && !done(); f++) {
-            if (confirm_pickup() || held() || !player_task) {
-                step();
-                continue;
-            }
-            const bool right = x > room_x() + 20.0f;
-            still = std::abs(room_x() - last) < 0.5f && player_task->state == PLAYER_GROUND ? still + 1 : 0;
-            last = room_x();
-            for (float leap : leaps)
-                if (player_task->state == PLAYER_GROUND && (right ? last < leap && room_x() + 3.0f >= leap
-                                                                  : last > leap && room_x() - 3.0f <= leap))
-                    jump = 16;
-            if (still >= 3)
-                jump = 16;
-            if (jump > 0) {
-                jump--;
-                if (right)
-                    input_script_keys({ACTION_RIGHT, ACTION_JUMP});
-                else
-                    input_script_keys({ACTION_LEFT, ACTION_JUMP});
-            } else if (right) {
-                input_script_keys({ACTION_RIGHT});
-            } else {
-                input_script_keys({ACTION_LEFT});
-            }
-            step();
-        }
-        input_script_keys({});
-        for (int f = 0; f < 120 && player_task && player_task->state != PLAYER_GROUND; f++)
-            step();
-    }
-    // Steps until the player's middle is within 6 pixels of x, standing.
-    void walk_to(float x)
-    {
-        walk(x, [&] { return std::abs(room_x() + 20.0f - x) < 10.0f; });
-        for (int f = 0; f < 200; f++) {
-            if (confirm_pickup())
-                continue;
-            const float off = room_x() + 20.0f - x;
-            if (std::abs(off) < 6.0f && player_task->state == PLAYER_GROUND)
-                break;
-            if (off < 0.0f)
-                input_script_keys({ACTION_RIGHT});
-            else
-                input_script_keys({ACTION_LEFT});
-            step();
-            input_script_keys({});
-            step(4);
-        }
-    }
-    // Down at the doorway at room x; true once play runs in (field, room).
-    bool take_doorway(float x, uint8_t field, uint8_t room)
-    {
-        walk_to(x + 20.0f);
-        input_script_keys({ACTION_MENU_DOWN});
-        step();
-        input_script_keys({});
-        for (int f = 0; f < 900 && !(cur_field == field && cur_room == room && !held() && player_task &&
-                                     player_task->state == PLAYER_GROUND);
-             f++)
-            step();
-        EXPECT_TRUE(room_tiles_drawn()) << "the tiles of field " << int(cur_field) << " room " << int(cur_room);
-        return cur_field == field && cur_room == room;
-    }
 };
 
 TEST_F(CrossroadsWalkTest, EveryRosterFieldAndHallGateIsReachedOnFootAndLeft)
@@ -174,28 +56,9 @@ TEST_F(CrossroadsWalkTest, EveryRosterFieldAndHallGateIsReachedOnFootAndLeft)
     task_run_end = task_pending_end = 26;
     ASSERT_TRUE(play_controls_create());
     step(30);
-    walk(-200.0f, [] { return cur_screen == 0 && !held(); });
-    ASSERT_EQ(cur_screen, 0);
-    // The tile gate west of the strike switch opens once the switch is struck
-    // (from its right, a swing at a time).
-    const auto switches = ObjectBench::made_by(gim_strike_switch_create);
-    ASSERT_EQ(switches.size(), 1u);
-    Task* strike = switches[0];
-    walk_to(strike->x + 65.0f);
-    input_script_keys({ACTION_LEFT});
-    step();
-    for (int i = 0; i < 10 && strike->state == GIM_STRIKE_ARMED; i++) {
-        input_script_keys({ACTION_MAIN_WEAPON});
-        step();
-        input_script_keys({});
-        step(30);
-    }
-    ASSERT_NE(strike->state, GIM_STRIKE_ARMED);
-    // Over the hole down into the crypt and the dog's pit.
-    walk(-200.0f, [] { return cur_field == 0 && !held(); }, 1500, {400.0f, 190.0f});
-    ASSERT_EQ(cur_field, 0) << "the courtyard's west doorway leads into the meadow " << int(cur_room) << " "
-                            << int(cur_screen) << " " << room_x() << " " << player_task->y;
-    ASSERT_TRUE(take_doorway(DEMO_MEADOW_DOOR_X, DEMO_CROSSROADS_FIELD, 0));
+    to_crossroads();
+    if (HasFatalFailure())
+        return;
     for (int k = 0; k < DEMO_CROSSROADS_WAYS - 1; k++) {
         const DemoCrossroadsWay way = demo_crossroads_ways[k];
         SCOPED_TRACE(int(way.field) * 100 + way.room);
@@ -203,7 +66,7 @@ TEST_F(CrossroadsWalkTest, EveryRosterFieldAndHallGateIsReachedOnFootAndLeft)
         ASSERT_TRUE(take_doorway(door, way.field, way.room));
         EXPECT_EQ(cur_screen, 0);
         ASSERT_TRUE(take_doorway(DEMO_CROSSROADS_LANDING_X, DEMO_CROSSROADS_FIELD, 0));
-        EXPECT_NEAR(room_x(), door, 4.0f);
+        EXPECT_NEAR(player_room_x(), door, 4.0f);
     }
 
     // The hall: room after room to the last, in front of every gate, taking
@@ -218,7 +81,7 @@ TEST_F(CrossroadsWalkTest, EveryRosterFieldAndHallGateIsReachedOnFootAndLeft)
             walk_to(float(DEMO_HALL_GATE_X) + 20.0f);
             const auto gates = ObjectBench::made_by(gim_field_gate_b_create);
             ASSERT_EQ(gates.size(), 1u);
-            EXPECT_NEAR(room_x(), gates[0]->x + 0.0f, 12.0f) << "in front of the gate";
+            EXPECT_NEAR(player_room_x(), gates[0]->x + 0.0f, 12.0f) << "in front of the gate";
         }
         if (room + 1 < DEMO_HALL_ROOMS)
             walk(800.0f, [&] { return cur_room == room + 1 && !held(); }, 1500);
@@ -229,16 +92,16 @@ TEST_F(CrossroadsWalkTest, EveryRosterFieldAndHallGateIsReachedOnFootAndLeft)
         walk(-200.0f, [&] { return cur_room == room - 1 && !held(); }, 1500);
     ASSERT_EQ(cur_room, 0);
     ASSERT_TRUE(take_doorway(DEMO_CROSSROADS_LANDING_X, DEMO_CROSSROADS_FIELD, 0));
-    EXPECT_NEAR(room_x(), hall_door, 4.0f);
+    EXPECT_NEAR(player_room_x(), hall_door, 4.0f);
     ASSERT_TRUE(take_doorway(DEMO_CROSSROADS_BACK_X, 0, 0));
-    EXPECT_NEAR(room_x(), DEMO_MEADOW_DOOR_X, 4.0f);
+    EXPECT_NEAR(player_room_x(), DEMO_MEADOW_DOOR_X, 4.0f);
 
     // And home: back down into the crossroads, and by its last doorway onto the
     // floor of the start screen.
     ASSERT_TRUE(take_doorway(DEMO_MEADOW_DOOR_X, DEMO_CROSSROADS_FIELD, 0));
     ASSERT_TRUE(take_doorway(DEMO_CROSSROADS_HOME_X, WORLD_START_FIELD, WORLD_START_ROOM));
     EXPECT_EQ(cur_screen, WORLD_START_SCREEN);
-    EXPECT_NEAR(room_x(), float(640 * WORLD_START_SCREEN + DEMO_COURTYARD_HOME_X), 4.0f);
+    EXPECT_NEAR(player_room_x(), float(640 * WORLD_START_SCREEN + DEMO_COURTYARD_HOME_X), 4.0f);
 }
 
 // Two neighbouring rooms of a field, the player standing at (x, y) of the left
@@ -275,7 +138,7 @@ struct CrossroadsWallTest : CrossroadsWalkTest, ::testing::WithParamInterface<Wa
         walk(rightward ? 4000.0f : -4000.0f, [&] { return cur_field == field && cur_room == to && !held(); }, 1500);
         ASSERT_EQ(cur_room, to);
         // On into the room, clear of the wall (over the step beside it).
-        walk_to(rightward ? 140.0f : room_x() - 20.0f);
+        walk_to(rightward ? 140.0f : player_room_x() - 20.0f);
     }
 };
 

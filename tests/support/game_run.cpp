@@ -1,0 +1,205 @@
+#include "support/game_run.h"
+
+#include <gtest/gtest.h>
+
+#include "core/pacing.h"
+#include "core/system.h"
+#include "data/text.h"
+#include "data/text_env.h"
+#include "data/userfiles.h"
+#include "effects/particles.h"
+#include "events/fieldctl.h"
+#include "input/bindings.h"
+#include "platform/clock.h"
+#include "render/anim_file.h"
+#include "render/view.h"
+#include "save/options.h"
+#include "screens/attract.h"
+#include "screens/menu.h"
+#include "screens/menu_items.h"
+#include "screens/opening.h"
+#include "screens/title.h"
+#include "support/demo/opening.h"
+#include "support/frame_stepper.h"
+#include "support/object_bench.h"
+#include "world/player_record.h"
+#include "world/room.h"
+#include "world/world.h"
+
+int GameRun::frame_count = 0;
+
+void GameRun::step(int n)
+{
+    for (int i = 0; i < n; i++) {
+        clock_fake_advance(16);
+        frame_step();
+        frame_count++;
+    }
+}
+
+void GameRun::hold(std::initializer_list<int> actions, int frames)
+{
+    input_script_keys(actions);
+    step(frames);
+}
+
+void GameRun::play(std::initializer_list<InputStep> script)
+{
+    for (const InputStep& s : script) {
+        EXPECT_LE(s.actions.size(), 1u);
+        if (s.actions.empty())
+            hold({}, s.frames);
+        else
+            hold({s.actions[0]}, s.frames);
+    }
+}
+
+Task* GameRun::made_by(TaskFn creator)
+{
+    const auto all = ObjectBench::made_by(creator);
+    return all.empty() ? nullptr : all[0];
+}
+
+Task* GameRun::running(bool (*fn)(Task*))
+{
+    for (int i = 0; i < task_capacity; i++)
+        if (task_pool[i].active && task_pool[i].update_fn == fn)
+            return &task_pool[i];
+    return nullptr;
+}
+
+std::vector<Task*> GameRun::running_all(bool (*fn)(Task*))
+{
+    std::vector<Task*> all;
+    for (int i = 0; i < task_capacity; i++)
+        if (task_pool[i].active && task_pool[i].update_fn == fn)
+            all.push_back(&task_pool[i]);
+    return all;
+}
+
+float GameRun::player_room_x()
+{
+    float sx, sy;
+    room_get_scroll(view_index, &sx, &sy);
+    return player_task->x + sx;
+}
+
+int GameRun::steady_tasks()
+{
+    int n = 0;
+    for (int i = 0; i < task_capacity; i++)
+        n += task_pool[i].active && task_pool[i].update_fn != fx_burst_particle_update &&
+             task_pool[i].update_fn != fx_burst_particle_spin_update;
+    return n;
+}
+
+void GameRun::cursor_to_item(Task* menu, int item)
+{
+    static const int snake[] = {ACTION_RIGHT, ACTION_RIGHT, ACTION_RIGHT, ACTION_RIGHT, ACTION_DOWN,
+                                ACTION_LEFT,  ACTION_LEFT,  ACTION_LEFT,  ACTION_LEFT,  ACTION_DOWN};
+    for (int i = 0; i < 40 && menu->work[MENU_ITEMS_WORK_ITEM] != item; i++) {
+        hold({snake[i % 10]});
+        hold({}, 10);
+    }
+}
+
+void GameRun::equip_from_menu(int item)
+{
+    play({{1, {ACTION_MENU}}, {1, {}}});
+    run_until([] { return made_by(menu_create) != nullptr; }, 30);
+    Task* menu = made_by(menu_create);
+    ASSERT_NE(menu, nullptr);
+    step(40);
+    cursor_to_item(menu, item);
+    play({{1, {ACTION_CONFIRM}}, {10, {}}, {1, {ACTION_CANCEL}}, {1, {}}});
+    run_until([] { return made_by(menu_create) == nullptr; }, 120);
+    ASSERT_EQ(made_by(menu_create), nullptr);
+}
+
+void GameRunTest::SetUp()
+{
+    DemoGameTest::SetUp();
+    sets = new AnimSet[ANIM_BASE_SET_COUNT]();
+    anim_file_reset();
+    anim_sets = AnimSetTable{ANIM_BASE_SET_COUNT, sets};
+    demo_opening_parse_sets(sets);
+    TextTest::install(text_base_table, text_image, texts());
+    file_make_user_folder();
+    input_script_start();
+    clock_use_fake(true);
+    // The run window the game thread starts its loop with.
+    task_run_first = task_pending_first = 0;
+    task_run_end = task_pending_end = 26;
+    frame_count = 0;
+}
+
+void GameRunTest::TearDown()
+{
+    clock_use_fake(false);
+    anim_file_reset();
+    delete[] sets;
+    sets = nullptr;
+    text_env_reset();
+    DemoGameTest::TearDown();
+}
+
+std::vector<TextCodes> GameRunTest::texts() const
+{
+    return text_demo_entries(false);
+}
+
+void GameRunTest::parse_sets(uint16_t first, uint16_t last, MddFileDesc (*set)(uint16_t))
+{
+    for (uint16_t id = first; id <= last; id++) {
+        const std::vector<uint8_t> bytes = mdd_write(set(id));
+        mdd_parse_bytes(&sets[id], bytes.data(), uint32_t(bytes.size()), anim_file_names[id]);
+    }
+}
+
+void GameRunTest::boot_to_play(const std::function<void()>& at_title)
+{
+    SCOPED_TRACE("boot, title, new game");
+    ASSERT_NE(task_create(0, title_startup_check_create), nullptr);
+    run_until([] { return made_by(demo_attract_create) != nullptr; }, 20);
+    ASSERT_NE(made_by(demo_attract_create), nullptr);
+    EXPECT_EQ(system_flags, 0x4u) << "the options file was made";
+    std::vector<uint8_t> options;
+    ASSERT_TRUE(temp_read_file(file_user_folder + "/save/tovi.dat", options));
+    EXPECT_EQ(options.size(), size_t(OPTIONS_FILE_SIZE));
+
+    // A press skips the attract sequence; once the screen is black the title
+    // follows within 10 frames.
+    play({{1, {ACTION_CONFIRM}}});
+    run_until([] { Task* skip = made_by(demo_attract_skip_create); return skip && skip->state == 1; }, 120);
+    const int after_black = run_until([] { return made_by(title_create) != nullptr; }, 120);
+    EXPECT_LE(after_black, 10);
+    Task* title = made_by(title_create);
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(made_by(demo_attract_create), nullptr);
+    EXPECT_EQ(made_by(demo_attract_skip_create), nullptr);
+
+    // Nothing held: the intro runs to its menu at 7000 ms.
+    run_until([&] { return title->work[TITLE_WORK_STAGE] == TITLE_STAGE_MENU; }, 1000);
+    EXPECT_GE(title->work[TITLE_WORK_CLOCK], 7000);
+    EXPECT_LT(title->work[TITLE_WORK_CLOCK], 7000 + 17);
+    if (at_title)
+        at_title();
+    play({{1, {}}, {1, {ACTION_CONFIRM}}});
+    ASSERT_EQ(title->state, TITLE_NEW_GAME);
+    const int cover = run_until([&] { return !title->active || title->create_fn != title_create; }, 200);
+    EXPECT_EQ(cover, 103);
+    ASSERT_NE(made_by(demo_opening_create), nullptr);
+
+    run_until([] { return made_by(fieldctl_create) != nullptr; }, 2000);
+    ASSERT_NE(made_by(fieldctl_create), nullptr);
+    EXPECT_EQ(made_by(demo_opening_create), nullptr);
+    ASSERT_NE(player_task, nullptr);
+    EXPECT_EQ(cur_field, 1);
+    EXPECT_EQ(cur_room, 2);
+    EXPECT_EQ(cur_screen, 1);
+    EXPECT_FLOAT_EQ(player_task->x, 280.0f);
+    EXPECT_NEAR(player_task->y, 152.0f, 0.2f);
+    const int32_t time = play_time_ms;
+    step(10);
+    EXPECT_EQ(play_time_ms, time + 10 * PLAY_TIME_FRAME_MS);
+}

@@ -1,0 +1,22 @@
+// Blows of the player's main weapon on the final guardian, for a scripted fight
+// (its whole-fight test and the whole game's run), and the tasks its fight makes.
+#pragma once
+#include <cstdint>
+
+struct Task;
+
+// The first form while it can be struck, or null.
+Task* guardian8_armed_first_form();
+// The second form, the third form, the tentacle core or the last form while
+// its boxes are up with that after-hit, or null.
+Task* guardian8_armed_later_form(bool (*hit)(Task*));
+Task* guardian8_armed_last_form();
+// Registers an attack of the player's main weapon, with a new attack id, over
+// whichever form can be struck: the first form's body box, or a wide box about
+// the point of the second form, the third form, the tentacle core or the last
+// form; false (nothing registered) when none can. Call it where boxes are
+// registered (a post-update).
+bool guardian8_form_blow(int32_t damage);
+// The running tasks of the fight: the guardian, its forms, scenery, carriers,
+// orbs and shots.
+int guardian8_fight_tasks();

@@ -1,0 +1,339 @@
+// The demo world played as one game in the program's own frame order: from the
+// start-up check through the title, a new game and its opening into the
+// courtyard; on foot through the meadow into the crossroads and down into a
+// roster room whose creatures are beaten; into the guardian hall for the probe
+// and the final guardian's key items; the final guardian's whole fight from its
+// gate, its won exit before the farewell door, the keeper's farewell, the
+// ending's scenes to the staff roll and the clear time, the confirm, the fade,
+// and the title again with nothing of the game left over. The player's own
+// swing cannot reach the creatures and the guardian's forms everywhere: main
+// weapon blows are injected there.
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <set>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/game.h"
+#include "core/game_flags.h"
+#include "core/maths.h"
+#include "core/task.h"
+#include "creatures/great_blob.h"
+#include "creatures/miniboss.h"
+#include "events/fieldctl.h"
+#include "events/popup.h"
+#include "events/shop.h"
+#include "gimmicks/guardian_gate.h"
+#include "guardians/bossroom.h"
+#include "guardians/guardian8/guardian8.h"
+#include "guardians/guardians.h"
+#include "input/bindings.h"
+#include "player/inventory.h"
+#include "render/fade.h"
+#include "screens/ending.h"
+#include "screens/title.h"
+#include "screens/title_intro.h"
+#include "support/alloc_count.h"
+#include "support/demo/crossroads.h"
+#include "support/demo/shop.h"
+#include "support/demo/ending.h"
+#include "support/demo/guardian8.h"
+#include "support/demo/rosters.h"
+#include "support/game_run.h"
+#include "support/guardian8_blows.h"
+#include "support/guardian_fight.h"
+#include "support/on_foot.h"
+#include "support/play_free.h"
+#include "world/bossroom_state.h"
+#include "world/hitbox.h"
+#include "world/objects.h"
+#include "world/player_record.h"
+#include "world/room.h"
+#include "world/world.h"
+
+namespace {
+
+constexpr uint32_t SEED = 125;
+// The roster room taken on the way: the miniboss lair (field 13, room 0), a
+// bomb-throwing miniboss and a great blob that releases copies of it.
+constexpr uint8_t ROSTER_FIELD = 13, ROSTER_ROOM = 0;
+constexpr uint8_t FINAL_GATE_ROOM = 8;
+constexpr uint16_t FINAL_VICTORY_FLAG = 3040;
+constexpr int32_t BLOW_DAMAGE = 4;
+constexpr int ROOM_BLOW_EVERY = 6, GUARDIAN_BLOW_EVERY = 8;
+constexpr int32_t MAIN_WEAPON = 0x1;
+
+// A main-weapon blow over the whole screen: it reaches every part of a creature
+// that takes blows, wherever it lies from its origin.
+bool screen_blow(int32_t damage)
+{
+    if (!player_task)
+        return false;
+    hitbox_register(HITBOX_PLAYER_ATTACK, damage, 0.0f, 0.0f, 640.0f, 480.0f, player_task, hitbox_next_id(),
+                    MAIN_WEAPON, 0);
+    return true;
+}
+
+// The live tasks' creators, but the title's sparkles, which come and go.
+std::multiset<TaskFn> live_creators()
+{
+    std::multiset<TaskFn> all;
+    for (int i = 0; i < task_capacity; i++)
+        if (task_pool[i].active && task_pool[i].create_fn != title_sparkle_create)
+            all.insert(task_pool[i].create_fn);
+    return all;
+}
+
+// Whether every placement of the room's screens that a defeat marks has its flag set.
+bool room_beaten(uint8_t field, uint8_t room, int* marked)
+{
+    const RoomMap* r = room_map(field, room);
+    bool all = r != nullptr;
+    *marked = 0;
+    for (int s = 0; r && s < r->screen_count; s++)
+        for (int i = 0; i < r->screens[s].placement_count; i++) {
+            const Placement& p = r->screens[s].placements[i];
+            if (p.action_count != 1 || p.cond_count != 1 || p.conds[0].flag != p.actions[0].flag)
+                continue;
+            ++*marked;
+            all = all && game_flags[p.actions[0].flag] == 1;
+        }
+    return all;
+}
+
+struct WholeGameTest : GameRunTest, OnFoot {
+    void SetUp() override
+    {
+        GameRunTest::SetUp();
+        parse_sets(GUARDIAN8_DEMO_SET, GUARDIAN8_DEMO_ATTACK_SET, demo_guardian8_set);
+        parse_sets(SEQ_ANIM_GUESTS, SEQ_ANIM_GUESTS, [](uint16_t) { return demo_ending_anim(); });
+        fade_reset();
+        rng_state = SEED;
+    }
+    void TearDown() override
+    {
+        fade_reset();
+        GameRunTest::TearDown();
+    }
+    std::vector<TextCodes> texts() const override
+    {
+        std::vector<TextCodes> entries = GameRunTest::texts();
+        demo_ending_texts(entries, false);
+        return entries;
+    }
+    // The crossroads' doorway into (field, room).
+    static float crossroads_door(uint8_t field, uint8_t room)
+    {
+        for (int k = 0; k < DEMO_CROSSROADS_WAYS; k++)
+            if (demo_crossroads_ways[k].field == field && demo_crossroads_ways[k].room == room)
+                return float(DEMO_CROSSROADS_DOOR_FIRST_X + DEMO_CROSSROADS_DOOR_STEP * k);
+        ADD_FAILURE() << "no doorway into field " << int(field) << " room " << int(room);
+        return 0.0f;
+    }
+    // Walks room by room through the hall until in `room`.
+    static void walk_hall_to(int room)
+    {
+        while (cur_field == DEMO_HALL_FIELD && cur_room != room) {
+            const int next = cur_room < room ? cur_room + 1 : cur_room - 1;
+            walk(next > cur_room ? 800.0f : -200.0f, [&] { return cur_room == next && !held(); }, 1500);
+            if (cur_room != next)
+                return;
+        }
+    }
+};
+
+TEST_F(WholeGameTest, FromBootThroughARosterRoomAndTheFinalGuardianToTheEndingAndTheTitle)
+{
+    std::printf("whole game: seed %u\n", SEED);
+    std::multiset<TaskFn> title_tasks;
+    uint32_t title_words[16] = {};
+    boot_to_play([&] {
+        title_tasks = live_creators();
+        std::copy(flag_words, flag_words + 16, title_words);
+    });
+    if (HasFatalFailure())
+        return;
+
+    {
+        SCOPED_TRACE("on foot into the crossroads");
+        to_crossroads();
+        if (HasFatalFailure())
+            return;
+        expect_play_free();
+    }
+
+    {
+        SCOPED_TRACE("the roster room");
+        const float door = crossroads_door(ROSTER_FIELD, ROSTER_ROOM);
+        step(60);
+        const int crossroads_tasks = steady_tasks();
+        ASSERT_TRUE(take_doorway(door, ROSTER_FIELD, ROSTER_ROOM));
+        Task* striker = fight_striker_start(screen_blow, BLOW_DAMAGE, ROOM_BLOW_EVERY);
+        ASSERT_NE(striker, nullptr);
+        // Its busiest frames: both creatures out and struck, the miniboss's bombs
+        // in the air, until the miniboss falls.
+        EXPECT_NE(made_by(miniboss_create), nullptr);
+        EXPECT_NE(made_by(creature144_create), nullptr);
+        alloc_count_start();
+        step(60);
+        const uint64_t allocations = alloc_count_stop();
+        EXPECT_EQ(allocations, 0u) << "allocations over 60 frames of the roster room's fight";
+        EXPECT_NE(made_by(creature144_create), nullptr) << "the great blob still stands";
+        int marked = 0;
+        run_until([&] { return room_beaten(ROSTER_FIELD, ROSTER_ROOM, &marked); }, 1800);
+        EXPECT_TRUE(room_beaten(ROSTER_FIELD, ROSTER_ROOM, &marked));
+        EXPECT_EQ(marked, 2) << "the miniboss and the great blob";
+        task_kill(striker);
+        step(120);
+        ASSERT_GT(player_task->life, 0);
+        ASSERT_TRUE(take_doorway(DEMO_CROSSROADS_LANDING_X, DEMO_CROSSROADS_FIELD, 0));
+        EXPECT_NEAR(player_room_x(), door, 4.0f);
+        step(60);
+        EXPECT_EQ(steady_tasks(), crossroads_tasks) << "nothing of the room or its fight is left";
+        expect_play_free();
+    }
+
+    {
+        SCOPED_TRACE("the hall");
+        ASSERT_TRUE(take_doorway(crossroads_door(DEMO_HALL_FIELD, 0), DEMO_HALL_FIELD, 0));
+        walk_hall_to(11);
+        ASSERT_EQ(cur_room, 11);
+        // Items 77 and 83 on the floor on the way, item 48 beside them.
+        walk_to(float(DEMO_HALL_PICKUP_X) + 20.0f);
+        for (int item : {19, 77, 83, 48})
+            EXPECT_GE(inv_counts[item], 1) << item;
+        walk_hall_to(FINAL_GATE_ROOM);
+        ASSERT_EQ(cur_room, FINAL_GATE_ROOM);
+        // The probe on the sub-weapon button, from the menu's item page.
+        equip_from_menu(19);
+        if (HasFatalFailure())
+            return;
+        EXPECT_EQ(equipment_table[EQUIP_SLOT_SUB_WEAPON], 19);
+        expect_play_free();
+    }
+
+    {
+        SCOPED_TRACE("the final guardian's gate");
+        walk_to(float(DEMO_HALL_GATE_X) + 20.0f);
+        Task* gate = hall_gate();
+        ASSERT_NE(gate, nullptr);
+        run_until([&] { return gate->state == GIM_GUARD_GATE_READY; }, 400);
+        ASSERT_EQ(gate->state, GIM_GUARD_GATE_READY);
+        const int16_t probes = inv_counts[19];
+        play({{1, {ACTION_SUB_WEAPON}}, {1, {}}});
+        run_until([] { return bossroom_slot == FINAL_GATE_ROOM; }, 600);
+        ASSERT_EQ(bossroom_slot, FINAL_GATE_ROOM);
+        EXPECT_EQ(inv_counts[19], probes - 1) << "the strike spends one probe";
+    }
+
+    {
+        SCOPED_TRACE("the final guardian's fight");
+        Task* striker = fight_striker_start(guardian8_form_blow, BLOW_DAMAGE, GUARDIAN_BLOW_EVERY);
+        ASSERT_NE(striker, nullptr);
+        run_until([] { return guardian8_armed_first_form() != nullptr; }, 1200);
+        ASSERT_NE(guardian8_armed_first_form(), nullptr);
+        alloc_count_start();
+        step(30);
+        EXPECT_EQ(alloc_count_stop(), 0u) << "allocations over 30 frames of the final guardian's fight";
+        bool transformed = false, closing = false;
+        // The player stands where the room puts it and takes the attacks of the
+        // whole fight, which a player on the move would dodge: its life is given
+        // back after every frame, and what it lost is counted.
+        player_task->life = 32 * player_max_life;
+        int32_t lost = 0;
+        for (int f = 0; f < 15000 && bossroom_slot == FINAL_GATE_ROOM; f++) {
+            // The reward's item pop-up holds play until it is dismissed.
+            hold(f % 4 == 0 && made_by(popup_item_get_create) ? std::initializer_list<int>{ACTION_CONFIRM}
+                                                               : std::initializer_list<int>{});
+            if (const Task* c = bossroom_guardian_ref().get()) {
+                transformed = transformed || c->state == GUARDIAN8_TRANSFORM;
+                closing = closing || c->state == GUARDIAN8_CLOSING;
+            }
+            if (player_task && player_task->life > 0) {
+                lost += 32 * player_max_life - player_task->life;
+                player_task->life = 32 * player_max_life;
+            }
+        }
+        task_kill(striker);
+        EXPECT_TRUE(transformed);
+        EXPECT_TRUE(closing);
+        ASSERT_EQ(bossroom_slot, -1) << "the room left";
+        std::printf("whole game: the final guardian's fight left at frame %d, %d life given back\n", frame_count,
+                    lost);
+    }
+
+    {
+        SCOPED_TRACE("the won exit");
+        run_until([] { return made_by(fieldctl_create) && player_task && !held(); }, 600);
+        step(120);
+        EXPECT_EQ(game_flags[FINAL_VICTORY_FLAG], 1) << "the gate's victory flag";
+        ASSERT_EQ(cur_field, 0);
+        ASSERT_EQ(cur_room, 0);
+        EXPECT_NEAR(player_room_x(), DEMO_SHOP_ENDING_DOOR_X, 4.0f) << "before the farewell door";
+        expect_play_free();
+        EXPECT_EQ(guardian_active, 0);
+        EXPECT_EQ(guardian8_fight_tasks(), 0) << "no task of the fight left";
+        ASSERT_GT(player_task->life, 0);
+    }
+
+    {
+        SCOPED_TRACE("the farewell door");
+        play({{1, {ACTION_MENU_UP}}, {1, {}}});
+        run_until([] { return made_by(shop_create) != nullptr; }, 400);
+        ASSERT_NE(made_by(shop_create), nullptr);
+        run_until([] { return made_by(seq_ending_part1_create) != nullptr; }, 1200);
+        ASSERT_NE(made_by(seq_ending_part1_create), nullptr);
+        EXPECT_EQ(made_by(shop_create), nullptr);
+        EXPECT_EQ(made_by(player_create), nullptr) << "the ending clears play";
+    }
+
+    {
+        SCOPED_TRACE("the ending");
+        run_until([] { return made_by(seq_ending_part2_create) != nullptr; }, 3000);
+        ASSERT_NE(made_by(seq_ending_part2_create), nullptr) << "the first scene washes into the second";
+        bool roll = false;
+        run_until([&] {
+            roll = roll || made_by(seq_staff_roll_create) != nullptr;
+            return made_by(seq_clear_time_create) != nullptr;
+        }, 6000);
+        EXPECT_TRUE(roll) << "the staff roll";
+        ASSERT_NE(made_by(seq_clear_time_create), nullptr) << "the clear time";
+        run_until([] { return (flag_words[3] & SEQ_FW3_CLOSABLE) != 0; }, 600);
+        ASSERT_NE(flag_words[3] & SEQ_FW3_CLOSABLE, 0u);
+        play({{1, {ACTION_CONFIRM}}, {1, {}}});
+        run_until([] { return made_by(fade_create) != nullptr; }, 10);
+        EXPECT_NE(made_by(fade_create), nullptr) << "the confirm fades out";
+        run_until([] { return made_by(title_create) != nullptr; }, 600);
+        ASSERT_NE(made_by(title_create), nullptr);
+    }
+
+    {
+        SCOPED_TRACE("the title again");
+        Task* title = made_by(title_create);
+        run_until([&] { return title->work[TITLE_WORK_STAGE] == TITLE_STAGE_MENU; }, 1000);
+        ASSERT_EQ(title->work[TITLE_WORK_STAGE], TITLE_STAGE_MENU);
+        // The title's tasks as at start-up, and the per-frame flag clearer that the
+        // ending's close makes for the next game's play.
+        title_tasks.insert(game_frame_clear_create);
+        EXPECT_EQ(live_creators(), title_tasks) << "no task but the title's";
+        for (int w = 0; w < 16; w++)
+            EXPECT_EQ(flag_words[w], title_words[w]) << "flag word " << w;
+        for (int i = 0; i < FLAG_COUNT; i++)
+            if (game_flags[i])
+                ADD_FAILURE() << "game flag " << i << " is " << int(game_flags[i]);
+        EXPECT_EQ(task_pause_bits, 0u);
+        EXPECT_EQ(task_run_first, 0);
+        EXPECT_EQ(task_run_end, 26);
+        EXPECT_EQ(task_pending_first, 0);
+        EXPECT_EQ(task_pending_end, 26);
+        EXPECT_EQ(input_lock_mask, -1);
+        EXPECT_EQ(game_slow_motion_count, 0);
+        EXPECT_EQ(guardian_active, 0);
+        EXPECT_EQ(made_by(player_create), nullptr);
+    }
+    std::printf("whole game: %d frames\n", frame_count);
+}
+
+}  // namespace
