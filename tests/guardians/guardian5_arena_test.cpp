@@ -14,6 +14,7 @@
 #include "input/rumble.h"
 #include "player/player_action.h"
 #include "render/fade.h"
+#include "support/demo/guardian8.h"
 #include "world/bg.h"
 #include "world/bossroom_state.h"
 #include "world/coll.h"
@@ -261,6 +262,8 @@ TEST_F(Guardian5ArenaTest, TheVictoryFadesAfterTheCarriedFigureFallsOrOnceTheWal
         SCOPED_TRACE(c.name);
         TearDown();
         SetUp();
+        // The demo world's scene set: the carried figure hops on its line.
+        bench.anim_set(ANIM_SET_DANCE, demo_guardian8_set(ANIM_SET_DANCE));
         Task* a = fight();
         body(a)->update_fn = [](Task*) { return false; };
         bench.step();

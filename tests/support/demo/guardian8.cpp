@@ -4,7 +4,6 @@
 
 #include <initializer_list>
 
-
 #include "support/demo/rosters.h"
 #include "support/demo/writers.h"
 
