@@ -14,6 +14,7 @@
 #include "input/rumble.h"
 #include "player/player_action.h"
 #include "render/fade.h"
+#include "support/demo/guardian8.h"
 #include "world/bg.h"
 #include "world/bossroom_state.h"
 #include "world/coll.h"
@@ -240,6 +241,65 @@ TEST_F(Guardian5ArenaTest, TheVictorySweepsMarksShowsTheBannerSendsAWallAndFades
     ASSERT_TRUE(run_until([&] { return !a->active; }, 200));
     EXPECT_EQ(a->life, 0);
     EXPECT_TRUE(!carried->active || carried->state == 6);
+}
+
+// The victory's last wall is the only thing that strikes the carried figure; the
+// fade waits for a struck figure's fall, and not for a strike that cannot come.
+TEST_F(Guardian5ArenaTest, TheVictoryFadesAfterTheCarriedFigureFallsOrOnceTheWallCanNoLongerStrikeIt)
+{
+    enum Setup { IN_REACH, ABOVE_THE_SCREEN, NO_WALL };
+    struct Case {
+        const char* name;
+        Setup setup;
+        bool struck;
+    };
+    const Case cases[] = {
+        {"the figure in the wall's way is struck and falls off the left edge", IN_REACH, true},
+        {"a figure hopped above the screen is passed by the whole wall", ABOVE_THE_SCREEN, false},
+        {"a full pool gives no wall", NO_WALL, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        // The demo world's scene set: the carried figure hops on its line.
+        bench.anim_set(ANIM_SET_DANCE, demo_guardian8_set(ANIM_SET_DANCE));
+        Task* a = fight();
+        body(a)->update_fn = [](Task*) { return false; };
+        bench.step();
+        a->state = GUARDIAN5_ARENA_VICTORY;
+        ASSERT_TRUE(run_until([&] { return a->state == GUARDIAN5_ARENA_BANNER && a->anim_seq == 1; }, 1500));
+        Task* carried = action(a);
+        ASSERT_NE(carried, nullptr);
+        if (c.setup == ABOVE_THE_SCREEN) {
+            bench.step();
+            hold(carried);
+            carried->y = carried->draw_y - 1000.0f;
+        }
+        ASSERT_TRUE(run_until([&] { return a->work[GUARDIAN5_ARENA_WORK_FRAMES] == 450; }, 500));
+        if (c.setup == NO_WALL)
+            ObjectBench::fill_screen_slots();
+        bench.step();
+        ASSERT_EQ(a->anim_seq, 2) << "the wall is due";
+        EXPECT_EQ(bench.count_made_by(guardian5_obstacle_create), c.setup == NO_WALL ? 0 : 5);
+        bool fell = false;
+        ASSERT_TRUE(run_until(
+            [&] {
+                fell = fell || (carried->active && (carried->state == 3 || carried->state == 4));
+                return a->state == GUARDIAN5_ARENA_FADE || (carried->active && carried->state == 5);
+            },
+            300));
+        if (c.struck) {
+            EXPECT_TRUE(fell);
+            EXPECT_EQ(carried->state, 5) << "it fell past the left edge";
+            bench.step();
+        } else {
+            EXPECT_EQ(bench.count_made_by(guardian5_obstacle_create), 0) << "the wall has gone by";
+        }
+        EXPECT_EQ(a->state, GUARDIAN5_ARENA_FADE);
+        ASSERT_TRUE(run_until([&] { return !a->active; }, 200));
+        EXPECT_EQ(a->life, 0) << "the victory's exit";
+    }
 }
 
 TEST_F(Guardian5ArenaTest, ABodyThePoolCouldNotGiveEndsTheArenaUnbeaten)

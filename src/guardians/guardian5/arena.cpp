@@ -46,6 +46,7 @@ enum : int32_t {
     RIDE_JUMPED_OFF = 8,
     RIDE_ENDS = 10,
     CARRIED_GOES = 1,
+    CARRIED_STRUCK = 3,
     CARRIED_PAST = 4,
     CARRIED_LET_GO = 6,
     MARK_END = 6,
@@ -218,6 +219,15 @@ void sweep(Task* t)
     }
 }
 
+// Whether an obstacle of the victory's wall still lives.
+bool wall_stands(const Task* t)
+{
+    for (int i = 0; i < WALL; i++)
+        if (guardian5_arena_of(t, GUARDIAN5_ARENA_PTR_WALL + i, GUARDIAN5_ARENA_WORK_WALL_SERIAL + i))
+            return true;
+    return false;
+}
+
 void banner(Task* t)
 {
     int32_t& frames = t->work[GUARDIAN5_ARENA_WORK_FRAMES];
@@ -244,17 +254,24 @@ void banner(Task* t)
                 task_push_ptr(t);
                 task_push_int(i);
                 task_push_int(0);
-                slot_spawn(GUARDIAN5_OBSTACLE_LIST, guardian5_obstacle_create);
+                Task* o = slot_spawn(GUARDIAN5_OBSTACLE_LIST, guardian5_obstacle_create);
+                t->ptrs[GUARDIAN5_ARENA_PTR_WALL + i] = o;
+                t->work[GUARDIAN5_ARENA_WORK_WALL_SERIAL + i] = o ? int32_t(o->serial) : 0;
             }
             t->anim_seq = 2;
         }
         break;
-    default:
-        if (action_state(t, CARRIED_PAST + 1) > CARRIED_PAST) {
+    default: {
+        // Only the wall strikes the carried figure: once it has gone by (or the
+        // pool gave none of it) a figure still unstruck never will be, and the
+        // victory goes on without its fall.
+        const int32_t carried = action_state(t, CARRIED_PAST + 1);
+        if (carried > CARRIED_PAST || (carried < CARRIED_STRUCK && !wall_stands(t))) {
             fade_start(255, 255, 255, 0, 5);
             t->state = GUARDIAN5_ARENA_FADE;
         }
         break;
+    }
     }
 }
 

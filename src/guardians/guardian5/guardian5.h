@@ -16,9 +16,10 @@
 //     [19] the flag set at creation, [20] obstacle life, [21] the wall's contact
 //     damage
 //   ptrs[0] the layered scene, [1] body, [2] the player action (ride, then the
-//     victory's carrying), [3] defeat mark, [10] the burn zone's hazard
+//     victory's carrying), [3] defeat mark, [4..8] the victory's wall, top down,
+//     [10] the burn zone's hazard
 //   work[0] victory frames, [1] body serial, [2] action serial, [3] mark serial,
-//     [10] hazard serial
+//     [4..8] the wall's serials, [10] hazard serial
 //   floats[0] scene speed (px a frame to the left), [1] sweep speed, [2] sweep edge
 //   anim_seq  the victory states' sub-step
 //
@@ -72,11 +73,13 @@ enum : int {
     GUARDIAN5_ARENA_PTR_BODY = 1,
     GUARDIAN5_ARENA_PTR_ACTION = 2,
     GUARDIAN5_ARENA_PTR_MARK = 3,
+    GUARDIAN5_ARENA_PTR_WALL = 4,  // 4..8
     GUARDIAN5_ARENA_PTR_HAZARD = 10,
     GUARDIAN5_ARENA_WORK_FRAMES = 0,
     GUARDIAN5_ARENA_WORK_BODY_SERIAL = 1,
     GUARDIAN5_ARENA_WORK_ACTION_SERIAL = 2,
     GUARDIAN5_ARENA_WORK_MARK_SERIAL = 3,
+    GUARDIAN5_ARENA_WORK_WALL_SERIAL = 4,  // 4..8
     GUARDIAN5_ARENA_WORK_HAZARD_SERIAL = 10,
     GUARDIAN5_ARENA_FLOAT_SPEED = 0,
     GUARDIAN5_ARENA_FLOAT_SWEEP_SPEED = 1,

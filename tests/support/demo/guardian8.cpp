@@ -2,6 +2,7 @@
 // the key items in hall room 11.
 #include "support/demo/guardian8.h"
 
+#include <initializer_list>
 
 #include "support/demo/rosters.h"
 #include "support/demo/writers.h"
@@ -288,15 +289,18 @@ MddFileDesc thunder_set()
 
 }  // namespace
 
-// The player's closing scene (set 274): one cell of the player's picture in two
-// sequences of four poses, enough for the walk to the middle and its poses.
+// The player's scenes (set 274): one cell of the player's picture. Sequence 0
+// holds sixteen poses: the walk to the middle and its poses take keys 0..3, and
+// the victory dances and the carried figure hop through keys 1..7 (facing left)
+// and 9..15 (facing right), whose falling keys 5 and 13 land the figure again.
+// Sequence 1, four poses, is where a dance rests after its hops.
 MddFileDesc closing_set()
 {
     MddFileDesc d;
     d.cells.push_back({0, 0, 40, 48, {}});
-    for (int q = 0; q < 2; q++) {
+    for (int keys : {16, 4}) {
         MddSequenceSpec s{true, {}};
-        for (int k = 0; k < 4; k++)
+        for (int k = 0; k < keys; k++)
             s.keys.push_back({HOLD, TWEEN, {{0, 0, 20, 24, 0}}});
         d.sequences.push_back(s);
     }

@@ -31,9 +31,9 @@ enum : uint16_t {
     GUARDIAN8_DEMO_ATTACK_SET = 277,
 };
 
-// The description of set 258, 259, 260, 261, 262, 263, 265, 277, or of the player's closing scene set
-// 274 (one cell of the player's picture, two sequences of four poses); others:
-// empty.
+// The description of set 258, 259, 260, 261, 262, 263, 265, 277, or of the player's scenes set 274
+// (one cell of the player's picture; sequence 0 of sixteen poses, the dances'
+// hops among them, sequence 1 of four); others: empty.
 MddFileDesc demo_guardian8_set(uint16_t id);
 // RGBA pixels of "b08.png" (DEMO_GUARDIAN_PICTURE_SIZE square).
 std::vector<uint8_t> demo_guardian8_picture();
