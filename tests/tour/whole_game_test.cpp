@@ -4,11 +4,11 @@
 // roster room whose creatures are beaten; into the guardian hall for the probe,
 // the final guardian's key items and the life upgrades beside them; the final
 // guardian's whole fight from its gate on the player's own life, its won exit
-// before the farewell door, the keeper's farewell, the
-// ending's scenes to the staff roll and the clear time, the confirm, the fade,
-// and the title again with nothing of the game left over. The player's own
-// swing cannot reach the creatures and the guardian's forms everywhere: main
-// weapon blows are injected there.
+// before the farewell door, the keeper's farewell, the ending's scenes to the
+// staff roll and the clear time, the confirm, the fade, and the title again
+// with nothing of the game left over. The player's own swing cannot reach the
+// creatures and the guardian's forms everywhere: main weapon blows are
+// injected there.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -268,7 +268,7 @@ TEST_F(WholeGameTest, FromBootThroughARosterRoomAndTheFinalGuardianToTheEndingAn
         EXPECT_TRUE(transformed);
         EXPECT_TRUE(closing);
         ASSERT_EQ(bossroom_slot, -1) << "the room left";
-        std::printf("whole game: the final guardian's fight left at frame %d, life %d of %d left (%d at its lowest)\n",
+        std::printf("whole game: the final guardian's fight left at frame %d, life %d of %d left (lowest %d)\n",
                     frame_count, left, start_life, lowest);
     }
 
