@@ -1,13 +1,14 @@
 // The demo world played as one game in the program's own frame order: from the
 // start-up check through the title, a new game and its opening into the
 // courtyard; on foot through the meadow into the crossroads and down into a
-// roster room whose creatures are beaten; into the guardian hall for the probe
-// and the final guardian's key items; the final guardian's whole fight from its
-// gate, its won exit before the farewell door, the keeper's farewell, the
-// ending's scenes to the staff roll and the clear time, the confirm, the fade,
-// and the title again with nothing of the game left over. The player's own
-// swing cannot reach the creatures and the guardian's forms everywhere: main
-// weapon blows are injected there.
+// roster room whose creatures are beaten; into the guardian hall for the probe,
+// the final guardian's key items and the life upgrades beside them; the final
+// guardian's whole fight from its gate on the player's own life, its won exit
+// before the farewell door, the keeper's farewell, the ending's scenes to the
+// staff roll and the clear time, the confirm, the fade, and the title again
+// with nothing of the game left over. The player's own swing cannot reach the
+// creatures and the guardian's forms everywhere: main weapon blows are
+// injected there.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -200,10 +201,13 @@ TEST_F(WholeGameTest, FromBootThroughARosterRoomAndTheFinalGuardianToTheEndingAn
         ASSERT_TRUE(take_doorway(crossroads_door(DEMO_HALL_FIELD, 0), DEMO_HALL_FIELD, 0));
         walk_hall_to(11);
         ASSERT_EQ(cur_room, 11);
-        // Items 77 and 83 on the floor on the way, item 48 beside them.
+        // Items 77 and 83 on the floor on the way, item 48 beside them, and the
+        // row of life upgrades among them: each adds a bar and fills them all.
         walk_to(float(DEMO_HALL_PICKUP_X) + 20.0f);
         for (int item : {19, 77, 83, 48})
             EXPECT_GE(inv_counts[item], 1) << item;
+        EXPECT_EQ(player_max_life, 1 + DEMO_CROSSROADS_LIFE_UPS);
+        EXPECT_EQ(player_task->life, 32 * player_max_life);
         walk_hall_to(FINAL_GATE_ROOM);
         ASSERT_EQ(cur_room, FINAL_GATE_ROOM);
         // The probe on the sub-weapon button, from the menu's item page.
@@ -230,6 +234,9 @@ TEST_F(WholeGameTest, FromBootThroughARosterRoomAndTheFinalGuardianToTheEndingAn
 
     {
         SCOPED_TRACE("the final guardian's fight");
+        ASSERT_NE(player_task, nullptr);
+        const int32_t start_life = player_task->life;
+        EXPECT_EQ(start_life, 32 * player_max_life) << "the life the hall gave, whole";
         Task* striker = fight_striker_start(guardian8_form_blow, BLOW_DAMAGE, GUARDIAN_BLOW_EVERY);
         ASSERT_NE(striker, nullptr);
         run_until([] { return guardian8_armed_first_form() != nullptr; }, 1200);
@@ -239,10 +246,8 @@ TEST_F(WholeGameTest, FromBootThroughARosterRoomAndTheFinalGuardianToTheEndingAn
         EXPECT_EQ(alloc_count_stop(), 0u) << "allocations over 30 frames of the final guardian's fight";
         bool transformed = false, closing = false;
         // The player stands where the room puts it and takes the attacks of the
-        // whole fight, which a player on the move would dodge: its life is given
-        // back after every frame, and what it lost is counted.
-        player_task->life = 32 * player_max_life;
-        int32_t lost = 0;
+        // whole fight on the life it found in the hall.
+        int32_t lowest = start_life, left = start_life;
         for (int f = 0; f < 15000 && bossroom_slot == FINAL_GATE_ROOM; f++) {
             // The reward's item pop-up holds play until it is dismissed.
             hold(f % 4 == 0 && made_by(popup_item_get_create) ? std::initializer_list<int>{ACTION_CONFIRM}
@@ -251,17 +256,20 @@ TEST_F(WholeGameTest, FromBootThroughARosterRoomAndTheFinalGuardianToTheEndingAn
                 transformed = transformed || c->state == GUARDIAN8_TRANSFORM;
                 closing = closing || c->state == GUARDIAN8_CLOSING;
             }
-            if (player_task && player_task->life > 0) {
-                lost += 32 * player_max_life - player_task->life;
-                player_task->life = 32 * player_max_life;
+            // The won exit fills the life again as it leaves: what is left is
+            // read in the room.
+            if (player_task && bossroom_slot == FINAL_GATE_ROOM) {
+                left = player_task->life;
+                lowest = std::min(lowest, left);
             }
+            ASSERT_GT(lowest, 0) << "the player fell at fight frame " << f;
         }
         task_kill(striker);
         EXPECT_TRUE(transformed);
         EXPECT_TRUE(closing);
         ASSERT_EQ(bossroom_slot, -1) << "the room left";
-        std::printf("whole game: the final guardian's fight left at frame %d, %d life given back\n", frame_count,
-                    lost);
+        std::printf("whole game: the final guardian's fight left at frame %d, life %d of %d left (lowest %d)\n",
+                    frame_count, left, start_life, lowest);
     }
 
     {

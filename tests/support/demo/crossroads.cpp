@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "player/inventory.h"
 #include "support/demo/rosters.h"
 #include "support/demo/world.h"
 #include "world/world.h"
@@ -208,6 +209,22 @@ void demo_crossroads(MapWorldDesc& world)
     demo_push_pickup(hall.rooms[11].screens[0].placements,
                      demo_placement_once(TYPE_PICKUP, {48, 1, 2, PICKUP_SOUND}, DEMO_HALL_PICKUP_X, DEMO_HALL_GATE_Y,
                                          DEMO_CROSSROADS_ITEM48_FLAG));
+    // A new game has one bar of life, and the final guardian's whole fight takes
+    // several: the life upgrades wait on the same floor, each adding a bar and
+    // filling them all.
+    std::vector<MapPlacementDesc>& keys = hall.rooms[11].screens[0].placements;
+    const auto taken = [&](int x) {
+        return std::any_of(keys.begin(), keys.end(), [&](const MapPlacementDesc& p) {
+            return p.type == TYPE_PICKUP && p.x_units == x / 20;
+        });
+    };
+    int x = DEMO_CROSSROADS_LIFE_UP_FIRST_X;
+    for (int k = 0; k < DEMO_CROSSROADS_LIFE_UPS; k++, x += DEMO_CROSSROADS_LIFE_UP_STEP) {
+        while (taken(x))
+            x += DEMO_CROSSROADS_LIFE_UP_STEP;
+        demo_push_pickup(keys, demo_placement_once(TYPE_PICKUP, {ITEM_MAX_LIFE_UP, 1, 2, PICKUP_SOUND}, x,
+                                                   DEMO_HALL_GATE_Y, uint16_t(DEMO_CROSSROADS_LIFE_UP_FIRST_FLAG + k)));
+    }
     // The final guardian beaten, its room lets the player out before the
     // farewell door; left unbeaten, it leads back beside its gate.
     std::vector<int16_t>& gate = hall.rooms[8].screens[0].placements[0].params;

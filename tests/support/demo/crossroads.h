@@ -7,8 +7,8 @@
 // opening over the floor where both floors meet it at one height or a step
 // apart, else a doorway on each side. So every room of a field and every gate
 // of the hall is reached on foot; hall room 11 holds item 48 beside the final
-// guardian's key items, and the final guardian's victory leads to the farewell
-// door.
+// guardian's key items, with a row of life upgrades among them, and the final
+// guardian's victory leads to the farewell door.
 #pragma once
 
 #include <cstdint>
@@ -32,6 +32,13 @@ enum : int {
     DEMO_COURTYARD_FLOOR_Y = 440,
     DEMO_CROSSROADS_LANDING_X = 60,  // where the player lands in a room led into, and its way back
     DEMO_CROSSROADS_ITEM48_FLAG = 3140,
+    // The life upgrades (item 69) in hall room 11: a row along the floor every
+    // DEMO_CROSSROADS_LIFE_UP_STEP pixels from the first, left of item 48, in the
+    // places the key items leave free; each taken for good by its own flag.
+    DEMO_CROSSROADS_LIFE_UPS = 10,
+    DEMO_CROSSROADS_LIFE_UP_FIRST_FLAG = DEMO_CROSSROADS_ITEM48_FLAG + 1,
+    DEMO_CROSSROADS_LIFE_UP_FIRST_X = 40,
+    DEMO_CROSSROADS_LIFE_UP_STEP = 40,
     DEMO_FAREWELL_TILE = 1220,      // x 240, y 392 of the meadow's gate room: before the farewell door
 };
 
