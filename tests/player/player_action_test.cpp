@@ -348,6 +348,29 @@ TEST_F(ActionTest, TheCarriedPlayerIsSteeredToTheMiddlePoint)
     EXPECT_FLOAT_EQ(player->base_y, 300.0f);
 }
 
+// While it hops, the carried figure queues its own layered request: the draw that
+// request leads to must be the figure's own (the request names the task, not its list).
+int carried_draws = 0;
+void count_carried_draw(Task*)
+{
+    carried_draws++;
+}
+
+TEST_F(ActionTest, TheCarriedFigureIsDrawnEveryFrame)
+{
+    place(300, 300);
+    Task* a = player_action_start(ACTION_MODE_CARRIED);
+    frame_step(1);
+    a->state = 1;
+    frame_step(1);
+    ASSERT_EQ(a->state, 2);
+    ASSERT_EQ(a->queue_draw_fn, player_action_carried_queue_draw);
+    a->draw_fn = count_carried_draw;
+    carried_draws = 0;
+    frame_step(3);
+    EXPECT_EQ(carried_draws, 3);
+}
+
 // The carried figure and the rider are drawn with the player's own drawing from
 // the first frame: the pose they show must not come from pose variants that the
 // action's record held for its last task.
