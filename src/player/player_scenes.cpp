@@ -586,7 +586,7 @@ void player_action_carried_queue_draw(Task* t)
         se_play_entry(se_entry_for_id(SOUND_STRUCK), SOUND_STRUCK, SOUND_PRIORITY, 1.0f, -300.0f, 0.5f);
         start_rumble(t, 10);
     }
-    drawq_request_layer(t->layer, t->depth, t->list, t);
+    drawq_request_layer(t->layer, t->depth, t->index, t);
 }
 
 void player_action_carrier_create(Task* t)

@@ -15,6 +15,8 @@
 #include "player/player_pose.h"
 #include "render/anim.h"
 #include "render/anim_file.h"
+#include "support/demo/guardian8.h"
+#include "support/demo/player_sheet.h"
 #include "support/frame_stepper.h"
 #include "support/mdd_writer.h"
 #include "support/player_room.h"
@@ -346,6 +348,55 @@ TEST_F(ActionTest, TheCarriedPlayerIsSteeredToTheMiddlePoint)
     EXPECT_FLOAT_EQ(player->y, 300.0f);
     EXPECT_FLOAT_EQ(a->x, 300.0f);
     EXPECT_FLOAT_EQ(player->base_y, 300.0f);
+}
+
+// While it hops, the carried figure queues its own layered request: the draw that
+// request leads to must be the figure's own (the request names the task, not its list).
+int carried_draws = 0;
+void count_carried_draw(Task*)
+{
+    carried_draws++;
+}
+
+TEST_F(ActionTest, TheCarriedFigureIsDrawnEveryFrame)
+{
+    place(300, 300);
+    Task* a = player_action_start(ACTION_MODE_CARRIED);
+    frame_step(1);
+    a->state = 1;
+    frame_step(1);
+    ASSERT_EQ(a->state, 2);
+    ASSERT_EQ(a->queue_draw_fn, player_action_carried_queue_draw);
+    a->draw_fn = count_carried_draw;
+    carried_draws = 0;
+    frame_step(3);
+    EXPECT_EQ(carried_draws, 3);
+}
+
+// The demo world's scene set must hold every cell the scenes draw one by one
+// (the knocked and tumbling figure 10, the entries' 11..13), the costume's copies
+// eight higher on the sheet's costume rows, and every cell its poses name.
+TEST_F(ActionTest, TheDemoSceneSetHoldsEveryCellTheScenesDraw)
+{
+    AnimSet set = {};
+    const std::vector<uint8_t> bytes = mdd_write(demo_guardian8_set(ANIM_SET_DANCE));
+    mdd_parse_bytes(&set, bytes.data(), uint32_t(bytes.size()), "dance.mdd");
+    for (uint16_t cell = 10; cell <= 13; cell++) {
+        SCOPED_TRACE(cell);
+        ASSERT_LT(cell + COSTUME_CELL_SHIFT, set.cell_count);
+        const AnimCell& plain = set.cells[cell];
+        const AnimCell& costume = set.cells[cell + COSTUME_CELL_SHIFT];
+        EXPECT_FLOAT_EQ(plain.width, 40.0f);
+        EXPECT_FLOAT_EQ(plain.height, 48.0f);
+        EXPECT_FLOAT_EQ(costume.x, plain.x);
+        EXPECT_FLOAT_EQ(costume.y, plain.y + DEMO_PLAYER_COSTUME_ROWS);
+    }
+    ASSERT_GE(set.sequence_count, 2);
+    for (uint8_t q = 0; q < set.sequence_count; q++)
+        for (uint8_t k = 0; k < set.sequences[q].key_count; k++)
+            for (uint16_t i = 0; i < set.sequences[q].keys[k].part_count; i++)
+                EXPECT_NE(set.sequences[q].keys[k].poses[i].cell, nullptr) << "sequence " << int(q) << " key " << int(k);
+    mdd_free_set(&set);
 }
 
 // The carried figure and the rider are drawn with the player's own drawing from

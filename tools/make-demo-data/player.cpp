@@ -17,6 +17,7 @@
 
 #include "support/demo/claims.h"
 #include "support/demo/opening.h"
+#include "support/demo/player_sheet.h"
 #include "support/demo/shop.h"
 #include "support/demo/warp.h"
 #include "support/mdd_writer.h"
@@ -28,7 +29,7 @@ void demo_paint_subweapons(std::vector<uint8_t>& px, int width);
 namespace {
 
 constexpr int SHEET = 1024;
-constexpr int COSTUME_ROWS = 360;
+constexpr int COSTUME_ROWS = DEMO_PLAYER_COSTUME_ROWS;
 
 // Cells: texel rectangles of the sheet.
 enum : uint16_t { CELL_TORSO, CELL_HEAD, CELL_LEG };
@@ -47,7 +48,9 @@ enum : uint16_t {
     CELL_SHARD = 110,
     BODY_CELL_COUNT = 111,
 };
-const MddCellDesc figure_cells[3] = {{600, 96, 40, 48, {}}, {640, 96, 40, 48, {}}, {680, 96, 40, 48, {}}};
+const MddCellDesc figure_cells[DEMO_FIGURE_COUNT] = {demo_player_figure(DEMO_FIGURE_STANDING),
+                                                    demo_player_figure(DEMO_FIGURE_FRONT),
+                                                    demo_player_figure(DEMO_FIGURE_SIDE)};
 const MddCellDesc hurt_cell = {720, 96, 16, 40, {}};
 const MddCellDesc shard_cell = {740, 96, 16, 16, {}};
 // Weapon cells 21 and 23: the shields of items 16 and 75 once used up.
@@ -156,8 +159,8 @@ bool write_sheet(const std::string& data)
     demo_warp_player_sheet_paint(s.px, SHEET);
     demo_shop_player_sheet_paint(s.px, SHEET);
     for (int row : {0, COSTUME_ROWS})
-        for (int k = 0; k < 3; k++)
-            s.figure(figure_cells[k], k == 2, row != 0, row);
+        for (int k = 0; k < DEMO_FIGURE_COUNT; k++)
+            s.figure(figure_cells[k], k == DEMO_FIGURE_SIDE, row != 0, row);
     s.flash(hurt_cell);
     s.shard(shard_cell);
     s.shield(shield_cell, 0xC08030);

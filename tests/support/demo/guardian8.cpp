@@ -4,6 +4,7 @@
 
 #include <initializer_list>
 
+#include "support/demo/player_sheet.h"
 #include "support/demo/rosters.h"
 #include "support/demo/writers.h"
 
@@ -289,15 +290,19 @@ MddFileDesc thunder_set()
 
 }  // namespace
 
-// The player's scenes (set 274): one cell of the player's picture. Sequence 0
-// holds sixteen poses: the walk to the middle and its poses take keys 0..3, and
-// the victory dances and the carried figure hop through keys 1..7 (facing left)
-// and 9..15 (facing right), whose falling keys 5 and 13 land the figure again.
-// Sequence 1, four poses, is where a dance rests after its hops.
+// The player's scenes (set 274), cut from the player's sheet: every cell is the
+// standing figure; the figure the scenes draw cell by cell (10..13: knocked off
+// and tumbling, walking in, falling in, landed) takes cells 18..21 from the
+// costume's rows. Sequence 0 holds sixteen poses: the walk to the middle and its
+// poses take keys 0..3, and the victory dances and the carried figure hop through
+// keys 1..7 (facing left) and 9..15 (facing right), whose falling keys 5 and 13
+// land the figure again. Sequence 1, four poses, is where a dance rests after its
+// hops.
 MddFileDesc closing_set()
 {
     MddFileDesc d;
-    d.cells.push_back({0, 0, 40, 48, {}});
+    for (uint16_t c = 0; c < GUARDIAN8_DEMO_CLOSING_CELLS; c++)
+        d.cells.push_back(demo_player_figure(DEMO_FIGURE_STANDING, c >= GUARDIAN8_DEMO_CLOSING_COSTUME_CELL));
     for (int keys : {16, 4}) {
         MddSequenceSpec s{true, {}};
         for (int k = 0; k < keys; k++)

@@ -29,11 +29,15 @@ enum : uint16_t {
     GUARDIAN8_DEMO_THUNDER_SET = 262,
     GUARDIAN8_DEMO_CLOSING_SET = 274,
     GUARDIAN8_DEMO_ATTACK_SET = 277,
+    // Set 274's cells: the scenes' own cells 10..13 and their costume copies 18..21.
+    GUARDIAN8_DEMO_CLOSING_CELLS = 22,
+    GUARDIAN8_DEMO_CLOSING_COSTUME_CELL = 18,
 };
 
 // The description of set 258, 259, 260, 261, 262, 263, 265, 277, or of the player's scenes set 274
-// (one cell of the player's picture; sequence 0 of sixteen poses, the dances'
-// hops among them, sequence 1 of four); others: empty.
+// (22 cells of the standing figure on the player's sheet, 18..21 on its costume
+// rows; sequence 0 of sixteen poses, the dances' hops among them, sequence 1 of
+// four); others: empty.
 MddFileDesc demo_guardian8_set(uint16_t id);
 // RGBA pixels of "b08.png" (DEMO_GUARDIAN_PICTURE_SIZE square).
 std::vector<uint8_t> demo_guardian8_picture();
