@@ -1,8 +1,8 @@
-// The final guardian's light-column wave: a column of squares that rise from
-// the floor line to the top of the screen while the column slides along the
-// floor. The second form sends kind 0, the last form's floor strike kind 1 and
-// its floor-strike pattern kind 2 (a row of squares behind a flash that waits
-// its start delay).
+// The final guardian's column of rising squares (its light-column wave):
+// squares rise from the floor line to the top of the screen while the column
+// slides along the floor. The second form sends kind 0, the last form's floor
+// strike kind 1 and its floor-strike pattern kind 2 (a row of squares behind a
+// flash that waits its start delay).
 #include "audio/bank.h"
 #include "audio/se.h"
 #include "core/drawq.h"

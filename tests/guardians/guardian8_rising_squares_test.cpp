@@ -1,6 +1,6 @@
-// The final guardian's light-column wave: its three kinds, the strips' rise
-// (the sweep update the attack emitter shares, and the pulse), the column's
-// states and ends, its boxes and its draw.
+// The final guardian's columns of rising squares: their three kinds, the
+// strips' rise (the sweep update the attack emitter shares, and the pulse), the
+// column's states and ends, its boxes and its draw.
 #include <algorithm>
 #include <vector>
 
@@ -15,8 +15,8 @@
 
 namespace {
 
-struct Guardian8LightColumnWaveTest : Guardian8Test {
-    Guardian8LightColumnWaveTest() { device = true; }
+struct Guardian8RisingSquaresTest : Guardian8Test {
+    Guardian8RisingSquaresTest() { device = true; }
     Task* c = nullptr;
 
     Task* wave(int32_t side, int32_t kind, float x = 300.0f, float y = 440.0f, int32_t damage = 7)
@@ -29,7 +29,7 @@ struct Guardian8LightColumnWaveTest : Guardian8Test {
     static int counted(Task* w) { return w->work[GUARDIAN8_WAVE_WORK_COUNTED]; }
 };
 
-TEST_F(Guardian8LightColumnWaveTest, EachKindStacksItsStripsWithItsSpeedsCellAndSound)
+TEST_F(Guardian8RisingSquaresTest, EachKindStacksItsStripsWithItsSpeedsCellAndSound)
 {
     struct Strip {
         int index;
@@ -98,7 +98,7 @@ TEST_F(Guardian8LightColumnWaveTest, EachKindStacksItsStripsWithItsSpeedsCellAnd
 }
 
 // The strip contract the attack emitter relies on, on an owner of its own.
-TEST_F(Guardian8LightColumnWaveTest, ASweepStripShowsBelowZeroAndStopsPastItsEndY)
+TEST_F(Guardian8RisingSquaresTest, ASweepStripShowsBelowZeroAndStopsPastItsEndY)
 {
     Task* owner = bench.spawn(11, [](Task* t) { t->life = 1; });
     owner->floats[GUARDIAN8_WAVE_FLOAT_VY] = -10.0f;
@@ -138,7 +138,7 @@ TEST_F(Guardian8LightColumnWaveTest, ASweepStripShowsBelowZeroAndStopsPastItsEnd
     task_subslot_pool_free(p);
 }
 
-TEST_F(Guardian8LightColumnWaveTest, APulseStripRisesTwentyHoldsAndFadesOut)
+TEST_F(Guardian8RisingSquaresTest, APulseStripRisesTwentyHoldsAndFadesOut)
 {
     Task* owner = bench.spawn(11, [](Task* t) { t->life = 1; });
     owner->floats[GUARDIAN8_WAVE_FLOAT_VY] = -2.0f;
@@ -174,7 +174,7 @@ TEST_F(Guardian8LightColumnWaveTest, APulseStripRisesTwentyHoldsAndFadesOut)
     task_subslot_pool_free(p);
 }
 
-TEST_F(Guardian8LightColumnWaveTest, TheColumnTurnsAtTheFirstDropAndEndsAtTheFirstEmptyFrame)
+TEST_F(Guardian8RisingSquaresTest, TheColumnTurnsAtTheFirstDropAndEndsAtTheFirstEmptyFrame)
 {
     bench.scroll_to(0.0f, 0.0f);
     Task* w = wave(1, 0, 100.0f);
@@ -196,7 +196,7 @@ TEST_F(Guardian8LightColumnWaveTest, TheColumnTurnsAtTheFirstDropAndEndsAtTheFir
     EXPECT_EQ(lived, 149);
 }
 
-TEST_F(Guardian8LightColumnWaveTest, TheColumnEndsOffScreenOrWithItsOwner)
+TEST_F(Guardian8RisingSquaresTest, TheColumnEndsOffScreenOrWithItsOwner)
 {
     bench.scroll_to(640.0f, 0.0f);
     const struct {
@@ -220,7 +220,7 @@ TEST_F(Guardian8LightColumnWaveTest, TheColumnEndsOffScreenOrWithItsOwner)
     EXPECT_EQ(bench.frames_until_end(w, 2), 1) << "the owner gone";
 }
 
-TEST_F(Guardian8LightColumnWaveTest, KindTwoWaitsItsDelayThenShowsItsFlashAndRow)
+TEST_F(Guardian8RisingSquaresTest, KindTwoWaitsItsDelayThenShowsItsFlashAndRow)
 {
     bench.scroll_to(0.0f, 0.0f);
     Task* w = wave(4, 2, 200.0f);
@@ -242,7 +242,7 @@ TEST_F(Guardian8LightColumnWaveTest, KindTwoWaitsItsDelayThenShowsItsFlashAndRow
     EXPECT_EQ(counted(w), 2);
 }
 
-TEST_F(Guardian8LightColumnWaveTest, ShownStripsGetShrunkBoxesAndNegativeOnesDrawMirrored)
+TEST_F(Guardian8RisingSquaresTest, ShownStripsGetShrunkBoxesAndNegativeOnesDrawMirrored)
 {
     bench.scroll_to(100.0f, 0.0f);
     Task* w = wave(1, 0, 400.0f, 440.0f, 9);
@@ -290,7 +290,7 @@ TEST_F(Guardian8LightColumnWaveTest, ShownStripsGetShrunkBoxesAndNegativeOnesDra
     EXPECT_EQ(mirrored, negative);
 }
 
-TEST_F(Guardian8LightColumnWaveTest, APoolTheHeapCannotGiveEndsTheWaveAtOnce)
+TEST_F(Guardian8RisingSquaresTest, APoolTheHeapCannotGiveEndsTheWaveAtOnce)
 {
     c = controller_waiting(GUARDIAN8_LAST_FORM);
     std::vector<void*> taken;
