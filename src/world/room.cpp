@@ -481,6 +481,14 @@ void room_get_scroll(int view, float* x, float* y)
         *y = known ? view_records[view].scroll_y : 0.0f;
 }
 
+void room_screen_of(const Task* t, float* x, float* y)
+{
+    float sx, sy;
+    room_get_scroll(t->view, &sx, &sy);
+    *x = t->x - sx;
+    *y = t->y - sy;
+}
+
 void room_set_view_to_screen(uint8_t field, uint8_t room, uint8_t screen)
 {
     RoomMap* r = room_map(field, room);

@@ -76,6 +76,8 @@ uint16_t room_screen_index(int view);
 // when there is no current screen.
 void room_get_exit(uint8_t* field, uint8_t* room, uint8_t* screen, int direction);
 void room_get_scroll(int view, float* x, float* y);
+// A task's place on its view's screen: its room position less the view's scroll.
+void room_screen_of(const Task* task, float* x, float* y);
 void room_set_view_to_screen(uint8_t field, uint8_t room, uint8_t screen);
 void room_layer_parallax(int view, int layer_width, int layer_height, float* fx, float* fy);
 uint16_t world_screen_base_index(uint8_t field, uint8_t room, uint8_t screen);

@@ -74,10 +74,7 @@ constexpr float G1_PI = 3.14159265358979f;
 void screen_of(Task* t, float& sx, float& sy)
 {
     obj_refresh_scroll(t);
-    float vx, vy;
-    room_get_scroll(t->view, &vx, &vy);
-    sx = t->x - vx;
-    sy = t->y - vy;
+    room_screen_of(t, &sx, &sy);
 }
 
 float view_y(const Task* t)

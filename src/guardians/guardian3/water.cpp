@@ -115,14 +115,6 @@ bool ride(Task* t, float step)
     return t->depth <= t->work[GUARDIAN3_SPLASH_WORK_END];
 }
 
-void screen_of(const Task* t, float& x, float& y)
-{
-    float sx, sy;
-    room_get_scroll(t->view, &sx, &sy);
-    x = t->x - sx;
-    y = t->y - sy;
-}
-
 const AnimCell* cell_of(uint16_t n)
 {
     const AnimSet* set = anim_set_by_id(GUARDIAN3_SET);
@@ -316,7 +308,7 @@ void guardian3_splash_create(Task* t)
     t->destroy_fn = obj_destroy_free_pool_p1;
     if (const Task* controller = guardian3_ride_of(t)) {
         float x, y;
-        screen_of(t, x, y);
+        room_screen_of(t, &x, &y);
         if (k.sound)
             guardian3_play_sound_at(guardian3_corridor_of(controller), k.sound, k.pitch, k.volume, x, WATER_Y, float(depth));
     }
@@ -352,7 +344,7 @@ void guardian3_splash_post_update(Task* t)
     if (!controller || !(t->floats[GUARDIAN3_SPLASH_FLOAT_RIDDEN] < 15.0f))
         return;
     float x, y;
-    screen_of(t, x, y);
+    room_screen_of(t, &x, &y);
     hitbox_add(0, t, x - 20.0f, y - 27.0f, 39.0f, 39.0f, controller->ints[5], CONTACT_CATEGORY);
 }
 
@@ -370,7 +362,7 @@ void guardian3_splash_draw(Task* t)
         return;
     gx_set_viewport(0, 0, 640, 480);
     float x, y;
-    screen_of(t, x, y);
+    room_screen_of(t, &x, &y);
     const SubSlotPool* pool = splash_pool(t);
     for (int i = 0; pool && i < pool->count; i++) {
         SubSlot* e = &pool->slots[i];
@@ -421,7 +413,7 @@ bool guardian3_wake_update(Task* t)
     if (int16_t(depth) > t->work[GUARDIAN3_SPLASH_WORK_END])
         return false;
     float x, y;
-    screen_of(t, x, y);
+    room_screen_of(t, &x, &y);
     float& left = t->floats[GUARDIAN3_WAKE_FLOAT_LEFT];
     float& right = t->floats[GUARDIAN3_WAKE_FLOAT_RIGHT];
     left -= t->floats[4];
@@ -440,7 +432,7 @@ void guardian3_wake_draw(Task* t)
     if (!cell || !begin_draw(t, BLEND_ADDITIVE))
         return;
     float x, y;
-    screen_of(t, x, y);
+    room_screen_of(t, &x, &y);
     const uint8_t alpha = uint8_t(t->work[GUARDIAN3_WAKE_WORK_ALPHA]);
     quad(t, WAKE_CELL, x + t->floats[GUARDIAN3_WAKE_FLOAT_LEFT], y, cell->width, cell->height, alpha, SPRITE_MIRROR);
     quad(t, WAKE_CELL, x + t->floats[GUARDIAN3_WAKE_FLOAT_RIGHT], y, cell->width, cell->height, alpha, 0);
@@ -534,7 +526,7 @@ void guardian3_wave_queue_draw(Task* t)
     const int32_t gap = t->depth - t->work[GUARDIAN3_WAVE_WORK_FRONT];
     if (t->state == 1 && gap > -10 && gap < 10) {
         float x, y;
-        screen_of(t, x, y);
+        room_screen_of(t, &x, &y);
         if (Task* raft = guardian3_raft_at(x + t->floats[6], y - 40.0f, 60.0f, 60.0f))
             raft->floats[GUARDIAN3_RAFT_FLOAT_VY] = -7.0f;
     }
@@ -549,7 +541,7 @@ void guardian3_wave_draw(Task* t)
     if (!begin_draw(t, BLEND_DEST_COLOUR))
         return;
     float x, y;
-    screen_of(t, x, y);
+    room_screen_of(t, &x, &y);
     const float sx = t->floats[GUARDIAN3_WAVE_FLOAT_SCALE_X], sy = t->floats[GUARDIAN3_WAVE_FLOAT_SCALE_Y];
     const float w = 150.0f * sx, h = 90.0f * sy;
     const uint8_t alpha = uint8_t(t->work[GUARDIAN3_WAVE_WORK_ALPHA] > 255 ? 255 : t->work[GUARDIAN3_WAVE_WORK_ALPHA]);

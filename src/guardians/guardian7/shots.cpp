@@ -64,18 +64,10 @@ void play(int id, float volume, float pitch)
     se_play_entry(se_entry_for_id(id), id, PRIORITY, volume, pitch, 0.5f);
 }
 
-void screen_of(Task* t, float& x, float& y)
-{
-    float sx, sy;
-    room_get_scroll(t->view, &sx, &sy);
-    x = t->x - sx;
-    y = t->y - sy;
-}
-
 bool off_screen(Task* t)
 {
     float x, y;
-    screen_of(t, x, y);
+    room_screen_of(t, &x, &y);
     return x < -MARGIN || x > SCREEN_W + MARGIN || y < -MARGIN || y > SCREEN_H + MARGIN;
 }
 
@@ -160,7 +152,7 @@ bool straight(Task* t)
         return true;
     }
     float x, y;
-    screen_of(t, x, y);
+    room_screen_of(t, &x, &y);
     if (coll_rect_hits_terrain(x - TERRAIN_HALF, y - TERRAIN_HALF, TERRAIN_SIDE, TERRAIN_SIDE) >= SOLID)
         t->state = GUARDIAN7_SHOT_BURST;
     return true;
@@ -190,7 +182,7 @@ bool burst(Task* t)
 void shot_box(Task* t, int32_t category, int32_t value)
 {
     float x, y;
-    screen_of(t, x, y);
+    room_screen_of(t, &x, &y);
     hitbox_register(category, value, x - BOX_HALF_X, y - BOX_HALF_Y, BOX_W, BOX_H, t, 0, 0, 0);
 }
 
@@ -412,7 +404,7 @@ bool guardian7_scatter_shot_update(Task* t)
         t->x += t->floats[GUARDIAN7_SCATTER_FLOAT_VX];
         t->y += t->floats[GUARDIAN7_SCATTER_FLOAT_VY];
         float x, y;
-        screen_of(t, x, y);
+        room_screen_of(t, &x, &y);
         return x >= 0.0f && x <= SCREEN_W && y >= 0.0f && y <= SCREEN_H;
     }
     case GUARDIAN7_SCATTER_RELEASE:
@@ -426,7 +418,7 @@ bool guardian7_scatter_shot_update(Task* t)
 void guardian7_scatter_shot_post_update(Task* t)
 {
     float x, y;
-    screen_of(t, x, y);
+    room_screen_of(t, &x, &y);
     hitbox_register(HITBOX_BLOCKABLE_SHOT, t->ints[GUARDIAN7_SCATTER_INT_DAMAGE], x - 15.0f, y - 15.0f, 29.0f, 30.0f,
                     t, 0, 0, 0);
     hitbox_register(HITBOX_CREATURE_BODY, 0, x - 15.0f, y - 15.0f, 29.0f, 30.0f, t, 0, 0, 0);

@@ -26,6 +26,7 @@
 #include "render/view.h"
 #include "world/hitbox.h"
 #include "world/objects.h"
+#include "world/room.h"
 #include "world/slot.h"
 #include "world/spawn_at.h"
 
@@ -327,14 +328,6 @@ bool transforming(Task* t)
     return true;
 }
 
-void screen_of(const Task* t, float& x, float& y)
-{
-    float sx, sy;
-    guardian8_screen_base(t, sx, sy);
-    x = t->x - sx;
-    y = t->y - sy;
-}
-
 }  // namespace
 
 void guardian8_first_form_create(Task* t)
@@ -418,7 +411,7 @@ bool guardian8_first_form_update(Task* t)
 void guardian8_first_form_post_update(Task* t)
 {
     float x, y;
-    screen_of(t, x, y);
+    room_screen_of(t, &x, &y);
     hitbox_register(HITBOX_CREATURE_BODY, 0, x + BOX_X, y + BOX_Y, BOX_W, BOX_H, t, 0, 0, 0);
 }
 
@@ -542,7 +535,7 @@ bool guardian8_bounce_shot_update(Task* t)
 void guardian8_bounce_shot_post_update(Task* t)
 {
     float x, y;
-    screen_of(t, x, y);
+    room_screen_of(t, &x, &y);
     hitbox_register(HITBOX_BLOCKABLE_SHOT, t->ints[SHOT_INT_DAMAGE], x - 10.0f, y - 10.0f, 19.0f, 19.0f, t, 0,
                     SHOT_ATTRIBUTE, 0);
 }

@@ -23,6 +23,7 @@
 #include "render/view.h"
 #include "world/hitbox.h"
 #include "world/objects.h"
+#include "world/room.h"
 #include "world/slot.h"
 #include "world/spawn_at.h"
 
@@ -137,14 +138,6 @@ uint16_t sequence_of(const AnimInstance* m)
     return m ? m->sequence : 0;
 }
 
-void screen_of(const Task* t, float& x, float& y)
-{
-    float sx, sy;
-    guardian8_screen_base(t, sx, sy);
-    x = t->x - sx;
-    y = t->y - sy;
-}
-
 bool right_of(const Task* t)
 {
     return t->floats[GUARDIAN8_LAST_FLOAT_AX] >= 0.0f;
@@ -243,7 +236,7 @@ void wander(Task* t)
         return;
     t->x += vx;
     float sx, sy;
-    screen_of(t, sx, sy);
+    room_screen_of(t, &sx, &sy);
     if (ax < 0.0f) {
         if (vx < -WANDER_SPEED)
             vx = -WANDER_SPEED;
@@ -312,7 +305,7 @@ bool lunge(Task* t)
     case LUNGE_RISE: {
         t->y += vy;
         vy += ay;
-        screen_of(t, sx, sy);
+        room_screen_of(t, &sx, &sy);
         if (ay < 0.0f) {
             if (vy < -1.0f)
                 vy = -1.0f;
@@ -330,7 +323,7 @@ bool lunge(Task* t)
                 next_key(b);
             }
         }
-        screen_of(t, sx, sy);
+        room_screen_of(t, &sx, &sy);
         if (sy == LUNGE_FLOOR) {
             vx = 0.0f;
             t->anim_seq = LUNGE_DASH;
@@ -346,7 +339,7 @@ bool lunge(Task* t)
         else if (vx < -LUNGE_SPEED)
             vx = -LUNGE_SPEED;
         t->x += vx;
-        screen_of(t, sx, sy);
+        room_screen_of(t, &sx, &sy);
         if (step == RIGHT ? sx > LUNGE_RIGHT : sx < LUNGE_LEFT) {
             t->anim_seq = LUNGE_STOP;
             ax = -ax;
@@ -424,7 +417,7 @@ void fall(Task* t)
         if (vy > DROP_SPEED)
             vy = DROP_SPEED;
         t->y += vy;
-        screen_of(t, sx, sy);
+        room_screen_of(t, &sx, &sy);
         if (sy > DROP_FLOOR) {
             t->y += DROP_FLOOR - sy;
             if (key_of(b) < 2)
@@ -442,7 +435,7 @@ void fall(Task* t)
             both_to_key(t, 3);
             play_pitched(SE_LANDED, -300.0f);
         } else if (key_of(b) == 3) {
-            screen_of(t, sx, sy);
+            room_screen_of(t, &sx, &sy);
             const bool first = sequence_of(b) == 18;
             uint16_t q;
             if (sx < MIDDLE) {
@@ -508,7 +501,7 @@ void writhe(Task* t, Task* c)
     }
     case 2: {
         float sx, sy;
-        screen_of(t, sx, sy);
+        room_screen_of(t, &sx, &sy);
         if (t->anim_seq == 24 || t->anim_seq == 26)
             t->x += sx + WRITHE_STEP > MIDDLE ? MIDDLE - sx : WRITHE_STEP;
         else
@@ -739,7 +732,7 @@ void guardian8_last_form_hover(Task* t)
     vy += ay;
     t->y += vy;
     float sx, sy;
-    screen_of(t, sx, sy);
+    room_screen_of(t, &sx, &sy);
     if (ay < 0.0f) {
         if (vy < -1.0f)
             vy = -1.0f;
@@ -865,7 +858,7 @@ void guardian8_last_form_post_update(Task* t)
     if (!c)
         return;
     float sx, sy;
-    screen_of(t, sx, sy);
+    room_screen_of(t, &sx, &sy);
     const GuardianPartPose part = guardian_part_pose(body(t), 0);
     const float x = sx + DRAW_SHIFT + part.x - BOX_X;
     const float y = sy + DRAW_SHIFT + part.y - BOX_Y;

@@ -18,6 +18,7 @@
 #include "render/view.h"
 #include "world/coll.h"
 #include "world/objects.h"
+#include "world/room.h"
 #include "world/slot.h"
 #include "world/spawn_at.h"
 #include "world/tilegfx.h"
@@ -92,14 +93,6 @@ void draw_record(Task* t, const SubSlotPool* pool, int32_t record, float x, floa
     for (int32_t i = 0; chunks && i < chunks->count; i++)
         if (chunks->slots[i].active)
             tilegfx_draw_chunk(&chunks->slots[i], t, t->sprite, x, y + r.y, 0);
-}
-
-void screen_of(const Task* t, float& x, float& y)
-{
-    float sx, sy;
-    guardian8_screen_base(t, sx, sy);
-    x = t->x - sx;
-    y = t->y - sy;
 }
 
 }  // namespace
@@ -184,7 +177,7 @@ void guardian8_tentacle_backdrop_draw(Task* t)
 {
     gx_set_texture_stage_preset(STAGE_SUBTRACT);
     float x, y;
-    screen_of(t, x, y);
+    room_screen_of(t, &x, &y);
     sprite_bind_texture(&t->sprite);
     math_set_rotation_scale_about(t->floats[BACKDROP_FLOAT_ANGLE], t->floats[BACKDROP_FLOAT_SCALE], SCREEN_W / 2.0f,
                                   SCREEN_H / 2.0f);
@@ -288,7 +281,7 @@ bool guardian8_rising_strip_update(Task* t)
 void guardian8_rising_strip_draw(Task* t)
 {
     float x, y;
-    screen_of(t, x, y);
+    room_screen_of(t, &x, &y);
     sprite_bind_texture(&t->sprite);
     const float kept = t->z;
     t->z = float(object_depth_base + STRIP_DRAW_DEPTH);

@@ -23,6 +23,7 @@
 #include "render/view.h"
 #include "world/hitbox.h"
 #include "world/objects.h"
+#include "world/room.h"
 #include "world/player_record.h"
 #include "world/slot.h"
 #include "world/spawn_at.h"
@@ -128,14 +129,6 @@ void fade_channel(Task* t, int channel, int step)
         return;
     for (auto& corner : t->sprite.corner_colours)
         corner[channel] = uint8_t(corner[channel] > step ? corner[channel] - step : 0);
-}
-
-void screen_of(const Task* t, float& x, float& y)
-{
-    float sx, sy;
-    guardian8_screen_base(t, sx, sy);
-    x = t->x - sx;
-    y = t->y - sy;
 }
 
 // ---- the core ----
@@ -487,7 +480,7 @@ bool guardian8_tentacle_core_update(Task* t)
 void guardian8_tentacle_core_post_update(Task* t)
 {
     float x, y;
-    screen_of(t, x, y);
+    room_screen_of(t, &x, &y);
     hitbox_register(HITBOX_CREATURE_BODY, 1, x - 30.0f, y - 30.0f, 59.0f, 59.0f, t, 0, 0, 0);
     hitbox_register(HITBOX_CREATURE_ATTACK, t->ints[CORE_INT_DAMAGE], x - 30.0f, y - 30.0f, 59.0f, 59.0f, t, 0, 0, 0);
 }
@@ -529,7 +522,7 @@ void guardian8_tentacle_core_draw(Task* t)
     if (!set || set->cell_count < 12)
         return;
     float x, y;
-    screen_of(t, x, y);
+    room_screen_of(t, &x, &y);
     sprite_bind_texture(&t->sprite);
     gx_set_blend_preset(BLEND_NORMAL);
     struct Quad {
@@ -615,7 +608,7 @@ void guardian8_tentacle_arm_post_update(Task* t)
     static constexpr Box boxes[ARM_PARTS] = {{29, 15}, {23, 12}, {23, 12}, {19, 10}, {19, 10},
                                              {13, 7},  {13, 7},  {11, 6},  {9, 5}};
     float x, y;
-    screen_of(t, x, y);
+    room_screen_of(t, &x, &y);
     const AnimInstance* m = model_of(t);
     for (int id = 0; id < ARM_PARTS; id++) {
         if (!m->parts_by_id[id])
