@@ -263,11 +263,6 @@ void start_part(SubSlotPool* pool, Task* t, float y, int32_t kind, int32_t secon
     task_subslot_start(pool, creature198_column_part_init);
 }
 
-bool end_at_once(Task*)
-{
-    return false;
-}
-
 }  // namespace
 
 void creature198_create(Task* t)
@@ -339,7 +334,7 @@ void creature198_column_create(Task* t)
     t->ptrs[CREATURE198_PTR_POOL] = pool;
     if (!pool) {
         // A pool the heap cannot give: the column shows nothing and ends.
-        t->update_fn = end_at_once;
+        t->update_fn = obj_callback_false;
         return;
     }
     for (int32_t k = 0; k < BODY_PARTS; k++)

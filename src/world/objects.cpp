@@ -89,6 +89,11 @@ bool obj_callback_true(Task*)
     return true;
 }
 
+bool obj_callback_false(Task*)
+{
+    return false;
+}
+
 void obj_nop_callback(Task*) {}
 
 // ---- shared routines ----

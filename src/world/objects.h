@@ -24,6 +24,8 @@ void obj_destroy_free_anims_p1_p2(Task* task);
 void obj_destroy_pool_and_slot(Task* task);
 void obj_destroy_free_pool_p1(Task* task);
 bool obj_callback_true(Task* task);
+// An update that ends its task at once.
+bool obj_callback_false(Task* task);
 void obj_nop_callback(Task* task);
 
 // ---- shared routines ----

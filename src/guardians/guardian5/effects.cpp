@@ -82,11 +82,6 @@ SubSlotPool* puffs_of(const Task* s)
     return static_cast<SubSlotPool*>(s->ptrs[SMOKE_PTR_PUFFS]);
 }
 
-bool ends_at_once(Task*)
-{
-    return false;
-}
-
 }  // namespace
 
 // ================================================================ bursts
@@ -163,7 +158,7 @@ void guardian5_smoke_create(Task* s)
     s->ptrs[SMOKE_PTR_PUFFS] = pool;
     if (!pool || pool->count < PUFFS) {
         // The heap could not give the puffs: the emitter ends at once.
-        s->update_fn = ends_at_once;
+        s->update_fn = obj_callback_false;
         return;
     }
     for (int i = 0; i < PUFFS; i++) {

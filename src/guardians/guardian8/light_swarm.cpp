@@ -104,11 +104,6 @@ float distance2(const SubSlot* m, const Task* swarm)
     return dx * dx + dy * dy;
 }
 
-bool end_at_once(Task*)
-{
-    return false;
-}
-
 }  // namespace
 
 void guardian8_light_swarm_create(Task* t)
@@ -129,7 +124,7 @@ void guardian8_light_swarm_create(Task* t)
     t->ptrs[GUARDIAN8_SWARM_PTR_POOL] = pool;
     if (!pool) {
         // A pool the heap cannot give: the swarm shows nothing and ends.
-        t->update_fn = end_at_once;
+        t->update_fn = obj_callback_false;
         t->queue_draw_fn = nullptr;
         return;
     }

@@ -79,11 +79,6 @@ float screen_y(const Task* t)
     return t->y - sy;
 }
 
-bool end_at_once(Task*)
-{
-    return false;
-}
-
 }  // namespace
 
 void guardian8_baby_create(Task* t)
@@ -133,7 +128,7 @@ void guardian8_baby_create(Task* t)
     t->y = sy + START_Y;
     // A model or a pool the heap cannot give: the offspring ends at once.
     if (!m || !pool)
-        t->update_fn = end_at_once;
+        t->update_fn = obj_callback_false;
 }
 
 bool guardian8_baby_update(Task* t)

@@ -117,11 +117,6 @@ void stack(SubSlotPool* pool, Task* t, int32_t kind)
     }
 }
 
-bool end_at_once(Task*)
-{
-    return false;
-}
-
 }  // namespace
 
 void guardian8_strip_wave_create(Task* t)
@@ -143,7 +138,7 @@ void guardian8_strip_wave_create(Task* t)
     t->ptrs[GUARDIAN8_WAVE_PTR_POOL] = nullptr;
     const int32_t kind = t->ints[INT_KIND];
     if (kind < 0 || kind > 2) {
-        t->update_fn = end_at_once;
+        t->update_fn = obj_callback_false;
         return;
     }
     const Kind& k = KINDS[kind];
@@ -157,7 +152,7 @@ void guardian8_strip_wave_create(Task* t)
     t->ptrs[GUARDIAN8_WAVE_PTR_POOL] = pool;
     if (!pool) {
         // A pool the heap cannot give: the wave shows nothing and ends.
-        t->update_fn = end_at_once;
+        t->update_fn = obj_callback_false;
         return;
     }
     stack(pool, t, kind);

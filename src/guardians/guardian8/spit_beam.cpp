@@ -117,11 +117,6 @@ void on_mouth(Task* t, const Task* form, float sx, float sy)
     t->floats[FLOAT_START_Y] = t->y;
 }
 
-bool end_at_once(Task*)
-{
-    return false;
-}
-
 }  // namespace
 
 void guardian8_spit_beam_create(Task* t)
@@ -149,7 +144,7 @@ void guardian8_spit_beam_create(Task* t)
         t->floats[i] = 0.0f;
     if (!creature_player_here()) {
         // Nothing to aim at: no beam.
-        t->update_fn = end_at_once;
+        t->update_fn = obj_callback_false;
         t->post_update_fn = nullptr;
         t->draw_fn = nullptr;
         return;

@@ -77,11 +77,6 @@ void fade(SubSlot* s)
     }
 }
 
-bool end_at_once(Task*)
-{
-    return false;
-}
-
 }  // namespace
 
 void guardian8_copy_model_pose(const AnimInstance* source, AnimInstance* target)
@@ -138,7 +133,7 @@ void guardian8_last_form_trail_create(Task* t)
     sprite_set_colours(&t->sprite, 200, 180, 255, 255);
     if (!pool) {
         // A pool the heap cannot give: no copies, and the trail ends.
-        t->update_fn = end_at_once;
+        t->update_fn = obj_callback_false;
         return;
     }
     SubSlot* before = nullptr;
