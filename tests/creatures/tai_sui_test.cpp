@@ -2,7 +2,9 @@
 // waits by level; the flag that makes the body vulnerable and its green tint;
 // weapon and other blows; the gather and fire attack with its reports; the
 // shots' draws; the fragments' own launches only at angles below 180, their
-// break and re-forming; the defeat's gather, dying moves, drops and sink.
+// break and re-forming; a fragment fired straight up coming home from the top of
+// the screen shown; the defeat's gather (with a full pool too), dying moves,
+// drops and sink.
 #include <cstdlib>
 #include <vector>
 
@@ -247,6 +249,24 @@ TEST_F(TaiSuiTest, AFragmentFiredStraightUpComesHomeFromTheTopSoItCanStillBeBeat
             orbs += d->ints[DROP_INT_ID] == DROP_ID_ORB && std::abs(d->ints[DROP_INT_AMOUNT] - 5) <= 1;
         EXPECT_EQ(orbs, 1u) << "the orb of p5, give or take one";
     }
+}
+
+// Fragments the full pool could not give are not waited for: the defeat's gather
+// hears from the three made, and the creature dies and runs its flag action.
+TEST_F(TaiSuiTest, WithAFullPoolTheDefeatWaitsOnlyForTheFragmentsMade)
+{
+    ObjectBench::fill_screen_slots(4);  // the body's and three fragments'
+    Task* t = tai_sui();
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(fragments().size(), 3u);
+    EXPECT_EQ(t->work[TAI_SUI_WORK_FRAGMENTS], 3);
+    calm(t);
+    bench.step(7);
+    t->life = 1;
+    strike(t, 1);
+    ASSERT_GT(until_state(t, TAI_SUI_DYING, 100), 0);
+    ASSERT_GT(until_state(t, TAI_SUI_SINKING, 200), 0);
+    EXPECT_EQ(flag(DEFEAT_FLAG), 1);
 }
 
 TEST_F(TaiSuiTest, PastItsDelayADrawDecidesThreeFiveOrNoShots)
