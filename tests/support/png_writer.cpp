@@ -3,6 +3,8 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <deque>
+#include <mutex>
 
 #include <png.h>
 
@@ -71,15 +73,49 @@ bool png_write_layout(const PngLayout& l, std::vector<uint8_t>& out) {
     return ok;
 }
 
+// Fixtures write the same pictures over and over (a bench's plain colours, a
+// guardian's sheet, the demo world's pictures in every test that writes the
+// world), and deflating them was much of those tests' time. The latest
+// encodings are kept, so a repeat costs one comparison of its pixels; the bytes
+// are those a fresh encoding gives.
+namespace {
+struct PngMemo {
+    int w, h;
+    std::vector<uint8_t> rgba, png;
+};
+constexpr size_t PNG_MEMO_MAX_BYTES = size_t(96) << 20;
+std::mutex png_memo_lock;
+std::deque<PngMemo> png_memo;  // oldest first
+size_t png_memo_bytes = 0;
+}  // namespace
+
 bool png_write_memory(int w, int h, const uint8_t* rgba, std::vector<uint8_t>& out) {
     out.clear();
     if (w <= 0 || h <= 0 || !rgba)
         return false;
+    const size_t size = static_cast<size_t>(w) * static_cast<size_t>(h) * 4;
+    {
+        std::lock_guard<std::mutex> hold(png_memo_lock);
+        for (const PngMemo& m : png_memo)
+            if (m.w == w && m.h == h && std::memcmp(m.rgba.data(), rgba, size) == 0) {
+                out = m.png;
+                return true;
+            }
+    }
     PngLayout layout;
     layout.width = w;
     layout.height = h;
-    layout.rows.assign(rgba, rgba + static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
-    return png_write_layout(layout, out);
+    layout.rows.assign(rgba, rgba + size);
+    if (!png_write_layout(layout, out))
+        return false;
+    std::lock_guard<std::mutex> hold(png_memo_lock);
+    png_memo.push_back({w, h, std::move(layout.rows), out});
+    png_memo_bytes += size + out.size();
+    while (png_memo_bytes > PNG_MEMO_MAX_BYTES && png_memo.size() > 1) {
+        png_memo_bytes -= png_memo.front().rgba.size() + png_memo.front().png.size();
+        png_memo.pop_front();
+    }
+    return true;
 }
 
 bool png_write_file(const std::string& path, int w, int h, const uint8_t* rgba) {
