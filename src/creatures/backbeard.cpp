@@ -322,12 +322,17 @@ void backbeard_create(Task* t)
 
 bool backbeard_player_looks_away(const Task* t)
 {
+    // No player, no back turned: it waits, or stops where it is.
+    if (!creature_player_here())
+        return false;
     const bool right_of = t->x + CENTRE > player_ref->base_x + PLAYER_X;
     return right_of == (player_state.facing == 0);
 }
 
 void backbeard_eye_follow(Task* t)
 {
+    if (!creature_player_here())
+        return;
     float& reach = t->floats[BACKBEARD_FLOAT_PUPIL_REACH];
     reach = std::min(reach + REACH_STEP, 1.0f);
     const float to = direction(player_ref->base_x + PLAYER_X - (t->x + CENTRE + t->floats[BACKBEARD_FLOAT_PUPIL_X]),
@@ -338,6 +343,8 @@ void backbeard_eye_follow(Task* t)
 
 void backbeard_steer(Task* t)
 {
+    if (!creature_player_here())
+        return;
     float& speed = t->floats[BACKBEARD_FLOAT_SPEED];
     speed = std::min(speed + SPEED_STEP, t->floats[BACKBEARD_FLOAT_CAP]);
     t->floats[BACKBEARD_FLOAT_HEADING] =

@@ -1,7 +1,8 @@
 // Backbeard, the floating eye (type 77): it fades in, moves only while the
 // player looks away (eyelid, speed and turn limits), stops and shuts its eye when
-// looked at, is held to the screen's top band, can be hurt only through its
-// follower once its guard flag holds, and dissolves into puffs after its drops.
+// looked at, waits without a player, is held to the screen's top band, can be
+// hurt only through its follower once its guard flag holds, and dissolves into
+// puffs after its drops.
 #include <cmath>
 #include <vector>
 
@@ -118,6 +119,28 @@ TEST_F(BackbeardTest, WhileThePlayerLooksAwayItOpensItsEyeSpeedsUpAndTurnsAtMost
     // 64 frames of speeding up gave 0.896; after the first slowing frame 0.876
     // is left: 44 more frames at 0.02, the eye already shut after 39.
     EXPECT_EQ(n, 44);
+}
+
+TEST_F(BackbeardTest, WithoutAPlayerItWaitsAndAnApproachComesToRest)
+{
+    Task* t = awake();
+    ASSERT_NE(t, nullptr);
+    bench.player_face(false);  // a back turned, but no player behind it
+    player_exists(false);
+    const float x = t->x;
+    bench.step(60);
+    EXPECT_EQ(t->state, BACKBEARD_WAITING);
+    EXPECT_EQ(t->x, x);
+
+    player_exists(true);
+    bench.step(40);
+    ASSERT_EQ(t->state, BACKBEARD_OPENING);
+    player_exists(false);
+    int n = 0;
+    while (t->state != BACKBEARD_WAITING && n++ < 400)
+        bench.step();
+    EXPECT_EQ(t->state, BACKBEARD_WAITING) << "stopped with its eye shut";
+    EXPECT_EQ(t->floats[BACKBEARD_FLOAT_SPEED], 0.0f);
 }
 
 TEST_F(BackbeardTest, ItsTopIsHeldBetween0And340OnTheScreenButXIsFree)
