@@ -42,6 +42,9 @@ enum : int {
     SE_ORB = 9,
     PLAYER_ACTION_VICTORY = 4,
     BANNER_NAME = 0,
+    // The victory's music comes in without a fade length of its own: over one
+    // frame, as the room's music does.
+    VICTORY_MUSIC_FADE = 1,
     RISE_FRAMES = 60,
     SIDES = 2,
     ORB_SOUND_WAIT = 3,
@@ -176,7 +179,7 @@ TaskRef mark_ref(const Task* t)
 
 GuardianVictory victory()
 {
-    return guardian_victory(PLAYER_ACTION_VICTORY, BANNER_NAME);
+    return guardian_victory(PLAYER_ACTION_VICTORY, BANNER_NAME, VICTORY_MUSIC_FADE);
 }
 
 // ---- body ----
