@@ -10,6 +10,7 @@
 #include "support/frame_stepper.h"
 #include "support/guardian0_blows.h"
 #include "support/guardian_fight.h"
+#include "support/guardian_fights.h"
 #include "support/scripted_input.h"
 #include "world/bossroom_state.h"
 #include "world/player_record.h"
@@ -30,11 +31,6 @@ bool either_weak_point_blow(int32_t damage)
     static int side = 0;
     side ^= 1;
     return guardian0_weak_point_blow(side, damage);
-}
-
-int fight_tasks()
-{
-    return tasks_made_by({guardian0_create, guardian0_side_create, guardian0_orb_create});
 }
 
 using Guardian0FightTest = GuardianSetsFightTest<GUARDIAN0_SET_BODY, GUARDIAN0_SET_RIGHT_BONES, demo_guardian0_set>;
@@ -64,7 +60,7 @@ TEST_F(Guardian0FightTest, TheGuardianFromHallRoomZeroIsWonAndLeftByTheFirstExit
     EXPECT_TRUE(banner);
     EXPECT_TRUE(faded);
     ASSERT_EQ(bossroom_slot, -1) << "left after " << frames << " frames";
-    expect_won_and_left(0, VICTORY_FLAG, fight_tasks, FightBanner::Shown);
+    expect_won_and_left(0, VICTORY_FLAG, guardian0_fight_tasks, FightBanner::Shown);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "support/frame_stepper.h"
 #include "support/guardian2_blows.h"
 #include "support/guardian_fight.h"
+#include "support/guardian_fights.h"
 #include "world/bossroom_state.h"
 #include "world/player_record.h"
 #include "world/world.h"
@@ -25,12 +26,6 @@ namespace {
 
 constexpr int BLOW_EVERY = 6;
 constexpr int32_t BLOW_DAMAGE = 12;
-
-int fight_tasks()
-{
-    return tasks_made_by({guardian2_create, guardian2_board_create, guardian2_strip_create, guardian2_body_create,
-                          guardian2_spit_create});
-}
 
 // The demo world with guardian 2's three sets parsed into the set table.
 using Guardian2FightTest = GuardianSetsFightTest<GUARDIAN2_SET_BODY, GUARDIAN2_SET_LEGS, demo_guardian2_set>;
@@ -45,14 +40,7 @@ TEST_F(Guardian2FightTest, TheChaseFromHallRoomTwoIsWonAndLeftByTheFirstExit)
     bool made = false, beaten = false;
     int frames = 0;
     for (; frames < 8000 && bossroom_slot == 2; frames++) {
-        // Out of the way of the beast's landing, to the right of it.
-        const Task* a = bossroom_guardian_ref().get();
-        const Task* body = a ? TaskRef(a->ptrs[GUARDIAN2_PTR_BODY], a->work[GUARDIAN2_WORK_BODY_SERIAL]).get() : nullptr;
-        const bool landing = body && body->state >= GUARDIAN2_LEAP && body->state <= GUARDIAN2_RUN_OFF;
-        if (landing && player_task->x < 420.0f)
-            input_script_keys({ACTION_RIGHT});
-        else
-            input_script_keys({});
+        guardian2_chase_keys(frames);
         frame_step();
         if (const Task* a = bossroom_guardian_ref().get()) {
             made = made || a->create_fn == guardian2_create;
@@ -62,7 +50,7 @@ TEST_F(Guardian2FightTest, TheChaseFromHallRoomTwoIsWonAndLeftByTheFirstExit)
     ASSERT_TRUE(made);
     EXPECT_TRUE(beaten);
     ASSERT_EQ(bossroom_slot, -1) << "left after " << frames << " frames";
-    expect_won_and_left(2, 2820, fight_tasks, FightBanner::Shown);
+    expect_won_and_left(2, 2820, guardian2_fight_tasks, FightBanner::Shown);
     EXPECT_FLOAT_EQ(arena_drift.x, 0.0f);
 }
 

@@ -17,6 +17,7 @@
 #include "support/frame_stepper.h"
 #include "support/guardian7_blows.h"
 #include "support/guardian_fight.h"
+#include "support/guardian_fights.h"
 #include "support/scripted_input.h"
 #include "world/bossroom_state.h"
 #include "world/player_record.h"
@@ -26,14 +27,6 @@ namespace {
 
 constexpr int BLOW_EVERY = 6;
 constexpr int32_t BLOW_DAMAGE = 12;
-
-int fight_tasks()
-{
-    return tasks_made_by({guardian7_create, guardian7_tail_create, guardian7_arms_create, guardian7_light_create,
-                          guardian7_ring_create, guardian7_descent_create, guardian7_defeat_picture_create,
-                          guardian7_hand_shot_create, guardian7_scatter_shot_create, guardian7_beam_create,
-                          guardian7_impact_create, guardian7_sweep_create, guardian7_columns_create});
-}
 
 using Guardian7FightTest = GuardianSetsFightTest<GUARDIAN7_SET_BODY, GUARDIAN7_SET_ARM_FIRST + 5, demo_guardian7_set>;
 
@@ -75,7 +68,7 @@ TEST_F(Guardian7FightTest, BlowsOnTheCoreFromHallRoomSevenWinTheFightAndLeaveByT
     EXPECT_TRUE(swept) << "a both-arms attack pours its streams";
     ASSERT_EQ(bossroom_slot, -1) << "left after " << frames << " frames";
     EXPECT_EQ(game_flags[3001], 1);
-    expect_won_and_left(7, 3000, fight_tasks, FightBanner::Shown);
+    expect_won_and_left(7, 3000, guardian7_fight_tasks, FightBanner::Shown);
 }
 
 }  // namespace

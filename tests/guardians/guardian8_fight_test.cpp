@@ -19,6 +19,7 @@
 #include "support/frame_stepper.h"
 #include "support/guardian8_blows.h"
 #include "support/guardian_fight.h"
+#include "support/guardian_fights.h"
 #include "support/scripted_input.h"
 #include "world/bossroom_state.h"
 #include "world/player_record.h"
@@ -46,10 +47,7 @@ Outcome fight()
     Outcome o;
     for (; o.frames < 15000 && bossroom_slot == 8; o.frames++) {
         // The reward's item pop-up holds play until it is dismissed.
-        if (o.frames % 4 == 0 && tasks_made_by({popup_item_get_create}))
-            input_script_keys({ACTION_CONFIRM});
-        else
-            input_script_keys({});
+        fight_keys_confirm(o.frames);
         frame_step();
         if (const Task* c = bossroom_guardian_ref().get(); c && c->update_fn == guardian8_update) {
             o.transformed = o.transformed || c->state == GUARDIAN8_TRANSFORM;

@@ -359,6 +359,15 @@ void victory_run(Task* b, Task* arena, float sx)
     b->state = GUARDIAN2_BOARD_JUMPED;
 }
 
+// Whether the victory's player action has jumped off the board and landed. A
+// board that has gone never gives the jump it was to give: it is given here.
+bool jumped_and_landed(Task* action, bool board_gone)
+{
+    if (board_gone && action->state < ACTION_JUMP)
+        action->state = ACTION_JUMP;
+    return action->state > ACTION_PAST;
+}
+
 }  // namespace
 
 // ================================================================ shared
@@ -484,8 +493,8 @@ bool guardian2_arena_update(Task* t)
             board->ptrs[GUARDIAN2_BOARD_PTR_ACTION] = action.task;
             board->work[GUARDIAN2_BOARD_WORK_ACTION_SERIAL] = int32_t(action.serial);
             board->state = GUARDIAN2_BOARD_VICTORY;
-        } else if (const Task* a = action.get()) {
-            if (a->state > ACTION_PAST)
+        } else if (Task* a = action.get()) {
+            if (jumped_and_landed(a, board == nullptr))
                 t->state = GUARDIAN2_ARENA_FADE;
         } else {
             // No player action to wait on.
