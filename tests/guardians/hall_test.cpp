@@ -11,6 +11,7 @@
 #include "data/mapfile.h"
 #include "gimmicks/guardian_gate.h"
 #include "guardians/bossroom.h"
+#include "support/demo/courtyard_ways.h"
 #include "support/demo/crossroads.h"
 #include "support/demo/rosters.h"
 #include "support/demo_game.h"
@@ -34,6 +35,7 @@ const Task* controller()
 }
 
 struct HallTest : DemoGameTest {};
+struct HallEntryTest : GuardianFightTest {};
 
 // Entered as a struck gate enters (its white fade, then the room), each gate
 // hands the controller its own slot, its ints 1..31 reach the guardian as its
@@ -79,6 +81,40 @@ TEST_F(HallTest, EachHallGateLeadsIntoItsOwnGuardianRoom)
             for (int i = 0; i < 31; i++)
                 EXPECT_EQ(bossroom_guardian->ints[i], placed.params[i + 1]) << i;
         }
+    }
+}
+
+// A guardian's room is shown over the room of its gate, whose objects live on
+// until the room's exit warps: a gate has a screen and room to itself. Struck by
+// a player with the probe, each gate of the hall and the courtyard's leads
+// into a guardian room where nothing of its own screen or room still lives once
+// the curtain has opened (the gate and its particles are gone by then).
+TEST_F(HallEntryTest, EachGatesRoomOpensWithNothingOfItsScreenLeftBehind)
+{
+    struct Way {
+        uint8_t field, room;
+        int32_t slot;
+        std::vector<uint16_t> flags;
+    };
+    std::vector<Way> ways;
+    for (int place = 0; place < 13; place++)
+        ways.push_back({DEMO_HALL_FIELD, uint8_t(demo_hall_slots[place]), demo_hall_slots[place], {}});
+    ways.push_back({1, DEMO_GATE0_ROOM, 0, {DEMO_COURTYARD_ARMED_FLAG}});
+    for (size_t i = 0; i < ways.size(); i++) {
+        const Way& w = ways[i];
+        SCOPED_TRACE(testing::Message() << "field " << int(w.field) << " room " << int(w.room));
+        if (i > 0) {
+            TearDown();
+            SetUp();
+        }
+        ASSERT_TRUE(enter_by_gate(w.field, w.room, w.slot, WORLD_START_LIFE, w.flags));
+        EXPECT_FALSE(before_strike.held.empty());
+        for (int f = 0; f < 400 && bossroom_curtain_active; f++)
+            frame_step();
+        ASSERT_EQ(bossroom_curtain_active, 0);
+        for (const ScreenObjects::Held& h : before_strike.alive())
+            ADD_FAILURE() << "left behind: an object of placed type " << h.type << " at " << h.task->x << ", "
+                          << h.task->y;
     }
 }
 

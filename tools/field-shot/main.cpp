@@ -163,11 +163,12 @@
 // opens the engraved slate's conversation (typed in the script, as the reading
 // item 85 is not equipped) and closes it; with 1:equip-85 first it reads in
 // plain ink, and with 1:equip-89 the hint panel offers the memo list on item.
-//   FIELD_SHOT_PLAYER=599,392 ... field-shot /tmp/demo 1 2 0 330 6 /tmp/gate 2:,1:flag-102+give-19,100:,1:sub,226:
-// shows the courtyard's gate ringing in, glowing, struck by the probe, opening
-// its beam and fading white into guardian 0's room; with ",300:,400:blow" after
-// the strike (1300 frames) the blows beat it, its banner shows about frame 800
-// and the room's exit leads back beside the gate with life refilled; and
+//   FIELD_SHOT_PLAYER=439,392 ... field-shot /tmp/demo 1 3 0 330 6 /tmp/gate 2:,1:flag-102+give-19,100:,1:sub,226:
+// shows guardian 0's gate in the courtyard's gate chamber ringing in, glowing,
+// struck by the probe, opening its beam and fading white into guardian 0's room;
+// with ",300:,400:blow" after the strike (1300 frames) the blows beat it, its
+// banner shows about frame 800 and the room's exit leads back beside the
+// courtyard's doorway down into the chamber with life refilled; and
 //   FIELD_SHOT_PLAYER=470,392 ... field-shot /tmp/demo 1 2 2 215 5 /tmp/down 5:,1:down,209:
 // walks down the crypt's entrance behind a wipe into the broken stair,
 //   FIELD_SHOT_PLAYER=20,392 ... field-shot /tmp/demo 1 2 2 545 5 /tmp/shop "5:,1:up+own-106=100,200:,
