@@ -13,6 +13,7 @@
 #include "guardians/bossroom.h"
 #include "support/demo/courtyard_ways.h"
 #include "support/demo/crossroads.h"
+#include "support/demo/guardian4.h"
 #include "support/demo/rosters.h"
 #include "support/demo_game.h"
 #include "support/frame_stepper.h"
@@ -63,7 +64,9 @@ TEST_F(HallTest, EachHallGateLeadsIntoItsOwnGuardianRoom)
         ASSERT_EQ(bossroom_slot, slot);
         EXPECT_EQ(game_flags[DEMO_HALL_SEEN_FLAG + place], 1);
         EXPECT_EQ(game_flags[DEMO_HALL_ENTERED_FLAG], 1);
-        const int32_t back[4] = {DEMO_HALL_FIELD, slot * 100, DEMO_HALL_RETURN_TILE, 0};
+        // Guardian 4's gate stands on a dais, and leads back onto it.
+        const int32_t beside = slot == 4 ? DEMO_GUARDIAN4_RETURN_TILE : DEMO_HALL_RETURN_TILE;
+        const int32_t back[4] = {DEMO_HALL_FIELD, slot * 100, beside, 0};
         // The final guardian beaten leads out before the farewell door.
         const int32_t farewell[4] = {0, 0, DEMO_FAREWELL_TILE, 0};
         for (int i = 0; i < 8; i++)
