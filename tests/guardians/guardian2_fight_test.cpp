@@ -11,6 +11,7 @@
 #include "guardians/guardian2/guardian2.h"
 #include "guardians/guardians.h"
 #include "input/bindings.h"
+#include "player/player_action.h"
 #include "support/demo/guardian2.h"
 #include "support/demo/rosters.h"
 #include "support/scripted_input.h"
@@ -52,6 +53,45 @@ TEST_F(Guardian2FightTest, TheChaseFromHallRoomTwoIsWonAndLeftByTheFirstExit)
     ASSERT_EQ(bossroom_slot, -1) << "left after " << frames << " frames";
     expect_won_and_left(2, 2820, guardian2_fight_tasks, FightBanner::Shown);
     EXPECT_FLOAT_EQ(arena_drift.x, 0.0f);
+}
+
+// The gate's strike holds input, the status overlay and the menu; the arena
+// keeps them so through its descent and the board's fall, and lets them go in
+// the frame the descent ends. A player holding a direction meanwhile stays put.
+TEST_F(Guardian2FightTest, TheDescentKeepsTheGatesHoldUntilItEnds)
+{
+    ASSERT_TRUE(enter_from_hall(2, 20 * WORLD_START_LIFE));
+    const int32_t mask = input_lock_mask;
+    const uint32_t overlay = flag_words[2] & ACTION_FW2_SCENE, menu = flag_words[1] & ACTION_FW1_NO_MENU;
+    EXPECT_EQ(mask, 0) << "the strike locks input";
+    EXPECT_NE(overlay, 0u);
+    EXPECT_NE(menu, 0u);
+
+    input_script_keys({ACTION_RIGHT});
+    const Task* a = nullptr;
+    int descent = 0;
+    for (int f = 0; f < 900; f++) {
+        const float x = player_task->x;
+        frame_step();
+        a = bossroom_guardian_ref().get();
+        if (!a || a->state != GUARDIAN2_ARENA_DESCENT) {
+            if (a)
+                break;
+            continue;
+        }
+        descent++;
+        ASSERT_EQ(input_lock_mask, mask) << "descent frame " << descent;
+        ASSERT_EQ(flag_words[2] & ACTION_FW2_SCENE, overlay) << "descent frame " << descent;
+        ASSERT_EQ(flag_words[1] & ACTION_FW1_NO_MENU, menu) << "descent frame " << descent;
+        ASSERT_FLOAT_EQ(player_task->x, x) << "descent frame " << descent;
+    }
+    input_script_keys({});
+    ASSERT_NE(a, nullptr);
+    EXPECT_GT(descent, 30) << "the view sinks from 480 to -80 at 12 a frame";
+    ASSERT_EQ(a->state, GUARDIAN2_ARENA_ENTRY);
+    EXPECT_EQ(input_lock_mask, -1);
+    EXPECT_EQ(flag_words[2] & ACTION_FW2_SCENE, 0u);
+    EXPECT_EQ(flag_words[1] & ACTION_FW1_NO_MENU, 0u);
 }
 
 }  // namespace

@@ -31,6 +31,24 @@ constexpr int32_t BLOW_DAMAGE = 2;
 
 using Guardian4FightTest = GuardianSetsFightTest<GUARDIAN4_SET_REAR, GUARDIAN4_SET_HAND, demo_guardian4_set>;
 
+// The body rises from under the shaft, which drains a player standing low in
+// it: a player who struck the hall's gate stands where neither reaches, and
+// loses nothing from the strike until the body has settled and a while after.
+TEST_F(Guardian4FightTest, ThePlayerLetInLosesNoLifeToTheBodysRise)
+{
+    constexpr int32_t LIFE = WORLD_START_LIFE;
+    ASSERT_TRUE(enter_from_hall(4, LIFE));
+    int settled = -1, f = 0;
+    for (; f < 600 && (settled < 0 || f < settled + 120); f++) {
+        frame_step();
+        ASSERT_EQ(player_task->life, LIFE) << "frame " << f << " at " << player_task->x << ", " << player_task->y;
+        const Task* b = guardian4_running_body();
+        if (settled < 0 && b && b->state == GUARDIAN4_SETTLING && b->floats[GUARDIAN4_FLOAT_RISE] == 0.0f)
+            settled = f;
+    }
+    EXPECT_GE(settled, 0) << "the body settled";
+}
+
 TEST_F(Guardian4FightTest, TheShaftFromHallRoomFourIsWonAndLeftByTheFirstExit)
 {
     // Plenty of life: the beam, the spores and the shots wear down a player who

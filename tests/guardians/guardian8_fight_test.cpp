@@ -13,6 +13,10 @@
 #include "guardians/guardian8/last_form.h"
 #include "guardians/guardians.h"
 #include "input/bindings.h"
+#include "player/player.h"
+#include "core/subslot.h"
+#include "data/mapfile.h"
+#include "world/tilegfx.h"
 #include "player/inventory.h"
 #include "support/demo/guardian8.h"
 #include "support/demo/rosters.h"
@@ -64,6 +68,44 @@ Outcome fight()
         }
     }
     return o;
+}
+
+// The arena's front scenery band draws before the player: it holds nothing above
+// the floor the player stands on, so the whole figure shows on it.
+TEST_F(Guardian8FightTest, TheFrontSceneryHidesNoneOfThePlayerStandingOnTheFloor)
+{
+    ASSERT_TRUE(enter_from_hall(8, 20 * WORLD_START_LIFE));
+    const Task* back = nullptr;
+    for (int f = 0; f < 600 && !guardian8_armed_first_form(); f++) {
+        frame_step();
+        back = nullptr;
+        for (int i = 0; i < task_capacity; i++)
+            if (task_pool[i].active && task_pool[i].create_fn == guardian8_scenery_back_create)
+                back = &task_pool[i];
+    }
+    ASSERT_NE(guardian8_armed_first_form(), nullptr);
+    ASSERT_NE(back, nullptr);
+    ASSERT_EQ(player_task->state, PLAYER_GROUND);
+    const float feet = player_task->y + 48.0f;
+    const auto* pool = static_cast<const SubSlotPool*>(back->ptrs[1]);
+    ASSERT_TRUE(pool && pool->count > 0);
+    const auto* children = static_cast<const SubSlotPool*>(pool->slots[0].ptrs[TILELAYER_PTR_CHUNKS]);
+    ASSERT_NE(children, nullptr);
+    constexpr int FRONT_FIRST = 15;
+    int front_tiles = 0;
+    for (int i = FRONT_FIRST; i < children->count; i++) {
+        const SubSlot& chunk = children->slots[i];
+        const auto* layer = static_cast<const MapLayer*>(chunk.ptrs[CHUNK_PTR_LAYER]);
+        ASSERT_NE(layer, nullptr);
+        const uint16_t* plane = layer->tiles + chunk.ints[CHUNK_INT_PLANE];
+        for (int r = 0; r < layer->height; r++)
+            for (int c = 0; c < layer->width; c++)
+                if (plane[r * layer->width + c]) {
+                    front_tiles++;
+                    EXPECT_GE(float(r * 20), feet) << "child " << i << " row " << r << " column " << c;
+                }
+    }
+    EXPECT_GT(front_tiles, 0) << "the front band draws the floor's face";
 }
 
 TEST_F(Guardian8FightTest, WithoutTheKeyItemsTheFirstFormWinsAndTheRoomLeavesByItsOtherExit)

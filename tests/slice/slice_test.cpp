@@ -57,6 +57,7 @@
 #include "support/object_bench.h"
 #include "support/play_free.h"
 #include "support/scripted_input.h"
+#include "support/screen_objects.h"
 #include "support/temp_dirs.h"
 #include "world/flags.h"
 #include "world/hitbox.h"
@@ -214,6 +215,30 @@ struct SliceTest : GameRunTest {
         EXPECT_EQ(cur_field, 1);
         EXPECT_EQ(cur_room, 2);
         EXPECT_EQ(cur_screen, 0);
+    }
+    // From the courtyard's first screen down its doorway into the gate chamber,
+    // to stand at guardian 0's gate; false when the chamber never came.
+    static bool to_guardian0_gate()
+    {
+        walk_to(float(DEMO_GATE0_DOOR_X + 20));
+        play({{1, {ACTION_MENU_DOWN}}, {1, {}}});
+        run_until([] { return cur_room == DEMO_GATE0_ROOM && !(flag_words[0] & FIELDCTL_FW0_HELD) &&
+                              player_task->state == PLAYER_GROUND; },
+                  600);
+        if (cur_room != DEMO_GATE0_ROOM)
+            return false;
+        walk_to(float(DEMO_GATE0_X + 19));
+        return true;
+    }
+    // Nothing of the gate's screen is left alive once the guardian room's
+    // curtain has opened (the guardian comes after it): the room shows over the
+    // gate's room.
+    static void expect_nothing_left_behind(const ScreenObjects& before)
+    {
+        ASSERT_EQ(bossroom_curtain_active, 0);
+        for (const ScreenObjects::Held& h : before.alive())
+            ADD_FAILURE() << "left behind: an object of placed type " << h.type << " at " << h.task->x << ", "
+                          << h.task->y;
     }
     // Holds the actions until the player is on the screen, at most limit frames.
     static bool walk_to_screen(std::initializer_list<int> actions, int screen, int limit = 900)
@@ -495,14 +520,18 @@ TEST_F(SliceTest, FromBootToGuardianZeroAndOutOfItsRoom)
 
     {
         SCOPED_TRACE("gate and guardian");
-        walk_to(DEMO_GATE0_X + 19);
+        walk_to(float(DEMO_GATE0_DOOR_X + 20));
+        step(10);
+        // The first screen, as the room's exit brings the player back to it.
+        const int field_tasks = steady_tasks();
+        ASSERT_TRUE(to_guardian0_gate());
         step(10);
         Task* gate = running(gim_field_gate_update);
         ASSERT_NE(gate, nullptr);
         run_until([&] { return gate->state == GIM_GUARD_GATE_READY; }, 400);
         ASSERT_EQ(gate->state, GIM_GUARD_GATE_READY) << "the probe is owned";
         const int16_t probes = inv_counts[19];
-        const int field_tasks = steady_tasks();
+        const ScreenObjects before = ScreenObjects::now();
         play({{1, {ACTION_SUB_WEAPON}}, {1, {}}});
         run_until([&] { return gate->state != GIM_GUARD_GATE_READY; }, 120);
         bool curtain = false;
@@ -511,6 +540,7 @@ TEST_F(SliceTest, FromBootToGuardianZeroAndOutOfItsRoom)
             return bossroom_guardian != nullptr;
         }, 900);
         EXPECT_TRUE(curtain);
+        expect_nothing_left_behind(before);
         EXPECT_EQ(inv_counts[19], probes - 1) << "the strike spends one probe";
         ASSERT_NE(bossroom_guardian, nullptr);
         Task* guardian = bossroom_guardian;
@@ -603,14 +633,16 @@ TEST_F(SliceTest, HeldKeysAloneLeadFromANewGameToGuardianZerosBannerAndBack)
     }
     {
         SCOPED_TRACE("the gate");
-        walk_to(DEMO_GATE0_X + 19);
+        ASSERT_TRUE(to_guardian0_gate());
         Task* gate = running(gim_field_gate_update);
         ASSERT_NE(gate, nullptr);
         run_until([&] { return gate->state == GIM_GUARD_GATE_READY; }, 400);
         ASSERT_EQ(gate->state, GIM_GUARD_GATE_READY);
+        const ScreenObjects before = ScreenObjects::now();
         play({{1, {ACTION_SUB_WEAPON}}, {1, {}}});
         run_until([] { return bossroom_guardian != nullptr; }, 900);
         ASSERT_NE(bossroom_guardian, nullptr) << "life " << player_task->life;
+        expect_nothing_left_behind(before);
     }
     {
         SCOPED_TRACE("the fight");
@@ -650,7 +682,7 @@ TEST_F(SliceTest, HeldKeysAloneLeadFromANewGameToGuardianZerosBannerAndBack)
         banner_and_out(guardian, alive);
         if (HasFatalFailure())
             return;
-        EXPECT_NEAR(player_room_x() + 20.0f, DEMO_GATE0_X, 60.0f) << "beside the gate";
+        EXPECT_NEAR(player_room_x() + 20.0f, DEMO_GATE0_DOOR_X, 60.0f) << "beside the chamber's doorway";
         EXPECT_EQ(player_task->life, player_max_life * 32);
         expect_play_free();
     }

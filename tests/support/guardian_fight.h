@@ -5,16 +5,25 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <vector>
 
 #include "core/task.h"
 #include "support/demo_game.h"
 #include "support/mdd_writer.h"
+#include "support/screen_objects.h"
 
 struct AnimSet;
 
 // The hall room's gate (the struck gate that leads into the guardian room);
 // null when the room has none.
 Task* hall_gate();
+// The struck gate of either kind (the hall's, the courtyard's) in play; null
+// when there is none.
+Task* field_gate();
+// Where a player stands to strike the gate placed on screen 0 of (field, room)
+// with the probe: its middle over the gate's target, on the gate's floor
+// (screen pixels). False when no gate is placed there.
+bool gate_stand(uint8_t field, uint8_t room, float& x, float& y);
 // The running tasks made by any of the creators.
 int tasks_made_by(std::initializer_list<TaskFn> creators);
 
@@ -49,6 +58,13 @@ struct GuardianFightTest : DemoGameTest {
     // is no gate, it never got ready, the strike did not spend the probe or the
     // room never came.
     bool enter_from_hall(uint8_t room, int32_t life);
+    // The same from the gate placed on screen 0 of (field, room), which leads
+    // into guardian room `slot`; `flags` are set once play runs (the gate's
+    // conditions).
+    bool enter_by_gate(uint8_t field, uint8_t room, int32_t slot, int32_t life,
+                       const std::vector<uint16_t>& flags = {});
+    // What the gate's screen and room held in the frame before the strike.
+    ScreenObjects before_strike;
     // The player, let go, walks right more than 10 pixels in 30 frames.
     static bool player_walks();
     // After the fight's room was left and 120 more frames: back in hall room

@@ -47,6 +47,7 @@
 #include "support/guardian_fight.h"
 #include "support/on_foot.h"
 #include "support/play_free.h"
+#include "support/screen_objects.h"
 #include "world/bossroom_state.h"
 #include "world/hitbox.h"
 #include "world/objects.h"
@@ -198,7 +199,8 @@ TEST_F(WholeGameTest, FromBootThroughARosterRoomAndTheFinalGuardianToTheEndingAn
 
     {
         SCOPED_TRACE("the hall");
-        ASSERT_TRUE(take_doorway(crossroads_door(DEMO_HALL_FIELD, 0), DEMO_HALL_FIELD, 0));
+        ASSERT_TRUE(take_doorway(crossroads_door(DEMO_HALL_FIELD, DEMO_HALL_STORE_ROOM), DEMO_HALL_FIELD,
+                                 DEMO_HALL_STORE_ROOM));
         walk_hall_to(11);
         ASSERT_EQ(cur_room, 11);
         // Items 77 and 83 on the floor on the way, item 48 beside them, and the
@@ -226,10 +228,18 @@ TEST_F(WholeGameTest, FromBootThroughARosterRoomAndTheFinalGuardianToTheEndingAn
         run_until([&] { return gate->state == GIM_GUARD_GATE_READY; }, 400);
         ASSERT_EQ(gate->state, GIM_GUARD_GATE_READY);
         const int16_t probes = inv_counts[19];
+        const ScreenObjects before = ScreenObjects::now();
         play({{1, {ACTION_SUB_WEAPON}}, {1, {}}});
         run_until([] { return bossroom_slot == FINAL_GATE_ROOM; }, 600);
         ASSERT_EQ(bossroom_slot, FINAL_GATE_ROOM);
         EXPECT_EQ(inv_counts[19], probes - 1) << "the strike spends one probe";
+        // The guardian's room shows over the gate's: nothing of the gate's
+        // screen lives on once its curtain has opened.
+        run_until([] { return !bossroom_curtain_active; }, 600);
+        ASSERT_EQ(bossroom_curtain_active, 0);
+        for (const ScreenObjects::Held& h : before.alive())
+            ADD_FAILURE() << "left behind: an object of placed type " << h.type << " at " << h.task->x << ", "
+                          << h.task->y;
     }
 
     {

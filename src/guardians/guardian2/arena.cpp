@@ -388,7 +388,8 @@ void guardian2_play(int id, float volume, float pitch)
 
 void guardian2_create(Task* t)
 {
-    guardian_start_free();
+    // The gate's hold on input, the overlay and the menu stays through the
+    // descent: the swap lets them go.
     t->life = 0;
     for (int i = 0; i <= 4; i++)
         t->floats[i] = 0.0f;
