@@ -57,6 +57,7 @@
 #include "support/object_bench.h"
 #include "support/play_free.h"
 #include "support/scripted_input.h"
+#include "support/scripted_weapon.h"
 #include "support/temp_dirs.h"
 #include "world/flags.h"
 #include "world/hitbox.h"
@@ -83,7 +84,6 @@ constexpr int32_t STRIKE_DAMAGE = 4;
 // A strengthened weapon's blow: the guardian falls before its contact and orbs
 // wear down a player who stands still.
 constexpr int32_t GUARDIAN_STRIKE_DAMAGE = 12;
-constexpr int32_t STRIKE_MAIN_WEAPON = 0x1;
 
 void striker_post_update(Task* t)
 {
@@ -102,8 +102,7 @@ void striker_post_update(Task* t)
     // Boxes lie in screen coordinates.
     float sx, sy;
     room_get_scroll(view_index, &sx, &sy);
-    hitbox_register(HITBOX_PLAYER_ATTACK, STRIKE_DAMAGE, strike_target->x - sx - 50.0f, strike_target->y - sy - 50.0f,
-                    100.0f, 100.0f, player_task, hitbox_next_id(), STRIKE_MAIN_WEAPON, 0);
+    scripted_blow(STRIKE_DAMAGE, strike_target->x - sx - 50.0f, strike_target->y - sy - 50.0f, 100.0f, 100.0f);
 }
 bool striker_update(Task*)
 {
@@ -308,7 +307,7 @@ TEST_F(SliceTest, FromBootToGuardianZeroAndOutOfItsRoom)
         EXPECT_EQ(game_flags[113], 1) << bonus->x << "," << bonus->y << " " << player_task->x << "," << player_task->y;
         EXPECT_GE(inv_counts[19], 1);
         // The item's window holds play until it is confirmed.
-        const int16_t before_window = task_used_count;
+        const int before_window = steady_tasks();
         run_until([] { return made_by(popup_item_get_create) != nullptr; }, 30);
         ASSERT_NE(made_by(popup_item_get_create), nullptr);
         EXPECT_NE(flag_words[1] & POPUP_FW1_ITEM_WINDOW_OPEN, 0u);
@@ -316,7 +315,7 @@ TEST_F(SliceTest, FromBootToGuardianZeroAndOutOfItsRoom)
         run_until([] { return made_by(popup_item_get_create) == nullptr; }, 120);
         step(30);
         expect_play_free();
-        EXPECT_LE(task_used_count, before_window);
+        EXPECT_LE(steady_tasks(), before_window);
         // The timer turns flag 41 over every 1.5 seconds; the timed trigger counts
         // in flag 42 how often it held for half a second.
         const uint8_t counted = game_flags[42];

@@ -36,6 +36,7 @@
 #include "support/frame_stepper.h"
 #include "support/mdd_writer.h"
 #include "support/scripted_input.h"
+#include "support/scripted_weapon.h"
 #include "world/flags.h"
 #include "world/hitbox.h"
 #include "world/objects.h"
@@ -52,7 +53,6 @@ constexpr int STAND_FRAMES = 600;
 constexpr int BEAT_LIMIT = 1800;
 constexpr int STRIKE_EVERY = 6;
 constexpr int32_t STRIKE_DAMAGE = 4;
-constexpr int32_t STRIKE_MAIN_WEAPON = 0x1;
 constexpr float SCREEN_W = 640.0f, SCREEN_H = 480.0f;
 // The player's life, given back after every frame: the runs look at the
 // creatures, and a player worn down would end them early.
@@ -176,9 +176,6 @@ int steady_tasks()
 // The blows land every few frames while set, from the post-update, where boxes
 // are registered: a box of the main weapon over the whole screen, which reaches
 // every part of a creature that takes blows, wherever it lies from its origin.
-// The striker owns them, as a weapon of its own owns a player's blow: a box's
-// owner learns what it struck through its damage, which on the player would
-// read as a hit and knock it back, off the screen in the end.
 bool striking = false;
 
 // A creature that turns aside a blow on any box but one: a player aims at that
@@ -207,15 +204,13 @@ void striker_post_update(Task* t)
         return;
     const int tick = ++t->work[0] % STRIKE_EVERY;
     if (tick == 0 && !one_stands(struck_on_bodies)) {
-        hitbox_register(HITBOX_PLAYER_ATTACK, STRIKE_DAMAGE, 0.0f, 0.0f, SCREEN_W, SCREEN_H, t, hitbox_next_id(),
-                        STRIKE_MAIN_WEAPON, 0);
+        scripted_blow(STRIKE_DAMAGE, 0.0f, 0.0f, SCREEN_W, SCREEN_H);
     } else if (tick == 0) {
         // The striker runs after the creatures' lists: their bodies of this frame are in.
         const int32_t id = hitbox_next_id();
         for (int i = 0; i < hitbox_counts[HITBOX_CREATURE_BODY]; i++) {
             const HitBox body = hitbox_arrays[HITBOX_CREATURE_BODY][i];
-            hitbox_register(HITBOX_PLAYER_ATTACK, STRIKE_DAMAGE, body.x, body.y, body.width, body.height, t, id,
-                            STRIKE_MAIN_WEAPON, 0);
+            scripted_blow_with_id(id, STRIKE_DAMAGE, body.x, body.y, body.width, body.height);
         }
     }
     if (tick != STRIKE_EVERY / 2)
@@ -223,9 +218,8 @@ void striker_post_update(Task* t)
     for (ObjectSlot* c : live_creatures())
         for (const AimedBlow& a : aimed_blows)
             if (c->placement->type == a.type)
-                hitbox_register(HITBOX_PLAYER_ATTACK, STRIKE_DAMAGE, c->task->x - c->task->draw_x + a.x,
-                                c->task->y - c->task->draw_y + a.y, a.width, a.height, t, hitbox_next_id(),
-                                STRIKE_MAIN_WEAPON, 0);
+                scripted_blow(STRIKE_DAMAGE, c->task->x - c->task->draw_x + a.x, c->task->y - c->task->draw_y + a.y,
+                              a.width, a.height);
 }
 void striker_create(Task* t)
 {

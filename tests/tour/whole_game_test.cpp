@@ -47,8 +47,8 @@
 #include "support/guardian_fight.h"
 #include "support/on_foot.h"
 #include "support/play_free.h"
+#include "support/scripted_weapon.h"
 #include "world/bossroom_state.h"
-#include "world/hitbox.h"
 #include "world/objects.h"
 #include "world/player_record.h"
 #include "world/room.h"
@@ -64,17 +64,12 @@ constexpr uint8_t FINAL_GATE_ROOM = 8;
 constexpr uint16_t FINAL_VICTORY_FLAG = 3040;
 constexpr int32_t BLOW_DAMAGE = 4;
 constexpr int ROOM_BLOW_EVERY = 6, GUARDIAN_BLOW_EVERY = 8;
-constexpr int32_t MAIN_WEAPON = 0x1;
 
 // A main-weapon blow over the whole screen: it reaches every part of a creature
 // that takes blows, wherever it lies from its origin.
 bool screen_blow(int32_t damage)
 {
-    if (!player_task)
-        return false;
-    hitbox_register(HITBOX_PLAYER_ATTACK, damage, 0.0f, 0.0f, 640.0f, 480.0f, player_task, hitbox_next_id(),
-                    MAIN_WEAPON, 0);
-    return true;
+    return scripted_blow(damage, 0.0f, 0.0f, 640.0f, 480.0f);
 }
 
 // The live tasks' creators, but the title's sparkles, which come and go.
