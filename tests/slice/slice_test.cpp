@@ -4,6 +4,7 @@
 // save and a continue from the title), guardian 0's gate, its fight and the
 // room's exit. Every step runs the program's own frame order with scripted keys
 // and checks that each hand-over leaves no task, bit or run window behind.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -522,9 +523,23 @@ TEST_F(SliceTest, FromBootToGuardianZeroAndOutOfItsRoom)
         step(30);
         EXPECT_EQ(alloc_count_stop(), 0u) << "allocations over 30 frames of the fight";
         auto alive = [&] { return guardian->active && guardian->serial == serial; };
+        // The player stands where the gate left it, whole after the creatures'
+        // blows, and the weak points' blows neither hurt it nor move it.
+        EXPECT_EQ(player_task->life, player_max_life * 32) << "whole at the fight's start";
+        const float start_x = player_task->x, start_y = player_task->y;
+        int32_t lowest = player_task->life;
+        float left = start_x, right = start_x, top = start_y;
         for (int f = 0; f < 8000 && alive() && guardian->state < GUARDIAN0_DYING; f++) {
             step();
+            lowest = std::min(lowest, player_task->life);
+            left = std::min(left, player_task->x);
+            right = std::max(right, player_task->x);
+            top = std::min(top, player_task->y);
         }
+        EXPECT_EQ(lowest, player_max_life * 32) << "the orbs pass it by";
+        EXPECT_EQ(left, start_x);
+        EXPECT_EQ(right, start_x);
+        EXPECT_EQ(top, start_y);
         strike_weak_point = false;
         ASSERT_TRUE(alive());
         ASSERT_GE(guardian->state, GUARDIAN0_DYING) << guardian->life;

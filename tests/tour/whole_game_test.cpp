@@ -178,7 +178,19 @@ TEST_F(WholeGameTest, FromBootThroughARosterRoomAndTheFinalGuardianToTheEndingAn
         EXPECT_EQ(allocations, 0u) << "allocations over 60 frames of the roster room's fight";
         EXPECT_NE(made_by(creature144_create), nullptr) << "the great blob still stands";
         int marked = 0;
-        run_until([&] { return room_beaten(ROSTER_FIELD, ROSTER_ROOM, &marked); }, 1800);
+        // The player stands where the doorway left it: the bombs and the blob
+        // may hurt it, the blows neither hurt it nor carry it off the screen.
+        const uint8_t screen = cur_screen;
+        int32_t lowest = player_task->life;
+        run_until(
+            [&] {
+                lowest = std::min(lowest, player_task->life);
+                return cur_screen != screen || room_beaten(ROSTER_FIELD, ROSTER_ROOM, &marked);
+            },
+            1800);
+        EXPECT_EQ(cur_screen, screen);
+        std::printf("whole game: the roster room beaten at frame %d, life %d of %d at the lowest\n", frame_count,
+                    lowest, 32 * player_max_life);
         EXPECT_TRUE(room_beaten(ROSTER_FIELD, ROSTER_ROOM, &marked));
         EXPECT_EQ(marked, 2) << "the miniboss and the great blob";
         task_kill(striker);
@@ -265,6 +277,9 @@ TEST_F(WholeGameTest, FromBootThroughARosterRoomAndTheFinalGuardianToTheEndingAn
         ASSERT_EQ(bossroom_slot, -1) << "the room left";
         std::printf("whole game: the final guardian's fight left at frame %d, life %d of %d left (lowest %d)\n",
                     frame_count, left, start_life, lowest);
+        // What it costs the player on the hall's life, as on the life its fight
+        // test hands out.
+        expect_fight_within(GUARDIAN8_WHOLE_FIGHT);
     }
 
     {
