@@ -81,7 +81,9 @@
 // eye (armour until its lid is held wide open), guardian 5's rider (its
 // proxies, then the thrown rider while it flies), guardian 6's weak point in
 // either form, guardian 7's core while it is open, and the body of the great
-// blob of slot 9 or the flyer of slots 12 to 14. With a
+// blob of slot 9 or the flyer of slots 12 to 14. A stand-in weapon holds the
+// blows of "smite-N" and "blow", as the player's own swing is held, so what they
+// strike costs the player nothing. With a
 // script each picture line also prints the player's screen position, state,
 // pose and life, and in a guardian room the guardian's state and life.
 //
@@ -239,6 +241,7 @@
 #include "support/play_controls.h"
 #include "support/png_writer.h"
 #include "support/scripted_input.h"
+#include "support/scripted_weapon.h"
 #include "world/bossroom_state.h"
 #include "world/flags.h"
 #include "world/hitbox.h"
@@ -322,7 +325,6 @@ long shot_smite_due = -1;
 bool shot_guardian_blows = false;
 constexpr int SHOT_GUARDIAN_BLOW_EVERY = 6;
 constexpr int32_t SHOT_GUARDIAN_BLOW = 12;
-constexpr int32_t SHOT_MAIN_WEAPON = 0x1;  // the attribute of the main weapon's boxes
 
 void shot_blower_post_update(Task* t)
 {
@@ -333,9 +335,8 @@ void shot_blower_post_update(Task* t)
         !guardian5_rider_blow(SHOT_GUARDIAN_BLOW) &&
         !guardian0_weak_point_blow((t->work[0] / SHOT_GUARDIAN_BLOW_EVERY) % 2, SHOT_GUARDIAN_BLOW))
         guardian1_weak_point_blow(SHOT_GUARDIAN_BLOW);
-    if (shot_smite_due >= 0 && player_task)
-        hitbox_register(HITBOX_PLAYER_ATTACK, int32_t(shot_smite_due), 0.0f, 0.0f, 640.0f, 480.0f, player_task,
-                        hitbox_next_id(), SHOT_MAIN_WEAPON, 0);
+    if (shot_smite_due >= 0)
+        scripted_blow(int32_t(shot_smite_due), 0.0f, 0.0f, 640.0f, 480.0f);
     shot_smite_due = -1;
     if (!shot_blow_due || !player_task)
         return;
