@@ -99,7 +99,7 @@ static void demo_framed_plate(DemoCanvas& cv, int x, int y, int w, int h) {
 }
 
 // The status panel's pieces of the item sheet: the digit strip and its
-// separator, the two frames, the bars' fills (green, yellow and red life rows,
+// separator, the two frames (the left one open at its left side), the bars' fills (green, yellow and red life rows,
 // blue experience) and empty parts, the glow, the coin and weight icons, the
 // strip of 28 x 28 weapon and item icons (each its own hue), the end mark and
 // the right piece.
@@ -116,7 +116,11 @@ static void demo_status_pieces(DemoCanvas& cv) {
     cv.fill(0, 42, 176, 46, Rgba{80, 140, 240, 255});
     cv.fill(0, 46, 176, 54, Rgba{50, 50, 60, 255});
     cv.fill(0, 54, 176, 58, Rgba{40, 40, 50, 255});
+    // The left frame lies at the screen's left edge, where the life number's
+    // hundreds digit starts: no gold edge on that side, which would join the
+    // digit's left strokes ("352" read "]52").
     demo_framed_plate(cv, 0, 58, 214, 28);
+    cv.fill(0, 60, 2, 84, Rgba{20, 24, 48, 190});
     cv.fill(214, 58, 262, 84, Rgba{60, 60, 40, 255});
     cv.fill(334, 62, 354, 82, Rgba{0, 0, 0, 0});
     cv.fill(337, 65, 351, 79, Rgba{240, 200, 60, 255});
