@@ -122,8 +122,10 @@ void demo_warp_item_sheet_paint(std::vector<uint8_t>& px, int sheet_w)
         fill(px, sheet_w, 287 + dx, 62 + 7 - half, 1, 2 * half, gold);
     }
     plate(px, sheet_w, 302, 62, 16, 16, gold, dark);
-    // Map cells: the plain cell and kinds 1..9, each its own shade.
-    fill(px, sheet_w, 582, 0, 28 * 9, 64, clear);
+    // Map cells: the plain cell and kinds 1..9, each its own shade. Cleared only
+    // where the map's pieces lie: the item pop-up's banner starts at (650, 60).
+    fill(px, sheet_w, 582, 0, 28 * 9, 46, clear);
+    fill(px, sheet_w, 582, 46, 30, 18, clear);
     for (int k = 0; k < 9; k++) {
         const uint8_t body[4] = {uint8_t(60 + 20 * k), uint8_t(110 + 12 * k), uint8_t(170 - 10 * k), 230};
         const uint8_t edge[4] = {230, 230, 240, 255};
