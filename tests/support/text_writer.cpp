@@ -175,15 +175,8 @@ std::vector<TextCodes> text_demo_entries(bool japanese)
     // Field 0's switch row; field 1's names are text 18.
     e[0] = text_join_lines({text_number_list({7}), text_number_list({18})});
     e[1] = demo_item_names(japanese);
-    std::vector<TextCodes> descriptions = {
-        t("You carry the ", "Mochimono: ") + TextCodes{77, 1} + t(" and the ", " to ") + TextCodes{77, 0} +
-            t(".", ".") + TextCodes{69} +
-            t("Words wrap at the edge of the window, page after page.", "Moji wa mado no hashi de orikaesu.") +
-            TextCodes{68} + t("Colours: ", "Iro: ") + TextCodes{74, 200, 40, 40} + t("red ", "aka ") +
-            TextCodes{74, 40, 160, 40} + t("green ", "midori ") + TextCodes{74, 0, 0, 0} + t("and back.", "modoru."),
-        TextCodes{64, 300, 1} + t("A note was written in the log.", "Kiroku ni kakikomareta.") + TextCodes{71, 0},
-        t("Thank you. ", "Arigato. ") + TextCodes{66, 20, 70, 1} + t("Here it is.", "Dozo."),
-    };
+    // Text 2: line n describes item n (the item page shows it under the cursor).
+    std::vector<TextCodes> descriptions;
     demo_menu_descriptions(descriptions, japanese);
     e[2] = text_join_lines(descriptions);
     // The pop-ups' sentence pieces: 0..2 an item got, 9..12 a notice, 13..16 a
