@@ -1,5 +1,7 @@
 #include "support/text_writer.h"
 
+#include <algorithm>
+
 #include "platform/font.h"
 #include "support/demo/config.h"
 #include "support/demo/menu.h"
@@ -116,6 +118,23 @@ bool text_make_ascii_atlas(GlyphAtlas& atlas, uint32_t pixels)
     atlas.boxes[size_t(' ')] = GlyphBox{0, uint8_t(pixels / 3)};
     font_close(face);
     return true;
+}
+
+void text_thicken_rows(GlyphAtlas& atlas)
+{
+    const std::vector<uint8_t> was = atlas.rgba;
+    const size_t row = size_t(atlas.width) * 4;
+    for (int cell_y = 0; cell_y + CELL <= atlas.height; cell_y += CELL)
+        for (int y = cell_y + 1; y < cell_y + CELL; y++)
+            for (int x = 0; x < atlas.width; x++) {
+                const size_t at = size_t(y) * row + size_t(x) * 4;
+                const uint8_t* above = &was[at - row];
+                // A gap of one row (between the stroke and the dot of "!" or
+                // "i") stays open.
+                const bool gap_below = y + 1 < cell_y + CELL && was[at + row + 3] >= 64;
+                if (above[3] > was[at + 3] && !gap_below)
+                    std::copy(above, above + 4, &atlas.rgba[at]);
+            }
 }
 
 bool text_write_language(const std::string& data_folder, const std::string& lang, const std::vector<TextCodes>& entries,

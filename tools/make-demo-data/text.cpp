@@ -115,9 +115,13 @@ bool demo_write_text(const std::string& data, const DemoClaims& claims)
         sheet_glyph(sheet, small, char('0' + d), 507 + 8 * d, 237, 8, 11);
     sheet_glyph(sheet, small, '/', 587, 237, 5, 11);
     sheet_glyph(sheet, small, ':', 592, 237, 5, 11);
+    // The glyphs the text drawer draws, at every size: their strokes a row
+    // deeper, so that none vanishes when a text is drawn smaller than its cells.
+    GlyphAtlas glyphs = atlas;
+    text_thicken_rows(glyphs);
     // The script atlas: every glyph turned upside down, so a text in it cannot be
     // read without the reading item.
-    GlyphAtlas script = atlas;
+    GlyphAtlas script = glyphs;
     for (int cy = 0; cy + 21 <= script.height; cy += 21)
         for (int y = 0; y < 10; y++)
             for (int x = 0; x < script.width * 4; x++)
@@ -138,7 +142,7 @@ bool demo_write_text(const std::string& data, const DemoClaims& claims)
         demo_ending_texts(entries, japanese);
         if (!add_claimed_texts(entries, claims))
             return false;
-        if (!text_write_language(data, lang, entries, atlas) ||
+        if (!text_write_language(data, lang, entries, glyphs) ||
             !png_write_file(folder + "font01.png", script.width, script.height, script.rgba.data()) ||
             !png_write_file(folder + "font02.png", SHEET_W, SHEET_H, own.data()))
             return false;
