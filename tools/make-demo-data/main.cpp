@@ -209,17 +209,29 @@ static DemoCanvas demo_slate(Rgba stone) {
     return cv;
 }
 
-// The slot screen's highlight on the menu sheet, 368 x 76 at (0, 486), laid
-// behind the chosen slot: gold side bars and underline around a faint warm band.
-// The figure's cells of the equipment page end in the cell's first 19 rows
-// (the legs at x 30..68, the cloak's clear foot at x 104..240), so the band
-// and its bars keep below them there.
-static void demo_save_cursor(DemoCanvas& cv) {
-    const Rgba gold{220, 180, 90, 255}, band{240, 200, 110, 70};
-    cv.fill(0, 486, 4, 562, gold);
-    cv.fill(364, 486, 368, 562, gold);
-    cv.fill(4, 505, 364, 558, band);
-    cv.fill(4, 558, 364, 562, gold);
+// The slot screen's pieces on the item sheet, beside the warp ring's field
+// pictures (which it shows too): the highlight, 368 x 76 at (0, 486), laid
+// behind the chosen slot, thin gold side bars and underline around a faint warm
+// band that leaves the slot's date, name and play time readable; and the
+// empty-slot picture, 100 x 76 at (460, 260), an empty frame.
+static void demo_slot_screen_pieces(DemoCanvas& cv) {
+    const Rgba gold{220, 180, 90, 255}, band{240, 200, 110, 50}, clear{0, 0, 0, 0};
+    cv.fill(0, 486, 368, 562, clear);
+    cv.fill(2, 486, 366, 558, band);
+    cv.fill(0, 486, 2, 562, gold);
+    cv.fill(366, 486, 368, 562, gold);
+    cv.fill(2, 558, 366, 562, gold);
+    cv.fill(460, 260, 560, 336, clear);
+    cv.fill(464, 262, 556, 334, Rgba{150, 130, 90, 200});
+    cv.fill(467, 265, 553, 331, Rgba{24, 26, 40, 220});
+    for (int x = 471; x < 549; x += 8) {  // a dashed edge where a picture would be
+        cv.fill(x, 269, x + 4, 270, Rgba{120, 110, 90, 255});
+        cv.fill(x, 326, x + 4, 327, Rgba{120, 110, 90, 255});
+    }
+    for (int y = 273; y < 323; y += 8) {
+        cv.fill(471, y, 472, y + 4, Rgba{120, 110, 90, 255});
+        cv.fill(548, y, 549, y + 4, Rgba{120, 110, 90, 255});
+    }
 }
 
 // A plain picture with a lighter border: the side panels.
@@ -338,6 +350,7 @@ static const DemoPicture demo_pictures[] = {
          demo_popup_banner(cv);
          demo_paint_item_cells(cv.px, cv.w);
          demo_warp_item_sheet_paint(cv.px, cv.w);
+         demo_slot_screen_pieces(cv);
          demo_paint_caption_panel(cv.px, cv.w);
          return cv;
      }},
@@ -349,7 +362,6 @@ static const DemoPicture demo_pictures[] = {
          demo_paint_bonus_item(cv.px, cv.w);
          demo_exstage_menu_paint(cv.px, cv.w);
          demo_paint_menu_pages(cv.px, cv.w);
-         demo_save_cursor(cv);
          demo_shop_menu_paint(cv.px, cv.w);
          return cv;
      }},

@@ -200,6 +200,22 @@ void demo_title_menu_paint(std::vector<uint8_t>& rgba, int sheet_width, const Gl
         paint_label(rgba, sheet_width, atlas, japanese ? p.romanised : p.english, p.x, p.y, p.w, p.h);
 }
 
+void demo_slot_screen_labels_paint(std::vector<uint8_t>& rgba, int sheet_width, const GlyphAtlas& atlas, bool japanese)
+{
+    const struct {
+        int x, y, w, h;
+        const char* english;
+        const char* romanised;
+    } pieces[] = {
+        {86, 152, 160, 16, "Load which game?", "Dore wo yomu?"},
+        {116, 136, 155, 16, "Save to which slot?", "Doko ni kiroku?"},
+        {0, 152, 86, 20, "- Empty -", "- Kara -"},
+        {507, 224, 69, 13, "Play time", "Jikan"},
+    };
+    for (const auto& p : pieces)
+        paint_label(rgba, sheet_width, atlas, japanese ? p.romanised : p.english, p.x, p.y, p.w, p.h);
+}
+
 void demo_gameover_paint(std::vector<uint8_t>& rgba, int sheet_width, const GlyphAtlas& labels, const GlyphAtlas& large,
                          bool japanese)
 {

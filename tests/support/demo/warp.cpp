@@ -105,10 +105,12 @@ void demo_warp_font02_paint(std::vector<uint8_t>& px, int sheet_w, const GlyphAt
 void demo_warp_item_sheet_paint(std::vector<uint8_t>& px, int sheet_w)
 {
     const uint8_t gold[4] = {220, 180, 90, 255}, dark[4] = {20, 24, 48, 200}, clear[4] = {0, 0, 0, 0};
-    // Ring icons 0..4: a gem of its own hue in a 100 x 74 cell.
-    for (int id = 0; id < 5; id++) {
-        const int x = 100 * id, y = 336;
-        const uint8_t hue[4] = {uint8_t(80 + 40 * id), uint8_t(220 - 30 * id), uint8_t(120 + 25 * id), 255};
+    // Field pictures 0..19, the ring's icons and the slot screen's pictures of
+    // where a game was saved: a gem of its own hue in a 100 x 74 cell, ten a row.
+    for (int id = 0; id < 20; id++) {
+        const int x = 100 * (id % 10), y = 336 + 74 * (id / 10);
+        const uint8_t hue[4] = {uint8_t((80 + 40 * id) % 256), uint8_t((220 - 30 * id + 512) % 256),
+                                uint8_t((120 + 25 * id) % 256), 255};
         fill(px, sheet_w, x, y, 100, 74, clear);
         plate(px, sheet_w, x + 22, y + 9, 56, 56, gold, hue, 3);
     }
