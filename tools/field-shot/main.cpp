@@ -684,12 +684,12 @@ int main(int argc, char** argv)
     // As start-up after the device: the mask pictures there are, which bound the
     // configuration page's mask row (no mask is shown).
     tex_count_masks();
-    game_load_resident_data();
+    game_load_data_tree();
     if (start == ShotStart::check) {
         // As the service thread's hand-over after the loading screen: a data tree
         // that cannot start a game says why instead.
         file_make_user_folder();
-        if (!task_create(0, game_check_data_tree() ? title_startup_check_create : data_fault_create))
+        if (!task_create(0, data_fault_found.load() ? data_fault_create : title_startup_check_create))
             std::fprintf(stderr, "field-shot: no task record for the start-up check\n");
     } else if (start == ShotStart::ending) {
         // As the shop that closes with the ending bit: a cleared task set, then
