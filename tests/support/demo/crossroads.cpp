@@ -114,12 +114,16 @@ void open_wall(MapRoomDesc& room, bool right, int floor)
 // Bodies placed against a shared wall that no cell of the map shows: the
 // balance room's laser turret and the sphinx statue, which the player cannot
 // climb past. There the way on is a doorway pair, the left room's set clear of
-// the body at door_x.
+// the body at door_x: out of the band of floor the turret watches, and at the
+// far end of the floor the sphinx fires along, behind a low wall (a jump climbs
+// it) that stops the shots flying at a player standing there.
 struct WallBody {
     uint8_t field, room;  // the room left of the wall
     int door_x;
+    bool shielded;
 };
-constexpr WallBody wall_bodies[] = {{9, 3, 1120}, {13, 5, 380}};
+constexpr WallBody wall_bodies[] = {{9, 3, 1000, false}, {13, 5, 40, true}};
+constexpr int SHIELD_ROWS = 5;  // the cells of the low wall over the floor: all a standing player's height
 
 // Neighbouring rooms of the field open into each other through their shared
 // wall, so that walking off the side leads on. Where the floors meet the wall
@@ -136,11 +140,11 @@ void chain_on_foot(MapFieldDesc& field, uint8_t field_number)
         if (left_floor < 0 || right_floor < 0)
             continue;
         int left_x = (left.coll_width - wall_columns(left, true)) * CELL - DOORWAY_INSET - DOORWAY_W;
-        bool body = false;
+        const WallBody* body = nullptr;
         for (const WallBody& b : wall_bodies)
             if (b.field == field_number && b.room == r) {
                 left_x = b.door_x;
-                body = true;
+                body = &b;
             }
         if (!body && std::abs(left_floor - right_floor) <= STEP_ROWS) {
             const int higher = std::min(left_floor, right_floor);
@@ -155,6 +159,10 @@ void chain_on_foot(MapFieldDesc& field, uint8_t field_number)
         const uint8_t screen = uint8_t(left_x / SCREEN_W);
         doorway(left, screen, left_x, left_door, {field_number, uint8_t(r + 1)}, 0, right_x,
                 right_door - PLAYER_HEIGHT - 20);
+        if (body && body->shielded) {
+            const int col = (left_x + DOORWAY_W + DOORWAY_INSET) / CELL, row = left_door / CELL;
+            demo_roster_wall(left, col, row - SHIELD_ROWS, col + 2, row);
+        }
         doorway(right, 0, right_x, right_door, {field_number, uint8_t(r)}, screen, left_x - screen * SCREEN_W,
                 left_door - PLAYER_HEIGHT - 20);
     }

@@ -323,7 +323,9 @@ void demo_room_water_creatures(DemoRoom& room)
     // Hedge facing right before the ramp: p1 level, p2 drop kind, p3 life, p4
     // contact walking, p5 contact as a ball, p6 the drop's value.
     land.push_back(demo_placement_once(TYPE_HEDGE, {1, 2, 1, 3, 2, 3, 0}, 900, 320, uint16_t(f + 5)));
-    // Condor starting left from screen x 120, w 110: p1 drop kind, p2 level, p3 w,
-    // p4 life, p5 contact circling, p6 contact diving, p7 the drop's value.
-    land.push_back(demo_placement_once(TYPE_CONDOR, {0, 1, 1, 110, 4, 2, 4, 0}, 760, 120, uint16_t(f + 6)));
+    // Condor starting right from screen x 120, w 110: p1 drop kind, p2 level, p3 w,
+    // p4 life, p5 contact circling, p6 contact diving, p7 the drop's value. It
+    // dives only while flying toward the player, so setting off right it first
+    // dives at the doorway's landing beyond it (x 1200) after a whole circle.
+    land.push_back(demo_placement_once(TYPE_CONDOR, {1, 1, 1, 110, 4, 2, 4, 0}, 760, 120, uint16_t(f + 6)));
 }
