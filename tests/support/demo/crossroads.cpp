@@ -14,6 +14,17 @@ const DemoCrossroadsWay demo_crossroads_ways[DEMO_CROSSROADS_WAYS] = {
     {7, 0}, {8, 0}, {9, 0}, {13, 0}, {13, 14}, {DEMO_SECOND_LOOK_FIELD, 0}, {DEMO_OTHER_LOOK_FIELD, 0},
     {DEMO_HALL_FIELD, 0}};
 
+// Each by the doorways of the fields whose creatures ask for it: item 33,
+// selected, lets the argus (field 7) be struck, over field 7's doorway; held,
+// item 63 lets the kulullu (field 8) and the kuusarikku (field 9) stay beaten,
+// between their doorways, and item 54 lets the anubis (field 13, reached from its
+// first room or from the emitter room) be hurt, between those two doorways.
+const DemoCrossroadsKey demo_crossroads_keys[DEMO_CROSSROADS_KEYS] = {
+    {33, DEMO_CROSSROADS_DOOR_FIRST_X},
+    {63, DEMO_CROSSROADS_DOOR_FIRST_X + DEMO_CROSSROADS_DOOR_STEP + 40},
+    {54, DEMO_CROSSROADS_DOOR_FIRST_X + DEMO_CROSSROADS_DOOR_STEP * 3 + 40},
+};
+
 namespace {
 
 constexpr uint16_t TYPE_PICKUP = 181, TYPE_ENTRANCE = 196;
@@ -199,6 +210,12 @@ void demo_crossroads(MapWorldDesc& world)
     // Home: the courtyard's start screen, where a new game drops the player.
     doorway(room, 0, DEMO_CROSSROADS_HOME_X, DEMO_CROSSROADS_FLOOR_Y, {WORLD_START_FIELD, WORLD_START_ROOM},
             WORLD_START_SCREEN, DEMO_COURTYARD_HOME_X, DEMO_COURTYARD_FLOOR_Y - PLAYER_HEIGHT - 20);
+    // Out of the way of a walk along the floor: taken with a jump.
+    for (int k = 0; k < DEMO_CROSSROADS_KEYS; k++)
+        demo_push_pickup(room.screens[0].placements,
+                         demo_placement_once(TYPE_PICKUP, {demo_crossroads_keys[k].item, 1, 2, PICKUP_SOUND},
+                                             demo_crossroads_keys[k].x, DEMO_CROSSROADS_KEY_Y,
+                                             uint16_t(DEMO_CROSSROADS_KEY_FIRST_FLAG + k)));
     const uint8_t out[4][3] = {{DEMO_CROSSROADS_FIELD, 0, 0}, {DEMO_CROSSROADS_FIELD, 0, 0},
                                {DEMO_CROSSROADS_FIELD, 0, 0}, {DEMO_CROSSROADS_FIELD, 0, 0}};
     demo_room_link(room, DEMO_CROSSROADS_FIELD, 0, 1, out);
