@@ -18,7 +18,7 @@
 
 #include "core/maths.h"
 #include "core/task.h"
-#include "creatures/floating_eye.h"
+#include "creatures/backbeard.h"
 #include "data/datafile.h"
 #include "data/mapfile.h"
 #include "effects/particles.h"
@@ -213,7 +213,7 @@ const TurnedFrom turned_from[] = {
     {77, "floating eye",
      "it glides on and opens its eye, the one place a blow hurts, only while the player looks away from it; faced, "
      "it stops and shuts it",
-     creature77_player_looks_away},
+     backbeard_player_looks_away},
 };
 
 bool left_out(uint16_t type)
