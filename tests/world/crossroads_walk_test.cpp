@@ -3,9 +3,9 @@
 // room 0 of every roster field and the emitter room and back, into the hall
 // and past every gate and back, out to the meadow again and home to the start
 // screen; every doorway of the world landing the player on clear floor, and
-// every point a room's writer names for a start as clear; and neighbouring
-// rooms of a field whose floors meet their shared wall at different heights,
-// each passed on foot both ways.
+// every point a game started on a screen puts the player as clear; and
+// neighbouring rooms of a field whose floors meet their shared wall at
+// different heights, each passed on foot both ways.
 #include <string>
 #include <vector>
 
@@ -227,9 +227,6 @@ TEST_F(CrossroadsWalkTest, EveryDoorwayLandsThePlayerClearOfTheRoomsCreatures)
                                               << int(d.room) << " into field " << to[0] << " room " << to[1] << ", seed "
                                               << seed);
             ASSERT_EQ(to[5], GIM_ENTRANCE_DOWN);
-            // tools/field-shot starts the screen it leads onto at a landing.
-            float start_x = 0.0f, start_y = 0.0f;
-            EXPECT_TRUE(demo_arrival_point(uint8_t(to[0]), uint8_t(to[1]), uint8_t(to[2]), start_x, start_y));
             // Standing before it, dropped onto its floor.
             const RoomMap* room = room_map(d.field, d.room);
             const int across = room->layers[room->main_layer].width / 32;
@@ -248,23 +245,31 @@ TEST_F(CrossroadsWalkTest, EveryDoorwayLandsThePlayerClearOfTheRoomsCreatures)
         }
 }
 
-// Where no doorway leads, the point a room's writer names for a start is as
-// clear: tools/field-shot starts there.
-TEST_F(CrossroadsWalkTest, EveryNamedArrivalIsClearForASecond)
+// A game started on a screen, as tools/field-shot starts one, puts the player
+// where a player arrives there: every screen a doorway leads onto, at a landing,
+// and every point a room's writer names where none does. Each is as clear from
+// the moment the room is loaded.
+TEST_F(CrossroadsWalkTest, EveryStartPointIsClearForASecond)
 {
+    std::vector<DemoArrival> starts(demo_named_arrivals, demo_named_arrivals + demo_named_arrival_count);
+    for (const Doorway& d : every_doorway()) {
+        const int32_t* to = d.p->params;
+        starts.push_back({uint8_t(to[0]), uint8_t(to[1]), uint8_t(to[2]), 0.0f, 0.0f});
+    }
     start(DEMO_CROSSROADS_FIELD, 0, 0, float(DEMO_CROSSROADS_DOOR_FIRST_X), 392.0f);
     task_run_first = task_pending_first = 0;
     task_run_end = task_pending_end = 26;
     ASSERT_TRUE(play_controls_create());
     step();
-    for (int i = 0; i < demo_named_arrival_count; i++)
+    for (size_t i = 0; i < starts.size(); i++)
         for (uint32_t seed : ARRIVAL_SEEDS) {
-            const DemoArrival& a = demo_named_arrivals[i];
+            const DemoArrival& a = starts[i];
             SCOPED_TRACE(::testing::Message() << "field " << int(a.field) << " room " << int(a.room) << " screen "
                                               << int(a.screen) << ", seed " << seed);
             float x = 0.0f, y = 0.0f;
             ASSERT_TRUE(demo_arrival_point(a.field, a.room, a.screen, x, y));
-            EXPECT_EQ(x, a.x) << "a doorway leads there";
+            if (i < size_t(demo_named_arrival_count))
+                EXPECT_EQ(x, a.x) << "a doorway leads there: its landing is the start";
             rng_state = seed;
             warp_to_reload(a.field, a.room, a.screen, x, y);
             player_task->life = WORLD_START_LIFE;

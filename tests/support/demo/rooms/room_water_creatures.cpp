@@ -311,9 +311,10 @@ void demo_room_water_creatures(DemoRoom& room)
     pool.push_back(demo_placement_once(TYPE_GYOJINHONNIN, {1, 4, 2, 0}, 240, 320, uint16_t(f + 1)));
     // Kraken: p0 drop kind, p1 level, p2 life, p3 contact, p4 the drop's value.
     pool.push_back(demo_placement_once(TYPE_KRAKEN, {1, 3, 3, 2, 0}, 380, 400, uint16_t(f + 2)));
-    // Hippocamp facing right on the land: p1 0, p2 drop kind, p3 level, p4 life,
-    // p5 contact, p6 the drop's value.
-    pool.push_back(demo_placement_once(TYPE_HIPPOCAMP, {1, 0, 1, 1, 4, 2, 0}, 40, 300, uint16_t(f + 3)));
+    // Hippocamp facing left on the right bank, clear of the doorway a player
+    // arrives by on the left one: p1 0, p2 drop kind, p3 level, p4 life, p5
+    // contact, p6 the drop's value.
+    pool.push_back(demo_placement_once(TYPE_HIPPOCAMP, {0, 0, 1, 1, 4, 2, 0}, 540, 300, uint16_t(f + 3)));
 
     std::vector<MapPlacementDesc>& land = r.screens[1].placements;
     // Hakutaku facing left under the ledge: p1 drop kind, p2 level, p3 life, p4
