@@ -46,6 +46,7 @@
 #include "support/object_bench.h"
 #include "support/on_foot.h"
 #include "support/scripted_input.h"
+#include "support/world_placements.h"
 #include "world/flags.h"
 #include "world/hitbox.h"
 #include "world/objects.h"
@@ -139,41 +140,6 @@ const Need* need_of(uint16_t type)
         if (n.type == type)
             return &n;
     return nullptr;
-}
-
-// A placement of the active world and the place it lies in (a room-wide one
-// on the room's first screen).
-struct Placed {
-    uint8_t field, room, screen;
-    const Placement* p;
-};
-void add_placed(std::vector<Placed>& out, uint8_t field, uint8_t room, const RoomMap& r)
-{
-    for (int i = 0; i < r.placement_count; i++)
-        out.push_back({field, room, 0, &r.placements[i]});
-    for (int s = 0; s < r.screen_count; s++)
-        for (int i = 0; i < r.screens[s].placement_count; i++)
-            out.push_back({field, room, uint8_t(s), &r.screens[s].placements[i]});
-}
-std::vector<Placed> placed_in(uint8_t field, uint8_t room)
-{
-    std::vector<Placed> all;
-    if (const RoomMap* r = room_map(field, room))
-        add_placed(all, field, room, *r);
-    return all;
-}
-std::vector<Placed> placed_anywhere()
-{
-    std::vector<Placed> all;
-    const WorldMap* world = world_active();
-    for (int f = 0; f < world->field_count; f++)
-        for (int r = 0; r < world->fields[f].room_count; r++)
-            add_placed(all, uint8_t(f), uint8_t(r), world->fields[f].rooms[r]);
-    return all;
-}
-bool made_by(const Placement& p, TaskFn creator)
-{
-    return p.type < OBJECT_TYPE_COUNT && object_type_table[p.type] == creator;
 }
 
 // Creatures beaten only by what a player does besides striking, and why.
@@ -490,10 +456,10 @@ struct RosterRunTest : ::testing::Test, ::testing::WithParamInterface<RosterRun>
         return *r;
     }
     // Every placement of the room made to be beaten once, the unkillable left out.
-    std::vector<Placed> beatable() const
+    std::vector<PlacedObject> beatable() const
     {
-        std::vector<Placed> all;
-        for (const Placed& at : placed_in(GetParam().field, GetParam().room))
+        std::vector<PlacedObject> all;
+        for (const PlacedObject& at : placements_in(GetParam().field, GetParam().room))
             if (beaten_once(*at.p) && !left_out(at.p->type))
                 all.push_back(at);
         return all;
@@ -504,7 +470,7 @@ struct RosterRunTest : ::testing::Test, ::testing::WithParamInterface<RosterRun>
     // use-item button from the menu's item page where it must be selected.
     void take_what_is_needed()
     {
-        for (const Placed& at : beatable())
+        for (const PlacedObject& at : beatable())
             if (const Need* n = need_of(at.p->type); n && n->item >= 0) {
                 SCOPED_TRACE(n->creature);
                 if (inv_counts[n->item] == 0)
@@ -519,12 +485,12 @@ struct RosterRunTest : ::testing::Test, ::testing::WithParamInterface<RosterRun>
     // the room: the crossroads, or a room of the room's own field before it.
     void take_pickup(int16_t item)
     {
-        std::vector<Placed> pickups;
-        for (const Placed& at : placed_anywhere())
-            if (made_by(*at.p, gim_pickup_create) && at.p->params[0] == item)
+        std::vector<PlacedObject> pickups;
+        for (const PlacedObject& at : placements_anywhere())
+            if (placement_made_by(*at.p, gim_pickup_create) && at.p->params[0] == item)
                 pickups.push_back(at);
         ASSERT_EQ(pickups.size(), 1u) << "pickups of item " << item;
-        const Placed& at = pickups[0];
+        const PlacedObject& at = pickups[0];
         EXPECT_TRUE(at.field == DEMO_CROSSROADS_FIELD || (at.field == GetParam().field && at.room < GetParam().room))
             << "item " << item << " lies in field " << int(at.field) << " room " << int(at.room);
         const RoomMap* r = room_map(at.field, at.room);
@@ -545,24 +511,26 @@ struct RosterRunTest : ::testing::Test, ::testing::WithParamInterface<RosterRun>
     // every screen of their room: all are raised before the blows.)
     void raise_flags()
     {
-        for (const Placed& at : beatable()) {
+        for (const PlacedObject& at : beatable()) {
             const Need* n = need_of(at.p->type);
             if (!n || n->flag_param < 0)
                 continue;
             SCOPED_TRACE(n->creature);
             const int32_t flag = at.p->params[n->flag_param], value = at.p->params[n->value_param];
-            const Placed* by = nullptr;
-            const std::vector<Placed> here = placed_in(GetParam().field, GetParam().room);
-            for (const Placed& g : here)
-                for (int a = 0; !by && a < g.p->action_count; a++)
-                    if ((made_by(*g.p, gim_area_trigger_create) || made_by(*g.p, gim_strike_switch_create)) &&
-                        g.p->actions[a].flag == flag && g.p->actions[a].op == FLAG_OP_SET &&
+            const PlacedObject* by = nullptr;
+            const std::vector<PlacedObject> here = placements_in(GetParam().field, GetParam().room);
+            for (const PlacedObject& g : here) {
+                const bool used = placement_made_by(*g.p, gim_area_trigger_create) ||
+                                  placement_made_by(*g.p, gim_strike_switch_create);
+                for (int a = 0; used && !by && a < g.p->action_count; a++)
+                    if (g.p->actions[a].flag == flag && g.p->actions[a].op == FLAG_OP_SET &&
                         g.p->actions[a].value >= value)
                         by = &g;
+            }
             ASSERT_NE(by, nullptr) << "no zone or switch of the room sets flag " << flag;
             if (by->screen != cur_screen)
                 go(GetParam().field, GetParam().room, by->screen);
-            if (made_by(*by->p, gim_area_trigger_create)) {
+            if (placement_made_by(*by->p, gim_area_trigger_create)) {
                 OnFoot::walk_to(by->p->x + float(by->p->params[4]) * 5.0f);
             } else {
                 const auto switches = ObjectBench::made_by(gim_strike_switch_create);
@@ -620,7 +588,7 @@ TEST_P(RosterRunTest, EveryCreatureFallsAndStaysBeaten)
             ADD_FAILURE() << "type " << c->placement->type << " placed at " << c->placement->x << ", "
                           << c->placement->y << " still stands";
     }
-    for (const Placed& at : beatable())
+    for (const PlacedObject& at : beatable())
         EXPECT_EQ(game_flags[at.p->actions[0].flag], 1)
             << "type " << at.p->type << " at " << at.p->x << ", " << at.p->y
             << (std::find(seen.begin(), seen.end(), at.p) == seen.end() ? ", never seen" : ", seen, gone");

@@ -16,7 +16,6 @@
 #include "data/mapfile.h"
 #include "gimmicks/guardian_gate.h"
 #include "gimmicks/passages.h"
-#include "objects/object_types.h"
 #include "platform/clock.h"
 #include "player/inventory.h"
 #include "player/player.h"
@@ -29,6 +28,7 @@
 #include "support/on_foot.h"
 #include "support/play_controls.h"
 #include "support/scripted_input.h"
+#include "support/world_placements.h"
 #include "world/flags.h"
 #include "world/player_record.h"
 #include "world/room.h"
@@ -182,24 +182,13 @@ INSTANTIATE_TEST_SUITE_P(Walls, CrossroadsWallTest,
                                     "_" + std::to_string(info.param.right);
                          });
 
-// A doorway of the world: where it stands and where it leads.
-struct Doorway {
-    uint8_t field, room, screen;
-    const Placement* p;
-};
-std::vector<Doorway> every_doorway()
+// Every doorway of the world: where it stands and where it leads.
+std::vector<PlacedObject> every_doorway()
 {
-    std::vector<Doorway> all;
-    const WorldMap* world = world_active();
-    for (int f = 0; f < world->field_count; f++)
-        for (int r = 0; r < world->fields[f].room_count; r++) {
-            const RoomMap& room = world->fields[f].rooms[r];
-            for (int s = 0; s < room.screen_count; s++)
-                for (int i = 0; i < room.screens[s].placement_count; i++)
-                    if (const Placement& p = room.screens[s].placements[i];
-                        p.type < OBJECT_TYPE_COUNT && object_type_table[p.type] == gim_entrance_create)
-                        all.push_back({uint8_t(f), uint8_t(r), uint8_t(s), &p});
-        }
+    std::vector<PlacedObject> all;
+    for (const PlacedObject& at : placements_anywhere())
+        if (placement_made_by(*at.p, gim_entrance_create))
+            all.push_back(at);
     return all;
 }
 
@@ -213,14 +202,14 @@ constexpr uint32_t ARRIVAL_SEEDS[] = {1, 2, 3, 4, 5};
 // the player's first second there.
 TEST_F(CrossroadsWalkTest, EveryDoorwayLandsThePlayerClearOfTheRoomsCreatures)
 {
-    const std::vector<Doorway> doorways = every_doorway();
+    const std::vector<PlacedObject> doorways = every_doorway();
     ASSERT_GE(doorways.size(), size_t(2 * DEMO_CROSSROADS_WAYS + 3));
     start(DEMO_CROSSROADS_FIELD, 0, 0, float(DEMO_CROSSROADS_DOOR_FIRST_X), 392.0f);
     task_run_first = task_pending_first = 0;
     task_run_end = task_pending_end = 26;
     ASSERT_TRUE(play_controls_create());
     step();
-    for (const Doorway& d : doorways)
+    for (const PlacedObject& d : doorways)
         for (uint32_t seed : ARRIVAL_SEEDS) {
             const int32_t* to = d.p->params;
             SCOPED_TRACE(::testing::Message() << "the doorway at " << d.p->x << " of field " << int(d.field) << " room "
@@ -252,7 +241,7 @@ TEST_F(CrossroadsWalkTest, EveryDoorwayLandsThePlayerClearOfTheRoomsCreatures)
 TEST_F(CrossroadsWalkTest, EveryStartPointIsClearForASecond)
 {
     std::vector<DemoArrival> starts(demo_named_arrivals, demo_named_arrivals + demo_named_arrival_count);
-    for (const Doorway& d : every_doorway()) {
+    for (const PlacedObject& d : every_doorway()) {
         const int32_t* to = d.p->params;
         starts.push_back({uint8_t(to[0]), uint8_t(to[1]), uint8_t(to[2]), 0.0f, 0.0f});
     }

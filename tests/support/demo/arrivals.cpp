@@ -2,8 +2,7 @@
 
 #include "data/mapfile.h"
 #include "gimmicks/passages.h"
-#include "objects/object_types.h"
-#include "world/world.h"
+#include "support/world_placements.h"
 
 // Rooms entered through the opening in their left wall whose middle is no
 // place to stand: the player just in through the opening, on the floor.
@@ -21,28 +20,17 @@ namespace {
 
 enum : int { TO_FIELD, TO_ROOM, TO_SCREEN, TO_X, TO_Y };
 
-bool leads_to(const Placement& p, uint8_t field, uint8_t room, uint8_t screen)
-{
-    return p.type < OBJECT_TYPE_COUNT && object_type_table[p.type] == gim_entrance_create &&
-           p.params[TO_FIELD] == field && p.params[TO_ROOM] == room && p.params[TO_SCREEN] == screen;
-}
-
 }  // namespace
 
 bool demo_arrival_point(uint8_t field, uint8_t room, uint8_t screen, float& x, float& y)
 {
-    const WorldMap* world = world_active();
-    for (int f = 0; world && f < world->field_count; f++) {
-        const FieldMap& fm = world->fields[f];
-        for (int r = 0; fm.rooms && r < fm.room_count; r++) {
-            const RoomMap& rm = fm.rooms[r];
-            for (int s = 0; rm.screens && s < rm.screen_count; s++)
-                for (int i = 0; i < rm.screens[s].placement_count; i++)
-                    if (const Placement& p = rm.screens[s].placements[i]; leads_to(p, field, room, screen)) {
-                        x = float(p.params[TO_X]);
-                        y = float(p.params[TO_Y]);
-                        return true;
-                    }
+    for (const PlacedObject& at : placements_anywhere()) {
+        const Placement& p = *at.p;
+        if (placement_made_by(p, gim_entrance_create) && p.params[TO_FIELD] == field && p.params[TO_ROOM] == room &&
+            p.params[TO_SCREEN] == screen) {
+            x = float(p.params[TO_X]);
+            y = float(p.params[TO_Y]);
+            return true;
         }
     }
     for (int i = 0; i < demo_named_arrival_count; i++) {
