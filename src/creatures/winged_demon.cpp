@@ -78,7 +78,7 @@ constexpr CreatureRect GRAB_GUARD = {-15, 5, 50, 20};
 constexpr CreatureRect CONTACT = {-24, -40, 50, 90};
 constexpr CreatureRect BODY = {-24, -40, 50, 40};
 constexpr CreatureRect GUARD = {-24, 0, 50, 50};
-constexpr uint8_t CONTACT_DIRECTION = 2;
+constexpr int32_t CONTACT_ATTRIBUTE = 2;  // the struck player's hit_kind
 
 // The dust cloud: offsets from the model's origin and the start delays at
 // creation and at the defeat.
@@ -741,7 +741,7 @@ void pazuzu_post_update(Task* t)
                                             .contact = contact,
                                             .contact_value = t->ints[4],
                                             .body_owner = static_cast<Task*>(t->ptrs[DEMON_PTR_PROXY]),
-                                            .contact_direction = CONTACT_DIRECTION,
+                                            .contact_attribute = CONTACT_ATTRIBUTE,
                                             .body_by_proxy = true});
     if (guard)
         hitbox_add(0, t, creature_screen_x(t) + guard->x, creature_screen_y(t) + guard->y, guard->width,
@@ -975,8 +975,8 @@ void pazuzu_block_post_update(Task* t)
         solid = 0;
         break;
     default:
-        hitbox_register(HITBOX_CREATURE_ATTACK, t->ints[3], sx, sy, BLOCK_BOX.width, BLOCK_BOX.height, t, 0, 0,
-                        CONTACT_DIRECTION);
+        hitbox_register(HITBOX_CREATURE_ATTACK, t->ints[3], sx, sy, BLOCK_BOX.width, BLOCK_BOX.height, t, 0,
+                        CONTACT_ATTRIBUTE, 0);
         solid = 0;
         break;
     }
