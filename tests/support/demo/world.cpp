@@ -6,6 +6,7 @@
 #include <string>
 
 #include "support/demo/attract.h"
+#include "support/demo/captions.h"
 #include "support/demo/ending.h"
 #include "support/demo/courtyard_ways.h"
 #include "support/demo/shop.h"
@@ -880,6 +881,7 @@ std::vector<uint8_t> demo_sheet_pixels(uint8_t r, uint8_t g, uint8_t b, int h = 
         }
     demo_mote_cells(px, h);
     demo_paint_way_marks(px);
+    demo_captions_paint_plaques(px);
     demo_paint_foul_water(px);
     return px;
 }
