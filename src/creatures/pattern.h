@@ -201,9 +201,8 @@ struct CreatureBoxes {
     int32_t contact_category = HITBOX_CREATURE_ATTACK;
     // The contact box's attribute word: the struck player's hit_kind, which its
     // hurt effect and sparks read.
+    // Its direction byte stays 0: only a damage zone passes one on (hit_dir).
     int32_t contact_attribute = 0;
-    // Its direction byte, which only a damage zone's hit passes on (hit_dir).
-    uint8_t contact_direction = 0;
     // The body belongs to the proxy in body_owner: no body box while there is none
     // (a full pool gave none; the creature asks again with creature_proxy).
     bool body_by_proxy = false;

@@ -6,7 +6,7 @@
 #include "audio/se.h"
 #include "core/maths.h"
 #include "core/task.h"
-#include "creatures/floating_eye.h"
+#include "creatures/backbeard.h"
 #include "creatures/pattern.h"
 #include "effects/fx.h"
 #include "player/drops.h"
@@ -303,7 +303,7 @@ bool sinking(Task* t)
             const float a = frand100();
             const float b = frand100();
             creature_spawn_at(t->x + CENTRE_X + PUFF_SPREAD * a, t->y + AIMED_Y + k * b);
-            slot_spawn(t->list, creature77_puff_create);
+            slot_spawn(t->list, backbeard_puff_create);
         }
     }
     return true;

@@ -12,7 +12,7 @@
 
 #include "core/task.h"
 #include "core/task_ref.h"
-#include "creatures/floating_eye.h"
+#include "creatures/backbeard.h"
 #include "creatures/pattern.h"
 #include "creatures/tai_sui.h"
 #include "creatures_env.h"
@@ -351,9 +351,9 @@ TEST_F(TaiSuiTest, DefeatedItGathersPlaysItsDyingMovesDropsAndSinksUnderPuffs)
     EXPECT_EQ(sound_pitch(138), -250.0f);
     // The frames that raised puffs, and how many each.
     std::vector<std::pair<int, size_t>> raised;
-    size_t before = count(creature77_puff_create);
+    size_t before = count(backbeard_puff_create);
     const int n = bench.frames_until_end(t, 100, [&](int frame) {
-        const size_t now = count(creature77_puff_create);
+        const size_t now = count(backbeard_puff_create);
         if (now > before)
             raised.push_back({frame, now - before});
         before = now;
