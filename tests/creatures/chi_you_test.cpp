@@ -745,7 +745,7 @@ TEST_F(ChiYouCreature, TheSpinningBladeFliesLeftSpinningAndAtAWallThrowsAFanAndF
 
 TEST_F(ChiYouCreature, ASpinningBladeThatHurtsThePlayerEnds)
 {
-    Task* b = bench.spawn(15, chi_you_spin_blade_create, {.ints = {17, 12}, .x = 400, .y = 200});
+    Task* b = bench.spawn(15, chi_you_spin_blade_create, {.ints = {17, 12}, .ptrs = {nullptr}, .x = 400, .y = 200});
     b->state = 2;
     b->attack_hit = 2;
     EXPECT_TRUE(chi_you_attack_hit(b));
@@ -790,7 +790,7 @@ TEST_F(ChiYouCreature, TheArcBladeFadesInWhileHeldThenSweepsItsArcByItsDrawAndFl
     for (const auto& c : cases) {
         SCOPED_TRACE(c.flag);
         // Let go low in the screen, where either arc stays on it.
-        Task* b = bench.spawn(15, chi_you_arc_blade_create, {.ints = {21, 11}, .x = 400, .y = 300});
+        Task* b = bench.spawn(15, chi_you_arc_blade_create, {.ints = {21, 11}, .ptrs = {nullptr}, .x = 400, .y = 300});
         b->work[SW_WORK_DIRECTION] = c.flag;
         b->state = 1;
         bench.step();
@@ -838,7 +838,7 @@ TEST_F(ChiYouCreature, ABlockedOrHurtingArcBladeFadesOverSeventeenFramesFlyingOn
     } cases[] = {{1, 0, 1, 18}, {2, 0, 0, 18}, {0, 1, 0, -1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.attack_hit);
-        Task* b = bench.spawn(15, chi_you_arc_blade_create, {.ints = {21, 11}, .x = 300, .y = 200});
+        Task* b = bench.spawn(15, chi_you_arc_blade_create, {.ints = {21, 11}, .ptrs = {nullptr}, .x = 300, .y = 200});
         b->state = 1;
         b->work[SW_WORK_DIRECTION] = 0;
         bench.step(17);
@@ -911,7 +911,8 @@ TEST_F(ChiYouCreature, ABlockedRollingBallThrowsAFanAndRollsBackRightFallingHarm
 {
     floor_only();
     fill(0, 0, 20, 44);  // a wall up to x 200
-    Task* b = bench.spawn(15, chi_you_roll_ball_create, {.ints = {11, 13}, .x = 260, .y = FLOOR_Y - 6});
+    Task* b =
+        bench.spawn(15, chi_you_roll_ball_create, {.ints = {11, 13}, .ptrs = {nullptr}, .x = 260, .y = FLOOR_Y - 6});
     b->state = 2;
     int n = 0;
     while (b->state == 2 && n++ < 100)
@@ -995,7 +996,7 @@ TEST_F(ChiYouCreature, TheReturningBladeWaitsAtTheLeftEdgeUntilItsSpeedRunsOutTh
 
 TEST_F(ChiYouCreature, ABlockTurnsTheReturningBladeBackASecondEndsItAndAHurtingOneEnds)
 {
-    Task* b = bench.spawn(15, chi_you_return_blade_create, {.ints = {8, 14}, .x = 300, .y = 200});
+    Task* b = bench.spawn(15, chi_you_return_blade_create, {.ints = {8, 14}, .ptrs = {nullptr}, .x = 300, .y = 200});
     b->state = 2;
     b->attack_hit = 1;
     chi_you_attack_hit(b);
@@ -1011,7 +1012,8 @@ TEST_F(ChiYouCreature, ABlockTurnsTheReturningBladeBackASecondEndsItAndAHurtingO
     chi_you_attack_hit(b);
     EXPECT_EQ(frames_until_end(b, 5), 1);
 
-    Task* hurting = bench.spawn(15, chi_you_return_blade_create, {.ints = {8, 14}, .x = 300, .y = 200});
+    Task* hurting =
+        bench.spawn(15, chi_you_return_blade_create, {.ints = {8, 14}, .ptrs = {nullptr}, .x = 300, .y = 200});
     hurting->state = 2;
     hurting->attack_hit = 2;
     chi_you_attack_hit(hurting);
@@ -1063,7 +1065,7 @@ TEST_F(ChiYouCreature, ABlockedFarShotBurstsWhereItIsAndAHurtingOneEndsWithoutAB
     } cases[] = {{1, 0, 1, 1}, {2, 0, 0, 1}, {0, 3, 0, 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.attack_hit);
-        Task* s = bench.spawn(15, chi_you_far_shot_create, {.ints = {0, 16}, .x = 400, .y = 200});
+        Task* s = bench.spawn(15, chi_you_far_shot_create, {.ints = {0, 16}, .ptrs = {nullptr}, .x = 400, .y = 200});
         bench.sounds.clear();
         s->attack_hit = c.attack_hit;
         s->damage = c.damage;
