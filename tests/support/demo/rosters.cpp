@@ -73,6 +73,18 @@ const int demo_hall_slots[13] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 12, 13, 14};
 namespace {
 
 constexpr uint16_t GUARDIAN0_VICTORY_FLAG = 2034;
+
+}  // namespace
+
+uint16_t demo_guardian_victory_flag(int slot)
+{
+    for (int g = 0; g < demo_guardian_count; g++)
+        if (demo_guardian_list[g].slot == slot)
+            return demo_guardian_list[g].victory_flag;
+    return GUARDIAN0_VICTORY_FLAG;
+}
+
+namespace {
 // The rooms the guardian maps hold, by slot: the arenas read them.
 constexpr int guardian_map_rooms[DEMO_GUARDIAN_MAP_SLOTS] = {1, 1, 13, 8, 8, 9, 1, 7, 13, 0};
 constexpr uint16_t TYPE_FIELD_GATE_B = 46, TYPE_PICKUP = 181, TYPE_CONDITION_BIT = 203, TYPE_COURTYARD_GATE = 201;
@@ -177,11 +189,7 @@ MapFieldDesc hall_field(const MapWorldDesc& world)
         room.screens[0].name = map_name_codes(title.c_str());
         // Room for what the guardians' writers add, so the gate stays where it is.
         room.screens[0].placements.reserve(64);
-        uint16_t victory = GUARDIAN0_VICTORY_FLAG;
-        for (int g = 0; g < demo_guardian_count; g++)
-            if (demo_guardian_list[g].slot == slot)
-                victory = demo_guardian_list[g].victory_flag;
-        room.screens[0].placements.push_back(hall_gate(slot, place, victory));
+        room.screens[0].placements.push_back(hall_gate(slot, place, demo_guardian_victory_flag(slot)));
         if (slot == 0)
             copy_courtyard_gate(world, room.screens[0].placements[0]);
     }

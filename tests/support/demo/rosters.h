@@ -190,6 +190,9 @@ extern const DemoRosterEntry demo_roster_list[];
 extern const int demo_roster_count;
 extern const DemoGuardianEntry demo_guardian_list[];
 extern const int demo_guardian_count;
+// The flag that hall gate `slot`'s victory sets (guardian 0's for a slot without
+// an entry).
+uint16_t demo_guardian_victory_flag(int slot);
 
 // The whole of an area picture, for the texels a creature reads by position (no
 // painting without pixels).
