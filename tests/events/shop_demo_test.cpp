@@ -68,6 +68,17 @@ struct ShopDemoTest : DemoGameTest {
             frames(1);
         return done();
     }
+    // Up pressed where the gate room's farewell door stands once the final
+    // guardian is beaten (`won`: whether it is).
+    void up_at_the_farewell_door(bool won)
+    {
+        game_flags[demo_guardian_victory_flag(DEMO_FINAL_GUARDIAN_SLOT)] = won ? 1 : 0;
+        start(0, 0, 0, float(DEMO_SHOP_ENDING_DOOR_X), 392.0f);
+        input_script_start();
+        frames(3);
+        ASSERT_EQ(player_task->state, PLAYER_GROUND);
+        tap({ACTION_MENU_UP});
+    }
 };
 
 TEST_F(ShopDemoTest, TheCourtyardsGoodsDoorSellsTheCharmAndGivesPlayBack)
@@ -119,21 +130,12 @@ TEST_F(ShopDemoTest, TheCourtyardsGoodsDoorSellsTheCharmAndGivesPlayBack)
     EXPECT_GT(player_task->x, x);
 }
 
-// The farewell's first code ends the visit: the window never opens, the visitor
-// walks up and away, and the shop's close clears play for the ending's first
-// scene on list 0.
-constexpr int FINAL_GUARDIAN_SLOT = 8;
 
 // Before the final guardian's victory, up at the farewell door is up anywhere:
 // no shop, no ending, play goes on.
 TEST_F(ShopDemoTest, TheGateRoomsFarewellDoorDoesNothingBeforeTheFinalGuardiansVictory)
 {
-    game_flags[demo_guardian_victory_flag(FINAL_GUARDIAN_SLOT)] = 0;
-    start(0, 0, 0, float(DEMO_SHOP_ENDING_DOOR_X), 392.0f);
-    input_script_start();
-    frames(3);
-    ASSERT_EQ(player_task->state, PLAYER_GROUND);
-    tap({ACTION_MENU_UP});
+    ASSERT_NO_FATAL_FAILURE(up_at_the_farewell_door(false));
     frames(300);
     EXPECT_EQ(ObjectBench::count_made_by(shop_create), 0);
     EXPECT_EQ(ObjectBench::count_made_by(seq_ending_part1_create), 0);
@@ -143,14 +145,12 @@ TEST_F(ShopDemoTest, TheGateRoomsFarewellDoorDoesNothingBeforeTheFinalGuardiansV
     EXPECT_EQ(player_task->state, PLAYER_GROUND);
 }
 
+// The farewell's first code ends the visit: the window never opens, the visitor
+// walks up and away, and the shop's close clears play for the ending's first
+// scene on list 0.
 TEST_F(ShopDemoTest, TheGateRoomsFarewellDoorEndsTheGameIntoTheEnding)
 {
-    game_flags[demo_guardian_victory_flag(FINAL_GUARDIAN_SLOT)] = 1;
-    start(0, 0, 0, float(DEMO_SHOP_ENDING_DOOR_X), 392.0f);
-    input_script_start();
-    frames(3);
-    ASSERT_EQ(player_task->state, PLAYER_GROUND);
-    tap({ACTION_MENU_UP});
+    ASSERT_NO_FATAL_FAILURE(up_at_the_farewell_door(true));
     ASSERT_TRUE(until([] { return ObjectBench::count_made_by(shop_create) == 1; }));
     Task* shop = ObjectBench::only(shop_create);
     EXPECT_EQ(shop->ints[SHOP_INT_MODE], SHOP_MODE_TALK);

@@ -64,24 +64,27 @@ struct StartPickupsTest : DemoGameTest {
 
 constexpr int32_t FLOOR_ITEMS[] = {ITEM_LIFE, 40, 87, 20, 8, 107};
 
+// The live objects made by `create` whose work word `slot` names one of the
+// floor's items.
+int floor_items_made_by(void (*create)(Task*), int slot)
+{
+    int n = 0;
+    for (Task* t : ObjectBench::made_by(create))
+        for (int32_t item : FLOOR_ITEMS)
+            n += t->work[slot] == item ? 1 : 0;
+    return n;
+}
+
 // The live pickups of the floor's items.
 int floor_pickups()
 {
-    int n = 0;
-    for (Task* t : ObjectBench::made_by(gim_pickup_create))
-        for (int32_t item : FLOOR_ITEMS)
-            n += t->work[0] == item ? 1 : 0;
-    return n;
+    return floor_items_made_by(gim_pickup_create, 0);
 }
 
 // The pictures of the floor's items still shown.
 int floor_pictures()
 {
-    int n = 0;
-    for (Task* t : ObjectBench::made_by(gim_bonus_sprite_create))
-        for (int32_t item : FLOOR_ITEMS)
-            n += t->work[1] == item ? 1 : 0;
-    return n;
+    return floor_items_made_by(gim_bonus_sprite_create, 1);
 }
 
 TEST_F(StartPickupsTest, WalkingTheFloorTakesEveryPickupOnItAndTheBladeFires)

@@ -252,7 +252,7 @@ void demo_crossroads(MapWorldDesc& world)
     }
     // The final guardian beaten, its room lets the player out before the
     // farewell door; left unbeaten, it leads back beside its gate.
-    std::vector<int16_t>& gate = hall.rooms[8].screens[0].placements[0].params;
+    std::vector<int16_t>& gate = hall.rooms[DEMO_FINAL_GUARDIAN_SLOT].screens[0].placements[0].params;
     const int16_t won[4] = {0, 0, DEMO_FAREWELL_TILE, 0};
     for (int i = 0; i < 4; i++)
         gate[size_t(GATE_EXIT_FIRST + i)] = won[i];

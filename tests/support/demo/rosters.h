@@ -193,6 +193,8 @@ extern const int demo_guardian_count;
 // The flag that hall gate `slot`'s victory sets (guardian 0's for a slot without
 // an entry).
 uint16_t demo_guardian_victory_flag(int slot);
+// The hall gate of the final guardian, whose victory opens the way to the ending.
+constexpr int DEMO_FINAL_GUARDIAN_SLOT = 8;
 
 // The whole of an area picture, for the texels a creature reads by position (no
 // painting without pixels).

@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr int FINAL_GUARDIAN_SLOT = 8;
-
 // The keeper's texts and his programs.
 enum : uint16_t {
     PROGRAM_IDLE = 74,
@@ -233,7 +231,7 @@ void demo_shop_ending_door(MapRoomDesc& gate)
 {
     // Its way opens with the final guardian's victory, whose exit leads here.
     MapPlacementDesc farewell = door(0, DEMO_SHOP_ENDING, DEMO_SHOP_ENDING_DOOR_X, DEMO_SHOP_ENDING_DOOR_Y);
-    farewell.conds = {{demo_guardian_victory_flag(FINAL_GUARDIAN_SLOT), 1, 0}};
+    farewell.conds = {{demo_guardian_victory_flag(DEMO_FINAL_GUARDIAN_SLOT), 1, 0}};
     gate.screens[0].placements.push_back(farewell);
     demo_mark_way(gate, DEMO_MARK_TALK_DOOR, DEMO_SHOP_ENDING_DOOR_X, DEMO_SHOP_ENDING_DOOR_Y - 20);
 }
