@@ -26,16 +26,13 @@
 #include "objects/object_types.h"
 #include "platform/clock.h"
 #include "player/game_start.h"
-#include "support/demo/claims.h"
 #include "support/demo/rosters.h"
-#include "support/demo/shared_sets.h"
 #include "support/demo/world.h"
 #include "support/play_controls.h"
-#include "support/png_writer.h"
 #include "support/demo_game.h"
 #include "support/frame_stepper.h"
-#include "support/mdd_writer.h"
 #include "support/scripted_input.h"
+#include "roster_data.h"
 #include "world/flags.h"
 #include "world/hitbox.h"
 #include "world/objects.h"
@@ -252,43 +249,13 @@ std::vector<RosterRun> roster_runs()
     return runs;
 }
 
-// The two area pictures of the roster fields as the writers paint them, and the
-// animation files they claim (a creature's model with its sequences), encoded
-// once for every run's data tree.
-struct AreaPictures {
-    std::vector<uint8_t> tiles, creatures;
-    std::vector<std::pair<std::string, std::vector<uint8_t>>> animations;
-};
-const AreaPictures& area_pictures()
-{
-    static const AreaPictures encoded = [] {
-        std::vector<uint8_t> tiles = demo_roster_area_picture(false), creatures = demo_roster_area_picture(true);
-        DemoClaims claims;
-        demo_claim_hell_cells(claims);
-        DemoRosterBuild build;
-        build.pictures = {&tiles, &creatures, nullptr, nullptr, nullptr};
-        build.claims = &claims;
-        {
-            TempDataDir scratch;
-            EXPECT_TRUE(demo_write_world(scratch.data, build));
-        }
-        EXPECT_EQ(claims.complaint, "");
-        AreaPictures out;
-        EXPECT_TRUE(png_write_memory(DEMO_ROSTER_PICTURE_W, DEMO_ROSTER_PICTURE_H, tiles.data(), out.tiles));
-        EXPECT_TRUE(png_write_memory(DEMO_ROSTER_PICTURE_W, DEMO_ROSTER_PICTURE_H, creatures.data(), out.creatures));
-        for (const auto& [name, desc] : claims.assemble())
-            out.animations.emplace_back(name, mdd_write(desc));
-        return out;
-    }();
-    return encoded;
-}
 
 // The placements whose creature was seen standing in the run.
 std::vector<const Placement*> seen;
 
 struct RosterRunTest : ::testing::Test, ::testing::WithParamInterface<RosterRun> {
     // Made before the data tree, whose folder the scratch tree's would reset.
-    static void SetUpTestSuite() { area_pictures(); }
+    static void SetUpTestSuite() { roster_data(); }
 
     TempDataDir data;
     int frames = 0;
@@ -296,9 +263,9 @@ struct RosterRunTest : ::testing::Test, ::testing::WithParamInterface<RosterRun>
 
     void SetUp() override
     {
-        const AreaPictures& pictures = area_pictures();
-        data.write("map02_1.png", pictures.tiles.data(), pictures.tiles.size());
-        data.write("eveg02.png", pictures.creatures.data(), pictures.creatures.size());
+        const RosterData& pictures = roster_data();
+        for (const auto& [name, bytes] : pictures.pictures)
+            data.write(name, bytes.data(), bytes.size());
         for (const auto& [name, bytes] : pictures.animations)
             data.write(name, bytes.data(), bytes.size());
         ASSERT_TRUE(demo_game_load(data));

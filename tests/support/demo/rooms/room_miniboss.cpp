@@ -66,12 +66,22 @@ void paint_miniboss(const DemoPainter& p)
     p.rect(c.x, c.y + 18, 40, 4, 255, 255, 255);
 }
 
-// A translucent green body (additive) and two dark features drawn over it.
+// A translucent green body (additive) and two dark features drawn over it. The
+// body's cell is clear round its shape: the hurt and dying tints add their
+// colour to every texel the cell shows.
 void paint_blob(const DemoPainter& p)
 {
     const DemoRect body = blob_cell(0);
-    p.rect(body.x, body.y, body.w, body.h, 0, 0, 0);
-    p.glow(body.x, body.y, body.w, body.h, 70, 200, 110);
+    p.rect(body.x, body.y, body.w, body.h, 0, 0, 0, 0);
+    for (int j = 0; j < body.h; j++)
+        for (int i = 0; i < body.w; i++) {
+            const float dx = float(2 * i + 1 - body.w) / float(body.w), dy = float(2 * j + 1 - body.h) / float(body.h);
+            const float d = std::sqrt(dx * dx + dy * dy);
+            if (d < 1.0f) {
+                const float k = 0.35f + 0.65f * (1.0f - d);
+                p.put(body.x + i, body.y + j, uint8_t(70.0f * k), uint8_t(200.0f * k), uint8_t(110.0f * k));
+            }
+        }
     const DemoRect upper = blob_cell(1);
     p.rect(upper.x, upper.y, upper.w, upper.h, 0, 0, 0, 0);
     p.blob(upper.x + 2, upper.y + 4, 18, 16, 250, 250, 230);
