@@ -21,6 +21,8 @@ namespace {
 constexpr int BLOW_EVERY = 6;
 constexpr int32_t BLOW_DAMAGE = 12;
 constexpr uint16_t VICTORY_FLAG = 2034;  // hall gate 0's
+// Where the gate leaves it the orbs pass the player by.
+constexpr FightBudget BUDGET = {.cost = 8, .left = 429.0f, .right = 449.0f, .top = 382.0f};
 
 // Struck once the sides have fired their orbs.
 bool striking = false;
@@ -37,7 +39,7 @@ using Guardian0FightTest = GuardianSetsFightTest<GUARDIAN0_SET_BODY, GUARDIAN0_S
 
 TEST_F(Guardian0FightTest, TheGuardianFromHallRoomZeroIsWonAndLeftByTheFirstExit)
 {
-    ASSERT_TRUE(enter_from_hall(0, 20 * WORLD_START_LIFE));
+    ASSERT_TRUE(enter_from_hall(0, BUDGET.life()));
     striking = false;
     fight_striker_start(either_weak_point_blow, BLOW_DAMAGE, BLOW_EVERY, &striking);
     bool made = false, orbs = false, broke_up = false, banner = false, faded = false;
@@ -60,6 +62,7 @@ TEST_F(Guardian0FightTest, TheGuardianFromHallRoomZeroIsWonAndLeftByTheFirstExit
     EXPECT_TRUE(banner);
     EXPECT_TRUE(faded);
     ASSERT_EQ(bossroom_slot, -1) << "left after " << frames << " frames";
+    expect_fight_within(BUDGET);
     expect_won_and_left(0, VICTORY_FLAG, guardian0_fight_tasks, FightBanner::Shown);
 }
 

@@ -27,6 +27,9 @@ namespace {
 
 constexpr int BLOW_EVERY = 6;
 constexpr int32_t BLOW_DAMAGE = 4;
+// A player who stands where the gate left it is in reach of slams, orbs and the
+// thrown weapon, which knock it right.
+constexpr FightBudget BUDGET = {.cost = 22, .left = 429.0f, .right = 600.0f, .top = 366.0f};
 
 // Set by the test: the core is struck only once the phase at hand has shown its
 // attack (an orb while armoured, the cannon once exposed).
@@ -37,9 +40,7 @@ using Guardian1FightTest = GuardianSetsFightTest<GUARDIAN1_SET_BODY, GUARDIAN1_S
 
 TEST_F(Guardian1FightTest, TheColossusFromHallRoomOneIsWonAndLeftByTheFirstExit)
 {
-    // Twenty units of life for a player who stands where the gate left him, in
-    // reach of slams, orbs and the thrown weapon.
-    ASSERT_TRUE(enter_from_hall(1, 20 * WORLD_START_LIFE));
+    ASSERT_TRUE(enter_from_hall(1, BUDGET.life()));
     striking = false;
     fight_striker_start(guardian1_weak_point_blow, BLOW_DAMAGE, BLOW_EVERY, &striking);
 
@@ -47,7 +48,7 @@ TEST_F(Guardian1FightTest, TheColossusFromHallRoomOneIsWonAndLeftByTheFirstExit)
          faded = false;
     int frames = 0;
     for (; frames < 6000 && bossroom_slot == 1; frames++) {
-        // The hall's probe, reached when a blow knocks the player back, opens its
+        // The hall's probe, reached when a slam knocks the player back, opens its
         // window over the fight: confirmed away.
         fight_keys_confirm(frames);
         frame_step();
@@ -72,6 +73,7 @@ TEST_F(Guardian1FightTest, TheColossusFromHallRoomOneIsWonAndLeftByTheFirstExit)
     EXPECT_TRUE(banner);
     EXPECT_TRUE(faded);
     ASSERT_EQ(bossroom_slot, -1) << "left after " << frames << " frames";
+    expect_fight_within(BUDGET);
     expect_won_and_left(1, 2780, guardian1_fight_tasks, FightBanner::Shown);
 }
 

@@ -27,15 +27,16 @@ namespace {
 
 constexpr int BLOW_EVERY = 6;
 constexpr int32_t BLOW_DAMAGE = 12;
+// Out of the beast's landing nothing of the chase reaches the player; the board
+// lifts it and lets it fall.
+constexpr FightBudget BUDGET = {.cost = 8, .left = 429.0f, .right = 449.0f, .top = 96.0f};
 
 // The demo world with guardian 2's three sets parsed into the set table.
 using Guardian2FightTest = GuardianSetsFightTest<GUARDIAN2_SET_BODY, GUARDIAN2_SET_LEGS, demo_guardian2_set>;
 
 TEST_F(Guardian2FightTest, TheChaseFromHallRoomTwoIsWonAndLeftByTheFirstExit)
 {
-    // Twenty units of life: the chase's spits and contacts wear a player down who
-    // only keeps out of the beast's landing.
-    ASSERT_TRUE(enter_from_hall(2, 20 * WORLD_START_LIFE));
+    ASSERT_TRUE(enter_from_hall(2, BUDGET.life()));
     fight_striker_start(guardian2_mouth_blow, BLOW_DAMAGE, BLOW_EVERY);
 
     bool made = false, beaten = false;
@@ -51,6 +52,7 @@ TEST_F(Guardian2FightTest, TheChaseFromHallRoomTwoIsWonAndLeftByTheFirstExit)
     ASSERT_TRUE(made);
     EXPECT_TRUE(beaten);
     ASSERT_EQ(bossroom_slot, -1) << "left after " << frames << " frames";
+    expect_fight_within(BUDGET);
     expect_won_and_left(2, 2820, guardian2_fight_tasks, FightBanner::Shown);
     EXPECT_FLOAT_EQ(arena_drift.x, 0.0f);
 }

@@ -28,6 +28,9 @@ namespace {
 
 constexpr int BLOW_EVERY = 40;
 constexpr int32_t BLOW_DAMAGE = 2;
+// The beam, the spores and the shots wear down a player who only stands and
+// strikes, and knock it toward the right wall.
+constexpr FightBudget BUDGET = {.cost = 545, .left = 395.0f, .right = 600.0f, .top = 212.0f};
 
 using Guardian4FightTest = GuardianSetsFightTest<GUARDIAN4_SET_REAR, GUARDIAN4_SET_HAND, demo_guardian4_set>;
 
@@ -51,16 +54,12 @@ TEST_F(Guardian4FightTest, ThePlayerLetInLosesNoLifeToTheBodysRise)
 
 TEST_F(Guardian4FightTest, TheShaftFromHallRoomFourIsWonAndLeftByTheFirstExit)
 {
-    // Plenty of life: the beam, the spores and the shots wear down a player who
-    // only stands and strikes.
-    ASSERT_TRUE(enter_from_hall(4, 80 * WORLD_START_LIFE));
+    ASSERT_TRUE(enter_from_hall(4, BUDGET.life()));
     fight_striker_start(guardian4_fight_blow, BLOW_DAMAGE, BLOW_EVERY);
     bool made = false, fought = false, opened = false, beaten = false, beam = false, crumbled = false;
     int frames = 0;
     for (; frames < 12000 && bossroom_slot == 4; frames++) {
-        // Let go after the victory, the player walks to the middle of the shaft,
-        // clear of ledges and stubs, and falls out of it.
-        guardian4_shaft_keys(frames);
+        input_script_keys({});
         frame_step();
         if (const Task* b = guardian4_running_body()) {
             made = true;
@@ -84,6 +83,7 @@ TEST_F(Guardian4FightTest, TheShaftFromHallRoomFourIsWonAndLeftByTheFirstExit)
     EXPECT_TRUE(crumbled) << "the beam broke a ledge";
     ASSERT_EQ(bossroom_slot, -1) << "left after " << frames << " frames " << player_task->x << "," << player_task->y
                                  << " state " << player_task->state;
+    expect_fight_within(BUDGET);
     expect_won_and_left(4, 2880, guardian4_fight_tasks, FightBanner::Shown);
     EXPECT_FLOAT_EQ(arena_drift.y, 0.0f);
 }

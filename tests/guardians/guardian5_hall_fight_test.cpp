@@ -29,6 +29,10 @@ namespace {
 constexpr int BLOW_EVERY = 8;
 constexpr int32_t BLOW_DAMAGE = 3;
 constexpr uint8_t RIDE_ITEM = 26;
+// The machine's beams, bombs, missiles and drones wear down a player who only
+// jumps off the ride and strikes; the ride carries it in from beyond the left
+// edge and out past the right.
+constexpr FightBudget BUDGET = {.cost = 409, .left = -90.0f, .right = 1094.0f, .top = 258.0f};
 
 Task* running_arena()
 {
@@ -47,7 +51,7 @@ using Guardian5HallFightTest = GuardianSetsFightTest<GUARDIAN5_SET_FIRST, GUARDI
 
 TEST_F(Guardian5HallFightTest, TheRideFromHallRoomFiveIsWonByStrikingTheThrownRiderAndLeftByTheFirstExit)
 {
-    ASSERT_TRUE(enter_from_hall(5, 80 * WORLD_START_LIFE));
+    ASSERT_TRUE(enter_from_hall(5, BUDGET.life()));
     ASSERT_NE(equipment_table, nullptr);
     equipment_table[EQUIP_SLOT_USE_ITEM] = RIDE_ITEM;
     fight_striker_start(guardian5_rider_blow, BLOW_DAMAGE, BLOW_EVERY);
@@ -68,13 +72,14 @@ TEST_F(Guardian5HallFightTest, TheRideFromHallRoomFiveIsWonByStrikingTheThrownRi
     EXPECT_TRUE(thrown) << "the rider leapt off";
     EXPECT_TRUE(struck) << "the thrown rider was struck back onto the wreck";
     ASSERT_EQ(bossroom_slot, -1) << "left after " << frames << " frames";
+    expect_fight_within(BUDGET);
     expect_won_and_left(5, 2920, guardian5_fight_tasks, FightBanner::Shown);
     EXPECT_EQ(game_slow_motion_count, 0);
 }
 
 TEST_F(Guardian5HallFightTest, TheThrownRiderLeftAloneSetsOffTheBlastAndTheGameEnds)
 {
-    ASSERT_TRUE(enter_from_hall(5, 80 * WORLD_START_LIFE));
+    ASSERT_TRUE(enter_from_hall(5, BUDGET.life()));
     equipment_table[EQUIP_SLOT_USE_ITEM] = RIDE_ITEM;
     static bool armed = true;
     armed = true;
@@ -97,7 +102,7 @@ TEST_F(Guardian5HallFightTest, TheThrownRiderLeftAloneSetsOffTheBlastAndTheGameE
 
 TEST_F(Guardian5HallFightTest, ARideCarriedBackLeavesByTheSecondExit)
 {
-    ASSERT_TRUE(enter_from_hall(5, 80 * WORLD_START_LIFE));
+    ASSERT_TRUE(enter_from_hall(5, BUDGET.life()));
     bool carried = false;
     int frames = 0;
     for (; frames < 6000 && bossroom_slot == 5; frames++) {

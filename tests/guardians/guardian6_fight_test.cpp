@@ -26,6 +26,9 @@ namespace {
 
 constexpr int BLOW_EVERY = 8;
 constexpr int32_t BLOW_DAMAGE = 4;
+// Bolts, sparks and pillars that reach where the gate left the player, and knock
+// it about.
+constexpr FightBudget BUDGET = {.cost = 34, .left = 262.0f, .right = 505.0f, .top = 366.0f};
 
 bool striking = true;
 
@@ -33,7 +36,7 @@ using Guardian6FightTest = GuardianSetsFightTest<GUARDIAN6_SET_FIRST, GUARDIAN6_
 
 TEST_F(Guardian6FightTest, TheSorcererFromHallRoomSixIsWonInBothFormsAndLeftByTheFirstExit)
 {
-    ASSERT_TRUE(enter_from_hall(6, 40 * WORLD_START_LIFE));
+    ASSERT_TRUE(enter_from_hall(6, BUDGET.life()));
     striking = true;
     fight_striker_start(guardian6_weak_point_blow, BLOW_DAMAGE, BLOW_EVERY, &striking);
 
@@ -68,6 +71,7 @@ TEST_F(Guardian6FightTest, TheSorcererFromHallRoomSixIsWonInBothFormsAndLeftByTh
     EXPECT_TRUE(banner);
     EXPECT_TRUE(faded);
     ASSERT_EQ(bossroom_slot, -1) << "left after " << frames << " frames";
+    expect_fight_within(BUDGET);
     expect_won_and_left(6, 2960, guardian6_fight_tasks, FightBanner::Shown);
 }
 

@@ -34,6 +34,8 @@ namespace {
 constexpr int BLOW_EVERY = 8;
 constexpr int32_t BLOW_DAMAGE = 4;
 constexpr uint16_t VICTORY_FLAG = 3040;
+// The first form alone reaches nothing of a player where the gate left it.
+constexpr FightBudget FIRST_FORM_BUDGET = {.cost = 8, .left = 269.0f, .right = 449.0f, .top = 228.0f};
 
 struct Outcome {
     bool struck = false, transformed = false, closing = false;
@@ -110,11 +112,12 @@ TEST_F(Guardian8FightTest, TheFrontSceneryHidesNoneOfThePlayerStandingOnTheFloor
 
 TEST_F(Guardian8FightTest, WithoutTheKeyItemsTheFirstFormWinsAndTheRoomLeavesByItsOtherExit)
 {
-    ASSERT_TRUE(enter_from_hall(8, 20 * WORLD_START_LIFE));
+    ASSERT_TRUE(enter_from_hall(8, FIRST_FORM_BUDGET.life()));
     const Outcome o = fight();
     EXPECT_TRUE(o.struck);
     EXPECT_FALSE(o.transformed);
     ASSERT_EQ(bossroom_slot, -1) << "left after " << o.frames << " frames";
+    expect_fight_within(FIRST_FORM_BUDGET);
     EXPECT_EQ(o.life, 1) << "unbeaten";
     for (int f = 0; f < 120; f++)
         frame_step();
@@ -127,7 +130,7 @@ TEST_F(Guardian8FightTest, WithoutTheKeyItemsTheFirstFormWinsAndTheRoomLeavesByI
 
 TEST_F(Guardian8FightTest, WithItemsSeventySevenAndEightyThreeTheFightGoesOnToTheClosingAndWins)
 {
-    ASSERT_TRUE(enter_from_hall(8, 20 * WORLD_START_LIFE));
+    ASSERT_TRUE(enter_from_hall(8, GUARDIAN8_WHOLE_FIGHT.life()));
     inv_add(77, 1, 0);
     inv_add(83, 1, 0);
     const int32_t granted = inv_count(29);
@@ -141,6 +144,7 @@ TEST_F(Guardian8FightTest, WithItemsSeventySevenAndEightyThreeTheFightGoesOnToTh
     EXPECT_EQ(o.last_lives, 9) << "the last form's tenth life spent in its fall";
     EXPECT_NE(o.attacks & (1u << 3), 0u) << "the stance attacked";
     EXPECT_EQ(inv_count(29), granted + 1) << "item 29 once";
+    expect_fight_within(GUARDIAN8_WHOLE_FIGHT);
     // Won, the fight leads out before the meadow's farewell door.
     expect_won_and_left(8, VICTORY_FLAG, guardian8_fight_tasks, FightBanner::None, {0, 0});
 }

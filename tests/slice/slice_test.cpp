@@ -4,6 +4,7 @@
 // save and a continue from the title), guardian 0's gate, its fight and the
 // room's exit. Every step runs the program's own frame order with scripted keys
 // and checks that each hand-over leaves no task, bit or run window behind.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -58,6 +59,7 @@
 #include "support/play_free.h"
 #include "support/scripted_input.h"
 #include "support/screen_objects.h"
+#include "support/scripted_weapon.h"
 #include "support/temp_dirs.h"
 #include "world/flags.h"
 #include "world/hitbox.h"
@@ -84,7 +86,6 @@ constexpr int32_t STRIKE_DAMAGE = 4;
 // A strengthened weapon's blow: the guardian falls before its contact and orbs
 // wear down a player who stands still.
 constexpr int32_t GUARDIAN_STRIKE_DAMAGE = 12;
-constexpr int32_t STRIKE_MAIN_WEAPON = 0x1;
 
 void striker_post_update(Task* t)
 {
@@ -103,8 +104,7 @@ void striker_post_update(Task* t)
     // Boxes lie in screen coordinates.
     float sx, sy;
     room_get_scroll(view_index, &sx, &sy);
-    hitbox_register(HITBOX_PLAYER_ATTACK, STRIKE_DAMAGE, strike_target->x - sx - 50.0f, strike_target->y - sy - 50.0f,
-                    100.0f, 100.0f, player_task, hitbox_next_id(), STRIKE_MAIN_WEAPON, 0);
+    scripted_blow(STRIKE_DAMAGE, strike_target->x - sx - 50.0f, strike_target->y - sy - 50.0f, 100.0f, 100.0f);
 }
 bool striker_update(Task*)
 {
@@ -333,7 +333,7 @@ TEST_F(SliceTest, FromBootToGuardianZeroAndOutOfItsRoom)
         EXPECT_EQ(game_flags[113], 1) << bonus->x << "," << bonus->y << " " << player_task->x << "," << player_task->y;
         EXPECT_GE(inv_counts[19], 1);
         // The item's window holds play until it is confirmed.
-        const int16_t before_window = task_used_count;
+        const int before_window = steady_tasks();
         run_until([] { return made_by(popup_item_get_create) != nullptr; }, 30);
         ASSERT_NE(made_by(popup_item_get_create), nullptr);
         EXPECT_NE(flag_words[1] & POPUP_FW1_ITEM_WINDOW_OPEN, 0u);
@@ -341,7 +341,7 @@ TEST_F(SliceTest, FromBootToGuardianZeroAndOutOfItsRoom)
         run_until([] { return made_by(popup_item_get_create) == nullptr; }, 120);
         step(30);
         expect_play_free();
-        EXPECT_LE(task_used_count, before_window);
+        EXPECT_LE(steady_tasks(), before_window);
         // The timer turns flag 41 over every 1.5 seconds; the timed trigger counts
         // in flag 42 how often it held for half a second.
         const uint8_t counted = game_flags[42];
@@ -356,7 +356,14 @@ TEST_F(SliceTest, FromBootToGuardianZeroAndOutOfItsRoom)
 
     {
         SCOPED_TRACE("talk");
-        // Down through the hole in the floor left of the switch into the crypt.
+        // Down through the hole in the floor left of the switch into the crypt:
+        // left to the kerb beside it, a short hop onto the kerb and off it.
+        float last = -1.0f;
+        for (int f = 0; f < 600 && player_room_x() != last; f++) {
+            last = player_room_x();
+            hold({ACTION_LEFT}, 2);
+        }
+        hold({ACTION_LEFT, ACTION_JUMP}, 3);
         ASSERT_TRUE(walk_to_screen({ACTION_LEFT}, 2));
         EXPECT_EQ(cur_room, 2);
         // The talk key, as its pickup on the start screen gives it, selected.
@@ -553,9 +560,25 @@ TEST_F(SliceTest, FromBootToGuardianZeroAndOutOfItsRoom)
         step(30);
         EXPECT_EQ(alloc_count_stop(), 0u) << "allocations over 30 frames of the fight";
         auto alive = [&] { return guardian->active && guardian->serial == serial; };
+        // The player stands where the gate left it (the courtyard's creatures may
+        // have hurt it on the way), and the weak points' blows neither hurt it nor
+        // move it.
+        const int32_t start_life = player_task->life;
+        ASSERT_GT(start_life, 0);
+        const float start_x = player_task->x, start_y = player_task->y;
+        int32_t lowest = start_life;
+        float left = start_x, right = start_x, top = start_y;
         for (int f = 0; f < 8000 && alive() && guardian->state < GUARDIAN0_DYING; f++) {
             step();
+            lowest = std::min(lowest, player_task->life);
+            left = std::min(left, player_task->x);
+            right = std::max(right, player_task->x);
+            top = std::min(top, player_task->y);
         }
+        EXPECT_EQ(lowest, start_life) << "the orbs pass it by";
+        EXPECT_EQ(left, start_x);
+        EXPECT_EQ(right, start_x);
+        EXPECT_EQ(top, start_y);
         strike_weak_point = false;
         ASSERT_TRUE(alive());
         ASSERT_GE(guardian->state, GUARDIAN0_DYING) << guardian->life;

@@ -1,5 +1,7 @@
 #include "support/guardian_fight.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -35,9 +37,30 @@ struct Striker {
     int every;
     const bool* armed;
 } striker;
+FightWatch watch;
+
+void watch_player()
+{
+    const Task* p = player_task;
+    if (bossroom_slot < 0 || !p || !p->active)
+        return;
+    if (watch.frames++ == 0) {
+        watch.start_life = watch.lowest_life = watch.life = p->life;
+        watch.left = watch.right = p->x;
+        watch.top = watch.bottom = p->y;
+    }
+    watch.hits += p->life < watch.life;
+    watch.life = p->life;
+    watch.lowest_life = std::min(watch.lowest_life, p->life);
+    watch.left = std::min(watch.left, p->x);
+    watch.right = std::max(watch.right, p->x);
+    watch.top = std::min(watch.top, p->y);
+    watch.bottom = std::max(watch.bottom, p->y);
+}
 
 void striker_post_update(Task* t)
 {
+    watch_player();
     if (++t->work[0] % striker.every == 0 && (!striker.armed || *striker.armed))
         striker.blow(striker.damage);
 }
@@ -54,7 +77,13 @@ void striker_create(Task* t)
 Task* fight_striker_start(bool (*blow)(int32_t), int32_t damage, int every, const bool* armed)
 {
     striker = {blow, damage, every < 1 ? 1 : every, armed};
+    watch = {};
     return task_create(20, striker_create);
+}
+
+const FightWatch& fight_watch()
+{
+    return watch;
 }
 
 Task* hall_gate()
@@ -131,6 +160,7 @@ void GuardianFightTest::load_sets(uint16_t first, uint16_t last, MddFileDesc (*s
 
 void GuardianFightTest::TearDown()
 {
+    watch = {};
     anim_file_reset();
     delete[] sets;
     sets = nullptr;
@@ -182,6 +212,8 @@ void GuardianFightTest::expect_won_and_left(uint8_t room, uint16_t victory_flag,
                                             const FightExit& out)
 {
     EXPECT_EQ(bossroom_banner_serial != banner_before, banner == FightBanner::Shown) << "the name banner";
+    // The fight's keys are let go: what the player does next is the test's.
+    input_script_keys({});
     for (int f = 0; f < 120; f++)
         frame_step();
     // Only the first (won) exit applies the gate's victory action, and it heals.
@@ -197,6 +229,19 @@ void GuardianFightTest::expect_won_and_left(uint8_t room, uint16_t victory_flag,
     EXPECT_EQ(tasks(), 0) << "no task of the fight left";
     ASSERT_GT(player_life(), 0);
     EXPECT_TRUE(player_walks()) << "the player walks again";
+}
+
+void expect_fight_within(const FightBudget& budget)
+{
+    const FightWatch& w = watch;
+    std::printf("fight: %d frames in the room, life %d at the start, lowest %d, %d hits; x %.1f..%.1f, y %.1f..%.1f\n",
+                w.frames, w.start_life, w.lowest_life, w.hits, double(w.left), double(w.right), double(w.top),
+                double(w.bottom));
+    ASSERT_GT(w.frames, 0) << "the player was watched in the room";
+    EXPECT_LE(w.start_life - w.lowest_life, budget.cost) << "the life the fight cost";
+    EXPECT_GE(w.left, budget.left);
+    EXPECT_LE(w.right, budget.right);
+    EXPECT_GE(w.top, budget.top) << "knocked no higher";
 }
 
 bool GuardianFightTest::player_walks()

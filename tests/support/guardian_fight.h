@@ -31,7 +31,32 @@ int tasks_made_by(std::initializer_list<TaskFn> creators);
 // true, calls blow(damage) from its post-update, where boxes are registered: the
 // player's main weapon striking a guardian in a scripted fight. One at a time:
 // the task, to be ended before another starts (null when the pool is full).
+// It also watches the player (fight_watch) in every frame a guardian room is up.
 Task* fight_striker_start(bool (*blow)(int32_t), int32_t damage, int every, const bool* armed = nullptr);
+
+// What the player went through in the guardian room since the striker started:
+// its life then, at its lowest and at the last frame in the room, the hits that
+// cost it life, and the box its position kept to.
+struct FightWatch {
+    int frames = 0;
+    int32_t start_life = 0, lowest_life = 0, life = 0;
+    int hits = 0;
+    float left = 0, right = 0, top = 0, bottom = 0;
+};
+const FightWatch& fight_watch();
+
+// What a fight may cost a player who stands where the gate left it and only
+// strikes: the guardian's own hits take at most `cost` of its life, and their
+// knock-backs keep its top-left within left..right and no higher than top. The
+// life handed out is the least whole bars above the cost.
+struct FightBudget {
+    int32_t cost;
+    float left, right, top;
+    int32_t life() const { return (cost / 32 + 1) * 32; }
+};
+// The fight's watch within the budget: the life lost from the life the player
+// came in with, the place kept; the figures are printed.
+void expect_fight_within(const FightBudget& budget);
 
 // Whether a defeat shows the guardian's name banner on its way out.
 enum class FightBanner { Shown, None };

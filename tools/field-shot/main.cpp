@@ -11,7 +11,10 @@
 // WHAT is where the run starts:
 //   field    (the default) a game at field FIELD, room ROOM, screen SCREEN, with
 //            its field-mode controller and frame clearer, as a game started
-//            from a save;
+//            from a save, the player where a player arrives on that screen:
+//            the landing of a doorway that leads there, or on the demo tree
+//            the point its room's writer names (support/demo/arrivals.h), else
+//            (320, 380);
 //   opening  the opening demo of a new game, which ends by starting play in
 //            field 1, room 2, screen 1 (no FIELD ROOM SCREEN are given); each
 //            picture line names the demo's state and its walk step;
@@ -81,7 +84,9 @@
 // eye (armour until its lid is held wide open), guardian 5's rider (its
 // proxies, then the thrown rider while it flies), guardian 6's weak point in
 // either form, guardian 7's core while it is open, and the body of the great
-// blob of slot 9 or the flyer of slots 12 to 14. With a
+// blob of slot 9 or the flyer of slots 12 to 14. A stand-in weapon holds the
+// blows of "smite-N" and "blow", as the player's own swing is held, so what they
+// strike costs the player nothing. With a
 // script each picture line also prints the player's screen position, state,
 // pose and life, and in a guardian room the guardian's state and life.
 //
@@ -101,8 +106,8 @@
 // 21 (give-21, then item) spells the item-use word of that kind.
 //
 // FIELD_SHOT_PLAYER=X,Y in the environment starts the player of a field run at
-// (X, Y) within the screen instead of (320, 380), for a place the player cannot
-// walk to.
+// (X, Y) within the screen instead of where a player arrives, for a place the
+// player cannot walk to.
 //
 // On the demo data tree:
 //   build-test/make-demo-data /tmp/demo
@@ -223,6 +228,7 @@
 #include "screens/gameover.h"
 #include "screens/opening.h"
 #include "screens/title.h"
+#include "support/demo/arrivals.h"
 #include "support/demo/rosters.h"
 #include "support/file_limit.h"
 #include "support/frame_stepper.h"
@@ -239,6 +245,7 @@
 #include "support/play_controls.h"
 #include "support/png_writer.h"
 #include "support/scripted_input.h"
+#include "support/scripted_weapon.h"
 #include "world/bossroom_state.h"
 #include "world/flags.h"
 #include "world/hitbox.h"
@@ -250,7 +257,8 @@
 
 namespace {
 
-// Where a game started by the tool puts the player, within the screen.
+// Where a game started by the tool puts the player, within the screen, on a
+// screen no doorway leads onto and no writer names a point of.
 constexpr float SHOT_PLAYER_X = 320.0f;
 constexpr float SHOT_PLAYER_Y = 380.0f;
 constexpr int16_t SHOT_BLOWER_LIST = 20;
@@ -322,7 +330,6 @@ long shot_smite_due = -1;
 bool shot_guardian_blows = false;
 constexpr int SHOT_GUARDIAN_BLOW_EVERY = 6;
 constexpr int32_t SHOT_GUARDIAN_BLOW = 12;
-constexpr int32_t SHOT_MAIN_WEAPON = 0x1;  // the attribute of the main weapon's boxes
 
 void shot_blower_post_update(Task* t)
 {
@@ -333,9 +340,8 @@ void shot_blower_post_update(Task* t)
         !guardian5_rider_blow(SHOT_GUARDIAN_BLOW) &&
         !guardian0_weak_point_blow((t->work[0] / SHOT_GUARDIAN_BLOW_EVERY) % 2, SHOT_GUARDIAN_BLOW))
         guardian1_weak_point_blow(SHOT_GUARDIAN_BLOW);
-    if (shot_smite_due >= 0 && player_task)
-        hitbox_register(HITBOX_PLAYER_ATTACK, int32_t(shot_smite_due), 0.0f, 0.0f, 640.0f, 480.0f, player_task,
-                        hitbox_next_id(), SHOT_MAIN_WEAPON, 0);
+    if (shot_smite_due >= 0)
+        scripted_blow(int32_t(shot_smite_due), 0.0f, 0.0f, 640.0f, 480.0f);
     shot_smite_due = -1;
     if (!shot_blow_due || !player_task)
         return;
@@ -683,12 +689,12 @@ int main(int argc, char** argv)
     // As start-up after the device: the mask pictures there are, which bound the
     // configuration page's mask row (no mask is shown).
     tex_count_masks();
-    game_load_resident_data();
+    game_load_data_tree();
     if (start == ShotStart::check) {
         // As the service thread's hand-over after the loading screen: a data tree
         // that cannot start a game says why instead.
         file_make_user_folder();
-        if (!task_create(0, game_check_data_tree() ? title_startup_check_create : data_fault_create))
+        if (!task_create(0, data_fault_found.load() ? data_fault_create : title_startup_check_create))
             std::fprintf(stderr, "field-shot: no task record for the start-up check\n");
     } else if (start == ShotStart::ending) {
         // As the shop that closes with the ending bit: a cleared task set, then
@@ -713,6 +719,8 @@ int main(int argc, char** argv)
             place[1] = guardian_slot;
         }
         float start_x = SHOT_PLAYER_X, start_y = SHOT_PLAYER_Y;
+        if (start == ShotStart::field)
+            demo_arrival_point(uint8_t(place[0]), uint8_t(place[1]), uint8_t(place[2]), start_x, start_y);
         // Where a player stands to strike the room's gate.
         if (start == ShotStart::guardian && !gate_stand(uint8_t(place[0]), uint8_t(place[1]), start_x, start_y)) {
             start_x = SHOT_PLAYER_X;

@@ -4,16 +4,16 @@
 // rules, the conversation window's lines and three conversations), glyph
 // atlases rasterised from the system font (the script's turned upside down), a
 // picture sheet with the frame strip, the date digits and their separators and
-// the title menu's labels, the banners with their names, the game-over pictures, the attract sequence's paths
+// the title menu's and the slot screen's labels, the banners with their names, the game-over pictures, the attract sequence's paths
 // and timeline, and the second title picture with the logos' tiles,
 // whose letters come from the same font.
 #include <algorithm>
 #include <cstdio>
-#include <map>
 #include <string>
 #include <vector>
 
 #include "support/demo/attract.h"
+#include "support/demo/captions.h"
 #include "support/demo/claims.h"
 #include "support/demo/ending.h"
 #include "support/demo/exstage.h"
@@ -78,30 +78,6 @@ bool write_banner(const std::string& path, int r, int g, int b, const char* name
     return png_write_file(path, W, H, px.data());
 }
 
-// The text lines the other writers claim, joined into their texts; a claimed
-// text that the built texts already hold is refused.
-bool add_claimed_texts(std::vector<TextCodes>& entries, const DemoClaims& claims)
-{
-    std::map<int, std::vector<TextCodes>> texts;
-    for (const auto& [at, line] : claims.texts) {
-        std::vector<TextCodes>& lines = texts[at.first];
-        if (lines.size() <= size_t(at.second))
-            lines.resize(size_t(at.second) + 1);
-        lines[size_t(at.second)] = text_ascii_codes(line.line);
-    }
-    for (const auto& [number, lines] : texts) {
-        if (entries.size() <= size_t(number))
-            entries.resize(size_t(number) + 1);
-        if (!entries[size_t(number)].empty()) {
-            std::fprintf(stderr, "make-demo-data: text %d is the built texts', not %s's\n", number,
-                         claims.texts.lower_bound({number, 0})->second.owner.c_str());
-            return false;
-        }
-        entries[size_t(number)] = text_join_lines(lines);
-    }
-    return true;
-}
-
 }  // namespace
 
 bool demo_write_text(const std::string& data, const DemoClaims& claims)
@@ -114,10 +90,21 @@ bool demo_write_text(const std::string& data, const DemoClaims& claims)
     for (int d = 0; d < 10; d++)
         sheet_glyph(sheet, small, char('0' + d), 507 + 8 * d, 237, 8, 11);
     sheet_glyph(sheet, small, '/', 587, 237, 5, 11);
-    sheet_glyph(sheet, small, ':', 592, 237, 5, 11);
+    // The time's colon: its dots at the cell's left, since the minutes' first
+    // digit starts 1.6 pixels into the colon's place.
+    for (int dot_y : {240, 244})
+        for (int y = dot_y; y < dot_y + 2; y++)
+            for (int x = 592; x < 594; x++) {
+                uint8_t* p = &sheet[(size_t(y) * SHEET_W + x) * 4];
+                p[0] = p[1] = p[2] = p[3] = 255;
+            }
+    // The glyphs the text drawer draws, at every size: their strokes a row
+    // deeper, so that none vanishes when a text is drawn smaller than its cells.
+    GlyphAtlas glyphs = atlas;
+    text_thicken_rows(glyphs);
     // The script atlas: every glyph turned upside down, so a text in it cannot be
     // read without the reading item.
-    GlyphAtlas script = atlas;
+    GlyphAtlas script = glyphs;
     for (int cy = 0; cy + 21 <= script.height; cy += 21)
         for (int y = 0; y < 10; y++)
             for (int x = 0; x < script.width * 4; x++)
@@ -128,17 +115,19 @@ bool demo_write_text(const std::string& data, const DemoClaims& claims)
         const std::string folder = data + "/language/" + lang + "/";
         std::vector<uint8_t> own = sheet;
         demo_title_menu_paint(own, SHEET_W, labels, japanese);
+        demo_slot_screen_labels_paint(own, SHEET_W, labels, japanese);
         demo_gameover_paint(own, SHEET_W, labels, atlas, japanese);
         demo_warp_font02_paint(own, SHEET_W, labels, japanese);
+        demo_captions_font02_paint(own, SHEET_W, labels, japanese);
         demo_exstage_sheet_paint(own, SHEET_W, atlas, japanese);
         demo_paint_caption_picture(own, SHEET_W, atlas);
         demo_shop_font02_paint(own, SHEET_W, labels, japanese);
         std::vector<TextCodes> entries = text_demo_entries(japanese);
         demo_attract_texts(entries, japanese);
         demo_ending_texts(entries, japanese);
-        if (!add_claimed_texts(entries, claims))
+        if (!demo_claims_add_texts(entries, claims))
             return false;
-        if (!text_write_language(data, lang, entries, atlas) ||
+        if (!text_write_language(data, lang, entries, glyphs) ||
             !png_write_file(folder + "font01.png", script.width, script.height, script.rgba.data()) ||
             !png_write_file(folder + "font02.png", SHEET_W, SHEET_H, own.data()))
             return false;

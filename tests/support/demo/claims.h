@@ -2,7 +2,7 @@
 // animation files, cells of the shared animation sets that several writers cut
 // ("anime/hell.mdd", "anime/00item.mdd", ...), text lines, music tracks and
 // rectangles of the pictures several writers paint (the roster fields' area
-// pictures and the system pictures' blocks). Each is claimed once; a second
+// pictures, the system pictures' blocks, the picture sheets' labels). Each is claimed once; a second
 // claim is refused and named in the first complaint, which stops
 // make-demo-data. Every animation file is then written once, a shared set
 // assembled from one cell table, and every texel of a claimed picture is
@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "support/mdd_writer.h"
+#include "support/text_writer.h"
 
 // A rectangle of a picture, in its texels.
 struct DemoTexels {
@@ -40,7 +41,6 @@ struct DemoClaims {
         std::vector<int> notes;  // semitones above A3 of a quarter second each, -1 a rest
         std::string owner;
     };
-
     std::map<std::string, std::pair<MddFileDesc, std::string>> files;  // by name under the data folder
     std::map<std::string, Shared> shared;
     std::map<std::pair<int, int>, Text> texts;  // by (text, line)
@@ -92,6 +92,10 @@ private:
     bool refuse(const std::string& what, const std::string& first, const std::string& second);
 };
 
+// The claimed text lines joined into their texts of the entries (grown as
+// needed); false, with a line on stderr, when a claimed text is one the entries
+// already hold.
+bool demo_claims_add_texts(std::vector<TextCodes>& entries, const DemoClaims& claims);
 // Writes every claimed animation file under data; false (with a line on stderr)
 // when a claim was refused or a file cannot be written.
 bool demo_claims_write_files(const DemoClaims& claims, const std::string& data);

@@ -248,6 +248,8 @@ extern const int demo_guardian_count;
 // claims there (nothing without pixels).
 DemoPainter demo_area_picture_painter(const DemoPictures& pictures, int graphics, DemoSheet sheet, DemoClaims* claims,
                                       const char* owner);
+// Whether cell (column 0..2, row 0..4) of the demo's 3 x 5 digit is lit.
+bool demo_digit_cell(int digit, int column, int row);
 // Where block k of the area pictures and block j of the system pictures lie.
 void demo_block_at(int k, int& x, int& y);
 void demo_system_block_at(int j, int& x, int& y);
