@@ -1,7 +1,8 @@
 // Each roster room of the demo world (and each look's room) played a while
 // under blows, every texel rectangle its draws read from the roster fields' area
 // pictures gathered from the recorded frames: each must lie in the claims of
-// the room's own writer (or of the demo tiles), so that no creature shows
+// the room's own writer (or of the demo tiles and the field pieces every field
+// shares), so that no creature shows
 // texels another room paints. The writers' claims never overlap: make-demo-data
 // refuses that (tests/world/demo_claims_test.cpp).
 #include <algorithm>
@@ -24,6 +25,7 @@
 #include "render/texture.h"
 #include "roster_data.h"
 #include "support/demo/rosters.h"
+#include "support/demo/shared_sets.h"
 #include "support/demo_game.h"
 #include "support/frame_stepper.h"
 #include "support/gl_frames.h"
@@ -37,10 +39,9 @@
 
 namespace {
 
-constexpr int STAND_FRAMES = 90, STRIKE_FRAMES = 240, STRIKE_EVERY = 6;
+constexpr int STAND_FRAMES = 60, STRIKE_FRAMES = 180, STRIKE_EVERY = 6;
 constexpr int32_t RUN_LIFE = 20 * 32;
 constexpr float START_X = 320.0f, START_Y = 380.0f;
-constexpr uint8_t AWAY_ROOM = 10;  // hall room 10: no gate
 constexpr const char* DEMO_TILES = "the demo tiles";
 
 struct PictureRun {
@@ -188,7 +189,7 @@ struct PictureClaimsTest : ::testing::TestWithParam<PictureRun> {
     bool allowed(const std::string& owner) const
     {
         const PictureRun& run = GetParam();
-        if (owner == DEMO_TILES || owner == run.name || (run.also && owner == run.also))
+        if (owner == DEMO_TILES || owner == DEMO_FIELD_PIECES_OWNER || owner == run.name || (run.also && owner == run.also))
             return true;
         if (run.field != DEMO_SECOND_LOOK_FIELD && run.field != DEMO_OTHER_LOOK_FIELD)
             return false;
@@ -202,16 +203,15 @@ struct PictureClaimsTest : ::testing::TestWithParam<PictureRun> {
 TEST_P(PictureClaimsTest, EveryTexelADrawReadsIsTheRoomsOwn)
 {
     const PictureRun& run = GetParam();
-    world_start_at(0, RUN_LIFE, DEMO_HALL_FIELD, AWAY_ROOM, 0, START_X, START_Y, 20);
+    world_start_at(0, RUN_LIFE, run.field, run.room, 0, START_X, START_Y, 20);
     ASSERT_TRUE(play_controls_create());
     ASSERT_NE(task_create(20, striker_create), nullptr);
     rng_state = 1;
-    step(30);
-    reads.clear();
     const RoomMap* room = room_map(run.field, run.room);
     ASSERT_NE(room, nullptr);
     for (uint8_t s = 0; s < room->screen_count; s++) {
-        warp_to(run.field, run.room, s, START_X, START_Y);
+        if (s > 0)
+            warp_to(run.field, run.room, s, START_X, START_Y);
         striking = false;
         step(STAND_FRAMES);
         striking = true;

@@ -17,6 +17,7 @@ const RosterData& roster_data()
         std::map<int, DemoAreaPictures> areas = demo_roster_area_pictures();
         RosterData out;
         demo_claim_hell_cells(out.claims);
+        demo_claim_field_pieces(out.claims);
         DemoRosterBuild build;
         build.pictures = {&areas, nullptr, nullptr, nullptr};
         build.claims = &out.claims;

@@ -7,6 +7,7 @@
 
 #include "support/demo/captions.h"
 #include "support/demo/crossroads.h"
+#include "support/demo/shared_sets.h"
 #include "support/demo/world.h"
 #include "support/demo/writers.h"
 
@@ -702,6 +703,16 @@ void demo_rosters_build(DemoRosterBuild& build)
     }
     demo_captions(world, claims);
     demo_crossroads(world);
+    // The field pieces read the tile sheet's rows on either area picture: theirs
+    // wherever no writer's fixed texels lie.
+    for (int graphics : demo_roster_graphics_numbers())
+        for (DemoSheet s : {DemoSheet::tiles, DemoSheet::creatures})
+            for (const MddCellDesc& c : demo_field_pieces()) {
+                const std::string picture = demo_area_picture_file(graphics, s);
+                const DemoTexels t{c.x, c.y, c.width, c.height};
+                if (claims.free_for(picture, t, DEMO_FIELD_PIECES_OWNER))
+                    claims.area(picture, t, DEMO_FIELD_PIECES_OWNER);
+            }
     const std::vector<uint8_t> sheet = demo_tile_sheet(1);
     for (const FieldGraphics& f : field_graphics) {
         link_field(world.fields[size_t(f.field)], uint8_t(f.field));
