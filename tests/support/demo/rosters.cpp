@@ -53,7 +53,7 @@ const DemoRosterEntry demo_roster_list[] = {
 };
 const int demo_roster_count = int(sizeof demo_roster_list / sizeof demo_roster_list[0]);
 
-const DemoRosterPassage demo_roster_passages[] = {{8, 6, 17, 0}, {9, 5, 25, 0}, {13, 1, 7, 4}, {13, 6, 18, 0}, {13, 7, 22, 0}};
+const DemoRosterPassage demo_roster_passages[] = {{8, 6, 17, 0}, {9, 5, 25, 0}, {13, 6, 18, 0}, {13, 7, 22, 0}};
 const int demo_roster_passage_count = int(sizeof demo_roster_passages / sizeof demo_roster_passages[0]);
 
 // Victory flags: slot 0 keeps its own, slots 1..8 the first flag of their

@@ -233,8 +233,10 @@ extern const DemoRosterEntry demo_roster_list[];
 extern const int demo_roster_count;
 // A roster room whose creatures read texels by position that those of the
 // other rooms of its first field read too lies in another field (with pictures
-// of its own), most in a field of its own; its place in the first field is a
-// passage, with a doorway into it (support/demo/crossroads.h).
+// of its own). One in a field of its own is led into from a passage in its
+// place in the first field, by a doorway (support/demo/crossroads.h); the mage
+// hall lies at the end of field 7, walked into from its room 3, its old place in
+// field 13 left empty.
 struct DemoRosterPassage {
     uint8_t field, room;        // the passage
     uint8_t to_field, to_room;  // the room it leads into
