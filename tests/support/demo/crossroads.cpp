@@ -226,6 +226,18 @@ void demo_crossroads(MapWorldDesc& world)
     doorway(world.fields[0].rooms[0], 0, DEMO_MEADOW_DOOR_X, DEMO_CROSSROADS_FLOOR_Y, here, 0, DEMO_CROSSROADS_BACK_X,
             DEMO_CROSSROADS_FLOOR_Y - PLAYER_HEIGHT - 20);
 
+    // Each passage: a doorway into the room that had its place, and the way back
+    // where the player lands there.
+    for (int k = 0; k < demo_roster_passage_count; k++) {
+        const DemoRosterPassage& p = demo_roster_passages[k];
+        MapRoomDesc& passage = world.fields[p.field].rooms[p.room];
+        MapRoomDesc& there = world.fields[p.to_field].rooms[p.to_room];
+        const int floor = landing_floor(there), passage_floor = door_floor(passage, DEMO_PASSAGE_DOOR_X);
+        doorway(passage, 0, DEMO_PASSAGE_DOOR_X, passage_floor, {p.to_field, p.to_room}, 0, DEMO_CROSSROADS_LANDING_X,
+                floor - PLAYER_HEIGHT - 20);
+        doorway(there, 0, DEMO_CROSSROADS_LANDING_X, floor, {p.field, p.room}, 0, DEMO_PASSAGE_DOOR_X,
+                passage_floor - PLAYER_HEIGHT - 20);
+    }
     for (int f : {7, 8, 9, int(DEMO_HALL_FIELD), 13})
         chain_on_foot(world.fields[size_t(f)], uint8_t(f));
     MapFieldDesc& hall = world.fields[DEMO_HALL_FIELD];
