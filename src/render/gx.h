@@ -142,6 +142,55 @@ void gx_position_mono(float x, float y, float z);
 void gx_colour_mono(uint8_t alpha, uint8_t red, uint8_t green, uint8_t blue);
 void gx_texcoord_mono(float u, float v);
 
+// A quad's four corners in emission order: positions, ARGB colours and texture
+// coordinates.
+struct GxQuad {
+    float x[4], y[4];
+    uint32_t colour[4];
+    float u[4], v[4];
+};
+// How a quad goes into the open batch.
+using GxQuadOut = void (*)(const GxQuad& quad, float z);
+
+// The mono entries' steps for a quad's four vertices, taken at once: only while
+// the mono set is the set in place (gx_mono_entries). A vertex past the batch's
+// slots is dropped, and with it the vertex to colour.
+inline void gx_vertex_quad_mono(const GxQuad& quad, float)
+{
+    GxVertex* v = &gx_vertex_buffer[gx_vertex_cursor];
+    uint32_t n = 4;
+    if (gx_vertex_cursor + 4 > gx_vertex_capacity)
+        n = gx_vertex_capacity > gx_vertex_cursor ? gx_vertex_capacity - gx_vertex_cursor : 0;
+    if (n == 4) {
+        for (int i = 0; i < 4; i++)
+            v[i] = GxVertex{quad.x[i] - 0.5f, quad.y[i] - 0.5f, 0.0f, 1.0f, quad.colour[i], quad.u[i], quad.v[i]};
+    } else {
+        for (uint32_t i = 0; i < n; i++)
+            v[i] = GxVertex{quad.x[i] - 0.5f, quad.y[i] - 0.5f, 0.0f, 1.0f, quad.colour[i], quad.u[i], quad.v[i]};
+    }
+    gx_vertex_cursor += n;
+    gx_emitted += n;
+    gx_current_vertex = n == 4 ? &v[3] : nullptr;
+}
+
+inline bool gx_mono_entries()
+{
+    return gx_emitters.position == gx_position_mono && gx_emitters.colour == gx_colour_mono &&
+           gx_emitters.texcoord == gx_texcoord_mono;
+}
+
+// The quad's four vertices, as four rounds of the three entries above; with the
+// mono set in place, at once. Drawing is mostly quads, thousands a frame: a loop
+// of them can check gx_mono_entries once and hand them to gx_vertex_quad_mono.
+void gx_vertex_quad_by_entries(const GxQuad& quad, float z);
+inline void gx_vertex_quad(const GxQuad& quad, float z)
+{
+    if (gx_mono_entries())
+        gx_vertex_quad_mono(quad, z);
+    else
+        gx_vertex_quad_by_entries(quad, z);
+}
+
 // Whether two-eye output is active, and the emitter set that goes with it.
 bool gx_two_eye_output();
 void gx_install_emitters();

@@ -1,6 +1,7 @@
 #include "world/bg.h"
 
 #include <algorithm>
+#include <type_traits>
 
 #include "core/drawq.h"
 #include "core/heap.h"
@@ -413,13 +414,14 @@ bool bg_slot_draw(SubSlot* s)
 
     const uint16_t* plane = static_cast<const uint16_t*>(s->ptrs[BG_SLOT_PTR_TILES]);
     const int32_t width = s->ints[BG_SLOT_INT_WIDTH], height = s->ints[BG_SLOT_INT_HEIGHT];
-    const int32_t first_column = c.first_column, first_row = c.first_row;
     // Cells past this plane's own size are empty: a plane smaller than the main
-    // layer never reads into its next row or past its end.
-    auto cell = [&](int32_t col, int32_t row) {
-        return tilegfx_plane_cell(plane, width, height, first_column + col, first_row + row);
-    };
-    const int32_t columns = c.end_column - first_column, rows = c.end_row - first_row;
+    // layer never reads into its next row or past its end. Empty cells are never
+    // drawn nor counted, so the walks keep to the window's part inside the plane.
+    const int32_t first_column = plane ? std::max(c.first_column, 0) : 0;
+    const int32_t first_row = plane ? std::max(c.first_row, 0) : 0;
+    const int32_t columns = plane ? std::min(c.end_column, width) - first_column : 0;
+    const int32_t rows = plane ? std::min(c.end_row, height) - first_row : 0;
+    auto cell = [&](int32_t col, int32_t row) { return plane[(first_row + row) * width + first_column + col]; };
     int32_t counts[TILE_KIND_COUNT];
     tilegfx_count_kinds(columns, rows, cell, counts);
     for (int k = 0; k < TILE_KIND_COUNT; k++)
@@ -429,11 +431,26 @@ bool bg_slot_draw(SubSlot* s)
 
     sprite_bind_texture(&sprite);
     const float z = s->floats[BG_SLOT_FLOAT_DEPTH];
-    tilegfx_draw_kind_passes(columns, rows, true, counts, cell, [&](uint16_t word, int32_t col, int32_t row) {
-        tilegfx_set_tile_window(&sprite, word, TILE_EDGE_SINGLE);
-        sprite_emit_quad_snapped(&sprite, float(TILE_PIXELS * (first_column + col)) + c.whole_x,
-                                 float(TILE_PIXELS * (first_row + row)) + c.whole_y, z, word);
-    });
+    // Thousands of tiles a frame: the loop works on values and, with the mono
+    // entries in place, holds no call, so they stay in registers. A sprite without
+    // a picture draws nothing; its passes still set their blends and open and close
+    // their batches.
+    const SpriteColours colours = sprite_quad_colours(&sprite, -1);
+    const float inv_width = sprite.inv_tex_width, inv_height = sprite.inv_tex_height;
+    const float tile_width = sprite.width, tile_height = sprite.height;
+    const int32_t drawn_columns = sprite.valid ? columns : 0;
+    auto draw = [&](auto out) {
+        tilegfx_draw_kind_passes(drawn_columns, rows, true, counts, cell, [&](uint16_t word, int32_t col, int32_t row) {
+            sprite_emit_window_snapped<decltype(out)::value>(
+                tile_width, tile_height, tilegfx_tile_window(word, TILE_EDGE_SINGLE, inv_width, inv_height), colours,
+                float(TILE_PIXELS * (first_column + col)) + c.whole_x, float(TILE_PIXELS * (first_row + row)) + c.whole_y,
+                z, word);
+        });
+    };
+    if (gx_mono_entries())
+        draw(std::integral_constant<GxQuadOut, gx_vertex_quad_mono>{});
+    else
+        draw(std::integral_constant<GxQuadOut, gx_vertex_quad_by_entries>{});
     if (gx_stage_preset != 2) {
         gx_set_texture_factor(0);
         gx_set_texture_stage_preset(2);

@@ -7,11 +7,12 @@
 #pragma once
 #include <cstdint>
 
+#include "core/sprite_record.h"
 #include "render/gx.h"
+#include "render/sprite.h"
 
 struct MapLayer;
 struct RoomMap;
-struct SpriteRecord;
 struct SubSlot;
 struct Task;
 
@@ -74,9 +75,25 @@ inline uint16_t tilegfx_plane_cell(const uint16_t* plane, int32_t width, int32_t
     return plane[row * width + column];
 }
 
-// The sprite's texture window on the word's tile: (x + 0.4, y + 0.4) to
-// (x + edge, y + edge) of the tile's sheet corner (x, y).
-void tilegfx_set_tile_window(SpriteRecord* sprite, uint16_t word, float edge);
+// The texture window on the word's tile: (x + 0.4, y + 0.4) to (x + edge,
+// y + edge) of the tile's sheet corner (x, y), in a sheet of the given texel
+// reciprocals. Inline: it runs once for every tile drawn.
+inline SpriteWindow tilegfx_tile_window(uint16_t word, float edge, float inv_width, float inv_height)
+{
+    const int32_t n = word & TILE_NUMBER_MASK;
+    const float x = float(n % TILE_SHEET_COLUMNS * TILE_PIXELS);
+    const float y = float(n / TILE_SHEET_COLUMNS * TILE_PIXELS);
+    return {(x + 0.4f) * inv_width, (y + 0.4f) * inv_height, (x + edge) * inv_width, (y + edge) * inv_height};
+}
+// The sprite's texture window on the word's tile.
+inline void tilegfx_set_tile_window(SpriteRecord* sprite, uint16_t word, float edge)
+{
+    const SpriteWindow w = tilegfx_tile_window(word, edge, sprite->inv_tex_width, sprite->inv_tex_height);
+    sprite->u_left = w.left;
+    sprite->v_top = w.top;
+    sprite->u_right = w.right;
+    sprite->v_bottom = w.bottom;
+}
 
 // Counts the non-zero words of a grid of cells by blend kind (empty cells too
 // with count_empty). cell(column, row) gives the word.
