@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # ./run.sh [FOLDER]: set up, build, and start the game in FOLDER (which holds data/).
-# Without FOLDER the demo data tree is written to build/demo and the game starts there.
+# Without FOLDER the game starts in build/demo, whose demo data tree is written
+# when it is missing or older than make-demo-data (scripts/demo-tree.sh).
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 "$here/scripts/setup.sh"
@@ -14,7 +15,7 @@ if [ $# -ge 1 ]; then
   fi
 else
   folder="$here/build/demo"
-  "$here/build/make-demo-data" "$folder"
+  "$here/scripts/demo-tree.sh" "$here/build/make-demo-data" "$folder"
 fi
 cd "$folder"
 exec "$here/build/ve-torisa"

@@ -8,8 +8,8 @@
 
 #include "core/task.h"
 #include "creatures/ba.h"
+#include "creatures/backbeard.h"
 #include "creatures/bennu.h"
-#include "creatures/floating_eye.h"
 #include "creatures/pattern.h"
 #include "support/bench_frames.h"
 #include "support/mdd_writer.h"
@@ -36,15 +36,15 @@ MddFileDesc ba_set()
 // A floating eye already dissolving: its first update spawns the first puffs.
 void top_up_eye()
 {
-    if (ObjectBench::count_made_by(creature77_create) > 0)
+    if (ObjectBench::count_made_by(backbeard_create) > 0)
         return;
     for (int32_t p : {0, 0, 0, 1, 2, 0, 0, 0})
         task_push_int(p);
     creature_spawn_at(280.0f, 200.0f);
-    Task* eye = slot_spawn(16, creature77_create);
+    Task* eye = slot_spawn(16, backbeard_create);
     if (!creature_made(eye))
         return;
-    eye->state = CREATURE77_DISSOLVING;
+    eye->state = BACKBEARD_DISSOLVING;
     eye->life = 0;
     eye->after_hit_fn = nullptr;
     eye->post_update_fn = nullptr;
@@ -64,7 +64,7 @@ void BM_BasEyeBennus(benchmark::State& state)
     for (uint16_t set : {BA_SET_BODY, BA_SET_LEGS, BA_SET_WINGS})
         bench.anim_set(set, ba_set());
     bench.anim_grid(BENNU_SET, 19, 60, 80, 10, 0, 100);
-    bench.anim_grid(CREATURE77_SET, 12, 80, 80, 12, 0, 260);
+    bench.anim_grid(BACKBEARD_SET, 12, 80, 80, 12, 0, 260);
     foreground_depth = 20;
     bench.show_room(bench_walled_floor().c_str(), {}, 0, 20);
     bench.player(300, 392);
@@ -87,7 +87,7 @@ void BM_BasEyeBennus(benchmark::State& state)
     }
     bench_frames(state, bench, [] { top_up_eye(); });
     state.counters["ba shots alive"] = double(ObjectBench::count_made_by(ba_shot_create));
-    state.counters["puffs alive"] = double(ObjectBench::count_made_by(creature77_puff_create));
+    state.counters["puffs alive"] = double(ObjectBench::count_made_by(backbeard_puff_create));
     state.counters["bennu shots alive"] = double(ObjectBench::count_made_by(bennu_shot_create));
     bench.stop();
 }

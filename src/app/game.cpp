@@ -148,6 +148,14 @@ void game_load_resident_data()
     world_init();
 }
 
+// Whether a file of the data tree is there at all: what tells a missing file
+// from one that is there and damaged.
+static bool game_data_file_present(const char* name)
+{
+    std::string path;
+    return files_data_path(name, path) && files_exists(path.c_str());
+}
+
 bool game_check_data_tree()
 {
     const std::string texts = text_lang_file("script_code.dat");
@@ -156,14 +164,13 @@ bool game_check_data_tree()
         return false;
     }
     // Every map of the base world: the placement file fits them all or none.
-    std::string found;
     for (uint32_t f = 0; f <= WORLD_LAST_FIELD; f++) {
         const FieldMap* field = f < msd_base_world.field_count ? &msd_base_world.fields[f] : nullptr;
         if (field && field->rooms && field->room_count > 0)
             continue;
         char name[32];
         std::snprintf(name, sizeof name, "mapdata/map%02u.msd", f);
-        data_fault_report(name, files_data_path(name, found) ? "damaged, its field has no rooms" : "missing");
+        data_fault_report(name, game_data_file_present(name) ? "damaged, its field has no rooms" : "missing");
         return false;
     }
     const FieldMap& start = msd_base_world.fields[WORLD_START_FIELD];
@@ -184,12 +191,21 @@ bool game_check_data_tree()
         }
     }
     if (placements == 0) {
-        data_fault_report("mapdata/script.rcd", files_data_path("mapdata/script.rcd", found)
+        data_fault_report("mapdata/script.rcd", game_data_file_present("mapdata/script.rcd")
                                                     ? "does not fit its maps, the world has no objects"
                                                     : "missing, the world has no objects");
         return false;
     }
     return true;
+}
+
+void game_load_data_tree()
+{
+    if (!lang_texts_present())
+        data_fault_report(text_lang_file("script_code.dat").c_str(), "missing, the game has no texts");
+    game_load_resident_data();
+    if (!data_fault_found.load())
+        game_check_data_tree();
 }
 
 void game_thread_main()
@@ -216,8 +232,7 @@ void game_thread_main()
     task_run_end = task_pending_end = 26;
     task_pending_flag = 0;
 
-    game_load_resident_data();
-    game_check_data_tree();
+    game_load_data_tree();
 
     system_flag_set(SYSF_DATA_LOADED);
     int32_t current = game_state.load();

@@ -47,6 +47,11 @@ void game_load_resident_data();
 // world, the new game's room and the placements. The first that fails is named
 // once (data_fault_report) and the start-up shows it instead of the title.
 bool game_check_data_tree();
+// The start-up's loading: the texts are looked for first, since a tree without
+// them (an empty data folder) cannot start a game, and said so in one line before
+// the loading would list every file it lacks; then the resident data, and the
+// check of a tree that had its texts.
+void game_load_data_tree();
 // A list index from the settings file ("Graphics", "Sound"): value, or 0 when it
 // is not an index of the count entries.
 uint16_t game_setting_index(int32_t value, uint16_t count);

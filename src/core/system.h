@@ -19,3 +19,10 @@ extern std::atomic<uint32_t> system_flags;
 inline bool system_flag(uint32_t bit) { return (system_flags.load(std::memory_order_relaxed) & bit) != 0; }
 inline void system_flag_set(uint32_t bit) { system_flags.fetch_or(bit, std::memory_order_relaxed); }
 inline void system_flag_clear(uint32_t bit) { system_flags.fetch_and(~bit, std::memory_order_relaxed); }
+
+// 1 once the data tree was found unable to start a game. Its first missing or
+// damaged file is named once; the loaders then keep quiet about the files the
+// tree lacks, which would only bury that line. Written by the game thread before
+// the data are marked loaded, read by the loading screen's hand-over on the
+// service thread.
+extern std::atomic<uint8_t> data_fault_found;

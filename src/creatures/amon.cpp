@@ -26,6 +26,7 @@ namespace {
 
 constexpr CreatureRect AMON_BODY = {10, 10, 40, 50};
 constexpr CreatureRect FIREBALL_BODY = {-15, -10, 30, 30};
+constexpr int32_t FIREBALL_ATTRIBUTE = 2;  // a blockable shot
 constexpr float AMON_SPEED_STEP = 0.23f;
 constexpr int32_t AMON_PERIOD_BASE = 9;
 constexpr int32_t AMON_DRAW_AFTER = 240;  // walking frames before the lots are drawn
@@ -448,7 +449,7 @@ void amon_fireball_post_update(Task* t)
                                .contact = FIREBALL_BODY,
                                .contact_value = t->ints[2],
                                .contact_category = HITBOX_BLOCKABLE_SHOT,
-                               .contact_direction = 2});
+                               .contact_attribute = FIREBALL_ATTRIBUTE});
 }
 
 bool amon_fireball_hit(Task* t)

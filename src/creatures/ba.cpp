@@ -407,7 +407,8 @@ bool ba_update(Task* t)
         break;
     }
     if (t->life > 0) {
-        const float d = player_ref->base_x + PLAYER_X - t->x;
+        // The pupil turns to the player's side; with no player it looks ahead.
+        const float d = creature_player_here() ? player_ref->base_x + PLAYER_X - t->x : 0.0f;
         t->work[BA_WORK_SIDE] = d < -SIDE_SPAN ? 1 : d > SIDE_SPAN ? 2 : 0;
     }
     return true;

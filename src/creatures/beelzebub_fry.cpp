@@ -197,14 +197,15 @@ float wrap_degrees(float a)
     return a < 0.0f ? a + 360.0f : a;
 }
 
-// The player's centre less the point.
+// The player's centre (from its room position) less the point. Without a player
+// there is nothing to aim at: no offset, so every aim falls to 0 degrees.
 float player_dx(float x)
 {
-    return player_ref->x + PLAYER_X - x;
+    return creature_player_here() ? player_ref->base_x + PLAYER_X - x : 0.0f;
 }
 float player_dy(float y)
 {
-    return player_ref->y + PLAYER_Y - y;
+    return creature_player_here() ? player_ref->base_y + PLAYER_Y - y : 0.0f;
 }
 
 // The angle toward the player from the point, 0..360 degrees.
@@ -715,7 +716,7 @@ void beelzebub_fry_queue_draw_dormant(Task* t)
             t->floats[BEELZEBUB_FRY_FLOAT_ANGLE] = a / DEGREE;
             t->depth = foreground_depth;
             t->z = float(int16_t(t->depth));
-            const bool right = t->x < player_ref->x + PLAYER_X;
+            const bool right = player_dx(t->x) > 0.0f;
             t->orient = right ? CREATURE_MIRROR : 0;
             t->work[BEELZEBUB_FRY_WORK_DIR] = right ? 0 : 1;
             t->anim_seq = 0;

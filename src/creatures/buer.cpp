@@ -112,7 +112,7 @@ void appearing(Task* t)
     t->state = BUER_WALKING;
     t->post_update_fn = buer_post_update;
     t->after_hit_fn = buer_hit;
-    buer_walk_step(t, player_ref->x > t->x ? 0 : 1);
+    buer_walk_step(t, player_ref->base_x > t->x ? 0 : 1);
 }
 
 void start_leap(Task* t)
@@ -150,9 +150,9 @@ void start_leap(Task* t)
 void walking(Task* t)
 {
     AnimInstance* m = model(t);
-    const float dy = t->y - player_ref->y;
+    const float dy = t->y - player_ref->base_y;
     if (anim_tween_step(m)) {
-        const float front = facing(t) ? player_ref->x - t->x - CENTRE : t->x + CENTRE - player_ref->x;
+        const float front = facing(t) ? player_ref->base_x - t->x - CENTRE : t->x + CENTRE - player_ref->base_x;
         if (t->anim_seq == 2 && dy > ABOVE && dy < BELOW && front > 0.0f && front < REACH) {
             anim_set_sequence(uint16_t(facing(t)), m, 2);
             t->work[BUER_WORK_TWEEN] = t->work[BUER_WORK_ATTACK_IN];

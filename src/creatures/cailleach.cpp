@@ -70,7 +70,7 @@ constexpr float MIDDLE_U = 320, MIDDLE_V = 210, TOP_U = 280, TOP_V = 210, SEGMEN
 constexpr CreatureRect BASE_BODY = {-20, -20, 40, 40};
 constexpr CreatureRect BASE_CONTACT = {-30, -30, 60, 60};
 constexpr float SEGMENT_FIRST = 48.0f, SEGMENT_HALF = 13.0f, SEGMENT_BOX = 26.0f;
-constexpr uint8_t PILLAR_ATTRIBUTE_B = 4;
+constexpr int32_t PILLAR_ATTRIBUTE = 4;
 
 // The direction r (0 up, clockwise) and the orientation by the whole degrees of the aim.
 struct Heading {
@@ -449,13 +449,15 @@ void cailleach_spell_post_update(Task* t)
     creature_register_pair(t, CreatureBoxes{.body = BASE_BODY,
                                             .contact = BASE_CONTACT,
                                             .contact_value = damage,
-                                            .contact_direction = PILLAR_ATTRIBUTE_B});
+                                            .contact_attribute = PILLAR_ATTRIBUTE});
     const float ux = t->floats[CAILLEACH_SPELL_FLOAT_UX], uy = t->floats[CAILLEACH_SPELL_FLOAT_UY];
     for (int32_t k = 1; k < t->work[CAILLEACH_SPELL_WORK_SEGMENTS]; k++) {
         const float d = SEGMENT_FIRST + SEGMENT_STEP * float(k - 1);
         const CreatureRect box = {d * ux - SEGMENT_HALF, d * uy - SEGMENT_HALF, SEGMENT_BOX, SEGMENT_BOX};
-        creature_register_pair(
-            t, CreatureBoxes{.body = box, .contact = box, .contact_value = damage, .contact_direction = PILLAR_ATTRIBUTE_B});
+        creature_register_pair(t, CreatureBoxes{.body = box,
+                                                .contact = box,
+                                                .contact_value = damage,
+                                                .contact_attribute = PILLAR_ATTRIBUTE});
     }
 }
 

@@ -30,7 +30,7 @@ const CreatureLook condor_look = {
     .update = condor_update,
     .after_hit = condor_hit,
     .draw = condor_draw,
-    .post_update = condor_register_hitboxes,
+    .post_update = condor_post_update,
 };
 
 bool moving_right(const Task* t)
@@ -241,7 +241,7 @@ bool condor_hit(Task* t)
     return true;
 }
 
-void condor_register_hitboxes(Task* t)
+void condor_post_update(Task* t)
 {
     if (t->life > 0)
         creature_register_pair(t, boxes_now(t), t->ints[t->state == CONDOR_DIVING ? 6 : 5]);

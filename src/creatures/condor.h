@@ -58,5 +58,5 @@ int32_t condor_fit_half_width(float x, int32_t w);
 void condor_create(Task* t);
 bool condor_update(Task* t);
 bool condor_hit(Task* t);
-void condor_register_hitboxes(Task* t);
+void condor_post_update(Task* t);
 void condor_draw(Task* t);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <iterator>
+#include <optional>
 
 #include "audio/se.h"
 #include "core/maths.h"
@@ -285,9 +286,12 @@ void recover(Task* t)
         recover_now(t);
 }
 
-// Positive with the player in front of the twin's centre line.
-float dx(const Task* t, const Twin& tw)
+// Positive with the player in front of the twin's centre line; nothing without a
+// player (then it neither strikes, steps back, advances nor leaps home by it).
+std::optional<float> dx(const Task* t, const Twin& tw)
 {
+    if (!creature_player_here())
+        return std::nullopt;
     return tw.dir * (player_ref->base_x + PLAYER_CENTRE - (t->x + tw.centre));
 }
 
@@ -407,7 +411,12 @@ Go entrance(Task* t, const Twin& tw)
 
 Go decide(Task* t, const Twin& tw)
 {
-    const float d = dx(t, tw);
+    const std::optional<float> seen = dx(t, tw);
+    if (!seen) {
+        jump_next(t, tempo(t));
+        return Go::early;
+    }
+    const float d = *seen;
     const float home = t->floats[TWIN_FLOAT_HOME];
     if (d < 0.0f) {
         t->work[TWIN_WORK_LEAP] = 0;
@@ -501,8 +510,8 @@ Go stride(Task* t, const Twin& tw, bool forward)
     AnimInstance* m = model(t);
     if (!anim_tween_step(m))
         return Go::on;
-    const float d = dx(t, tw);
-    if ((forward ? d < FAR : d > BACKED_OFF) || t->x == target) {
+    const std::optional<float> d = dx(t, tw);
+    if ((d && (forward ? *d < FAR : *d > BACKED_OFF)) || t->x == target) {
         t->state = TWIN_IDLE;
         select(t, SEQ_IDLE);
     } else {
@@ -540,8 +549,8 @@ Go strike(Task* t, const Twin& tw, uint16_t last, CreatureSound swing)
     AnimInstance* m = model(t);
     if (!anim_tween_step(m))
         return Go::on;
-    const float d = dx(t, tw);
-    if (&tw == &MEZU && t->state == TWIN_FAR_STRIKE && d > 0.0f && d < FOLLOW_UP) {
+    const std::optional<float> d = dx(t, tw);
+    if (&tw == &MEZU && t->state == TWIN_FAR_STRIKE && d && *d > 0.0f && *d < FOLLOW_UP) {
         t->state = TWIN_FOLLOW_UP;
         select(t, MEZU_SEQ_FOLLOW_UP);
         t->work[TWIN_WORK_COUNTER] = 0;

@@ -898,7 +898,7 @@ constexpr int32_t FIREBALL_LIFETIME = 600;
 constexpr float FIREBALL_BOX = 24.0f;
 constexpr CreatureRect FIREBALL_SPARK = {-15, -15, 30, 30};
 constexpr float FIREBALL_DRAW = -20.0f;
-constexpr uint8_t FIREBALL_BOX_DIRECTION = 2;
+constexpr int32_t FIREBALL_BOX_ATTRIBUTE = 2;
 constexpr int32_t FIREBALL_LAYER = 2;
 
 enum : int32_t { FIREBALL_FLYING = 0, FIREBALL_FADING = 1 };
@@ -991,8 +991,8 @@ void jyoka_fireball_post_update(Task* t)
         return;
     obj_refresh_scroll(t);
     const float x = t->x - t->draw_x - FIREBALL_BOX / 2.0f, y = t->y - t->draw_y - FIREBALL_BOX / 2.0f;
-    hitbox_register(HITBOX_BLOCKABLE_SHOT, t->ints[2], x, y, FIREBALL_BOX, FIREBALL_BOX, t, 0, 0,
-                    FIREBALL_BOX_DIRECTION);
+    hitbox_register(HITBOX_BLOCKABLE_SHOT, t->ints[2], x, y, FIREBALL_BOX, FIREBALL_BOX, t, 0,
+                    FIREBALL_BOX_ATTRIBUTE, 0);
     hitbox_add(0, t, x, y, FIREBALL_BOX, FIREBALL_BOX, 0, HITBOX_CREATURE_BODY);
 }
 

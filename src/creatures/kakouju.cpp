@@ -26,7 +26,7 @@ constexpr float KAKOUJU_SPEED_STEP = 0.32f;  // walk speed per strength level + 
 constexpr int32_t KAKOUJU_DELAY_BASE = 7;    // the delay is 7 - L
 constexpr int32_t KAKOUJU_FIRE_RETRY = 20;   // a missed fire check comes again this much later
 constexpr float KAKOUJU_DRAW_Y = -8.0f;
-constexpr uint8_t KAKOUJU_BOX_DIRECTION = 2;  // the direction code of its hurting boxes
+constexpr int32_t KAKOUJU_BOX_ATTRIBUTE = 2;  // the attribute word of its hurting boxes
 
 constexpr float FIRE_SPEED_STEP = 0.21f;  // sideways drift: 1..5 steps of it
 constexpr float FIRE_RIGHT_START = 20.0f;  // a fire drifting right starts this far right
@@ -238,10 +238,10 @@ bool fire_fall(Task* t)
     return true;
 }
 
-void fire_box(Task* t, int32_t category, CreatureRect r, int32_t value, uint8_t direction)
+void fire_box(Task* t, int32_t category, CreatureRect r, int32_t value, int32_t attribute)
 {
-    hitbox_register(category, value, t->x - t->draw_x + r.x, t->y - t->draw_y + r.y, r.width, r.height, t, 0, 0,
-                    direction);
+    hitbox_register(category, value, t->x - t->draw_x + r.x, t->y - t->draw_y + r.y, r.width, r.height, t, 0,
+                    attribute, 0);
 }
 
 }  // namespace
@@ -291,7 +291,7 @@ void kakouju_post_update(Task* t)
         creature_register_pair(t, CreatureBoxes{.body = KAKOUJU_BODY,
                                                 .contact = KAKOUJU_BODY,
                                                 .contact_value = t->ints[5],
-                                                .contact_direction = KAKOUJU_BOX_DIRECTION});
+                                                .contact_attribute = KAKOUJU_BOX_ATTRIBUTE});
 }
 
 void kakouju_draw(Task* t)
@@ -365,14 +365,14 @@ void kakouju_fire_post_update(Task* t)
     const int32_t damage = t->ints[KAKOUJU_FIRE_INT_DAMAGE];
     if (t->state == KAKOUJU_FIRE_FLYING) {
         fire_box(t, HITBOX_CREATURE_BODY, FIRE_FLYING_BOX, 0, 0);
-        fire_box(t, HITBOX_BLOCKABLE_SHOT, FIRE_FLYING_BOX, damage, KAKOUJU_BOX_DIRECTION);
+        fire_box(t, HITBOX_BLOCKABLE_SHOT, FIRE_FLYING_BOX, damage, KAKOUJU_BOX_ATTRIBUTE);
         return;
     }
     const float spread = fire_spread(t);
     const CreatureRect floor = {-spread, 10, 2 * spread + 20, 10};
     fire_box(t, HITBOX_CREATURE_BODY, floor, 0, 0);
-    fire_box(t, HITBOX_CREATURE_ATTACK, floor, damage, KAKOUJU_BOX_DIRECTION);
-    fire_box(t, HITBOX_CREATURE_ATTACK, FIRE_CORE_BOX, damage, KAKOUJU_BOX_DIRECTION);
+    fire_box(t, HITBOX_CREATURE_ATTACK, floor, damage, KAKOUJU_BOX_ATTRIBUTE);
+    fire_box(t, HITBOX_CREATURE_ATTACK, FIRE_CORE_BOX, damage, KAKOUJU_BOX_ATTRIBUTE);
 }
 
 void kakouju_fire_draw(Task* t)

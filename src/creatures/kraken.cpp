@@ -30,7 +30,7 @@ const CreatureLook kraken_look = {
     .update = kraken_update,
     .after_hit = kraken_hit,
     .draw = kraken_draw,
-    .post_update = kraken_register_hitboxes,
+    .post_update = kraken_post_update,
 };
 
 bool water_at(const Task* t, float dx, float dy)
@@ -204,7 +204,7 @@ bool kraken_hit(Task* t)
     return true;
 }
 
-void kraken_register_hitboxes(Task* t)
+void kraken_post_update(Task* t)
 {
     if (t->life > 0)
         creature_register_pair(t, CORE, t->ints[3]);

@@ -38,5 +38,5 @@ enum : int32_t {
 void kraken_create(Task* t);
 bool kraken_update(Task* t);
 bool kraken_hit(Task* t);
-void kraken_register_hitboxes(Task* t);
+void kraken_post_update(Task* t);
 void kraken_draw(Task* t);

@@ -74,7 +74,7 @@ constexpr CreatureSound SOUND_SWALLOWED = {138, 1.0f, 75.0f};
 constexpr float SHOT_STEP = 1.75f;
 constexpr int32_t SHOT_PERIOD_BASE = 6;
 constexpr CreatureRect SHOT_BOX = {-10, -8, 20, 16};
-constexpr uint8_t SHOT_DIRECTION = 2;
+constexpr int32_t SHOT_ATTRIBUTE = 2;
 constexpr float SCREEN_W = 640.0f;
 
 // Cells, facing left; facing right adds the offset.
@@ -924,7 +924,7 @@ void lizardman_shot_post_update(Task* t)
 {
     obj_refresh_scroll(t);
     hitbox_register(HITBOX_BLOCKABLE_SHOT, t->ints[2], creature_screen_x(t) + SHOT_BOX.x,
-                    creature_screen_y(t) + SHOT_BOX.y, SHOT_BOX.width, SHOT_BOX.height, t, 0, 0, SHOT_DIRECTION);
+                    creature_screen_y(t) + SHOT_BOX.y, SHOT_BOX.width, SHOT_BOX.height, t, 0, SHOT_ATTRIBUTE, 0);
 }
 
 void lizardman_shot_draw(Task* t)

@@ -48,7 +48,7 @@ constexpr int DROP_SPREAD_DRAWS = 8;
 constexpr float DROP_GRAVITY = 0.15f, DROP_FULL_SPEED = 8.0f;
 constexpr float DROP_BOX_RISING = -10.0f, DROP_BOX_FALLING = -20.0f;
 constexpr CreatureRect DROP_BOX = {-10, 0, 20, 20};
-constexpr int32_t DROP_BOX_DIRECTION = 2;
+constexpr int32_t DROP_BOX_ATTRIBUTE = 2;
 constexpr float SPLASH_SLOW = 0.1f;
 constexpr int SPLASH_SIZE = 20;
 constexpr float SPLASH_PITCH = -275.0f;
@@ -228,7 +228,7 @@ void magma_drop_post_update(Task* t)
                                .contact = r,
                                .contact_value = t->ints[3],
                                .contact_category = HITBOX_BLOCKABLE_SHOT,
-                               .contact_direction = DROP_BOX_DIRECTION});
+                               .contact_attribute = DROP_BOX_ATTRIBUTE});
 }
 
 bool magma_drop_hit(Task* t)

@@ -38,7 +38,7 @@ constexpr int32_t BURST_CLASS = 6;
 constexpr CreatureRect BURST = {45, 140, 110, 40};
 constexpr int32_t COLLAPSE_MARK = 255;
 constexpr int32_t COLLAPSE_TWEEN = 20;
-constexpr float SIDE_X = 100.0f;  // the creature's own middle against the player's x
+constexpr float SIDE_X = 100.0f;  // the creature's own middle against the player's room x
 constexpr float PLAYER_CENTRE_X = 20.0f, PLAYER_CENTRE_Y = 24.0f;
 constexpr float MUZZLE_LEFT = 84.0f, MUZZLE_RIGHT = 116.0f, MUZZLE_Y = 21.0f;
 constexpr float PUFF_LEFT = 82.0f, PUFF_RIGHT = 118.0f, PUFF_Y = 34.0f;
@@ -205,7 +205,7 @@ void transition(Task* t, int32_t queued)
 // The player stands to the creature's left (its x + 100 beyond the player's room x).
 bool player_left(const Task* t)
 {
-    return t->x + SIDE_X > player_ref->x;
+    return t->x + SIDE_X > player_ref->base_x;
 }
 
 int32_t beam_level(const Task* t)
@@ -270,8 +270,8 @@ void facing(Task* t)
         tween_to(t, sided(t, SEQ_ATTACK), 0, turn);
         transition(t, NUCKELAVEE_ATTACKING);
         const float mx = right(t) ? MUZZLE_RIGHT : MUZZLE_LEFT;
-        int32_t aim = int32_t(std::atan2(player_ref->y + PLAYER_CENTRE_Y - (t->y + MUZZLE_Y),
-                                         player_ref->x + PLAYER_CENTRE_X - (t->x + mx)) /
+        int32_t aim = int32_t(std::atan2(player_ref->base_y + PLAYER_CENTRE_Y - (t->y + MUZZLE_Y),
+                                         player_ref->base_x + PLAYER_CENTRE_X - (t->x + mx)) /
                               DEG);
         if (aim < 0)
             aim += 360;

@@ -152,7 +152,7 @@ void creature_register_pair(Task* t, const CreatureBoxes& boxes)
     if (!boxes.body_by_proxy || creature_made(boxes.body_owner))
         hitbox_add(0, body_owner, sx + b.x, sy + b.y, b.width, b.height, boxes.body_value, HITBOX_CREATURE_BODY);
     hitbox_register(boxes.contact_category, boxes.contact_value, sx + c.x, sy + c.y, c.width, c.height, t, 0,
-                    boxes.contact_attribute, boxes.contact_direction);
+                    boxes.contact_attribute, 0);
 }
 
 void creature_register_pair(Task* t, CreatureRect rect, int32_t contact_value)

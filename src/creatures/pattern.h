@@ -199,8 +199,10 @@ struct CreatureBoxes {
     Task* body_owner = nullptr;  // a hit proxy that takes the blows; the creature when null
     // HITBOX_BLOCKABLE_SHOT: a shot box the shield stops, in place of the contact box.
     int32_t contact_category = HITBOX_CREATURE_ATTACK;
-    int32_t contact_attribute = 0;  // the contact box's attribute word
-    uint8_t contact_direction = 0;  // and its direction code (the second attribute word)
+    // The contact box's attribute word: the struck player's hit_kind, which its
+    // hurt effect and sparks read.
+    // Its direction byte stays 0: only a damage zone passes one on (hit_dir).
+    int32_t contact_attribute = 0;
     // The body belongs to the proxy in body_owner: no body box while there is none
     // (a full pool gave none; the creature asks again with creature_proxy).
     bool body_by_proxy = false;

@@ -6,7 +6,7 @@
 #include "audio/se.h"
 #include "core/maths.h"
 #include "core/task.h"
-#include "creatures/floating_eye.h"
+#include "creatures/backbeard.h"
 #include "creatures/pattern.h"
 #include "effects/fx.h"
 #include "player/drops.h"
@@ -303,7 +303,7 @@ bool sinking(Task* t)
             const float a = frand100();
             const float b = frand100();
             creature_spawn_at(t->x + CENTRE_X + PUFF_SPREAD * a, t->y + AIMED_Y + k * b);
-            slot_spawn(t->list, creature77_puff_create);
+            slot_spawn(t->list, backbeard_puff_create);
         }
     }
     return true;
@@ -409,6 +409,9 @@ bool fragment_aiming(Task* f, Task* body)
 }
 
 // A flying fragment: home again on terrain or past the screen's sides and bottom.
+// A fired one has no gravity, so it also comes home past the top of the screen:
+// fired straight up it would rise for ever, and every later gather, the defeat's
+// too, would wait for its report. A thrown one falls back by itself.
 void fragment_flying(Task* f)
 {
     f->x += f->floats[TAI_SUI_FRAG_FLOAT_VX];
@@ -417,7 +420,8 @@ void fragment_flying(Task* f)
     if (f->state == TAI_SUI_FRAG_THROWN && vy < FALL_MAX)
         vy += GRAVITY;
     const float sx = creature_screen_x(f), sy = creature_screen_y(f);
-    if (creature_terrain(coll_cell_at(sx, sy)) || sy > 480.0f || sx < 0.0f || sx > 640.0f)
+    const bool above = f->state == TAI_SUI_FRAG_FIRED && sy < 0.0f;
+    if (creature_terrain(coll_cell_at(sx, sy)) || above || sy > 480.0f || sx < 0.0f || sx > 640.0f)
         tai_sui_fragment_reset(f);
 }
 

@@ -192,7 +192,7 @@ void appearing(Task* t)
     t->after_hit_fn = thunderbird_hit;
     sprite_set_colours(&t->sprite, 0, 0, 0, 255);
     // The side of the ellipse the bird is on, seen from the player.
-    const float a = std::atan2(t->y - (player_ref->y + PLAYER_Y), t->x - (player_ref->x + PLAYER_X));
+    const float a = std::atan2(t->y - (player_ref->base_y + PLAYER_Y), t->x - (player_ref->base_x + PLAYER_X));
     const float degrees = a * 180.0f / PI;
     aim_target(t, degrees);
     t->floats[THUNDERBIRD_FLOAT_ANGLE] = degrees;
@@ -386,7 +386,7 @@ void thunderbird_create(Task* t)
     creature_init(t, look);
     t->x += 40.0f;
     t->y += 40.0f;
-    const bool right = player_ref->x > t->x;
+    const bool right = player_ref->base_x > t->x;
     t->work[CREATURE_WORK_FACING] = right ? 1 : 0;
     t->orient = right ? CREATURE_MIRROR : 0;
     const float level = float(t->ints[2] + 1);
@@ -439,7 +439,7 @@ void thunderbird_circle_step(Task* t)
     thunderbird_ellipse_point(t, angle, t->x, t->y);
     if (t->work[THUNDERBIRD_WORK_TURN] != 0)
         return;
-    const float d = player_ref->x + PLAYER_X - t->x;
+    const float d = player_ref->base_x + PLAYER_X - t->x;
     const bool right = creature_facing_right(t);
     if ((!right && d > TURN_BEYOND) || (right && d < -TURN_BEYOND)) {
         t->anim_seq = THUNDERBIRD_CELL_TURN;
@@ -450,7 +450,7 @@ void thunderbird_circle_step(Task* t)
 
 void thunderbird_fire_volley(Task* t)
 {
-    const float aim = degrees_of(player_ref->y + PLAYER_Y - t->y, player_ref->x + PLAYER_X - t->x);
+    const float aim = degrees_of(player_ref->base_y + PLAYER_Y - t->y, player_ref->base_x + PLAYER_X - t->x);
     for (const float spread : {0.0f, -SPREAD, SPREAD}) {
         const float degrees = wrapped(aim + spread);
         const float radians = degrees * PI / 180.0f;

@@ -52,7 +52,7 @@ constexpr uint8_t FULL = 255;
 constexpr float CENTRE_X = 60.0f, CENTRE_Y = 65.0f;
 constexpr float MOUTH_X = 60.0f, MOUTH_Y = 58.0f;
 constexpr CreatureRect HURT = {30, 50, 60, 66};
-// The player's centre from its screen base.
+// The player's centre from its room position.
 constexpr float PLAYER_CENTRE_X = 20.0f, PLAYER_CENTRE_Y = 24.0f;
 
 // The silhouette and the overlays on the area picture.
@@ -258,14 +258,14 @@ void with_boxes(Task* t, bool on)
     t->after_hit_fn = on ? urmahlullu_hit : nullptr;
 }
 
-// The player's centre less the point (x, y) + (px, py).
+// The player's centre (from its room position) less the point (x, y) + (px, py).
 float player_dx(const Task* t, float px)
 {
-    return player_ref->x + PLAYER_CENTRE_X - (t->x + px);
+    return player_ref->base_x + PLAYER_CENTRE_X - (t->x + px);
 }
 float player_dy(const Task* t, float py)
 {
-    return player_ref->y + PLAYER_CENTRE_Y - (t->y + py);
+    return player_ref->base_y + PLAYER_CENTRE_Y - (t->y + py);
 }
 
 // ---- states ----

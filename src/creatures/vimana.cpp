@@ -109,7 +109,7 @@ constexpr float SHOT_BOX_LEFT = -50.0f, SHOT_BOX_RIGHT = 20.0f;
 constexpr float SHOT_WALL_X = -10.0f, SHOT_WALL_Y = -5.0f;
 constexpr int32_t SHOT_WALL_W = 20, SHOT_WALL_H = 10;
 constexpr CreatureRect SHOT_BOX = {0, -5, 30, 10};  // x from the side's box offset
-constexpr uint8_t SHOT_DIRECTION = 2;
+constexpr int32_t SHOT_ATTRIBUTE = 2;
 constexpr float SHOT_DRAW_X = -50.0f, SHOT_DRAW_Y = -10.0f;
 
 constexpr CreatureSound SOUND_HUM = {160, 120.0f / 127.0f, 250.0f};
@@ -679,7 +679,7 @@ void vimana_shot_post_update(Task* t)
 {
     obj_refresh_scroll(t);
     hitbox_register(HITBOX_BLOCKABLE_SHOT, t->ints[2], creature_screen_x(t) + value(t, VIMANA_SHOT_FLOAT_BOX_X),
-                    creature_screen_y(t) + SHOT_BOX.y, SHOT_BOX.width, SHOT_BOX.height, t, 0, 0, SHOT_DIRECTION);
+                    creature_screen_y(t) + SHOT_BOX.y, SHOT_BOX.width, SHOT_BOX.height, t, 0, SHOT_ATTRIBUTE, 0);
 }
 
 void vimana_shot_draw(Task* t)

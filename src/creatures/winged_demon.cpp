@@ -78,7 +78,7 @@ constexpr CreatureRect GRAB_GUARD = {-15, 5, 50, 20};
 constexpr CreatureRect CONTACT = {-24, -40, 50, 90};
 constexpr CreatureRect BODY = {-24, -40, 50, 40};
 constexpr CreatureRect GUARD = {-24, 0, 50, 50};
-constexpr uint8_t CONTACT_DIRECTION = 2;
+constexpr int32_t CONTACT_ATTRIBUTE = 2;  // the struck player's hit_kind
 
 // The dust cloud: offsets from the model's origin and the start delays at
 // creation and at the defeat.
@@ -177,20 +177,6 @@ void select_sequence(AnimInstance* m, uint16_t seq)
     anim_tween_next_key(m, 1.0f);
 }
 
-void wing_step(Task* t, bool sound = true)
-{
-    AnimInstance* w = wings(t);
-    if (step_model(w) && w->key == 0 && sound)
-        creature_play(SOUND_WINGS);
-}
-
-void bob(Task* t)
-{
-    float& phase = f(t, DEMON_FLOAT_PHASE_Y);
-    phase = wrap_degrees(phase + f(t, DEMON_FLOAT_BOB));
-    t->y = f(t, DEMON_FLOAT_HOME_Y) + BOB_HEIGHT * std::sin(phase * DEG);
-}
-
 void hover_move(Task* t)
 {
     float& py = f(t, DEMON_FLOAT_PHASE_Y);
@@ -242,37 +228,10 @@ void spawn_puffs(Task* t, float x, float y, bool defeat)
     }
 }
 
-void summon_blocks(Task* t)
-{
-    int32_t made = 0;
-    for (int j = 0; j < DEMON_BLOCKS; j++) {
-        const int i = DEMON_PTR_BLOCK0 + j;
-        const float x = t->draw_x + 140.0f + 100.0f * float(j) + 40.0f * float(rng_below(2));
-        task_push_int(i);
-        task_push_int(t->ints[6]);
-        task_push_int(t->ints[7]);
-        task_push_int(t->ints[8]);
-        task_push_ptr(t);
-        creature_spawn_at(x, t->draw_y + 20.0f);
-        Task* b = slot_spawn(t->list, pazuzu_block_create);
-        // Only a block the pool really gave counts: the inert record never ends.
-        if (creature_made(b)) {
-            b->view = t->view;
-            t->ptrs[i] = b;
-            t->work[i] = int32_t(b->serial);
-            made++;
-        } else {
-            t->ptrs[i] = nullptr;
-            t->work[i] = -1;
-        }
-    }
-    t->work[DEMON_WORK_BLOCKS] = made;
-}
-
 void materialising(Task* t)
 {
-    bob(t);
-    wing_step(t);
+    pazuzu_bob(t);
+    pazuzu_wing_step(wings(t));
     step_model(body(t));
     if (creature_alpha(t) != 255) {
         each_channel(t, 3, ALPHA_STEP);
@@ -300,7 +259,7 @@ void returning(Task* t)
         set_depth(t, object_depth_base + 6);
         t->state = DEMON_HOVERING;
     }
-    wing_step(t);
+    pazuzu_wing_step(wings(t));
     step_model(body(t));
 }
 
@@ -341,7 +300,7 @@ void hovering(Task* t)
     int32_t& timer = t->work[DEMON_WORK_TIMER];
     timer++;
     hover_move(t);
-    wing_step(t);
+    pazuzu_wing_step(wings(t));
     step_model(body(t));
     timer++;
     if (t->work[DEMON_WORK_BLOCKS] < 1) {
@@ -365,7 +324,7 @@ void rising(Task* t)
     AnimInstance* m = body(t);
     if (m && m->key < KEY_SUMMON) {
         step_model(m);
-        wing_step(t);
+        pazuzu_wing_step(wings(t));
         hover_move(t);
         return;
     }
@@ -381,7 +340,7 @@ void rising(Task* t)
     task_push_int(0);
     task_push_int(10);
     slot_spawn(t->list, rumble_create);
-    summon_blocks(t);
+    pazuzu_summon_blocks(t);
     t->state = DEMON_ROARING;
     t->work[DEMON_WORK_TIMER] = 0;
     if (m)
@@ -392,7 +351,7 @@ void roaring(Task* t)
 {
     int32_t& timer = t->work[DEMON_WORK_TIMER];
     timer++;
-    wing_step(t);
+    pazuzu_wing_step(wings(t));
     if (timer >= ROAR_MOVE_FROM && body(t))
         anim_tween_step(body(t));
     if (timer > ROAR_END) {
@@ -421,7 +380,7 @@ void swooping(Task* t)
             t->work[DEMON_WORK_SUB] = 0;
             timer = 1;
         } else if (m && m->key < KEY_FOLD) {
-            wing_step(t, false);
+            step_model(w);  // the wing beat without its sound
         }
         break;
     case 1:
@@ -482,21 +441,21 @@ void carry_body(Task* t)
 
 void carrying(Task* t, Task* block)
 {
-    wing_step(t);
+    pazuzu_wing_step(wings(t));
     if (homing(t)) {
         f(t, DEMON_FLOAT_PHASE_Y) = 0.0f;
         f(t, DEMON_FLOAT_PHASE_X) = 0.0f;
         block->state = DEMON_BLOCK_CHARGING;
         t->state = DEMON_CHARGING;
     }
-    wing_step(t);
+    pazuzu_wing_step(wings(t));
     carry_body(t);
 }
 
 void charging(Task* t, const Task* block)
 {
-    bob(t);
-    wing_step(t);
+    pazuzu_bob(t);
+    pazuzu_wing_step(wings(t));
     carry_body(t);
     if (block->work[DEMON_BLOCK_WORK_CHARGE] < 255)
         return;
@@ -509,8 +468,8 @@ void charging(Task* t, const Task* block)
 
 void throwing(Task* t)
 {
-    bob(t);
-    wing_step(t);
+    pazuzu_bob(t);
+    pazuzu_wing_step(wings(t));
     AnimInstance* m = body(t);
     int32_t& sub = t->work[DEMON_WORK_SUB];
     if (sub < THROW_TWEEN) {
@@ -606,6 +565,46 @@ void pay_out(Task* t)
 }
 
 }  // namespace
+
+void pazuzu_bob(Task* t)
+{
+    float& phase = f(t, DEMON_FLOAT_PHASE_Y);
+    phase = wrap_degrees(phase + f(t, DEMON_FLOAT_BOB));
+    t->y = f(t, DEMON_FLOAT_HOME_Y) + BOB_HEIGHT * std::sin(phase * DEG);
+}
+
+void pazuzu_wing_step(AnimInstance* wing)
+{
+    if (step_model(wing) && wing->key == 0)
+        creature_play(SOUND_WINGS);
+}
+
+void pazuzu_summon_blocks(Task* t)
+{
+    int32_t made = 0;
+    for (int j = 0; j < DEMON_BLOCKS; j++) {
+        const int i = DEMON_PTR_BLOCK0 + j;
+        const float x = t->draw_x + 140.0f + 100.0f * float(j) + 40.0f * float(rng_below(2));
+        task_push_int(i);
+        task_push_int(t->ints[6]);
+        task_push_int(t->ints[7]);
+        task_push_int(t->ints[8]);
+        task_push_ptr(t);
+        creature_spawn_at(x, t->draw_y + 20.0f);
+        Task* b = slot_spawn(t->list, pazuzu_block_create);
+        // Only a block the pool really gave counts: the inert record never ends.
+        if (creature_made(b)) {
+            b->view = t->view;
+            t->ptrs[i] = b;
+            t->work[i] = int32_t(b->serial);
+            made++;
+        } else {
+            t->ptrs[i] = nullptr;
+            t->work[i] = -1;
+        }
+    }
+    t->work[DEMON_WORK_BLOCKS] = made;
+}
 
 void pazuzu_create(Task* t)
 {
@@ -742,7 +741,7 @@ void pazuzu_post_update(Task* t)
                                             .contact = contact,
                                             .contact_value = t->ints[4],
                                             .body_owner = static_cast<Task*>(t->ptrs[DEMON_PTR_PROXY]),
-                                            .contact_direction = CONTACT_DIRECTION,
+                                            .contact_attribute = CONTACT_ATTRIBUTE,
                                             .body_by_proxy = true});
     if (guard)
         hitbox_add(0, t, creature_screen_x(t) + guard->x, creature_screen_y(t) + guard->y, guard->width,
@@ -976,8 +975,8 @@ void pazuzu_block_post_update(Task* t)
         solid = 0;
         break;
     default:
-        hitbox_register(HITBOX_CREATURE_ATTACK, t->ints[3], sx, sy, BLOCK_BOX.width, BLOCK_BOX.height, t, 0, 0,
-                        CONTACT_DIRECTION);
+        hitbox_register(HITBOX_CREATURE_ATTACK, t->ints[3], sx, sy, BLOCK_BOX.width, BLOCK_BOX.height, t, 0,
+                        CONTACT_ATTRIBUTE, 0);
         solid = 0;
         break;
     }

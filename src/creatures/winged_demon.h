@@ -11,6 +11,7 @@
 #pragma once
 #include <cstdint>
 
+struct AnimInstance;
 struct Task;
 
 enum : int {
@@ -93,6 +94,15 @@ bool pazuzu_update(Task* t);
 bool pazuzu_hit(Task* t);
 void pazuzu_post_update(Task* t);
 void pazuzu_draw(Task* t);
+// The bob about home: the vertical phase on by the bob step, y = home y + 20 x
+// its sine.
+void pazuzu_bob(Task* t);
+// One frame of the wing model; at a key's end the next one (wrapping to key 0)
+// and a move toward the one after, with the wing-beat sound at key 0.
+void pazuzu_wing_step(AnimInstance* wing);
+// The five blocks across the top of the screen, each kept with its serial in
+// pointer and work slots 2..6; the living count is the blocks the pool gave.
+void pazuzu_summon_blocks(Task* t);
 
 void pazuzu_block_create(Task* t);
 bool pazuzu_block_update(Task* t);

@@ -319,7 +319,8 @@ bool text_load_base_tables()
 
     std::string name = text_lang_file("script_code.dat");
     if (!text_table_load(text_base_table, name)) {
-        std::fprintf(stderr, "%s: missing or unreadable, no texts\n", name.c_str());
+        if (!data_fault_found.load())
+            std::fprintf(stderr, "%s: missing or unreadable, no texts\n", name.c_str());
         return false;
     }
     void* widths = nullptr;
@@ -418,11 +419,24 @@ static void lang_build_list()
     }
 }
 
-bool lang_init()
+// The language list and the current language within it.
+static void lang_choose()
 {
     lang_build_list();
     if (language_index >= lang_count)
         language_index = 0;
+}
+
+bool lang_texts_present()
+{
+    lang_choose();
+    std::string path;
+    return files_data_path(text_lang_file("script_code.dat"), path) && files_exists(path.c_str());
+}
+
+bool lang_init()
+{
+    lang_choose();
     lang_load_banners();
     bool loaded = text_load_base_tables();
     text_colour[0] = text_colour[1] = text_colour[2] = 0;

@@ -85,6 +85,9 @@ void world_copy_script_shorts();
 // Start-up state (tables and textures are forgotten, not freed), for tests.
 void text_reset();
 
+// Builds the language list and chooses the current language as lang_init does;
+// true when that language's text table lies in the data tree.
+bool lang_texts_present();
 // Builds the language list, loads the banners and fonts, then the base tables,
 // and reads the default text colour. False when the base table cannot be read.
 bool lang_init();

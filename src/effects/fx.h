@@ -78,6 +78,10 @@ Task* fx_spawn_defeat_mark(float x, float y, int32_t depth);
 // A converging spark at the screen point (x, y) that circles into the mark
 // (parent) and is counted by it. List 15.
 void fx_spawn_converging_spark(Task* parent, float x, float y);
+// Sparks that will never come (their spawner has gone, or the pool refused
+// them): the mark waits for that many fewer. Nothing for a mark that is not
+// there.
+void fx_defeat_mark_excuse(Task* mark, int32_t sparks);
 
 // ---- effects bound to a parent object ----
 // After-hit of shots and child objects: keeps the object while attack_hit is 0;

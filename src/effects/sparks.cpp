@@ -798,10 +798,15 @@ void fx_spawn_converging_spark(Task* parent, float x, float y)
     task_push_float(parent ? parent->z : 0.0f);
     task_push_ptr(parent);
     // A spark the full pool could not make would never arrive, and the mark would
-    // hold the slow motion for ever: the mark waits for one spark fewer.
-    if (task_is_inert(slot_spawn(FX_DEFEAT_MARK_LIST, fx_converging_spark_create)) && parent &&
-        !task_is_inert(parent))
-        parent->ints[MARK_INT_AWAITED]--;
+    // hold the slow motion for ever.
+    if (task_is_inert(slot_spawn(FX_DEFEAT_MARK_LIST, fx_converging_spark_create)))
+        fx_defeat_mark_excuse(parent, 1);
+}
+
+void fx_defeat_mark_excuse(Task* mark, int32_t sparks)
+{
+    if (mark && !task_is_inert(mark))
+        mark->ints[MARK_INT_AWAITED] -= sparks;
 }
 
 void fx_converging_spark_create(Task* t)

@@ -88,9 +88,9 @@ bool guardian_mark_idle(TaskRef mark)
     return !m || m->state > MARK_IDLE_ABOVE;
 }
 
-GuardianVictory guardian_victory(int32_t action_mode, int32_t banner)
+GuardianVictory guardian_victory(int32_t action_mode, int32_t banner, int32_t music_fade)
 {
-    return {action_mode, banner, MUSIC_VICTORY, BGM_MODE_PLAY, 1, VICTORY_FRAMES};
+    return {action_mode, banner, MUSIC_VICTORY, BGM_MODE_PLAY, music_fade, VICTORY_FRAMES};
 }
 
 Task* guardian_victory_start(TaskRef mark, const GuardianVictory& v)

@@ -49,9 +49,9 @@ struct GuardianVictory {
     int32_t music_fade;   // frames
     int32_t wait_frames;  // from the victory to the fade
 };
-// The victory of most guardians: action mode m, track 9 played after a 1-frame
-// fade, banner n, 450 frames.
-GuardianVictory guardian_victory(int32_t action_mode, int32_t banner);
+// The victory of most guardians: action mode m, track 9 played with the fade
+// length the guardian gives, banner n, 450 frames.
+GuardianVictory guardian_victory(int32_t action_mode, int32_t banner, int32_t music_fade);
 // The victory begins: the mark (when it lives) gets state 6 and ends, the player
 // action starts, the music is requested (ignored while music requests are held)
 // and the banner shown. The slow motion ends here at the latest: a mark the pool

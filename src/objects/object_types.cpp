@@ -95,7 +95,7 @@
 #include "creatures/leucrocota.h"
 #include "creatures/lizardman.h"
 #include "creatures/bennu.h"
-#include "creatures/floating_eye.h"
+#include "creatures/backbeard.h"
 #include "creatures/senounoshi.h"
 #include "creatures/nuckelavee.h"
 #include "creatures/monocoli.h"
@@ -249,7 +249,7 @@ TaskFn object_type_table[OBJECT_TYPE_COUNT] = {
     monocoli_create,  //  74 monocoli_create
     jiang_shi_create,  //  75 jiang_shi_create
     senounoshi_create,  //  76 senounoshi_create
-    creature77_create,  //  77 creature77_create
+    backbeard_create,  //  77 backbeard_create
     tai_sui_create,  //  78 tai_sui_create
     hun_dun_create,  //  79 hun_dun_create
     pan_create,  //  80 pan_create

@@ -105,8 +105,24 @@ void window_set_windowed(int client_width, int client_height) {
     SDL_SetWindowSize(window_handle, client_width, client_height);
 }
 
+// Full screen is the window manager's to grant: an X server without one (a bare
+// Xvfb, a kiosk) leaves the window at its size in the corner while SDL reports the
+// full size. Placed over the display at that size first, the window covers the
+// screen either way, whether it is still hidden (at start-up) or shown.
+static void window_cover_display(int width, int height) {
+    if ((SDL_GetWindowFlags(window_handle) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP)) != 0) return;
+    SDL_Rect bounds{};
+    const int display = SDL_GetWindowDisplayIndex(window_handle);
+    if (SDL_GetDisplayBounds(display >= 0 ? display : 0, &bounds) != 0) bounds = SDL_Rect{};
+    SDL_SetWindowPosition(window_handle, bounds.x, bounds.y);
+    SDL_SetWindowSize(window_handle, width, height);
+}
+
 bool window_set_fullscreen_desktop() {
     if (window_handle == nullptr) return false;
+    int width = 0, height = 0;
+    window_desktop_size(width, height);
+    if (width > 0 && height > 0) window_cover_display(width, height);
     return SDL_SetWindowFullscreen(window_handle, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0;
 }
 
@@ -119,6 +135,7 @@ bool window_set_fullscreen_mode(int width, int height, int refresh_rate) {
     SDL_DisplayMode mode{};
     if (SDL_GetClosestDisplayMode(0, &wanted, &mode) == nullptr) return false;
     if (SDL_SetWindowDisplayMode(window_handle, &mode) != 0) return false;
+    window_cover_display(mode.w, mode.h);
     return SDL_SetWindowFullscreen(window_handle, SDL_WINDOW_FULLSCREEN) == 0;
 }
 

@@ -145,7 +145,7 @@ void take_hit(Task* p)
         p->ints[26] = LOCK_AFTER_HIT;
     } else {
         p->ints[26] = 0;
-        input_lock_mask = -1;
+        player_hit_lock_end();
     }
     if (p->hit_kind & HIT_LIGHT)
         p->damage -= 1;
@@ -179,6 +179,12 @@ void take_hit(Task* p)
 }
 
 }  // namespace
+
+void player_hit_lock_end()
+{
+    if (!(flag_words[3] & FW3_NO_BODY_BOX))
+        input_lock_mask = -1;
+}
 
 void player_post_update(Task* p)
 {

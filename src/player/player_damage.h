@@ -12,3 +12,7 @@ bool player_after_hit(Task* task);
 void player_take_damage(Task* task);
 // Queue-for-draw callback: counts invulnerability down and queues the draw.
 void player_queue_draw(Task* task);
+// The knock-back's lock on the controls ends (its count ran out, or a hit
+// without the lock replaced it): input goes free, unless a scene or a guardian's
+// defeat holds the player (flag word 3 bit 0x40000), whose lock input then is.
+void player_hit_lock_end();

@@ -9,6 +9,7 @@
 #include "input/keyboard.h"
 #include "player/inventory.h"
 #include "player/player.h"
+#include "player/player_damage.h"
 #include "player/player_end.h"
 #include "player/player_terrain.h"
 #include "world/coll.h"
@@ -486,7 +487,7 @@ PlayerStep state_item_exchange(Task* p)
 void flight_lock_countdown(Task* p)
 {
     if (p->ints[26] > 0 && --p->ints[26] == 0) {
-        input_lock_mask = -1;
+        player_hit_lock_end();
         set_pose_key(p, POSE_AIR, KEY_AIR_FALL);
     }
 }

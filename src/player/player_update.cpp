@@ -15,6 +15,7 @@
 #include "player/inventory.h"
 #include "player/player.h"
 #include "player/player_attack.h"
+#include "player/player_damage.h"
 #include "player/player_hazard.h"
 #include "player/player_item.h"
 #include "player/player_pose.h"
@@ -695,7 +696,7 @@ PlayerStep state_ground(Task* p)
     player_side_box_push(p);
     p->floats[9] = p->x - p->aux[0];
     if (p->ints[26] > 0 && --p->ints[26] == 0) {
-        input_lock_mask = -1;
+        player_hit_lock_end();
         player_set_pose(POSE_STAND, p);
     }
     return PLAYER_STEP_TAIL;

@@ -119,7 +119,8 @@ static bool tex_read_picture(const char* path, std::vector<uint8_t>& bytes)
         return false;
     if (files_read(path, bytes))
         return true;
-    std::fprintf(stderr, "png: %s: cannot be read\n", path);
+    if (!data_fault_found.load())
+        std::fprintf(stderr, "png: %s: cannot be read\n", path);
     return false;
 }
 

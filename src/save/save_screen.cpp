@@ -35,7 +35,9 @@ namespace {
 constexpr float ANGLE_STEP = 15.0f;
 constexpr float WINDOW_SIZE = 420.0f;
 constexpr float PI = 3.14159265f;
-constexpr int MENU_TEXTURE = 4;
+// The item sheet ("00item.png"): its field pictures are the warp ring's, and the
+// empty-slot picture lies beside the ring's cursor frame.
+constexpr int ITEM_SHEET = 3;
 constexpr int32_t CONFIRM_TEXT = 196;
 constexpr int32_t WRITE_FAILED_BOX = 13;
 constexpr int SOUND_OPEN = 144, SOUND_CLOSE = 145, SOUND_DONE = 146, SOUND_COLUMN = 18, SOUND_PAGE = 58;
@@ -348,7 +350,7 @@ void save_screen_create(Task* task)
     rect(task, 1) = 200.0f;
     rect(task, 2) = 40.0f;
     rect(task, 3) = 40.0f;
-    sprite_init_on_system_texture(&task->sprite, MENU_TEXTURE);
+    sprite_init_on_system_texture(&task->sprite, ITEM_SHEET);
     play(SOUND_OPEN);
     if (task->ints[SAVE_SCREEN_INT_MODE] == 1) {
         // The screen overlay is drawn just behind the screen.

@@ -6,8 +6,6 @@
 #include "core/window_words.h"
 #include "screens/msgbox.h"
 
-std::atomic<uint8_t> data_fault_found{0};
-
 namespace {
 
 constexpr int32_t WORK_ANSWER = 3;

@@ -2,15 +2,11 @@
 // game cannot do without, once on stderr, and the start-up then shows it in a
 // system message box instead of the title; answering it ends the program.
 #pragma once
-#include <atomic>
 #include <cstdint>
 
-struct Task;
+#include "core/system.h"  // data_fault_found
 
-// 1 once the loaded data tree was found unable to start a game. Written by the
-// game thread before the data are marked loaded, read by the loading screen's
-// hand-over on the service thread.
-extern std::atomic<uint8_t> data_fault_found;
+struct Task;
 
 // Start-up state, for tests.
 void data_fault_reset();

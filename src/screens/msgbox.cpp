@@ -12,6 +12,7 @@
 #include "world/slot.h"
 
 char msgbox_fault_text[MSGBOX_FAULT_TEXT_SIZE] = "";
+char msgbox_options_text[MSGBOX_OPTIONS_TEXT_SIZE] = "";
 
 // The box's own texts: they are not in the language files, so a damaged data
 // tree can still be reported.
@@ -28,7 +29,8 @@ const char* const system_message_table[SYSTEM_MESSAGE_COUNT] = {
     "An error occurred while accessing your current drive.\nThis drive might has a problem.",
     "Your save data has been damaged.",
     msgbox_fault_text,
-    "", "", "",
+    msgbox_options_text,
+    "", "",
     " ",
     "Okay",
     "No",
@@ -51,7 +53,7 @@ constexpr BoxType box_types[] = {
     {MSGBOX_NO_SPACE_WIDE, 600, 3, 22, 24},   {MSGBOX_NO_SAVE_WARNING, 580, 4, 20, 27},
     {MSGBOX_DAMAGED_FILE, 580, 6, 23, 25},    {MSGBOX_DRIVE_ACCESS, 580, 12, 19, 19},
     {MSGBOX_DRIVE_ERROR, 580, 13, 19, 19},    {MSGBOX_SAVE_DAMAGED, 580, 14, 19, 19},
-    {MSGBOX_DATA_FAULT, 600, 15, 22, 19},
+    {MSGBOX_DATA_FAULT, 600, 15, 22, 19},     {MSGBOX_OPTIONS_DAMAGED, 580, 16, 23, 25},
 };
 
 constexpr float SCREEN_W = 640.0f, SCREEN_H = 480.0f;

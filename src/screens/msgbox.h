@@ -22,6 +22,7 @@ enum : int {
     MSGBOX_DRIVE_ERROR = 13,
     MSGBOX_SAVE_DAMAGED = 14,
     MSGBOX_DATA_FAULT = 15,        // msgbox_fault_text / "Shutdown Ve-Torisa"
+    MSGBOX_OPTIONS_DAMAGED = 16,   // msgbox_options_text / the labels of type 6
     // States.
     MSGBOX_OPENING = 0,
     MSGBOX_OPEN = 1,
@@ -63,6 +64,11 @@ extern const char* const system_message_table[SYSTEM_MESSAGE_COUNT];
 // tree unable to start a game (data_fault.h).
 constexpr int MSGBOX_FAULT_TEXT_SIZE = 192;
 extern char msgbox_fault_text[MSGBOX_FAULT_TEXT_SIZE];
+
+// Message 16, written at run time: the options file whose values the game never
+// writes, named with its place so that the player can find it.
+constexpr int MSGBOX_OPTIONS_TEXT_SIZE = 320;
+extern char msgbox_options_text[MSGBOX_OPTIONS_TEXT_SIZE];
 
 // Sets the owner's work slot `answer_slot` to 0 and opens a box of the type on
 // list 5, kept in the owner's pointer slot 1. The slot becomes 1 or 2 (the label

@@ -1,5 +1,6 @@
 // The start-up check of the options file and the task that creates the file.
 #include <cstdio>
+#include <string>
 
 #include "core/drawq.h"
 #include "core/system.h"
@@ -39,9 +40,35 @@ void ask(Task* t, int32_t slot, int32_t type, int32_t state)
     t->state = state;
 }
 
-// What the read found: applied, missing (created without a question), or a file
-// that cannot be used (named on stderr; the player is asked). A whole file of
-// values the game never writes counts as one that cannot be used.
+// A path in lines the box can hold: the box wraps only between words, and a
+// path is one long word. Lines break after a '/' where one lies in reach.
+std::string path_lines(const std::string& path)
+{
+    constexpr size_t LINE = 34;  // characters of the damaged-file box's line
+    std::string out;
+    size_t start = 0;
+    while (path.size() - start > LINE) {
+        const size_t slash = path.rfind('/', start + LINE - 1);
+        const size_t end = slash != std::string::npos && slash >= start ? slash + 1 : start + LINE;
+        out.append(path, start, end - start).push_back('\n');
+        start = end;
+    }
+    return out.append(path, start, std::string::npos);
+}
+
+// A file of the right length whose values the game never writes is damaged,
+// whichever value gave it away: said so on stderr and in the question, with the
+// file's place, so that a player can find it.
+void report_damaged(const std::string& path, const char* first_fault)
+{
+    std::snprintf(msgbox_options_text, sizeof msgbox_options_text, "The options file is damaged:\n%s\nIt cannot be used.",
+                  path_lines(path).c_str());
+    std::fprintf(stderr, "%s: damaged, it holds values the game never writes (the first found: %s); the options "
+                 "file cannot be used\n", path.c_str(), first_fault);
+}
+
+// What the read found: applied, missing (created without a question), too short
+// or unreadable (the question), or damaged (the question naming the file).
 void read_options(Task* t)
 {
     const int32_t result = options_read_file(options_buffer);
@@ -50,13 +77,24 @@ void read_options(Task* t)
         options_unpack();
         system_flag_set(SYSF_SAVE_ENABLED);
         t->state = STARTUP_START;
-    } else if (result == FILE_RESULT_NOT_OPENED) {
-        start_prompt(t);
-    } else {
-        std::fprintf(stderr, "save/tovi.dat: %s, the options file cannot be used\n",
-                     fault ? fault : "shorter than 1024 bytes or unreadable");
-        ask(t, STARTUP_WORK_ANSWER, MSGBOX_DAMAGED_FILE, STARTUP_DAMAGED_QUESTION);
+        return;
     }
+    if (result == FILE_RESULT_NOT_OPENED) {
+        start_prompt(t);
+        return;
+    }
+    std::string path;
+    if (!file_user_path(path, "save/tovi.dat"))
+        path = "save/tovi.dat";
+    if (fault) {
+        report_damaged(path, fault);
+        t->work[STARTUP_WORK_QUESTION] = MSGBOX_OPTIONS_DAMAGED;
+    } else {
+        std::fprintf(stderr, "%s: shorter than 1024 bytes or unreadable, the options file cannot be used\n",
+                     path.c_str());
+        t->work[STARTUP_WORK_QUESTION] = MSGBOX_DAMAGED_FILE;
+    }
+    ask(t, STARTUP_WORK_ANSWER, t->work[STARTUP_WORK_QUESTION], STARTUP_DAMAGED_QUESTION);
 }
 
 }  // namespace
@@ -68,6 +106,7 @@ void title_startup_check_create(Task* t)
     t->depth = STARTUP_DEPTH;
     t->work[STARTUP_WORK_READ] = 0;
     t->work[STARTUP_WORK_ANSWER] = 0;
+    t->work[STARTUP_WORK_QUESTION] = MSGBOX_DAMAGED_FILE;
     flag_words[2] &= ~TITLE_FW2_ATTRACT_BITS;
 }
 
@@ -105,11 +144,11 @@ bool title_startup_check_update(Task* t)
         if (answer == MSGBOX_FIRST_LABEL)
             t->state = STARTUP_START;
         else if (answer == MSGBOX_SECOND_LABEL)
-            ask(t, STARTUP_WORK_ANSWER, MSGBOX_DAMAGED_FILE, STARTUP_DAMAGED_QUESTION);
+            ask(t, STARTUP_WORK_ANSWER, t->work[STARTUP_WORK_QUESTION], STARTUP_DAMAGED_QUESTION);
         return true;
     case STARTUP_DELETE_FAILED:
         if (answer > MSGBOX_UNANSWERED)
-            ask(t, STARTUP_WORK_ANSWER, MSGBOX_DAMAGED_FILE, STARTUP_DAMAGED_QUESTION);
+            ask(t, STARTUP_WORK_ANSWER, t->work[STARTUP_WORK_QUESTION], STARTUP_DAMAGED_QUESTION);
         return true;
     default:  // waiting for the creation task
         return true;

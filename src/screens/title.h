@@ -68,6 +68,7 @@ enum : int {
     STARTUP_DELETE_FAILED = 5,      // the drive-error box after a failed delete
     STARTUP_WORK_READ = 2,          // 1 once the file was read
     STARTUP_WORK_ANSWER = 3,        // the boxes' answer slot
+    STARTUP_WORK_QUESTION = 4,      // the box type that asks about the file
     // The options-file creation task: pointer slot 0 its owner, which it hands
     // back by setting the owner's state to 1.
     SYSDATA_LIST = 5,

@@ -28,8 +28,8 @@ struct HitBox {
     int32_t category;
     Task* owner;
     int32_t attack_id;
-    int32_t attribute;
-    uint8_t direction;
+    int32_t attribute;          // becomes the struck object's hit_kind
+    uint8_t direction;          // becomes its hit_dir, from damage zones only
 };
 
 // How many boxes each category holds in a frame.

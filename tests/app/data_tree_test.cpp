@@ -32,6 +32,7 @@ struct TreeCase {
     const char* name;
     std::function<void(const TempDataDir&)> spoil;  // after the whole tree is written
     const char* named;                              // the file named, or null when a game starts
+    const char* what;                               // what the line says of it
 };
 
 class DataTreeTest : public ::testing::TestWithParam<TreeCase> {
@@ -87,7 +88,7 @@ TEST_P(DataTreeTest, NamesTheFirstFileOnceAndAsksBeforeEnding)
         return;
     }
     EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
-    EXPECT_EQ(said.rfind(std::string(named) + ": ", 0), 0u) << said;
+    EXPECT_EQ(said.rfind(std::string(named) + ": " + GetParam().what, 0), 0u) << said;
     EXPECT_NE(std::string(msgbox_fault_text).find(named), std::string::npos) << msgbox_fault_text;
 
     // What the loading screen's hand-over creates: the box, and the end on its answer.
@@ -110,20 +111,41 @@ TEST_P(DataTreeTest, NamesTheFirstFileOnceAndAsksBeforeEnding)
     EXPECT_EQ(window_request.load(), WINDOW_REQUEST_DESTROY);
 }
 
+// The start-up's own loading of a data folder that holds nothing: the line that
+// matters is the only one, not the last of twenty about every picture missing.
+TEST(DataTreeLoadTest, AnEmptyDataFolderIsNamedInOneLine)
+{
+    TempDataDir data;
+    runtime_fresh(64u << 20);
+    world_state_modules_reset();
+    math_init(1);
+    file_layer_ready = 1;
+    ::testing::internal::CaptureStderr();
+    game_load_data_tree();
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_EQ(said.rfind("language/en/script_code.dat: ", 0), 0u) << said;
+    EXPECT_EQ(data_fault_found.load(), 1);
+    EXPECT_NE(std::string(msgbox_fault_text).find("language/en/script_code.dat"), std::string::npos);
+    data_fault_reset();
+    datafile_reset();
+    runtime_teardown();
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Trees, DataTreeTest,
     ::testing::Values(
-        TreeCase{"Whole", [](const TempDataDir&) {}, nullptr},
+        TreeCase{"Whole", [](const TempDataDir&) {}, nullptr, nullptr},
         TreeCase{"NoTexts", [](const TempDataDir& d) { remove_file(d, "language/en/script_code.dat"); },
-                 "language/en/script_code.dat"},
+                 "language/en/script_code.dat", "missing"},
         TreeCase{"MissingMap", [](const TempDataDir& d) { remove_file(d, "mapdata/map07.msd"); },
-                 "mapdata/map07.msd"},
+                 "mapdata/map07.msd", "missing"},
         TreeCase{"DamagedMap", [](const TempDataDir& d) { d.write("mapdata/map05.msd", std::string(100, '\xEE')); },
-                 "mapdata/map05.msd"},
+                 "mapdata/map05.msd", "damaged"},
         TreeCase{"NoPlacements", [](const TempDataDir& d) { remove_file(d, "mapdata/script.rcd"); },
-                 "mapdata/script.rcd"},
+                 "mapdata/script.rcd", "missing"},
         TreeCase{"DamagedPlacements", [](const TempDataDir& d) { d.write("mapdata/script.rcd", std::string(40, '\x01')); },
-                 "mapdata/script.rcd"}),
+                 "mapdata/script.rcd", "does not fit"}),
     [](const ::testing::TestParamInfo<TreeCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

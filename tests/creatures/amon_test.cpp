@@ -399,7 +399,7 @@ TEST_F(AmonTest, TheFireballBoxesAndWhatStrikingThemDoes)
     EXPECT_FLOAT_EQ(shot[0].y, 190.0f);
     EXPECT_FLOAT_EQ(shot[0].width, 30.0f);
     EXPECT_EQ(shot[0].value, FIREBALL_DAMAGE);
-    EXPECT_EQ(shot[0].direction, 2);
+    EXPECT_EQ(shot[0].attribute, 2);
     EXPECT_FLOAT_EQ(body[0].x, 285.0f);
     EXPECT_EQ(body[0].value, 0);
     task_kill(f);

@@ -405,6 +405,19 @@ TEST_F(BaTest, TheCoreLosesLifeOnceIn15FramesAndThePupilFollowsThePlayersSide)
     }
 }
 
+TEST_F(BaTest, WithoutAPlayerThePupilLooksAheadAndItHoversOn)
+{
+    Task* t = hovering(380, 100);
+    ASSERT_NE(t, nullptr);
+    bench.player_move(t->x - 20 + 200, 0);
+    bench.step();
+    ASSERT_EQ(t->work[BA_WORK_SIDE], 2);
+    player_exists(false);
+    bench.step(120);
+    EXPECT_EQ(t->work[BA_WORK_SIDE], 0);
+    EXPECT_GE(t->life, 1);
+}
+
 TEST_F(BaTest, KilledItWaitsForTheRedThenPaysOutAndFadesWhite)
 {
     Task* t = make(0, PLACED_X, PLACED_Y, {{141, FLAG_OP_SET, 1}});

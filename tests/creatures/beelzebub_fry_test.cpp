@@ -224,6 +224,35 @@ TEST_F(FryTest, TheSwarmGlidesOnItsEllipsePausesAndSpitsNineteenFliesThenSwoops)
     EXPECT_NEAR(t->y, 140.0f + 220.0f * std::sin(t->floats[BEELZEBUB_FRY_FLOAT_ANGLE] * 0.0174532925f), 1e-2f);
 }
 
+TEST_F(FryTest, WithoutAPlayerItWakesFacingLeftAndEveryAimFallsToNoughtDegrees)
+{
+    Task* t = make(1);
+    ASSERT_NE(t, nullptr);
+    player_exists(false);
+    wake(t);
+    ASSERT_EQ(t->state, BEELZEBUB_FRY_GLIDING);
+    EXPECT_EQ(t->orient, 0);
+    EXPECT_EQ(t->work[BEELZEBUB_FRY_WORK_DIR], 1);
+    ASSERT_GT(until_state(t, BEELZEBUB_FRY_SPITTING, 600), 0);
+    EXPECT_EQ(t->work[BEELZEBUB_FRY_WORK_AIM], 90) << "0 degrees, kept to the left side it faces";
+
+    t->state = BEELZEBUB_FRY_PAUSING;
+    strike(t, SWARM_LIFE);
+    t->after_hit_fn(t);
+    ASSERT_GT(until_state(t, BEELZEBUB_FRY_CHARGING, 600), 0);
+    EXPECT_EQ(t->floats[BEELZEBUB_FRY_FLOAT_HEADING], 0.0f);
+    EXPECT_EQ(static_cast<AnimInstance*>(t->ptrs[BEELZEBUB_FRY_PTR_MODEL])->sequence, 0) << "no turn";
+
+    Task* f = bench.spawn(t->list, beelzebub_fry_fly_create,
+                          {.ints = {BEELZEBUB_FRY_FLY_ORBITER, 1, 1, 6}, .ptrs = {t}, .x = 300, .y = 200});
+    ASSERT_NE(f, nullptr);
+    f->state = BEELZEBUB_FRY_FLY_HOVERING;
+    f->work[BEELZEBUB_FRY_FLY_WORK_TIMER] = 1;
+    bench.step(30);
+    EXPECT_EQ(f->state, BEELZEBUB_FRY_FLY_HOMING);
+    EXPECT_EQ(f->floats[BEELZEBUB_FRY_FLY_FLOAT_B], 0.0f);
+}
+
 TEST_F(FryTest, TheAimKeepsToTheSideItFaces)
 {
     const struct {

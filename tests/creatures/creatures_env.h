@@ -19,6 +19,7 @@
 #include "support/object_bench.h"
 #include "world/flags.h"
 #include "world/hitbox.h"
+#include "world/player_record.h"
 #include "player/progress.h"
 #include "render/view.h"
 
@@ -90,6 +91,14 @@ struct CreatureTest : ::testing::Test {
             {HITBOX_PLAYER_ATTACK, x - p->base_x, y - p->base_y, w, h, damage, next_attack++, attribute});
     }
     void weapons_away() { bench.player_boxes.clear(); }
+
+    // No player at all, as before the first one is made (player_ref null and not
+    // valid), or the stand-in back as the player.
+    void player_exists(bool yes)
+    {
+        player_ref = yes ? bench.player_stand_in() : nullptr;
+        player_ref_valid = yes ? 1 : 0;
+    }
 
     // The boxes of the category the owner registered, and its nth one (null: none).
     static int boxes_of(int category, const Task* owner)

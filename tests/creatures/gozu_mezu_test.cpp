@@ -256,7 +256,6 @@ TEST_F(GozuMezuTest, AStrideStopsExactlyAtTheLimitAndAtHome)
         const float home = t->x, dir = gozu(t) ? 1.0f : -1.0f;
         player_at_dx(t, 600);
         ASSERT_GT(until_state(t, TWIN_ADVANCE, 60), 0);
-        bench.player_forget();
         for (int n = 0; n < 2000 && t->state == TWIN_ADVANCE; n++) {
             player_at_dx(t, 600);
             bench.step();
@@ -271,6 +270,34 @@ TEST_F(GozuMezuTest, AStrideStopsExactlyAtTheLimitAndAtHome)
             bench.step();
         }
         EXPECT_EQ(t->x, home);
+        task_kill(t);
+        bench.step();
+    }
+}
+
+TEST_F(GozuMezuTest, WithoutAPlayerATwinStaysIdleAndAnAdvanceRunsToItsLimit)
+{
+    for (TaskFn create : {gozu_create, mezu_create}) {
+        SCOPED_TRACE(create == gozu_create ? "gozu" : "mezu");
+        Task* t = idle_twin(create, 300);
+        const float home = t->x, dir = gozu(t) ? 1.0f : -1.0f;
+        t->work[TWIN_WORK_TIMER] = 0;  // no combined attack in the frames below
+        player_exists(false);
+        for (int n = 0; n < 100; n++) {
+            bench.step();
+            ASSERT_EQ(t->state, TWIN_IDLE) << n;
+        }
+        EXPECT_EQ(t->x, home);
+
+        player_exists(true);
+        player_at_dx(t, 600);
+        ASSERT_GT(until_state(t, TWIN_ADVANCE, 60), 0);
+        player_exists(false);
+        for (int n = 0; n < 2000 && t->state == TWIN_ADVANCE; n++)
+            bench.step();
+        EXPECT_EQ(t->x, home + dir * 80.0f);
+        EXPECT_EQ(t->state, TWIN_IDLE);
+        player_exists(true);
         task_kill(t);
         bench.step();
     }

@@ -579,7 +579,7 @@ TEST_F(JyokaTest, AFireballIsStoppedByTheShieldSpentOnThePlayerOrShotDownToFadeI
         const std::vector<HitBox> shot = boxes(b, HITBOX_BLOCKABLE_SHOT);
         ASSERT_EQ(shot.size(), 1u);
         EXPECT_EQ(shot[0].value, FIREBALL_DAMAGE);
-        EXPECT_EQ(shot[0].direction, 2);
+        EXPECT_EQ(shot[0].attribute, 2);
         EXPECT_EQ(shot[0].width, 24.0f);
         EXPECT_FLOAT_EQ(shot[0].x, 308.0f);
         const Task* p = bench.player_stand_in();

@@ -1,7 +1,7 @@
 // Kakouju: walking pace and cells by strength, the turn, the fire check's timing
 // and odds, where the fire starts and which way it drifts, its fall, landing,
 // burn, spread and fade, walls and the screen's sides, liquids and ceilings that
-// put it out, weapons and the shield, the boxes with their direction code, the
+// put it out, weapons and the shield, the boxes with their attribute word, the
 // walker's defeat, and the burning fire's six quads.
 #include <algorithm>
 #include <cmath>
@@ -60,14 +60,15 @@ struct KakoujuTest : CreatureTest {
     }
 };
 
-void expect_box(const HitBox& b, float x, float y, float w, float h, int32_t value, uint8_t direction)
+void expect_box(const HitBox& b, float x, float y, float w, float h, int32_t value, int32_t attribute)
 {
     EXPECT_FLOAT_EQ(b.x, x);
     EXPECT_FLOAT_EQ(b.y, y);
     EXPECT_FLOAT_EQ(b.width, w);
     EXPECT_FLOAT_EQ(b.height, h);
     EXPECT_EQ(b.value, value);
-    EXPECT_EQ(b.direction, direction);
+    EXPECT_EQ(b.attribute, attribute);
+    EXPECT_EQ(b.direction, 0);
 }
 
 TEST_F(KakoujuTest, StrengthSetsThePaceAndTheCellDelayAndTheFacingMirrorsIt)

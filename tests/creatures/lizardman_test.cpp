@@ -130,7 +130,7 @@ TEST_F(LizardmanTest, TheThrowSendsAShotThatFliesAtItsSpeedAndChangesCellEverySe
     const std::vector<HitBox> box = post_boxes(s, HITBOX_BLOCKABLE_SHOT);
     ASSERT_EQ(box.size(), 1u);
     EXPECT_EQ(box[0].value, 5);
-    EXPECT_EQ(box[0].direction, 2);
+    EXPECT_EQ(box[0].attribute, 2);
     EXPECT_FLOAT_EQ(box[0].width, 20.0f);
     const float x = s->x;
     bench.step();

@@ -235,7 +235,7 @@ TEST_F(MagmaTest, DropsEndOffTheViewSidesAndBottom)
 }
 
 // Its boxes: body (category 3) and a shot the shield stops (category 5, p7,
-// direction 2). The shield ends it with sound 6; a hit on the player's body does
+// attribute 2). The shield ends it with sound 6; a hit on the player's body does
 // not; struck down it flashes red, slows to a tenth, shows a defeat effect of
 // kind 0 without an item, and fades.
 TEST_F(MagmaTest, DropsTakeBlowsAndTheShield)
@@ -247,7 +247,7 @@ TEST_F(MagmaTest, DropsTakeBlowsAndTheShield)
     EXPECT_EQ(shot[0].y, 190);
     EXPECT_EQ(shot[0].width, 20);
     EXPECT_EQ(shot[0].value, 5);
-    EXPECT_EQ(shot[0].direction, 2);
+    EXPECT_EQ(shot[0].attribute, 2);
     EXPECT_EQ(post_boxes(d, HITBOX_CREATURE_BODY).size(), 1u);
 
     d->attack_hit = 2;

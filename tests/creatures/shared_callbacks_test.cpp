@@ -13,9 +13,9 @@
 #include "core/task.h"
 #include "creatures/andras.h"
 #include "creatures/attack_emitter.h"
+#include "creatures/backbeard.h"
 #include "creatures/brooding_flyer.h"
 #include "creatures/caster.h"
-#include "creatures/floating_eye.h"
 #include "creatures/girtablilu.h"
 #include "creatures/gozu_mezu.h"
 #include "creatures/gyojin.h"
@@ -335,7 +335,7 @@ TEST_F(SharedTest, TheTwoInstanceDestroyFreesBothAndReleasesTheSlotWithTheLife)
 // ---------------------------------------------------------------- the rising puff
 
 struct PuffTest : SharedTest {
-    Task* puff(float x = 300, float y = 300) { return bench.spawn(16, creature77_puff_create, {.x = x, .y = y}); }
+    Task* puff(float x = 300, float y = 300) { return bench.spawn(16, backbeard_puff_create, {.x = x, .y = y}); }
 };
 
 TEST_F(PuffTest, APuffTakesSixDrawsAndItsBlendFromTheFirst)
@@ -354,17 +354,17 @@ TEST_F(PuffTest, APuffTakesSixDrawsAndItsBlendFromTheFirst)
         Task* t = puff();
         ASSERT_TRUE(creature_made(t));
         EXPECT_EQ(rng_state, after) << "six draws";
-        EXPECT_EQ(t->work[CREATURE77_PUFF_WORK_BLEND], blends[v]);
-        EXPECT_EQ(t->work[CREATURE77_PUFF_WORK_ROTATION], d[1]);
-        EXPECT_EQ(t->work[CREATURE77_PUFF_WORK_SPIN], 3 - d[2]);
-        EXPECT_EQ(t->floats[CREATURE77_PUFF_FLOAT_SCALE], 0.3f + 0.15f * float(d[3]));
-        EXPECT_EQ(t->floats[CREATURE77_PUFF_FLOAT_GROWTH], 0.00067f * float(d[4] + 1));
-        EXPECT_EQ(t->floats[CREATURE77_PUFF_FLOAT_RISE], 0.345f * float(d[5] + 1));
-        EXPECT_EQ(t->work[CREATURE77_PUFF_WORK_AGE], 0);
-        EXPECT_EQ(t->anim_seq, CREATURE77_PUFF_CELL);
+        EXPECT_EQ(t->work[BACKBEARD_PUFF_WORK_BLEND], blends[v]);
+        EXPECT_EQ(t->work[BACKBEARD_PUFF_WORK_ROTATION], d[1]);
+        EXPECT_EQ(t->work[BACKBEARD_PUFF_WORK_SPIN], 3 - d[2]);
+        EXPECT_EQ(t->floats[BACKBEARD_PUFF_FLOAT_SCALE], 0.3f + 0.15f * float(d[3]));
+        EXPECT_EQ(t->floats[BACKBEARD_PUFF_FLOAT_GROWTH], 0.00067f * float(d[4] + 1));
+        EXPECT_EQ(t->floats[BACKBEARD_PUFF_FLOAT_RISE], 0.345f * float(d[5] + 1));
+        EXPECT_EQ(t->work[BACKBEARD_PUFF_WORK_AGE], 0);
+        EXPECT_EQ(t->anim_seq, BACKBEARD_PUFF_CELL);
         EXPECT_EQ(t->orient, 0);
         EXPECT_EQ(t->life, 1);
-        EXPECT_EQ(t->layer, CREATURE77_PUFF_LAYER);
+        EXPECT_EQ(t->layer, BACKBEARD_PUFF_LAYER);
         EXPECT_EQ(t->depth, TEST_FRONT_DEPTH);
         EXPECT_EQ(t->queue_draw_fn, drawq_enqueue_layered);
         EXPECT_EQ(t->after_hit_fn, nullptr);
@@ -382,11 +382,11 @@ TEST_F(PuffTest, APuffEndsOnThe39thUpdate)
 TEST_F(PuffTest, APuffRisesGrowsAndSpinsAndItsAlphaFallsFromThe22ndUpdate)
 {
     Task* t = puff();
-    t->work[CREATURE77_PUFF_WORK_ROTATION] = 358;
-    t->work[CREATURE77_PUFF_WORK_SPIN] = 3;
-    t->floats[CREATURE77_PUFF_FLOAT_SCALE] = 0.99f;
-    t->floats[CREATURE77_PUFF_FLOAT_GROWTH] = 0.00335f;
-    t->floats[CREATURE77_PUFF_FLOAT_RISE] = 0.69f;
+    t->work[BACKBEARD_PUFF_WORK_ROTATION] = 358;
+    t->work[BACKBEARD_PUFF_WORK_SPIN] = 3;
+    t->floats[BACKBEARD_PUFF_FLOAT_SCALE] = 0.99f;
+    t->floats[BACKBEARD_PUFF_FLOAT_GROWTH] = 0.00335f;
+    t->floats[BACKBEARD_PUFF_FLOAT_RISE] = 0.69f;
     float y = 300.0f;
     for (int n = 1; n <= 23; n++) {
         bench.step();
@@ -394,11 +394,11 @@ TEST_F(PuffTest, APuffRisesGrowsAndSpinsAndItsAlphaFallsFromThe22ndUpdate)
         EXPECT_EQ(t->y, y) << "update " << n;
         EXPECT_EQ(colour(t)[3], n <= 21 ? 255 : 255 - 15 * (n - 21)) << "update " << n;
         if (n == 1) {
-            EXPECT_EQ(t->work[CREATURE77_PUFF_WORK_ROTATION], 1) << "361 brought back within 0..360";
-            EXPECT_EQ(t->floats[CREATURE77_PUFF_FLOAT_SCALE], 0.99f + 0.00335f);
+            EXPECT_EQ(t->work[BACKBEARD_PUFF_WORK_ROTATION], 1) << "361 brought back within 0..360";
+            EXPECT_EQ(t->floats[BACKBEARD_PUFF_FLOAT_SCALE], 0.99f + 0.00335f);
         }
         if (n == 3)
-            EXPECT_EQ(t->floats[CREATURE77_PUFF_FLOAT_SCALE], 1.0f) << "at most 1";
+            EXPECT_EQ(t->floats[BACKBEARD_PUFF_FLOAT_SCALE], 1.0f) << "at most 1";
     }
 }
 
@@ -408,7 +408,7 @@ struct PuffDrawTest : PuffTest {
 
 TEST_F(PuffDrawTest, APuffIsDrawnCentredOnItsPositionAtItsScaleWithItsBlend)
 {
-    bench.anim_grid(CREATURE77_SET, 12, 80, 80, 4);
+    bench.anim_grid(BACKBEARD_SET, 12, 80, 80, 4);
     const struct {
         int blend;
         float scale;
@@ -416,12 +416,12 @@ TEST_F(PuffDrawTest, APuffIsDrawnCentredOnItsPositionAtItsScaleWithItsBlend)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.blend);
         Task* t = puff(300, 300);
-        t->work[CREATURE77_PUFF_WORK_BLEND] = c.blend;
-        t->work[CREATURE77_PUFF_WORK_SPIN] = 0;
-        t->work[CREATURE77_PUFF_WORK_ROTATION] = 0;
-        t->floats[CREATURE77_PUFF_FLOAT_SCALE] = c.scale;
-        t->floats[CREATURE77_PUFF_FLOAT_GROWTH] = 0.0f;
-        t->floats[CREATURE77_PUFF_FLOAT_RISE] = 0.0f;
+        t->work[BACKBEARD_PUFF_WORK_BLEND] = c.blend;
+        t->work[BACKBEARD_PUFF_WORK_SPIN] = 0;
+        t->work[BACKBEARD_PUFF_WORK_ROTATION] = 0;
+        t->floats[BACKBEARD_PUFF_FLOAT_SCALE] = c.scale;
+        t->floats[BACKBEARD_PUFF_FLOAT_GROWTH] = 0.0f;
+        t->floats[BACKBEARD_PUFF_FLOAT_RISE] = 0.0f;
         bench.step();
         std::vector<const BenchDraw*> found;
         for (const BenchDraw& d : bench.draws())

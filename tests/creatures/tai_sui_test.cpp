@@ -2,17 +2,21 @@
 // waits by level; the flag that makes the body vulnerable and its green tint;
 // weapon and other blows; the gather and fire attack with its reports; the
 // shots' draws; the fragments' own launches only at angles below 180, their
-// break and re-forming; the defeat's gather, dying moves, drops and sink.
+// break and re-forming; a fragment fired straight up coming home from the top of
+// the screen shown; the defeat's gather (with a full pool too), dying moves,
+// drops and sink.
+#include <cstdlib>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "core/task.h"
 #include "core/task_ref.h"
-#include "creatures/floating_eye.h"
+#include "creatures/backbeard.h"
 #include "creatures/pattern.h"
 #include "creatures/tai_sui.h"
 #include "creatures_env.h"
+#include "player/drops.h"
 #include "render/anim.h"
 #include "world/flags.h"
 #include "world/hitbox.h"
@@ -195,6 +199,76 @@ TEST_F(TaiSuiTest, EnoughWeaponDamageGathersAimsAndFiresThenAllReturn)
     EXPECT_EQ(t->work[TAI_SUI_WORK_STRUCK], 0);
 }
 
+// With the player straight above a fragment, its aim is 90 and it is fired at
+// 270: straight up, with nothing to turn or drop it. It comes home from the top
+// of the screen shown (not of the room), as from its sides and bottom, so the
+// next gather, the defeat's, hears from every fragment: the beaten tai-sui runs
+// its flag actions and pays out.
+TEST_F(TaiSuiTest, AFragmentFiredStraightUpComesHomeFromTheTopSoItCanStillBeBeaten)
+{
+    struct Case {
+        const char* name;
+        float scroll_y;
+    };
+    for (const Case& c : {Case{"the room's first screen", 0.0f}, Case{"the screen below it", 480.0f}}) {
+        SCOPED_TRACE(c.name);
+        bench.stop();
+        SetUp();
+        bench.scroll_to(0.0f, c.scroll_y);
+        Task* t = tai_sui(2, 200.0f, c.scroll_y + 300.0f);
+        calm(t);
+        Task* f = fragments()[10];
+        // Its aim point (base + (20, 24)) 250 px straight above the fragment.
+        bench.player_move(f->x - 20.0f, f->y - 24.0f - 250.0f);
+        bench.step(7);
+        strike(t, 6);
+        ASSERT_GT(until_state(t, TAI_SUI_FIRING, 40), 0);
+        ASSERT_GT(until_state(f, TAI_SUI_FRAG_FIRED, 5), 0);
+        EXPECT_EQ(f->work[TAI_SUI_FRAG_WORK_TARGET], 90);
+        const float vy = f->floats[TAI_SUI_FRAG_FLOAT_VY];
+        EXPECT_EQ(vy, -float(SPEED + 1) * 1.75f);
+        EXPECT_NEAR(f->floats[TAI_SUI_FRAG_FLOAT_VX], 0.0f, 1e-6f);
+        float last_y = f->y;
+        for (int n = 0; n < 400 && f->state == TAI_SUI_FRAG_FIRED; n++) {
+            last_y = f->y;
+            bench.step();
+        }
+        ASSERT_EQ(f->state, TAI_SUI_FRAG_REFORMING) << "home again";
+        EXPECT_GE(last_y - c.scroll_y, 0.0f);
+        EXPECT_LT(last_y + vy - c.scroll_y, 0.0f) << "in the frame it passed the top of the screen shown";
+        EXPECT_EQ(f->y, f->floats[TAI_SUI_FRAG_FLOAT_HOME_Y]);
+        ASSERT_GT(until_state(t, TAI_SUI_ACTIVE, 20), 0);
+
+        t->life = 1;
+        strike(t, 1);
+        ASSERT_GT(until_state(t, TAI_SUI_DYING, 600), 0) << "every fragment reported to the defeat's gather";
+        ASSERT_GT(until_state(t, TAI_SUI_SINKING, 200), 0);
+        EXPECT_EQ(flag(DEFEAT_FLAG), 1);
+        size_t orbs = 0;
+        for (Task* d : ObjectBench::made_by(drop_pickup_create))
+            orbs += d->ints[DROP_INT_ID] == DROP_ID_ORB && std::abs(d->ints[DROP_INT_AMOUNT] - 5) <= 1;
+        EXPECT_EQ(orbs, 1u) << "the orb of p5, give or take one";
+    }
+}
+
+// Fragments the full pool could not give are not waited for: the defeat's gather
+// hears from the three made, and the creature dies and runs its flag action.
+TEST_F(TaiSuiTest, WithAFullPoolTheDefeatWaitsOnlyForTheFragmentsMade)
+{
+    ObjectBench::fill_screen_slots(4);  // the body's and three fragments'
+    Task* t = tai_sui();
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(fragments().size(), 3u);
+    EXPECT_EQ(t->work[TAI_SUI_WORK_FRAGMENTS], 3);
+    calm(t);
+    bench.step(7);
+    t->life = 1;
+    strike(t, 1);
+    ASSERT_GT(until_state(t, TAI_SUI_DYING, 100), 0);
+    ASSERT_GT(until_state(t, TAI_SUI_SINKING, 200), 0);
+    EXPECT_EQ(flag(DEFEAT_FLAG), 1);
+}
+
 TEST_F(TaiSuiTest, PastItsDelayADrawDecidesThreeFiveOrNoShots)
 {
     struct Case {
@@ -277,9 +351,9 @@ TEST_F(TaiSuiTest, DefeatedItGathersPlaysItsDyingMovesDropsAndSinksUnderPuffs)
     EXPECT_EQ(sound_pitch(138), -250.0f);
     // The frames that raised puffs, and how many each.
     std::vector<std::pair<int, size_t>> raised;
-    size_t before = count(creature77_puff_create);
+    size_t before = count(backbeard_puff_create);
     const int n = bench.frames_until_end(t, 100, [&](int frame) {
-        const size_t now = count(creature77_puff_create);
+        const size_t now = count(backbeard_puff_create);
         if (now > before)
             raised.push_back({frame, now - before});
         before = now;

@@ -278,6 +278,34 @@ TEST_F(WingedDemonTest, BlocksFallLandFromTheirEleventhFrameAndTurnSolidOnceTheP
     EXPECT_EQ(t->work[DEMON_PTR_BLOCK0], -1);
 }
 
+// The demon's contact box and a thrown block's carry attribute 2 (the player's
+// hit_kind when they strike), a falling block's none; the direction byte, which
+// only damage zones use, stays 0.
+TEST_F(WingedDemonTest, ItsContactBoxAndAThrownBlockCarryAttributeTwo)
+{
+    Task* t = with_blocks();
+    Task* b = blocks()[0];
+    ASSERT_EQ(b->state, DEMON_BLOCK_FALLING);
+    const struct {
+        Task* owner;
+        int32_t state;
+        int32_t attribute;
+    } cases[] = {
+        {t, DEMON_HOVERING, 2},
+        {b, DEMON_BLOCK_FALLING, 0},
+        {b, DEMON_BLOCK_FLYING, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.state);
+        c.owner->state = c.state;
+        post(c.owner);
+        const HitBox* contact = box_of(HITBOX_CREATURE_ATTACK, c.owner);
+        ASSERT_NE(contact, nullptr);
+        EXPECT_EQ(contact->attribute, c.attribute);
+        EXPECT_EQ(contact->direction, 0);
+    }
+}
+
 TEST_F(WingedDemonTest, ItGrabsABlockCarriesItHomeChargesItAndThrowsItAtThePlayer)
 {
     Task* t = with_blocks();

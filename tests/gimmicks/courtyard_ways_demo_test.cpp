@@ -16,6 +16,7 @@
 #include "support/demo_game.h"
 #include "support/frame_stepper.h"
 #include "support/object_bench.h"
+#include "support/play_controls.h"
 #include "support/scripted_input.h"
 #include "world/flags.h"
 #include "world/world.h"
@@ -49,13 +50,35 @@ struct CourtyardWaysTest : DemoGameTest {
     }
 };
 
-TEST_F(CourtyardWaysTest, TheFirstScreensGateTakesTheProbeIntoGuardianZerosRoom)
+// Once the courtyard is armed, down at the first screen's doorway leads into the
+// gate chamber, whose gate alone takes the probe into guardian 0's room.
+TEST_F(CourtyardWaysTest, TheFirstScreensDoorwayLeadsToTheChamberWhoseGateTakesTheProbe)
 {
-    stand(0, 599.0f);
-    EXPECT_EQ(ObjectBench::count_made_by(gim_field_gate_create), 0) << "flag 102 is clear";
-    game_flags[102] = 1;
+    stand(0, float(DEMO_GATE0_DOOR_X - 10));
+    EXPECT_EQ(ObjectBench::count_made_by(gim_entrance_create), 0) << "the courtyard is not armed";
+    game_flags[DEMO_COURTYARD_ARMED_FLAG] = 1;
+    frame_step();
+    tap({ACTION_MENU_DOWN});
+    for (int n = 0; n < 400 && cur_room != DEMO_GATE0_ROOM; n++) {
+        clock_fake_advance(16);
+        frame_step();
+    }
+    ASSERT_EQ(cur_field, 1);
+    ASSERT_EQ(cur_room, DEMO_GATE0_ROOM);
     inv_counts[GIM_GATE_ITEM] = 1;
     equipment_table[EQUIP_SLOT_SUB_WEAPON] = GIM_GATE_ITEM;
+    for (int n = 0; n < 200 && player_task->state != PLAYER_GROUND; n++) {
+        clock_fake_advance(16);
+        frame_step();
+    }
+    ASSERT_EQ(player_task->state, PLAYER_GROUND);
+    float x = player_task->x;
+    input_script_keys({ACTION_RIGHT});
+    for (int n = 0; n < 200 && x + 20.0f < float(DEMO_GATE0_X + 19); n++) {
+        frame_step();
+        x = player_task->x;
+    }
+    input_script_keys({});
     frame_step(100);
     Task* gate = ObjectBench::only(gim_field_gate_create);
     ASSERT_NE(gate, nullptr);
@@ -69,7 +92,26 @@ TEST_F(CourtyardWaysTest, TheFirstScreensGateTakesTheProbeIntoGuardianZerosRoom)
     EXPECT_EQ(game_flags[DEMO_GATE0_ENTERED_FLAG], 1);
     EXPECT_EQ(inv_counts[GIM_GATE_ITEM], 0);
     EXPECT_EQ(bossroom_exit_table[0], 1);
-    EXPECT_EQ(bossroom_exit_table[1], 200);
+    EXPECT_EQ(bossroom_exit_table[1], 200) << "back into the courtyard's first screen";
+}
+
+// Walking right past the gate, the chamber's floor gives way into the
+// courtyard's first screen, beside the doorway down.
+TEST_F(CourtyardWaysTest, TheChambersHoleDropsBesideTheDoorway)
+{
+    start(1, DEMO_GATE0_ROOM, 0, float(DEMO_GATE0_X + 40), 392.0f);
+    ASSERT_TRUE(play_controls_create());
+    input_script_start();
+    input_script_keys({ACTION_RIGHT});
+    for (int n = 0; n < 600 && cur_room == DEMO_GATE0_ROOM; n++)
+        frame_step();
+    input_script_keys({});
+    for (int n = 0; n < 300 && (cur_room != 2 || player_task->state != PLAYER_GROUND); n++)
+        frame_step();
+    EXPECT_EQ(cur_room, 2);
+    EXPECT_EQ(cur_screen, 0);
+    EXPECT_EQ(player_task->state, PLAYER_GROUND);
+    EXPECT_NEAR(player_task->x + 20.0f, float(DEMO_GATE0_DOOR_X), 60.0f) << "beside the doorway";
 }
 
 TEST_F(CourtyardWaysTest, UpAtEitherWarpZoneMovesThePlayerToTheOther)

@@ -25,6 +25,8 @@ namespace {
 
 constexpr int BLOW_EVERY = 6;
 constexpr int32_t BLOW_DAMAGE = 12;
+// Struck down before it reaches the player where the gate left it.
+constexpr FightBudget BUDGET = {.cost = 8, .left = 429.0f, .right = 449.0f, .top = 382.0f};
 
 int fight_tasks()
 {
@@ -41,7 +43,7 @@ struct CreatureGuardiansFightTest : GuardianFightTest, ::testing::WithParamInter
 TEST_P(CreatureGuardiansFightTest, ItIsBeatenFromItsHallRoomAndTheRoomIsLeftByItsFirstExit)
 {
     const Fight c = GetParam();
-    ASSERT_TRUE(enter_from_hall(c.slot, 20 * WORLD_START_LIFE));
+    ASSERT_TRUE(enter_from_hall(c.slot, BUDGET.life()));
     for (int f = 0; f < 300 && !bossroom_guardian_ref().get(); f++)
         frame_step();
     const Task* g = bossroom_guardian_ref().get();
@@ -56,6 +58,7 @@ TEST_P(CreatureGuardiansFightTest, ItIsBeatenFromItsHallRoomAndTheRoomIsLeftByIt
         frame_step();
     }
     ASSERT_EQ(bossroom_slot, -1) << "left after " << frames << " frames";
+    expect_fight_within(BUDGET);
     expect_won_and_left(c.slot, c.victory, fight_tasks, FightBanner::None);
 }
 

@@ -10,6 +10,7 @@
 #include "support/frame_stepper.h"
 #include "support/guardian0_blows.h"
 #include "support/guardian_fight.h"
+#include "support/guardian_fights.h"
 #include "support/scripted_input.h"
 #include "world/bossroom_state.h"
 #include "world/player_record.h"
@@ -20,6 +21,8 @@ namespace {
 constexpr int BLOW_EVERY = 6;
 constexpr int32_t BLOW_DAMAGE = 12;
 constexpr uint16_t VICTORY_FLAG = 2034;  // hall gate 0's
+// Where the gate leaves it the orbs pass the player by.
+constexpr FightBudget BUDGET = {.cost = 8, .left = 429.0f, .right = 449.0f, .top = 382.0f};
 
 // Struck once the sides have fired their orbs.
 bool striking = false;
@@ -32,16 +35,11 @@ bool either_weak_point_blow(int32_t damage)
     return guardian0_weak_point_blow(side, damage);
 }
 
-int fight_tasks()
-{
-    return tasks_made_by({guardian0_create, guardian0_side_create, guardian0_orb_create});
-}
-
 using Guardian0FightTest = GuardianSetsFightTest<GUARDIAN0_SET_BODY, GUARDIAN0_SET_RIGHT_BONES, demo_guardian0_set>;
 
 TEST_F(Guardian0FightTest, TheGuardianFromHallRoomZeroIsWonAndLeftByTheFirstExit)
 {
-    ASSERT_TRUE(enter_from_hall(0, 20 * WORLD_START_LIFE));
+    ASSERT_TRUE(enter_from_hall(0, BUDGET.life()));
     striking = false;
     fight_striker_start(either_weak_point_blow, BLOW_DAMAGE, BLOW_EVERY, &striking);
     bool made = false, orbs = false, broke_up = false, banner = false, faded = false;
@@ -64,7 +62,8 @@ TEST_F(Guardian0FightTest, TheGuardianFromHallRoomZeroIsWonAndLeftByTheFirstExit
     EXPECT_TRUE(banner);
     EXPECT_TRUE(faded);
     ASSERT_EQ(bossroom_slot, -1) << "left after " << frames << " frames";
-    expect_won_and_left(0, VICTORY_FLAG, fight_tasks, FightBanner::Shown);
+    expect_fight_within(BUDGET);
+    expect_won_and_left(0, VICTORY_FLAG, guardian0_fight_tasks, FightBanner::Shown);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "support/frame_stepper.h"
 #include "support/guardian0_blows.h"
 #include "support/guardian_fight.h"
+#include "support/guardian_fights.h"
 #include "support/scripted_input.h"
 #include "world/bossroom_state.h"
 #include "world/player_record.h"
@@ -26,26 +27,20 @@ namespace {
 
 constexpr int BLOW_EVERY = 6;
 constexpr int32_t BLOW_DAMAGE = 4;
+// A player who stands where the gate left it is in reach of slams, orbs and the
+// thrown weapon, which knock it right.
+constexpr FightBudget BUDGET = {.cost = 22, .left = 429.0f, .right = 600.0f, .top = 366.0f};
 
 // Set by the test: the core is struck only once the phase at hand has shown its
 // attack (an orb while armoured, the cannon once exposed).
 bool striking = false;
-
-int fight_tasks()
-{
-    return tasks_made_by({guardian1_create, guardian1_arml_create, guardian1_armr_create, guardian1_legl_create,
-                          guardian1_legr_create, guardian1_orb_create, guardian1_weapon_create,
-                          guardian1_debris_create, guardian1_dust_cloud_create, guardian1_shot_create});
-}
 
 // The demo world with guardian 1's six sets parsed into the set table.
 using Guardian1FightTest = GuardianSetsFightTest<GUARDIAN1_SET_BODY, GUARDIAN1_SET_WEAPON, demo_guardian1_set>;
 
 TEST_F(Guardian1FightTest, TheColossusFromHallRoomOneIsWonAndLeftByTheFirstExit)
 {
-    // Twenty units of life for a player who stands where the gate left him, in
-    // reach of slams, orbs and the thrown weapon.
-    ASSERT_TRUE(enter_from_hall(1, 20 * WORLD_START_LIFE));
+    ASSERT_TRUE(enter_from_hall(1, BUDGET.life()));
     striking = false;
     fight_striker_start(guardian1_weak_point_blow, BLOW_DAMAGE, BLOW_EVERY, &striking);
 
@@ -53,12 +48,9 @@ TEST_F(Guardian1FightTest, TheColossusFromHallRoomOneIsWonAndLeftByTheFirstExit)
          faded = false;
     int frames = 0;
     for (; frames < 6000 && bossroom_slot == 1; frames++) {
-        // The hall's probe, reached when a blow knocks the player back, opens its
+        // The hall's probe, reached when a slam knocks the player back, opens its
         // window over the fight: confirmed away.
-        if (frames % 4 == 0 && tasks_made_by({popup_item_get_create, popup_pickup_create}))
-            input_script_keys({ACTION_CONFIRM});
-        else
-            input_script_keys({});
+        fight_keys_confirm(frames);
         frame_step();
         orbs = orbs || tasks_made_by({guardian1_orb_create}) > 0;
         if (const Task* g = bossroom_guardian_ref().get()) {
@@ -81,7 +73,8 @@ TEST_F(Guardian1FightTest, TheColossusFromHallRoomOneIsWonAndLeftByTheFirstExit)
     EXPECT_TRUE(banner);
     EXPECT_TRUE(faded);
     ASSERT_EQ(bossroom_slot, -1) << "left after " << frames << " frames";
-    expect_won_and_left(1, 2780, fight_tasks, FightBanner::Shown);
+    expect_fight_within(BUDGET);
+    expect_won_and_left(1, 2780, guardian1_fight_tasks, FightBanner::Shown);
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "support/frame_stepper.h"
 #include "support/guardian3_blows.h"
 #include "support/guardian_fight.h"
+#include "support/guardian_fights.h"
 #include "support/scripted_input.h"
 #include "world/bossroom_state.h"
 #include "world/player_record.h"
@@ -29,15 +30,8 @@ namespace {
 constexpr int BLOW_EVERY = 6;
 constexpr int32_t BLOW_DAMAGE = 12;
 constexpr int RIDE_SOUND = 55;
-
-int ride_tasks()
-{
-    return tasks_made_by({guardian3_create, guardian3_body_create, guardian3_raft_create, guardian3_splash_create,
-                          guardian3_wake_create, guardian3_wave_create, guardian3_spit_create, guardian3_orb_create,
-                          guardian3_channel_create, guardian3_channel_far_create, guardian3_scenery_row_create,
-                          guardian3_scenery_part_task_create, guardian3_scenery_chunk_create,
-                          player_action_create});
-}
+// On the raft, stepping left and back, nothing of the ride reaches the player.
+constexpr FightBudget BUDGET = {.cost = 8, .left = 291.0f, .right = 485.0f, .top = 311.0f};
 
 MddFileDesc body_set(uint16_t)
 {
@@ -48,7 +42,7 @@ using Guardian3FightTest = GuardianSetsFightTest<GUARDIAN3_SET, GUARDIAN3_SET, b
 
 TEST_F(Guardian3FightTest, TheRideFromHallRoomThreeIsWonAndLeftByTheFirstExit)
 {
-    ASSERT_TRUE(enter_from_hall(3, 20 * WORLD_START_LIFE));
+    ASSERT_TRUE(enter_from_hall(3, BUDGET.life()));
     fight_striker_start(guardian3_weak_point_blow, BLOW_DAMAGE, BLOW_EVERY);
 
     bool made = false, banner = false, sinking = false, fading = false, phase2 = false;
@@ -78,7 +72,8 @@ TEST_F(Guardian3FightTest, TheRideFromHallRoomThreeIsWonAndLeftByTheFirstExit)
     EXPECT_TRUE(sinking);
     EXPECT_TRUE(fading);
     ASSERT_EQ(bossroom_slot, -1) << "left after " << frames << " frames";
-    expect_won_and_left(3, 2840, ride_tasks, FightBanner::Shown);
+    expect_fight_within(BUDGET);
+    expect_won_and_left(3, 2840, guardian3_fight_tasks, FightBanner::Shown);
     EXPECT_EQ(flag_words[3] & (GUARDIAN3_FW3_END | GUARDIAN3_FW3_ENDED | GUARDIAN3_FW3_MARK), 0u);
     for (const SeVoice& v : se_voices)
         EXPECT_NE(v.key, RIDE_SOUND) << "the ride sound is stopped";

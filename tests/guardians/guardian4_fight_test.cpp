@@ -18,6 +18,7 @@
 #include "support/frame_stepper.h"
 #include "support/guardian4_blows.h"
 #include "support/guardian_fight.h"
+#include "support/guardian_fights.h"
 #include "support/scripted_input.h"
 #include "world/bossroom_state.h"
 #include "world/player_record.h"
@@ -27,46 +28,38 @@ namespace {
 
 constexpr int BLOW_EVERY = 40;
 constexpr int32_t BLOW_DAMAGE = 2;
-
-// The shaft of the fight, while it lives.
-const Task* running_shaft()
-{
-    for (int i = 0; i < task_capacity; i++)
-        if (task_pool[i].active && task_pool[i].create_fn == guardian4_shaft_create)
-            return &task_pool[i];
-    return nullptr;
-}
-
-int fight_tasks()
-{
-    return tasks_made_by({guardian4_create, guardian4_shaft_create, guardian4_walls_create, guardian4_backdrop_create,
-                          guardian4_ledge_create, guardian4_body_create, guardian4_centre_create,
-                          guardian4_front_create, guardian4_tentacle_create, guardian4_lid_hand_create,
-                          guardian4_spore_create, guardian4_hand_shot_create, guardian4_beam_create,
-                          guardian4_charge_create});
-}
+// The beam, the spores and the shots wear down a player who only stands and
+// strikes, and knock it toward the right wall.
+constexpr FightBudget BUDGET = {.cost = 545, .left = 425.0f, .right = 600.0f, .top = 276.0f};
 
 using Guardian4FightTest = GuardianSetsFightTest<GUARDIAN4_SET_REAR, GUARDIAN4_SET_HAND, demo_guardian4_set>;
 
+// The body rises from under the shaft, which drains a player standing low in
+// it: a player who struck the hall's gate stands where neither reaches, and
+// loses nothing from the strike until the body has settled and a while after.
+TEST_F(Guardian4FightTest, ThePlayerLetInLosesNoLifeToTheBodysRise)
+{
+    constexpr int32_t LIFE = WORLD_START_LIFE;
+    ASSERT_TRUE(enter_from_hall(4, LIFE));
+    int settled = -1, f = 0;
+    for (; f < 600 && (settled < 0 || f < settled + 120); f++) {
+        frame_step();
+        ASSERT_EQ(player_task->life, LIFE) << "frame " << f << " at " << player_task->x << ", " << player_task->y;
+        const Task* b = guardian4_running_body();
+        if (settled < 0 && b && b->state == GUARDIAN4_SETTLING && b->floats[GUARDIAN4_FLOAT_RISE] == 0.0f)
+            settled = f;
+    }
+    EXPECT_GE(settled, 0) << "the body settled";
+}
+
 TEST_F(Guardian4FightTest, TheShaftFromHallRoomFourIsWonAndLeftByTheFirstExit)
 {
-    // Plenty of life: the beam, the spores and the shots wear down a player who
-    // only stands and strikes.
-    ASSERT_TRUE(enter_from_hall(4, 80 * WORLD_START_LIFE));
+    ASSERT_TRUE(enter_from_hall(4, BUDGET.life()));
     fight_striker_start(guardian4_fight_blow, BLOW_DAMAGE, BLOW_EVERY);
     bool made = false, fought = false, opened = false, beaten = false, beam = false, crumbled = false;
     int frames = 0;
     for (; frames < 12000 && bossroom_slot == 4; frames++) {
-        // Let go after the victory, the player walks to the middle of the shaft,
-        // clear of ledges and stubs, and falls out of it.
-        const Task* shaft = running_shaft();
-        const bool let_go = shaft && shaft->state == GUARDIAN4_SHAFT_END;
-        if (let_go && player_task->x < 300.0f)
-            input_script_keys({ACTION_RIGHT});
-        else if (let_go && player_task->x > 340.0f)
-            input_script_keys({ACTION_LEFT});
-        else
-            input_script_keys({});
+        input_script_keys({});
         frame_step();
         if (const Task* b = guardian4_running_body()) {
             made = true;
@@ -90,7 +83,8 @@ TEST_F(Guardian4FightTest, TheShaftFromHallRoomFourIsWonAndLeftByTheFirstExit)
     EXPECT_TRUE(crumbled) << "the beam broke a ledge";
     ASSERT_EQ(bossroom_slot, -1) << "left after " << frames << " frames " << player_task->x << "," << player_task->y
                                  << " state " << player_task->state;
-    expect_won_and_left(4, 2880, fight_tasks, FightBanner::Shown);
+    expect_fight_within(BUDGET);
+    expect_won_and_left(4, 2880, guardian4_fight_tasks, FightBanner::Shown);
     EXPECT_FLOAT_EQ(arena_drift.y, 0.0f);
 }
 

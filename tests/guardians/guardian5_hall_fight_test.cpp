@@ -17,6 +17,7 @@
 #include "support/frame_stepper.h"
 #include "support/guardian5_blows.h"
 #include "support/guardian_fight.h"
+#include "support/guardian_fights.h"
 #include "support/scripted_input.h"
 #include "world/bossroom_state.h"
 #include "world/hitbox.h"
@@ -28,6 +29,10 @@ namespace {
 constexpr int BLOW_EVERY = 8;
 constexpr int32_t BLOW_DAMAGE = 3;
 constexpr uint8_t RIDE_ITEM = 26;
+// The machine's beams, bombs, missiles and drones wear down a player who only
+// jumps off the ride and strikes; the ride carries it in from beyond the left
+// edge and out past the right.
+constexpr FightBudget BUDGET = {.cost = 409, .left = -90.0f, .right = 1094.0f, .top = 258.0f};
 
 Task* running_arena()
 {
@@ -42,41 +47,18 @@ Task* running_body()
     return b && b->active && b->create_fn == guardian5_body_create ? b : nullptr;
 }
 
-// The ride's item key, pressed on every second frame while the ride runs by
-// itself (its state 5); the ride, while it lives.
-const Task* jump_off_the_ride(int frame)
-{
-    const Task* a = running_arena();
-    const Task* ride = a ? static_cast<const Task*>(a->ptrs[GUARDIAN5_ARENA_PTR_ACTION]) : nullptr;
-    if (ride && ride->active && ride->state == 5 && frame % 2 == 0)
-        input_script_keys({ACTION_ITEM});
-    else
-        input_script_keys({});
-    return ride;
-}
-
-int fight_tasks()
-{
-    return tasks_made_by({guardian5_create, guardian5_body_create, guardian5_rider_create,
-                          guardian5_blast_flash_create, guardian5_charge_create, guardian5_muzzle_flash_create,
-                          guardian5_beam_create, guardian5_beam_segment_create, guardian5_bomb_create,
-                          guardian5_missile_create, guardian5_drone_create, guardian5_bit_laser_create,
-                          guardian5_obstacle_create, guardian5_debris_create, guardian5_burst_create,
-                          guardian5_smoke_create});
-}
-
 using Guardian5HallFightTest = GuardianSetsFightTest<GUARDIAN5_SET_FIRST, GUARDIAN5_SET_BITS, demo_guardian5_set>;
 
 TEST_F(Guardian5HallFightTest, TheRideFromHallRoomFiveIsWonByStrikingTheThrownRiderAndLeftByTheFirstExit)
 {
-    ASSERT_TRUE(enter_from_hall(5, 80 * WORLD_START_LIFE));
+    ASSERT_TRUE(enter_from_hall(5, BUDGET.life()));
     ASSERT_NE(equipment_table, nullptr);
     equipment_table[EQUIP_SLOT_USE_ITEM] = RIDE_ITEM;
     fight_striker_start(guardian5_rider_blow, BLOW_DAMAGE, BLOW_EVERY);
     bool jumped = false, fought = false, thrown = false, struck = false;
     int frames = 0;
     for (; frames < 20000 && bossroom_slot == 5; frames++) {
-        const Task* ride = jump_off_the_ride(frames);
+        const Task* ride = guardian5_ride_keys(frames);
         frame_step();
         jumped = jumped || (ride && ride->active && ride->state == 7);
         if (const Task* b = running_body()) {
@@ -90,13 +72,14 @@ TEST_F(Guardian5HallFightTest, TheRideFromHallRoomFiveIsWonByStrikingTheThrownRi
     EXPECT_TRUE(thrown) << "the rider leapt off";
     EXPECT_TRUE(struck) << "the thrown rider was struck back onto the wreck";
     ASSERT_EQ(bossroom_slot, -1) << "left after " << frames << " frames";
-    expect_won_and_left(5, 2920, fight_tasks, FightBanner::Shown);
+    expect_fight_within(BUDGET);
+    expect_won_and_left(5, 2920, guardian5_fight_tasks, FightBanner::Shown);
     EXPECT_EQ(game_slow_motion_count, 0);
 }
 
 TEST_F(Guardian5HallFightTest, TheThrownRiderLeftAloneSetsOffTheBlastAndTheGameEnds)
 {
-    ASSERT_TRUE(enter_from_hall(5, 80 * WORLD_START_LIFE));
+    ASSERT_TRUE(enter_from_hall(5, BUDGET.life()));
     equipment_table[EQUIP_SLOT_USE_ITEM] = RIDE_ITEM;
     static bool armed = true;
     armed = true;
@@ -104,7 +87,7 @@ TEST_F(Guardian5HallFightTest, TheThrownRiderLeftAloneSetsOffTheBlastAndTheGameE
     bool blast = false;
     int frames = 0;
     for (; frames < 20000 && tasks_made_by({menu_gameover_create}) == 0; frames++) {
-        jump_off_the_ride(frames);
+        guardian5_ride_keys(frames);
         frame_step();
         if (const Task* b = running_body()) {
             armed = b->state < GUARDIAN5_FINALE;
@@ -113,13 +96,13 @@ TEST_F(Guardian5HallFightTest, TheThrownRiderLeftAloneSetsOffTheBlastAndTheGameE
     }
     EXPECT_TRUE(blast);
     ASSERT_EQ(tasks_made_by({menu_gameover_create}), 1) << "the game-over screen after " << frames << " frames";
-    EXPECT_EQ(fight_tasks(), 0) << "no task of the fight left";
+    EXPECT_EQ(guardian5_fight_tasks(), 0) << "no task of the fight left";
     EXPECT_EQ(game_flags[2920], 0);
 }
 
 TEST_F(Guardian5HallFightTest, ARideCarriedBackLeavesByTheSecondExit)
 {
-    ASSERT_TRUE(enter_from_hall(5, 80 * WORLD_START_LIFE));
+    ASSERT_TRUE(enter_from_hall(5, BUDGET.life()));
     bool carried = false;
     int frames = 0;
     for (; frames < 6000 && bossroom_slot == 5; frames++) {
@@ -135,7 +118,7 @@ TEST_F(Guardian5HallFightTest, ARideCarriedBackLeavesByTheSecondExit)
     EXPECT_EQ(game_flags[2920], 0) << "no victory";
     EXPECT_EQ(cur_field, DEMO_HALL_FIELD);
     EXPECT_EQ(cur_room, 5);
-    EXPECT_EQ(fight_tasks(), 0) << "no task of the fight left";
+    EXPECT_EQ(guardian5_fight_tasks(), 0) << "no task of the fight left";
     EXPECT_EQ(input_lock_mask, -1);
     ASSERT_GT(player_life(), 0);
     EXPECT_TRUE(player_walks());

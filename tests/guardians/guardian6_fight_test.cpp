@@ -16,6 +16,7 @@
 #include "support/frame_stepper.h"
 #include "support/guardian6_blows.h"
 #include "support/guardian_fight.h"
+#include "support/guardian_fights.h"
 #include "support/scripted_input.h"
 #include "world/bossroom_state.h"
 #include "world/player_record.h"
@@ -25,21 +26,17 @@ namespace {
 
 constexpr int BLOW_EVERY = 8;
 constexpr int32_t BLOW_DAMAGE = 4;
+// Bolts, sparks and pillars that reach where the gate left the player, and knock
+// it about.
+constexpr FightBudget BUDGET = {.cost = 34, .left = 262.0f, .right = 505.0f, .top = 366.0f};
 
 bool striking = true;
-
-int fight_tasks()
-{
-    return tasks_made_by({guardian6_create, guardian6_circle_create, guardian6_pillar_create,
-                          guardian6_pillar_rain_create, guardian6_bolt_create, guardian6_spark_create,
-                          guardian6_orb_create, mage_create});
-}
 
 using Guardian6FightTest = GuardianSetsFightTest<GUARDIAN6_SET_FIRST, GUARDIAN6_SET_WING, demo_guardian6_set>;
 
 TEST_F(Guardian6FightTest, TheSorcererFromHallRoomSixIsWonInBothFormsAndLeftByTheFirstExit)
 {
-    ASSERT_TRUE(enter_from_hall(6, 40 * WORLD_START_LIFE));
+    ASSERT_TRUE(enter_from_hall(6, BUDGET.life()));
     striking = true;
     fight_striker_start(guardian6_weak_point_blow, BLOW_DAMAGE, BLOW_EVERY, &striking);
 
@@ -47,10 +44,7 @@ TEST_F(Guardian6FightTest, TheSorcererFromHallRoomSixIsWonInBothFormsAndLeftByTh
          banner = false, faded = false;
     int frames = 0;
     for (; frames < 30000 && bossroom_slot == 6; frames++) {
-        if (frames % 4 == 0 && tasks_made_by({popup_item_get_create, popup_pickup_create}))
-            input_script_keys({ACTION_CONFIRM});
-        else
-            input_script_keys({});
+        fight_keys_confirm(frames);
         frame_step();
         if (const Task* g = bossroom_guardian_ref().get()) {
             if (g->create_fn != guardian6_create)
@@ -77,7 +71,8 @@ TEST_F(Guardian6FightTest, TheSorcererFromHallRoomSixIsWonInBothFormsAndLeftByTh
     EXPECT_TRUE(banner);
     EXPECT_TRUE(faded);
     ASSERT_EQ(bossroom_slot, -1) << "left after " << frames << " frames";
-    expect_won_and_left(6, 2960, fight_tasks, FightBanner::Shown);
+    expect_fight_within(BUDGET);
+    expect_won_and_left(6, 2960, guardian6_fight_tasks, FightBanner::Shown);
 }
 
 }  // namespace

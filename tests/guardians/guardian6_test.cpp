@@ -101,6 +101,16 @@ TEST_F(Guardian6Test, WithoutItsCircleTheFightEndsUnbeatenAtOnce)
     EXPECT_EQ(bossroom_slot, -1) << "the room was left";
 }
 
+// A circle that has gone by the time the intro waits for it to open and shrink
+// counts as having done so.
+TEST_F(Guardian6Test, ACircleGoneInTheIntroDoesNotHoldItUp)
+{
+    Task* g = enter();
+    ASSERT_NE(g, nullptr);
+    task_kill_with_destroy(circle(g));
+    EXPECT_TRUE(run_to(g, GUARDIAN6_FADE_IN, 600));
+}
+
 struct FigureCase {
     float angle;
     int32_t variant, mirror, heading;

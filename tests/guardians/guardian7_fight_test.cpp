@@ -17,6 +17,7 @@
 #include "support/frame_stepper.h"
 #include "support/guardian7_blows.h"
 #include "support/guardian_fight.h"
+#include "support/guardian_fights.h"
 #include "support/scripted_input.h"
 #include "world/bossroom_state.h"
 #include "world/player_record.h"
@@ -26,20 +27,14 @@ namespace {
 
 constexpr int BLOW_EVERY = 6;
 constexpr int32_t BLOW_DAMAGE = 12;
-
-int fight_tasks()
-{
-    return tasks_made_by({guardian7_create, guardian7_tail_create, guardian7_arms_create, guardian7_light_create,
-                          guardian7_ring_create, guardian7_descent_create, guardian7_defeat_picture_create,
-                          guardian7_hand_shot_create, guardian7_scatter_shot_create, guardian7_beam_create,
-                          guardian7_impact_create, guardian7_sweep_create, guardian7_columns_create});
-}
+// Volleys and sweeps that reach where the gate left the player, and knock it left.
+constexpr FightBudget BUDGET = {.cost = 20, .left = 317.0f, .right = 449.0f, .top = 366.0f};
 
 using Guardian7FightTest = GuardianSetsFightTest<GUARDIAN7_SET_BODY, GUARDIAN7_SET_ARM_FIRST + 5, demo_guardian7_set>;
 
 TEST_F(Guardian7FightTest, BlowsOnTheCoreFromHallRoomSevenWinTheFightAndLeaveByTheFirstExit)
 {
-    ASSERT_TRUE(enter_from_hall(7, 20 * WORLD_START_LIFE));
+    ASSERT_TRUE(enter_from_hall(7, BUDGET.life()));
     // Each phase is struck only once a volley has left in it, the last once a
     // sweep has poured too.
     bool armed = false;
@@ -75,7 +70,8 @@ TEST_F(Guardian7FightTest, BlowsOnTheCoreFromHallRoomSevenWinTheFightAndLeaveByT
     EXPECT_TRUE(swept) << "a both-arms attack pours its streams";
     ASSERT_EQ(bossroom_slot, -1) << "left after " << frames << " frames";
     EXPECT_EQ(game_flags[3001], 1);
-    expect_won_and_left(7, 3000, fight_tasks, FightBanner::Shown);
+    expect_fight_within(BUDGET);
+    expect_won_and_left(7, 3000, guardian7_fight_tasks, FightBanner::Shown);
 }
 
 }  // namespace

@@ -13,12 +13,17 @@
 #include "guardians/guardian8/last_form.h"
 #include "guardians/guardians.h"
 #include "input/bindings.h"
+#include "player/player.h"
+#include "core/subslot.h"
+#include "data/mapfile.h"
+#include "world/tilegfx.h"
 #include "player/inventory.h"
 #include "support/demo/guardian8.h"
 #include "support/demo/rosters.h"
 #include "support/frame_stepper.h"
 #include "support/guardian8_blows.h"
 #include "support/guardian_fight.h"
+#include "support/guardian_fights.h"
 #include "support/scripted_input.h"
 #include "world/bossroom_state.h"
 #include "world/player_record.h"
@@ -29,6 +34,8 @@ namespace {
 constexpr int BLOW_EVERY = 8;
 constexpr int32_t BLOW_DAMAGE = 4;
 constexpr uint16_t VICTORY_FLAG = 3040;
+// The first form alone reaches nothing of a player where the gate left it.
+constexpr FightBudget FIRST_FORM_BUDGET = {.cost = 8, .left = 269.0f, .right = 449.0f, .top = 228.0f};
 
 struct Outcome {
     bool struck = false, transformed = false, closing = false;
@@ -46,10 +53,7 @@ Outcome fight()
     Outcome o;
     for (; o.frames < 15000 && bossroom_slot == 8; o.frames++) {
         // The reward's item pop-up holds play until it is dismissed.
-        if (o.frames % 4 == 0 && tasks_made_by({popup_item_get_create}))
-            input_script_keys({ACTION_CONFIRM});
-        else
-            input_script_keys({});
+        fight_keys_confirm(o.frames);
         frame_step();
         if (const Task* c = bossroom_guardian_ref().get(); c && c->update_fn == guardian8_update) {
             o.transformed = o.transformed || c->state == GUARDIAN8_TRANSFORM;
@@ -68,13 +72,52 @@ Outcome fight()
     return o;
 }
 
-TEST_F(Guardian8FightTest, WithoutTheKeyItemsTheFirstFormWinsAndTheRoomLeavesByItsOtherExit)
+// The arena's front scenery band draws before the player: it holds nothing above
+// the floor the player stands on, so the whole figure shows on it.
+TEST_F(Guardian8FightTest, TheFrontSceneryHidesNoneOfThePlayerStandingOnTheFloor)
 {
     ASSERT_TRUE(enter_from_hall(8, 20 * WORLD_START_LIFE));
+    const Task* back = nullptr;
+    for (int f = 0; f < 600 && !guardian8_armed_first_form(); f++) {
+        frame_step();
+        back = nullptr;
+        for (int i = 0; i < task_capacity; i++)
+            if (task_pool[i].active && task_pool[i].create_fn == guardian8_scenery_back_create)
+                back = &task_pool[i];
+    }
+    ASSERT_NE(guardian8_armed_first_form(), nullptr);
+    ASSERT_NE(back, nullptr);
+    ASSERT_EQ(player_task->state, PLAYER_GROUND);
+    const float feet = player_task->y + 48.0f;
+    const auto* pool = static_cast<const SubSlotPool*>(back->ptrs[1]);
+    ASSERT_TRUE(pool && pool->count > 0);
+    const auto* children = static_cast<const SubSlotPool*>(pool->slots[0].ptrs[TILELAYER_PTR_CHUNKS]);
+    ASSERT_NE(children, nullptr);
+    constexpr int FRONT_FIRST = 15;
+    int front_tiles = 0;
+    for (int i = FRONT_FIRST; i < children->count; i++) {
+        const SubSlot& chunk = children->slots[i];
+        const auto* layer = static_cast<const MapLayer*>(chunk.ptrs[CHUNK_PTR_LAYER]);
+        ASSERT_NE(layer, nullptr);
+        const uint16_t* plane = layer->tiles + chunk.ints[CHUNK_INT_PLANE];
+        for (int r = 0; r < layer->height; r++)
+            for (int c = 0; c < layer->width; c++)
+                if (plane[r * layer->width + c]) {
+                    front_tiles++;
+                    EXPECT_GE(float(r * 20), feet) << "child " << i << " row " << r << " column " << c;
+                }
+    }
+    EXPECT_GT(front_tiles, 0) << "the front band draws the floor's face";
+}
+
+TEST_F(Guardian8FightTest, WithoutTheKeyItemsTheFirstFormWinsAndTheRoomLeavesByItsOtherExit)
+{
+    ASSERT_TRUE(enter_from_hall(8, FIRST_FORM_BUDGET.life()));
     const Outcome o = fight();
     EXPECT_TRUE(o.struck);
     EXPECT_FALSE(o.transformed);
     ASSERT_EQ(bossroom_slot, -1) << "left after " << o.frames << " frames";
+    expect_fight_within(FIRST_FORM_BUDGET);
     EXPECT_EQ(o.life, 1) << "unbeaten";
     for (int f = 0; f < 120; f++)
         frame_step();
@@ -87,7 +130,7 @@ TEST_F(Guardian8FightTest, WithoutTheKeyItemsTheFirstFormWinsAndTheRoomLeavesByI
 
 TEST_F(Guardian8FightTest, WithItemsSeventySevenAndEightyThreeTheFightGoesOnToTheClosingAndWins)
 {
-    ASSERT_TRUE(enter_from_hall(8, 20 * WORLD_START_LIFE));
+    ASSERT_TRUE(enter_from_hall(8, GUARDIAN8_WHOLE_FIGHT.life()));
     inv_add(77, 1, 0);
     inv_add(83, 1, 0);
     const int32_t granted = inv_count(29);
@@ -101,6 +144,7 @@ TEST_F(Guardian8FightTest, WithItemsSeventySevenAndEightyThreeTheFightGoesOnToTh
     EXPECT_EQ(o.last_lives, 9) << "the last form's tenth life spent in its fall";
     EXPECT_NE(o.attacks & (1u << 3), 0u) << "the stance attacked";
     EXPECT_EQ(inv_count(29), granted + 1) << "item 29 once";
+    expect_fight_within(GUARDIAN8_WHOLE_FIGHT);
     // Won, the fight leads out before the meadow's farewell door.
     expect_won_and_left(8, VICTORY_FLAG, guardian8_fight_tasks, FightBanner::None, {0, 0});
 }

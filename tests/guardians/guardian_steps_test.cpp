@@ -187,12 +187,12 @@ struct GuardianStepsTest : ::testing::Test {
 TEST_F(GuardianStepsTest, DefeatWaitVictoryAndReleaseRunAsEachGuardianAsksAndNeverHang)
 {
     const StepsCase cases[] = {
-        {"common", guardian_victory(4, 0), made},
+        {"common", guardian_victory(4, 0, 1), made},
         {"slower, another action and music mode", {6, 2, 9, 4, 1, 480}, made},
         {"timed run without a banner", {4, -1, 9, 1, 0, 450}, made},
-        {"children and mark the pool could not make", guardian_victory(4, 1), never_made},
-        {"children gone without a word", guardian_victory(7, 3), gone},
-        {"a mark whose sparks the pool could not make", guardian_victory(4, 0), sparks_unmade},
+        {"children and mark the pool could not make", guardian_victory(4, 1, 0), never_made},
+        {"children gone without a word", guardian_victory(7, 3, 0), gone},
+        {"a mark whose sparks the pool could not make", guardian_victory(4, 0, 1), sparks_unmade},
     };
     for (const StepsCase& c : cases) {
         SCOPED_TRACE(c.name);

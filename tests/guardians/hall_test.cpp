@@ -11,7 +11,9 @@
 #include "data/mapfile.h"
 #include "gimmicks/guardian_gate.h"
 #include "guardians/bossroom.h"
+#include "support/demo/courtyard_ways.h"
 #include "support/demo/crossroads.h"
+#include "support/demo/guardian4.h"
 #include "support/demo/rosters.h"
 #include "support/demo_game.h"
 #include "support/frame_stepper.h"
@@ -34,6 +36,7 @@ const Task* controller()
 }
 
 struct HallTest : DemoGameTest {};
+struct HallEntryTest : GuardianFightTest {};
 
 // Entered as a struck gate enters (its white fade, then the room), each gate
 // hands the controller its own slot, its ints 1..31 reach the guardian as its
@@ -61,7 +64,9 @@ TEST_F(HallTest, EachHallGateLeadsIntoItsOwnGuardianRoom)
         ASSERT_EQ(bossroom_slot, slot);
         EXPECT_EQ(game_flags[DEMO_HALL_SEEN_FLAG + place], 1);
         EXPECT_EQ(game_flags[DEMO_HALL_ENTERED_FLAG], 1);
-        const int32_t back[4] = {DEMO_HALL_FIELD, slot * 100, DEMO_HALL_RETURN_TILE, 0};
+        // Guardian 4's gate stands on a dais, and leads back onto it.
+        const int32_t beside = slot == 4 ? DEMO_GUARDIAN4_RETURN_TILE : DEMO_HALL_RETURN_TILE;
+        const int32_t back[4] = {DEMO_HALL_FIELD, slot * 100, beside, 0};
         // The final guardian beaten leads out before the farewell door.
         const int32_t farewell[4] = {0, 0, DEMO_FAREWELL_TILE, 0};
         for (int i = 0; i < 8; i++)
@@ -79,6 +84,40 @@ TEST_F(HallTest, EachHallGateLeadsIntoItsOwnGuardianRoom)
             for (int i = 0; i < 31; i++)
                 EXPECT_EQ(bossroom_guardian->ints[i], placed.params[i + 1]) << i;
         }
+    }
+}
+
+// A guardian's room is shown over the room of its gate, whose objects live on
+// until the room's exit warps: a gate has a screen and room to itself. Struck by
+// a player with the probe, each gate of the hall and the courtyard's leads
+// into a guardian room where nothing of its own screen or room still lives once
+// the curtain has opened (the gate and its particles are gone by then).
+TEST_F(HallEntryTest, EachGatesRoomOpensWithNothingOfItsScreenLeftBehind)
+{
+    struct Way {
+        uint8_t field, room;
+        int32_t slot;
+        std::vector<uint16_t> flags;
+    };
+    std::vector<Way> ways;
+    for (int place = 0; place < 13; place++)
+        ways.push_back({DEMO_HALL_FIELD, uint8_t(demo_hall_slots[place]), demo_hall_slots[place], {}});
+    ways.push_back({1, DEMO_GATE0_ROOM, 0, {DEMO_COURTYARD_ARMED_FLAG}});
+    for (size_t i = 0; i < ways.size(); i++) {
+        const Way& w = ways[i];
+        SCOPED_TRACE(testing::Message() << "field " << int(w.field) << " room " << int(w.room));
+        if (i > 0) {
+            TearDown();
+            SetUp();
+        }
+        ASSERT_TRUE(enter_by_gate(w.field, w.room, w.slot, WORLD_START_LIFE, w.flags));
+        EXPECT_FALSE(before_strike.held.empty());
+        for (int f = 0; f < 400 && bossroom_curtain_active; f++)
+            frame_step();
+        ASSERT_EQ(bossroom_curtain_active, 0);
+        for (const ScreenObjects::Held& h : before_strike.alive())
+            ADD_FAILURE() << "left behind: an object of placed type " << h.type << " at " << h.task->x << ", "
+                          << h.task->y;
     }
 }
 

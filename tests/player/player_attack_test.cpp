@@ -1,8 +1,11 @@
 // The main weapon's attack objects: their rectangles per frame and facing, their
 // damage with the equipment bonuses, their lengths, the second object of item 62,
-// and a whole swing striking a registry-built creature once per contact.
+// a whole swing striking a registry-built creature once per contact, and what
+// strikes a creature's body (a swing, the probe, the raised probe's own box, a
+// scripted blow) costing the player nothing.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -12,10 +15,14 @@
 #include "player/equip.h"
 #include "player/player.h"
 #include "player/player_attack.h"
+#include "player/player_item.h"
 #include "support/frame_stepper.h"
 #include "support/player_room.h"
+#include "support/scripted_weapon.h"
 #include "world/flags.h"
 #include "world/hitbox.h"
+#include "world/objects.h"
+#include "render/texture.h"
 #include "render/view.h"
 
 namespace {
@@ -45,6 +52,18 @@ struct PlayerAttackTest : PlayerRoomTest {
             own(item);
             ASSERT_TRUE(inv_equip(item));
         }
+    }
+    // A fresh room with a floor from row 40 and the player standing on it,
+    // facing right.
+    void stand_on_floor()
+    {
+        TearDown();
+        PlayerRoomTest::SetUp();
+        room.draw(std::string(64, '#').c_str(), {}, 0, 40);
+        player = spawn(100, 352);
+        frame_step(2);
+        ASSERT_EQ(player->state, PLAYER_GROUND);
+        ps.facing = PLAYER_RIGHT;
     }
     // The boxes the object registers at a frame, relative to the player.
     std::vector<AttackRect> boxes_at(Task* t, int32_t frame, uint8_t facing)
@@ -296,13 +315,7 @@ struct Creature {
 
 TEST_F(PlayerAttackTest, ASwingStrikesACreatureOncePerContact)
 {
-    TearDown();
-    PlayerRoomTest::SetUp();
-    room.draw(std::string(64, '#').c_str(), {}, 0, 40);
-    player = spawn(100, 352);
-    frame_step(2);
-    ASSERT_EQ(player->state, PLAYER_GROUND);
-    ps.facing = PLAYER_RIGHT;
+    ASSERT_NO_FATAL_FAILURE(stand_on_floor());
     Creature::hits = 0;
     Task* c = task_create(20, Creature::create);
     // In reach of the second half of a blade's swing only: (40, 22, 40, 12) ahead.
@@ -321,6 +334,111 @@ TEST_F(PlayerAttackTest, ASwingStrikesACreatureOncePerContact)
     input_script_hold({ACTION_MAIN_WEAPON});
     input_script_hold({}, 20);
     EXPECT_EQ(Creature::hits, 2) << "a new swing is a new contact";
+}
+
+// A scripted blow of 2 over the creature, from the post-update of its first frame.
+struct Blower {
+    static inline const Task* target = nullptr;
+    static void create(Task* t)
+    {
+        t->work[0] = 0;
+        t->update_fn = obj_callback_true;
+        t->post_update_fn = [](Task* self) {
+            if (self->work[0]++ == 0)
+                scripted_blow(2, target->x, target->y, 20, 20);
+        };
+    }
+};
+
+// Whatever strikes a creature's body tells its own box's owner so, through the
+// owner's damage: a box held by the player would read as a hit and knock the
+// player back. Item 19 raises the probe's thin box and the player's own 40 x 48
+// box, which carries attack id 0 and so strikes no body.
+TEST_F(PlayerAttackTest, AStrikeOnACreaturesBodyCostsThePlayerNothing)
+{
+    enum class Strike { Swing, Probe, Blow };
+    const struct {
+        const char* what;
+        Strike strike;
+        float dx, dy;  // the creature's body from the player
+        int hits;
+    } cases[] = {
+        {"a swing of the blade", Strike::Swing, 50, 18, 1},
+        {"the probe", Strike::Probe, 10, 10, 1},
+        {"the raised probe's own box beside the probe's", Strike::Probe, 25, 10, 0},
+        {"a scripted blow", Strike::Blow, 10, 10, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NO_FATAL_FAILURE(stand_on_floor());
+        system_textures[0] = TextureRecord{nullptr, 1024, 512};
+        const int32_t life = player->life;
+        Creature::hits = 0;
+        Task* creature = task_create(20, Creature::create);
+        creature->x = player->x + c.dx;
+        creature->y = player->y + c.dy;
+        const float x = player->x, y = player->y;
+        switch (c.strike) {
+        case Strike::Swing: input_script_hold({ACTION_MAIN_WEAPON}); break;
+        case Strike::Probe:
+            own(19);
+            equipment[EQUIP_SLOT_SUB_WEAPON] = 19;
+            input_script_hold({ACTION_SUB_WEAPON});
+            break;
+        case Strike::Blow:
+            Blower::target = creature;
+            task_create(20, Blower::create);
+            break;
+        }
+        for (int f = 0; f < 30; f++) {
+            input_script_hold({});
+            ASSERT_EQ(player->life, life) << "frame " << f;
+            ASSERT_NE(player->state, PLAYER_KNOCKBACK) << "frame " << f;
+        }
+        EXPECT_EQ(Creature::hits, c.hits);
+        EXPECT_EQ(player->x, x);
+        EXPECT_EQ(player->y, y);
+        if (c.strike == Strike::Probe)
+            EXPECT_EQ(tasks_made_by(player_probe_create), 0) << "the probe came and went";
+        system_textures[0] = TextureRecord{};
+    }
+}
+
+// The stand-in weapon of the scripted blows: one task holds every blow of a
+// frame and ends in the first frame that brings none; a full pool makes none, so
+// nothing is registered, and the next blow asks again.
+TEST_F(PlayerAttackTest, ScriptedBlowsShareOneWeaponThatEndsInTheFirstFrameWithoutABlow)
+{
+    const int32_t before = hitbox_counts[HITBOX_PLAYER_ATTACK];
+    ASSERT_TRUE(scripted_blow(3, 10, 20, 30, 40));
+    ASSERT_TRUE(scripted_blow(3, 50, 20, 30, 40));
+    Task* weapon = scripted_weapon();
+    ASSERT_NE(weapon, nullptr);
+    EXPECT_EQ(weapon->list, player->list);
+    ASSERT_EQ(hitbox_counts[HITBOX_PLAYER_ATTACK], before + 2);
+    const HitBox& a = hitbox_arrays[HITBOX_PLAYER_ATTACK][before];
+    const HitBox& b = hitbox_arrays[HITBOX_PLAYER_ATTACK][before + 1];
+    EXPECT_EQ(a.owner, weapon);
+    EXPECT_EQ(b.owner, weapon);
+    EXPECT_NE(a.attack_id, b.attack_id);
+    EXPECT_EQ(a.attribute, SCRIPTED_MAIN_WEAPON);
+    EXPECT_EQ(a.value, 3);
+    frame_step();
+    EXPECT_TRUE(weapon->active) << "held through the frame of its blows";
+    frame_step();
+    EXPECT_FALSE(weapon->active) << "gone in the first frame without one";
+
+    std::vector<Task*> filler;
+    for (Task* t; (t = task_create(40, [](Task* f) { f->update_fn = obj_callback_true; })) && !task_is_inert(t);)
+        filler.push_back(t);
+    EXPECT_EQ(scripted_weapon(), nullptr);
+    EXPECT_FALSE(scripted_blow(3, 10, 20, 30, 40));
+    EXPECT_EQ(hitbox_counts[HITBOX_PLAYER_ATTACK], 0) << "nothing held by the inert record";
+    task_kill(filler.back());
+    EXPECT_TRUE(scripted_blow(3, 10, 20, 30, 40));
+    EXPECT_EQ(hitbox_arrays[HITBOX_PLAYER_ATTACK][0].owner, scripted_weapon());
+    for (Task* t : filler)
+        task_kill(t);
 }
 
 }  // namespace

@@ -128,6 +128,33 @@ TEST_F(PlayerDamageTest, DamageFollowsTheAttributeBitsTheGuardAndTheRevival)
     }
 }
 
+// The lock a hit puts on the controls is the player's own: its count running out
+// on the ground, or a hit without the lock, frees input only while nothing else
+// holds the player (a scene or a guardian's defeat, flag word 3 bit 0x40000),
+// whose lock input then is.
+TEST_F(PlayerDamageTest, AHitFreesOnlyTheControlsNothingElseHolds)
+{
+    for (const bool held : {false, true}) {
+        SCOPED_TRACE(held ? "held" : "free");
+        PlayerRoomTest::TearDown();
+        PlayerRoomTest::SetUp();
+        Task* p = stand();
+        flag_words[3] = held ? 0x40000u : 0u;
+        p->ints[26] = 2;
+        input_lock_mask = 0;
+        frame_step();
+        EXPECT_EQ(input_lock_mask, 0);
+        frame_step();
+        EXPECT_EQ(p->ints[26], 0);
+        EXPECT_EQ(input_lock_mask, held ? 0 : -1) << "the count ran out";
+
+        input_lock_mask = 0;
+        hit(p, 1);
+        EXPECT_EQ(p->life, 31);
+        EXPECT_EQ(input_lock_mask, held ? 0 : -1) << "a hit without the lock";
+    }
+}
+
 TEST_F(PlayerDamageTest, KnockBackAndHurtKeyFollowTheHitAngle)
 {
     struct Case {

@@ -295,31 +295,36 @@ TEST_F(SaveScreenTest, ItsPiecesAreDrawnInBlackWhateverColourWasLeft)
     EXPECT_EQ(arrows, 2);
 }
 
-// The highlight and the slot pictures are cells of the screen's own sheet, though
-// the picture sheet's labels were drawn just before them.
-TEST_F(SaveScreenTest, TheHighlightIsCutFromTheScreensOwnSheet)
+// The highlight and the slot pictures are cells of the item sheet, the sheet
+// whose field pictures the warp ring shows, though the picture sheet's labels
+// were drawn just before them.
+TEST_F(SaveScreenTest, TheHighlightAndSlotPicturesAreCutFromTheItemSheet)
 {
     use_textures(1024, 512);
-    system_textures[4] = TextureRecord{gpu_create_texture(1024, 1024, 0, GPU_FMT_A8R8G8B8, GPU_POOL_MANAGED), 1024, 1024};
+    system_textures[3] = TextureRecord{gpu_create_texture(1024, 1024, 0, GPU_FMT_A8R8G8B8, GPU_POOL_MANAGED), 1024, 1024};
     open(0);
     gpu_recording_clear();
     frame_step(1);
     const GpuTexture* bound = nullptr;
-    int highlights = 0;
+    int highlights = 0, empty_pictures = 0;
     for (const GpuRecordedCommand& c : gpu_recorded_commands()) {
         if (c.op == GpuOp::set_texture && c.a == 0)
             bound = c.texture;
         if (c.op != GpuOp::draw_primitive || c.vertices.empty())
             continue;
         const GpuVertex& v = c.vertices[0];
-        if (v.v != (486.0f + 0.4f) / 1024.0f)
+        const bool highlight = v.v == (486.0f + 0.4f) / 1024.0f;
+        const bool empty_picture = v.u == (460.0f + 0.4f) / 1024.0f && v.v == (260.0f + 0.4f) / 1024.0f;
+        if (!highlight && !empty_picture)
             continue;
-        highlights++;
-        EXPECT_EQ(bound, system_textures[4].d3d_texture) << "highlight at " << v.x << ", " << v.y;
+        highlights += highlight;
+        empty_pictures += empty_picture;
+        EXPECT_EQ(bound, system_textures[3].d3d_texture) << "piece at " << v.x << ", " << v.y;
     }
     EXPECT_EQ(highlights, 1);
-    gpu_release_texture(system_textures[4].d3d_texture);
-    system_textures[4] = TextureRecord{};
+    EXPECT_EQ(empty_pictures, SAVE_SCREEN_COLUMNS) << "a page of empty slots";
+    gpu_release_texture(system_textures[3].d3d_texture);
+    system_textures[3] = TextureRecord{};
 }
 
 struct SlotDamage {

@@ -139,7 +139,7 @@ INSTANTIATE_TEST_SUITE_P(Types, MsgboxLayoutTest,
 
 TEST_F(MsgboxTest, AnUnknownTypeOpensNothing)
 {
-    for (int type : {0, 5, 7, 16}) {
+    for (int type : {0, 5, 7, 17}) {
         EXPECT_EQ(open(type), nullptr) << type;
         EXPECT_EQ(owner->work[SLOT], 99) << type;
     }

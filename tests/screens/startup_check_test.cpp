@@ -171,11 +171,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Whatever a file of the right length holds, the check ends at the title or in
 // the damaged-file question, which names the file once on stderr; a value the
-// game never writes makes the file damaged. Deleting it writes a usable one.
+// game never writes makes the file damaged, which the question and stderr say
+// with the file's place, whichever value gave it away. Deleting it writes a
+// usable one.
 struct ContentCase {
     const char* name;
     void (*make)(std::vector<uint8_t>&);
-    bool damaged;
+    int question;  // the box that asks about the file, 0 for none
 };
 
 class StartupCheckContentTest : public StartupCheckTest, public ::testing::WithParamInterface<ContentCase> {};
@@ -185,15 +187,28 @@ TEST_P(StartupCheckContentTest, EndsAtTheTitleOrInTheQuestion)
     std::vector<uint8_t> bytes = whole_image();
     GetParam().make(bytes);
     ASSERT_TRUE(temp_write_file(path, bytes.data(), bytes.size()));
+    const int question = GetParam().question;
     ::testing::internal::CaptureStderr();
     check = bench.create(STARTUP_LIST, title_startup_check_create);
-    if (GetParam().damaged)
-        answer(MSGBOX_DAMAGED_FILE, 2);
+    if (question)
+        answer(question, 2);
     const std::string said = ::testing::internal::GetCapturedStderr();
     EXPECT_TRUE(run_to_title());
-    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), GetParam().damaged ? 1 : 0) << said;
-    if (GetParam().damaged)
-        EXPECT_NE(said.find("save/tovi.dat"), std::string::npos) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), question ? 1 : 0) << said;
+    if (question)
+        EXPECT_EQ(said.rfind(path + ": ", 0), 0u) << said;
+    if (question == MSGBOX_OPTIONS_DAMAGED) {
+        EXPECT_EQ(said.rfind(path + ": damaged,", 0), 0u) << said;
+        // The path in lines that fit the box, which wraps only between words.
+        std::string text = msgbox_options_text, joined;
+        EXPECT_NE(text.find("damaged"), std::string::npos) << text;
+        for (size_t start = 0, end; start <= text.size(); start = end + 1) {
+            end = std::min(text.find('\n', start), text.size());
+            EXPECT_LE(end - start, 34u) << text;
+            joined += text.substr(start, end - start);
+        }
+        EXPECT_NE(joined.find(path), std::string::npos) << text;
+    }
     std::vector<uint8_t> now;
     ASSERT_TRUE(temp_read_file(path, now));
     ASSERT_EQ(now.size(), size_t(OPTIONS_FILE_SIZE));
@@ -204,25 +219,25 @@ TEST_P(StartupCheckContentTest, EndsAtTheTitleOrInTheQuestion)
 INSTANTIATE_TEST_SUITE_P(
     Contents, StartupCheckContentTest,
     ::testing::Values(
-        ContentCase{"Whole", [](std::vector<uint8_t>&) {}, false},
-        ContentCase{"Short", [](std::vector<uint8_t>& b) { b.resize(OPTIONS_FILE_SIZE - 1); }, true},
-        ContentCase{"AllFF", [](std::vector<uint8_t>& b) { std::fill(b.begin(), b.end(), 0xFF); }, true},
-        ContentCase{"AllZero", [](std::vector<uint8_t>& b) { std::fill(b.begin(), b.end(), 0); }, true},
+        ContentCase{"Whole", [](std::vector<uint8_t>&) {}, 0},
+        ContentCase{"Short", [](std::vector<uint8_t>& b) { b.resize(OPTIONS_FILE_SIZE - 1); }, MSGBOX_DAMAGED_FILE},
+        ContentCase{"AllFF", [](std::vector<uint8_t>& b) { std::fill(b.begin(), b.end(), 0xFF); }, MSGBOX_OPTIONS_DAMAGED},
+        ContentCase{"AllZero", [](std::vector<uint8_t>& b) { std::fill(b.begin(), b.end(), 0); }, MSGBOX_OPTIONS_DAMAGED},
         ContentCase{"Garbage",
                     [](std::vector<uint8_t>& b) {
                         uint32_t r = 12345;
                         for (uint8_t& v : b)
                             v = uint8_t((r = r * 1103515245u + 12345u) >> 24);
                     },
-                    true},
-        ContentCase{"PictureOffTheScreen", [](std::vector<uint8_t>& b) { b[OPTIONS_OVERLAY + 1] = 1; }, true},
-        ContentCase{"PadButton200", [](std::vector<uint8_t>& b) { b[OPTIONS_BINDINGS + 3] = 200; }, true},
-        ContentCase{"UnknownInputBit", [](std::vector<uint8_t>& b) { b[OPTIONS_INPUT] = 0x40; }, true},
-        ContentCase{"FitMode4", [](std::vector<uint8_t>& b) { b[OPTIONS_FIT_MODE] = 4; }, true},
-        ContentCase{"Volume101", [](std::vector<uint8_t>& b) { b[OPTIONS_SOUND_VOLUME] = 101; }, true},
-        ContentCase{"StatusOffset61", [](std::vector<uint8_t>& b) { b[OPTIONS_STATUS_WORD + 1] = 61; }, true},
-        ContentCase{"Switch2", [](std::vector<uint8_t>& b) { b[OPTIONS_FW0_BIT15] = 2; }, true},
-        ContentCase{"ReservedByte", [](std::vector<uint8_t>& b) { b[OPTIONS_ZEROS + 7] = 1; }, true},
+                    MSGBOX_OPTIONS_DAMAGED},
+        ContentCase{"PictureOffTheScreen", [](std::vector<uint8_t>& b) { b[OPTIONS_OVERLAY + 1] = 1; }, MSGBOX_OPTIONS_DAMAGED},
+        ContentCase{"PadButton200", [](std::vector<uint8_t>& b) { b[OPTIONS_BINDINGS + 3] = 200; }, MSGBOX_OPTIONS_DAMAGED},
+        ContentCase{"UnknownInputBit", [](std::vector<uint8_t>& b) { b[OPTIONS_INPUT] = 0x40; }, MSGBOX_OPTIONS_DAMAGED},
+        ContentCase{"FitMode4", [](std::vector<uint8_t>& b) { b[OPTIONS_FIT_MODE] = 4; }, MSGBOX_OPTIONS_DAMAGED},
+        ContentCase{"Volume101", [](std::vector<uint8_t>& b) { b[OPTIONS_SOUND_VOLUME] = 101; }, MSGBOX_OPTIONS_DAMAGED},
+        ContentCase{"StatusOffset61", [](std::vector<uint8_t>& b) { b[OPTIONS_STATUS_WORD + 1] = 61; }, MSGBOX_OPTIONS_DAMAGED},
+        ContentCase{"Switch2", [](std::vector<uint8_t>& b) { b[OPTIONS_FW0_BIT15] = 2; }, MSGBOX_OPTIONS_DAMAGED},
+        ContentCase{"ReservedByte", [](std::vector<uint8_t>& b) { b[OPTIONS_ZEROS + 7] = 1; }, MSGBOX_OPTIONS_DAMAGED},
         // The edges of what the game writes are usable.
         ContentCase{"EdgeValues",
                     [](std::vector<uint8_t>& b) {
@@ -234,8 +249,27 @@ INSTANTIATE_TEST_SUITE_P(
                         be16_put(&b[OPTIONS_STATUS_WORD], uint16_t(-60));
                         b[OPTIONS_FW0_BIT15] = 1;
                     },
-                    false}),
+                    0}),
     [](const ::testing::TestParamInfo<ContentCase>& info) { return std::string(info.param.name); });
+
+// "Cancel" on the warning brings back the question about the damaged file,
+// naming it again, not the question about a short one.
+TEST_F(StartupCheckTest, ADamagedFileIsAskedAboutAgainAfterTheWarning)
+{
+    std::vector<uint8_t> bytes(OPTIONS_FILE_SIZE, 0xFF);
+    ASSERT_TRUE(temp_write_file(path, bytes.data(), bytes.size()));
+    ::testing::internal::CaptureStderr();
+    check = bench.create(STARTUP_LIST, title_startup_check_create);
+    for (const auto& [type, label] : std::vector<std::pair<int, int>>{{MSGBOX_OPTIONS_DAMAGED, 1},
+                                                                      {MSGBOX_NO_SAVE_WARNING, 2},
+                                                                      {MSGBOX_OPTIONS_DAMAGED, 1},
+                                                                      {MSGBOX_NO_SAVE_WARNING, 1}})
+        answer(type, label);
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(run_to_title());
+    EXPECT_EQ(file_size(), OPTIONS_FILE_SIZE) << "kept";
+    EXPECT_FALSE(system_flag(SYSF_SAVE_ENABLED));
+}
 
 // With the task pool full no box and no creation task can be made: each is
 // taken as closed at once (a box with its first label, the creation task as

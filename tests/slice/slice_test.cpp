@@ -4,6 +4,7 @@
 // save and a continue from the title), guardian 0's gate, its fight and the
 // room's exit. Every step runs the program's own frame order with scripted keys
 // and checks that each hand-over leaves no task, bit or run window behind.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -57,6 +58,8 @@
 #include "support/object_bench.h"
 #include "support/play_free.h"
 #include "support/scripted_input.h"
+#include "support/screen_objects.h"
+#include "support/scripted_weapon.h"
 #include "support/temp_dirs.h"
 #include "world/flags.h"
 #include "world/hitbox.h"
@@ -83,7 +86,6 @@ constexpr int32_t STRIKE_DAMAGE = 4;
 // A strengthened weapon's blow: the guardian falls before its contact and orbs
 // wear down a player who stands still.
 constexpr int32_t GUARDIAN_STRIKE_DAMAGE = 12;
-constexpr int32_t STRIKE_MAIN_WEAPON = 0x1;
 
 void striker_post_update(Task* t)
 {
@@ -102,8 +104,7 @@ void striker_post_update(Task* t)
     // Boxes lie in screen coordinates.
     float sx, sy;
     room_get_scroll(view_index, &sx, &sy);
-    hitbox_register(HITBOX_PLAYER_ATTACK, STRIKE_DAMAGE, strike_target->x - sx - 50.0f, strike_target->y - sy - 50.0f,
-                    100.0f, 100.0f, player_task, hitbox_next_id(), STRIKE_MAIN_WEAPON, 0);
+    scripted_blow(STRIKE_DAMAGE, strike_target->x - sx - 50.0f, strike_target->y - sy - 50.0f, 100.0f, 100.0f);
 }
 bool striker_update(Task*)
 {
@@ -215,6 +216,30 @@ struct SliceTest : GameRunTest {
         EXPECT_EQ(cur_room, 2);
         EXPECT_EQ(cur_screen, 0);
     }
+    // From the courtyard's first screen down its doorway into the gate chamber,
+    // to stand at guardian 0's gate; false when the chamber never came.
+    static bool to_guardian0_gate()
+    {
+        walk_to(float(DEMO_GATE0_DOOR_X + 20));
+        play({{1, {ACTION_MENU_DOWN}}, {1, {}}});
+        run_until([] { return cur_room == DEMO_GATE0_ROOM && !(flag_words[0] & FIELDCTL_FW0_HELD) &&
+                              player_task->state == PLAYER_GROUND; },
+                  600);
+        if (cur_room != DEMO_GATE0_ROOM)
+            return false;
+        walk_to(float(DEMO_GATE0_X + 19));
+        return true;
+    }
+    // Nothing of the gate's screen is left alive once the guardian room's
+    // curtain has opened (the guardian comes after it): the room shows over the
+    // gate's room.
+    static void expect_nothing_left_behind(const ScreenObjects& before)
+    {
+        ASSERT_EQ(bossroom_curtain_active, 0);
+        for (const ScreenObjects::Held& h : before.alive())
+            ADD_FAILURE() << "left behind: an object of placed type " << h.type << " at " << h.task->x << ", "
+                          << h.task->y;
+    }
     // Holds the actions until the player is on the screen, at most limit frames.
     static bool walk_to_screen(std::initializer_list<int> actions, int screen, int limit = 900)
     {
@@ -308,7 +333,7 @@ TEST_F(SliceTest, FromBootToGuardianZeroAndOutOfItsRoom)
         EXPECT_EQ(game_flags[113], 1) << bonus->x << "," << bonus->y << " " << player_task->x << "," << player_task->y;
         EXPECT_GE(inv_counts[19], 1);
         // The item's window holds play until it is confirmed.
-        const int16_t before_window = task_used_count;
+        const int before_window = steady_tasks();
         run_until([] { return made_by(popup_item_get_create) != nullptr; }, 30);
         ASSERT_NE(made_by(popup_item_get_create), nullptr);
         EXPECT_NE(flag_words[1] & POPUP_FW1_ITEM_WINDOW_OPEN, 0u);
@@ -316,7 +341,7 @@ TEST_F(SliceTest, FromBootToGuardianZeroAndOutOfItsRoom)
         run_until([] { return made_by(popup_item_get_create) == nullptr; }, 120);
         step(30);
         expect_play_free();
-        EXPECT_LE(task_used_count, before_window);
+        EXPECT_LE(steady_tasks(), before_window);
         // The timer turns flag 41 over every 1.5 seconds; the timed trigger counts
         // in flag 42 how often it held for half a second.
         const uint8_t counted = game_flags[42];
@@ -495,14 +520,18 @@ TEST_F(SliceTest, FromBootToGuardianZeroAndOutOfItsRoom)
 
     {
         SCOPED_TRACE("gate and guardian");
-        walk_to(DEMO_GATE0_X + 19);
+        walk_to(float(DEMO_GATE0_DOOR_X + 20));
+        step(10);
+        // The first screen, as the room's exit brings the player back to it.
+        const int field_tasks = steady_tasks();
+        ASSERT_TRUE(to_guardian0_gate());
         step(10);
         Task* gate = running(gim_field_gate_update);
         ASSERT_NE(gate, nullptr);
         run_until([&] { return gate->state == GIM_GUARD_GATE_READY; }, 400);
         ASSERT_EQ(gate->state, GIM_GUARD_GATE_READY) << "the probe is owned";
         const int16_t probes = inv_counts[19];
-        const int field_tasks = steady_tasks();
+        const ScreenObjects before = ScreenObjects::now();
         play({{1, {ACTION_SUB_WEAPON}}, {1, {}}});
         run_until([&] { return gate->state != GIM_GUARD_GATE_READY; }, 120);
         bool curtain = false;
@@ -511,6 +540,7 @@ TEST_F(SliceTest, FromBootToGuardianZeroAndOutOfItsRoom)
             return bossroom_guardian != nullptr;
         }, 900);
         EXPECT_TRUE(curtain);
+        expect_nothing_left_behind(before);
         EXPECT_EQ(inv_counts[19], probes - 1) << "the strike spends one probe";
         ASSERT_NE(bossroom_guardian, nullptr);
         Task* guardian = bossroom_guardian;
@@ -523,9 +553,25 @@ TEST_F(SliceTest, FromBootToGuardianZeroAndOutOfItsRoom)
         step(30);
         EXPECT_EQ(alloc_count_stop(), 0u) << "allocations over 30 frames of the fight";
         auto alive = [&] { return guardian->active && guardian->serial == serial; };
+        // The player stands where the gate left it (the courtyard's creatures may
+        // have hurt it on the way), and the weak points' blows neither hurt it nor
+        // move it.
+        const int32_t start_life = player_task->life;
+        ASSERT_GT(start_life, 0);
+        const float start_x = player_task->x, start_y = player_task->y;
+        int32_t lowest = start_life;
+        float left = start_x, right = start_x, top = start_y;
         for (int f = 0; f < 8000 && alive() && guardian->state < GUARDIAN0_DYING; f++) {
             step();
+            lowest = std::min(lowest, player_task->life);
+            left = std::min(left, player_task->x);
+            right = std::max(right, player_task->x);
+            top = std::min(top, player_task->y);
         }
+        EXPECT_EQ(lowest, start_life) << "the orbs pass it by";
+        EXPECT_EQ(left, start_x);
+        EXPECT_EQ(right, start_x);
+        EXPECT_EQ(top, start_y);
         strike_weak_point = false;
         ASSERT_TRUE(alive());
         ASSERT_GE(guardian->state, GUARDIAN0_DYING) << guardian->life;
@@ -603,14 +649,16 @@ TEST_F(SliceTest, HeldKeysAloneLeadFromANewGameToGuardianZerosBannerAndBack)
     }
     {
         SCOPED_TRACE("the gate");
-        walk_to(DEMO_GATE0_X + 19);
+        ASSERT_TRUE(to_guardian0_gate());
         Task* gate = running(gim_field_gate_update);
         ASSERT_NE(gate, nullptr);
         run_until([&] { return gate->state == GIM_GUARD_GATE_READY; }, 400);
         ASSERT_EQ(gate->state, GIM_GUARD_GATE_READY);
+        const ScreenObjects before = ScreenObjects::now();
         play({{1, {ACTION_SUB_WEAPON}}, {1, {}}});
         run_until([] { return bossroom_guardian != nullptr; }, 900);
         ASSERT_NE(bossroom_guardian, nullptr) << "life " << player_task->life;
+        expect_nothing_left_behind(before);
     }
     {
         SCOPED_TRACE("the fight");
@@ -650,7 +698,7 @@ TEST_F(SliceTest, HeldKeysAloneLeadFromANewGameToGuardianZerosBannerAndBack)
         banner_and_out(guardian, alive);
         if (HasFatalFailure())
             return;
-        EXPECT_NEAR(player_room_x() + 20.0f, DEMO_GATE0_X, 60.0f) << "beside the gate";
+        EXPECT_NEAR(player_room_x() + 20.0f, DEMO_GATE0_DOOR_X, 60.0f) << "beside the chamber's doorway";
         EXPECT_EQ(player_task->life, player_max_life * 32);
         expect_play_free();
     }

@@ -3,16 +3,10 @@
 #include "core/task.h"
 #include "creatures/ceiling_flyer.h"
 #include "creatures/great_blob.h"
+#include "support/scripted_weapon.h"
 #include "world/bossroom_state.h"
-#include "world/hitbox.h"
 #include "world/player_record.h"
 #include "world/room.h"
-
-namespace {
-
-constexpr int32_t MAIN_WEAPON = 0x1;  // the attribute of the main weapon's boxes
-
-}  // namespace
 
 bool creature_guardian_blow(int32_t damage)
 {
@@ -24,14 +18,10 @@ bool creature_guardian_blow(int32_t damage)
     const float x = g->x - sx, y = g->y - sy;
     if (g->update_fn == creature144_update) {
         // Over the middle of its body, from its bottom centre.
-        hitbox_register(HITBOX_PLAYER_ATTACK, damage, x - 20.0f, y - 30.0f, 40.0f, 20.0f, player_task,
-                        hitbox_next_id(), MAIN_WEAPON, 0);
-        return true;
+        return scripted_blow(damage, x - 20.0f, y - 30.0f, 40.0f, 20.0f);
     }
     if (g->update_fn == creature2_update) {
-        hitbox_register(HITBOX_PLAYER_ATTACK, damage, x + 10.0f, y + 10.0f, 20.0f, 20.0f, player_task,
-                        hitbox_next_id(), MAIN_WEAPON, 0);
-        return true;
+        return scripted_blow(damage, x + 10.0f, y + 10.0f, 20.0f, 20.0f);
     }
     return false;
 }

@@ -4,17 +4,11 @@
 #include "guardians/guardian0/guardian0.h"
 #include "guardians/guardian1/guardian1.h"
 #include "render/anim.h"
+#include "support/scripted_weapon.h"
 #include "world/bossroom_state.h"
-#include "world/hitbox.h"
 #include "world/player_record.h"
 #include "world/room.h"
 #include "world/world.h"
-
-namespace {
-
-constexpr int32_t MAIN_WEAPON = 0x1;  // the attribute of the main weapon's boxes
-
-}  // namespace
 
 bool guardian0_weak_point_at(int side_index, float& x, float& y)
 {
@@ -40,9 +34,7 @@ bool guardian0_weak_point_blow(int side_index, int32_t damage)
     float x, y;
     if (!player_task || !guardian0_weak_point_at(side_index, x, y))
         return false;
-    hitbox_register(HITBOX_PLAYER_ATTACK, damage, x - 5.0f, y - 5.0f, 10.0f, 10.0f, player_task, hitbox_next_id(),
-                    MAIN_WEAPON, 0);
-    return true;
+    return scripted_blow(damage, x - 5.0f, y - 5.0f, 10.0f, 10.0f);
 }
 
 bool guardian1_weak_point_blow(int32_t damage)
@@ -58,7 +50,5 @@ bool guardian1_weak_point_blow(int32_t damage)
     room_get_scroll(view_index, &sx, &sy);
     const float x = g->x + core->x - core->pose->cell->width / 2.0f + 8.0f - sx;
     const float y = g->y + core->y - core->pose->cell->height / 2.0f + 30.0f - sy;
-    hitbox_register(HITBOX_PLAYER_ATTACK, damage, x - 5.0f, y - 5.0f, 10.0f, 10.0f, player_task, hitbox_next_id(),
-                    MAIN_WEAPON, 0);
-    return true;
+    return scripted_blow(damage, x - 5.0f, y - 5.0f, 10.0f, 10.0f);
 }

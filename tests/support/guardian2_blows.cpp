@@ -5,15 +5,13 @@
 #include "guardians/guardian2/guardian2.h"
 #include "guardians/guardian_steps.h"
 #include "render/anim.h"
+#include "support/scripted_weapon.h"
 #include "world/bossroom_state.h"
-#include "world/hitbox.h"
 #include "world/player_record.h"
 #include "world/room.h"
 #include "world/world.h"
 
 namespace {
-
-constexpr int32_t MAIN_WEAPON = 0x1;  // the attribute of the main weapon's boxes
 
 const AnimInstance* model(const Task* t, int n)
 {
@@ -48,7 +46,5 @@ bool guardian2_mouth_blow(int32_t damage)
     float x, y;
     if (!player_task || !guardian2_mouth_at(x, y))
         return false;
-    hitbox_register(HITBOX_PLAYER_ATTACK, damage, x - 5.0f, y - 5.0f, 10.0f, 10.0f, player_task, hitbox_next_id(),
-                    MAIN_WEAPON, 0);
-    return true;
+    return scripted_blow(damage, x - 5.0f, y - 5.0f, 10.0f, 10.0f);
 }

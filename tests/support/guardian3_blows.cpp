@@ -5,17 +5,11 @@
 #include "guardians/guardian3/guardian3.h"
 #include "guardians/guardian_steps.h"
 #include "render/anim.h"
+#include "support/scripted_weapon.h"
 #include "world/bossroom_state.h"
-#include "world/hitbox.h"
 #include "world/player_record.h"
 #include "world/room.h"
 #include "world/world.h"
-
-namespace {
-
-constexpr int32_t MAIN_WEAPON = 0x1;  // the attribute of the main weapon's boxes
-
-}  // namespace
 
 bool guardian3_weak_point_at(float& x, float& y)
 {
@@ -40,7 +34,5 @@ bool guardian3_weak_point_blow(int32_t damage)
     float x, y;
     if (!player_task || !guardian3_weak_point_at(x, y))
         return false;
-    hitbox_register(HITBOX_PLAYER_ATTACK, damage, x - 5.0f, y - 5.0f, 10.0f, 10.0f, player_task, hitbox_next_id(),
-                    MAIN_WEAPON, 0);
-    return true;
+    return scripted_blow(damage, x - 5.0f, y - 5.0f, 10.0f, 10.0f);
 }

@@ -5,15 +5,9 @@
 #include "guardians/guardian4/guardian4.h"
 #include "guardians/guardian_steps.h"
 #include "render/anim.h"
-#include "world/hitbox.h"
+#include "support/scripted_weapon.h"
 #include "world/player_record.h"
 #include "world/room.h"
-
-namespace {
-
-constexpr int32_t MAIN_WEAPON = 0x1;  // the attribute of the main weapon's boxes
-
-}  // namespace
 
 Task* guardian4_running_body()
 {
@@ -42,9 +36,7 @@ bool guardian4_eye_blow(int32_t damage)
     float x, y;
     if (!player_task || !guardian4_eye_at(x, y))
         return false;
-    hitbox_register(HITBOX_PLAYER_ATTACK, damage, x - 5.0f, y - 5.0f, 10.0f, 10.0f, player_task, hitbox_next_id(),
-                    MAIN_WEAPON, 0);
-    return true;
+    return scripted_blow(damage, x - 5.0f, y - 5.0f, 10.0f, 10.0f);
 }
 
 bool guardian4_fight_blow(int32_t damage)
@@ -64,9 +56,7 @@ bool guardian4_fight_blow(int32_t damage)
         room_get_scroll(t->view, &sx, &sy);
         const GuardianPartPose p = guardian_part_pose(static_cast<const AnimInstance*>(t->ptrs[1]), 4);
         const float x = t->x - sx + t->floats[0] - 40.0f + p.x, y = t->y - sy + t->floats[1] - 24.0f + p.y;
-        hitbox_register(HITBOX_PLAYER_ATTACK, damage, x - 2.0f, y - 2.0f, 4.0f, 4.0f, player_task, hitbox_next_id(),
-                        MAIN_WEAPON, 0);
-        struck = true;
+        struck = scripted_blow(damage, x - 2.0f, y - 2.0f, 4.0f, 4.0f) || struck;
     }
     return struck;
 }

@@ -3,13 +3,12 @@
 #include "core/task.h"
 #include "guardians/guardian5/guardian5.h"
 #include "guardians/guardians.h"
+#include "support/scripted_weapon.h"
 #include "world/bossroom_state.h"
 #include "world/hitbox.h"
 #include "world/player_record.h"
 
 namespace {
-constexpr int32_t MAIN_WEAPON = 0x1;  // the attribute of the main weapon's boxes
-
 const Task* running_body()
 {
     const Task* a = bossroom_guardian_ref().get();
@@ -41,7 +40,5 @@ bool guardian5_rider_blow(int32_t damage)
     if (!target)
         return false;
     const float x = target->x + target->width / 2.0f, y = target->y + target->height / 2.0f;
-    hitbox_register(HITBOX_PLAYER_ATTACK, damage, x - 5.0f, y - 5.0f, 10.0f, 10.0f, player_task, hitbox_next_id(),
-                    MAIN_WEAPON, 0);
-    return true;
+    return scripted_blow(damage, x - 5.0f, y - 5.0f, 10.0f, 10.0f);
 }

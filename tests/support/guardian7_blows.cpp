@@ -4,16 +4,10 @@
 #include "guardians/guardian7/guardian7.h"
 #include "render/anim.h"
 #include "render/view.h"
+#include "support/scripted_weapon.h"
 #include "world/bossroom_state.h"
-#include "world/hitbox.h"
 #include "world/player_record.h"
 #include "world/room.h"
-
-namespace {
-
-constexpr int32_t MAIN_WEAPON = 0x1;  // the attribute of the main weapon's boxes
-
-}  // namespace
 
 bool guardian7_core_blow(int32_t damage)
 {
@@ -28,7 +22,5 @@ bool guardian7_core_blow(int32_t damage)
     float sx, sy;
     room_get_scroll(g->view, &sx, &sy);
     const float x = g->x + core->x - sx, y = g->y + core->y - sy;
-    hitbox_register(HITBOX_PLAYER_ATTACK, damage, x - 5.0f, y - 5.0f, 10.0f, 10.0f, player_task, hitbox_next_id(),
-                    MAIN_WEAPON, 0);
-    return true;
+    return scripted_blow(damage, x - 5.0f, y - 5.0f, 10.0f, 10.0f);
 }

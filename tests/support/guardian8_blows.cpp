@@ -9,13 +9,11 @@
 #include "guardians/guardian8/last_form.h"
 #include "guardians/guardian8/third_form.h"
 #include "support/guardian_fight.h"
-#include "world/hitbox.h"
+#include "support/scripted_weapon.h"
 #include "world/player_record.h"
 #include "world/room.h"
 
 namespace {
-
-constexpr int32_t MAIN_WEAPON = 0x1;
 
 // A main-weapon blow over the first form's body box.
 bool first_form_blow(int32_t damage)
@@ -25,9 +23,7 @@ bool first_form_blow(int32_t damage)
         return false;
     float sx, sy;
     room_get_scroll(f->view, &sx, &sy);
-    hitbox_register(HITBOX_PLAYER_ATTACK, damage, f->x - sx + 40.0f, f->y - sy + 160.0f, 39.0f, 79.0f, player_task,
-                    hitbox_next_id(), MAIN_WEAPON, 0);
-    return true;
+    return scripted_blow(damage, f->x - sx + 40.0f, f->y - sy + 160.0f, 39.0f, 79.0f);
 }
 
 }  // namespace
@@ -85,7 +81,5 @@ bool guardian8_form_blow(int32_t damage)
         return false;
     float sx, sy;
     room_get_scroll(f->view, &sx, &sy);
-    hitbox_register(HITBOX_PLAYER_ATTACK, damage, f->x - sx - 40.0f, f->y - sy - 80.0f, 80.0f, 120.0f, player_task,
-                    hitbox_next_id(), MAIN_WEAPON, 0);
-    return true;
+    return scripted_blow(damage, f->x - sx - 40.0f, f->y - sy - 80.0f, 80.0f, 120.0f);
 }

@@ -3,7 +3,14 @@
 #pragma once
 #include <cstdint>
 
+#include "support/guardian_fight.h"
+
 struct Task;
+
+// What the whole fight (with items 77 and 83) costs a player who stands where
+// the gate left it and only strikes: the later stages' shots, tears and strikes
+// reach it and carriers lift it.
+constexpr FightBudget GUARDIAN8_WHOLE_FIGHT = {.cost = 35, .left = 304.0f, .right = 600.0f, .top = 150.0f};
 
 // The first form while it can be struck, or null.
 Task* guardian8_armed_first_form();

@@ -5,16 +5,25 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <vector>
 
 #include "core/task.h"
 #include "support/demo_game.h"
 #include "support/mdd_writer.h"
+#include "support/screen_objects.h"
 
 struct AnimSet;
 
 // The hall room's gate (the struck gate that leads into the guardian room);
 // null when the room has none.
 Task* hall_gate();
+// The struck gate of either kind (the hall's, the courtyard's) in play; null
+// when there is none.
+Task* field_gate();
+// Where a player stands to strike the gate placed on screen 0 of (field, room)
+// with the probe: its middle over the gate's target, on the gate's floor
+// (screen pixels). False when no gate is placed there.
+bool gate_stand(uint8_t field, uint8_t room, float& x, float& y);
 // The running tasks made by any of the creators.
 int tasks_made_by(std::initializer_list<TaskFn> creators);
 
@@ -22,7 +31,32 @@ int tasks_made_by(std::initializer_list<TaskFn> creators);
 // true, calls blow(damage) from its post-update, where boxes are registered: the
 // player's main weapon striking a guardian in a scripted fight. One at a time:
 // the task, to be ended before another starts (null when the pool is full).
+// It also watches the player (fight_watch) in every frame a guardian room is up.
 Task* fight_striker_start(bool (*blow)(int32_t), int32_t damage, int every, const bool* armed = nullptr);
+
+// What the player went through in the guardian room since the striker started:
+// its life then, at its lowest and at the last frame in the room, the hits that
+// cost it life, and the box its position kept to.
+struct FightWatch {
+    int frames = 0;
+    int32_t start_life = 0, lowest_life = 0, life = 0;
+    int hits = 0;
+    float left = 0, right = 0, top = 0, bottom = 0;
+};
+const FightWatch& fight_watch();
+
+// What a fight may cost a player who stands where the gate left it and only
+// strikes: the guardian's own hits take at most `cost` of its life, and their
+// knock-backs keep its top-left within left..right and no higher than top. The
+// life handed out is the least whole bars above the cost.
+struct FightBudget {
+    int32_t cost;
+    float left, right, top;
+    int32_t life() const { return (cost / 32 + 1) * 32; }
+};
+// The fight's watch within the budget: the life lost from the life the player
+// came in with, the place kept; the figures are printed.
+void expect_fight_within(const FightBudget& budget);
 
 // Whether a defeat shows the guardian's name banner on its way out.
 enum class FightBanner { Shown, None };
@@ -49,6 +83,13 @@ struct GuardianFightTest : DemoGameTest {
     // is no gate, it never got ready, the strike did not spend the probe or the
     // room never came.
     bool enter_from_hall(uint8_t room, int32_t life);
+    // The same from the gate placed on screen 0 of (field, room), which leads
+    // into guardian room `slot`; `flags` are set once play runs (the gate's
+    // conditions).
+    bool enter_by_gate(uint8_t field, uint8_t room, int32_t slot, int32_t life,
+                       const std::vector<uint16_t>& flags = {});
+    // What the gate's screen and room held in the frame before the strike.
+    ScreenObjects before_strike;
     // The player, let go, walks right more than 10 pixels in 30 frames.
     static bool player_walks();
     // After the fight's room was left and 120 more frames: back in hall room

@@ -1,5 +1,7 @@
 #include "support/text_writer.h"
 
+#include <algorithm>
+
 #include "platform/font.h"
 #include "support/demo/config.h"
 #include "support/demo/menu.h"
@@ -118,6 +120,23 @@ bool text_make_ascii_atlas(GlyphAtlas& atlas, uint32_t pixels)
     return true;
 }
 
+void text_thicken_rows(GlyphAtlas& atlas)
+{
+    const std::vector<uint8_t> was = atlas.rgba;
+    const size_t row = size_t(atlas.width) * 4;
+    for (int cell_y = 0; cell_y + CELL <= atlas.height; cell_y += CELL)
+        for (int y = cell_y + 1; y < cell_y + CELL; y++)
+            for (int x = 0; x < atlas.width; x++) {
+                const size_t at = size_t(y) * row + size_t(x) * 4;
+                const uint8_t* above = &was[at - row];
+                // A gap of one row (between the stroke and the dot of "!" or
+                // "i") stays open.
+                const bool gap_below = y + 1 < cell_y + CELL && was[at + row + 3] >= 64;
+                if (above[3] > was[at + 3] && !gap_below)
+                    std::copy(above, above + 4, &atlas.rgba[at]);
+            }
+}
+
 bool text_write_language(const std::string& data_folder, const std::string& lang, const std::vector<TextCodes>& entries,
                          const GlyphAtlas& atlas)
 {
@@ -175,15 +194,8 @@ std::vector<TextCodes> text_demo_entries(bool japanese)
     // Field 0's switch row; field 1's names are text 18.
     e[0] = text_join_lines({text_number_list({7}), text_number_list({18})});
     e[1] = demo_item_names(japanese);
-    std::vector<TextCodes> descriptions = {
-        t("You carry the ", "Mochimono: ") + TextCodes{77, 1} + t(" and the ", " to ") + TextCodes{77, 0} +
-            t(".", ".") + TextCodes{69} +
-            t("Words wrap at the edge of the window, page after page.", "Moji wa mado no hashi de orikaesu.") +
-            TextCodes{68} + t("Colours: ", "Iro: ") + TextCodes{74, 200, 40, 40} + t("red ", "aka ") +
-            TextCodes{74, 40, 160, 40} + t("green ", "midori ") + TextCodes{74, 0, 0, 0} + t("and back.", "modoru."),
-        TextCodes{64, 300, 1} + t("A note was written in the log.", "Kiroku ni kakikomareta.") + TextCodes{71, 0},
-        t("Thank you. ", "Arigato. ") + TextCodes{66, 20, 70, 1} + t("Here it is.", "Dozo."),
-    };
+    // Text 2: line n describes item n (the item page shows it under the cursor).
+    std::vector<TextCodes> descriptions;
     demo_menu_descriptions(descriptions, japanese);
     e[2] = text_join_lines(descriptions);
     // The pop-ups' sentence pieces: 0..2 an item got, 9..12 a notice, 13..16 a

@@ -43,6 +43,13 @@ struct GlyphAtlas {
 // high, white with the coverage as alpha; glyph j is character j, glyph 32 a
 // blank a third of `pixels` wide, and the others are empty. False when the font cannot be opened.
 bool text_make_ascii_atlas(GlyphAtlas& atlas, uint32_t pixels);
+// Every glyph's strokes one row deeper (each row of a cell takes the larger
+// coverage of itself and the row above, unless that would close a gap of one
+// row), for the atlas the text drawer shrinks:
+// a one-pixel bar drawn smaller than its cell (a heading at size 12) can fall
+// between the rows the drawer samples and all but vanish ("Title" read "litle").
+// Widths stay as they were.
+void text_thicken_rows(GlyphAtlas& atlas);
 
 // Writes a language of the data tree under data_folder: "language/<lang>/"
 // "script_code.dat", "grif.dat", "font00.png" and "font01.png" (the same atlas).

@@ -1,6 +1,7 @@
 // Every roster room of the demo world played through: the room entered as a new
 // game enters it, 600 frames with the player standing at the start point, then
-// every creature placed there beaten by blows of the player's main weapon. Each
+// every creature placed there beaten by blows of the player's main weapon, on
+// the life a player standing there needs and on the screen being beaten. Each
 // creature's defeat sets its flag, none comes back when the room is entered
 // again, nothing the room made outlives it and nothing complains on stderr.
 // Each run states its generator seed and its frame count.
@@ -36,6 +37,7 @@
 #include "support/frame_stepper.h"
 #include "support/mdd_writer.h"
 #include "support/scripted_input.h"
+#include "support/scripted_weapon.h"
 #include "world/flags.h"
 #include "world/hitbox.h"
 #include "world/objects.h"
@@ -52,11 +54,10 @@ constexpr int STAND_FRAMES = 600;
 constexpr int BEAT_LIMIT = 1800;
 constexpr int STRIKE_EVERY = 6;
 constexpr int32_t STRIKE_DAMAGE = 4;
-constexpr int32_t STRIKE_MAIN_WEAPON = 0x1;
 constexpr float SCREEN_W = 640.0f, SCREEN_H = 480.0f;
-// The player's life, given back after every frame: the runs look at the
-// creatures, and a player worn down would end them early.
-constexpr int32_t RUN_LIFE = 20 * 32;
+// The player's life: what the creatures of the costliest run take from a player
+// who stands and strikes, and a bar to spare.
+constexpr int32_t RUN_LIFE = 2 * 32;
 constexpr float START_X = 320.0f, START_Y = 380.0f;
 // How near a side of the screen a player walking about turns.
 constexpr float WALK_TURN = 100.0f;
@@ -126,6 +127,14 @@ const Means walked_to[] = {
      "standing in the open it steps to and fro unseen for ever; it reaches out only at a player beside its surface"},
 };
 
+// Creatures a player keeps away from under the blows: while one stands on the
+// screen the player walks left, as far as the wall lets it.
+const Means kept_away_from[] = {
+    {161, "rolling block",
+     "loosed by blows, it rolls left off its step and crushes a player in its way until it drops below the floor; a "
+     "player stands back to the left of its roll"},
+};
+
 bool left_out(uint16_t type)
 {
     for (const LeftOut& u : unkillable)
@@ -176,9 +185,6 @@ int steady_tasks()
 // The blows land every few frames while set, from the post-update, where boxes
 // are registered: a box of the main weapon over the whole screen, which reaches
 // every part of a creature that takes blows, wherever it lies from its origin.
-// The striker owns them, as a weapon of its own owns a player's blow: a box's
-// owner learns what it struck through its damage, which on the player would
-// read as a hit and knock it back, off the screen in the end.
 bool striking = false;
 
 // A creature that turns aside a blow on any box but one: a player aims at that
@@ -207,15 +213,13 @@ void striker_post_update(Task* t)
         return;
     const int tick = ++t->work[0] % STRIKE_EVERY;
     if (tick == 0 && !one_stands(struck_on_bodies)) {
-        hitbox_register(HITBOX_PLAYER_ATTACK, STRIKE_DAMAGE, 0.0f, 0.0f, SCREEN_W, SCREEN_H, t, hitbox_next_id(),
-                        STRIKE_MAIN_WEAPON, 0);
+        scripted_blow(STRIKE_DAMAGE, 0.0f, 0.0f, SCREEN_W, SCREEN_H);
     } else if (tick == 0) {
         // The striker runs after the creatures' lists: their bodies of this frame are in.
         const int32_t id = hitbox_next_id();
         for (int i = 0; i < hitbox_counts[HITBOX_CREATURE_BODY]; i++) {
             const HitBox body = hitbox_arrays[HITBOX_CREATURE_BODY][i];
-            hitbox_register(HITBOX_PLAYER_ATTACK, STRIKE_DAMAGE, body.x, body.y, body.width, body.height, t, id,
-                            STRIKE_MAIN_WEAPON, 0);
+            scripted_blow_with_id(id, STRIKE_DAMAGE, body.x, body.y, body.width, body.height);
         }
     }
     if (tick != STRIKE_EVERY / 2)
@@ -223,9 +227,8 @@ void striker_post_update(Task* t)
     for (ObjectSlot* c : live_creatures())
         for (const AimedBlow& a : aimed_blows)
             if (c->placement->type == a.type)
-                hitbox_register(HITBOX_PLAYER_ATTACK, STRIKE_DAMAGE, c->task->x - c->task->draw_x + a.x,
-                                c->task->y - c->task->draw_y + a.y, a.width, a.height, t, hitbox_next_id(),
-                                STRIKE_MAIN_WEAPON, 0);
+                scripted_blow(STRIKE_DAMAGE, c->task->x - c->task->draw_x + a.x, c->task->y - c->task->draw_y + a.y,
+                              a.width, a.height);
 }
 void striker_create(Task* t)
 {
@@ -292,6 +295,8 @@ struct RosterRunTest : ::testing::Test, ::testing::WithParamInterface<RosterRun>
 
     TempDataDir data;
     int frames = 0;
+    // The player's lowest life in the run.
+    int32_t lowest_life = RUN_LIFE;
     bool capturing = false;
 
     void SetUp() override
@@ -320,29 +325,30 @@ struct RosterRunTest : ::testing::Test, ::testing::WithParamInterface<RosterRun>
     void step(int n = 1)
     {
         for (int i = 0; i < n; i++) {
-            // Untouchable while the blows fall: a crush would end the run, and
-            // a knock-back could carry the player off the screen being beaten.
-            // 2: the draw pass takes one off before the boxes meet.
-            if (striking)
-                player_state.invuln = 2;
             clock_fake_advance(16);
             frame_step();
             frames++;
             for (ObjectSlot* c : live_creatures())
                 if (std::find(seen.begin(), seen.end(), c->placement) == seen.end())
                     seen.push_back(c->placement);
-            if (player_task && player_task->life > 0)
-                player_task->life = RUN_LIFE;
+            if (player_task)
+                lowest_life = std::min(lowest_life, player_task->life);
             walk_about();
         }
     }
-    // Under the blows, while a creature a player draws out stands: the player
-    // walks to one side of the screen and back, turning where a wall stops it.
+    // Under the blows, while a creature a player keeps away from stands: the
+    // player walks left; while one it draws out stands: the player walks to one
+    // side of the screen and back, turning where a wall stops it.
     int walking = ACTION_LEFT;
     float walked_from = 0.0f;
     bool walked = false;
     void walk_about()
     {
+        if (striking && player_task && one_stands(kept_away_from)) {
+            input_script_keys({ACTION_LEFT});
+            walked = true;
+            return;
+        }
         if (!striking || !player_task || !one_stands(walked_to)) {
             if (walked)
                 input_script_keys({});
@@ -417,6 +423,7 @@ TEST_P(RosterRunTest, EveryCreatureFallsAndStaysBeaten)
         for (int f = 0; f < BEAT_LIMIT && !live_creatures().empty(); f++)
             step();
         striking = false;
+        EXPECT_EQ(cur_screen, s) << "the player kept to the screen it beat";
         for (ObjectSlot* c : live_creatures())
             ADD_FAILURE() << "type " << c->placement->type << " placed at " << c->placement->x << ", "
                           << c->placement->y << " still stands";
@@ -437,7 +444,8 @@ TEST_P(RosterRunTest, EveryCreatureFallsAndStaysBeaten)
     EXPECT_EQ(steady_tasks(), before) << "tasks left from the room";
     capturing = false;
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-    std::printf("%s: %d frames\n", run.name, frames);
+    EXPECT_GT(lowest_life, 0) << "the player stood it out";
+    std::printf("%s: %d frames, life %d of %d at the lowest\n", run.name, frames, lowest_life, RUN_LIFE);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rooms, RosterRunTest, ::testing::ValuesIn(roster_runs()),

@@ -47,8 +47,9 @@
 #include "support/guardian_fight.h"
 #include "support/on_foot.h"
 #include "support/play_free.h"
+#include "support/screen_objects.h"
+#include "support/scripted_weapon.h"
 #include "world/bossroom_state.h"
-#include "world/hitbox.h"
 #include "world/objects.h"
 #include "world/player_record.h"
 #include "world/room.h"
@@ -64,17 +65,12 @@ constexpr uint8_t FINAL_GATE_ROOM = 8;
 constexpr uint16_t FINAL_VICTORY_FLAG = 3040;
 constexpr int32_t BLOW_DAMAGE = 4;
 constexpr int ROOM_BLOW_EVERY = 6, GUARDIAN_BLOW_EVERY = 8;
-constexpr int32_t MAIN_WEAPON = 0x1;
 
 // A main-weapon blow over the whole screen: it reaches every part of a creature
 // that takes blows, wherever it lies from its origin.
 bool screen_blow(int32_t damage)
 {
-    if (!player_task)
-        return false;
-    hitbox_register(HITBOX_PLAYER_ATTACK, damage, 0.0f, 0.0f, 640.0f, 480.0f, player_task, hitbox_next_id(),
-                    MAIN_WEAPON, 0);
-    return true;
+    return scripted_blow(damage, 0.0f, 0.0f, 640.0f, 480.0f);
 }
 
 // The live tasks' creators, but the title's sparkles, which come and go.
@@ -183,7 +179,19 @@ TEST_F(WholeGameTest, FromBootThroughARosterRoomAndTheFinalGuardianToTheEndingAn
         EXPECT_EQ(allocations, 0u) << "allocations over 60 frames of the roster room's fight";
         EXPECT_NE(made_by(creature144_create), nullptr) << "the great blob still stands";
         int marked = 0;
-        run_until([&] { return room_beaten(ROSTER_FIELD, ROSTER_ROOM, &marked); }, 1800);
+        // The player stands where the doorway left it: the bombs and the blob
+        // may hurt it, the blows neither hurt it nor carry it off the screen.
+        const uint8_t screen = cur_screen;
+        int32_t lowest = player_task->life;
+        run_until(
+            [&] {
+                lowest = std::min(lowest, player_task->life);
+                return cur_screen != screen || room_beaten(ROSTER_FIELD, ROSTER_ROOM, &marked);
+            },
+            1800);
+        EXPECT_EQ(cur_screen, screen);
+        std::printf("whole game: the roster room beaten at frame %d, life %d of %d at the lowest\n", frame_count,
+                    lowest, 32 * player_max_life);
         EXPECT_TRUE(room_beaten(ROSTER_FIELD, ROSTER_ROOM, &marked));
         EXPECT_EQ(marked, 2) << "the miniboss and the great blob";
         task_kill(striker);
@@ -198,7 +206,8 @@ TEST_F(WholeGameTest, FromBootThroughARosterRoomAndTheFinalGuardianToTheEndingAn
 
     {
         SCOPED_TRACE("the hall");
-        ASSERT_TRUE(take_doorway(crossroads_door(DEMO_HALL_FIELD, 0), DEMO_HALL_FIELD, 0));
+        ASSERT_TRUE(take_doorway(crossroads_door(DEMO_HALL_FIELD, DEMO_HALL_STORE_ROOM), DEMO_HALL_FIELD,
+                                 DEMO_HALL_STORE_ROOM));
         walk_hall_to(11);
         ASSERT_EQ(cur_room, 11);
         // Items 77 and 83 on the floor on the way, item 48 beside them, and the
@@ -226,10 +235,18 @@ TEST_F(WholeGameTest, FromBootThroughARosterRoomAndTheFinalGuardianToTheEndingAn
         run_until([&] { return gate->state == GIM_GUARD_GATE_READY; }, 400);
         ASSERT_EQ(gate->state, GIM_GUARD_GATE_READY);
         const int16_t probes = inv_counts[19];
+        const ScreenObjects before = ScreenObjects::now();
         play({{1, {ACTION_SUB_WEAPON}}, {1, {}}});
         run_until([] { return bossroom_slot == FINAL_GATE_ROOM; }, 600);
         ASSERT_EQ(bossroom_slot, FINAL_GATE_ROOM);
         EXPECT_EQ(inv_counts[19], probes - 1) << "the strike spends one probe";
+        // The guardian's room shows over the gate's: nothing of the gate's
+        // screen lives on once its curtain has opened.
+        run_until([] { return !bossroom_curtain_active; }, 600);
+        ASSERT_EQ(bossroom_curtain_active, 0);
+        for (const ScreenObjects::Held& h : before.alive())
+            ADD_FAILURE() << "left behind: an object of placed type " << h.type << " at " << h.task->x << ", "
+                          << h.task->y;
     }
 
     {
@@ -270,6 +287,9 @@ TEST_F(WholeGameTest, FromBootThroughARosterRoomAndTheFinalGuardianToTheEndingAn
         ASSERT_EQ(bossroom_slot, -1) << "the room left";
         std::printf("whole game: the final guardian's fight left at frame %d, life %d of %d left (lowest %d)\n",
                     frame_count, left, start_life, lowest);
+        // What it costs the player on the hall's life, as on the life its fight
+        // test hands out.
+        expect_fight_within(GUARDIAN8_WHOLE_FIGHT);
     }
 
     {

@@ -69,28 +69,39 @@ TEST_F(CrossroadsWalkTest, EveryRosterFieldAndHallGateIsReachedOnFootAndLeft)
         EXPECT_NEAR(player_room_x(), door, 4.0f);
     }
 
-    // The hall: room after room to the last, in front of every gate, taking
-    // what lies on the floor; then back to its first room and out.
+    // The hall: in at its store room, taking what lies on the floor; room after
+    // room to the last, in front of every gate, then back to the first and to
+    // the store room again, and out.
     const float hall_door =
         float(DEMO_CROSSROADS_DOOR_FIRST_X + DEMO_CROSSROADS_DOOR_STEP * (DEMO_CROSSROADS_WAYS - 1));
-    ASSERT_TRUE(take_doorway(hall_door, DEMO_HALL_FIELD, 0));
-    for (int room = 0; room < DEMO_HALL_ROOMS; room++) {
+    ASSERT_TRUE(take_doorway(hall_door, DEMO_HALL_FIELD, DEMO_HALL_STORE_ROOM));
+    const auto at_gate = [&](int room) {
         SCOPED_TRACE(room);
         ASSERT_EQ(cur_room, room);
-        if (room != 10 && room != 11) {
-            walk_to(float(DEMO_HALL_GATE_X) + 20.0f);
-            const auto gates = ObjectBench::made_by(gim_field_gate_b_create);
-            ASSERT_EQ(gates.size(), 1u);
-            EXPECT_NEAR(player_room_x(), gates[0]->x + 0.0f, 12.0f) << "in front of the gate";
-        }
+        if (room == 10 || room == 11)
+            return;
+        const auto gates = ObjectBench::made_by(gim_field_gate_b_create);
+        ASSERT_EQ(gates.size(), 1u);
+        walk_to(gates[0]->x + 20.0f);
+        EXPECT_NEAR(player_room_x(), gates[0]->x + 0.0f, 12.0f) << "in front of the gate";
+        EXPECT_NEAR(player_task->y + 48.0f, gates[0]->y + 40.0f, 2.0f) << "on its floor";
+    };
+    for (int room = DEMO_HALL_STORE_ROOM; room < DEMO_HALL_ROOMS; room++) {
+        at_gate(room);
         if (room + 1 < DEMO_HALL_ROOMS)
             walk(800.0f, [&] { return cur_room == room + 1 && !held(); }, 1500);
     }
+    for (int room = DEMO_HALL_ROOMS - 1; room > 0; room--) {
+        walk(-200.0f, [&] { return cur_room == room - 1 && !held(); }, 1500);
+        if (room - 1 < DEMO_HALL_STORE_ROOM)
+            at_gate(room - 1);
+    }
+    ASSERT_EQ(cur_room, 0);
     for (int item : {19, 26, 77, 83, 48})
         EXPECT_GE(inv_counts[item], 1) << item;
-    for (int room = DEMO_HALL_ROOMS - 1; room > 0; room--)
-        walk(-200.0f, [&] { return cur_room == room - 1 && !held(); }, 1500);
-    ASSERT_EQ(cur_room, 0);
+    for (int room = 0; room < DEMO_HALL_STORE_ROOM; room++)
+        walk(800.0f, [&] { return cur_room == room + 1 && !held(); }, 1500);
+    ASSERT_EQ(cur_room, DEMO_HALL_STORE_ROOM);
     ASSERT_TRUE(take_doorway(DEMO_CROSSROADS_LANDING_X, DEMO_CROSSROADS_FIELD, 0));
     EXPECT_NEAR(player_room_x(), hall_door, 4.0f);
     ASSERT_TRUE(take_doorway(DEMO_CROSSROADS_BACK_X, 0, 0));

@@ -66,7 +66,7 @@ TEST_F(WorldDataTest, WorldInitLoadsTheDemoWorldWhole)
     ASSERT_EQ(msd_base_world.field_count, 26);
     for (int f = 0; f < 26; f++)
         EXPECT_GE(msd_base_world.fields[f].room_count, 1) << f;
-    EXPECT_EQ(msd_base_world.fields[1].room_count, 3);
+    EXPECT_EQ(msd_base_world.fields[1].room_count, 4);
     EXPECT_EQ(msd_base_world.fields[1].placement_count, 2);
     // 17 objects, 11 of them pickups that each show under a bonus sprite.
     EXPECT_EQ(msd_base_world.fields[1].rooms[2].screens[1].placement_count, 28);

@@ -24,10 +24,11 @@
 //            extra-stage select's state, pack and fade while it runs. Quitting
 //            from the title ends the run;
 //   guardian N (N 0..9 or 12..14; no FIELD ROOM SCREEN are given) a game in
-//            room N of the guardian hall (field 12) with the player at the start
-//            point; in the first frame the room's gate applies its entering
-//            action and leads into guardian room N as its entering state does
-//            (bossroom_enter with the hall gates' music byte 1) and ends. Each
+//            room N of the guardian hall (field 12) with the player where it
+//            stands to strike the room's gate; in the first frame the room's
+//            gate applies its entering action and leads into guardian room N
+//            as its entering state does (bossroom_enter with the hall gates'
+//            music byte 1) and ends. Each
 //            picture line names the slot, the guardian's state and life and the
 //            curtain's columns while it moves;
 //   ending   the ending over a new game's state, as the shop starts it when it
@@ -80,7 +81,9 @@
 // eye (armour until its lid is held wide open), guardian 5's rider (its
 // proxies, then the thrown rider while it flies), guardian 6's weak point in
 // either form, guardian 7's core while it is open, and the body of the great
-// blob of slot 9 or the flyer of slots 12 to 14. With a
+// blob of slot 9 or the flyer of slots 12 to 14. A stand-in weapon holds the
+// blows of "smite-N" and "blow", as the player's own swing is held, so what they
+// strike costs the player nothing. With a
 // script each picture line also prints the player's screen position, state,
 // pose and life, and in a guardian room the guardian's state and life.
 //
@@ -163,11 +166,12 @@
 // opens the engraved slate's conversation (typed in the script, as the reading
 // item 85 is not equipped) and closes it; with 1:equip-85 first it reads in
 // plain ink, and with 1:equip-89 the hint panel offers the memo list on item.
-//   FIELD_SHOT_PLAYER=599,392 ... field-shot /tmp/demo 1 2 0 330 6 /tmp/gate 2:,1:flag-102+give-19,100:,1:sub,226:
-// shows the courtyard's gate ringing in, glowing, struck by the probe, opening
-// its beam and fading white into guardian 0's room; with ",300:,400:blow" after
-// the strike (1300 frames) the blows beat it, its banner shows about frame 800
-// and the room's exit leads back beside the gate with life refilled; and
+//   FIELD_SHOT_PLAYER=439,392 ... field-shot /tmp/demo 1 3 0 330 6 /tmp/gate 2:,1:flag-102+give-19,100:,1:sub,226:
+// shows guardian 0's gate in the courtyard's gate chamber ringing in, glowing,
+// struck by the probe, opening its beam and fading white into guardian 0's room;
+// with ",300:,400:blow" after the strike (1300 frames) the blows beat it, its
+// banner shows about frame 800 and the room's exit leads back beside the
+// courtyard's doorway down into the chamber with life refilled; and
 //   FIELD_SHOT_PLAYER=470,392 ... field-shot /tmp/demo 1 2 2 215 5 /tmp/down 5:,1:down,209:
 // walks down the crypt's entrance behind a wipe into the broken stair,
 //   FIELD_SHOT_PLAYER=20,392 ... field-shot /tmp/demo 1 2 2 545 5 /tmp/shop "5:,1:up+own-106=100,200:,
@@ -233,9 +237,11 @@
 #include "support/guardian5_blows.h"
 #include "support/guardian6_blows.h"
 #include "support/guardian7_blows.h"
+#include "support/guardian_fight.h"
 #include "support/play_controls.h"
 #include "support/png_writer.h"
 #include "support/scripted_input.h"
+#include "support/scripted_weapon.h"
 #include "world/bossroom_state.h"
 #include "world/flags.h"
 #include "world/hitbox.h"
@@ -319,7 +325,6 @@ long shot_smite_due = -1;
 bool shot_guardian_blows = false;
 constexpr int SHOT_GUARDIAN_BLOW_EVERY = 6;
 constexpr int32_t SHOT_GUARDIAN_BLOW = 12;
-constexpr int32_t SHOT_MAIN_WEAPON = 0x1;  // the attribute of the main weapon's boxes
 
 void shot_blower_post_update(Task* t)
 {
@@ -330,9 +335,8 @@ void shot_blower_post_update(Task* t)
         !guardian5_rider_blow(SHOT_GUARDIAN_BLOW) &&
         !guardian0_weak_point_blow((t->work[0] / SHOT_GUARDIAN_BLOW_EVERY) % 2, SHOT_GUARDIAN_BLOW))
         guardian1_weak_point_blow(SHOT_GUARDIAN_BLOW);
-    if (shot_smite_due >= 0 && player_task)
-        hitbox_register(HITBOX_PLAYER_ATTACK, int32_t(shot_smite_due), 0.0f, 0.0f, 640.0f, 480.0f, player_task,
-                        hitbox_next_id(), SHOT_MAIN_WEAPON, 0);
+    if (shot_smite_due >= 0)
+        scripted_blow(int32_t(shot_smite_due), 0.0f, 0.0f, 640.0f, 480.0f);
     shot_smite_due = -1;
     if (!shot_blow_due || !player_task)
         return;
@@ -680,12 +684,12 @@ int main(int argc, char** argv)
     // As start-up after the device: the mask pictures there are, which bound the
     // configuration page's mask row (no mask is shown).
     tex_count_masks();
-    game_load_resident_data();
+    game_load_data_tree();
     if (start == ShotStart::check) {
         // As the service thread's hand-over after the loading screen: a data tree
         // that cannot start a game says why instead.
         file_make_user_folder();
-        if (!task_create(0, game_check_data_tree() ? title_startup_check_create : data_fault_create))
+        if (!task_create(0, data_fault_found.load() ? data_fault_create : title_startup_check_create))
             std::fprintf(stderr, "field-shot: no task record for the start-up check\n");
     } else if (start == ShotStart::ending) {
         // As the shop that closes with the ending bit: a cleared task set, then
@@ -710,6 +714,11 @@ int main(int argc, char** argv)
             place[1] = guardian_slot;
         }
         float start_x = SHOT_PLAYER_X, start_y = SHOT_PLAYER_Y;
+        // Where a player stands to strike the room's gate.
+        if (start == ShotStart::guardian && !gate_stand(uint8_t(place[0]), uint8_t(place[1]), start_x, start_y)) {
+            start_x = SHOT_PLAYER_X;
+            start_y = SHOT_PLAYER_Y;
+        }
         if (const char* at = std::getenv("FIELD_SHOT_PLAYER")) {
             if (std::sscanf(at, "%f,%f", &start_x, &start_y) != 2) {
                 std::fprintf(stderr, "field-shot: FIELD_SHOT_PLAYER is X,Y within the screen\n");

@@ -99,7 +99,7 @@ static void demo_framed_plate(DemoCanvas& cv, int x, int y, int w, int h) {
 }
 
 // The status panel's pieces of the item sheet: the digit strip and its
-// separator, the two frames, the bars' fills (green, yellow and red life rows,
+// separator, the two frames (the left one open at its left side), the bars' fills (green, yellow and red life rows,
 // blue experience) and empty parts, the glow, the coin and weight icons, the
 // strip of 28 x 28 weapon and item icons (each its own hue), the end mark and
 // the right piece.
@@ -116,7 +116,11 @@ static void demo_status_pieces(DemoCanvas& cv) {
     cv.fill(0, 42, 176, 46, Rgba{80, 140, 240, 255});
     cv.fill(0, 46, 176, 54, Rgba{50, 50, 60, 255});
     cv.fill(0, 54, 176, 58, Rgba{40, 40, 50, 255});
+    // The left frame lies at the screen's left edge, where the life number's
+    // hundreds digit starts: no gold edge on that side, which would join the
+    // digit's left strokes ("352" read "]52").
     demo_framed_plate(cv, 0, 58, 214, 28);
+    cv.fill(0, 60, 2, 84, Rgba{20, 24, 48, 190});
     cv.fill(214, 58, 262, 84, Rgba{60, 60, 40, 255});
     cv.fill(334, 62, 354, 82, Rgba{0, 0, 0, 0});
     cv.fill(337, 65, 351, 79, Rgba{240, 200, 60, 255});
@@ -205,17 +209,29 @@ static DemoCanvas demo_slate(Rgba stone) {
     return cv;
 }
 
-// The slot screen's highlight on the menu sheet, 368 x 76 at (0, 486), laid
-// behind the chosen slot: gold side bars and underline around a faint warm band.
-// The figure's cells of the equipment page end in the cell's first 19 rows
-// (the legs at x 30..68, the cloak's clear foot at x 104..240), so the band
-// and its bars keep below them there.
-static void demo_save_cursor(DemoCanvas& cv) {
-    const Rgba gold{220, 180, 90, 255}, band{240, 200, 110, 70};
-    cv.fill(0, 486, 4, 562, gold);
-    cv.fill(364, 486, 368, 562, gold);
-    cv.fill(4, 505, 364, 558, band);
-    cv.fill(4, 558, 364, 562, gold);
+// The slot screen's pieces on the item sheet, beside the warp ring's field
+// pictures (which it shows too): the highlight, 368 x 76 at (0, 486), laid
+// behind the chosen slot, thin gold side bars and underline around a faint warm
+// band that leaves the slot's date, name and play time readable; and the
+// empty-slot picture, 100 x 76 at (460, 260), an empty frame.
+static void demo_slot_screen_pieces(DemoCanvas& cv) {
+    const Rgba gold{220, 180, 90, 255}, band{240, 200, 110, 50}, clear{0, 0, 0, 0};
+    cv.fill(0, 486, 368, 562, clear);
+    cv.fill(2, 486, 366, 558, band);
+    cv.fill(0, 486, 2, 562, gold);
+    cv.fill(366, 486, 368, 562, gold);
+    cv.fill(2, 558, 366, 562, gold);
+    cv.fill(460, 260, 560, 336, clear);
+    cv.fill(464, 262, 556, 334, Rgba{150, 130, 90, 200});
+    cv.fill(467, 265, 553, 331, Rgba{24, 26, 40, 220});
+    for (int x = 471; x < 549; x += 8) {  // a dashed edge where a picture would be
+        cv.fill(x, 269, x + 4, 270, Rgba{120, 110, 90, 255});
+        cv.fill(x, 326, x + 4, 327, Rgba{120, 110, 90, 255});
+    }
+    for (int y = 273; y < 323; y += 8) {
+        cv.fill(471, y, 472, y + 4, Rgba{120, 110, 90, 255});
+        cv.fill(548, y, 549, y + 4, Rgba{120, 110, 90, 255});
+    }
 }
 
 // A plain picture with a lighter border: the side panels.
@@ -334,6 +350,7 @@ static const DemoPicture demo_pictures[] = {
          demo_popup_banner(cv);
          demo_paint_item_cells(cv.px, cv.w);
          demo_warp_item_sheet_paint(cv.px, cv.w);
+         demo_slot_screen_pieces(cv);
          demo_paint_caption_panel(cv.px, cv.w);
          return cv;
      }},
@@ -345,7 +362,6 @@ static const DemoPicture demo_pictures[] = {
          demo_paint_bonus_item(cv.px, cv.w);
          demo_exstage_menu_paint(cv.px, cv.w);
          demo_paint_menu_pages(cv.px, cv.w);
-         demo_save_cursor(cv);
          demo_shop_menu_paint(cv.px, cv.w);
          return cv;
      }},

@@ -4,7 +4,7 @@
 // rules, the conversation window's lines and three conversations), glyph
 // atlases rasterised from the system font (the script's turned upside down), a
 // picture sheet with the frame strip, the date digits and their separators and
-// the title menu's labels, the banners with their names, the game-over pictures, the attract sequence's paths
+// the title menu's and the slot screen's labels, the banners with their names, the game-over pictures, the attract sequence's paths
 // and timeline, and the second title picture with the logos' tiles,
 // whose letters come from the same font.
 #include <algorithm>
@@ -114,10 +114,21 @@ bool demo_write_text(const std::string& data, const DemoClaims& claims)
     for (int d = 0; d < 10; d++)
         sheet_glyph(sheet, small, char('0' + d), 507 + 8 * d, 237, 8, 11);
     sheet_glyph(sheet, small, '/', 587, 237, 5, 11);
-    sheet_glyph(sheet, small, ':', 592, 237, 5, 11);
+    // The time's colon: its dots at the cell's left, since the minutes' first
+    // digit starts 1.6 pixels into the colon's place.
+    for (int dot_y : {240, 244})
+        for (int y = dot_y; y < dot_y + 2; y++)
+            for (int x = 592; x < 594; x++) {
+                uint8_t* p = &sheet[(size_t(y) * SHEET_W + x) * 4];
+                p[0] = p[1] = p[2] = p[3] = 255;
+            }
+    // The glyphs the text drawer draws, at every size: their strokes a row
+    // deeper, so that none vanishes when a text is drawn smaller than its cells.
+    GlyphAtlas glyphs = atlas;
+    text_thicken_rows(glyphs);
     // The script atlas: every glyph turned upside down, so a text in it cannot be
     // read without the reading item.
-    GlyphAtlas script = atlas;
+    GlyphAtlas script = glyphs;
     for (int cy = 0; cy + 21 <= script.height; cy += 21)
         for (int y = 0; y < 10; y++)
             for (int x = 0; x < script.width * 4; x++)
@@ -128,6 +139,7 @@ bool demo_write_text(const std::string& data, const DemoClaims& claims)
         const std::string folder = data + "/language/" + lang + "/";
         std::vector<uint8_t> own = sheet;
         demo_title_menu_paint(own, SHEET_W, labels, japanese);
+        demo_slot_screen_labels_paint(own, SHEET_W, labels, japanese);
         demo_gameover_paint(own, SHEET_W, labels, atlas, japanese);
         demo_warp_font02_paint(own, SHEET_W, labels, japanese);
         demo_exstage_sheet_paint(own, SHEET_W, atlas, japanese);
@@ -138,7 +150,7 @@ bool demo_write_text(const std::string& data, const DemoClaims& claims)
         demo_ending_texts(entries, japanese);
         if (!add_claimed_texts(entries, claims))
             return false;
-        if (!text_write_language(data, lang, entries, atlas) ||
+        if (!text_write_language(data, lang, entries, glyphs) ||
             !png_write_file(folder + "font01.png", script.width, script.height, script.rgba.data()) ||
             !png_write_file(folder + "font02.png", SHEET_W, SHEET_H, own.data()))
             return false;

@@ -42,6 +42,9 @@ enum : int {
     SE_ORB = 9,
     PLAYER_ACTION_VICTORY = 4,
     BANNER_NAME = 0,
+    // The victory's music comes in without a fade length of its own: over one
+    // frame, as the room's music does.
+    VICTORY_MUSIC_FADE = 1,
     RISE_FRAMES = 60,
     SIDES = 2,
     ORB_SOUND_WAIT = 3,
@@ -62,6 +65,8 @@ enum : int {
     WORK_RIGHT_SERIAL = 8,
     WORK_MARK_SERIAL = 9,
     WORK_ACTION_SERIAL = 10,
+    WORK_SIDES_SPARKED = 11,  // bit n: side n's sparks were sent, or will never be
+    SIDE_SPARKS = 3,
     SIDE_WORK_FIRE = 0,
     SIDE_WORK_GUARDIAN_SERIAL = 1,
     SIDE_WORK_BONES_ALPHA = 3,
@@ -174,9 +179,22 @@ TaskRef mark_ref(const Task* t)
     return TaskRef(t->ptrs[GUARDIAN0_PTR_MARK], t->work[WORK_MARK_SERIAL]);
 }
 
+// The mark waits for three sparks from each side; a side that has gone without
+// sending them will never send them, and the mark waits for them no longer.
+void excuse_gone_sides(Task* t)
+{
+    int32_t& sparked = t->work[WORK_SIDES_SPARKED];
+    for (int i = 0; i < SIDES; i++) {
+        if ((sparked & (1 << i)) || side_ref(t, i).alive())
+            continue;
+        fx_defeat_mark_excuse(mark_ref(t).get(), SIDE_SPARKS);
+        sparked |= 1 << i;
+    }
+}
+
 GuardianVictory victory()
 {
-    return guardian_victory(PLAYER_ACTION_VICTORY, BANNER_NAME);
+    return guardian_victory(PLAYER_ACTION_VICTORY, BANNER_NAME, VICTORY_MUSIC_FADE);
 }
 
 // ---- body ----
@@ -365,6 +383,7 @@ void break_up(Task* t)
 
     AnimInstance* body = model(t, GUARDIAN0_PTR_BODY);
     AnimInstance* bones = model(t, GUARDIAN0_PTR_BONES);
+    excuse_gone_sides(t);
     const uint16_t key = key_of(body);
     if (key == 2) {
         fade_bones(t);
@@ -497,12 +516,13 @@ void side_attack(Task* s, Task* g)
 
 void side_spawn_sparks(Task* s, Task* g, float sx, float sy)
 {
-    static const int parts[3] = {GUARDIAN0_SIDE_PART_WEAK, 9, 2};
+    static const int parts[SIDE_SPARKS] = {GUARDIAN0_SIDE_PART_WEAK, 9, 2};
     Task* mark = mark_ref(g).get();
     for (int id : parts) {
         const GuardianPartPose p = guardian_part_pose(model(s, GUARDIAN0_SIDE_PTR_FIGURE), id);
         fx_spawn_converging_spark(mark, s->x - sx + s->floats[GUARDIAN0_SIDE_FLOAT_OFFSET] + p.x, s->y - sy + p.y);
     }
+    g->work[WORK_SIDES_SPARKED] |= 1 << (is_right(s) ? 1 : 0);
 }
 
 bool side_break_up(Task* s, Task* g)

@@ -23,6 +23,7 @@ enum : int {
     LEGS_FALL_AFTER = 75,
     PLAYER_ACTION_VICTORY = 4,
     BANNER_NAME = 1,
+    VICTORY_MUSIC_FADE = 0,  // track 9 at once
 };
 
 constexpr float MARK_X = 320.0f, MARK_Y = 200.0f;
@@ -51,7 +52,7 @@ TaskRef mark_ref(const Task* b)
 
 GuardianVictory victory()
 {
-    return guardian_victory(PLAYER_ACTION_VICTORY, BANNER_NAME);
+    return guardian_victory(PLAYER_ACTION_VICTORY, BANNER_NAME, VICTORY_MUSIC_FADE);
 }
 
 void defeat_start(Task* b)

@@ -359,6 +359,15 @@ void victory_run(Task* b, Task* arena, float sx)
     b->state = GUARDIAN2_BOARD_JUMPED;
 }
 
+// Whether the victory's player action has jumped off the board and landed. A
+// board that has gone never gives the jump it was to give: it is given here.
+bool jumped_and_landed(Task* action, bool board_gone)
+{
+    if (board_gone && action->state < ACTION_JUMP)
+        action->state = ACTION_JUMP;
+    return action->state > ACTION_PAST;
+}
+
 }  // namespace
 
 // ================================================================ shared
@@ -379,7 +388,8 @@ void guardian2_play(int id, float volume, float pitch)
 
 void guardian2_create(Task* t)
 {
-    guardian_start_free();
+    // The gate's hold on input, the overlay and the menu stays through the
+    // descent: the swap lets them go.
     t->life = 0;
     for (int i = 0; i <= 4; i++)
         t->floats[i] = 0.0f;
@@ -484,8 +494,8 @@ bool guardian2_arena_update(Task* t)
             board->ptrs[GUARDIAN2_BOARD_PTR_ACTION] = action.task;
             board->work[GUARDIAN2_BOARD_WORK_ACTION_SERIAL] = int32_t(action.serial);
             board->state = GUARDIAN2_BOARD_VICTORY;
-        } else if (const Task* a = action.get()) {
-            if (a->state > ACTION_PAST)
+        } else if (Task* a = action.get()) {
+            if (jumped_and_landed(a, board == nullptr))
                 t->state = GUARDIAN2_ARENA_FADE;
         } else {
             // No player action to wait on.

@@ -60,6 +60,9 @@ enum : int32_t {
     SHAKE_FRAMES = 30,
     VICTORY_ACTION = 6,
     BANNER = 2,
+    // The victory's music comes in without a fade length of its own: over one
+    // frame, as the room's music does.
+    VICTORY_MUSIC_FADE = 1,
     BANNER_FRAMES = 450,
     GLOW_START = 255,
     GLOW_STEP = 15,
@@ -530,7 +533,7 @@ void break_up(Task* t, const Task* arena, float S, float sx)
     if (c[0][3] != 0 || !guardian_mark_idle(mark))
         return;
     t->work[GUARDIAN2_BODY_WORK_FRAMES] = 0;
-    Task* action = guardian_victory_start(mark, guardian_victory(VICTORY_ACTION, BANNER));
+    Task* action = guardian_victory_start(mark, guardian_victory(VICTORY_ACTION, BANNER, VICTORY_MUSIC_FADE));
     t->ptrs[GUARDIAN2_BODY_PTR_MARK] = action;
     t->work[GUARDIAN2_BODY_WORK_ACTION_SERIAL] = int32_t(action->serial);
     t->state = GUARDIAN2_BANNER;

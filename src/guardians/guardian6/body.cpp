@@ -121,7 +121,8 @@ void pentagram(Task* t)
         }
         break;
     default:
-        if (circle && circle->state == GUARDIAN6_CIRCLE_SHRINKING) {
+        // A circle that has gone counts as opened and shrunk.
+        if (!circle || circle->state == GUARDIAN6_CIRCLE_SHRINKING) {
             t->state = GUARDIAN6_FADE_IN;
             play(SE_SUMMON, -475.0f);
         }

@@ -64,9 +64,9 @@ constexpr int SPARK_PARTS[] = {0, 1, 5, 8, 10, 13};
 
 GuardianVictory victory()
 {
-    GuardianVictory v = guardian_victory(4, 6);
+    // Track 9 at once, kept playing when it already plays.
+    GuardianVictory v = guardian_victory(4, 6, 0);
     v.music_mode = BGM_MODE_PLAY_KEEP;
-    v.music_fade = 0;
     return v;
 }
 

@@ -350,22 +350,23 @@ void fade_out_and_choose(Task* t, AnimInstance* body, float tempo)
 
 void glide(Task* t)
 {
-    Task* c = circle_of(t);
-    if (!c)
-        return;
     const float tx = t->floats[GUARDIAN6_FLOAT_TARGET_X], ty = t->floats[GUARDIAN6_FLOAT_TARGET_Y];
-    const float ease = t->floats[GUARDIAN6_FLOAT_EASE];
-    c->x += (tx - c->x) * ease;
-    c->y += (ty - c->y) * ease;
-    const float dx = tx - c->x, dy = ty - c->y;
-    if (dx * dx + dy * dy >= 2.0f)
-        return;
-    c->x = tx;
-    c->y = ty;
-    circle_spin(c, 2.0f);
+    // A circle that has gone counts as arrived: the form shows itself at the
+    // place it was to lead to.
+    if (Task* c = circle_of(t)) {
+        const float ease = t->floats[GUARDIAN6_FLOAT_EASE];
+        c->x += (tx - c->x) * ease;
+        c->y += (ty - c->y) * ease;
+        const float dx = tx - c->x, dy = ty - c->y;
+        if (dx * dx + dy * dy >= 2.0f)
+            return;
+        c->x = tx;
+        c->y = ty;
+        circle_spin(c, 2.0f);
+    }
     t->state = GUARDIAN6_SECOND_FADE_IN;
-    t->x = c->x - ABOVE_X;
-    t->y = c->y - ABOVE_Y;
+    t->x = tx - ABOVE_X;
+    t->y = ty - ABOVE_Y;
     play(SE_CAST, -75.0f);
 }
 

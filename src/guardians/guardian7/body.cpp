@@ -70,6 +70,7 @@ enum : int32_t {
     HAND_FAN = 5,
     VICTORY_ACTION = 4,
     BANNER = 7,
+    VICTORY_MUSIC_FADE = 0,  // track 9 at once
 };
 
 constexpr float START_X = 1.0f, START_Y = -76.0f;
@@ -570,7 +571,7 @@ void keep_mark(Task* t, Task* mark)
 
 GuardianVictory victory()
 {
-    return guardian_victory(VICTORY_ACTION, BANNER);
+    return guardian_victory(VICTORY_ACTION, BANNER, VICTORY_MUSIC_FADE);
 }
 
 // The defeat's ending, during key 2 of the transformation sequence.

@@ -107,8 +107,10 @@ void demo_attract_texts(std::vector<TextCodes>& entries, bool japanese)
         entries[size_t(PATH_TEXT_FIRST + k)] = paths[k];
     entries[TIMELINE_TEXT] = text_join_lines({
         event(0, 1500, 60, 90),
-        t("Long ago the old gate was sealed, and the courtyard fell silent.",
-          "Mukashi, furui mon wa tozasare, nakaniwa wa shizuka ni natta."),
+        // Its box runs from x to 640 px past it: the line is broken where a
+        // reader would pause, so that neither part reaches the window's edge.
+        t("Long ago the old gate was sealed,", "Mukashi, furui mon wa tozasare,") + TextCodes{69} +
+            t("and the courtyard fell silent.", "nakaniwa wa shizuka ni natta."),
         event(1, 15000, 60, 380),
         t("Its keepers left their words on the walls.", "Bannin-tachi wa kabe ni kotoba wo nokoshita."),
         event(2, 25000, 170, 220),

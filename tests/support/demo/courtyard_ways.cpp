@@ -6,6 +6,8 @@
 
 namespace {
 
+constexpr int CHAMBER_FLOOR_Y = 440;  // the top of the floor of the chamber and the courtyard's first screen
+
 MapPlacementDesc place(uint16_t type, std::vector<int16_t> params, int x, int y)
 {
     MapPlacementDesc p;
@@ -29,8 +31,8 @@ MapPlacementDesc gate(int16_t slot, std::vector<int16_t> guardian, int x, int y,
     for (int i = 0; i < 8; i++)
         params[size_t(24 + i)] = exit[i % 4];
     MapPlacementDesc g = place(201, params, x, y);
-    // Flag 102 is the courtyard's arming flag: the gates stand once it is set.
-    g.conds = {{102, 1, 0}};
+    // The gates stand once the courtyard is armed.
+    g.conds = {{DEMO_COURTYARD_ARMED_FLAG, 1, 0}};
     g.actions = {{seen, 1, 0}, {entered, 1, 0}};
     return g;
 }
@@ -39,10 +41,12 @@ MapPlacementDesc gate(int16_t slot, std::vector<int16_t> guardian, int x, int y,
 
 void demo_courtyard_ways(MapRoomDesc& court)
 {
-    // Guardian 0: level 0, 30 life, contact damage 2, orb power 1, orb damage 2:
-    // a new player with the first weapon and 32 life beats it.
-    court.screens[0].placements.push_back(gate(0, {0, 30, 2, 1, 2}, DEMO_GATE0_X, DEMO_GATE0_Y, 200, 2720,
-                                               DEMO_GATE0_SEEN_FLAG, DEMO_GATE0_ENTERED_FLAG));
+    // Down into the gate chamber, once the courtyard is armed.
+    MapPlacementDesc door = place(196, {1, DEMO_GATE0_ROOM, 0, DEMO_GATE0_LANDING_X, CHAMBER_FLOOR_Y - 68, 1, 0},
+                                  DEMO_GATE0_DOOR_X, CHAMBER_FLOOR_Y - 20);
+    door.conds = {{DEMO_COURTYARD_ARMED_FLAG, 1, 0}};
+    court.screens[0].placements.push_back(door);
+    demo_mark_way(court, DEMO_MARK_ENTRANCE, DEMO_GATE0_DOOR_X, CHAMBER_FLOOR_Y - 40);
 
     constexpr int y = DEMO_LOWER_FLOOR_Y;
     std::vector<MapPlacementDesc>& crypt = court.screens[2].placements;
@@ -75,4 +79,23 @@ void demo_courtyard_ways(MapRoomDesc& court)
     // at once and leaves through the second half.
     gate_screen.push_back(
         gate(10, {}, DEMO_GATE10_X, y, 203, 2520, DEMO_GATE10_SEEN_FLAG, DEMO_GATE10_ENTERED_FLAG));
+}
+
+MapRoomDesc demo_gate_chamber()
+{
+    MapRoomDesc room = demo_plain_room(1, 1);
+    room.screens[0].name = map_name_codes("Gate Chamber");
+    // Guardian 0: level 0, 30 life, contact damage 2, orb power 1, orb damage 2:
+    // a new player with the first weapon and 32 life beats it. Both exits lead
+    // back beside the courtyard's doorway.
+    room.screens[0].placements = {gate(0, {0, 30, 2, 1, 2}, DEMO_GATE0_X, DEMO_GATE0_Y, 200, 2720,
+                                       DEMO_GATE0_SEEN_FLAG, DEMO_GATE0_ENTERED_FLAG)};
+    // The way out: a hole in the floor right of the gate, down into the
+    // courtyard's first screen, clear of its ledge and beside its doorway.
+    constexpr int hole = DEMO_GATE0_HOLE_X / 10, hole_end = hole + 6, floor_cell = CHAMBER_FLOOR_Y / 10;
+    map_fill_cells(room, hole, floor_cell, hole_end, floor_cell + 4, 0);
+    map_fill_tiles(room.layers[0], 0, hole / 2, floor_cell / 2, hole_end / 2, floor_cell / 2 + 2, 0);
+    const uint8_t out[4][3] = {{1, 2, 0}, {1, 2, 0}, {1, 2, 0}, {1, 2, 0}};
+    demo_room_link(room, 1, DEMO_GATE0_ROOM, 1, out);
+    return room;
 }

@@ -1,8 +1,9 @@
-// The courtyard's ways in and out (field 1, room 2): the gate into guardian 0's
-// room on the first screen, and on the lower screens a talk point, a save statue,
-// a save point, an entrance down into the broken stair, a pair of key warp zones,
-// a passage zone to the ruins' entry and the gate of guardian room 10 (a room
-// without a guardian).
+// The courtyard's ways in and out (field 1, room 2): on the first screen an
+// entrance down into the gate chamber (field 1, room 3), where the gate into
+// guardian 0's room stands alone, and on the lower screens a talk point, a save
+// statue, a save point, an entrance down into the broken stair, a pair of key
+// warp zones, a passage zone to the ruins' entry and the gate of guardian room
+// 10 (a room without a guardian).
 #pragma once
 
 #include "support/map_writer.h"
@@ -14,12 +15,21 @@ enum : uint16_t {
     DEMO_GATE10_SEEN_FLAG = 134,
     DEMO_GATE10_ENTERED_FLAG = 135,
     DEMO_TALKED_FLAG = 136,
+    DEMO_COURTYARD_ARMED_FLAG = 102,  // set at the start screen's left edge: the switch and the gates stand
 };
 
 // Room coordinates of the objects, for the tests and field-shot.
 enum : int {
-    DEMO_GATE0_X = 600,
+    // A guardian's room shows over its gate's room, whose objects live on
+    // through the fight: guardian 0's gate has a room of its own, the gate
+    // chamber (field 1), entered by the doorway at the first screen's right end
+    // and left through the hole in its floor, which drops beside that doorway.
+    DEMO_GATE0_ROOM = 3,
+    DEMO_GATE0_DOOR_X = 600,  // the first screen's doorway down into the chamber
+    DEMO_GATE0_LANDING_X = 360,  // where the doorway lets the player into the chamber
+    DEMO_GATE0_X = 440,  // the gate in the chamber
     DEMO_GATE0_Y = 400,
+    DEMO_GATE0_HOLE_X = 560,  // the chamber floor's hole, 60 wide
     DEMO_TALK_X = 240,  // screen 2
     DEMO_STATUE_X = 320,
     DEMO_SAVE_X = 400,
@@ -33,3 +43,5 @@ enum : int {
 
 // Adds them to the courtyard room (2 x 2 screens).
 void demo_courtyard_ways(MapRoomDesc& court);
+// The gate chamber (one screen) with guardian 0's gate.
+MapRoomDesc demo_gate_chamber();

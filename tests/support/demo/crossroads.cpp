@@ -12,7 +12,7 @@
 
 const DemoCrossroadsWay demo_crossroads_ways[DEMO_CROSSROADS_WAYS] = {
     {7, 0}, {8, 0}, {9, 0}, {13, 0}, {13, 14}, {DEMO_SECOND_LOOK_FIELD, 0}, {DEMO_OTHER_LOOK_FIELD, 0},
-    {DEMO_HALL_FIELD, 0}};
+    {DEMO_HALL_FIELD, DEMO_HALL_STORE_ROOM}};
 
 namespace {
 

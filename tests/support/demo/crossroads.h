@@ -1,8 +1,8 @@
 // The crossroads: one room (field 15, room 0) entered by a doorway in the
 // meadow's gate room, with a doorway down into room 0 of each roster field
 // (7, 8, 9, 13, 14, 19), into the emitter room (field 13's last) and into the
-// guardian hall, one back to the meadow and one home to the courtyard's start
-// screen. Each room led into has a doorway back where the player lands. The
+// guardian hall's room 10 (its probes), one back to the meadow and one home to
+// the courtyard's start screen. Each room led into has a doorway back where the player lands. The
 // rooms of a field open into their neighbours through their shared wall: an
 // opening over the floor where both floors meet it at one height or a step
 // apart, else a doorway on each side. So every room of a field and every gate

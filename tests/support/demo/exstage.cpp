@@ -99,11 +99,13 @@ void demo_exstage_sheet_paint(std::vector<uint8_t>& rgba, int sheet_width, const
 {
     // The screens' title, (0, 224) 245 x 18.
     paint_text(rgba, sheet_width, atlas, japanese ? "Ekusutora Suteeji" : "Extra Stages", 4, 224, 241, 18, 1, 1);
-    // The heading strip, (246, 224) 260 x 24: a band with a bright rule, which the
-    // result screen lays across the screen's width from three cuts.
+    // The heading strip, (246, 224) 260 x 24: a band with a bright rule along its
+    // foot, which the result screen lays across the screen's width from three
+    // cuts; the slot screen's dividers are the same cut, with the play time's
+    // dashes of an empty slot at the band's middle, where a rule would hide them.
     for (int y = 0; y < 24; y++)
         for (int x = 0; x < 260; x++) {
-            const bool rule = y == 11 || y == 12;
+            const bool rule = y == 21 || y == 22;
             put(rgba, sheet_width, 246 + x, 224 + y, 255, rule ? 255 : 220, rule ? 255 : 160,
                 uint8_t(rule ? 255 : 60 + (x * 7 + y * 3) % 40));
         }

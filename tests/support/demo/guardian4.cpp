@@ -297,6 +297,28 @@ MapRoomDesc demo_guardian4_room(const MapRoomDesc& model, int n)
     return room;
 }
 
+namespace {
+
+// The dais of hall room 4: a top of 40 pixels at the gate's floor with steps of
+// 40 on either side, so that the hall is walked over it; the room's ledge gives
+// way to it.
+void raise_hall_dais(MapRoomDesc& hall)
+{
+    constexpr uint8_t CELL_SOLID = 0x80;
+    constexpr uint16_t FLOOR = uint16_t(KIND_ALPHA | 51);
+    constexpr int FLOOR_CELL = 44, STEP = 4;  // the hall's floor, 10-pixel cells
+    map_fill_cells(hall, 40, 28, 56, 31, 0);
+    map_fill_tiles(hall.layers[0], 0, 20, 14, 28, 15, 0);
+    // Each step down reaches a step further out on both sides.
+    int x0 = DEMO_GUARDIAN4_GATE_X / 10 - STEP, x1 = DEMO_GUARDIAN4_GATE_X / 10 + STEP;
+    for (int y = (DEMO_GUARDIAN4_GATE_Y + 40) / 10; y < FLOOR_CELL; y += STEP, x0 -= STEP, x1 += STEP) {
+        map_fill_cells(hall, x0, y, x1, FLOOR_CELL, CELL_SOLID);
+        map_fill_tiles(hall.layers[0], 0, x0 / 2, y / 2, x1 / 2, FLOOR_CELL / 2, FLOOR);
+    }
+}
+
+}  // namespace
+
 void demo_guardian4(DemoGuardian& g)
 {
     for (uint16_t id = GUARDIAN4_SET_REAR; id <= GUARDIAN4_SET_HAND; id++)
@@ -315,4 +337,11 @@ void demo_guardian4(DemoGuardian& g)
     static const int16_t values[20] = {1, 40, 4, 1500, 6, 2, 0, 300, 0, 2, 1, 4, 120, 4, 4, 2, 2881, 1, 20, 80};
     for (int i = 0; i < 20; i++)
         g.gate->params[size_t(1 + i)] = values[i];
+    if (g.hall && g.hall->coll_width >= 64) {
+        raise_hall_dais(*g.hall);
+        g.gate->x_units = DEMO_GUARDIAN4_GATE_X / 20;
+        g.gate->y_units = DEMO_GUARDIAN4_GATE_Y / 20;
+        for (size_t half : {2u, 6u})
+            g.gate->params[24 + half] = DEMO_GUARDIAN4_RETURN_TILE;
+    }
 }

@@ -15,6 +15,16 @@
 // solid tops, 6..9 the tentacles' joints); the front model parts 0..24 (1 a
 // solid top); the tentacle parts 0..8; the hand parts 0..3.
 MddFileDesc demo_guardian4_set(uint16_t id);
+// Hall room 4's gate stands on a dais, high enough that the player it lets in
+// stands over the shaft's low hazard and beside the body's rise: room pixels of
+// the gate's top left, and where both exits lead back (x 360, y 232, on the
+// dais).
+enum : int {
+    DEMO_GUARDIAN4_GATE_X = 400,
+    DEMO_GUARDIAN4_GATE_Y = 240,
+    DEMO_GUARDIAN4_RETURN_TILE = 1812,
+};
+
 // Room n (1..7) of the guardian map, shaped like the model room: one screen of
 // tiles of the guardian picture's sheet.
 MapRoomDesc demo_guardian4_room(const MapRoomDesc& model, int n);

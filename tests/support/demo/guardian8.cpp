@@ -383,24 +383,33 @@ namespace {
 
 // Room 0: eighteen planes, drawn in three bands: far pillars and arches (the
 // back drawer's children 0..10), nearer columns (12..14) and the front rim
-// (15..17). Children run from the last plane, so child i is plane 17 - i.
+// (15..17). Children run from the last plane, so child i is plane 17 - i. The
+// front band draws before the player: it holds only the floor's face, below
+// the line the player stands on (the arena's floor, row FLOOR_ROW).
 MapRoomDesc scenery_room(const MapRoomDesc& model)
 {
+    constexpr int FLOOR_ROW = 22;
     MapRoomDesc room = model;
     MapLayerDesc layer = map_layer(32, 24, SCENERY_PLANES);
     for (int child = 0; child < SCENERY_PLANES; child++) {
         const int plane = SCENERY_PLANES - 1 - child;
         const uint16_t tile = uint16_t((child < 11 ? 1 + child : 30 + child) | TILE_ALPHA);
         if (child < 11) {
-            // A far pillar a child, spread across the screen.
+            // A far pillar a child, spread across the screen, standing on the floor.
             const int x = 1 + child * 3;
-            map_fill_tiles(layer, plane, x, 4 + child % 3, x + 1, 20, tile);
+            map_fill_tiles(layer, plane, x, 4 + child % 3, x + 1, FLOOR_ROW, tile);
         } else if (child < 15) {
             // Clear of the middle, where the first form hangs.
             const int x = child == 11 ? 15 : child == 12 ? 2 : child == 13 ? 6 : 28;
-            map_fill_tiles(layer, plane, x, 2, x + 2, 22, tile);
+            map_fill_tiles(layer, plane, x, 2, x + 2, FLOOR_ROW, tile);
+        } else if (child < 17) {
+            // The floor's face, a row a child.
+            const int row = FLOOR_ROW + child - 15;
+            map_fill_tiles(layer, plane, 0, row, 32, row + 1, uint16_t(TILE_FLOOR | TILE_ALPHA));
         } else {
-            map_fill_tiles(layer, plane, 0, 22 - (child - 15), 32, 23 - (child - 15), uint16_t(TILE_FLOOR | TILE_ALPHA));
+            // Its rim: a stone every fourth column along the edge.
+            for (int x = 1; x < 32; x += 4)
+                map_fill_tiles(layer, plane, x, FLOOR_ROW, x + 1, FLOOR_ROW + 1, tile);
         }
     }
     map_fill_tiles(layer, SCENERY_PLANES - 1, 0, 0, 32, 2, uint16_t(TILE_WALL | TILE_ALPHA));

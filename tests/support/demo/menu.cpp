@@ -1,5 +1,6 @@
 #include "support/demo/menu.h"
 
+#include <iterator>
 #include <string>
 #include "support/demo/world.h"
 
@@ -32,6 +33,41 @@ void demo_menu_descriptions(std::vector<TextCodes>& lines, bool japanese)
 {
     if (lines.size() < 117)
         lines.resize(117);
+    // Every item has a line, whatever the cursor lands on: the named ones their
+    // own, the relics one they share.
+    static const char* const named[][2] = {
+        {"A short sword, swung with the attack button.", "Tanken. Kougeki botan de furu."},
+        {"A long sword that reaches further than the short one.", "Tanken yori tooku made todoku choken."},
+        {"A heavy axe: slow to swing, hard to stand against.", "Omoi ono. Osoi ga tsuyoi."},
+        {},
+        {"A spiked ball on a chain, swung in a wide arc.", "Kusari no tsuita tama. Hiroku furu."},
+        {"A keen curved blade, swift in the hand.", "Surudoi katana. Hayaku fureru."},
+        {"A leather whip that strikes far ahead.", "Tooku made todoku muchi."},
+        {"A great sword that cleaves all before it.", "Mae no mono wo kiriharau taiken."},
+        {"Knives, thrown with the sub-weapon button.", "Sabu buki botan de nageru kogatana."},
+        {},
+        {"Stones, thrown with the sub-weapon button.", "Sabu buki botan de nageru ishi."},
+        {"A ring blade, thrown with the sub-weapon button.", "Sabu buki botan de nageru wa."},
+        {"Bombs, thrown with the sub-weapon button.", "Sabu buki botan de nageru bakudan."},
+        {"A bow: its arrows fly with the sub-weapon button.", "Yumi. Sabu buki botan de iru."},
+        {"A cutting ring, thrown with the sub-weapon button.", "Sabu buki botan de nageru wagatana."},
+        {"A star, thrown with the sub-weapon button.", "Sabu buki botan de nageru hoshi."},
+        {"A staff, raised with the sub-weapon button.", "Sabu buki botan de kakageru tsue."},
+        {"An orb, cast with the sub-weapon button.", "Sabu buki botan de hanatsu tama."},
+        {"A stout rope.", "Joubu na nawa."},
+        {"The keeper's probe: on the sub-weapon button it strikes a sealed gate.",
+         "Bannin no saguri. Sabu buki botan de tozasareta mon wo utsu."},
+        {"An old map. Used before a talk point, it starts the talk.", "Furui chizu. Hanashi no basho de tsukau."},
+        {},
+        {"A light feather.", "Karui hane."},
+        {"A small mirror.", "Chiisana kagami."},
+        {"An hourglass whose sand runs slow.", "Suna ga yukkuri ochiru sunadokei."},
+    };
+    for (size_t id = 0; id < lines.size(); id++) {
+        const bool has_own = id < std::size(named) && named[id][0];
+        lines[id] = has_own ? say(japanese, named[id][0], named[id][1])
+                            : say(japanese, "A relic found on the way.", "Tabi no tochuu de mitsuketa ihin.");
+    }
     lines[3] = say(japanese, "A long spear that keeps creatures at bay.", "Teki wo tooku ni oku nagai yari.");
     lines[9] = say(japanese, "Throwing stars: they fly straight and far.", "Massugu tooku made tobu shuriken.");
     lines[21] = say(japanese, "A bell whose ring stills the creatures near.", "Naru to chikaku no mono ga shizumaru suzu.");

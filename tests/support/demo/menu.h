@@ -9,8 +9,9 @@
 #include "support/map_writer.h"
 #include "support/text_writer.h"
 
-// Text 2: the description of each item the pickups give, of item 35 and of
-// the pieces 85..104 (line = item id).
+// Text 2: line n describes item n, for every item: the pickups' items, item 35
+// and the pieces 85..104 their own lines, the other named items theirs, the
+// relics one they share.
 void demo_menu_descriptions(std::vector<TextCodes>& lines, bool japanese);
 // Text 4: the group titles and the hint (lines 0..5), the weight texts (14..19)
 // and the class labels, capacity texts and page title (30..36).

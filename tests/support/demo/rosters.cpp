@@ -156,13 +156,14 @@ MapPlacementDesc hall_gate(int slot, int place, uint16_t victory)
 // Guardian 0's values as the courtyard's gate gives them.
 void copy_courtyard_gate(const MapWorldDesc& world, MapPlacementDesc& gate)
 {
-    for (const MapScreenDesc& s : world.fields[1].rooms[2].screens)
-        for (const MapPlacementDesc& p : s.placements)
-            if (p.type == TYPE_COURTYARD_GATE && !p.params.empty() && p.params[0] == 0) {
-                for (size_t i = 1; i < size_t(GATE_EXIT_FIRST) && i < p.params.size(); i++)
-                    gate.params[i] = p.params[i];
-                return;
-            }
+    for (const MapRoomDesc& r : world.fields[1].rooms)
+        for (const MapScreenDesc& s : r.screens)
+            for (const MapPlacementDesc& p : s.placements)
+                if (p.type == TYPE_COURTYARD_GATE && !p.params.empty() && p.params[0] == 0) {
+                    for (size_t i = 1; i < size_t(GATE_EXIT_FIRST) && i < p.params.size(); i++)
+                        gate.params[i] = p.params[i];
+                    return;
+                }
 }
 
 MapFieldDesc hall_field(const MapWorldDesc& world)
@@ -183,9 +184,12 @@ MapFieldDesc hall_field(const MapWorldDesc& world)
         room.screens[0].placements.push_back(hall_gate(slot, place, victory));
         if (slot == 0)
             copy_courtyard_gate(world, room.screens[0].placements[0]);
-        room.screens[0].placements.push_back(
-            map_placement(TYPE_PICKUP, {PROBE_ITEM, 1, 2, PICKUP_SOUND}, DEMO_HALL_PICKUP_X / 20, DEMO_HALL_GATE_Y / 20));
     }
+    for (int k = 0; k < DEMO_HALL_PROBES; k++)
+        demo_push_pickup(field.rooms[DEMO_HALL_STORE_ROOM].screens[0].placements,
+                         map_placement(TYPE_PICKUP, {PROBE_ITEM, 1, 2, PICKUP_SOUND},
+                                       uint16_t((DEMO_HALL_PROBE_FIRST_X + k * DEMO_HALL_PROBE_STEP) / 20),
+                                       DEMO_HALL_GATE_Y / 20));
     for (int slot : {10, 11}) {
         const std::string title = "Hall " + std::to_string(slot);
         field.rooms[size_t(slot)].screens[0].name = map_name_codes(title.c_str());

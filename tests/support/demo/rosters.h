@@ -50,7 +50,14 @@ enum : int {
     DEMO_SECOND_LOOK_FIELD = 14,
     DEMO_OTHER_LOOK_FIELD = 19,
     DEMO_HALL_ROOMS = 15,  // room N leads into guardian room N; rooms 10 and 11 have no gate
-    DEMO_HALL_GATE_X = 440,  // room pixels of the gate's top left, on the floor
+    // A gate has its room to itself (a guardian's room shows over the gate's,
+    // whose objects live on through the fight): the probes wait in room 10,
+    // where the crossroads leads in, three again each time the room is entered.
+    DEMO_HALL_STORE_ROOM = 10,
+    DEMO_HALL_PROBES = 3,
+    DEMO_HALL_PROBE_FIRST_X = 120,
+    DEMO_HALL_PROBE_STEP = 40,
+    DEMO_HALL_GATE_X = 440,  // room pixels of the gate's top left, on the floor (but guardian 4's)
     DEMO_HALL_GATE_Y = 400,
     DEMO_HALL_PICKUP_X = 520,
     DEMO_HALL_RETURN_TILE = 1920,  // column 19, row 20: x 380, y 392, beside the gate

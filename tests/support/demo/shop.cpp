@@ -30,7 +30,9 @@ enum : uint16_t {
 };
 // Cues: 1-based lines of the keeper entry.
 constexpr uint16_t CUE_IDLE = 6, CUE_GREET = 7, CUE_FETCH = 8;
-constexpr uint16_t KEEPER_U = 0, KEEPER_V = 100, KEEPER_X = 300, KEEPER_Y = 262;
+// The keeper stands behind the counter with his head below the goods' prices
+// (y 266 to 282), where the sold-out label would cover it.
+constexpr uint16_t KEEPER_U = 0, KEEPER_V = 100, KEEPER_X = 300, KEEPER_Y = 300;
 constexpr uint16_t VOICE = 107, MUSIC_KEPT = 10000, MUSIC_GOODS = 1, MUSIC_PICKED = 0;
 
 // Shop sheet tiles (51 to a row of 20-pixel cells).
@@ -198,13 +200,14 @@ MapFieldDesc demo_shop_map()
     MapRoomDesc room = map_room(1, 1);
     MapLayerDesc& l = room.layers[0];
     map_fill_tiles(l, 0, 0, 0, 32, 24, TILE_WALL | CLASS_ALPHA);
-    map_fill_tiles(l, 0, 0, 18, 32, 24, TILE_FLOOR | CLASS_ALPHA);
+    map_fill_tiles(l, 0, 0, 20, 32, 24, TILE_FLOOR | CLASS_ALPHA);
     for (int x = 2; x < 30; x += 7) {
         map_fill_tiles(l, 0, x, 10, x + 5, 11, TILE_SHELF | CLASS_ALPHA);
         map_fill_tiles(l, 0, x + 1, 9, x + 4, 10, TILE_JARS | CLASS_ALPHA);
     }
-    map_fill_tiles(l, 0, 4, 16, 28, 17, TILE_COUNTER_TOP | CLASS_ALPHA);
-    map_fill_tiles(l, 0, 4, 17, 28, 18, TILE_COUNTER_FRONT | CLASS_ALPHA);
+    // The counter at the keeper's feet (y 360).
+    map_fill_tiles(l, 0, 4, 18, 28, 19, TILE_COUNTER_TOP | CLASS_ALPHA);
+    map_fill_tiles(l, 0, 4, 19, 28, 20, TILE_COUNTER_FRONT | CLASS_ALPHA);
     for (int x : {1, 30})
         map_fill_tiles(l, 0, x, 5, x + 1, 6, TILE_LAMP | CLASS_ADDITIVE);
     field.rooms = {room};
@@ -287,13 +290,19 @@ void demo_shop_menu_paint(std::vector<uint8_t>& px, int w)
         fill(px, w, 540 - d, 339 - d, 2 * d + 1, 1, frame);
     }
     fill(px, w, 535, 320, 11, 11, {150, 40, 40});
-    // The knob over the question panel's corner.
+    // The knob over the question panel's lower-left corner (the cell's (20, 40)):
+    // the cell's right half is the panel's left edge and foot going on under it,
+    // and the knob keeps below and left of the lower answer, which starts 8
+    // pixels in from the panel's edge, 3 pixels down the cell.
     fill(px, w, 520, 260, 40, 40, {0, 0, 0}, 0);
+    fill(px, w, 540, 260, 20, 40, body, 230);
+    fill(px, w, 540, 260, 4, 40, frame);
+    fill(px, w, 540, 296, 20, 4, frame);
     for (int y = 0; y < 40; y++)
         for (int x = 0; x < 40; x++) {
-            const int dx = x - 20, dy = y - 20;
-            if (dx * dx + dy * dy < 18 * 18)
-                fill(px, w, 520 + x, 260 + y, 1, 1, dx * dx + dy * dy < 10 * 10 ? Rgb{150, 40, 40} : frame);
+            const int dx = x - 20, dy = y - 33;
+            if (dx * dx + dy * dy < 7 * 7)
+                fill(px, w, 520 + x, 260 + y, 1, 1, dx * dx + dy * dy < 4 * 4 ? Rgb{150, 40, 40} : frame);
         }
     // The cursor arrow, pointing right.
     fill(px, w, 492, 320, 28, 32, {0, 0, 0}, 0);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <string>
 
 #include "support/text_writer.h"
@@ -147,6 +148,20 @@ void paint_label(std::vector<uint8_t>& px, int sheet_w, const GlyphAtlas& atlas,
             put(px, sheet_w, x + dx, y + dy, Rgba{255, 255, 255, mask[size_t(dy) * w + dx]});
 }
 
+// A picture of the sheet with its words in either language.
+struct Label {
+    int x, y, w, h;
+    const char* english;
+    const char* romanised;
+};
+
+void paint_labels(std::vector<uint8_t>& px, int sheet_w, const GlyphAtlas& atlas, bool japanese,
+                  std::initializer_list<Label> labels)
+{
+    for (const Label& l : labels)
+        paint_label(px, sheet_w, atlas, japanese ? l.romanised : l.english, l.x, l.y, l.w, l.h);
+}
+
 }  // namespace
 
 MapFieldDesc demo_title_scene()
@@ -182,22 +197,28 @@ void demo_title_paint_label(std::vector<uint8_t>& rgba, int sheet_width, const G
 void demo_title_menu_paint(std::vector<uint8_t>& rgba, int sheet_width, const GlyphAtlas& atlas, bool japanese)
 {
     // Texel rectangles of the menu's pictures: the six entries, the heading, the help line.
-    const struct {
-        int x, y, w, h;
-        const char* english;
-        const char* romanised;
-    } pieces[] = {
-        {494, 120, 73, 15, "New Game", "Hajimeru"},
-        {567, 120, 122, 15, "Continue", "Tsuzukeru"},
-        {689, 120, 63, 15, "Load", "Roodo"},
-        {521, 150, 161, 15, "Extra Stages", "Ekusutora"},
-        {494, 135, 89, 15, "Settings", "Settei"},
-        {583, 135, 136, 15, "Quit", "Owaru"},
-        {374, 144, 118, 16, "- Menu -", "- Menyuu -"},
-        {521, 169, 503, 15, "Up / Down: choose     Enter: confirm", "Ue / Shita: erabu     Enter: kettei"},
-    };
-    for (const auto& p : pieces)
-        paint_label(rgba, sheet_width, atlas, japanese ? p.romanised : p.english, p.x, p.y, p.w, p.h);
+    paint_labels(rgba, sheet_width, atlas, japanese,
+                 {
+                     {494, 120, 73, 15, "New Game", "Hajimeru"},
+                     {567, 120, 122, 15, "Continue", "Tsuzukeru"},
+                     {689, 120, 63, 15, "Load", "Roodo"},
+                     {521, 150, 161, 15, "Extra Stages", "Ekusutora"},
+                     {494, 135, 89, 15, "Settings", "Settei"},
+                     {583, 135, 136, 15, "Quit", "Owaru"},
+                     {374, 144, 118, 16, "- Menu -", "- Menyuu -"},
+                     {521, 169, 503, 15, "Up / Down: choose     Enter: confirm", "Ue / Shita: erabu     Enter: kettei"},
+                 });
+}
+
+void demo_slot_screen_labels_paint(std::vector<uint8_t>& rgba, int sheet_width, const GlyphAtlas& atlas, bool japanese)
+{
+    paint_labels(rgba, sheet_width, atlas, japanese,
+                 {
+                     {86, 152, 160, 16, "Load which game?", "Dore wo yomu?"},
+                     {116, 136, 155, 16, "Save to which slot?", "Doko ni kiroku?"},
+                     {0, 152, 86, 20, "- Empty -", "- Kara -"},
+                     {507, 224, 69, 13, "Play time", "Jikan"},
+                 });
 }
 
 void demo_gameover_paint(std::vector<uint8_t>& rgba, int sheet_width, const GlyphAtlas& labels, const GlyphAtlas& large,

@@ -32,6 +32,10 @@ std::vector<uint8_t> demo_title_sheet(const GlyphAtlas& atlas);
 void demo_title_paint_label(std::vector<uint8_t>& rgba, int sheet_width, const GlyphAtlas& atlas, const std::string& text,
                             int x, int y, int w, int h);
 void demo_title_menu_paint(std::vector<uint8_t>& rgba, int sheet_width, const GlyphAtlas& atlas, bool japanese);
+// The slot screen's labels (the title's Load opens it) written into the "font02"
+// sheet the same way: its two titles, the empty slot's label and the play
+// time's.
+void demo_slot_screen_labels_paint(std::vector<uint8_t>& rgba, int sheet_width, const GlyphAtlas& atlas, bool japanese);
 // The game-over screen's pictures (its heading, continue and title) and the
 // attract sequence's captioned picture (300 x 40 at (0, 190)) written into the
 // "font02" sheet the same way; the heading and the picture in the larger

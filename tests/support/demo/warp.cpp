@@ -105,10 +105,12 @@ void demo_warp_font02_paint(std::vector<uint8_t>& px, int sheet_w, const GlyphAt
 void demo_warp_item_sheet_paint(std::vector<uint8_t>& px, int sheet_w)
 {
     const uint8_t gold[4] = {220, 180, 90, 255}, dark[4] = {20, 24, 48, 200}, clear[4] = {0, 0, 0, 0};
-    // Ring icons 0..4: a gem of its own hue in a 100 x 74 cell.
-    for (int id = 0; id < 5; id++) {
-        const int x = 100 * id, y = 336;
-        const uint8_t hue[4] = {uint8_t(80 + 40 * id), uint8_t(220 - 30 * id), uint8_t(120 + 25 * id), 255};
+    // Field pictures 0..19, the ring's icons and the slot screen's pictures of
+    // where a game was saved: a gem of its own hue in a 100 x 74 cell, ten a row.
+    for (int id = 0; id < 20; id++) {
+        const int x = 100 * (id % 10), y = 336 + 74 * (id / 10);
+        const uint8_t hue[4] = {uint8_t((80 + 40 * id) % 256), uint8_t((220 - 30 * id + 512) % 256),
+                                uint8_t((120 + 25 * id) % 256), 255};
         fill(px, sheet_w, x, y, 100, 74, clear);
         plate(px, sheet_w, x + 22, y + 9, 56, 56, gold, hue, 3);
     }
@@ -122,8 +124,10 @@ void demo_warp_item_sheet_paint(std::vector<uint8_t>& px, int sheet_w)
         fill(px, sheet_w, 287 + dx, 62 + 7 - half, 1, 2 * half, gold);
     }
     plate(px, sheet_w, 302, 62, 16, 16, gold, dark);
-    // Map cells: the plain cell and kinds 1..9, each its own shade.
-    fill(px, sheet_w, 582, 0, 28 * 9, 64, clear);
+    // Map cells: the plain cell and kinds 1..9, each its own shade. Cleared only
+    // where the map's pieces lie: the item pop-up's banner starts at (650, 60).
+    fill(px, sheet_w, 582, 0, 28 * 9, 46, clear);
+    fill(px, sheet_w, 582, 46, 30, 18, clear);
     for (int k = 0; k < 9; k++) {
         const uint8_t body[4] = {uint8_t(60 + 20 * k), uint8_t(110 + 12 * k), uint8_t(170 - 10 * k), 230};
         const uint8_t edge[4] = {230, 230, 240, 255};

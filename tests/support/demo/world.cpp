@@ -408,7 +408,7 @@ MapFieldDesc demo_field1()
     const uint8_t court_out[4][3] = {{1, 1, 0}, {1, 1, 0}, {1, 0, 0}, {0, 0, 0}};
     demo_link_room(court, 1, 2, 2, court_out);
     demo_courtyard_loop(court, stair);
-    field.rooms = {entry, stair, court};
+    field.rooms = {entry, stair, court, demo_gate_chamber()};
     return field;
 }
 

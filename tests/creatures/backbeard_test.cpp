@@ -1,14 +1,15 @@
-// The floating eye (type 77): it fades in, moves only while the player looks
-// away (eyelid, speed and turn limits), stops and shuts its eye when looked at,
-// is held to the screen's top band, can be hurt only through its follower once
-// its guard flag holds, and dissolves into puffs after its drops.
+// Backbeard, the floating eye (type 77): it fades in, moves only while the
+// player looks away (eyelid, speed and turn limits), stops and shuts its eye when
+// looked at, waits without a player, is held to the screen's top band, can be
+// hurt only through its follower once its guard flag holds, and dissolves into
+// puffs after its drops.
 #include <cmath>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "core/task.h"
-#include "creatures/floating_eye.h"
+#include "creatures/backbeard.h"
 #include "creatures/pattern.h"
 #include "creatures_env.h"
 #include "world/objects.h"
@@ -17,7 +18,7 @@ namespace {
 
 constexpr uint16_t GUARD_FLAG = 150;
 
-struct FloatingEyeTest : CreatureTest {
+struct BackbeardTest : CreatureTest {
     // p1 drop variant 0, p2 level 0, p3 life 2, p4 contact 4, p5 flag 0, p6 the
     // guard flag, p7 the value it must reach.
     Task* make(float x, float y, std::vector<PlacementFlagOp> actions = {}, int32_t level = 0)
@@ -53,42 +54,42 @@ struct FloatingEyeTest : CreatureTest {
     }
 };
 
-TEST_F(FloatingEyeTest, ItFadesInThenNeverMovesWhileThePlayerFacesIt)
+TEST_F(BackbeardTest, ItFadesInThenNeverMovesWhileThePlayerFacesIt)
 {
     bench.player_face(true);
     Task* t = make(300, 200);
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(creature_alpha(t), 0);
     bench.step(50);
-    EXPECT_EQ(t->state, CREATURE77_FADING_IN);
+    EXPECT_EQ(t->state, BACKBEARD_FADING_IN);
     bench.step();
-    EXPECT_EQ(t->state, CREATURE77_WAITING);
+    EXPECT_EQ(t->state, BACKBEARD_WAITING);
     EXPECT_EQ(creature_alpha(t), 255);
     const float x = t->x;
     bench.step(300);
-    EXPECT_EQ(t->state, CREATURE77_WAITING);
+    EXPECT_EQ(t->state, BACKBEARD_WAITING);
     EXPECT_EQ(t->x, x);
-    EXPECT_EQ(t->anim_seq, CREATURE77_LID_SHUT);
+    EXPECT_EQ(t->anim_seq, BACKBEARD_LID_SHUT);
 }
 
-TEST_F(FloatingEyeTest, WhileThePlayerLooksAwayItOpensItsEyeSpeedsUpAndTurnsAtMost3Degrees)
+TEST_F(BackbeardTest, WhileThePlayerLooksAwayItOpensItsEyeSpeedsUpAndTurnsAtMost3Degrees)
 {
     Task* t = awake();
     ASSERT_NE(t, nullptr);
     bench.sounds.clear();
     bench.player_face(false);  // the creature lies to the right: the player's back is turned
     bench.step();
-    ASSERT_EQ(t->state, CREATURE77_OPENING);
+    ASSERT_EQ(t->state, BACKBEARD_OPENING);
     ASSERT_EQ(bench.sound_ids(), (std::vector<int>{111}));
     EXPECT_EQ(bench.sounds[0].pitch, -175.0f);
     std::vector<uint16_t> lids;
     float speed = 0.0f;
     for (int n = 1; n <= 64; n++) {
-        const float heading = t->floats[CREATURE77_FLOAT_HEADING];
+        const float heading = t->floats[BACKBEARD_FLOAT_HEADING];
         bench.step();
         speed = std::min(speed + 0.014f, 1.23f);
-        EXPECT_FLOAT_EQ(t->floats[CREATURE77_FLOAT_SPEED], speed) << n;
-        float turn = std::fabs(t->floats[CREATURE77_FLOAT_HEADING] - heading);
+        EXPECT_FLOAT_EQ(t->floats[BACKBEARD_FLOAT_SPEED], speed) << n;
+        float turn = std::fabs(t->floats[BACKBEARD_FLOAT_HEADING] - heading);
         turn = std::min(turn, 360.0f - turn);
         EXPECT_LE(turn, 3.0001f) << n;
         lids.push_back(t->anim_seq);
@@ -97,30 +98,52 @@ TEST_F(FloatingEyeTest, WhileThePlayerLooksAwayItOpensItsEyeSpeedsUpAndTurnsAtMo
     EXPECT_EQ(lids[15], 2) << "a step every 16 frames";
     EXPECT_EQ(lids[31], 1);
     EXPECT_EQ(lids[47], 0);
-    EXPECT_EQ(t->state, CREATURE77_APPROACHING);
+    EXPECT_EQ(t->state, BACKBEARD_APPROACHING);
     EXPECT_LT(t->x, 300.0f) << "it comes toward the player";
 
     // Looked at: it slows by 0.02 and shuts its eye a step every 13 frames, then rests.
     bench.player_face(true);
     bench.step();
-    EXPECT_EQ(t->state, CREATURE77_LOOKED_AT);
-    speed = t->floats[CREATURE77_FLOAT_SPEED];
+    EXPECT_EQ(t->state, BACKBEARD_LOOKED_AT);
+    speed = t->floats[BACKBEARD_FLOAT_SPEED];
     bench.step();
-    EXPECT_FLOAT_EQ(t->floats[CREATURE77_FLOAT_SPEED], speed - 0.02f);
+    EXPECT_FLOAT_EQ(t->floats[BACKBEARD_FLOAT_SPEED], speed - 0.02f);
     int n = 0;
-    while (t->state == CREATURE77_LOOKED_AT && n < 200) {
+    while (t->state == BACKBEARD_LOOKED_AT && n < 200) {
         bench.step();
         n++;
     }
-    EXPECT_EQ(t->state, CREATURE77_WAITING);
-    EXPECT_EQ(t->anim_seq, CREATURE77_LID_SHUT);
-    EXPECT_EQ(t->floats[CREATURE77_FLOAT_SPEED], 0.0f);
+    EXPECT_EQ(t->state, BACKBEARD_WAITING);
+    EXPECT_EQ(t->anim_seq, BACKBEARD_LID_SHUT);
+    EXPECT_EQ(t->floats[BACKBEARD_FLOAT_SPEED], 0.0f);
     // 64 frames of speeding up gave 0.896; after the first slowing frame 0.876
     // is left: 44 more frames at 0.02, the eye already shut after 39.
     EXPECT_EQ(n, 44);
 }
 
-TEST_F(FloatingEyeTest, ItsTopIsHeldBetween0And340OnTheScreenButXIsFree)
+TEST_F(BackbeardTest, WithoutAPlayerItWaitsAndAnApproachComesToRest)
+{
+    Task* t = awake();
+    ASSERT_NE(t, nullptr);
+    bench.player_face(false);  // a back turned, but no player behind it
+    player_exists(false);
+    const float x = t->x;
+    bench.step(60);
+    EXPECT_EQ(t->state, BACKBEARD_WAITING);
+    EXPECT_EQ(t->x, x);
+
+    player_exists(true);
+    bench.step(40);
+    ASSERT_EQ(t->state, BACKBEARD_OPENING);
+    player_exists(false);
+    int n = 0;
+    while (t->state != BACKBEARD_WAITING && n++ < 400)
+        bench.step();
+    EXPECT_EQ(t->state, BACKBEARD_WAITING) << "stopped with its eye shut";
+    EXPECT_EQ(t->floats[BACKBEARD_FLOAT_SPEED], 0.0f);
+}
+
+TEST_F(BackbeardTest, ItsTopIsHeldBetween0And340OnTheScreenButXIsFree)
 {
     const struct {
         const char* name;
@@ -133,24 +156,24 @@ TEST_F(FloatingEyeTest, ItsTopIsHeldBetween0And340OnTheScreenButXIsFree)
         SCOPED_TRACE(c.name);
         Task* t = awake(300, c.y);
         ASSERT_NE(t, nullptr);
-        t->state = CREATURE77_APPROACHING;
+        t->state = BACKBEARD_APPROACHING;
         t->anim_seq = 0;
-        t->floats[CREATURE77_FLOAT_SPEED] = 5.0f;
-        t->floats[CREATURE77_FLOAT_HEADING] = c.heading;
+        t->floats[BACKBEARD_FLOAT_SPEED] = 5.0f;
+        t->floats[BACKBEARD_FLOAT_HEADING] = c.heading;
         bench.step();
-        EXPECT_FLOAT_EQ(t->y + t->floats[CREATURE77_FLOAT_BOB], c.top);
+        EXPECT_FLOAT_EQ(t->y + t->floats[BACKBEARD_FLOAT_BOB], c.top);
         task_kill(t);
     }
     Task* t = awake(-60, 200);
     ASSERT_NE(t, nullptr);
-    t->state = CREATURE77_LOOKED_AT;
-    t->floats[CREATURE77_FLOAT_SPEED] = 1.0f;
-    t->floats[CREATURE77_FLOAT_HEADING] = 180;
+    t->state = BACKBEARD_LOOKED_AT;
+    t->floats[BACKBEARD_FLOAT_SPEED] = 1.0f;
+    t->floats[BACKBEARD_FLOAT_HEADING] = 180;
     bench.step();
     EXPECT_LT(t->x, -60.0f) << "it may leave the screen sideways";
 }
 
-TEST_F(FloatingEyeTest, TheGuardFlagDecidesBetweenAClinkingTargetAndAnEyeTheFollowerOwns)
+TEST_F(BackbeardTest, TheGuardFlagDecidesBetweenAClinkingTargetAndAnEyeTheFollowerOwns)
 {
     const struct {
         const char* name;
@@ -173,7 +196,7 @@ TEST_F(FloatingEyeTest, TheGuardFlagDecidesBetweenAClinkingTargetAndAnEyeTheFoll
         EXPECT_EQ(t->sprite.corner_colours[0][2], c.blue);
         t->anim_seq = c.lid;
         post(t);
-        Task* follower = static_cast<Task*>(t->ptrs[CREATURE77_PTR_FOLLOWER]);
+        Task* follower = static_cast<Task*>(t->ptrs[BACKBEARD_PTR_FOLLOWER]);
         ASSERT_TRUE(creature_made(follower));
         EXPECT_EQ(boxes_of(HITBOX_CREATURE_ATTACK, t), 1);
         EXPECT_EQ(boxes_of(HITBOX_CREATURE_BODY, follower), c.eye);
@@ -185,7 +208,7 @@ TEST_F(FloatingEyeTest, TheGuardFlagDecidesBetweenAClinkingTargetAndAnEyeTheFoll
     guard(false);
 }
 
-TEST_F(FloatingEyeTest, ABlowOnTheGuardedEyeOnlyClinksAndAnOpenEyeTakesIt)
+TEST_F(BackbeardTest, ABlowOnTheGuardedEyeOnlyClinksAndAnOpenEyeTakesIt)
 {
     for (bool holds : {false, true}) {
         SCOPED_TRACE(holds ? "guard holds" : "guarded");
@@ -206,7 +229,7 @@ TEST_F(FloatingEyeTest, ABlowOnTheGuardedEyeOnlyClinksAndAnOpenEyeTakesIt)
     guard(false);
 }
 
-TEST_F(FloatingEyeTest, KilledItReleasesAtOnceThenDropsAndDissolvesIntoPuffs)
+TEST_F(BackbeardTest, KilledItReleasesAtOnceThenDropsAndDissolvesIntoPuffs)
 {
     guard(true);
     bench.player_face(true);
@@ -214,39 +237,39 @@ TEST_F(FloatingEyeTest, KilledItReleasesAtOnceThenDropsAndDissolvesIntoPuffs)
     ASSERT_NE(t, nullptr);
     bench.step(51);
     t->anim_seq = 0;
-    t->floats[CREATURE77_FLOAT_SPEED] = 0.5f;
+    t->floats[BACKBEARD_FLOAT_SPEED] = 0.5f;
     bench.sounds.clear();
     weapon(t->x + 25, t->y + 20, 50, 40, 5);
-    while (t->state != CREATURE77_DYING && bench.frame < 200)
+    while (t->state != BACKBEARD_DYING && bench.frame < 200)
         bench.step();
     weapons_away();
-    ASSERT_EQ(t->state, CREATURE77_DYING);
+    ASSERT_EQ(t->state, BACKBEARD_DYING);
     bench.step();
-    EXPECT_EQ(t->anim_seq, CREATURE77_LID_DEAD);
+    EXPECT_EQ(t->anim_seq, BACKBEARD_LID_DEAD);
     EXPECT_EQ(flag(141), 1);
     auto ids = bench.sound_ids();
     EXPECT_EQ(std::count(ids.begin(), ids.end(), 8), 1);
     int n = 0;
-    while (t->state == CREATURE77_DYING && n < 100) {
+    while (t->state == BACKBEARD_DYING && n < 100) {
         bench.step();
         n++;
     }
-    ASSERT_EQ(t->state, CREATURE77_DISSOLVING);
+    ASSERT_EQ(t->state, BACKBEARD_DISSOLVING);
     EXPECT_EQ(t->sprite.corner_colours[0][0], 0);
-    EXPECT_EQ(t->floats[CREATURE77_FLOAT_PUPIL_Y], -4.0f);
+    EXPECT_EQ(t->floats[BACKBEARD_FLOAT_PUPIL_Y], -4.0f);
     ids = bench.sound_ids();
     EXPECT_EQ(std::count(ids.begin(), ids.end(), 8), 1) << "once";
     EXPECT_EQ(std::count(ids.begin(), ids.end(), 138), 1);
     EXPECT_EQ(t->after_hit_fn, nullptr);
-    EXPECT_EQ(count(creature77_puff_create), 0u);
+    EXPECT_EQ(count(backbeard_puff_create), 0u);
     const float y = t->y;
     bench.step();
-    EXPECT_EQ(count(creature77_puff_create), 5u);
+    EXPECT_EQ(count(backbeard_puff_create), 5u);
     EXPECT_FLOAT_EQ(t->y, y + 1.0f) << "it sinks by 1 a frame";
     bench.step(9);
-    EXPECT_EQ(count(creature77_puff_create), 5u);
+    EXPECT_EQ(count(backbeard_puff_create), 5u);
     bench.step();
-    EXPECT_EQ(count(creature77_puff_create), 10u);
+    EXPECT_EQ(count(backbeard_puff_create), 10u);
     EXPECT_EQ(frames_until_end(t), 41) << "51 frames of fading in all";
     guard(false);
 }
@@ -255,11 +278,11 @@ TEST_F(FloatingEyeTest, KilledItReleasesAtOnceThenDropsAndDissolvesIntoPuffs)
 
 namespace {
 
-struct FloatingEyeDrawTest : FloatingEyeTest {
-    FloatingEyeDrawTest() { with_device = true; }
+struct BackbeardDrawTest : BackbeardTest {
+    BackbeardDrawTest() { with_device = true; }
 };
 
-TEST_F(FloatingEyeDrawTest, TheAuraThenBodyIrisPupilAndEyelidInOnePrimitive)
+TEST_F(BackbeardDrawTest, TheAuraThenBodyIrisPupilAndEyelidInOnePrimitive)
 {
     const struct {
         const char* name;
@@ -290,7 +313,7 @@ TEST_F(FloatingEyeDrawTest, TheAuraThenBodyIrisPupilAndEyelidInOnePrimitive)
         ASSERT_EQ(drawn[1]->quad_count(), c.quads);
         // The eyelid last, unrotated at (25, 28) from the square's corner.
         const GpuVertex* lid = drawn[1]->quad(c.quads - 1);
-        const float top = t->y + t->floats[CREATURE77_FLOAT_BOB];
+        const float top = t->y + t->floats[BACKBEARD_FLOAT_BOB];
         EXPECT_NEAR(lid[0].x, t->x + 25.0f, 0.01);
         EXPECT_NEAR(lid[0].y, top + 28.0f, 0.01);
         EXPECT_NEAR(lid[2].x - lid[0].x, 49.6f, 0.01);
