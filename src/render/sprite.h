@@ -151,18 +151,32 @@ inline void sprite_emit_quad(const SpriteRecord* sprite, float x, float y, float
     sprite_emit_corners(sprite, sprite_quad_colours(sprite, alpha), px, py, z, orientation);
 }
 
+// A width x height quad's edges at x, y truncated toward zero to whole pixels.
+struct SpriteRect {
+    float left, top, right, bottom;
+};
+inline SpriteRect sprite_snapped_rect(float width, float height, float x, float y)
+{
+    const float sx = float(int16_t(int32_t(x)));
+    const float sy = float(int16_t(int32_t(y)));
+    return {sx, sy, sx + width, sy + height};
+}
+
 // A width x height quad at x, y truncated toward zero to whole pixels, showing
 // the window, handed to Out.
 template <GxQuadOut Out = gx_vertex_quad>
 inline void sprite_emit_window_snapped(float width, float height, const SpriteWindow& window,
                                        const SpriteColours& colours, float x, float y, float z, uint16_t orientation)
 {
-    const float sx = float(int16_t(int32_t(x)));
-    const float sy = float(int16_t(int32_t(y)));
-    const float right = sx + width, bottom = sy + height;
-    const float px[4] = {sx, right, right, sx};
-    const float py[4] = {sy, sy, bottom, bottom};
-    sprite_emit_window<Out>(window, colours, px, py, z, orientation);
+    const SpriteRect r = sprite_snapped_rect(width, height, x, y);
+    if constexpr (Out == gx_vertex_quad_mono) {
+        const SpriteUvCorners uv = sprite_uv_corners(window, orientation);
+        gx_vertex_rect_mono(r.left, r.top, r.right, r.bottom, colours.argb, uv.u, uv.v);
+    } else {
+        const float px[4] = {r.left, r.right, r.right, r.left};
+        const float py[4] = {r.top, r.top, r.bottom, r.bottom};
+        sprite_emit_window<Out>(window, colours, px, py, z, orientation);
+    }
 }
 
 // Position truncated toward zero to whole pixels; each corner keeps its own alpha.

@@ -432,25 +432,39 @@ bool bg_slot_draw(SubSlot* s)
     sprite_bind_texture(&sprite);
     const float z = s->floats[BG_SLOT_FLOAT_DEPTH];
     // Thousands of tiles a frame: the loop works on values and, with the mono
-    // entries in place, holds no call, so they stay in registers. A sprite without
-    // a picture draws nothing; its passes still set their blends and open and close
-    // their batches.
+    // entries in place, writes each pass's quads straight into the batch, so they
+    // stay in registers. A sprite without a picture draws nothing; its passes
+    // still set their blends and open and close their batches.
     const SpriteColours colours = sprite_quad_colours(&sprite, -1);
     const float inv_width = sprite.inv_tex_width, inv_height = sprite.inv_tex_height;
     const float tile_width = sprite.width, tile_height = sprite.height;
     const int32_t drawn_columns = sprite.valid ? columns : 0;
-    auto draw = [&](auto out) {
-        tilegfx_draw_kind_passes(drawn_columns, rows, true, counts, cell, [&](uint16_t word, int32_t col, int32_t row) {
-            sprite_emit_window_snapped<decltype(out)::value>(
-                tile_width, tile_height, tilegfx_tile_window(word, TILE_EDGE_SINGLE, inv_width, inv_height), colours,
-                float(TILE_PIXELS * (first_column + col)) + c.whole_x, float(TILE_PIXELS * (first_row + row)) + c.whole_y,
-                z, word);
+    auto tile_x = [&](int32_t col) { return float(TILE_PIXELS * (first_column + col)) + c.whole_x; };
+    auto tile_y = [&](int32_t row) { return float(TILE_PIXELS * (first_row + row)) + c.whole_y; };
+    auto window = [&](uint16_t word) { return tilegfx_tile_window(word, TILE_EDGE_SINGLE, inv_width, inv_height); };
+    if (gx_mono_entries()) {
+        tilegfx_draw_kind_passes_by(drawn_columns, rows, true, counts, cell, [&](int32_t count, auto walk) {
+            GxMonoQuads out{uint32_t(count)};
+            if (!out.at) {
+                walk([&](uint16_t word, int32_t col, int32_t row) {
+                    sprite_emit_window_snapped<gx_vertex_quad_mono>(tile_width, tile_height, window(word), colours,
+                                                                    tile_x(col), tile_y(row), z, word);
+                });
+                return;
+            }
+            walk([&](uint16_t word, int32_t col, int32_t row) {
+                const SpriteRect r = sprite_snapped_rect(tile_width, tile_height, tile_x(col), tile_y(row));
+                const SpriteUvCorners uv = sprite_uv_corners(window(word), word);
+                out.rect(r.left, r.top, r.right, r.bottom, colours.argb, uv.u, uv.v);
+            });
+            out.commit();
         });
-    };
-    if (gx_mono_entries())
-        draw(std::integral_constant<GxQuadOut, gx_vertex_quad_mono>{});
-    else
-        draw(std::integral_constant<GxQuadOut, gx_vertex_quad_by_entries>{});
+    } else {
+        tilegfx_draw_kind_passes(drawn_columns, rows, true, counts, cell, [&](uint16_t word, int32_t col, int32_t row) {
+            sprite_emit_window_snapped<gx_vertex_quad_by_entries>(tile_width, tile_height, window(word), colours,
+                                                                  tile_x(col), tile_y(row), z, word);
+        });
+    }
     if (gx_stage_preset != 2) {
         gx_set_texture_factor(0);
         gx_set_texture_stage_preset(2);
