@@ -30,6 +30,9 @@ enum : int32_t {
 };
 // Horizontal follow-up copies are placed this far past the whole tiles.
 constexpr float FOLLOW_UP_GAP = 0.8f;
+// Rows of a background window whose tile edges are snapped once a draw (a
+// window on screen has some 25).
+constexpr int32_t KEPT_ROWS = 64;
 
 int follow_up_depth = 0;
 
@@ -439,8 +442,10 @@ bool bg_slot_draw(SubSlot* s)
     const float inv_width = sprite.inv_tex_width, inv_height = sprite.inv_tex_height;
     const float tile_width = sprite.width, tile_height = sprite.height;
     const int32_t drawn_columns = sprite.valid ? columns : 0;
-    auto tile_x = [&](int32_t col) { return float(TILE_PIXELS * (first_column + col)) + c.whole_x; };
-    auto tile_y = [&](int32_t row) { return float(TILE_PIXELS * (first_row + row)) + c.whole_y; };
+    // Copies: the slots the quads go to might alias the copy's fields.
+    const float whole_x = c.whole_x, whole_y = c.whole_y;
+    auto tile_x = [=](int32_t col) { return float(TILE_PIXELS * (first_column + col)) + whole_x; };
+    auto tile_y = [=](int32_t row) { return float(TILE_PIXELS * (first_row + row)) + whole_y; };
     auto window = [&](uint16_t word) { return tilegfx_tile_window(word, TILE_EDGE_SINGLE, inv_width, inv_height); };
     if (gx_mono_entries()) {
         tilegfx_draw_kind_passes_by(drawn_columns, rows, true, counts, cell, [&](int32_t count, auto walk) {
@@ -452,10 +457,23 @@ bool bg_slot_draw(SubSlot* s)
                 });
                 return;
             }
+            // A column's quads share their left and right edges, a row's their top
+            // and bottom (the snap of each axis is its own): each is snapped once.
+            SpriteRect row_edges[KEPT_ROWS];
+            for (int32_t row = 0; row < std::min(rows, KEPT_ROWS); row++)
+                row_edges[row] = sprite_snapped_rect(tile_width, tile_height, 0.0f, tile_y(row));
+            int32_t edges_column = -1;
+            SpriteRect column_edges{};
             walk([&](uint16_t word, int32_t col, int32_t row) {
-                const SpriteRect r = sprite_snapped_rect(tile_width, tile_height, tile_x(col), tile_y(row));
+                if (col != edges_column) {
+                    edges_column = col;
+                    column_edges = sprite_snapped_rect(tile_width, tile_height, tile_x(col), 0.0f);
+                }
+                const SpriteRect across = row < KEPT_ROWS
+                                              ? row_edges[row]
+                                              : sprite_snapped_rect(tile_width, tile_height, 0.0f, tile_y(row));
                 const SpriteUvCorners uv = sprite_uv_corners(window(word), word);
-                out.rect(r.left, r.top, r.right, r.bottom, colours.argb, uv.u, uv.v);
+                out.rect(column_edges.left, across.top, column_edges.right, across.bottom, colours.argb, uv.u, uv.v);
             });
             out.commit();
         });
