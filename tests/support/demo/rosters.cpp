@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "support/demo/captions.h"
 #include "support/demo/crossroads.h"
 #include "support/demo/world.h"
 #include "support/demo/writers.h"
@@ -73,6 +74,18 @@ const int demo_hall_slots[13] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 12, 13, 14};
 namespace {
 
 constexpr uint16_t GUARDIAN0_VICTORY_FLAG = 2034;
+
+}  // namespace
+
+uint16_t demo_guardian_victory_flag(int slot)
+{
+    for (int g = 0; g < demo_guardian_count; g++)
+        if (demo_guardian_list[g].slot == slot)
+            return demo_guardian_list[g].victory_flag;
+    return GUARDIAN0_VICTORY_FLAG;
+}
+
+namespace {
 // The rooms the guardian maps hold, by slot: the arenas read them.
 constexpr int guardian_map_rooms[DEMO_GUARDIAN_MAP_SLOTS] = {1, 1, 13, 8, 8, 9, 1, 7, 13, 0};
 constexpr uint16_t TYPE_FIELD_GATE_B = 46, TYPE_PICKUP = 181, TYPE_CONDITION_BIT = 203, TYPE_COURTYARD_GATE = 201;
@@ -173,15 +186,10 @@ MapFieldDesc hall_field(const MapWorldDesc& world)
     for (int place = 0; place < 13; place++) {
         const int slot = demo_hall_slots[place];
         MapRoomDesc& room = field.rooms[size_t(slot)];
-        const std::string title = "Hall Gate " + std::to_string(slot);
-        room.screens[0].name = map_name_codes(title.c_str());
+        room.screens[0].name = map_name_codes(demo_hall_room_name(slot).c_str());
         // Room for what the guardians' writers add, so the gate stays where it is.
         room.screens[0].placements.reserve(64);
-        uint16_t victory = GUARDIAN0_VICTORY_FLAG;
-        for (int g = 0; g < demo_guardian_count; g++)
-            if (demo_guardian_list[g].slot == slot)
-                victory = demo_guardian_list[g].victory_flag;
-        room.screens[0].placements.push_back(hall_gate(slot, place, victory));
+        room.screens[0].placements.push_back(hall_gate(slot, place, demo_guardian_victory_flag(slot)));
         if (slot == 0)
             copy_courtyard_gate(world, room.screens[0].placements[0]);
     }
@@ -190,20 +198,14 @@ MapFieldDesc hall_field(const MapWorldDesc& world)
                          map_placement(TYPE_PICKUP, {PROBE_ITEM, 1, 2, PICKUP_SOUND},
                                        uint16_t((DEMO_HALL_PROBE_FIRST_X + k * DEMO_HALL_PROBE_STEP) / 20),
                                        DEMO_HALL_GATE_Y / 20));
-    for (int slot : {10, 11}) {
-        const std::string title = "Hall " + std::to_string(slot);
-        field.rooms[size_t(slot)].screens[0].name = map_name_codes(title.c_str());
-    }
+    for (int room : {10, 11})
+        field.rooms[size_t(room)].screens[0].name = map_name_codes(demo_hall_room_name(room).c_str());
     return field;
 }
 
 // A faint frame and the block's number, in digits of 3 x 5 cells of 4 texels.
 void frame_block(std::vector<uint8_t>& px, int stride, int x0, int y0, int w, int h, int number)
 {
-    static const char* const digits[10] = {"111101101101111", "010110010010111", "111001111100111",
-                                           "111001111001111", "101101111001001", "111100111001111",
-                                           "111100111101111", "111001001001001", "111101111101111",
-                                           "111101111001111"};
     auto put = [&](int x, int y, uint8_t a) {
         uint8_t* p = &px[(size_t(y0 + y) * size_t(stride) + size_t(x0 + x)) * 4];
         p[0] = p[1] = p[2] = 200;
@@ -216,13 +218,24 @@ void frame_block(std::vector<uint8_t>& px, int stride, int x0, int y0, int w, in
     const std::string text = std::to_string(number);
     for (size_t d = 0; d < text.size(); d++)
         for (int cell = 0; cell < 15; cell++)
-            if (digits[text[d] - '0'][cell] == '1')
+            if (demo_digit_cell(text[d] - '0', cell % 3, cell / 3))
                 for (int j = 0; j < 4; j++)
                     for (int i = 0; i < 4; i++)
                         put(4 + int(d) * 16 + cell % 3 * 4 + i, 4 + cell / 3 * 4 + j, 90);
 }
 
 }  // namespace
+
+bool demo_digit_cell(int digit, int column, int row)
+{
+    static const char* const digits[10] = {"111101101101111", "010110010010111", "111001111100111",
+                                           "111001111001111", "101101111001001", "111100111001111",
+                                           "111100111101111", "111001001001001", "111101111101111",
+                                           "111101111001111"};
+    if (digit < 0 || digit > 9 || column < 0 || column > 2 || row < 0 || row > 4)
+        return false;
+    return digits[digit][row * 3 + column] == '1';
+}
 
 void DemoPainter::put(int bx, int by, uint8_t r, uint8_t g, uint8_t b, uint8_t a) const
 {
@@ -403,12 +416,20 @@ void demo_rosters_build(DemoRosterBuild& build)
     world.fields[DEMO_HALL_FIELD] = hall_field(world);
     world.fields[DEMO_SECOND_LOOK_FIELD] = roster_field(DEMO_SECOND_LOOK_FIELD, 1);
     world.fields[DEMO_SECOND_LOOK_FIELD].rooms[0].screens[0].name = map_name_codes("Second Look");
+    // A step one cell high under where the crossroads' doorway lands a player:
+    // the cailleach glides only to places whose floor lies on its 20-pixel grid,
+    // so it never materialises over a player just come in.
+    demo_roster_wall(world.fields[DEMO_SECOND_LOOK_FIELD].rooms[0], 2, 43, 11, 44);
     // The condition bit first, so that flag word 4's bit 0x400 holds before the
     // creatures placed after it are made: they take their second look.
     world.fields[DEMO_SECOND_LOOK_FIELD].rooms[0].screens[0].placements.push_back(
         map_placement(TYPE_CONDITION_BIT, {0}, 0, 0));
     world.fields[DEMO_OTHER_LOOK_FIELD] = roster_field(DEMO_OTHER_LOOK_FIELD, 1);
     world.fields[DEMO_OTHER_LOOK_FIELD].rooms[0].screens[0].name = map_name_codes("Other Look");
+    // A low wall (40 high: a jump climbs it) right of where the crossroads' doorway
+    // lands a player: the walkers crowding this floor turn at it, and those that
+    // charge a player they see level with them do not see past it.
+    demo_roster_wall(world.fields[DEMO_OTHER_LOOK_FIELD].rooms[0], 14, 40, 16, 44);
 
     DemoClaims spare;
     DemoClaims& claims = build.claims ? *build.claims : spare;
@@ -453,6 +474,7 @@ void demo_rosters_build(DemoRosterBuild& build)
         g.claims = &claims;
         e.write(g);
     }
+    demo_captions(world, claims);
     demo_crossroads(world);
     for (int f : {7, 8, 9, int(DEMO_HALL_FIELD), 13, int(DEMO_SECOND_LOOK_FIELD), int(DEMO_OTHER_LOOK_FIELD)})
         link_field(world.fields[size_t(f)], uint8_t(f));

@@ -190,10 +190,17 @@ extern const DemoRosterEntry demo_roster_list[];
 extern const int demo_roster_count;
 extern const DemoGuardianEntry demo_guardian_list[];
 extern const int demo_guardian_count;
+// The flag that hall gate `slot`'s victory sets (guardian 0's for a slot without
+// an entry).
+uint16_t demo_guardian_victory_flag(int slot);
+// The hall gate of the final guardian, whose victory opens the way to the ending.
+constexpr int DEMO_FINAL_GUARDIAN_SLOT = 8;
 
 // The whole of an area picture, for the texels a creature reads by position (no
 // painting without pixels).
 DemoPainter demo_area_picture_painter(std::vector<uint8_t>* px);
+// Whether cell (column 0..2, row 0..4) of the demo's 3 x 5 digit is lit.
+bool demo_digit_cell(int digit, int column, int row);
 // Where block k of the area pictures and block j of the system pictures lie.
 void demo_block_at(int k, int& x, int& y);
 void demo_system_block_at(int j, int& x, int& y);
