@@ -1,7 +1,10 @@
-// Every roster room of the demo world played through: the room entered as a new
-// game enters it, 600 frames with the player standing at the start point, then
-// every creature placed there beaten by blows of the player's main weapon, on
-// the life a player standing there needs and on the screen being beaten. Each
+// Every roster room of the demo world played through: what its creatures need
+// taken first as a player takes it (an item from its pickup, selected where it
+// must be), the room entered as a new game enters it, 600 frames with the player
+// standing at the start point, the zones and switches its creatures' flags wait
+// for used, then every creature placed there beaten by blows of the player's
+// main weapon, on the life a player standing there needs and on the screen
+// being beaten. Each
 // creature's defeat sets its flag, none comes back when the room is entered
 // again, nothing the room made outlives it and nothing complains on stderr.
 // Each run states its generator seed and its frame count.
@@ -16,18 +19,22 @@
 
 #include "core/maths.h"
 #include "core/task.h"
+#include "creatures/backbeard.h"
 #include "data/datafile.h"
 #include "data/mapfile.h"
 #include "effects/particles.h"
 #include "events/fieldctl.h"
 #include "gimmicks/area_triggers.h"
 #include "gimmicks/falling_sprite.h"
+#include "gimmicks/strike_switch.h"
 #include "gimmicks/zones.h"
 #include "input/bindings.h"
 #include "objects/object_types.h"
 #include "platform/clock.h"
 #include "player/game_start.h"
+#include "player/inventory.h"
 #include "support/demo/claims.h"
+#include "support/demo/crossroads.h"
 #include "support/demo/rosters.h"
 #include "support/demo/shared_sets.h"
 #include "support/demo/world.h"
@@ -35,9 +42,13 @@
 #include "support/png_writer.h"
 #include "support/demo_game.h"
 #include "support/frame_stepper.h"
+#include "support/game_run.h"
 #include "support/mdd_writer.h"
+#include "support/object_bench.h"
+#include "support/on_foot.h"
 #include "support/scripted_input.h"
 #include "support/scripted_weapon.h"
+#include "support/world_placements.h"
 #include "world/flags.h"
 #include "world/hitbox.h"
 #include "world/objects.h"
@@ -74,37 +85,64 @@ struct LeftOut {
 };
 // The roster room of the run going on.
 std::string run_room;
-// Creatures their own rules keep from falling to the main weapon alone.
+// Creatures their own rules keep from falling to blows: beaten by other means,
+// or leaving unbeaten by their rules while the player stands.
 const LeftOut unkillable[] = {
     {6, "kodamanezumi",
      "with the player ahead within its reach it shakes 120 frames and bursts, which the standing frames always give "
      "it: a burst is no defeat, sets no flag, and the runner is back when the room is entered again"},
-    {21, "argus", "weapons meet only a target box that clinks unless usable item 33 is selected"},
     {23, "cockatrice",
      "a player level with it makes it swoop and fly off the screen, gone unspent, which the standing frames give it "
      "(frame 363 of seed 1007); it is back when the room is entered again"},
     {43, "sphinx", "a statue that cannot be hurt"},
     {52, "item orb", "no weapon target: dark until the player owns its item, then ended by the player's touch"},
     {76, "senounoshi", "the medium size shrugs off every blow with attributes 0xFF, the main weapon's among them"},
-    {77, "floating eye", "its eye can be hurt only once a game flag has reached a value; until then it clinks"},
-    {78, "tai-sui", "takes weapon blows only while a game flag has reached a threshold"},
     {95, "sister walker spawner", "no figure of it has boxes or an after-hit"},
     {97, "chi-you",
      "a row in its room makes its life a hundred times its placement's, and every drop of the row that falls on it "
      "restores it in full, while the row's budget is fed by the fallers of the room: the main weapon cannot wear it "
      "down",
      "demo_room_chi_you_row"},
-    {107, "anubis", "only a player holding item 54 can hurt it; without it every blow clangs"},
-    {135, "kuusarikku",
-     "without item 63 its defeat skips its placement's first flag action, the defeat flag, runs the rest, and the "
-     "placement brings it back when the room is entered again"},
-    {137, "kulullu",
-     "without item 63 its defeat skips its placement's first flag action, the defeat flag, runs the rest, and the "
-     "placement brings it back when the room is entered again"},
     {145, "summoning spot", "no weapon target: the player's touch starts the summoning"},
     {186, "laser turret", "ordinary weapons clink off it; only a beam turned back by the shield wears it down"},
     {198, "attack emitter", "a placed source of shots without boxes: it fires while its conditions hold"},
 };
+// Creatures a player beats only with what the demo world holds for them: an
+// item taken from its pickup (and, for one, put on the use-item button from the
+// menu's item page), or a game flag raised by the switch or zone placed for it
+// (the placement's parameters name the flag and the value it must reach). The
+// runs take and use them as a player would before the blows.
+struct Need {
+    uint16_t type;
+    const char* creature;
+    const char* why;
+    int16_t item = -1;
+    bool selected = false;
+    int flag_param = -1, value_param = -1;
+};
+const Need needs[] = {
+    {21, "argus", "weapons meet only a target box that clinks unless usable item 33 is selected", 33, true},
+    {77, "floating eye", "its eye can be hurt only once a game flag has reached a value; until then it clinks", -1,
+     false, 6, 7},
+    {78, "tai-sui", "takes weapon blows only while a game flag has reached a threshold", -1, false, 9, 10},
+    {107, "anubis", "only a player holding item 54 can hurt it; without it every blow clangs", 54},
+    {135, "kuusarikku",
+     "without item 63 its defeat skips its placement's first flag action, the defeat flag, runs the rest, and the "
+     "placement brings it back when the room is entered again",
+     63},
+    {137, "kulullu",
+     "without item 63 its defeat skips its placement's first flag action, the defeat flag, runs the rest, and the "
+     "placement brings it back when the room is entered again",
+     63},
+};
+const Need* need_of(uint16_t type)
+{
+    for (const Need& n : needs)
+        if (n.type == type)
+            return &n;
+    return nullptr;
+}
+
 // Creatures beaten only by what a player does besides striking, and why.
 struct Means {
     uint16_t type;
@@ -115,6 +153,9 @@ struct Means {
 // blow over the whole screen always meets them: while one stands on the screen,
 // that blow lands on the frame's creature bodies instead, where a player aims.
 const Means struck_on_bodies[] = {
+    {21, "argus",
+     "with item 33 selected only the upper half of its body takes blows: a blow that meets its lower half too, a "
+     "weapon target, only clinks"},
     {97, "chi-you",
      "a blow on its idle head only makes it flinch and one on its guard only adds armour, so blows over the whole "
      "screen keep it flinching; its head is hurt while it walks, attacks or staggers"},
@@ -133,6 +174,21 @@ const Means kept_away_from[] = {
     {161, "rolling block",
      "loosed by blows, it rolls left off its step and crushes a player in its way until it drops below the floor; a "
      "player stands back to the left of its roll"},
+};
+
+// Creatures that come out only behind the player's back: while one stands on
+// the screen the player turns away from it whenever it faces it.
+struct TurnedFrom {
+    uint16_t type;
+    const char* creature;
+    const char* why;
+    bool (*looked_away)(const Task*);
+};
+const TurnedFrom turned_from[] = {
+    {77, "floating eye",
+     "it glides on and opens its eye, the one place a blow hurts, only while the player looks away from it; faced, "
+     "it stops and shuts it",
+     backbeard_player_looks_away},
 };
 
 bool left_out(uint16_t type)
@@ -255,12 +311,14 @@ std::vector<RosterRun> roster_runs()
     return runs;
 }
 
-// The two area pictures of the roster fields as the writers paint them, and the
-// animation files they claim (a creature's model with its sequences), encoded
-// once for every run's data tree.
+// The two area pictures of the roster fields as the writers paint them, the
+// animation files they claim (a creature's model with its sequences), and the
+// area pictures of the crossroads, where the runs take the items some creatures
+// need (graphics number 1), encoded once for every run's data tree.
 struct AreaPictures {
     std::vector<uint8_t> tiles, creatures;
     std::vector<std::pair<std::string, std::vector<uint8_t>>> animations;
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> crossroads;
 };
 const AreaPictures& area_pictures()
 {
@@ -281,6 +339,13 @@ const AreaPictures& area_pictures()
         EXPECT_TRUE(png_write_memory(DEMO_ROSTER_PICTURE_W, DEMO_ROSTER_PICTURE_H, creatures.data(), out.creatures));
         for (const auto& [name, desc] : claims.assemble())
             out.animations.emplace_back(name, mdd_write(desc));
+        for (int k : {2, 3}) {
+            int h = 0;
+            const std::vector<uint8_t> px = demo_area_picture_pixels(k, h);
+            std::vector<uint8_t> png;
+            EXPECT_TRUE(png_write_memory(DEMO_SHEET_WIDTH, h, px.data(), png));
+            out.crossroads.emplace_back(k == 2 ? "map01_1.png" : "eveg01.png", std::move(png));
+        }
         return out;
     }();
     return encoded;
@@ -305,6 +370,8 @@ struct RosterRunTest : ::testing::Test, ::testing::WithParamInterface<RosterRun>
         data.write("map02_1.png", pictures.tiles.data(), pictures.tiles.size());
         data.write("eveg02.png", pictures.creatures.data(), pictures.creatures.size());
         for (const auto& [name, bytes] : pictures.animations)
+            data.write(name, bytes.data(), bytes.size());
+        for (const auto& [name, bytes] : pictures.crossroads)
             data.write(name, bytes.data(), bytes.size());
         ASSERT_TRUE(demo_game_load(data));
         input_script_start();
@@ -334,7 +401,26 @@ struct RosterRunTest : ::testing::Test, ::testing::WithParamInterface<RosterRun>
             if (player_task)
                 lowest_life = std::min(lowest_life, player_task->life);
             walk_about();
+            turn_away();
         }
+    }
+    // Under the blows, while a creature that comes out behind the player's back
+    // stands and the player faces it: a tap of the key away from it.
+    bool turning = false;
+    void turn_away()
+    {
+        if (turning)
+            input_script_keys({});
+        turning = false;
+        if (!striking || !player_task)
+            return;
+        for (ObjectSlot* c : live_creatures())
+            for (const TurnedFrom& t : turned_from)
+                if (c->placement->type == t.type && !t.looked_away(c->task)) {
+                    input_script_keys({player_state.facing ? ACTION_LEFT : ACTION_RIGHT});
+                    turning = true;
+                    return;
+                }
     }
     // Under the blows, while a creature a player keeps away from stands: the
     // player walks left; while one it draws out stands: the player walks to one
@@ -376,18 +462,97 @@ struct RosterRunTest : ::testing::Test, ::testing::WithParamInterface<RosterRun>
         return *r;
     }
     // Every placement of the room made to be beaten once, the unkillable left out.
-    std::vector<const Placement*> beatable() const
+    std::vector<PlacedObject> beatable() const
     {
-        std::vector<const Placement*> all;
-        const RoomMap& r = room();
-        for (int i = 0; i < r.placement_count; i++)
-            if (beaten_once(r.placements[i]) && !left_out(r.placements[i].type))
-                all.push_back(&r.placements[i]);
-        for (int s = 0; s < r.screen_count; s++)
-            for (int i = 0; i < r.screens[s].placement_count; i++)
-                if (beaten_once(r.screens[s].placements[i]) && !left_out(r.screens[s].placements[i].type))
-                    all.push_back(&r.screens[s].placements[i]);
+        std::vector<PlacedObject> all;
+        for (const PlacedObject& at : placements_in(GetParam().field, GetParam().room))
+            if (beaten_once(*at.p) && !left_out(at.p->type))
+                all.push_back(at);
         return all;
+    }
+
+    // The items the room's creatures need, each taken from its pickup as a
+    // player walking into it takes it (its window confirmed), and put on the
+    // use-item button from the menu's item page where it must be selected.
+    void take_what_is_needed()
+    {
+        for (const PlacedObject& at : beatable())
+            if (const Need* n = need_of(at.p->type); n && n->item >= 0) {
+                SCOPED_TRACE(n->creature);
+                if (inv_counts[n->item] == 0)
+                    take_pickup(n->item);
+                if (n->selected && equipment_table[EQUIP_SLOT_USE_ITEM] != n->item) {
+                    GameRun::equip_from_menu(n->item);
+                    EXPECT_EQ(equipment_table[EQUIP_SLOT_USE_ITEM], n->item) << "selected";
+                }
+            }
+    }
+    // Dropped onto the item's one pickup, which lies where a player comes before
+    // the room: the crossroads, or a room of the room's own field before it.
+    void take_pickup(int16_t item)
+    {
+        std::vector<PlacedObject> pickups;
+        for (const PlacedObject& at : placements_anywhere())
+            if (placement_made_by(*at.p, gim_pickup_create) && at.p->params[0] == item)
+                pickups.push_back(at);
+        ASSERT_EQ(pickups.size(), 1u) << "pickups of item " << item;
+        const PlacedObject& at = pickups[0];
+        EXPECT_TRUE(at.field == DEMO_CROSSROADS_FIELD || (at.field == GetParam().field && at.room < GetParam().room))
+            << "item " << item << " lies in field " << int(at.field) << " room " << int(at.room);
+        const RoomMap* r = room_map(at.field, at.room);
+        const int across = r->layers[r->main_layer].width / 32;
+        warp_to(at.field, at.room, at.screen, at.p->x - float(640 * (at.screen % across)),
+                at.p->y - float(480 * (at.screen / across)) - 20.0f);
+        for (int f = 0; f < 60 && inv_counts[item] == 0; f++)
+            GameRun::step();
+        EXPECT_GT(inv_counts[item], 0) << "item " << item << " taken";
+        while (OnFoot::confirm_pickup()) {
+        }
+        go(DEMO_HALL_FIELD, AWAY_ROOM, 0);
+    }
+
+    // The flags the room's creatures wait for, each raised by the zone or switch
+    // of the room that sets it, used as a player uses it: a zone walked into, a
+    // strike switch struck with the main weapon from beside it. (Some live on
+    // every screen of their room: all are raised before the blows.)
+    void raise_flags()
+    {
+        for (const PlacedObject& at : beatable()) {
+            const Need* n = need_of(at.p->type);
+            if (!n || n->flag_param < 0)
+                continue;
+            SCOPED_TRACE(n->creature);
+            const int32_t flag = at.p->params[n->flag_param], value = at.p->params[n->value_param];
+            const PlacedObject* by = nullptr;
+            const std::vector<PlacedObject> here = placements_in(GetParam().field, GetParam().room);
+            for (const PlacedObject& g : here) {
+                const bool used = placement_made_by(*g.p, gim_area_trigger_create) ||
+                                  placement_made_by(*g.p, gim_strike_switch_create);
+                for (int a = 0; used && !by && a < g.p->action_count; a++)
+                    if (g.p->actions[a].flag == flag && g.p->actions[a].op == FLAG_OP_SET &&
+                        g.p->actions[a].value >= value)
+                        by = &g;
+            }
+            ASSERT_NE(by, nullptr) << "no zone or switch of the room sets flag " << flag;
+            if (by->screen != cur_screen)
+                go(GetParam().field, GetParam().room, by->screen);
+            if (placement_made_by(*by->p, gim_area_trigger_create)) {
+                OnFoot::walk_to(by->p->x + float(by->p->params[4]) * 5.0f);
+            } else {
+                const auto switches = ObjectBench::made_by(gim_strike_switch_create);
+                ASSERT_EQ(switches.size(), 1u);
+                Task* sw = switches[0];
+                OnFoot::walk_to(sw->x + 65.0f);
+                GameRun::hold({ACTION_LEFT});
+                for (int i = 0; i < 10 && sw->state == GIM_STRIKE_ARMED; i++) {
+                    GameRun::hold({ACTION_MAIN_WEAPON});
+                    GameRun::hold({}, 30);
+                }
+            }
+            for (int f = 0; f < 120 && game_flags[flag] < value; f++)
+                GameRun::step();
+            EXPECT_GE(game_flags[flag], value) << "flag " << flag;
+        }
     }
 };
 
@@ -403,6 +568,7 @@ TEST_P(RosterRunTest, EveryCreatureFallsAndStaysBeaten)
     world_start_at(0, RUN_LIFE, DEMO_HALL_FIELD, AWAY_ROOM, 0, START_X, START_Y, 20);
     ASSERT_TRUE(play_controls_create());
     ASSERT_NE(task_create(20, striker_create), nullptr);
+    take_what_is_needed();
     rng_state = run.seed;
     step(150);
     const int before = steady_tasks();
@@ -414,6 +580,7 @@ TEST_P(RosterRunTest, EveryCreatureFallsAndStaysBeaten)
     EXPECT_GT(player_life(), 0);
 
     // Every screen in turn, its creatures beaten.
+    raise_flags();
     const RoomMap& r = room();
     for (uint8_t s = 0; s < r.screen_count; s++) {
         SCOPED_TRACE("screen " + std::to_string(s));
@@ -428,10 +595,10 @@ TEST_P(RosterRunTest, EveryCreatureFallsAndStaysBeaten)
             ADD_FAILURE() << "type " << c->placement->type << " placed at " << c->placement->x << ", "
                           << c->placement->y << " still stands";
     }
-    for (const Placement* p : beatable())
-        EXPECT_EQ(game_flags[p->actions[0].flag], 1)
-            << "type " << p->type << " at " << p->x << ", " << p->y
-            << (std::find(seen.begin(), seen.end(), p) == seen.end() ? ", never seen" : ", seen, gone");
+    for (const PlacedObject& at : beatable())
+        EXPECT_EQ(game_flags[at.p->actions[0].flag], 1)
+            << "type " << at.p->type << " at " << at.p->x << ", " << at.p->y
+            << (std::find(seen.begin(), seen.end(), at.p) == seen.end() ? ", never seen" : ", seen, gone");
 
     // Left and entered again, screen by screen: nothing comes back.
     go(DEMO_HALL_FIELD, AWAY_ROOM, 0);

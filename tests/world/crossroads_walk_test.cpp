@@ -2,20 +2,25 @@
 // west doorway to the meadow's gate room, down into the crossroads, down into
 // room 0 of every roster field and the emitter room and back, into the hall
 // and past every gate and back, out to the meadow again and home to the start
-// screen; every doorway down from the crossroads landing the player on clear
-// floor; and neighbouring rooms of a field whose floors meet their shared wall
-// at different heights, each passed on foot both ways.
+// screen; every doorway of the world landing the player on clear floor, and
+// every point a game started on a screen puts the player as clear; and
+// neighbouring rooms of a field whose floors meet their shared wall at
+// different heights, each passed on foot both ways.
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "core/maths.h"
 #include "core/task.h"
+#include "data/mapfile.h"
 #include "gimmicks/guardian_gate.h"
 #include "gimmicks/passages.h"
 #include "platform/clock.h"
 #include "player/inventory.h"
 #include "player/player.h"
 #include "render/fade.h"
+#include "support/demo/arrivals.h"
 #include "support/demo/crossroads.h"
 #include "support/demo/rosters.h"
 #include "support/demo_game.h"
@@ -23,9 +28,11 @@
 #include "support/on_foot.h"
 #include "support/play_controls.h"
 #include "support/scripted_input.h"
+#include "support/world_placements.h"
 #include "world/flags.h"
 #include "world/player_record.h"
 #include "world/room.h"
+#include "world/scroll.h"
 #include "world/world.h"
 
 namespace {
@@ -186,29 +193,91 @@ INSTANTIATE_TEST_SUITE_P(Walls, CrossroadsWallTest,
                                     "_" + std::to_string(info.param.right);
                          });
 
-// No creature of a room led into stands over its landing: the player is not
-// struck on the way in nor while it stands there a moment, and can still turn
-// back down the way home.
-TEST_F(CrossroadsWalkTest, EveryDoorwayDownLandsThePlayerClearOfTheRoomsCreatures)
+// Every doorway of the world: where it stands and where it leads.
+std::vector<PlacedObject> every_doorway()
 {
-    constexpr int STAND_FRAMES = 10;
-    // Standing on the crossroads' floor before its first doorway.
+    std::vector<PlacedObject> all;
+    for (const PlacedObject& at : placements_anywhere())
+        if (placement_made_by(*at.p, gim_entrance_create))
+            all.push_back(at);
+    return all;
+}
+
+// A player who has come through a doorway, or starts where a room's writer
+// names, has a second to look before anything can hurt it, whatever the room's
+// creatures draw from the generator: each arrival is tried with these seeds.
+constexpr int LOOK_FRAMES = 60;
+constexpr uint32_t ARRIVAL_SEEDS[] = {1, 2, 3, 4, 5};
+
+// No creature of a room led into stands over its landing, nor reaches it in
+// the player's first second there.
+TEST_F(CrossroadsWalkTest, EveryDoorwayLandsThePlayerClearOfTheRoomsCreatures)
+{
+    const std::vector<PlacedObject> doorways = every_doorway();
+    ASSERT_GE(doorways.size(), size_t(2 * DEMO_CROSSROADS_WAYS + 3));
     start(DEMO_CROSSROADS_FIELD, 0, 0, float(DEMO_CROSSROADS_DOOR_FIRST_X), 392.0f);
     task_run_first = task_pending_first = 0;
     task_run_end = task_pending_end = 26;
     ASSERT_TRUE(play_controls_create());
     step();
-    for (int k = 0; k < DEMO_CROSSROADS_WAYS; k++) {
-        const DemoCrossroadsWay way = demo_crossroads_ways[k];
-        SCOPED_TRACE(int(way.field) * 100 + way.room);
-        const int32_t life = player_life();
-        ASSERT_TRUE(take_doorway(float(DEMO_CROSSROADS_DOOR_FIRST_X + DEMO_CROSSROADS_DOOR_STEP * k), way.field,
-                                 way.room));
-        EXPECT_EQ(player_life(), life) << "struck on the way in";
-        step(STAND_FRAMES);
-        EXPECT_EQ(player_life(), life) << "struck standing on the landing";
-        ASSERT_TRUE(take_doorway(DEMO_CROSSROADS_LANDING_X, DEMO_CROSSROADS_FIELD, 0));
+    for (const PlacedObject& d : doorways)
+        for (uint32_t seed : ARRIVAL_SEEDS) {
+            const int32_t* to = d.p->params;
+            SCOPED_TRACE(::testing::Message() << "the doorway at " << d.p->x << " of field " << int(d.field) << " room "
+                                              << int(d.room) << " into field " << to[0] << " room " << to[1] << ", seed "
+                                              << seed);
+            ASSERT_EQ(to[5], GIM_ENTRANCE_DOWN);
+            // Standing before it, dropped onto its floor.
+            const RoomMap* room = room_map(d.field, d.room);
+            const int across = room->layers[room->main_layer].width / 32;
+            warp_to_reload(d.field, d.room, d.screen, d.p->x - float(640 * (d.screen % across)),
+                           d.p->y - float(480 * (d.screen / across)) - 68.0f);
+            rng_state = seed;
+            step(30);
+            // Whatever it met on the way there given back.
+            player_task->life = WORLD_START_LIFE;
+            const int32_t life = player_life();
+            ASSERT_TRUE(take_doorway(d.p->x, uint8_t(to[0]), uint8_t(to[1])));
+            EXPECT_EQ(cur_screen, to[2]);
+            EXPECT_EQ(player_life(), life) << "struck on the way in";
+            step(LOOK_FRAMES);
+            EXPECT_EQ(player_life(), life) << "struck standing on the landing";
+        }
+}
+
+// A game started on a screen, as tools/field-shot starts one, puts the player
+// where a player arrives there: every screen a doorway leads onto, at a landing,
+// and every point a room's writer names where none does. Each is as clear from
+// the moment the room is loaded.
+TEST_F(CrossroadsWalkTest, EveryStartPointIsClearForASecond)
+{
+    std::vector<DemoArrival> starts(demo_named_arrivals, demo_named_arrivals + demo_named_arrival_count);
+    for (const PlacedObject& d : every_doorway()) {
+        const int32_t* to = d.p->params;
+        starts.push_back({uint8_t(to[0]), uint8_t(to[1]), uint8_t(to[2]), 0.0f, 0.0f});
     }
+    start(DEMO_CROSSROADS_FIELD, 0, 0, float(DEMO_CROSSROADS_DOOR_FIRST_X), 392.0f);
+    task_run_first = task_pending_first = 0;
+    task_run_end = task_pending_end = 26;
+    ASSERT_TRUE(play_controls_create());
+    step();
+    for (size_t i = 0; i < starts.size(); i++)
+        for (uint32_t seed : ARRIVAL_SEEDS) {
+            const DemoArrival& a = starts[i];
+            SCOPED_TRACE(::testing::Message() << "field " << int(a.field) << " room " << int(a.room) << " screen "
+                                              << int(a.screen) << ", seed " << seed);
+            float x = 0.0f, y = 0.0f;
+            ASSERT_TRUE(demo_arrival_point(a.field, a.room, a.screen, x, y));
+            if (i < size_t(demo_named_arrival_count))
+                EXPECT_EQ(x, a.x) << "a doorway leads there: its landing is the start";
+            rng_state = seed;
+            warp_to_reload(a.field, a.room, a.screen, x, y);
+            player_task->life = WORLD_START_LIFE;
+            const int32_t life = player_life();
+            step(LOOK_FRAMES);
+            EXPECT_EQ(player_life(), life);
+            EXPECT_EQ(cur_room, a.room) << "walked off";
+        }
 }
 
 }  // namespace

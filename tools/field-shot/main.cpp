@@ -11,7 +11,10 @@
 // WHAT is where the run starts:
 //   field    (the default) a game at field FIELD, room ROOM, screen SCREEN, with
 //            its field-mode controller and frame clearer, as a game started
-//            from a save;
+//            from a save, the player where a player arrives on that screen:
+//            the landing of a doorway that leads there, or on the demo tree
+//            the point its room's writer names (support/demo/arrivals.h), else
+//            (320, 380);
 //   opening  the opening demo of a new game, which ends by starting play in
 //            field 1, room 2, screen 1 (no FIELD ROOM SCREEN are given); each
 //            picture line names the demo's state and its walk step;
@@ -103,8 +106,8 @@
 // 21 (give-21, then item) spells the item-use word of that kind.
 //
 // FIELD_SHOT_PLAYER=X,Y in the environment starts the player of a field run at
-// (X, Y) within the screen instead of (320, 380), for a place the player cannot
-// walk to.
+// (X, Y) within the screen instead of where a player arrives, for a place the
+// player cannot walk to.
 //
 // On the demo data tree:
 //   build-test/make-demo-data /tmp/demo
@@ -225,6 +228,7 @@
 #include "screens/gameover.h"
 #include "screens/opening.h"
 #include "screens/title.h"
+#include "support/demo/arrivals.h"
 #include "support/demo/rosters.h"
 #include "support/file_limit.h"
 #include "support/frame_stepper.h"
@@ -253,7 +257,8 @@
 
 namespace {
 
-// Where a game started by the tool puts the player, within the screen.
+// Where a game started by the tool puts the player, within the screen, on a
+// screen no doorway leads onto and no writer names a point of.
 constexpr float SHOT_PLAYER_X = 320.0f;
 constexpr float SHOT_PLAYER_Y = 380.0f;
 constexpr int16_t SHOT_BLOWER_LIST = 20;
@@ -714,6 +719,8 @@ int main(int argc, char** argv)
             place[1] = guardian_slot;
         }
         float start_x = SHOT_PLAYER_X, start_y = SHOT_PLAYER_Y;
+        if (start == ShotStart::field)
+            demo_arrival_point(uint8_t(place[0]), uint8_t(place[1]), uint8_t(place[2]), start_x, start_y);
         // Where a player stands to strike the room's gate.
         if (start == ShotStart::guardian && !gate_stand(uint8_t(place[0]), uint8_t(place[1]), start_x, start_y)) {
             start_x = SHOT_PLAYER_X;

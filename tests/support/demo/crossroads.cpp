@@ -14,6 +14,17 @@ const DemoCrossroadsWay demo_crossroads_ways[DEMO_CROSSROADS_WAYS] = {
     {7, 0}, {8, 0}, {9, 0}, {13, 0}, {13, 14}, {DEMO_SECOND_LOOK_FIELD, 0}, {DEMO_OTHER_LOOK_FIELD, 0},
     {DEMO_HALL_FIELD, DEMO_HALL_STORE_ROOM}};
 
+// Each by the doorways of the fields whose creatures ask for it: item 33,
+// selected, lets the argus (field 7) be struck, over field 7's doorway; held,
+// item 63 lets the kulullu (field 8) and the kuusarikku (field 9) stay beaten,
+// between their doorways, and item 54 lets the anubis (field 13, reached from its
+// first room or from the emitter room) be hurt, between those two doorways.
+const DemoCrossroadsKey demo_crossroads_keys[DEMO_CROSSROADS_KEYS] = {
+    {33, DEMO_CROSSROADS_DOOR_FIRST_X},
+    {63, DEMO_CROSSROADS_DOOR_FIRST_X + DEMO_CROSSROADS_DOOR_STEP + 40},
+    {54, DEMO_CROSSROADS_DOOR_FIRST_X + DEMO_CROSSROADS_DOOR_STEP * 3 + 40},
+};
+
 namespace {
 
 constexpr uint16_t TYPE_PICKUP = 181, TYPE_ENTRANCE = 196;
@@ -114,12 +125,16 @@ void open_wall(MapRoomDesc& room, bool right, int floor)
 // Bodies placed against a shared wall that no cell of the map shows: the
 // balance room's laser turret and the sphinx statue, which the player cannot
 // climb past. There the way on is a doorway pair, the left room's set clear of
-// the body at door_x.
+// the body at door_x: out of the band of floor the turret watches, and at the
+// far end of the floor the sphinx fires along, behind a low wall (a jump climbs
+// it) that stops the shots flying at a player standing there.
 struct WallBody {
     uint8_t field, room;  // the room left of the wall
     int door_x;
+    bool shielded;
 };
-constexpr WallBody wall_bodies[] = {{9, 3, 1120}, {13, 5, 380}};
+constexpr WallBody wall_bodies[] = {{9, 3, 1000, false}, {13, 5, 40, true}};
+constexpr int SHIELD_ROWS = 5;  // the cells of the low wall over the floor: all a standing player's height
 
 // Neighbouring rooms of the field open into each other through their shared
 // wall, so that walking off the side leads on. Where the floors meet the wall
@@ -136,11 +151,11 @@ void chain_on_foot(MapFieldDesc& field, uint8_t field_number)
         if (left_floor < 0 || right_floor < 0)
             continue;
         int left_x = (left.coll_width - wall_columns(left, true)) * CELL - DOORWAY_INSET - DOORWAY_W;
-        bool body = false;
+        const WallBody* body = nullptr;
         for (const WallBody& b : wall_bodies)
             if (b.field == field_number && b.room == r) {
                 left_x = b.door_x;
-                body = true;
+                body = &b;
             }
         if (!body && std::abs(left_floor - right_floor) <= STEP_ROWS) {
             const int higher = std::min(left_floor, right_floor);
@@ -155,6 +170,10 @@ void chain_on_foot(MapFieldDesc& field, uint8_t field_number)
         const uint8_t screen = uint8_t(left_x / SCREEN_W);
         doorway(left, screen, left_x, left_door, {field_number, uint8_t(r + 1)}, 0, right_x,
                 right_door - PLAYER_HEIGHT - 20);
+        if (body && body->shielded) {
+            const int col = (left_x + DOORWAY_W + DOORWAY_INSET) / CELL, row = left_door / CELL;
+            demo_roster_wall(left, col, row - SHIELD_ROWS, col + 2, row);
+        }
         doorway(right, 0, right_x, right_door, {field_number, uint8_t(r)}, screen, left_x - screen * SCREEN_W,
                 left_door - PLAYER_HEIGHT - 20);
     }
@@ -191,6 +210,12 @@ void demo_crossroads(MapWorldDesc& world)
     // Home: the courtyard's start screen, where a new game drops the player.
     doorway(room, 0, DEMO_CROSSROADS_HOME_X, DEMO_CROSSROADS_FLOOR_Y, {WORLD_START_FIELD, WORLD_START_ROOM},
             WORLD_START_SCREEN, DEMO_COURTYARD_HOME_X, DEMO_COURTYARD_FLOOR_Y - PLAYER_HEIGHT - 20);
+    // Out of the way of a walk along the floor: taken with a jump.
+    for (int k = 0; k < DEMO_CROSSROADS_KEYS; k++)
+        demo_push_pickup(room.screens[0].placements,
+                         demo_placement_once(TYPE_PICKUP, {demo_crossroads_keys[k].item, 1, 2, PICKUP_SOUND},
+                                             demo_crossroads_keys[k].x, DEMO_CROSSROADS_KEY_Y,
+                                             uint16_t(DEMO_CROSSROADS_KEY_FIRST_FLAG + k)));
     const uint8_t out[4][3] = {{DEMO_CROSSROADS_FIELD, 0, 0}, {DEMO_CROSSROADS_FIELD, 0, 0},
                                {DEMO_CROSSROADS_FIELD, 0, 0}, {DEMO_CROSSROADS_FIELD, 0, 0}};
     demo_room_link(room, DEMO_CROSSROADS_FIELD, 0, 1, out);

@@ -8,7 +8,9 @@
 // apart, else a doorway on each side. So every room of a field and every gate
 // of the hall is reached on foot; hall room 11 holds item 48 beside the final
 // guardian's key items, with a row of life upgrades among them, and the final
-// guardian's victory leads to the farewell door.
+// guardian's victory leads to the farewell door. The items some roster creatures
+// ask for before they can be beaten for good float a jump above the
+// crossroads' doorways, where every way into those rooms begins.
 #pragma once
 
 #include <cstdint>
@@ -40,7 +42,20 @@ enum : int {
     DEMO_CROSSROADS_LIFE_UP_FIRST_X = 40,
     DEMO_CROSSROADS_LIFE_UP_STEP = 40,
     DEMO_FAREWELL_TILE = 1220,      // x 240, y 392 of the meadow's gate room: before the farewell door
+    // The crossroads' pickups of the roster creatures' items (demo_crossroads_keys),
+    // each taken for good by its own flag from this one on.
+    DEMO_CROSSROADS_KEY_FIRST_FLAG = DEMO_CROSSROADS_LIFE_UP_FIRST_FLAG + DEMO_CROSSROADS_LIFE_UPS,
+    DEMO_CROSSROADS_KEY_Y = 340,    // room pixels of their tops: a jump above the floor
+    DEMO_CROSSROADS_KEYS = 3,
 };
+
+// An item a roster creature needs before a player can beat it, and the room x
+// of its pickup in the crossroads.
+struct DemoCrossroadsKey {
+    int16_t item;
+    int x;
+};
+extern const DemoCrossroadsKey demo_crossroads_keys[DEMO_CROSSROADS_KEYS];
 
 // The rooms the crossroads leads into, doorway by doorway from the left.
 struct DemoCrossroadsWay {

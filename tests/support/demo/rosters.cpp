@@ -403,12 +403,20 @@ void demo_rosters_build(DemoRosterBuild& build)
     world.fields[DEMO_HALL_FIELD] = hall_field(world);
     world.fields[DEMO_SECOND_LOOK_FIELD] = roster_field(DEMO_SECOND_LOOK_FIELD, 1);
     world.fields[DEMO_SECOND_LOOK_FIELD].rooms[0].screens[0].name = map_name_codes("Second Look");
+    // A step one cell high under where the crossroads' doorway lands a player:
+    // the cailleach glides only to places whose floor lies on its 20-pixel grid,
+    // so it never materialises over a player just come in.
+    demo_roster_wall(world.fields[DEMO_SECOND_LOOK_FIELD].rooms[0], 2, 43, 11, 44);
     // The condition bit first, so that flag word 4's bit 0x400 holds before the
     // creatures placed after it are made: they take their second look.
     world.fields[DEMO_SECOND_LOOK_FIELD].rooms[0].screens[0].placements.push_back(
         map_placement(TYPE_CONDITION_BIT, {0}, 0, 0));
     world.fields[DEMO_OTHER_LOOK_FIELD] = roster_field(DEMO_OTHER_LOOK_FIELD, 1);
     world.fields[DEMO_OTHER_LOOK_FIELD].rooms[0].screens[0].name = map_name_codes("Other Look");
+    // A low wall (40 high: a jump climbs it) right of where the crossroads' doorway
+    // lands a player: the walkers crowding this floor turn at it, and those that
+    // charge a player they see level with them do not see past it.
+    demo_roster_wall(world.fields[DEMO_OTHER_LOOK_FIELD].rooms[0], 14, 40, 16, 44);
 
     DemoClaims spare;
     DemoClaims& claims = build.claims ? *build.claims : spare;

@@ -8,8 +8,8 @@
 //    the ledge's end, drop through the open left of the screen's floor and land
 //    on screen 2's, feeding the row while chi-you lives. The right part of its
 //    floor (x 280..620) is kept clear for the skanda.
-//  - Screen 0 (top): tai-sui on the floor, vulnerable once flag 2682 reaches 1;
-//    its defeat sets 2683.
+//  - Screen 0 (top): tai-sui on the floor, vulnerable once flag 2682 reaches 1,
+//    which the strike switch left of it sets; its defeat sets 2683.
 // Chi-you's set (with the row's cells 29..36) is chi-you's own room's to write.
 // The sister figures (82) and tai-sui's body, fragment and shot cells (123) are
 // cut from the room's block; tai-sui's fragment pictures, its sink picture and
@@ -24,7 +24,9 @@
 
 namespace {
 
-constexpr uint16_t TYPE_TAI_SUI = 78, TYPE_WALKER_SPAWNER = 95, TYPE_CHI_YOU = 97, TYPE_ROW = 166;
+constexpr uint16_t TYPE_STRIKE_SWITCH = 44, TYPE_TAI_SUI = 78, TYPE_WALKER_SPAWNER = 95, TYPE_CHI_YOU = 97,
+                   TYPE_ROW = 166;
+constexpr int TAI_SUI_SWITCH_X = 100;  // room pixels, on the top screen's floor
 constexpr uint16_t SET_SISTER = 82, SET_TAI_SUI = 123;
 constexpr uint8_t CELL_OPEN = 0;
 constexpr uint16_t TILE_FLOOR = 51 | 1 << 11;  // the demo tile sheet's floor, alpha-blended
@@ -216,11 +218,17 @@ void place_faller_spawner(const DemoRoom& room)
 
 // Screen 0: tai-sui on the floor. Two drops of kind 1, level 2, 30 hit points,
 // contact 6, an orb of 10, fragments and shots of 2 hit points, speed 1, shots
-// of damage 4; vulnerable once flag 2682 reaches 1.
+// of damage 4; vulnerable once flag 2682 reaches 1. Left of it, where a player
+// comes in from the arena, the strike switch that sets that flag: armed while
+// tai-sui stands, struck it glows and rises (no reward) and sets the flag.
 void place_tai_sui(const DemoRoom& room)
 {
-    room.room().screens[0].placements.push_back(demo_placement_once(
-        TYPE_TAI_SUI, {2, 1, 2, 30, 6, 10, 2, 1, 4, FLAG_TAI_SUI_GATE, 1}, 240, 360, uint16_t(room.first_flag + 3)));
+    std::vector<MapPlacementDesc>& top = room.room().screens[0].placements;
+    const uint16_t beaten = uint16_t(room.first_flag + 3);
+    top.push_back(demo_placement_once(TYPE_TAI_SUI, {2, 1, 2, 30, 6, 10, 2, 1, 4, FLAG_TAI_SUI_GATE, 1}, 240, 360,
+                                      beaten));
+    top.push_back(map_placement(TYPE_STRIKE_SWITCH, {1, 0, 0, 0, 0, 0}, TAI_SUI_SWITCH_X / 20, 400 / 20,
+                                {{FLAG_TAI_SUI_GATE, 1, 0}, {beaten, 0, 0}, {FLAG_TAI_SUI_GATE, 1, 0}}));
 }
 
 // The skanda: an armoured figure of eight parts (sets 136 and 137) cut from the

@@ -247,6 +247,8 @@ void demo_room_jyoka(DemoRoom& room)
     // walked frames, life 3, contact 3, fires of 2 burning 240 frames.
     second.push_back(demo_placement_once(TYPE_KAKOUJU, {0, 1, 1, 40, 3, 3, 5, 2, 240, 0}, 1100, 400, uint16_t(f + 9)));
 
+    // Setting off to the right, its back to the doorway a player arrives by: the
+    // large size beams along the floor at a player in front of it.
     room.second_look->screens[0].placements.push_back(
-        demo_placement_once(TYPE_SENOUNOSHI, {0, 1, 1, 3, 2, 0, 20, 1}, 400, 380, uint16_t(f + 10)));
+        demo_placement_once(TYPE_SENOUNOSHI, {1, 1, 1, 3, 2, 0, 20, 1}, 400, 380, uint16_t(f + 10)));
 }

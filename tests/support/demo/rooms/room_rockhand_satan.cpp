@@ -267,9 +267,10 @@ void demo_room_rockhand_satan(DemoRoom& room)
 
     const uint16_t f = room.first_flag;
     // Rockhand: facing right, level 1, 6 hit points, contact 2 creeping and 4
-    // lunging, blows doubled while lunging.
+    // lunging, blows doubled while lunging. Right of the pillar, which hides a
+    // player just come in at the left wall from its lunge.
     r.screens[0].placements.push_back(
-        demo_placement_once(TYPE_ROCKHAND, {1, 1, 1, 6, 2, 4, 2, 0}, 60, 400, f));
+        demo_placement_once(TYPE_ROCKHAND, {1, 1, 1, 6, 2, 4, 2, 0}, 520, 400, f));
     // Sakushi under the ledge: level 1, 3 hit points, contact 2.
     r.screens[0].placements.push_back(demo_placement_once(TYPE_SAKUSHI, {0, 1, 1, 3, 2, 0}, 280, 400, uint16_t(f + 1)));
     // Salamander: level 1, 6 hit points, contact 2; children of level 1 with 1 hit point, contact 2.

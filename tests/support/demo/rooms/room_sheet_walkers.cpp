@@ -192,12 +192,13 @@ void demo_room_sheet_walkers(DemoRoom& room)
     const uint16_t f = room.first_flag;
 
     // Screen 0: the platform 80 px up, a wall at x 560. Hoppers: strength 1, 3
-    // hit points, contact 2; the xingtian strength 0, 6 hit points; the
-    // mandragora 3 hit points, contact 2.
+    // hit points, contact 2, both setting off to the right, away from the doorway
+    // a player arrives by; the xingtian strength 0, 6 hit points; the mandragora
+    // 3 hit points, contact 2.
     demo_roster_wall(r, 12, 36, 28, 37);
     demo_roster_wall(r, 56, 30, 58, 44);
     std::vector<MapPlacementDesc>& first = r.screens[0].placements;
-    first.push_back(demo_placement_once(TYPE_JIANG_SHI, {0, 0, 1, 3, 2, 0}, 160, 400, uint16_t(f + 1)));
+    first.push_back(demo_placement_once(TYPE_JIANG_SHI, {1, 0, 1, 3, 2, 0}, 160, 400, uint16_t(f + 1)));
     first.push_back(demo_placement_once(TYPE_KUI, {1, 0, 1, 3, 2, 0}, 220, 320, uint16_t(f + 2)));
     first.push_back(demo_placement_once(TYPE_XINGTIAN, {1, 0, 0, 6, 2, 0}, 360, 400, uint16_t(f + 3)));
     first.push_back(demo_placement_once(TYPE_MANDRAGORA, {0, 3, 2, 0}, 460, 400, uint16_t(f + 4)));

@@ -18,7 +18,8 @@
 
 namespace {
 
-constexpr uint16_t TYPE_PLANT = 73, TYPE_YAKSI = 121, TYPE_SPHINX = 43, TYPE_SKYFISH = 117;
+constexpr uint16_t TYPE_PLANT = 73, TYPE_YAKSI = 121, TYPE_SPHINX = 43, TYPE_SKYFISH = 117, TYPE_AREA_TRIGGER = 20;
+constexpr uint16_t SKYFISH_OUT = 1;  // a screen flag: the player has stepped into the court
 constexpr uint16_t SET_PLANT = 58, SET_YAKSI = 96, SET_SPHINX = 29, SET_SKYFISH = 76;
 constexpr uint16_t WATCHED = 2605;
 
@@ -169,11 +170,15 @@ void demo_room_sphinx_skyfish(DemoRoom& room)
     // The sphinx on the floor at the right: a cool-down of 60, shot speed level 3, damage 3.
     r.screens[0].placements.push_back(demo_placement_once(TYPE_SPHINX, {60, 3, 3}, 440, 300, uint16_t(f + 2)));
     // The skyfish: one every 41 frames, at most 3, drop kind 2, strength 1, life
-    // 2, contact 2, value 5. It always runs; each flyer defeated in the time stop
-    // sets its flag.
+    // 2, contact 2, value 5. They come out once the player has stepped into the
+    // court east of the low wall by the doorway at its west end (a flyer starts
+    // at either edge, at any height, and one born at the west edge would meet a
+    // player just come in); each flyer defeated in the time stop sets its flag.
     MapPlacementDesc skyfish = demo_placement_once(TYPE_SKYFISH, {40, 0, 3, 2, 1, 2, 2, 5}, 0, 0, uint16_t(f + 3));
-    skyfish.conds.clear();
+    skyfish.conds = {{SKYFISH_OUT, 1, 0}};
     r.screens[0].placements.push_back(skyfish);
+    r.screens[0].placements.push_back(
+        map_placement(TYPE_AREA_TRIGGER, {0, 0, 0, 0, 30, 48}, 140 / 20, 0, {{SKYFISH_OUT, 1, 0}}));
     room.set(SET_PLANT, demo_still_set(room.creatures, 11, plant_cell));
     room.set(SET_YAKSI, yaksi_set(room.creatures));
     room.set(SET_SPHINX, sphinx_set(room.creatures));

@@ -280,7 +280,8 @@ void demo_room_terrain_puzzles(DemoRoom& room)
     second.push_back(map_placement(TYPE_MAGMA, {120, 4, 20, 3, 0, 2, 1, 3, 0}, 38, 20));
     // A span of 160 from x 720, bursts of three every 150 frames, 8 apart.
     second.push_back(map_placement(TYPE_STONES, {160, 150, 2, 8, 2, 3, 2, 1, 2, 0}, 36, 21));
-    // On the right wall facing left, watching 20 units of the floor, beams of 3.
-    second.push_back(demo_placement_once(TYPE_LASER, {0, 20, 3}, 1200, 380, uint16_t(f + 4)));
+    // On the right wall facing left, watching 8 units of the floor (x 1040..1220),
+    // short of the doorway on to the next room, beams of 3.
+    second.push_back(demo_placement_once(TYPE_LASER, {0, 8, 3}, 1200, 380, uint16_t(f + 4)));
     second.push_back(demo_placement_once(TYPE_ORB, {1, 1}, 960, 400, uint16_t(f + 6)));
 }

@@ -311,9 +311,10 @@ void demo_room_water_creatures(DemoRoom& room)
     pool.push_back(demo_placement_once(TYPE_GYOJINHONNIN, {1, 4, 2, 0}, 240, 320, uint16_t(f + 1)));
     // Kraken: p0 drop kind, p1 level, p2 life, p3 contact, p4 the drop's value.
     pool.push_back(demo_placement_once(TYPE_KRAKEN, {1, 3, 3, 2, 0}, 380, 400, uint16_t(f + 2)));
-    // Hippocamp facing right on the land: p1 0, p2 drop kind, p3 level, p4 life,
-    // p5 contact, p6 the drop's value.
-    pool.push_back(demo_placement_once(TYPE_HIPPOCAMP, {1, 0, 1, 1, 4, 2, 0}, 40, 300, uint16_t(f + 3)));
+    // Hippocamp facing left on the right bank, clear of the doorway a player
+    // arrives by on the left one: p1 0, p2 drop kind, p3 level, p4 life, p5
+    // contact, p6 the drop's value.
+    pool.push_back(demo_placement_once(TYPE_HIPPOCAMP, {0, 0, 1, 1, 4, 2, 0}, 540, 300, uint16_t(f + 3)));
 
     std::vector<MapPlacementDesc>& land = r.screens[1].placements;
     // Hakutaku facing left under the ledge: p1 drop kind, p2 level, p3 life, p4
@@ -323,7 +324,9 @@ void demo_room_water_creatures(DemoRoom& room)
     // Hedge facing right before the ramp: p1 level, p2 drop kind, p3 life, p4
     // contact walking, p5 contact as a ball, p6 the drop's value.
     land.push_back(demo_placement_once(TYPE_HEDGE, {1, 2, 1, 3, 2, 3, 0}, 900, 320, uint16_t(f + 5)));
-    // Condor starting left from screen x 120, w 110: p1 drop kind, p2 level, p3 w,
-    // p4 life, p5 contact circling, p6 contact diving, p7 the drop's value.
-    land.push_back(demo_placement_once(TYPE_CONDOR, {0, 1, 1, 110, 4, 2, 4, 0}, 760, 120, uint16_t(f + 6)));
+    // Condor starting right from screen x 120, w 110: p1 drop kind, p2 level, p3 w,
+    // p4 life, p5 contact circling, p6 contact diving, p7 the drop's value. It
+    // dives only while flying toward the player, so setting off right it first
+    // dives at the doorway's landing beyond it (x 1200) after a whole circle.
+    land.push_back(demo_placement_once(TYPE_CONDOR, {1, 1, 1, 110, 4, 2, 4, 0}, 760, 120, uint16_t(f + 6)));
 }
