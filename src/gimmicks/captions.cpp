@@ -94,7 +94,7 @@ void gim_caption_create(Task* t)
     t->depth = GIM_CAPTION_DEPTH;
     t->z = float(GIM_CAPTION_DEPTH);
     t->layer = 0;
-    sprite_init_on_system_texture(&t->sprite, SYSTEM_TEXTURE_MENU);
+    sprite_init_on_system_texture(&t->sprite, SYSTEM_TEXTURE_ITEM);
     set_banner_alpha(t, 0);
     t->pause_mask = 0;
     t->life = 1;

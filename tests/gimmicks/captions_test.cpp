@@ -149,7 +149,7 @@ TEST_F(CaptionTest, BannerDrawsThePanelThePictureAndItsFieldsLineCentredInBlack)
     std::vector<const GpuVertex*> panel;
     const GpuVertex* picture = nullptr;
     for (const BenchDraw& d : bench.draws()) {
-        if (d.texture == "01menu.png")
+        if (d.texture == "00item.png")
             for (size_t i = 0; i < d.quad_count(); i++)
                 panel.push_back(d.quad(i));
         if (d.texture == "font02")

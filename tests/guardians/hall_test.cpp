@@ -16,10 +16,18 @@
 #include "support/demo/guardian4.h"
 #include "support/demo/rosters.h"
 #include "support/demo_game.h"
+#include "input/bindings.h"
+#include "platform/clock.h"
+#include "player/inventory.h"
+#include "render/fade.h"
 #include "support/frame_stepper.h"
 #include "support/guardian_fight.h"
+#include "support/on_foot.h"
+#include "support/play_controls.h"
+#include "support/scripted_input.h"
 #include "support/text_writer.h"
 #include "world/bossroom_state.h"
+#include "world/player_record.h"
 #include "world/world.h"
 
 namespace {
@@ -91,7 +99,9 @@ TEST_F(HallTest, EachHallGateLeadsIntoItsOwnGuardianRoom)
 // until the room's exit warps: a gate has a screen and room to itself. Struck by
 // a player with the probe, each gate of the hall and the courtyard's leads
 // into a guardian room where nothing of its own screen or room still lives once
-// the curtain has opened (the gate and its particles are gone by then).
+// the curtain has opened (the gate and its particles are gone by then), but the
+// room's caption override, which draws and strikes nothing: only a caption of
+// its room or the warp screen reads it.
 TEST_F(HallEntryTest, EachGatesRoomOpensWithNothingOfItsScreenLeftBehind)
 {
     struct Way {
@@ -115,8 +125,10 @@ TEST_F(HallEntryTest, EachGatesRoomOpensWithNothingOfItsScreenLeftBehind)
         for (int f = 0; f < 400 && bossroom_curtain_active; f++)
             frame_step();
         ASSERT_EQ(bossroom_curtain_active, 0);
+        constexpr int TYPE_CAPTION_OVERRIDE = 200;
         for (const ScreenObjects::Held& h : before_strike.alive())
-            ADD_FAILURE() << "left behind: an object of placed type " << h.type << " at " << h.task->x << ", "
+            if (h.type != TYPE_CAPTION_OVERRIDE)
+                ADD_FAILURE() << "left behind: an object of placed type " << h.type << " at " << h.task->x << ", "
                           << h.task->y;
     }
 }
@@ -135,6 +147,78 @@ TEST_F(HallTest, EveryGuardianWithABannerHasItsName)
             EXPECT_GT(name->glyph_count, 0) << "slot " << slot << (japanese ? ", Japanese" : "");
         }
         text_env_reset();
+    }
+}
+
+struct HallOnFootTest : DemoGameTest, OnFoot {
+    void SetUp() override
+    {
+        DemoGameTest::SetUp();
+        clock_use_fake(true);
+        fade_reset();
+        input_script_start();
+    }
+    void TearDown() override
+    {
+        clock_use_fake(false);
+        fade_reset();
+        DemoGameTest::TearDown();
+    }
+    // The probe on the sub-weapon button, pressed once; then a few frames.
+    static void probe()
+    {
+        input_script_keys({ACTION_SUB_WEAPON});
+        step();
+        input_script_keys({});
+        step(20);
+    }
+};
+
+// The probe strikes along the player's middle and the gate's target is a column
+// in its middle, whichever way the player faces: at every gate of the hall a
+// player where a guardian room's exit leaves it, a step beside the gate, strikes
+// nothing; walked onto the gate, facing away from it or toward the room's far
+// side, it strikes the gate.
+TEST_F(HallOnFootTest, EveryGateOpensToTheProbeFromOnItFacingEitherWay)
+{
+    for (int place = 0; place < 13; place++) {
+        const int slot = demo_hall_slots[place];
+        SCOPED_TRACE(slot);
+        if (place > 0) {
+            TearDown();
+            SetUp();
+        }
+        const int32_t beside =
+            slot == 4 ? int32_t(DEMO_GUARDIAN4_RETURN_TILE) : int32_t(DEMO_HALL_RETURN_TILE);
+        start(DEMO_HALL_FIELD, uint8_t(slot), 0, float(beside / 100 * 20), float(beside % 100 * 20 - 8));
+        task_run_first = task_pending_first = 0;
+        task_run_end = task_pending_end = 26;
+        ASSERT_TRUE(play_controls_create());
+        inv_add(GIM_GATE_ITEM, 1, 0);
+        equipment_table[EQUIP_SLOT_SUB_WEAPON] = GIM_GATE_ITEM;
+        Task* gate = hall_gate();
+        ASSERT_NE(gate, nullptr);
+        run_until([&] { return gate->state == GIM_GUARD_GATE_READY; }, 400);
+        ASSERT_EQ(gate->state, GIM_GUARD_GATE_READY);
+        ASSERT_EQ(player_task->state, PLAYER_GROUND);
+
+        // Beside it, facing it.
+        hold({ACTION_RIGHT});
+        hold({}, 10);
+        probe();
+        EXPECT_EQ(gate->state, GIM_GUARD_GATE_READY) << "struck from beside it";
+        EXPECT_EQ(inv_counts[GIM_GATE_ITEM], 1);
+
+        // On it, facing back the way it came (left) or on (right), by turns.
+        walk_to(gate->x + 20.0f);
+        const bool right = place % 2 == 1;
+        hold({right ? ACTION_RIGHT : ACTION_LEFT});
+        hold({}, 10);
+        ASSERT_EQ(player_state.facing, right ? 1 : 0);
+        ASSERT_EQ(player_task->state, PLAYER_GROUND);
+        probe();
+        EXPECT_NE(gate->state, GIM_GUARD_GATE_READY) << "not struck from on it, at x " << player_room_x();
+        EXPECT_EQ(inv_counts[GIM_GATE_ITEM], 0);
     }
 }
 

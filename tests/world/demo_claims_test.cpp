@@ -84,6 +84,8 @@ TEST(DemoClaims, ASecondClaimIsRefusedNamedAndNothingIsWritten)
              c.text(300, 2, "second", "a roster");
          }},
         {"music track 8", [](DemoClaims& c) { c.track(8, {0}, "a roster"); }},
+        // Over a corner of the hall's name on the picture sheet.
+        {"font02.png texels 150,110", [](DemoClaims& c) { c.area("font02.png", 150, 110, 20, 20, "a roster"); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

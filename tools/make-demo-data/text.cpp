@@ -9,11 +9,11 @@
 // whose letters come from the same font.
 #include <algorithm>
 #include <cstdio>
-#include <map>
 #include <string>
 #include <vector>
 
 #include "support/demo/attract.h"
+#include "support/demo/captions.h"
 #include "support/demo/claims.h"
 #include "support/demo/ending.h"
 #include "support/demo/exstage.h"
@@ -78,30 +78,6 @@ bool write_banner(const std::string& path, int r, int g, int b, const char* name
     return png_write_file(path, W, H, px.data());
 }
 
-// The text lines the other writers claim, joined into their texts; a claimed
-// text that the built texts already hold is refused.
-bool add_claimed_texts(std::vector<TextCodes>& entries, const DemoClaims& claims)
-{
-    std::map<int, std::vector<TextCodes>> texts;
-    for (const auto& [at, line] : claims.texts) {
-        std::vector<TextCodes>& lines = texts[at.first];
-        if (lines.size() <= size_t(at.second))
-            lines.resize(size_t(at.second) + 1);
-        lines[size_t(at.second)] = text_ascii_codes(line.line);
-    }
-    for (const auto& [number, lines] : texts) {
-        if (entries.size() <= size_t(number))
-            entries.resize(size_t(number) + 1);
-        if (!entries[size_t(number)].empty()) {
-            std::fprintf(stderr, "make-demo-data: text %d is the built texts', not %s's\n", number,
-                         claims.texts.lower_bound({number, 0})->second.owner.c_str());
-            return false;
-        }
-        entries[size_t(number)] = text_join_lines(lines);
-    }
-    return true;
-}
-
 }  // namespace
 
 bool demo_write_text(const std::string& data, const DemoClaims& claims)
@@ -142,13 +118,14 @@ bool demo_write_text(const std::string& data, const DemoClaims& claims)
         demo_slot_screen_labels_paint(own, SHEET_W, labels, japanese);
         demo_gameover_paint(own, SHEET_W, labels, atlas, japanese);
         demo_warp_font02_paint(own, SHEET_W, labels, japanese);
+        demo_captions_font02_paint(own, SHEET_W, labels, japanese);
         demo_exstage_sheet_paint(own, SHEET_W, atlas, japanese);
         demo_paint_caption_picture(own, SHEET_W, atlas);
         demo_shop_font02_paint(own, SHEET_W, labels, japanese);
         std::vector<TextCodes> entries = text_demo_entries(japanese);
         demo_attract_texts(entries, japanese);
         demo_ending_texts(entries, japanese);
-        if (!add_claimed_texts(entries, claims))
+        if (!demo_claims_add_texts(entries, claims))
             return false;
         if (!text_write_language(data, lang, entries, glyphs) ||
             !png_write_file(folder + "font01.png", script.width, script.height, script.rgba.data()) ||

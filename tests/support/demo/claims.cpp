@@ -91,6 +91,16 @@ bool DemoClaims::track(int number, std::vector<int> notes, const std::string& ow
     return fresh || refuse("music track " + std::to_string(number), at->second.owner, owner);
 }
 
+bool DemoClaims::area(const std::string& picture, int x, int y, int w, int h, const std::string& owner)
+{
+    std::vector<Area>& taken = areas[picture];
+    for (const Area& a : taken)
+        if (x < a.x + a.w && a.x < x + w && y < a.y + a.h && a.y < y + h)
+            return refuse(picture + " texels " + std::to_string(x) + "," + std::to_string(y), a.owner, owner);
+    taken.push_back({x, y, w, h, owner});
+    return true;
+}
+
 std::vector<std::pair<std::string, MddFileDesc>> DemoClaims::assemble() const
 {
     std::vector<std::pair<std::string, MddFileDesc>> out;
@@ -111,6 +121,28 @@ std::vector<std::pair<std::string, MddFileDesc>> DemoClaims::assemble() const
         out.emplace_back(name, std::move(desc));
     }
     return out;
+}
+
+bool demo_claims_add_texts(std::vector<TextCodes>& entries, const DemoClaims& claims)
+{
+    std::map<int, std::vector<TextCodes>> texts;
+    for (const auto& [at, line] : claims.texts) {
+        std::vector<TextCodes>& lines = texts[at.first];
+        if (lines.size() <= size_t(at.second))
+            lines.resize(size_t(at.second) + 1);
+        lines[size_t(at.second)] = text_ascii_codes(line.line);
+    }
+    for (const auto& [number, lines] : texts) {
+        if (entries.size() <= size_t(number))
+            entries.resize(size_t(number) + 1);
+        if (!entries[size_t(number)].empty()) {
+            std::fprintf(stderr, "make-demo-data: text %d is the built texts', not %s's\n", number,
+                         claims.texts.lower_bound({number, 0})->second.owner.c_str());
+            return false;
+        }
+        entries[size_t(number)] = text_join_lines(lines);
+    }
+    return true;
 }
 
 bool demo_claims_write_files(const DemoClaims& claims, const std::string& data)

@@ -1,6 +1,7 @@
 // What the demo tree's writers share, claimed before it is written: whole
 // animation files, cells of the shared animation sets that several writers cut
-// ("anime/hell.mdd", "anime/00item.mdd", ...), text lines and music tracks. Each
+// ("anime/hell.mdd", "anime/00item.mdd", ...), text lines, music tracks and
+// rectangles of pictures that no cell table names. Each
 // is claimed once; a second claim is refused and named in the first complaint,
 // which stops make-demo-data. Every animation file is then written once, a
 // shared set assembled from one cell table.
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "support/mdd_writer.h"
+#include "support/text_writer.h"
 
 struct DemoClaims {
     // A set several writers cut: its cells by number, each with its owner; the
@@ -32,11 +34,16 @@ struct DemoClaims {
         std::vector<int> notes;  // semitones above A3 of a quarter second each, -1 a rest
         std::string owner;
     };
+    struct Area {
+        int x, y, w, h;
+        std::string owner;
+    };
 
     std::map<std::string, std::pair<MddFileDesc, std::string>> files;  // by name under the data folder
     std::map<std::string, Shared> shared;
     std::map<std::pair<int, int>, Text> texts;  // by (text, line)
     std::map<int, Track> tracks;
+    std::map<std::string, std::vector<Area>> areas;  // by picture
     std::string complaint;  // the first refused claim, empty while none
 
     bool ok() const { return complaint.empty(); }
@@ -60,6 +67,9 @@ struct DemoClaims {
     bool sequences(const std::string& name, std::vector<MddSequenceSpec> sequences, const std::string& owner);
     bool text(int text, int line, std::string words, const std::string& owner);
     bool track(int track, std::vector<int> notes, const std::string& owner);
+    // A rectangle of texels of a picture that the owner paints; one that
+    // overlaps another's is refused.
+    bool area(const std::string& picture, int x, int y, int w, int h, const std::string& owner);
 
     // Every animation file with its description, the shared sets assembled.
     std::vector<std::pair<std::string, MddFileDesc>> assemble() const;
@@ -68,6 +78,10 @@ private:
     bool refuse(const std::string& what, const std::string& first, const std::string& second);
 };
 
+// The claimed text lines joined into their texts of the entries (grown as
+// needed); false, with a line on stderr, when a claimed text is one the entries
+// already hold.
+bool demo_claims_add_texts(std::vector<TextCodes>& entries, const DemoClaims& claims);
 // Writes every claimed animation file under data; false (with a line on stderr)
 // when a claim was refused or a file cannot be written.
 bool demo_claims_write_files(const DemoClaims& claims, const std::string& data);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "support/demo/captions.h"
 #include "support/demo/crossroads.h"
 #include "support/demo/world.h"
 #include "support/demo/writers.h"
@@ -173,8 +174,7 @@ MapFieldDesc hall_field(const MapWorldDesc& world)
     for (int place = 0; place < 13; place++) {
         const int slot = demo_hall_slots[place];
         MapRoomDesc& room = field.rooms[size_t(slot)];
-        const std::string title = "Hall Gate " + std::to_string(slot);
-        room.screens[0].name = map_name_codes(title.c_str());
+        room.screens[0].name = map_name_codes(demo_hall_room_name(slot).c_str());
         // Room for what the guardians' writers add, so the gate stays where it is.
         room.screens[0].placements.reserve(64);
         uint16_t victory = GUARDIAN0_VICTORY_FLAG;
@@ -190,20 +190,14 @@ MapFieldDesc hall_field(const MapWorldDesc& world)
                          map_placement(TYPE_PICKUP, {PROBE_ITEM, 1, 2, PICKUP_SOUND},
                                        uint16_t((DEMO_HALL_PROBE_FIRST_X + k * DEMO_HALL_PROBE_STEP) / 20),
                                        DEMO_HALL_GATE_Y / 20));
-    for (int slot : {10, 11}) {
-        const std::string title = "Hall " + std::to_string(slot);
-        field.rooms[size_t(slot)].screens[0].name = map_name_codes(title.c_str());
-    }
+    for (int room : {10, 11})
+        field.rooms[size_t(room)].screens[0].name = map_name_codes(demo_hall_room_name(room).c_str());
     return field;
 }
 
 // A faint frame and the block's number, in digits of 3 x 5 cells of 4 texels.
 void frame_block(std::vector<uint8_t>& px, int stride, int x0, int y0, int w, int h, int number)
 {
-    static const char* const digits[10] = {"111101101101111", "010110010010111", "111001111100111",
-                                           "111001111001111", "101101111001001", "111100111001111",
-                                           "111100111101111", "111001001001001", "111101111101111",
-                                           "111101111001111"};
     auto put = [&](int x, int y, uint8_t a) {
         uint8_t* p = &px[(size_t(y0 + y) * size_t(stride) + size_t(x0 + x)) * 4];
         p[0] = p[1] = p[2] = 200;
@@ -216,13 +210,24 @@ void frame_block(std::vector<uint8_t>& px, int stride, int x0, int y0, int w, in
     const std::string text = std::to_string(number);
     for (size_t d = 0; d < text.size(); d++)
         for (int cell = 0; cell < 15; cell++)
-            if (digits[text[d] - '0'][cell] == '1')
+            if (demo_digit_cell(text[d] - '0', cell % 3, cell / 3))
                 for (int j = 0; j < 4; j++)
                     for (int i = 0; i < 4; i++)
                         put(4 + int(d) * 16 + cell % 3 * 4 + i, 4 + cell / 3 * 4 + j, 90);
 }
 
 }  // namespace
+
+bool demo_digit_cell(int digit, int column, int row)
+{
+    static const char* const digits[10] = {"111101101101111", "010110010010111", "111001111100111",
+                                           "111001111001111", "101101111001001", "111100111001111",
+                                           "111100111101111", "111001001001001", "111101111101111",
+                                           "111101111001111"};
+    if (digit < 0 || digit > 9 || column < 0 || column > 2 || row < 0 || row > 4)
+        return false;
+    return digits[digit][row * 3 + column] == '1';
+}
 
 void DemoPainter::put(int bx, int by, uint8_t r, uint8_t g, uint8_t b, uint8_t a) const
 {
@@ -461,6 +466,7 @@ void demo_rosters_build(DemoRosterBuild& build)
         g.claims = &claims;
         e.write(g);
     }
+    demo_captions(world, claims);
     demo_crossroads(world);
     for (int f : {7, 8, 9, int(DEMO_HALL_FIELD), 13, int(DEMO_SECOND_LOOK_FIELD), int(DEMO_OTHER_LOOK_FIELD)})
         link_field(world.fields[size_t(f)], uint8_t(f));

@@ -194,6 +194,8 @@ extern const int demo_guardian_count;
 // The whole of an area picture, for the texels a creature reads by position (no
 // painting without pixels).
 DemoPainter demo_area_picture_painter(std::vector<uint8_t>* px);
+// Whether cell (column 0..2, row 0..4) of the demo's 3 x 5 digit is lit.
+bool demo_digit_cell(int digit, int column, int row);
 // Where block k of the area pictures and block j of the system pictures lie.
 void demo_block_at(int k, int& x, int& y);
 void demo_system_block_at(int j, int& x, int& y);

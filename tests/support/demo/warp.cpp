@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string>
 
+#include "support/demo/captions.h"
+#include "support/demo/rosters.h"
 #include "support/demo/title.h"
 #include "support/demo/world.h"
 
@@ -33,11 +35,12 @@ void demo_warp_texts(std::vector<TextCodes>& e, bool japanese)
         e.resize(DEMO_WARP_TEXT_COUNT);
     auto t = [japanese](const char* en, const char* jp) { return text_ascii_codes(japanese ? jp : en); };
     // Text 0: per field, its caption text and its field-map text.
-    std::vector<TextCodes> fields(12);
+    std::vector<TextCodes> fields(DEMO_HALL_FIELD + 1);
     fields[0] = text_number_list({DEMO_WARP_CAPTION_FIELD0, DEMO_WARP_MAP_FIELD0});
     fields[1] = text_number_list({18, DEMO_WARP_MAP_FIELD1});
     fields[10] = text_number_list({DEMO_WARP_CAPTION_FIELD10});
     fields[11] = text_number_list({DEMO_WARP_CAPTION_FIELD11});
+    fields[DEMO_HALL_FIELD] = text_number_list({DEMO_HALL_CAPTION_TEXT, DEMO_HALL_MAP_TEXT});
     e[0] = text_join_lines(fields);
     // Text 7: home (icon, field, room, screen, x, y), then list, flag, icon,
     // field, room, screen, x, y.
@@ -60,6 +63,13 @@ void demo_warp_texts(std::vector<TextCodes>& e, bool japanese)
     e[DEMO_WARP_CAPTION_FIELD11] =
         text_join_lines({{}, t("Ash Hollow", "Hai no Kubochi"), t("Ash Hollow", "Hai no Kubochi"),
                          t("Cinder Path", "Moegara no Michi")});
+    // The hall's caption: no music switch, its name, then one name per room.
+    std::vector<TextCodes> hall = {{}, t("Guardian Hall", "Shugosha no Hiroma"), t("Guardian Hall", "Shugosha no Hiroma")};
+    for (int room = 0; room < DEMO_HALL_ROOMS; room++)
+        hall.push_back(text_ascii_codes(demo_hall_room_name(room)));
+    if (e.size() <= size_t(DEMO_HALL_MAP_TEXT))
+        e.resize(size_t(DEMO_HALL_MAP_TEXT) + 1);
+    e[DEMO_HALL_CAPTION_TEXT] = text_join_lines(hall);
     // Field maps, one line per screen in screen order: 10000 x hidden + 100 x
     // column + row, then 1000 x marker b + 10 x marker a + cell kind.
     e[DEMO_WARP_MAP_FIELD0] = text_join_lines({
@@ -77,6 +87,15 @@ void demo_warp_texts(std::vector<TextCodes>& e, bool japanese)
         text_number_list({201, 7}),
         text_number_list({10301, 6039}),   // the crypt gate, hidden, with two marks
     });
+    // The hall's rooms in a row: the gates' rooms of one kind, the two store
+    // rooms of another, a door mark where the crossroads leads in.
+    std::vector<TextCodes> hall_map;
+    for (int room = 0; room < DEMO_HALL_ROOMS; room++) {
+        const bool store = room == DEMO_HALL_STORE_ROOM || room == DEMO_HALL_STORE_ROOM + 1;
+        const uint16_t marks = room == DEMO_HALL_STORE_ROOM ? 10 : 0;
+        hall_map.push_back(text_number_list({uint16_t(100 * room), uint16_t(marks + (store ? 5 : 2))}));
+    }
+    e[DEMO_HALL_MAP_TEXT] = text_join_lines(hall_map);
 }
 
 void demo_warp_font02_paint(std::vector<uint8_t>& px, int sheet_w, const GlyphAtlas& atlas, bool japanese)
@@ -179,8 +198,8 @@ std::vector<MapPlacementDesc> demo_warp_pickups()
     map_item.params = {87, 2, 4, 15};
     map_item.x_units = start_screen_x + 20;
     map_item.y_units = 19;
-    // Taking the map software finds the maps of fields 0 and 1.
-    map_item.actions = {{210, 2, 0}, {209, 2, 0}};
+    // Taking the map software finds the maps of fields 0 and 1 and of the hall.
+    map_item.actions = {{210, 2, 0}, {209, 2, 0}, {DEMO_HALL_MAP_FLAG, 2, 0}};
     std::vector<MapPlacementDesc> out;
     demo_push_pickup(out, warp_item);
     demo_push_pickup(out, map_item);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "support/demo/attract.h"
+#include "support/demo/captions.h"
 #include "support/demo/ending.h"
 #include "support/demo/courtyard_ways.h"
 #include "support/demo/shop.h"
@@ -38,6 +39,7 @@ enum : uint16_t {
     TILE_FLOOR = 51,
     TILE_WALL = 52,
     TILE_RAMP_FIRST = 53,  // one tile per two cells of the ramp, cut to their shape
+    TILE_PIT_FLOOR = 59,   // open over floor: the foot of a pit 30 pixels deep
     TILE_WATER = 60,
     TILE_FOUL_WATER = 64,  // two tiles side by side: water that hurts
     TILE_TORCH = 70,
@@ -285,11 +287,16 @@ std::vector<MapPlacementDesc> demo_courtyard_switches()
 
 // The way round the courtyard: a hole in the first screen's floor left of the
 // strike switch drops the player into the crypt below, and a doorway in the
-// broken stair's west wall leads back into the start screen.
+// broken stair's west wall leads back into the start screen. A kerb a tile high
+// stands at either side of the hole: a knock-back's hop (17 pixels) never
+// carries the player over it into the hole, the dog cannot leap the hole, and a
+// player who means to go down steps off a kerb into it.
 void demo_courtyard_loop(MapRoomDesc& court, MapRoomDesc& stair)
 {
     map_fill_cells(court, 34, 44, 38, 48, 0);
     map_fill_tiles(court.layers[0], 0, 17, 22, 19, 24, 0);
+    demo_solid(court, 32, 42, 34, 44, TILE_FLOOR | TILE_ALPHA);
+    demo_solid(court, 38, 42, 40, 44, TILE_FLOOR | TILE_ALPHA);
     map_fill_cells(stair, 0, 30, 2, 44, 0);
     map_fill_tiles(stair.layers[0], 0, 0, 15, 1, 22, 0);
 }
@@ -325,10 +332,10 @@ MapFieldDesc demo_field1()
     field.placements = {demo_object(193, {2, 0}, 0, 0), trigger};
 
     MapRoomDesc court = demo_room(2, 2, 1);
-    // A doorway in the west wall of the top row: walking out of it leaves the
-    // field for the meadow.
-    map_fill_cells(court, 0, 36, 2, 44, 0);
-    map_fill_tiles(court.layers[0], 0, 0, 18, 1, 22, 0);
+    // A doorway in the west wall of the top row, over the first screen's higher
+    // floor by it: walking out of it leaves the field for the meadow.
+    map_fill_cells(court, 0, 34, 2, 42, 0);
+    map_fill_tiles(court.layers[0], 0, 0, 17, 1, 21, 0);
     // Still light, tinted blue, while the stair's switch is off.
     MapPlacementDesc light = demo_object(146, {0, 0, 160, 120, 0, 0, 4, 1, 2, 0, 0, 0, 1, 2, 90, 30, 0, 1}, 0, 0);
     light.conds = {demo_if(102, 0)};
@@ -372,21 +379,31 @@ MapFieldDesc demo_field1()
     leucrocota.actions = {demo_if(120, 1)};
     court.screens[1].placements.push_back(leucrocota);
     court.screens[1].placements.push_back(demo_object(1, {0, 2, 0, 2}, 58, 12));
-    // The courtyard's first screen: a pit in the floor, 60 wide and 30 deep, that
-    // the black dog leaps (shut in west of the tile gate until the strike switch
-    // opens it); a ceiling flyer hanging under the ledge; a hanuman walking the
-    // ledge, clear of the floor in front of the switch, so that a player coming
-    // in from the right strikes the switch before it meets them. Each defeat
-    // sets a flag for good (121, 122, 123).
+    // The courtyard's first screen: west of a pit in the floor, 60 wide and 30
+    // deep, the floor lies a tile higher up to the west doorway. The black dog,
+    // shut in there by the tile gate east of the pit until the strike switch
+    // opens it, leaps the pit eastward and down; coming back it finds that
+    // higher floor in its way and turns at the pit, so once out it never returns
+    // to the doorway, and a player fallen into the pit jumps out westward clear of
+    // it. A ceiling flyer hangs under the ledge; a hanuman walks the ledge, clear
+    // of the floor in front of the switch, so that a player coming in from the
+    // right strikes the switch before it meets them. Each defeat sets a flag for
+    // good (121, 122, 123).
+    demo_solid(court, 2, 42, 8, 44, TILE_FLOOR | TILE_ALPHA);
     map_fill_cells(court, 8, 44, 14, 47, 0);
+    // No ramp: the dog, which turns at its hills, has the floor up to the hole.
+    map_fill_cells(court, DEMO_RAMP_COLUMN, DEMO_RAMP_ROW, DEMO_RAMP_COLUMN + DEMO_RAMP_CELLS, DEMO_RAMP_ROW + 1, 0);
+    map_fill_tiles(court.layers[0], 0, DEMO_RAMP_COLUMN / 2, DEMO_RAMP_ROW / 2,
+                   (DEMO_RAMP_COLUMN + DEMO_RAMP_CELLS) / 2, DEMO_RAMP_ROW / 2 + 1, 0);
     map_fill_tiles(court.layers[0], 0, 4, 22, 7, 23, 0);
+    map_fill_tiles(court.layers[0], 0, 4, 23, 7, 24, TILE_PIT_FLOOR | TILE_ALPHA);
     const struct {
         uint16_t type;
         std::vector<int16_t> params;
         uint16_t x, y, flag;
     } fighters[] = {
         {2, {0, 1, 0, 0, 2}, 22, 15, 121},
-        {115, {1, 1, 2, 3, 2, 3}, 1, 20, 122},
+        {115, {1, 1, 2, 3, 2, 3}, 1, 19, 122},
         {81, {0, 1, 3, 3, 2, 3, 2}, 23, 12, 123},
     };
     for (const auto& f : fighters) {
@@ -728,10 +745,13 @@ void demo_mote_cells(std::vector<uint8_t>& px, int h)
             }
 }
 
-// Whether texel (tx, ty) of a ramp tile lies above the floor of its cells: the
-// tile's lower half holds two cells of the ramp, its upper half nothing.
+// Whether texel (tx, ty) of a ramp tile lies above the floor of its
+// cells: a ramp tile's lower half holds two cells of the ramp, its upper half
+// nothing; the pit's foot is open over its upper cells.
 bool demo_ramp_tile_clear(int tile, int tx, int ty)
 {
+    if (tile == TILE_PIT_FLOOR)
+        return ty < 10;
     if (tile < TILE_RAMP_FIRST || tile >= TILE_RAMP_FIRST + DEMO_RAMP_CELLS / 2)
         return false;
     const uint8_t code = demo_ramp_cells[2 * (tile - TILE_RAMP_FIRST) + tx / 10];
@@ -861,6 +881,7 @@ std::vector<uint8_t> demo_sheet_pixels(uint8_t r, uint8_t g, uint8_t b, int h = 
         }
     demo_mote_cells(px, h);
     demo_paint_way_marks(px);
+    demo_captions_paint_plaques(px);
     demo_paint_foul_water(px);
     return px;
 }

@@ -1,0 +1,192 @@
+// The courtyard's first screen crossed on foot from its strike switch to the
+// west doorway into the meadow: the only way from the start to the rest of the
+// world, so a player with a new game's life must get through it, knocked back
+// beside the hole in the floor or fallen into the dog's pit.
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "core/task.h"
+#include "creatures/blackdog.h"
+#include "gimmicks/tile_gate.h"
+#include "platform/clock.h"
+#include "player/player.h"
+#include "render/fade.h"
+#include "support/demo/courtyard_ways.h"
+#include "support/demo_game.h"
+#include "support/object_bench.h"
+#include "support/on_foot.h"
+#include "support/play_controls.h"
+#include "support/scripted_input.h"
+#include "world/flags.h"
+#include "world/hitbox.h"
+#include "world/player_record.h"
+#include "world/world.h"
+
+namespace {
+
+enum : uint16_t {
+    FLAG_GATE_OPEN = 112,  // the strike switch's blow opens the tile gate
+    FLAG_FLYER_BEATEN = 121,
+    FLAG_DOG_BEATEN = 122,
+    FLAG_HANUMAN_BEATEN = 123,
+};
+constexpr uint8_t MEADOW_FIELD = 0;
+constexpr uint8_t COURTYARD_FIELD = 1, COURTYARD_ROOM = 2, FIRST_SCREEN = 0;
+constexpr float FLOOR_Y = 440.0f, PLAYER_H = 48.0f;
+constexpr float SWITCH_SIDE_X = 560.0f;  // right of the strike switch, where the way west begins
+
+// One creature's blow on the player's left or right half, in the frame it is
+// asked for: 2 points with the hurt flash, the knock-back carrying the player
+// away from that side.
+bool blow_due = false, blow_from_east = false;
+
+void blower_post_update(Task* t)
+{
+    if (!blow_due || !player_task)
+        return;
+    blow_due = false;
+    const float x = player_task->x + (blow_from_east ? 24.0f : -4.0f);
+    hitbox_register(HITBOX_CREATURE_ATTACK, 2, x, player_task->y + 16.0f, 20.0f, 20.0f, t, 0, 0x2, 0);
+}
+
+bool blower_update(Task*)
+{
+    return true;
+}
+
+void blower_create(Task* t)
+{
+    t->update_fn = blower_update;
+    t->post_update_fn = blower_post_update;
+}
+
+struct CourtyardCrossingTest : DemoGameTest, OnFoot {
+    void SetUp() override
+    {
+        DemoGameTest::SetUp();
+        clock_use_fake(true);
+        fade_reset();
+        input_script_start();
+        blow_due = false;
+    }
+    void TearDown() override
+    {
+        clock_use_fake(false);
+        fade_reset();
+        DemoGameTest::TearDown();
+    }
+    // Play on the courtyard's first screen at (x, y), the switch struck long
+    // ago (the tile gate open) and the creatures that are not wanted beaten for
+    // good: their flags hold before the first frame makes them.
+    void start_struck(float x, float y, std::initializer_list<uint16_t> beaten)
+    {
+        start(COURTYARD_FIELD, COURTYARD_ROOM, FIRST_SCREEN, x, y);
+        game_flags[DEMO_COURTYARD_ARMED_FLAG] = 1;
+        game_flags[FLAG_GATE_OPEN] = 1;
+        for (uint16_t flag : beaten)
+            game_flags[flag] = 1;
+        task_run_first = task_pending_first = 0;
+        task_run_end = task_pending_end = 26;
+        ASSERT_TRUE(play_controls_create());
+        step(30);
+        const auto gates = ObjectBench::made_by(gim_tile_gate_create);
+        ASSERT_EQ(gates.size(), 1u);
+        ASSERT_EQ(gates[0]->state, GIM_GATE_OPEN);
+    }
+    // West until play runs in the meadow, jumping what stops the walk.
+    static void walk_out_west(int limit)
+    {
+        walk(-200.0f, [] { return cur_field == MEADOW_FIELD && !held(); }, limit);
+    }
+};
+
+struct Knock {
+    const char* name;
+    float at;        // the blow lands once the player's room x is at most this, walking west
+    bool from_east;  // the side the blow comes from
+};
+void PrintTo(const Knock& k, std::ostream* os)
+{
+    *os << k.name;
+}
+
+struct CourtyardKnockTest : CourtyardCrossingTest, ::testing::WithParamInterface<Knock> {};
+
+TEST_P(CourtyardKnockTest, AKnockBackBesideTheHoleLeavesTheWayWestOpen)
+{
+    const Knock& k = GetParam();
+    start_struck(SWITCH_SIDE_X, FLOOR_Y - PLAYER_H, {FLAG_FLYER_BEATEN, FLAG_DOG_BEATEN, FLAG_HANUMAN_BEATEN});
+    if (HasFatalFailure())
+        return;
+    ASSERT_NE(task_create(20, blower_create), nullptr);
+    // A jump where the hole begins, as a player crossing it makes.
+    walk(-200.0f, [&] { return player_room_x() <= k.at; }, 600, {400.0f});
+    ASSERT_LE(player_room_x(), k.at);
+    ASSERT_EQ(cur_screen, FIRST_SCREEN);
+    const int32_t life = player_task->life;
+    blow_from_east = k.from_east;
+    blow_due = true;
+    step();
+    run_until([] { return player_task->state != PLAYER_KNOCKBACK; }, 120);
+    step(10);
+    EXPECT_LT(player_task->life, life) << "the blow landed";
+    EXPECT_EQ(cur_screen, FIRST_SCREEN) << "knocked back into the hole, down to the crypt";
+    walk_out_west(1500);
+    EXPECT_EQ(cur_field, MEADOW_FIELD) << "screen " << int(cur_screen) << " x " << player_room_x();
+}
+
+INSTANTIATE_TEST_SUITE_P(Sides, CourtyardKnockTest,
+                         ::testing::Values(Knock{"EastOfTheHoleFromTheEast", 405.0f, true},
+                                           Knock{"WestOfTheHoleFromTheWest", 280.0f, false}),
+                         [](const ::testing::TestParamInfo<Knock>& info) { return std::string(info.param.name); });
+
+// The dog, let out, leaps its pit eastward and never comes back over it to
+// the doorway west of the pit: the player's way out of the pit and through the
+// doorway stays clear of it. (The player stands out of its reach meanwhile.)
+TEST_F(CourtyardCrossingTest, TheDogLetOutNeverReturnsWestOfItsPit)
+{
+    constexpr float PIT_WEST_WALL = 80.0f, PIT_EAST = 140.0f;
+    start_struck(SWITCH_SIDE_X, FLOOR_Y - PLAYER_H, {FLAG_FLYER_BEATEN, FLAG_HANUMAN_BEATEN});
+    if (HasFatalFailure())
+        return;
+    const auto dogs = ObjectBench::made_by(blackdog_create);
+    ASSERT_EQ(dogs.size(), 1u);
+    Task* dog = dogs[0];
+    bool out = false;
+    float westmost = PIT_EAST;
+    for (int f = 0; f < 1800 && dog->active; f++) {
+        player_state.invuln = 100;
+        step();
+        out = out || dog->x > PIT_EAST;
+        if (out && dog->x < westmost)
+            westmost = dog->x;
+    }
+    ASSERT_TRUE(dog->active);
+    EXPECT_TRUE(out) << "the dog leaps its pit once the tile gate is open";
+    EXPECT_GE(westmost, PIT_WEST_WALL) << "back over the pit to the doorway";
+}
+
+// A player walking west into the pit (no jump over it) with the dog out gets
+// out westward and on through the doorway without another blow: the dog stays
+// east of the pit.
+TEST_F(CourtyardCrossingTest, APlayerFallenIntoTheDogsPitGetsOutAndOnWest)
+{
+    constexpr float EAST_OF_PIT = 250.0f, PIT_FLOOR_Y = 470.0f;
+    start_struck(EAST_OF_PIT, FLOOR_Y - PLAYER_H, {FLAG_FLYER_BEATEN, FLAG_HANUMAN_BEATEN});
+    if (HasFatalFailure())
+        return;
+    ASSERT_EQ(ObjectBench::made_by(blackdog_create).size(), 1u);
+    int32_t fallen_life = -1;
+    walk(-200.0f, [&] {
+        if (fallen_life < 0 && cur_field == COURTYARD_FIELD && player_task->state == PLAYER_GROUND &&
+            player_task->y + PLAYER_H >= PIT_FLOOR_Y - 1.0f)
+            fallen_life = player_task->life;
+        return cur_field == MEADOW_FIELD && !held();
+    }, 1500);
+    ASSERT_GT(fallen_life, 0) << "the walk went down into the pit";
+    EXPECT_EQ(cur_field, MEADOW_FIELD) << "x " << player_room_x() << " life " << player_task->life;
+    EXPECT_EQ(player_task->life, fallen_life) << "a blow after the fall";
+}
+
+}  // namespace

@@ -1,0 +1,164 @@
+// The demo world's rooms that look alike name themselves: every room of the
+// guardian hall and of the roster fields shows its caption banner as it is
+// entered, with a line of its own (the hall's with the gate's number and its
+// guardian, a roster room's with its number and what stands there); and the
+// map software taken on the start screen finds the hall's map, one cell per
+// room, as the warp screen reads it.
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "core/task.h"
+#include "data/text.h"
+#include "data/text_env.h"
+#include "gimmicks/captions.h"
+#include "platform/clock.h"
+#include "player/progress.h"
+#include "render/fade.h"
+#include "support/demo/captions.h"
+#include "support/demo/claims.h"
+#include "support/demo/rosters.h"
+#include "support/demo/world.h"
+#include "support/demo_game.h"
+#include "support/object_bench.h"
+#include "support/on_foot.h"
+#include "support/play_controls.h"
+#include "support/scripted_input.h"
+#include "world/flags.h"
+#include "world/scriptdata.h"
+#include "world/world.h"
+
+namespace {
+
+constexpr int32_t SWITCH_TEXT = 0;  // text 0: a line per field naming its caption and map texts
+
+// The letters of a plain line of text.
+std::string words(const TextLine* line)
+{
+    std::string out;
+    for (int32_t i = 0; line && line->first && i < line->code_count; i++) {
+        const uint16_t c = line->first[i];
+        if (c == 10)
+            break;
+        out += c == 32 ? ' ' : char(c - 256);
+    }
+    return out;
+}
+
+// Value v of the number list on a line of a text, 0 without one.
+int32_t value(int32_t text, int32_t line, int32_t v)
+{
+    uint16_t out = 0;
+    return scriptdata_get_number(text_get_line(text, line), v, &out) ? out : 0;
+}
+
+struct RoomCaptionTest : DemoGameTest, OnFoot {
+    std::vector<uint16_t> text_image;
+
+    // The demo's texts as make-demo-data writes them: the built ones and those
+    // the world's writers claim.
+    void SetUp() override
+    {
+        DemoGameTest::SetUp();
+        clock_use_fake(true);
+        fade_reset();
+        input_script_start();
+        DemoClaims claims;
+        MapWorldDesc world = demo_world();
+        DemoRosterBuild build;
+        build.world = &world;
+        build.claims = &claims;
+        demo_rosters_build(build);
+        ASSERT_TRUE(claims.ok()) << claims.complaint;
+        std::vector<TextCodes> entries = text_demo_entries(false);
+        ASSERT_TRUE(demo_claims_add_texts(entries, claims));
+        TextTest::install(text_base_table, text_image, entries);
+    }
+    void TearDown() override
+    {
+        clock_use_fake(false);
+        fade_reset();
+        text_base_table = {};
+        DemoGameTest::TearDown();
+    }
+    // Into the room: its banner's line once it is up, or "" without a banner.
+    std::string entered(uint8_t field, uint8_t room)
+    {
+        start(field, room, 0, 320.0f, 380.0f);
+        task_run_first = task_pending_first = 0;
+        task_run_end = task_pending_end = 26;
+        EXPECT_TRUE(play_controls_create());
+        step(20);
+        if (ObjectBench::made_by(gim_caption_create).empty())
+            return "";
+        return words(world_script_entry_text(cur_field));
+    }
+};
+
+TEST_F(RoomCaptionTest, EveryHallAndRosterRoomNamesItselfOnEntry)
+{
+    std::set<std::string> seen;
+    const auto expect_own = [&](const std::string& line) {
+        EXPECT_TRUE(seen.insert(line).second) << "\"" << line << "\" names another room too";
+    };
+    for (int room = 0; room < DEMO_HALL_ROOMS; room++) {
+        SCOPED_TRACE(room);
+        const std::string line = entered(DEMO_HALL_FIELD, uint8_t(room));
+        const bool gate = room != DEMO_HALL_STORE_ROOM && room != DEMO_HALL_STORE_ROOM + 1;
+        const std::string head = (gate ? "Gate " : "Hall ") + std::to_string(room) + ": ";
+        EXPECT_EQ(line.rfind(head, 0), 0u) << "\"" << line << "\"";
+        EXPECT_GT(line.size(), head.size());
+        expect_own(line);
+    }
+    for (int i = 0; i < demo_roster_count; i++) {
+        const DemoRosterEntry& e = demo_roster_list[i];
+        SCOPED_TRACE(e.name);
+        const std::string line = entered(e.field, e.room);
+        const std::string head = "Room " + std::to_string(e.room) + ": ";
+        EXPECT_EQ(line.rfind(head, 0), 0u) << "\"" << line << "\"";
+        EXPECT_GT(line.size(), head.size());
+        expect_own(line);
+    }
+    for (uint8_t field : {uint8_t(DEMO_SECOND_LOOK_FIELD), uint8_t(DEMO_OTHER_LOOK_FIELD)}) {
+        SCOPED_TRACE(int(field));
+        const std::string line = entered(field, 0);
+        EXPECT_FALSE(line.empty());
+        expect_own(line);
+    }
+}
+
+TEST_F(RoomCaptionTest, TheMapSoftwareFindsTheHallsMapOneCellARoom)
+{
+    // The map software lies on the start screen's floor, 20 units into it.
+    constexpr float MAP_ITEM_X = 20.0f * 20.0f;
+    start(WORLD_START_FIELD, WORLD_START_ROOM, WORLD_START_SCREEN, MAP_ITEM_X - 120.0f, 392.0f);
+    task_run_first = task_pending_first = 0;
+    task_run_end = task_pending_end = 26;
+    ASSERT_TRUE(play_controls_create());
+    step(10);
+    EXPECT_NE(flag_get_area_flag(DEMO_HALL_FIELD), 2);
+    walk_to(float(WORLD_START_SCREEN * 640) + MAP_ITEM_X + 20.0f);
+    for (int f = 0; f < 60; f++)
+        if (!confirm_pickup())
+            step();
+    EXPECT_EQ(flag_get_area_flag(DEMO_HALL_FIELD), 2) << "the hall's map found";
+
+    // What the warp screen reads: the field's caption and map texts on its line
+    // of text 0, the map a cell per room in room order, each in a column of its own.
+    const int32_t caption = value(SWITCH_TEXT, DEMO_HALL_FIELD, 1);
+    const int32_t map = value(SWITCH_TEXT, DEMO_HALL_FIELD, 2);
+    EXPECT_EQ(words(text_get_line(caption, 2)), "Guardian Hall");
+    ASSERT_GT(map, 0);
+    std::set<int32_t> columns;
+    for (int room = 0; room < DEMO_HALL_ROOMS; room++) {
+        SCOPED_TRACE(room);
+        EXPECT_EQ(words(text_get_line(caption, 3 + room)), demo_hall_room_name(room)) << "its screen's name";
+        const int32_t place = value(map, room, 1), cell = value(map, room, 2);
+        EXPECT_GT(cell % 10, 0) << "a cell is drawn";
+        EXPECT_TRUE(columns.insert(place % 10000 / 100).second);
+    }
+}
+
+}  // namespace
