@@ -30,7 +30,7 @@ constexpr int BLOW_EVERY = 40;
 constexpr int32_t BLOW_DAMAGE = 2;
 // The beam, the spores and the shots wear down a player who only stands and
 // strikes, and knock it toward the right wall.
-constexpr FightBudget BUDGET = {.cost = 545, .left = 425.0f, .right = 600.0f, .top = 276.0f};
+constexpr FightBudget BUDGET = {.cost = 545, .left = 395.0f, .right = 600.0f, .top = 212.0f};
 
 using Guardian4FightTest = GuardianSetsFightTest<GUARDIAN4_SET_REAR, GUARDIAN4_SET_HAND, demo_guardian4_set>;
 

@@ -212,6 +212,8 @@ void GuardianFightTest::expect_won_and_left(uint8_t room, uint16_t victory_flag,
                                             const FightExit& out)
 {
     EXPECT_EQ(bossroom_banner_serial != banner_before, banner == FightBanner::Shown) << "the name banner";
+    // The fight's keys are let go: what the player does next is the test's.
+    input_script_keys({});
     for (int f = 0; f < 120; f++)
         frame_step();
     // Only the first (won) exit applies the gate's victory action, and it heals.
