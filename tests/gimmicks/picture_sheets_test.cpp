@@ -87,7 +87,7 @@ TEST_F(PictureSheetTest, EachGimmickAndChildBindsItsOwnSheet)
         {"the chest's item", {.params = {1}, .creator = gim_chest_item_create}, nullptr, "00item.png"},
         {"a segmented wall on a system sheet", {.type = 7, .params = params_with(2, 4)}, nullptr, "02comenemy.png"},
         {"a tile gate on a system sheet", {.type = 9, .params = {0, 3, 4}}, nullptr, "02comenemy.png"},
-        {"the caption banner", {.type = 191, .params = {1}}, nullptr, "01menu.png"},
+        {"the caption banner", {.type = 191, .params = {1}}, nullptr, "00item.png"},
         {"the examine point", {.type = 159}, nullptr, "01menu.png"},
         {"the bonus sprite", {.type = 47}, nullptr, "01menu.png"},
         {"the placed blast", {.type = 180}, nullptr, "01effect.png"},

@@ -95,13 +95,10 @@ TEST_F(HallTest, EachHallGateLeadsIntoItsOwnGuardianRoom)
     }
 }
 
-// A guardian's room is shown over the room of its gate, whose objects live on
-// until the room's exit warps: a gate has a screen and room to itself. Struck by
-// a player with the probe, each gate of the hall and the courtyard's leads
-// into a guardian room where nothing of its own screen or room still lives once
-// the curtain has opened (the gate and its particles are gone by then), but the
-// room's caption override, which draws and strikes nothing: only a caption of
-// its room or the warp screen reads it.
+// Struck by a player with the probe, each gate of the hall and the courtyard's
+// leads into a guardian room where nothing of its own screen or room still
+// lives once the curtain has opened (the gate and its particles are gone by
+// then).
 TEST_F(HallEntryTest, EachGatesRoomOpensWithNothingOfItsScreenLeftBehind)
 {
     struct Way {
@@ -125,11 +122,7 @@ TEST_F(HallEntryTest, EachGatesRoomOpensWithNothingOfItsScreenLeftBehind)
         for (int f = 0; f < 400 && bossroom_curtain_active; f++)
             frame_step();
         ASSERT_EQ(bossroom_curtain_active, 0);
-        constexpr int TYPE_CAPTION_OVERRIDE = 200;
-        for (const ScreenObjects::Held& h : before_strike.alive())
-            if (h.type != TYPE_CAPTION_OVERRIDE)
-                ADD_FAILURE() << "left behind: an object of placed type " << h.type << " at " << h.task->x << ", "
-                          << h.task->y;
+        expect_nothing_left_behind(before_strike);
     }
 }
 

@@ -230,16 +230,6 @@ struct SliceTest : GameRunTest {
         walk_to(float(DEMO_GATE0_X + 19));
         return true;
     }
-    // Nothing of the gate's screen is left alive once the guardian room's
-    // curtain has opened (the guardian comes after it): the room shows over the
-    // gate's room.
-    static void expect_nothing_left_behind(const ScreenObjects& before)
-    {
-        ASSERT_EQ(bossroom_curtain_active, 0);
-        for (const ScreenObjects::Held& h : before.alive())
-            ADD_FAILURE() << "left behind: an object of placed type " << h.type << " at " << h.task->x << ", "
-                          << h.task->y;
-    }
     // Holds the actions until the player is on the screen, at most limit frames.
     static bool walk_to_screen(std::initializer_list<int> actions, int screen, int limit = 900)
     {
@@ -547,6 +537,7 @@ TEST_F(SliceTest, FromBootToGuardianZeroAndOutOfItsRoom)
             return bossroom_guardian != nullptr;
         }, 900);
         EXPECT_TRUE(curtain);
+        ASSERT_EQ(bossroom_curtain_active, 0);
         expect_nothing_left_behind(before);
         EXPECT_EQ(inv_counts[19], probes - 1) << "the strike spends one probe";
         ASSERT_NE(bossroom_guardian, nullptr);
@@ -665,6 +656,7 @@ TEST_F(SliceTest, HeldKeysAloneLeadFromANewGameToGuardianZerosBannerAndBack)
         play({{1, {ACTION_SUB_WEAPON}}, {1, {}}});
         run_until([] { return bossroom_guardian != nullptr; }, 900);
         ASSERT_NE(bossroom_guardian, nullptr) << "life " << player_task->life;
+        ASSERT_EQ(bossroom_curtain_active, 0);
         expect_nothing_left_behind(before);
     }
     {

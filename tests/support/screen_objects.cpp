@@ -1,5 +1,7 @@
 #include "support/screen_objects.h"
 
+#include <gtest/gtest.h>
+
 #include "data/mapfile.h"
 #include "world/slot.h"
 #include "world/world.h"
@@ -34,4 +36,13 @@ std::vector<ScreenObjects::Held> ScreenObjects::alive() const
         if (h.task->active && h.task->serial == h.serial)
             out.push_back(h);
     return out;
+}
+
+void expect_nothing_left_behind(const ScreenObjects& before)
+{
+    constexpr int TYPE_CAPTION_OVERRIDE = 200;
+    for (const ScreenObjects::Held& h : before.alive())
+        if (h.type != TYPE_CAPTION_OVERRIDE)
+            ADD_FAILURE() << "left behind: an object of placed type " << h.type << " at " << h.task->x << ", "
+                          << h.task->y;
 }

@@ -21,3 +21,10 @@ struct ScreenObjects {
     // Those of them that still live (the same record, with the same serial).
     std::vector<Held> alive() const;
 };
+
+// A guardian's room is shown over the room of its gate, whose objects live on
+// until the room's exit warps. Once the curtain has opened, nothing of the
+// gate's screen or room may still live but a caption override, which draws and
+// strikes nothing (only a caption of its own room or the warp screen reads it):
+// a test failure names each other object left.
+void expect_nothing_left_behind(const ScreenObjects& before);
