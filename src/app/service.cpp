@@ -1,5 +1,7 @@
 #include "app/service.h"
 
+#include <condition_variable>
+#include <mutex>
 #include <system_error>
 #include <thread>
 
@@ -18,6 +20,24 @@ std::atomic<uint32_t> svc_period_ms{SVC_DEFAULT_PERIOD_MS};
 std::atomic<uint32_t> svc_last_tick{0};
 std::atomic<SvcLoopFn> svc_loop_fn{nullptr};
 std::atomic<void*> svc_loop_arg{nullptr};
+
+// With no callback installed the loop has nothing to do every 3 ms: it rests here
+// until one is installed or the loop is stopped. Never destroyed, like the thread:
+// an exit() while it rests must not wait for it.
+static std::mutex& svc_idle_mutex = *new std::mutex;
+static std::condition_variable& svc_idle_cv = *new std::condition_variable;
+
+static bool svc_idle()
+{
+    return svc_running.load() && !svc_periodic_fn.load() && !svc_loop_fn.load();
+}
+
+// After the change that ends the rest has been stored.
+static void svc_wake()
+{
+    { std::lock_guard<std::mutex> lock(svc_idle_mutex); }
+    svc_idle_cv.notify_one();
+}
 
 // Joined by svc_join (game thread) or svc_reset.
 // Never destroyed: an exit() while it runs (the X server went away) must not abort.
@@ -46,6 +66,7 @@ void svc_set_loop_callback(SvcLoopFn fn, void* arg)
     // The argument first: the thread reads the callback, then its argument.
     svc_loop_arg.store(arg);
     svc_loop_fn.store(fn);
+    svc_wake();
 }
 
 void svc_remove_loop_callback(SvcLoopFn fn)
@@ -71,6 +92,11 @@ void svc_thread_main()
         SvcLoopFn loop = svc_loop_fn.load();
         if (loop && loop(svc_loop_arg.load()) == 0)
             svc_remove_loop_callback(loop);
+        if (svc_idle()) {
+            std::unique_lock<std::mutex> lock(svc_idle_mutex);
+            svc_idle_cv.wait(lock, [] { return !svc_idle(); });
+            continue;
+        }
         clock_sleep_ms(SVC_LOOP_MS);
     }
     svc_alive.fetch_and(uint8_t(~1u));
@@ -114,6 +140,7 @@ bool svc_join()
 void svc_reset()
 {
     svc_running.store(0);
+    svc_wake();
     if (svc_thread.joinable())
         svc_thread.join();
     svc_alive.store(0);

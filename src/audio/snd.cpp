@@ -6,6 +6,7 @@
 #include "audio/bgm.h"
 #include "audio/bgm_stream.h"
 #include "audio/se.h"
+#include "audio/snd_memory.h"
 #include "core/heap.h"
 
 FAudio* xaudio2 = nullptr;
@@ -28,7 +29,8 @@ void snd_default_reverb(FAudioFXReverbParameters* params)
 
 uint32_t snd_create_engine()
 {
-    return FAudioCreate(&xaudio2, 0, FAUDIO_DEFAULT_PROCESSOR);
+    return FAudioCreateWithCustomAllocatorEXT(&xaudio2, 0, FAUDIO_DEFAULT_PROCESSOR, snd_memory_alloc,
+                                              snd_memory_free, snd_memory_realloc);
 }
 
 static void snd_release_engine()

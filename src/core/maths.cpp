@@ -129,15 +129,6 @@ void math_set_rotation_scale_about(float angle, float scale, float px, float py)
     math_pivot = {px, py, a, scale};
 }
 
-void math_transform_point(Vec3* point, Vec3* out) {
-    point->z = 1;
-    const float* m = math_matrix.m;
-    Vec3 r = {m[0] * point->x + m[1] * point->y + m[2] * point->z,
-              m[3] * point->x + m[4] * point->y + m[5] * point->z,
-              m[6] * point->x + m[7] * point->y + m[8] * point->z};
-    *out = r;
-}
-
 float math_vec3_cos(Vec3 a, Vec3 b) {
     float dot = a.x * b.x + a.y * b.y + a.z * b.z;
     float la = std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z);

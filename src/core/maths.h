@@ -53,7 +53,17 @@ uint8_t* rng_permutation(int first, int n);
 void math_set_rotation_about(float angle, float px, float py);
 void math_set_rotation_scale_about(float angle, float scale, float px, float py);
 Mat3* math_mat3_mul(Mat3* a, Mat3* out, const Mat3* b);
-void math_transform_point(Vec3* point, Vec3* out);
+// The point (its z set to 1) through the current matrix. Inline: turned quads
+// take it four times each.
+inline void math_transform_point(Vec3* point, Vec3* out)
+{
+    point->z = 1;
+    const float* m = math_matrix.m;
+    const Vec3 r = {m[0] * point->x + m[1] * point->y + m[2] * point->z,
+                    m[3] * point->x + m[4] * point->y + m[5] * point->z,
+                    m[6] * point->x + m[7] * point->y + m[8] * point->z};
+    *out = r;
+}
 
 float math_vec3_cos(Vec3 a, Vec3 b);
 bool math_point_between(Vec3 p, Vec3 d, Vec3 g, Vec3 q, Vec3 m);

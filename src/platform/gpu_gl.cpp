@@ -34,7 +34,14 @@ struct GlExec {
     bool own_window;
     SDL_GLContext context;
     GLuint program;
-    GLuint vao, vbo, ebo;
+    GLuint vao;
+    // The batch being run: its data words go up once into the next of two buffers
+    // at its first draw (see gl_batch_buffer).
+    GLuint batch_buffers[2];
+    uint32_t next_buffer;
+    const uint32_t* batch_data;
+    size_t batch_words;
+    bool batch_uploaded;
     GLuint samplers[2];
     GLint u_target_size, u_tex[2], u_has_tex[2], u_colour_op[2], u_alpha_op[2], u_tfactor;
     GLuint bb_texture, bb_framebuffer;
@@ -392,7 +399,22 @@ static void gl_make_back_buffer(const GpuPresentParams& p) {
 
 // ---------------------------------------------------------------- commands
 
-static void gl_draw(const GpuCmd& cmd, const uint32_t* data) {
+// Binds the running batch's buffer (as vertex and index buffer), uploading the
+// batch's data words at its first draw. One upload per batch, not one per draw:
+// re-specifying a buffer that drawing not yet done still reads makes llvmpipe
+// finish everything so far first, a round trip through its threads for every
+// draw. Two buffers take turns, so a batch never re-specifies the one the batch
+// before it drew from.
+static void gl_batch_buffer() {
+    const GLuint buffer = gl.batch_buffers[gl.next_buffer];
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffer);
+    if (gl.batch_uploaded) return;
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(gl.batch_words) * 4, gl.batch_data, GL_STREAM_DRAW);
+    gl.batch_uploaded = true;
+}
+
+static void gl_draw(const GpuCmd& cmd) {
     // States are applied per draw: a few uniforms and GL calls, far below the
     // cost of the draw itself on any driver.
     glUseProgram(gl.program);
@@ -439,11 +461,18 @@ static void gl_draw(const GpuCmd& cmd, const uint32_t* data) {
     default: mode = GL_TRIANGLES; break;
     }
     glBindVertexArray(gl.vao);
-    glBindBuffer(GL_ARRAY_BUFFER, gl.vbo);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(cmd.data_words) * 4, data + cmd.data_offset, GL_STREAM_DRAW);
+    gl_batch_buffer();
+    // The vertices start at the draw's data; the indices are found by their offset.
+    const uintptr_t base = uintptr_t(cmd.data_offset) * 4;
+    const GLsizei stride = sizeof(GpuVertex);
+    glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(base + offsetof(GpuVertex, x)));
+    // ARGB words are B, G, R, A bytes in memory.
+    glVertexAttribPointer(1, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                          reinterpret_cast<const void*>(base + offsetof(GpuVertex, colour)));
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(base + offsetof(GpuVertex, u)));
     if (cmd.op == GpuOp::draw_indexed_primitive) {
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(cmd.index_count) * 4, data + cmd.index_offset, GL_STREAM_DRAW);
-        glDrawElements(mode, GLsizei(cmd.index_count), GL_UNSIGNED_INT, nullptr);
+        glDrawElements(mode, GLsizei(cmd.index_count), GL_UNSIGNED_INT,
+                       reinterpret_cast<const void*>(uintptr_t(cmd.index_offset) * 4));
     } else {
         glDrawArrays(mode, 0, GLsizei(cmd.c));
     }
@@ -585,7 +614,7 @@ static void gl_execute(const GpuCmd& cmd, uint32_t* data) {
         break;
     case GpuOp::draw_primitive:
     case GpuOp::draw_indexed_primitive:
-        gl_draw(cmd, data);
+        gl_draw(cmd);
         break;
     case GpuOp::stretch_rect:
         gl_stretch(cmd);
@@ -622,19 +651,11 @@ static bool gl_init_context() {
 
     glGenVertexArrays(1, &gl.vao);
     glBindVertexArray(gl.vao);
-    glGenBuffers(1, &gl.vbo);
-    glGenBuffers(1, &gl.ebo);
-    glBindBuffer(GL_ARRAY_BUFFER, gl.vbo);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gl.ebo);
-    const GLsizei stride = sizeof(GpuVertex);
+    glGenBuffers(2, gl.batch_buffers);
+    // The attribute pointers are set per draw, at the draw's place in its batch.
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(GpuVertex, x)));
     glEnableVertexAttribArray(1);
-    // ARGB words are B, G, R, A bytes in memory.
-    glVertexAttribPointer(1, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, stride,
-                          reinterpret_cast<const void*>(offsetof(GpuVertex, colour)));
     glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(GpuVertex, u)));
     glGenSamplers(2, gl.samplers);
 
     glDisable(GL_DEPTH_TEST);
@@ -655,8 +676,7 @@ static void gl_destroy_context() {
     gpu_gl_effect_free();
     gl_free_surface(gl.bb_texture, gl.bb_framebuffer);
     if (gl.samplers[0] != 0) glDeleteSamplers(2, gl.samplers);
-    if (gl.vbo != 0) glDeleteBuffers(1, &gl.vbo);
-    if (gl.ebo != 0) glDeleteBuffers(1, &gl.ebo);
+    if (gl.batch_buffers[0] != 0) glDeleteBuffers(2, gl.batch_buffers);
     if (gl.vao != 0) glDeleteVertexArrays(1, &gl.vao);
     if (gl.program != 0) glDeleteProgram(gl.program);
     SDL_GL_MakeCurrent(gl.window, nullptr);
@@ -673,7 +693,11 @@ static void gl_thread_main(std::promise<bool>* started) {
     }
     GpuBatch batch;
     while (gpu_stream_wait_batch(batch)) {
+        gl.batch_data = batch.data.data();
+        gl.batch_words = batch.data.size();
+        gl.batch_uploaded = false;
         for (const GpuCmd& cmd : batch.cmds) gl_execute(cmd, batch.data.data());
+        if (gl.batch_uploaded) gl.next_buffer ^= 1;
         gpu_stream_batch_done(batch.cmds.back().seq);
     }
     gl_destroy_context();

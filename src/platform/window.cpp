@@ -2,15 +2,32 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 
 #include "platform/keys.h"
 #include "platform/sdl_init.h"
 
 // Read by window_wake from any thread.
 static std::atomic<bool> window_sdl_started{false};
-static std::atomic<uint32_t> window_wake_type{0};
 static SDL_Window* window_handle = nullptr;
+
+// The window thread's wait, which window_wake ends from any thread. Never
+// destroyed: an exit() on another thread while it waits must not wait for it.
+static std::mutex& window_wait_mutex = *new std::mutex;
+static std::condition_variable& window_wait_cv = *new std::condition_variable;
+// A wake-up (or an event queued by another thread) not yet seen by a pump.
+static std::atomic<bool> window_woken{false};
+
+// How often a waiting window thread looks for the window system's events. SDL's
+// own wait does not rest: where the video driver cannot wait (the offscreen one)
+// it pumps every millisecond, and on X11 every reply to the render thread's GL
+// calls on the shared display connection wakes it. The game reads its input once
+// a frame, so a look every 10 ms hands keys over in time.
+static constexpr int WINDOW_LOOK_MS = 10;
 
 bool window_init() {
     if (window_sdl_started) return true;
@@ -21,8 +38,6 @@ bool window_init() {
         SDL_Log("window: SDL video start failed: %s", SDL_GetError());
         return false;
     }
-    // The event that wakes a waiting message loop (0xFFFFFFFF when SDL has none left).
-    window_wake_type.store(SDL_RegisterEvents(1));
     window_sdl_started = true;
     SDL_DisableScreenSaver();
     // Keys arrive as raw key events; no input method composes text.
@@ -190,8 +205,8 @@ static void window_key_event(const SDL_KeyboardEvent& key, WindowEventFn fn, voi
     if (fn != nullptr) fn(event, user);
 }
 
-int window_pump(WindowEventFn fn, void* user) {
-    if (!window_sdl_started) return 0;
+// Hands over what SDL has queued.
+static int window_pump_queue(WindowEventFn fn, void* user) {
     int count = 0;
     SDL_Event sdl;
     while (SDL_PollEvent(&sdl) != 0) {
@@ -228,20 +243,37 @@ int window_pump(WindowEventFn fn, void* user) {
     return count;
 }
 
+int window_pump(WindowEventFn fn, void* user) {
+    if (!window_sdl_started) return 0;
+    // A wake-up nobody waited for is used up here, as its event once was.
+    window_woken.store(false);
+    return window_pump_queue(fn, user);
+}
+
 int window_wait_pump(WindowEventFn fn, void* user, int timeout_ms) {
     if (!window_sdl_started) return 0;
-    // Blocks until an event (a wake-up included) or the timeout; the pump then takes them all.
-    SDL_WaitEventTimeout(nullptr, timeout_ms);
-    return window_pump(fn, user);
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
+    for (;;) {
+        const bool woken = window_woken.exchange(false);
+        const int count = window_pump_queue(fn, user);
+        if (count > 0 || woken || Clock::now() >= deadline) return count;
+        std::unique_lock<std::mutex> lock(window_wait_mutex);
+        const Clock::time_point look = Clock::now() + std::chrono::milliseconds(WINDOW_LOOK_MS);
+        window_wait_cv.wait_until(lock, std::min(look, deadline), [] { return window_woken.load(); });
+    }
+}
+
+// Ends the wait, or the next one when none is under way.
+static void window_wake_waiter() {
+    window_woken.store(true);
+    { std::lock_guard<std::mutex> lock(window_wait_mutex); }
+    window_wait_cv.notify_one();
 }
 
 void window_wake() {
     if (!window_sdl_started) return;
-    uint32_t type = window_wake_type.load();
-    if (type == 0 || type == 0xFFFFFFFFu) return;
-    SDL_Event event{};
-    event.type = type;
-    SDL_PushEvent(&event);
+    window_wake_waiter();
 }
 
 void window_post_close() {
@@ -249,6 +281,7 @@ void window_post_close() {
     SDL_Event event{};
     event.type = SDL_QUIT;
     SDL_PushEvent(&event);
+    window_wake_waiter();
 }
 
 void window_push_key(int sdl_scancode, bool down, bool alt) {
@@ -261,6 +294,7 @@ void window_push_key(int sdl_scancode, bool down, bool alt) {
     event.key.keysym.mod = alt ? KMOD_LALT : KMOD_NONE;
     event.key.windowID = window_handle != nullptr ? SDL_GetWindowID(window_handle) : 0;
     SDL_PushEvent(&event);
+    window_wake_waiter();
 }
 
 void window_push_window_event(WindowEventKind kind) {
@@ -277,6 +311,7 @@ void window_push_window_event(WindowEventKind kind) {
     default: return;
     }
     SDL_PushEvent(&event);
+    window_wake_waiter();
 }
 
 void window_push_mouse_move(int x, int y) {
@@ -287,4 +322,5 @@ void window_push_mouse_move(int x, int y) {
     event.motion.x = x;
     event.motion.y = y;
     SDL_PushEvent(&event);
+    window_wake_waiter();
 }

@@ -139,6 +139,16 @@ void gx_texcoord_mono(float u, float v)
     gx_current_vertex->v = v;
 }
 
+void gx_vertex_quad_by_entries(const GxQuad& q, float z)
+{
+    for (int i = 0; i < 4; i++) {
+        const uint32_t c = q.colour[i];
+        gx_vertex_pos(q.x[i], q.y[i], z);
+        gx_vertex_colour(uint8_t(c >> 24), uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c));
+        gx_vertex_uv(q.u[i], q.v[i]);
+    }
+}
+
 // ---------------------------------------------------------------- primitives
 
 static bool gx_is_quad_kind(int32_t kind)

@@ -142,6 +142,111 @@ void gx_position_mono(float x, float y, float z);
 void gx_colour_mono(uint8_t alpha, uint8_t red, uint8_t green, uint8_t blue);
 void gx_texcoord_mono(float u, float v);
 
+// A quad's four corners in emission order: positions, ARGB colours and texture
+// coordinates.
+struct GxQuad {
+    float x[4], y[4];
+    uint32_t colour[4];
+    float u[4], v[4];
+};
+// How a quad goes into the open batch.
+using GxQuadOut = void (*)(const GxQuad& quad, float z);
+
+// The mono entries' steps for a quad's four vertices, taken at once: only while
+// the mono set is the set in place (gx_mono_entries). A vertex past the batch's
+// slots is dropped, and with it the vertex to colour.
+// A vertex as the mono entries write it: the position less half a pixel, on
+// the screen plane.
+inline GxVertex gx_mono_vertex(float x, float y, uint32_t colour, float u, float v)
+{
+    return GxVertex{x - 0.5f, y - 0.5f, 0.0f, 1.0f, colour, u, v};
+}
+inline void gx_vertex_quad_mono(const GxQuad& quad, float)
+{
+    GxVertex* v = &gx_vertex_buffer[gx_vertex_cursor];
+    uint32_t n = 4;
+    if (gx_vertex_cursor + 4 > gx_vertex_capacity)
+        n = gx_vertex_capacity > gx_vertex_cursor ? gx_vertex_capacity - gx_vertex_cursor : 0;
+    if (n == 4) {
+        for (int i = 0; i < 4; i++)
+            v[i] = gx_mono_vertex(quad.x[i], quad.y[i], quad.colour[i], quad.u[i], quad.v[i]);
+    } else {
+        for (uint32_t i = 0; i < n; i++)
+            v[i] = gx_mono_vertex(quad.x[i], quad.y[i], quad.colour[i], quad.u[i], quad.v[i]);
+    }
+    gx_vertex_cursor += n;
+    gx_emitted += n;
+    gx_current_vertex = n == 4 ? &v[3] : nullptr;
+}
+// Quads written straight into the open batch's slots under the mono entries,
+// for a loop that knows how many it writes: one check of the room for them all,
+// and the batch's cursor written back once at the end (a quad's colour store
+// may alias it, so a write-back per quad is also a reload per quad).
+struct GxMonoQuads {
+    GxVertex* at;  // null when the quads do not all fit
+
+    explicit GxMonoQuads(uint32_t quads)
+        : at(gx_vertex_cursor + 4 * uint64_t(quads) <= gx_vertex_capacity ? &gx_vertex_buffer[gx_vertex_cursor]
+                                                                            : nullptr)
+    {
+    }
+    // The upright quad from (left, top) to (right, bottom): what gx_vertex_quad_mono
+    // writes for the quad {left, right, right, left} x {top, top, bottom, bottom}.
+    void rect(float left, float top, float right, float bottom, const uint32_t (&colour)[4], const float (&u)[4],
+              const float (&v)[4])
+    {
+        at[0] = gx_mono_vertex(left, top, colour[0], u[0], v[0]);
+        at[1] = gx_mono_vertex(right, top, colour[1], u[1], v[1]);
+        at[2] = gx_mono_vertex(right, bottom, colour[2], u[2], v[2]);
+        at[3] = gx_mono_vertex(left, bottom, colour[3], u[3], v[3]);
+        at += 4;
+    }
+    // The quads written so far become the batch's, as quad by quad they would.
+    void commit()
+    {
+        const uint32_t n = uint32_t(at - &gx_vertex_buffer[gx_vertex_cursor]);
+        gx_vertex_cursor += n;
+        gx_emitted += n;
+        if (n != 0)
+            gx_current_vertex = at - 1;
+    }
+};
+// One upright quad so; the batch's last slots drop vertices as gx_vertex_quad_mono does.
+inline void gx_vertex_rect_mono(float left, float top, float right, float bottom, const uint32_t (&colour)[4],
+                                const float (&u)[4], const float (&v)[4])
+{
+    GxMonoQuads out(1);
+    if (out.at) {
+        out.rect(left, top, right, bottom, colour, u, v);
+        out.commit();
+        return;
+    }
+    const GxQuad quad = {{left, right, right, left},
+                         {top, top, bottom, bottom},
+                         {colour[0], colour[1], colour[2], colour[3]},
+                         {u[0], u[1], u[2], u[3]},
+                         {v[0], v[1], v[2], v[3]}};
+    gx_vertex_quad_mono(quad, 0.0f);
+}
+
+inline bool gx_mono_entries()
+{
+    return gx_emitters.position == gx_position_mono && gx_emitters.colour == gx_colour_mono &&
+           gx_emitters.texcoord == gx_texcoord_mono;
+}
+
+// The quad's four vertices, as four rounds of the three entries above; with the
+// mono set in place, at once. Drawing is mostly quads, thousands a frame: a loop
+// of them can check gx_mono_entries once and hand them to gx_vertex_quad_mono.
+void gx_vertex_quad_by_entries(const GxQuad& quad, float z);
+inline void gx_vertex_quad(const GxQuad& quad, float z)
+{
+    if (gx_mono_entries())
+        gx_vertex_quad_mono(quad, z);
+    else
+        gx_vertex_quad_by_entries(quad, z);
+}
+
 // Whether two-eye output is active, and the emitter set that goes with it.
 bool gx_two_eye_output();
 void gx_install_emitters();

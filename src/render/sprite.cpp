@@ -1,7 +1,5 @@
 #include "render/sprite.h"
 
-#include <utility>
-
 #include "core/maths.h"
 #include "platform/gpu.h"
 #include "render/gx.h"
@@ -124,66 +122,6 @@ void sprite_bind_texture(SpriteRecord* sprite)
 
 // ---------------------------------------------------------------- quads
 
-SpriteUvCorners sprite_pick_uv_corners(const SpriteRecord* sprite, uint16_t orientation)
-{
-    const float l = sprite->u_left, r = sprite->u_right, t = sprite->v_top, b = sprite->v_bottom;
-    SpriteUvCorners c;
-    switch (orientation >> 14) {
-    case 0:
-        c = {{l, r, r, l}, {t, t, b, b}};
-        break;
-    case 1:
-        c = {{l, l, r, r}, {b, t, t, b}};
-        break;
-    case 2:
-        c = {{r, l, l, r}, {b, b, t, t}};
-        break;
-    default:
-        c = {{r, r, l, l}, {t, b, b, t}};
-        break;
-    }
-    if ((orientation & SPRITE_MIRROR) != 0) {
-        std::swap(c.u[0], c.u[1]);
-        std::swap(c.v[0], c.v[1]);
-        std::swap(c.u[2], c.u[3]);
-        std::swap(c.v[2], c.v[3]);
-    }
-    return c;
-}
-
-// Emits the four corners in perimeter order; alpha < 0 means each corner's own.
-static void sprite_emit_corners(const SpriteRecord* sprite, const float (&px)[4], const float (&py)[4], float z,
-                                int alpha, uint16_t orientation)
-{
-    const SpriteUvCorners uv = sprite_pick_uv_corners(sprite, orientation);
-    for (int i = 0; i < 4; ++i) {
-        const uint8_t* c = sprite->corner_colours[i];
-        gx_vertex_pos(px[i], py[i], z);
-        gx_vertex_colour(alpha < 0 ? c[3] : uint8_t(alpha), c[0], c[1], c[2]);
-        gx_vertex_uv(uv.u[i], uv.v[i]);
-    }
-}
-
-void sprite_emit_quad(const SpriteRecord* sprite, float x, float y, float z, uint8_t alpha, uint16_t orientation)
-{
-    if (sprite->valid == 0) return;
-    const float right = x + sprite->width, bottom = y + sprite->height;
-    const float px[4] = {x, right, right, x};
-    const float py[4] = {y, y, bottom, bottom};
-    sprite_emit_corners(sprite, px, py, z, alpha, orientation);
-}
-
-void sprite_emit_quad_snapped(const SpriteRecord* sprite, float x, float y, float z, uint16_t orientation)
-{
-    if (sprite->valid == 0) return;
-    const float sx = float(int16_t(int32_t(x)));
-    const float sy = float(int16_t(int32_t(y)));
-    const float right = sx + sprite->width, bottom = sy + sprite->height;
-    const float px[4] = {sx, right, right, sx};
-    const float py[4] = {sy, sy, bottom, bottom};
-    sprite_emit_corners(sprite, px, py, z, -1, orientation);
-}
-
 void sprite_draw_quad(const SpriteRecord* sprite, float x, float y, float z, uint16_t orientation)
 {
     if (sprite->valid == 0) return;
@@ -205,5 +143,5 @@ void sprite_emit_quad_transformed(const SpriteRecord* sprite, float x, float y, 
         px[i] = out.x;
         py[i] = out.y;
     }
-    sprite_emit_corners(sprite, px, py, z, alpha, orientation);
+    sprite_emit_corners(sprite, sprite_quad_colours(sprite, alpha), px, py, z, orientation);
 }

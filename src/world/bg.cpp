@@ -1,6 +1,7 @@
 #include "world/bg.h"
 
 #include <algorithm>
+#include <type_traits>
 
 #include "core/drawq.h"
 #include "core/heap.h"
@@ -29,6 +30,9 @@ enum : int32_t {
 };
 // Horizontal follow-up copies are placed this far past the whole tiles.
 constexpr float FOLLOW_UP_GAP = 0.8f;
+// Rows of a background window whose tile edges are snapped once a draw (a
+// window on screen has some 25).
+constexpr int32_t KEPT_ROWS = 64;
 
 int follow_up_depth = 0;
 
@@ -413,13 +417,14 @@ bool bg_slot_draw(SubSlot* s)
 
     const uint16_t* plane = static_cast<const uint16_t*>(s->ptrs[BG_SLOT_PTR_TILES]);
     const int32_t width = s->ints[BG_SLOT_INT_WIDTH], height = s->ints[BG_SLOT_INT_HEIGHT];
-    const int32_t first_column = c.first_column, first_row = c.first_row;
     // Cells past this plane's own size are empty: a plane smaller than the main
-    // layer never reads into its next row or past its end.
-    auto cell = [&](int32_t col, int32_t row) {
-        return tilegfx_plane_cell(plane, width, height, first_column + col, first_row + row);
-    };
-    const int32_t columns = c.end_column - first_column, rows = c.end_row - first_row;
+    // layer never reads into its next row or past its end. Empty cells are never
+    // drawn nor counted, so the walks keep to the window's part inside the plane.
+    const int32_t first_column = plane ? std::max(c.first_column, 0) : 0;
+    const int32_t first_row = plane ? std::max(c.first_row, 0) : 0;
+    const int32_t columns = plane ? std::min(c.end_column, width) - first_column : 0;
+    const int32_t rows = plane ? std::min(c.end_row, height) - first_row : 0;
+    auto cell = [&](int32_t col, int32_t row) { return plane[(first_row + row) * width + first_column + col]; };
     int32_t counts[TILE_KIND_COUNT];
     tilegfx_count_kinds(columns, rows, cell, counts);
     for (int k = 0; k < TILE_KIND_COUNT; k++)
@@ -429,11 +434,55 @@ bool bg_slot_draw(SubSlot* s)
 
     sprite_bind_texture(&sprite);
     const float z = s->floats[BG_SLOT_FLOAT_DEPTH];
-    tilegfx_draw_kind_passes(columns, rows, true, counts, cell, [&](uint16_t word, int32_t col, int32_t row) {
-        tilegfx_set_tile_window(&sprite, word, TILE_EDGE_SINGLE);
-        sprite_emit_quad_snapped(&sprite, float(TILE_PIXELS * (first_column + col)) + c.whole_x,
-                                 float(TILE_PIXELS * (first_row + row)) + c.whole_y, z, word);
-    });
+    // Thousands of tiles a frame: the loop works on values and, with the mono
+    // entries in place, writes each pass's quads straight into the batch, so they
+    // stay in registers. A sprite without a picture draws nothing; its passes
+    // still set their blends and open and close their batches.
+    const SpriteColours colours = sprite_quad_colours(&sprite, -1);
+    const float inv_width = sprite.inv_tex_width, inv_height = sprite.inv_tex_height;
+    const float tile_width = sprite.width, tile_height = sprite.height;
+    const int32_t drawn_columns = sprite.valid ? columns : 0;
+    // Copies: the slots the quads go to might alias the copy's fields.
+    const float whole_x = c.whole_x, whole_y = c.whole_y;
+    auto tile_x = [=](int32_t col) { return float(TILE_PIXELS * (first_column + col)) + whole_x; };
+    auto tile_y = [=](int32_t row) { return float(TILE_PIXELS * (first_row + row)) + whole_y; };
+    auto window = [&](uint16_t word) { return tilegfx_tile_window(word, TILE_EDGE_SINGLE, inv_width, inv_height); };
+    if (gx_mono_entries()) {
+        tilegfx_draw_kind_passes_by(drawn_columns, rows, true, counts, cell, [&](int32_t count, auto walk) {
+            GxMonoQuads out{uint32_t(count)};
+            if (!out.at) {
+                walk([&](uint16_t word, int32_t col, int32_t row) {
+                    sprite_emit_window_snapped<gx_vertex_quad_mono>(tile_width, tile_height, window(word), colours,
+                                                                    tile_x(col), tile_y(row), z, word);
+                });
+                return;
+            }
+            // A column's quads share their left and right edges, a row's their top
+            // and bottom (the snap of each axis is its own): each is snapped once.
+            SpriteRect row_edges[KEPT_ROWS];
+            for (int32_t row = 0; row < std::min(rows, KEPT_ROWS); row++)
+                row_edges[row] = sprite_snapped_rect(tile_width, tile_height, 0.0f, tile_y(row));
+            int32_t edges_column = -1;
+            SpriteRect column_edges{};
+            walk([&](uint16_t word, int32_t col, int32_t row) {
+                if (col != edges_column) {
+                    edges_column = col;
+                    column_edges = sprite_snapped_rect(tile_width, tile_height, tile_x(col), 0.0f);
+                }
+                const SpriteRect across = row < KEPT_ROWS
+                                              ? row_edges[row]
+                                              : sprite_snapped_rect(tile_width, tile_height, 0.0f, tile_y(row));
+                const SpriteUvCorners uv = sprite_uv_corners(window(word), word);
+                out.rect(column_edges.left, across.top, column_edges.right, across.bottom, colours.argb, uv.u, uv.v);
+            });
+            out.commit();
+        });
+    } else {
+        tilegfx_draw_kind_passes(drawn_columns, rows, true, counts, cell, [&](uint16_t word, int32_t col, int32_t row) {
+            sprite_emit_window_snapped<gx_vertex_quad_by_entries>(tile_width, tile_height, window(word), colours,
+                                                                  tile_x(col), tile_y(row), z, word);
+        });
+    }
     if (gx_stage_preset != 2) {
         gx_set_texture_factor(0);
         gx_set_texture_stage_preset(2);

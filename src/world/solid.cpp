@@ -1,5 +1,10 @@
 #include "world/solid.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+
 #include "core/heap.h"
 #include "core/maths.h"
 #include "core/task.h"
@@ -24,13 +29,14 @@ constexpr int solid_edge_codes[4] = {SOLIDBOX_EDGE_TOP, SOLIDBOX_EDGE_LEFT, SOLI
 struct SolidView {
     const SolidBox* boxes;
     int count;
+    int index;  // of the list
 };
 
 SolidView solid_read_list()
 {
     int list = solidbox_index ^ 1;
     const SolidBox* boxes = solidbox_lists[list];
-    return {boxes, boxes ? solidbox_counts[list] : 0};
+    return {boxes, boxes ? solidbox_counts[list] : 0, list};
 }
 
 // The box's corners C0..C3 through its rotation about the pivot.
@@ -41,6 +47,87 @@ void solid_corners(const SolidBox& b, Vec3 corners[4])
                       {b.x + b.width, b.y + b.height, 1}};
     for (int i = 0; i < 4; i++)
         math_transform_point(&points[i], &corners[i]);
+}
+
+// A box's corners as solid_corners makes them, with the matrix it leaves behind
+// and their bounds. Every query of a frame turns the same boxes, many queries a
+// frame: each list slot keeps what it last computed with the geometry it came
+// from, and computes again only for other geometry.
+struct SolidShape {
+    uint32_t geometry[7];  // the bits of x, y, width, height, angle, pivot_x, pivot_y
+    bool made;
+    Vec3 corners[4];
+    Mat3 matrix;
+    MathPivot pivot;
+    float min_x, min_y, max_x, max_y;
+};
+SolidShape solid_shapes[2][SOLIDBOX_CAPACITY];
+
+static_assert(offsetof(SolidBox, pivot_y) - offsetof(SolidBox, x) == 6 * sizeof(float),
+              "the geometry is seven floats in a row");
+
+const SolidShape& solid_shape(const SolidBox& b, int list, int index)
+{
+    SolidShape& s = solid_shapes[list][index];
+    uint32_t geometry[7];
+    std::memcpy(geometry, &b.x, sizeof geometry);
+    bool same = s.made;
+    for (int k = 0; k < 7 && same; k++)
+        same = geometry[k] == s.geometry[k];
+    if (same)
+        return s;
+    std::memcpy(s.geometry, geometry, sizeof geometry);
+    solid_corners(b, s.corners);
+    s.matrix = math_matrix;
+    s.pivot = math_pivot;
+    s.min_x = s.max_x = s.corners[0].x;
+    s.min_y = s.max_y = s.corners[0].y;
+    for (const Vec3& c : s.corners) {
+        s.min_x = std::min(s.min_x, c.x);
+        s.max_x = std::max(s.max_x, c.x);
+        s.min_y = std::min(s.min_y, c.y);
+        s.max_y = std::max(s.max_y, c.y);
+    }
+    s.made = true;
+    return s;
+}
+
+// The rotation the last shape taken would have left, as turning its corners did.
+void solid_leave_matrix(const SolidShape* last)
+{
+    if (!last)
+        return;
+    math_matrix = last->matrix;
+    math_pivot = last->pivot;
+}
+
+// True when no edge of the shape can cross the segment (x0, y0)-(x1, y1): the
+// segment's bounds lie clear of the corners' bounds. A crossing's point lies on
+// both within the rounding of its arithmetic, which the margin covers many times
+// over; any NaN or infinity compares false and leaves the edges to be tried.
+bool solid_clear_of_segment(const SolidShape& s, float x0, float y0, float x1, float y1)
+{
+    const float size = std::max({std::fabs(s.min_x), std::fabs(s.max_x), std::fabs(s.min_y), std::fabs(s.max_y),
+                                 std::fabs(x0), std::fabs(x1), std::fabs(y0), std::fabs(y1)});
+    const float margin = 1.0f + size * 1e-5f;
+    return std::max(x0, x1) < s.min_x - margin || std::min(x0, x1) > s.max_x + margin ||
+           std::max(y0, y1) < s.min_y - margin || std::min(y0, y1) > s.max_y + margin;
+}
+
+// True when the point test (math_point_between over the corners) must fail: the
+// shape is an upright rectangle of some size, where the test's four half-planes
+// are its sides, and the point lies more than a pixel outside. Only there: a
+// turned, thin or far-off box keeps the test itself.
+bool solid_clear_of_point(const SolidShape& s, float x, float y)
+{
+    const Vec3* c = s.corners;
+    constexpr float FAR = 1e6f;
+    const bool upright = c[0].y == c[1].y && c[2].y == c[3].y && c[0].x == c[2].x && c[1].x == c[3].x &&
+                         c[1].x - c[0].x >= 0.5f && c[2].y - c[0].y >= 0.5f;
+    const bool near = std::fabs(c[0].x) <= FAR && std::fabs(c[3].x) <= FAR && std::fabs(c[0].y) <= FAR &&
+                      std::fabs(c[3].y) <= FAR && std::fabs(x) <= FAR && std::fabs(y) <= FAR;
+    return upright && near &&
+           (x < c[0].x - 1.0f || x > c[1].x + 1.0f || y < c[0].y - 1.0f || y > c[2].y + 1.0f);
 }
 
 // Where the segment (x0, y0)-(x1, y1) crosses the edge a-b.
@@ -110,13 +197,17 @@ bool coll_solidbox_hit_rect(float x, float y, float dx, float dy, Task* skip, in
 {
     CollQueryResult* r = coll_result();
     SolidView list = solid_read_list();
+    const SolidShape* last = nullptr;
     for (int i = 0; i < list.count; i++) {
         const SolidBox& b = list.boxes[i];
         if (b.owner == skip)
             continue;
         r->slot[CQ_CARRY_X].f = b.angle;
-        Vec3 c[4];
-        solid_corners(b, c);
+        const SolidShape& shape = solid_shape(b, list.index, i);
+        last = &shape;
+        if (solid_clear_of_segment(shape, x, y, x + dx, y + dy))
+            continue;
+        const Vec3* c = shape.corners;
         for (const auto& edge : solid_edges) {
             Vec3 hit;
             if (!solid_cross(c[edge[0]], c[edge[1]], x, y, x + dx, y + dy, &hit))
@@ -135,9 +226,11 @@ bool coll_solidbox_hit_rect(float x, float y, float dx, float dy, Task* skip, in
             r->word[CQ_FLAG_WORD] = 1;
             if (solid_is_player(skip) && b.owner)
                 b.owner->box_contact = contact;
+            solid_leave_matrix(last);
             return true;
         }
     }
+    solid_leave_matrix(last);
     r->word[CQ_FLAG_WORD] = 0;
     return false;
 }
@@ -153,16 +246,20 @@ bool coll_solidbox_hit_point(float x, float y, Task* skip)
     r->word[CQ_FLAG_WORD] = 0;
     SolidView list = solid_read_list();
     Vec3 point = {x, y, 0};
+    const SolidShape* last = nullptr;
     for (int i = 0; i < list.count; i++) {
         const SolidBox& b = list.boxes[i];
         if (b.owner == skip)
             continue;
         r->ref[CQ_OWNER_REF] = b.owner;
+        const SolidShape& shape = solid_shape(b, list.index, i);
+        last = &shape;
+        if (solid_clear_of_point(shape, x, y))
+            continue;
         Vec3 c[4];
-        solid_corners(b, c);
         // Each corner pair is compared in the plane, as points.
-        for (Vec3& v : c)
-            v.z = 0;
+        for (int k = 0; k < 4; k++)
+            c[k] = {shape.corners[k].x, shape.corners[k].y, 0};
         if (!math_point_between(c[0], c[1], c[2], c[3], point))
             continue;
         for (int k = 0; k < 4; k++) {
@@ -173,8 +270,10 @@ bool coll_solidbox_hit_point(float x, float y, Task* skip)
         r->slot[CQ_POINT_BOX].i = i;
         r->slot[CQ_POINT_KIND].i = b.kind;
         r->word[CQ_FLAG_WORD] = 1;
+        solid_leave_matrix(last);
         return true;
     }
+    solid_leave_matrix(last);
     return false;
 }
 
@@ -184,12 +283,16 @@ void coll_player_solidbox_side_probe(float x, float y, float dx, float dy, Task*
     float best_y = 10000.0f;
     bool found = false;
     Vec3 best = {0, 0, 0};
+    const SolidShape* last = nullptr;
     for (int i = 0; i < list.count; i++) {
         const SolidBox& b = list.boxes[i];
         if (b.owner == skip)
             continue;
-        Vec3 c[4];
-        solid_corners(b, c);
+        const SolidShape& shape = solid_shape(b, list.index, i);
+        last = &shape;
+        if (solid_clear_of_segment(shape, x, y, x + dx, y + dy))
+            continue;
+        const Vec3* c = shape.corners;
         for (const auto& edge : solid_edges) {
             Vec3 hit;
             if (solid_cross(c[edge[0]], c[edge[1]], x, y, x + dx, y + dy, &hit) && hit.y < best_y) {
@@ -199,6 +302,7 @@ void coll_player_solidbox_side_probe(float x, float y, float dx, float dy, Task*
             }
         }
     }
+    solid_leave_matrix(last);
     solid_publish_point(found, best);
 }
 
@@ -212,8 +316,9 @@ int coll_player_solidbox_probe(int list, int box, float x, float y, float dx, fl
     const SolidBox& b = solidbox_lists[list][box];
     float x1 = x + (dx + b.carry_x) * 10000.0f;
     float y1 = y + (dy + b.carry_y) * 10000.0f;
-    Vec3 c[4];
-    solid_corners(b, c);
+    const SolidShape& shape = solid_shape(b, list, box);
+    solid_leave_matrix(&shape);
+    const Vec3* c = shape.corners;
     for (int e = 0; e < 4; e++) {
         Vec3 hit;
         if (!solid_cross(c[solid_edges[e][0]], c[solid_edges[e][1]], x, y, x1, y1, &hit))

@@ -15,17 +15,6 @@ const int32_t tile_kind_blend_preset[TILE_KIND_COUNT] = {0, 2, 4, 9};
 static constexpr int TILEGFX_PLANE_ANIM_MAP = 7;
 static constexpr int TILEGFX_PLANE_ANIM_CLASS = 1;
 
-void tilegfx_set_tile_window(SpriteRecord* sprite, uint16_t word, float edge)
-{
-    const int32_t n = word & TILE_NUMBER_MASK;
-    const float x = float(n % TILE_SHEET_COLUMNS * TILE_PIXELS);
-    const float y = float(n / TILE_SHEET_COLUMNS * TILE_PIXELS);
-    sprite->u_left = (x + 0.4f) * sprite->inv_tex_width;
-    sprite->v_top = (y + 0.4f) * sprite->inv_tex_height;
-    sprite->u_right = (x + edge) * sprite->inv_tex_width;
-    sprite->v_bottom = (y + edge) * sprite->inv_tex_height;
-}
-
 static void tilegfx_set_size(SpriteRecord* sprite)
 {
     sprite->width = float(TILE_PIXELS);
@@ -235,7 +224,11 @@ static const TilegfxForcedBlend tilegfx_forced_blends[4] = {
 void tilegfx_draw_chunk(SubSlot* chunk, Task* task, SpriteRecord sprite, float x, float y, int32_t blend_type)
 {
     tilegfx_set_size(&sprite);
-    const ChunkWindow w = tilegfx_chunk_window(chunk);
+    ChunkWindow w = tilegfx_chunk_window(chunk);
+    // A sprite without a picture draws nothing: the passes still set their blends
+    // and open and close their batches, over no cells.
+    if (sprite.valid == 0)
+        w.columns = w.rows = 0;
     const uint8_t alpha = tilegfx_sprite_alpha(&sprite);
     auto emit = [&](uint16_t word, int32_t c, int32_t r) {
         room_tile_anim_frame(task->field_no, &word);

@@ -7,11 +7,12 @@
 #pragma once
 #include <cstdint>
 
+#include "core/sprite_record.h"
 #include "render/gx.h"
+#include "render/sprite.h"
 
 struct MapLayer;
 struct RoomMap;
-struct SpriteRecord;
 struct SubSlot;
 struct Task;
 
@@ -74,24 +75,46 @@ inline uint16_t tilegfx_plane_cell(const uint16_t* plane, int32_t width, int32_t
     return plane[row * width + column];
 }
 
-// The sprite's texture window on the word's tile: (x + 0.4, y + 0.4) to
-// (x + edge, y + edge) of the tile's sheet corner (x, y).
-void tilegfx_set_tile_window(SpriteRecord* sprite, uint16_t word, float edge);
+// The texture window on the word's tile: (x + 0.4, y + 0.4) to (x + edge,
+// y + edge) of the tile's sheet corner (x, y), in a sheet of the given texel
+// reciprocals. Inline: it runs once for every tile drawn.
+inline SpriteWindow tilegfx_tile_window(uint16_t word, float edge, float inv_width, float inv_height)
+{
+    const int32_t n = word & TILE_NUMBER_MASK;
+    const float x = float(n % TILE_SHEET_COLUMNS * TILE_PIXELS);
+    const float y = float(n / TILE_SHEET_COLUMNS * TILE_PIXELS);
+    return {(x + 0.4f) * inv_width, (y + 0.4f) * inv_height, (x + edge) * inv_width, (y + edge) * inv_height};
+}
+// The sprite's texture window on the word's tile.
+inline void tilegfx_set_tile_window(SpriteRecord* sprite, uint16_t word, float edge)
+{
+    const SpriteWindow w = tilegfx_tile_window(word, edge, sprite->inv_tex_width, sprite->inv_tex_height);
+    sprite->u_left = w.left;
+    sprite->v_top = w.top;
+    sprite->u_right = w.right;
+    sprite->v_bottom = w.bottom;
+}
 
 // Counts the non-zero words of a grid of cells by blend kind (empty cells too
-// with count_empty). cell(column, row) gives the word.
+// with count_empty). cell(column, row) gives the word. The sums stay in
+// registers: added up in memory, a grid of one kind would wait on each add.
 template <typename Cell>
 void tilegfx_count_kinds(int32_t columns, int32_t rows, Cell cell, int32_t counts[TILE_KIND_COUNT],
                          bool count_empty = false)
 {
-    for (int k = 0; k < TILE_KIND_COUNT; k++)
-        counts[k] = 0;
+    int32_t sum[TILE_KIND_COUNT] = {0, 0, 0, 0};
     for (int32_t c = 0; c < columns; c++)
         for (int32_t r = 0; r < rows; r++) {
-            uint16_t word = cell(c, r);
-            if (word || count_empty)
-                counts[tile_kind(word)]++;
+            const uint16_t word = cell(c, r);
+            const int kind = tile_kind(word);
+            const int32_t counted = (word || count_empty) ? 1 : 0;
+            sum[0] += kind == 0 ? counted : 0;
+            sum[1] += kind == 1 ? counted : 0;
+            sum[2] += kind == 2 ? counted : 0;
+            sum[3] += kind == 3 ? counted : 0;
         }
+    for (int k = 0; k < TILE_KIND_COUNT; k++)
+        counts[k] = sum[k];
 }
 
 // Walks the grid (column by column, or row by row) and hands every word whose
@@ -110,19 +133,28 @@ void tilegfx_walk(int32_t columns, int32_t rows, bool column_major, Cell cell, W
 }
 
 // The blend passes: for kinds 1, 2 and 3 with a count, the kind's blend preset
-// and one quad batch of exactly its tiles.
-template <typename Cell, typename Emit>
-void tilegfx_draw_kind_passes(int32_t columns, int32_t rows, bool column_major, const int32_t counts[TILE_KIND_COUNT],
-                              Cell cell, Emit emit)
+// and one quad batch of exactly its tiles. Inside each batch pass(count, walk)
+// runs, where walk(emit) hands the kind's count tiles to emit(word, column, row).
+template <typename Cell, typename Pass>
+void tilegfx_draw_kind_passes_by(int32_t columns, int32_t rows, bool column_major,
+                                 const int32_t counts[TILE_KIND_COUNT], Cell cell, Pass pass)
 {
     for (int kind = 1; kind < TILE_KIND_COUNT; kind++) {
         if (counts[kind] <= 0)
             continue;
         gx_set_blend_preset(tile_kind_blend_preset[kind]);
         gx_begin(GX_QUADS, uint32_t(4 * counts[kind]));
-        tilegfx_walk(columns, rows, column_major, cell, [kind](int k) { return k == kind; }, emit);
+        pass(counts[kind], [&](auto emit) {
+            tilegfx_walk(columns, rows, column_major, cell, [kind](int k) { return k == kind; }, emit);
+        });
         gx_end();
     }
+}
+template <typename Cell, typename Emit>
+void tilegfx_draw_kind_passes(int32_t columns, int32_t rows, bool column_major, const int32_t counts[TILE_KIND_COUNT],
+                              Cell cell, Emit emit)
+{
+    tilegfx_draw_kind_passes_by(columns, rows, column_major, counts, cell, [&](int32_t, auto walk) { walk(emit); });
 }
 
 // A window position truncated and lowered to a tile edge, and a size raised to

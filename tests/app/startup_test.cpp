@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -627,6 +628,35 @@ TEST(ThreadExitTest, ExitWhileTheServiceThreadRunsEndsNormally)
     if (WIFEXITED(status)) {
         EXPECT_EQ(WEXITSTATUS(status), 3);
     }
+}
+
+// With no callback to run the service loop rests instead of turning every 3 ms;
+// a callback installed meanwhile still runs at once, and a stop ends the rest.
+TEST(ServiceThreadTest, RestsWithNothingToRunAndWakesForACallback)
+{
+    using namespace std::chrono_literals;
+    clock_reset();
+    svc_reset();
+    ASSERT_TRUE(svc_start(nullptr, SVC_DEFAULT_PERIOD_MS, nullptr, nullptr));
+    std::this_thread::sleep_for(50ms);
+    const long before = thread_rests("service");
+    ASSERT_GE(before, 0);
+    std::this_thread::sleep_for(500ms);
+    EXPECT_LT(thread_rests("service") - before, 20) << "a 3 ms loop rests about 160 times in 500 ms";
+
+    static std::atomic<int> calls{0};
+    calls = 0;
+    const auto installed = std::chrono::steady_clock::now();
+    svc_set_loop_callback([](void*) { return ++calls < 3 ? 1 : 0; }, nullptr);
+    while (calls < 3 && std::chrono::steady_clock::now() - installed < 2s)
+        std::this_thread::sleep_for(1ms);
+    EXPECT_EQ(calls.load(), 3) << "run each turn until it removes itself";
+    EXPECT_EQ(svc_loop_fn.load(), nullptr);
+
+    const auto stopping = std::chrono::steady_clock::now();
+    svc_reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - stopping, 1s) << "a resting loop still stops at once";
+    EXPECT_EQ(svc_alive.load(), 0);
 }
 
 // Records every value game_state takes, as seen by a fast poll.

@@ -4,7 +4,9 @@
 
 #include <chrono>
 
+#include "audio/snd_memory.h"
 #include "audio_fixture.h"
+#include "support/alloc_count.h"
 #include "support/music_pack_writer.h"
 #include "support/ogg_writer.h"
 
@@ -111,6 +113,27 @@ TEST_F(BgmStreamTest, ALoopEndPastTheFileLoopsFromTheFileEnd)
     EXPECT_EQ(thread(), BGM_THREAD_STREAMING);
     // Playing all along, not stalled at the end of the data.
     EXPECT_GT(played(), uint64_t(RATE * 8 / 10));
+}
+
+// Once a track streams, the music thread's refills and the buffers it queues
+// allocate nothing on any thread: the engine's queue entries come from its pool.
+TEST_F(BgmStreamTest, StreamingAllocatesNothingOnceStarted)
+{
+    const size_t entries = snd_memory_pool_used();
+    start_track(3);  // stereo: a buffer lasts 0.74 s
+    ASSERT_TRUE(wait_state(BGM_THREAD_STREAMING, 2000));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const uint64_t before = played();
+    alloc_count_start();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    EXPECT_EQ(alloc_count_stop(), 0u);
+    EXPECT_EQ(thread(), BGM_THREAD_STREAMING);
+    EXPECT_GT(played() - before, uint64_t(RATE * 2)) << "three buffers and more went through";
+    EXPECT_EQ(bgm_request_stop(), 1);
+    ASSERT_TRUE(wait_state(BGM_THREAD_IDLE, 2000));
+    // The engine's work buffers start as small blocks of the pool and, grown,
+    // move to the heap: the pool may end with fewer blocks, never with more.
+    EXPECT_LE(snd_memory_pool_used(), entries) << "every entry back once the voice is gone";
 }
 
 TEST_F(BgmStreamTest, ADamagedTrackEndsInsteadOfSpinning)

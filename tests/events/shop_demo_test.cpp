@@ -1,7 +1,7 @@
 // The demo courtyard's goods shop played through: up at its door, the shop of
 // the demo texts with its keeper, one purchase, down at the counter, and play
 // given back to the field with the door watching again; and the gate room's
-// door whose keeper's farewell ends the game.
+// door whose keeper's farewell ends the game, once the final guardian is beaten.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,6 +20,7 @@
 #include "render/fade.h"
 #include "screens/ending.h"
 #include "support/demo_game.h"
+#include "support/demo/rosters.h"
 #include "support/demo/shop.h"
 #include "support/frame_stepper.h"
 #include "support/object_bench.h"
@@ -66,6 +67,17 @@ struct ShopDemoTest : DemoGameTest {
         for (int i = 0; i < limit && !done(); i++)
             frames(1);
         return done();
+    }
+    // Up pressed where the gate room's farewell door stands once the final
+    // guardian is beaten (`won`: whether it is).
+    void up_at_the_farewell_door(bool won)
+    {
+        game_flags[demo_guardian_victory_flag(DEMO_FINAL_GUARDIAN_SLOT)] = won ? 1 : 0;
+        start(0, 0, 0, float(DEMO_SHOP_ENDING_DOOR_X), 392.0f);
+        input_script_start();
+        frames(3);
+        ASSERT_EQ(player_task->state, PLAYER_GROUND);
+        tap({ACTION_MENU_UP});
     }
 };
 
@@ -118,16 +130,27 @@ TEST_F(ShopDemoTest, TheCourtyardsGoodsDoorSellsTheCharmAndGivesPlayBack)
     EXPECT_GT(player_task->x, x);
 }
 
+
+// Before the final guardian's victory, up at the farewell door is up anywhere:
+// no shop, no ending, play goes on.
+TEST_F(ShopDemoTest, TheGateRoomsFarewellDoorDoesNothingBeforeTheFinalGuardiansVictory)
+{
+    ASSERT_NO_FATAL_FAILURE(up_at_the_farewell_door(false));
+    frames(300);
+    EXPECT_EQ(ObjectBench::count_made_by(shop_create), 0);
+    EXPECT_EQ(ObjectBench::count_made_by(seq_ending_part1_create), 0);
+    EXPECT_EQ(flag_words[3] & SHOP_FW3_ENDING, 0u);
+    EXPECT_EQ(ObjectBench::count_made_by(gim_warp_gate_create), 0) << "the door does not stand";
+    EXPECT_EQ(task_run_first, 0);
+    EXPECT_EQ(player_task->state, PLAYER_GROUND);
+}
+
 // The farewell's first code ends the visit: the window never opens, the visitor
 // walks up and away, and the shop's close clears play for the ending's first
 // scene on list 0.
 TEST_F(ShopDemoTest, TheGateRoomsFarewellDoorEndsTheGameIntoTheEnding)
 {
-    start(0, 0, 0, float(DEMO_SHOP_ENDING_DOOR_X), 392.0f);
-    input_script_start();
-    frames(3);
-    ASSERT_EQ(player_task->state, PLAYER_GROUND);
-    tap({ACTION_MENU_UP});
+    ASSERT_NO_FATAL_FAILURE(up_at_the_farewell_door(true));
     ASSERT_TRUE(until([] { return ObjectBench::count_made_by(shop_create) == 1; }));
     Task* shop = ObjectBench::only(shop_create);
     EXPECT_EQ(shop->ints[SHOP_INT_MODE], SHOP_MODE_TALK);

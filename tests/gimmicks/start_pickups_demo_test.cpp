@@ -6,13 +6,16 @@
 
 #include <cmath>
 
+#include "data/userfiles.h"
 #include "effects/subweapon.h"
 #include "events/fieldctl.h"
 #include "events/popup.h"
+#include "gimmicks/bonus_sprite.h"
 #include "gimmicks/zones.h"
 #include "input/bindings.h"
 #include "player/inventory.h"
 #include "player/player.h"
+#include "save/save.h"
 #include "support/demo_game.h"
 #include "support/demo/start_items.h"
 #include "support/frame_stepper.h"
@@ -59,14 +62,29 @@ struct StartPickupsTest : DemoGameTest {
     }
 };
 
+constexpr int32_t FLOOR_ITEMS[] = {ITEM_LIFE, 40, 87, 20, 8, 107};
+
+// The live objects made by `create` whose work word `slot` names one of the
+// floor's items.
+int floor_items_made_by(void (*create)(Task*), int slot)
+{
+    int n = 0;
+    for (Task* t : ObjectBench::made_by(create))
+        for (int32_t item : FLOOR_ITEMS)
+            n += t->work[slot] == item ? 1 : 0;
+    return n;
+}
+
 // The live pickups of the floor's items.
 int floor_pickups()
 {
-    int n = 0;
-    for (Task* t : ObjectBench::made_by(gim_pickup_create))
-        for (int32_t item : {int32_t(ITEM_LIFE), 40, 87, 20, 8, 107})
-            n += t->work[0] == item ? 1 : 0;
-    return n;
+    return floor_items_made_by(gim_pickup_create, 0);
+}
+
+// The pictures of the floor's items still shown.
+int floor_pictures()
+{
+    return floor_items_made_by(gim_bonus_sprite_create, 1);
 }
 
 TEST_F(StartPickupsTest, WalkingTheFloorTakesEveryPickupOnItAndTheBladeFires)
@@ -99,6 +117,27 @@ TEST_F(StartPickupsTest, WalkingTheFloorTakesEveryPickupOnItAndTheBladeFires)
     input_script_hold({}, 4);
     EXPECT_EQ(ObjectBench::count_made_by(subweapon_k8_create), 1);
     EXPECT_EQ(inv_counts[107], 30);
+}
+
+// What was taken before a save stays taken once it is loaded: neither the
+// pickups nor their pictures come back, and nothing is given twice.
+TEST_F(StartPickupsTest, PickupsTakenBeforeASaveStayTakenAfterItsLoad)
+{
+    EXPECT_EQ(floor_pictures(), 6);
+    ASSERT_TRUE(walk_to(150.0f));
+    ASSERT_TRUE(walk_to(580.0f));
+    ASSERT_EQ(floor_pickups(), 0);
+    ASSERT_EQ(floor_pictures(), 0);
+    save_build_image();
+    // A save loads from the title, after the new game's reset of the counts.
+    inv_new_game();
+    ASSERT_TRUE(save_restore_image(save_build_buffer));
+    input_script_hold({}, 10);
+    EXPECT_EQ(floor_pickups(), 0);
+    EXPECT_EQ(floor_pictures(), 0);
+    EXPECT_EQ(ObjectBench::count_made_by(popup_item_get_create), 0) << "no item window opens again";
+    EXPECT_EQ(inv_counts[20], 1);
+    EXPECT_EQ(inv_counts[107], 31);
 }
 
 }  // namespace

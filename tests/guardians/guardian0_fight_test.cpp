@@ -1,11 +1,15 @@
 // Guardian 0's whole fight from hall room 0 of the demo world: the probe's
 // strike on the gate, the entry, orbs from the sides, blows on both weak points
 // by turns through the defeat, the break-up, the banner, the fade and the
-// room's first exit.
+// room's first exit; and a player's own jump and swing at each weak point.
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "core/task.h"
 #include "guardians/guardian0/guardian0.h"
+#include "input/bindings.h"
+#include "player/player.h"
 #include "support/demo/guardian0.h"
 #include "support/frame_stepper.h"
 #include "support/guardian0_blows.h"
@@ -64,6 +68,65 @@ TEST_F(Guardian0FightTest, TheGuardianFromHallRoomZeroIsWonAndLeftByTheFirstExit
     ASSERT_EQ(bossroom_slot, -1) << "left after " << frames << " frames";
     expect_fight_within(BUDGET);
     expect_won_and_left(0, VICTORY_FLAG, guardian0_fight_tasks, FightBanner::Shown);
+}
+
+// A player's own jump and swing at its top, from a little aside so as not to
+// touch it, lands on either weak point, from a low jump to a middle one: the
+// guardian loses life and flashes red. (The orbs cannot knock the player off
+// its jump: it is kept invulnerable.)
+TEST_F(Guardian0FightTest, AJumpAndASwingBesideAWeakPointWoundItAndFlashIt)
+{
+    ASSERT_TRUE(enter_from_hall(0, 20 * WORLD_START_LIFE));
+    for (int frames = 0; frames < 3000 && tasks_made_by({guardian0_orb_create}) == 0; frames++) {
+        input_script_keys({});
+        frame_step();
+    }
+    Task* g = bossroom_guardian_ref().get();
+    ASSERT_NE(g, nullptr);
+    constexpr float ASIDE = 15.0f;
+    const struct {
+        int side, jump_frames;
+    } cases[] = {{0, 8}, {1, 8}, {0, 10}, {1, 10}, {0, 12}, {1, 12}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "side " << c.side << ", jump held " << c.jump_frames << " frames");
+        // The last blow's damage window and flash run out.
+        for (int i = 0; i < 40; i++) {
+            input_script_keys({});
+            frame_step();
+        }
+        float wx, wy;
+        ASSERT_TRUE(guardian0_weak_point_at(c.side, wx, wy));
+        // Facing the weak point, the near edge of the player ASIDE from the
+        // edge of its box (59 wide about its middle).
+        const float x = c.side ? wx - 30.0f - ASIDE - float(PLAYER_WIDTH) : wx + 29.0f + ASIDE;
+        player_task->base_x += x - player_task->x;
+        player_task->x = x;
+        input_script_keys({c.side ? ACTION_RIGHT : ACTION_LEFT});
+        frame_step();
+        player_state.invuln = 1000;
+        const int32_t life = g->life;
+        for (int i = 0; i < c.jump_frames; i++) {
+            input_script_keys({ACTION_JUMP});
+            frame_step();
+        }
+        // The swing at the top of the jump.
+        for (float y = 1e9f; player_task->y < y && player_task->state != PLAYER_GROUND;) {
+            y = player_task->y;
+            input_script_keys({});
+            frame_step();
+        }
+        input_script_keys({ACTION_MAIN_WEAPON});
+        frame_step();
+        int red = 0;
+        for (int i = 0; i < 30; i++) {
+            input_script_keys({});
+            frame_step();
+            red = std::max<int>(red, g->sprite.corner_colours[0][0]);
+        }
+        EXPECT_LT(g->life, life) << "the blow landed";
+        EXPECT_EQ(red, 255) << "the guardian flashed";
+    }
+    player_state.invuln = 0;
 }
 
 }  // namespace

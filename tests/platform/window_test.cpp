@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include <sys/resource.h>
+
 #include "platform/keys.h"
 #include "platform/window.h"
 
@@ -116,6 +118,51 @@ TEST_F(WindowTest, PumpTurnsSdlEventsIntoWindowCases) {
         if (c.key_state >= 0) {
             EXPECT_EQ(keys_state('A'), c.key_state);
         }
+    }
+}
+
+// The thread's rests so far (voluntary context switches).
+long rests_of_this_thread() {
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_nvcsw;
+}
+
+// The wait for events rests between its looks (SDL's own wait looks every
+// millisecond on this driver, keeping a core busy), and a wake-up or an event
+// queued by another thread ends it at once.
+TEST_F(WindowTest, AWaitRestsAndEndsOnAWakeUpOrAnEvent) {
+    using namespace std::chrono_literals;
+    using Clock = std::chrono::steady_clock;
+    std::vector<WindowEvent> events;
+    const long before = rests_of_this_thread();
+    Clock::time_point start = Clock::now();
+    EXPECT_EQ(window_wait_pump(collect, &events, 500), 0);
+    EXPECT_GE(Clock::now() - start, 490ms);
+    EXPECT_LT(rests_of_this_thread() - before, 100) << "a look every millisecond rests 500 times";
+
+    struct Case {
+        const char* name;
+        void (*from_another_thread)();
+        size_t events;
+    };
+    const Case cases[] = {
+        {"wake-up", [] { window_wake(); }, 0},
+        {"key", [] { window_push_key(SCANCODE_A, true, false); }, 1},
+        {"quit request", [] { window_post_close(); }, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        events.clear();
+        std::thread other([&c] {
+            std::this_thread::sleep_for(50ms);
+            c.from_another_thread();
+        });
+        start = Clock::now();
+        EXPECT_EQ(window_wait_pump(collect, &events, 5000), int(c.events));
+        EXPECT_LT(Clock::now() - start, 1s);
+        other.join();
+        EXPECT_EQ(events.size(), c.events);
     }
 }
 

@@ -119,6 +119,95 @@ TEST_F(GxTest, PositionOpensAWhiteVertexAndSurplusVerticesGetNoSlot)
     EXPECT_EQ(drawn[0].vertices[2].u, 0.0f);
 }
 
+// A quad handed over whole lands as its four vertices handed one by one through
+// the entries do: in a batch with room, in its last slots, past them, and through
+// entries other than the mono set. With the mono set the same holds for the
+// upright quad given by its edges, alone or written with a pass's others
+// (GxMonoQuads, which takes them one by one where they do not all fit).
+TEST_F(GxTest, AWholeQuadLandsAsItsVerticesOneByOne)
+{
+    const GxQuad quad = {{1.5f, 30, 30, 1.5f}, {-2, -2, 40.25f, 40.25f}, {0x11223344u, 0x55667788u, 0x99AABBCCu, 0xDDEEFF00u},
+                         {0.125f, 0.5f, 0.5f, 0.125f}, {0, 0, 1, 1}};
+    auto one_by_one = [&quad] {
+        for (int i = 0; i < 4; i++) {
+            const uint32_t c = quad.colour[i];
+            gx_vertex_pos(quad.x[i], quad.y[i], 3.0f);
+            gx_vertex_colour(uint8_t(c >> 24), uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c));
+            gx_vertex_uv(quad.u[i], quad.v[i]);
+        }
+    };
+    struct Case {
+        const char* name;
+        uint32_t announced;
+        int quads;  // the quad given this many times
+        bool recording_position;  // the position entry replaced by one that records
+    };
+    const Case cases[] = {
+        {"room for both", 8, 2, false},
+        {"the second cut after two vertices", 6, 2, false},
+        {"no room for the second", 4, 2, false},
+        {"no room at all", 0, 1, false},
+        {"other entries", 8, 2, true},
+    };
+    static std::vector<float> positions;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        constexpr int WAYS = 4;
+        std::vector<GpuVertex> got[WAYS];
+        uint32_t emitted[WAYS] = {}, cursor[WAYS] = {};
+        std::vector<float> seen[WAYS];
+        bool current[WAYS] = {};
+        const int ways = c.recording_position ? 2 : WAYS;
+        for (int way = 0; way < ways; way++) {
+            positions.clear();
+            if (c.recording_position)
+                gx_emitters.position = [](float x, float y, float z) {
+                    positions.push_back(x);
+                    gx_position_mono(x, y, z);
+                };
+            gx_begin(GX_QUADS, c.announced);
+            if (way == 3) {
+                GxMonoQuads out{uint32_t(c.quads)};
+                EXPECT_EQ(out.at != nullptr, c.announced >= 4u * uint32_t(c.quads));
+                for (int k = 0; k < c.quads; k++)
+                    out.at ? out.rect(quad.x[0], quad.y[0], quad.x[2], quad.y[2], quad.colour, quad.u, quad.v)
+                           : gx_vertex_rect_mono(quad.x[0], quad.y[0], quad.x[2], quad.y[2], quad.colour, quad.u,
+                                                 quad.v);
+                if (out.at)
+                    out.commit();
+            }
+            for (int k = 0; way < 3 && k < c.quads; k++) {
+                if (way == 0)
+                    one_by_one();
+                else if (way == 1)
+                    gx_vertex_quad(quad, 3.0f);
+                else
+                    gx_vertex_rect_mono(quad.x[0], quad.y[0], quad.x[2], quad.y[2], quad.colour, quad.u, quad.v);
+            }
+            emitted[way] = gx_emitted;
+            cursor[way] = gx_vertex_cursor;
+            current[way] = gx_current_vertex != nullptr;
+            // A colour after the quad goes where the entries would put it.
+            gx_vertex_colour(1, 2, 3, 4);
+            gx_end();
+            gx_emitters = gx_mono_emitters;
+            seen[way] = positions;
+            for (const GpuRecordedCommand& d : draws(take()))
+                got[way].insert(got[way].end(), d.vertices.begin(), d.vertices.end());
+        }
+        for (int way = 1; way < ways; way++) {
+            SCOPED_TRACE(way);
+            EXPECT_EQ(emitted[way], emitted[0]);
+            EXPECT_EQ(cursor[way], cursor[0]);
+            EXPECT_EQ(current[way], current[0]);
+            EXPECT_EQ(seen[way], seen[0]);
+            ASSERT_EQ(got[way].size(), got[0].size());
+            for (size_t i = 0; i < got[0].size(); i++)
+                EXPECT_EQ(std::memcmp(&got[way][i], &got[0][i], sizeof(GpuVertex)), 0) << "vertex " << i;
+        }
+    }
+}
+
 TEST_F(GxTest, AnnouncementsBeyondTheArraysAreCutToThem)
 {
     struct Case {

@@ -665,10 +665,12 @@ TEST_F(SliceTest, HeldKeysAloneLeadFromANewGameToGuardianZerosBannerAndBack)
         const uint32_t serial = guardian->serial;
         auto alive = [&] { return guardian->active && guardian->serial == serial; };
         // A weak point at a time, the other after a while: 65 pixels to its side,
-        // out of reach of its touch, facing it, a jump and a swing whose blade
-        // meets it at the top of the jump.
+        // out of reach of its touch, facing it, a low jump (the weak points hang
+        // at a short jump's height) and a swing at its top.
+        constexpr int jump_held = 10;  // frames the jump key is held
         int air = 0;
-        constexpr int swing_at = 30;  // frames into the jump: the blade's far rows meet the top of the rise
+        bool swung = false;
+        float last_y = 0.0f;
         for (int f = 0; f < 12000 && alive() && guardian->state < GUARDIAN0_DYING && player_task->life > 0; f++) {
             float wx, wy;
             const int side = f / 900 % 2;
@@ -686,11 +688,16 @@ TEST_F(SliceTest, HeldKeysAloneLeadFromANewGameToGuardianZerosBannerAndBack)
             if (player_task->state == PLAYER_GROUND) {
                 play({{1, {face}}, {1, {ACTION_JUMP}}});
                 air = 0;
-            } else if (++air == swing_at) {
-                hold({ACTION_JUMP, ACTION_MAIN_WEAPON});
-            } else {
+                swung = false;
+            } else if (++air < jump_held) {
                 hold({ACTION_JUMP});
+            } else if (!swung && player_task->y >= last_y) {
+                hold({ACTION_MAIN_WEAPON});
+                swung = true;
+            } else {
+                hold({});
             }
+            last_y = player_task->y;
         }
         ASSERT_TRUE(alive());
         ASSERT_GE(guardian->state, GUARDIAN0_DYING) << "life " << guardian->life << ", player's " << player_task->life;

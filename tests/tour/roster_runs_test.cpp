@@ -33,22 +33,19 @@
 #include "platform/clock.h"
 #include "player/game_start.h"
 #include "player/inventory.h"
-#include "support/demo/claims.h"
 #include "support/demo/crossroads.h"
 #include "support/demo/rosters.h"
-#include "support/demo/shared_sets.h"
 #include "support/demo/world.h"
 #include "support/play_controls.h"
-#include "support/png_writer.h"
 #include "support/demo_game.h"
 #include "support/frame_stepper.h"
 #include "support/game_run.h"
-#include "support/mdd_writer.h"
 #include "support/object_bench.h"
 #include "support/on_foot.h"
 #include "support/scripted_input.h"
 #include "support/scripted_weapon.h"
 #include "support/world_placements.h"
+#include "roster_data.h"
 #include "world/flags.h"
 #include "world/hitbox.h"
 #include "world/objects.h"
@@ -311,52 +308,13 @@ std::vector<RosterRun> roster_runs()
     return runs;
 }
 
-// The two area pictures of the roster fields as the writers paint them, the
-// animation files they claim (a creature's model with its sequences), and the
-// area pictures of the crossroads, where the runs take the items some creatures
-// need (graphics number 1), encoded once for every run's data tree.
-struct AreaPictures {
-    std::vector<uint8_t> tiles, creatures;
-    std::vector<std::pair<std::string, std::vector<uint8_t>>> animations;
-    std::vector<std::pair<std::string, std::vector<uint8_t>>> crossroads;
-};
-const AreaPictures& area_pictures()
-{
-    static const AreaPictures encoded = [] {
-        std::vector<uint8_t> tiles = demo_roster_area_picture(false), creatures = demo_roster_area_picture(true);
-        DemoClaims claims;
-        demo_claim_hell_cells(claims);
-        DemoRosterBuild build;
-        build.pictures = {&tiles, &creatures, nullptr, nullptr, nullptr};
-        build.claims = &claims;
-        {
-            TempDataDir scratch;
-            EXPECT_TRUE(demo_write_world(scratch.data, build));
-        }
-        EXPECT_EQ(claims.complaint, "");
-        AreaPictures out;
-        EXPECT_TRUE(png_write_memory(DEMO_ROSTER_PICTURE_W, DEMO_ROSTER_PICTURE_H, tiles.data(), out.tiles));
-        EXPECT_TRUE(png_write_memory(DEMO_ROSTER_PICTURE_W, DEMO_ROSTER_PICTURE_H, creatures.data(), out.creatures));
-        for (const auto& [name, desc] : claims.assemble())
-            out.animations.emplace_back(name, mdd_write(desc));
-        for (int k : {2, 3}) {
-            int h = 0;
-            const std::vector<uint8_t> px = demo_area_picture_pixels(k, h);
-            std::vector<uint8_t> png;
-            EXPECT_TRUE(png_write_memory(DEMO_SHEET_WIDTH, h, px.data(), png));
-            out.crossroads.emplace_back(k == 2 ? "map01_1.png" : "eveg01.png", std::move(png));
-        }
-        return out;
-    }();
-    return encoded;
-}
 
 // The placements whose creature was seen standing in the run.
 std::vector<const Placement*> seen;
 
 struct RosterRunTest : ::testing::Test, ::testing::WithParamInterface<RosterRun> {
     // Made before the data tree, whose folder the scratch tree's would reset.
-    static void SetUpTestSuite() { area_pictures(); }
+    static void SetUpTestSuite() { roster_data(); }
 
     TempDataDir data;
     int frames = 0;
@@ -366,9 +324,9 @@ struct RosterRunTest : ::testing::Test, ::testing::WithParamInterface<RosterRun>
 
     void SetUp() override
     {
-        const AreaPictures& pictures = area_pictures();
-        data.write("map02_1.png", pictures.tiles.data(), pictures.tiles.size());
-        data.write("eveg02.png", pictures.creatures.data(), pictures.creatures.size());
+        const RosterData& pictures = roster_data();
+        for (const auto& [name, bytes] : pictures.pictures)
+            data.write(name, bytes.data(), bytes.size());
         for (const auto& [name, bytes] : pictures.animations)
             data.write(name, bytes.data(), bytes.size());
         for (const auto& [name, bytes] : pictures.crossroads)

@@ -85,7 +85,9 @@ TEST(DemoClaims, ASecondClaimIsRefusedNamedAndNothingIsWritten)
          }},
         {"music track 8", [](DemoClaims& c) { c.track(8, {0}, "a roster"); }},
         // Over a corner of the hall's name on the picture sheet.
-        {"font02.png texels 150,110", [](DemoClaims& c) { c.area("font02.png", 150, 110, 20, 20, "a roster"); }},
+        {"font02.png (150, 110) 20 x 20", [](DemoClaims& c) { c.area("font02.png", {150, 110, 20, 20}, "a roster"); }},
+        // Over the rolling block's picture, on the creature picture of the tog's field.
+        {"eveg10.png (800, 100) 20 x 20", [](DemoClaims& c) { c.area("eveg10.png", {800, 100, 20, 20}, "a roster"); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -102,6 +104,25 @@ TEST(DemoClaims, ASecondClaimIsRefusedNamedAndNothingIsWritten)
         std::vector<uint8_t> bytes;
         EXPECT_FALSE(temp_read_file(data.data + "/" + DEMO_HELL_SET, bytes));
     }
+}
+
+// A painter handed a whole picture paints only what its owner claims there: a
+// texel of another's claim keeps its colour, and the first is named.
+TEST(DemoClaims, APainterPaintsOnlyWhatItsOwnerClaims)
+{
+    DemoClaims claims;
+    ASSERT_TRUE(claims.area("eveg10.png", {0, 0, 4, 4}, "the tog room"));
+    ASSERT_TRUE(claims.area("eveg10.png", {4, 0, 4, 4}, "the vimana"));
+    std::vector<uint8_t> px(8 * 4 * 4, 0);
+    DemoPainter p{&px, 8, 0, 0, 8, 4};
+    p.claims = &claims;
+    p.picture = "eveg10.png";
+    p.owner = "the tog room";
+    p.rect(0, 0, 8, 4, 255, 0, 0);
+    for (int y = 0; y < 4; y++)
+        for (int x = 0; x < 8; x++)
+            EXPECT_EQ(px[size_t(y * 8 + x) * 4], x < 4 ? 255 : 0) << x << ", " << y;
+    EXPECT_EQ(claims.complaint, "eveg10.png texel (4, 0) painted by the tog room outside its claims");
 }
 
 }  // namespace

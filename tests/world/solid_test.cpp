@@ -3,10 +3,14 @@
 // the player's contact value, who stands on a span or a line, the load on a
 // weighing span, and the creators that weighing tells apart.
 #include <cstdint>
+#include <cstring>
 #include <functional>
+#include <initializer_list>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "core/maths.h"
 #include "creatures/behemoth.h"
 #include "creatures/maskman.h"
 #include "creatures/mudman_spawner.h"
@@ -154,6 +158,131 @@ TEST_F(SolidBoxTest, PointsOnEdgesAndCornersAreInsideAndRotationTurnsTheBox)
     // Its first edge tested, C0-C1, is now its right side.
     EXPECT_TRUE(coll_solidbox_hit_rect_any(260, 135, 60, 0, nullptr));
     EXPECT_NEAR(r().slot[CQ_HIT_X].f, 300.0f, 1e-3f);
+}
+
+// The queries keep what they computed for a box and pass over boxes far from the
+// segment or point; their answers, the published slots and the matrix they leave
+// are those of turning every box's corners for every query. Boxes of every kind
+// (turned, thin, empty, inside out, far off) and lines of every kind (short, long,
+// along an edge), with boxes that change between frames in the same slots.
+TEST_F(SolidBoxTest, QueriesAnswerAsTurningEveryBoxForEveryQueryDoes)
+{
+    struct Box {
+        float x, y, w, h, angle, px, py;
+    };
+    auto corners_of = [](const Box& b, Vec3 c[4]) {
+        math_set_rotation_about(b.angle, b.x + b.px, b.y + b.py);
+        Vec3 p[4] = {{b.x, b.y, 1}, {b.x + b.w, b.y, 1}, {b.x, b.y + b.h, 1}, {b.x + b.w, b.y + b.h, 1}};
+        for (int i = 0; i < 4; i++)
+            math_transform_point(&p[i], &c[i]);
+    };
+    constexpr int edges[4][2] = {{0, 1}, {0, 2}, {1, 3}, {2, 3}};
+    auto cross = [](Vec3 a, Vec3 b, float x0, float y0, float x1, float y1, Vec3* hit) {
+        *hit = {0, 0, 0};
+        math_segment_intersect(hit, a.x, a.y, b.x, b.y, x0, y0, x1, y1);
+        return hit->z != 0.0f;
+    };
+    auto same_matrix = [](const Mat3& m, const MathPivot& p) {
+        return std::memcmp(&m, &math_matrix, sizeof m) == 0 && std::memcmp(&p, &math_pivot, sizeof p) == 0;
+    };
+
+    uint32_t seed = 12345;
+    auto draw = [&seed](float lo, float hi) {
+        seed = seed * 1103515245u + 12345u;
+        return lo + (hi - lo) * float((seed >> 8) & 0xFFFF) / 65535.0f;
+    };
+    auto pick = [&draw](std::initializer_list<float> values) {
+        return values.begin()[int(draw(0, float(values.size()) - 0.01f))];
+    };
+    for (int frame = 0; frame < 40; frame++) {
+        std::vector<Box> boxes;
+        for (int i = 0; i < 12; i++) {
+            Box b{draw(0, 600), draw(0, 400), pick({0, 0.25f, 1, 20, 64, draw(-30, 200)}),
+                  pick({0, 0.5f, 16, 40, draw(-30, 200)}), pick({0, 0, 90, 180, -0.0f, draw(-360, 360)}),
+                  pick({0, 8, draw(-50, 50)}), pick({0, 8, draw(-50, 50)})};
+            if (i == 11)
+                b.x = pick({2e6f, -3e5f, b.x});
+            boxes.push_back(b);
+            add(b.x, b.y, b.w, b.h, other, i, 0, 0, b.angle);
+            solidbox_current[solidbox_counts[solidbox_index] - 1].pivot_x = b.px;
+            solidbox_current[solidbox_counts[solidbox_index] - 1].pivot_y = b.py;
+        }
+        turn_over();
+        for (int q = 0; q < 60; q++) {
+            SCOPED_TRACE(::testing::Message() << "frame " << frame << ", query " << q);
+            const Box& near = boxes[size_t(draw(0, 11.99f))];
+            const float x = pick({draw(-100, 700), near.x, near.x + near.w, near.x + draw(-2, 2)});
+            const float y = pick({draw(-100, 500), near.y, near.y + near.h, near.y + draw(-2, 2)});
+            const float dx = pick({0, draw(-40, 40), draw(-2e4f, 2e4f)});
+            const float dy = pick({0, 19.9f, draw(-40, 40), draw(-2e4f, 2e4f)});
+
+            // The segment: the first box in list order and its first edge crossed.
+            math_set_rotation_about(3, 1, 2);
+            Mat3 m = math_matrix;
+            MathPivot p = math_pivot;
+            bool found = false;
+            Vec3 first{}, c[4];
+            for (size_t i = 0; i < boxes.size() && !found; i++) {
+                corners_of(boxes[i], c);
+                m = math_matrix;
+                p = math_pivot;
+                for (const auto& e : edges)
+                    if (!found && cross(c[e[0]], c[e[1]], x, y, x + dx, y + dy, &first))
+                        found = true;
+            }
+            math_set_rotation_about(3, 1, 2);
+            ASSERT_EQ(coll_solidbox_hit_rect_any(x, y, dx, dy, nullptr), found) << x << ", " << y << " by " << dx << ", " << dy;
+            EXPECT_TRUE(same_matrix(m, p));
+            if (found) {
+                EXPECT_EQ(r().slot[CQ_HIT_X].f, first.x);
+                EXPECT_EQ(r().slot[CQ_HIT_Y].f, first.y);
+            }
+
+            // The topmost crossing of any box.
+            found = false;
+            Vec3 best{0, 0, 0};
+            for (const Box& b : boxes) {
+                corners_of(b, c);
+                for (const auto& e : edges) {
+                    Vec3 hit;
+                    if (cross(c[e[0]], c[e[1]], x, y, x + dx, y + dy, &hit) && hit.y < (found ? best.y : 10000.0f)) {
+                        best = hit;
+                        found = true;
+                    }
+                }
+            }
+            m = math_matrix;
+            p = math_pivot;
+            coll_player_solidbox_side_probe(x, y, dx, dy, nullptr);
+            EXPECT_EQ(r().word[CQ_FLAG_WORD], found ? 1 : 0);
+            if (found) {
+                EXPECT_EQ(r().slot[CQ_HIT_X].f, best.x);
+                EXPECT_EQ(r().slot[CQ_HIT_Y].f, best.y);
+            }
+            EXPECT_TRUE(same_matrix(m, p));
+
+            // The point: the first box whose corners hold it.
+            int inside = -1;
+            for (size_t i = 0; i < boxes.size() && inside < 0; i++) {
+                corners_of(boxes[i], c);
+                for (Vec3& v : c)
+                    v.z = 0;
+                if (math_point_between(c[0], c[1], c[2], c[3], {x, y, 0}))
+                    inside = int(i);
+            }
+            m = math_matrix;
+            p = math_pivot;
+            ASSERT_EQ(coll_solidbox_hit_point(x, y, nullptr), inside >= 0) << x << ", " << y;
+            EXPECT_TRUE(same_matrix(m, p));
+            if (inside >= 0) {
+                EXPECT_EQ(r().slot[CQ_POINT_BOX].i, inside);
+                for (int k = 0; k < 4; k++) {
+                    EXPECT_EQ(r().slot[CQ_POINT_CORNERS + 2 * k].f, c[k].x);
+                    EXPECT_EQ(r().slot[CQ_POINT_CORNERS + 2 * k + 1].f, c[k].y);
+                }
+            }
+        }
+    }
 }
 
 TEST_F(SolidBoxTest, TheSideProbeFindsTheTopmostCrossingOfAnyBox)

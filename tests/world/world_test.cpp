@@ -78,14 +78,16 @@ TEST_F(WorldDataTest, WorldInitLoadsTheDemoWorldWhole)
         SCOPED_TRACE(g);
         EXPECT_EQ(guardian_maps[g].room_count, g < 10 ? guardian_rooms[g] : 0);
     }
-    // The rosters' fields, the hall and the two looks, all on graphics 4.
+    // The rosters' fields, the hall, the two looks and the rooms in fields of
+    // their own, each on a graphics number of its own (the hall's 4).
     const struct {
-        int field, rooms;
-    } rosters[] = {{7, 4}, {8, 8}, {9, 11}, {12, 15}, {13, 15}, {14, 1}, {19, 1}};
+        int field, rooms, graphics;
+    } rosters[] = {{7, 5, 5},  {8, 8, 6},   {9, 11, 7},  {12, 15, 4}, {13, 15, 8}, {14, 1, 9},
+                   {19, 1, 10}, {17, 1, 11}, {18, 1, 12}, {22, 1, 13}, {25, 1, 14}};
     for (const auto& r : rosters) {
         SCOPED_TRACE(r.field);
         EXPECT_EQ(msd_base_world.fields[r.field].room_count, r.rooms);
-        EXPECT_EQ(msd_base_world.fields[r.field].graphics, 4);
+        EXPECT_EQ(msd_base_world.fields[r.field].graphics, r.graphics);
     }
     // The opening's scene map holds the attract sequence's eight layers, an
     // unused room and its closing picture; the title's its two logo layers; the

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "support/demo/claims.h"
+#include "support/demo/shared_sets.h"
 #include "support/demo/ending.h"
 #include "support/demo/opening.h"
 #include "support/demo/world.h"
@@ -123,22 +124,6 @@ MddFileDesc one_key(std::vector<MddCellDesc> cells)
     f.cells = std::move(cells);
     f.sequences = {{false, {{1, 0, {MddPartSpec{0, 0, 0, 0, 0}}}}}};
     return f;
-}
-
-// Set 27 on a field's tile picture: eight whole tiles, the push block's cell 1
-// four of them (40 x 40), then the shatter pieces' cells 8..11 (24, 28, 26 and
-// 26 by 20) cut across the floor and wall tiles, and the push-block switch's
-// cell 17.
-std::vector<MddCellDesc> demo_field_pieces()
-{
-    std::vector<MddCellDesc> cells;
-    for (int i = 0; i < 8; ++i) cells.push_back({int16_t(20 + 20 * i), 20, 20, 20, {}});
-    cells[1].width = cells[1].height = 40;
-    for (int16_t w : {24, 28, 26, 26}) cells.push_back({int16_t(20 + 30 * (cells.size() - 8)), 20, w, 20, {}});
-    // Cells 12..16 are whole tiles again; 17, the push-block switch, two floor tiles wide.
-    for (int i = 12; i < 17; ++i) cells.push_back({int16_t(20 * (i - 11)), 40, 20, 20, {}});
-    cells.push_back({20, 40, 40, 20, {}});
-    return cells;
 }
 
 // Set 204, "13grass": the five grass pieces of the shatter sprites, a wide one and
@@ -387,8 +372,7 @@ void demo_claim_anim(DemoClaims& claims)
 {
     claim_items(claims);
     claim_effects(claims);
-    claims.shared_set("anime/evegXX.mdd", nullptr, 0);
-    claims.cells("anime/evegXX.mdd", 0, demo_field_pieces(), "the field pieces");
+    demo_claim_field_pieces(claims);
     const struct {
         const char* name;
         MddFileDesc desc;

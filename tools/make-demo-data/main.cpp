@@ -437,7 +437,7 @@ int main(int argc, char** argv) {
         demo_grow_system_picture(grown->px);
         grown->h = DEMO_SYSTEM_SHEET_H;
     }
-    std::vector<uint8_t> tiles = demo_roster_area_picture(false), creatures = demo_roster_area_picture(true);
+    std::map<int, DemoAreaPictures> areas = demo_roster_area_pictures();
     std::vector<std::vector<uint8_t>> guardian_pictures(DEMO_GUARDIAN_MAP_SLOTS);
     DemoClaims claims;
     demo_claim_anim(claims);
@@ -445,7 +445,7 @@ int main(int argc, char** argv) {
     demo_claim_hell_cells(claims);
     demo_claim_guardian_tracks(claims);
     DemoRosterBuild build;
-    build.pictures = {&tiles, &creatures, &enemy.px, &items.px, &canvas("graphics/standard/01effect.png").px};
+    build.pictures = {&areas, &enemy.px, &items.px, &canvas("graphics/standard/01effect.png").px};
     build.guardian_pictures = &guardian_pictures;
     build.claims = &claims;
     if (!demo_write_maps(data, build)) {
@@ -462,10 +462,13 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "make-demo-data: cannot write %s/%s\n", data.c_str(), demo_pictures[i].name);
             return 1;
         }
-    bool pictures = demo_write_rgba(data, "graphics/standard/map02_1.png", DEMO_ROSTER_PICTURE_W,
-                                    DEMO_ROSTER_PICTURE_H, tiles) &&
-                    demo_write_rgba(data, "graphics/standard/eveg02.png", DEMO_ROSTER_PICTURE_W,
-                                    DEMO_ROSTER_PICTURE_H, creatures);
+    bool pictures = true;
+    for (const auto& [graphics, area] : areas)
+        for (DemoSheet sheet : {DemoSheet::tiles, DemoSheet::creatures})
+            pictures = pictures && demo_write_rgba(data, ("graphics/standard/" + demo_area_picture_file(graphics, sheet)).c_str(),
+                                                   DEMO_ROSTER_PICTURE_W, DEMO_ROSTER_PICTURE_H,
+                                                   sheet == DemoSheet::tiles ? area.tiles : area.creatures);
+    const std::vector<uint8_t>& tiles = areas[DEMO_HALL_GRAPHICS].tiles;
     // Every guardian room loads its slot's picture over the field's. A guardian
     // made of creatures fights on the hall's own floor, whose tiles that
     // picture then draws: it is the area picture of the roster fields.

@@ -122,6 +122,7 @@ bool demo_write_text(const std::string& data, const DemoClaims& claims)
         demo_exstage_sheet_paint(own, SHEET_W, atlas, japanese);
         demo_paint_caption_picture(own, SHEET_W, atlas);
         demo_shop_font02_paint(own, SHEET_W, labels, japanese);
+        demo_ending_font02_paint(own, SHEET_W, labels, atlas, japanese);
         std::vector<TextCodes> entries = text_demo_entries(japanese);
         demo_attract_texts(entries, japanese);
         demo_ending_texts(entries, japanese);

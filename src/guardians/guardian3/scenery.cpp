@@ -160,7 +160,8 @@ void draw_chunks(const SpriteRecord* sprite, Task* chunk, float x, float y, floa
 {
     const int32_t w = chunk->ints[GUARDIAN3_CHUNK_INT_WIDTH], h = chunk->ints[GUARDIAN3_CHUNK_INT_HEIGHT];
     const uint16_t* tiles = static_cast<const uint16_t*>(chunk->ptrs[GUARDIAN3_CHUNK_PTR_TILES]);
-    if (chunk->work[GUARDIAN3_WORK_KIND_FIRST + kind - 1] == 0 || !tiles)
+    // A sprite without a picture would draw nothing.
+    if (chunk->work[GUARDIAN3_WORK_KIND_FIRST + kind - 1] == 0 || !tiles || sprite->valid == 0)
         return;
     SpriteRecord drawn = *sprite;
     drawn.width = drawn.height = float(TILE_PIXELS);

@@ -8,9 +8,9 @@
 // place to stand: the player just in through the opening, on the floor.
 const DemoArrival demo_named_arrivals[] = {
     {7, 1, 0, 40.0f, 392.0f},   // the andras gap: its rider and the minianubis come after a while
+    {7, 4, 0, 40.0f, 392.0f},   // the mage hall
     {8, 4, 0, 40.0f, 392.0f},   // the bonnacon pit: left of the fire jets
     {9, 6, 0, 40.0f, 392.0f},   // the shooting gallery
-    {13, 1, 0, 40.0f, 392.0f},  // the mage hall
     {13, 2, 0, 40.0f, 392.0f},  // satan's perch
     {13, 9, 0, 40.0f, 392.0f},  // the chi-you tower's top: left of tai-sui
 };

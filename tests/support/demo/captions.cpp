@@ -155,8 +155,8 @@ std::string demo_hall_room_caption(int room)
 void demo_captions(MapWorldDesc& world, DemoClaims& claims)
 {
     for (const FieldName& n : field_names)
-        claims.area("font02.png", n.x, n.y, NAME_W, NAME_H, OWNER);
-    claims.area("graphics/standard/map02_1.png", 0, PLAQUE_Y, PLAQUE_SIZE * PLAQUE_COUNT, PLAQUE_SIZE, OWNER);
+        claims.area("font02.png", {n.x, n.y, NAME_W, NAME_H}, OWNER);
+    claims.area("graphics/standard/map02_1.png", {0, PLAQUE_Y, PLAQUE_SIZE * PLAQUE_COUNT, PLAQUE_SIZE}, OWNER);
 
     MapFieldDesc& hall = world.fields[DEMO_HALL_FIELD];
     for (int r = 0; r < DEMO_HALL_ROOMS && r < int(hall.rooms.size()); r++) {

@@ -91,14 +91,76 @@ bool DemoClaims::track(int number, std::vector<int> notes, const std::string& ow
     return fresh || refuse("music track " + std::to_string(number), at->second.owner, owner);
 }
 
-bool DemoClaims::area(const std::string& picture, int x, int y, int w, int h, const std::string& owner)
+namespace {
+
+bool overlap(const DemoTexels& a, const DemoTexels& b)
 {
-    std::vector<Area>& taken = areas[picture];
-    for (const Area& a : taken)
-        if (x < a.x + a.w && a.x < x + w && y < a.y + a.h && a.y < y + h)
-            return refuse(picture + " texels " + std::to_string(x) + "," + std::to_string(y), a.owner, owner);
-    taken.push_back({x, y, w, h, owner});
+    return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+bool inside(const DemoTexels& t, int x, int y)
+{
+    return x >= t.x && x < t.x + t.w && y >= t.y && y < t.y + t.h;
+}
+
+std::string describe(const std::string& picture, const DemoTexels& t)
+{
+    return picture + " (" + std::to_string(t.x) + ", " + std::to_string(t.y) + ") " + std::to_string(t.w) + " x " +
+           std::to_string(t.h);
+}
+
+}  // namespace
+
+bool DemoClaims::area(const std::string& picture, DemoTexels texels, const std::string& owner)
+{
+    if (texels.w <= 0 || texels.h <= 0)
+        return refuse(describe(picture, texels) + " (empty)", "nobody", owner);
+    std::vector<Area>& list = areas[picture];
+    for (const Area& a : list) {
+        if (a.owner == owner && a.texels.x == texels.x && a.texels.y == texels.y && a.texels.w == texels.w &&
+            a.texels.h == texels.h)
+            return true;  // claimed again by its owner
+        if (a.owner != owner && overlap(a.texels, texels))
+            return refuse(describe(picture, texels), a.owner + " (" + describe(picture, a.texels) + ")", owner);
+    }
+    list.push_back({texels, owner});
     return true;
+}
+
+bool DemoClaims::free_for(const std::string& picture, DemoTexels texels, const std::string& owner) const
+{
+    const auto at = areas.find(picture);
+    if (at == areas.end())
+        return true;
+    for (const Area& a : at->second)
+        if (a.owner != owner && overlap(a.texels, texels))
+            return false;
+    return true;
+}
+
+const std::string* DemoClaims::owner_at(const std::string& picture, int x, int y, size_t* hint) const
+{
+    const auto at = areas.find(picture);
+    if (at == areas.end())
+        return nullptr;
+    const std::vector<Area>& list = at->second;
+    if (hint && *hint < list.size() && inside(list[*hint].texels, x, y))
+        return &list[*hint].owner;
+    for (size_t i = 0; i < list.size(); i++)
+        if (inside(list[i].texels, x, y)) {
+            if (hint)
+                *hint = i;
+            return &list[i].owner;
+        }
+    return nullptr;
+}
+
+bool DemoClaims::stray(const std::string& picture, int x, int y, const std::string& owner)
+{
+    if (complaint.empty())
+        complaint = picture + " texel (" + std::to_string(x) + ", " + std::to_string(y) + ") painted by " + owner +
+                    " outside its claims";
+    return false;
 }
 
 std::vector<std::pair<std::string, MddFileDesc>> DemoClaims::assemble() const

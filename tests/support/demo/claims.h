@@ -1,10 +1,12 @@
 // What the demo tree's writers share, claimed before it is written: whole
 // animation files, cells of the shared animation sets that several writers cut
 // ("anime/hell.mdd", "anime/00item.mdd", ...), text lines, music tracks and
-// rectangles of pictures that no cell table names. Each
-// is claimed once; a second claim is refused and named in the first complaint,
-// which stops make-demo-data. Every animation file is then written once, a
-// shared set assembled from one cell table.
+// rectangles of the pictures several writers paint (the roster fields' area
+// pictures, the system pictures' blocks, the picture sheets' labels). Each is claimed once; a second
+// claim is refused and named in the first complaint, which stops
+// make-demo-data. Every animation file is then written once, a shared set
+// assembled from one cell table, and every texel of a claimed picture is
+// painted by the owner of the rectangle it lies in.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +17,11 @@
 
 #include "support/mdd_writer.h"
 #include "support/text_writer.h"
+
+// A rectangle of a picture, in its texels.
+struct DemoTexels {
+    int x = 0, y = 0, w = 0, h = 0;
+};
 
 struct DemoClaims {
     // A set several writers cut: its cells by number, each with its owner; the
@@ -34,16 +41,15 @@ struct DemoClaims {
         std::vector<int> notes;  // semitones above A3 of a quarter second each, -1 a rest
         std::string owner;
     };
-    struct Area {
-        int x, y, w, h;
-        std::string owner;
-    };
-
     std::map<std::string, std::pair<MddFileDesc, std::string>> files;  // by name under the data folder
     std::map<std::string, Shared> shared;
     std::map<std::pair<int, int>, Text> texts;  // by (text, line)
     std::map<int, Track> tracks;
-    std::map<std::string, std::vector<Area>> areas;  // by picture
+    struct Area {
+        DemoTexels texels;
+        std::string owner;
+    };
+    std::map<std::string, std::vector<Area>> areas;  // by picture file name ("eveg03.png")
     std::string complaint;  // the first refused claim, empty while none
 
     bool ok() const { return complaint.empty(); }
@@ -67,9 +73,17 @@ struct DemoClaims {
     bool sequences(const std::string& name, std::vector<MddSequenceSpec> sequences, const std::string& owner);
     bool text(int text, int line, std::string words, const std::string& owner);
     bool track(int track, std::vector<int> notes, const std::string& owner);
-    // A rectangle of texels of a picture that the owner paints; one that
-    // overlaps another's is refused.
-    bool area(const std::string& picture, int x, int y, int w, int h, const std::string& owner);
+    // A rectangle of a picture: refused where it overlaps another owner's (an
+    // owner may claim over its own).
+    bool area(const std::string& picture, DemoTexels texels, const std::string& owner);
+    // Whether no other owner claims any texel of the rectangle.
+    bool free_for(const std::string& picture, DemoTexels texels, const std::string& owner) const;
+    // The owner of a texel, null where nobody claims it. `hint` keeps the index of
+    // the last claim found, which the next texel most often lies in too.
+    const std::string* owner_at(const std::string& picture, int x, int y, size_t* hint = nullptr) const;
+    // Refuses a texel painted outside the painter's claims (the complaint names
+    // the first); false.
+    bool stray(const std::string& picture, int x, int y, const std::string& owner);
 
     // Every animation file with its description, the shared sets assembled.
     std::vector<std::pair<std::string, MddFileDesc>> assemble() const;

@@ -226,6 +226,18 @@ void demo_crossroads(MapWorldDesc& world)
     doorway(world.fields[0].rooms[0], 0, DEMO_MEADOW_DOOR_X, DEMO_CROSSROADS_FLOOR_Y, here, 0, DEMO_CROSSROADS_BACK_X,
             DEMO_CROSSROADS_FLOOR_Y - PLAYER_HEIGHT - 20);
 
+    // Each passage: a doorway into the room that had its place, and the way back
+    // where the player lands there.
+    for (int k = 0; k < demo_roster_passage_count; k++) {
+        const DemoRosterPassage& p = demo_roster_passages[k];
+        MapRoomDesc& passage = world.fields[p.field].rooms[p.room];
+        MapRoomDesc& there = world.fields[p.to_field].rooms[p.to_room];
+        const int floor = landing_floor(there), passage_floor = door_floor(passage, DEMO_PASSAGE_DOOR_X);
+        doorway(passage, 0, DEMO_PASSAGE_DOOR_X, passage_floor, {p.to_field, p.to_room}, 0, DEMO_CROSSROADS_LANDING_X,
+                floor - PLAYER_HEIGHT - 20);
+        doorway(there, 0, DEMO_CROSSROADS_LANDING_X, floor, {p.field, p.room}, 0, DEMO_PASSAGE_DOOR_X,
+                passage_floor - PLAYER_HEIGHT - 20);
+    }
     for (int f : {7, 8, 9, int(DEMO_HALL_FIELD), 13})
         chain_on_foot(world.fields[size_t(f)], uint8_t(f));
     MapFieldDesc& hall = world.fields[DEMO_HALL_FIELD];
@@ -252,7 +264,7 @@ void demo_crossroads(MapWorldDesc& world)
     }
     // The final guardian beaten, its room lets the player out before the
     // farewell door; left unbeaten, it leads back beside its gate.
-    std::vector<int16_t>& gate = hall.rooms[8].screens[0].placements[0].params;
+    std::vector<int16_t>& gate = hall.rooms[DEMO_FINAL_GUARDIAN_SLOT].screens[0].placements[0].params;
     const int16_t won[4] = {0, 0, DEMO_FAREWELL_TILE, 0};
     for (int i = 0; i < 4; i++)
         gate[size_t(GATE_EXIT_FIRST + i)] = won[i];

@@ -2,7 +2,8 @@
 // meadow's gate room, with a doorway down into room 0 of each roster field
 // (7, 8, 9, 13, 14, 19), into the emitter room (field 13's last) and into the
 // guardian hall's room 10 (its probes), one back to the meadow and one home to
-// the courtyard's start screen. Each room led into has a doorway back where the player lands. The
+// the courtyard's start screen. Each room led into has a doorway back where the player lands, as has
+// each room a roster passage leads into (support/demo/rosters.h). The
 // rooms of a field open into their neighbours through their shared wall: an
 // opening over the floor where both floors meet it at one height or a step
 // apart, else a doorway on each side. So every room of a field and every gate
@@ -33,6 +34,7 @@ enum : int {
     DEMO_COURTYARD_HOME_X = 280,
     DEMO_COURTYARD_FLOOR_Y = 440,
     DEMO_CROSSROADS_LANDING_X = 60,  // where the player lands in a room led into, and its way back
+    DEMO_PASSAGE_DOOR_X = 300,       // a roster passage's doorway
     DEMO_CROSSROADS_ITEM48_FLAG = 3140,
     // The life upgrades (item 69) in hall room 11: a row along the floor every
     // DEMO_CROSSROADS_LIFE_UP_STEP pixels from the first, left of item 48, in the

@@ -3,12 +3,25 @@
 #include <algorithm>
 #include <initializer_list>
 
+#include "support/demo/title.h"
+
 namespace {
 
 constexpr uint16_t TILE_ALPHA = 1 << 11;
 constexpr int TILE = 20, SHEET_COLUMNS = 50;
 constexpr int TILE_ROW = 10;  // the scene tiles: tile row 10 on, clear of the title's logos
 constexpr int TIMELINE = 977, ROLL = 978, GUESTS = 979;
+
+// The roll's pictures on "font02.png", in rows no other picture of the sheet
+// uses: the heading, and a role beside its name.
+struct RollPicture {
+    int x, y, w, h;
+    const char* english;
+    const char* romanised;
+};
+constexpr RollPicture ROLL_HEADING = {0, 76, 300, 40, "~ Credits ~", "~ Sutaffu ~"};
+constexpr RollPicture ROLL_ROLE = {320, 80, 110, 15, "Demo world", "Demo sekai"};
+constexpr RollPicture ROLL_NAME = {432, 80, 140, 15, "make-demo-data", "make-demo-data"};
 
 struct Colour {
     uint8_t r, g, b, a;
@@ -21,12 +34,17 @@ uint16_t tile(int k)
 }
 
 // The scene tiles' colours: 0..3 sky shades, 4 far hills, 5 near hills, 6 road,
-// 7 road stripe, 8 ground, 9 a dark veil, 10 a cloud, 11 a tree.
-constexpr Colour tile_colours[12] = {
+// 7 road stripe, 8 ground, 9 a dark veil, 10 a cloud, 11 a tree, 12 a night
+// cloud: the staff roll's lines are added onto the second scene, so what they
+// cross there stays dark enough for white to read on it.
+constexpr int TILE_COUNT = 13;
+constexpr Colour tile_colours[TILE_COUNT] = {
     {70, 110, 190, 255}, {100, 140, 210, 255}, {140, 175, 225, 255}, {190, 210, 235, 255},
     {90, 110, 140, 255}, {60, 110, 70, 255},   {120, 100, 80, 255},  {210, 200, 150, 255},
     {80, 140, 60, 255},  {30, 20, 50, 255},    {240, 240, 250, 255}, {40, 80, 40, 255},
+    {80, 90, 125, 255},
 };
+constexpr int NIGHT_CLOUD = 12;
 
 void put(std::vector<uint8_t>& px, int width, int x, int y, Colour c)
 {
@@ -132,7 +150,7 @@ MapFieldDesc demo_ending_scene(int part)
     map_fill_tiles(scene.rooms[3].layers[0], 0, 0, 13, 32, 24, tile(9));  // the ground's veil
     map_fill_tiles(scene.rooms[4].layers[0], 0, 0, 16, 32, 24, tile(8));
     for (int c = 0; c < 4; c++)
-        map_fill_tiles(scene.rooms[5].layers[0], 0, 2 + 8 * c, 3 + c % 2, 6 + 8 * c, 4 + c % 2, tile(10));
+        map_fill_tiles(scene.rooms[5].layers[0], 0, 2 + 8 * c, 3 + c % 2, 6 + 8 * c, 4 + c % 2, tile(NIGHT_CLOUD));
     hills(scene.rooms[6].layers[0], 15, 5, 17);
     MapLayerDesc& road = scene.rooms[7].layers[0];
     map_fill_tiles(road, 0, 0, 19, 32, 24, tile(6));
@@ -175,10 +193,11 @@ void demo_ending_texts(std::vector<TextCodes>& entries, bool japanese)
     auto line = [japanese](const char* en, const char* jp) { return text_ascii_codes(japanese ? jp : en); };
     entries[ROLL] = text_join_lines({
         numbers({200, 3000}),
-        numbers({20000, 0, -40, 0, 190, 300, 40}), {},
+        numbers({20000, 0, -40, ROLL_HEADING.x, ROLL_HEADING.y, ROLL_HEADING.w, ROLL_HEADING.h}), {},
         numbers({0, 80, 21}), line("Made with Ve-Torisa", "Ve-Torisa de tsukutta"),
-        numbers({20, 120, 21}), line("Thanks for playing", "Asonde kurete arigato"),
-        numbers({10000, 180, 0, 494, 120, 73, 15, 567, 120, 122, 15}), {},
+        numbers({10000, 130, -20, ROLL_ROLE.x, ROLL_ROLE.y, ROLL_ROLE.w, ROLL_ROLE.h, ROLL_NAME.x, ROLL_NAME.y,
+                 ROLL_NAME.w, ROLL_NAME.h}), {},
+        numbers({20, 180, 21}), line("Thanks for playing", "Asonde kurete arigato"),
         numbers({0, 240, 21}), line("The end", "Owari"),
     });
     std::vector<TextCodes> guests;
@@ -191,13 +210,21 @@ void demo_ending_texts(std::vector<TextCodes>& entries, bool japanese)
     entries[GUESTS] = text_join_lines(guests);
 }
 
+void demo_ending_font02_paint(std::vector<uint8_t>& rgba, int width, const GlyphAtlas& labels,
+                              const GlyphAtlas& large, bool japanese)
+{
+    for (const RollPicture* p : {&ROLL_HEADING, &ROLL_ROLE, &ROLL_NAME})
+        demo_title_paint_label(rgba, width, p == &ROLL_HEADING ? large : labels,
+                               japanese ? p->romanised : p->english, p->x, p->y, p->w, p->h);
+}
+
 void demo_ending_paint(std::vector<uint8_t>& rgba, int width)
 {
-    for (int k = 0; k < 12; k++) {
+    for (int k = 0; k < TILE_COUNT; k++) {
         const int x0 = (TILE_ROW * SHEET_COLUMNS + k) % SHEET_COLUMNS * TILE;
         const int y0 = (TILE_ROW * SHEET_COLUMNS + k) / SHEET_COLUMNS * TILE;
         fill(rgba, width, x0, y0, x0 + TILE, y0 + TILE, tile_colours[k]);
-        if (k == 10 || k == 11)  // cloud and tree leave their corners clear
+        if (k == 10 || k == 11 || k == NIGHT_CLOUD)  // clouds and tree leave their corners clear
             for (int c : {0, TILE - 3})
                 fill(rgba, width, x0 + c, y0 + c, x0 + c + 3, y0 + c + 3, Colour{0, 0, 0, 0});
     }
@@ -225,12 +252,14 @@ void demo_ending_paint(std::vector<uint8_t>& rgba, int width)
     figure(rgba, width, 820, 810, 7, Colour{200, 60, 160, 255}, brown);
     fill(rgba, width, 944, 742, 956, 758, gold);
     fill(rgba, width, 948, 744, 952, 756, Colour{255, 250, 200, 255});
-    // The rising light: a soft glow.
+    // The rising light: a soft glow, added onto the sky and faint enough that
+    // the roll's white lines, added over it in turn, still read.
+    constexpr int GLOW = 110;
     for (int y = 0; y < 40; y++)
         for (int x = 0; x < 40; x++) {
             const int d = (x - 20) * (x - 20) + (y - 20) * (y - 20);
             if (d < 400)
-                put(rgba, width, 960 + x, 420 + y, Colour{255, 240, 180, uint8_t(255 - d * 255 / 400)});
+                put(rgba, width, 960 + x, 420 + y, Colour{255, 240, 180, uint8_t(GLOW - d * GLOW / 400)});
         }
     // The swinging guest, its faces and its turned frames; the flyer's five cells.
     fill(rgba, width, 734, 504, 746, 536, Colour{150, 90, 200, 255});

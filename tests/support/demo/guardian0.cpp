@@ -7,10 +7,16 @@
 
 namespace {
 
-constexpr int CELL = 60, CELL_STEP = 64, CELL_COUNT = 12;
-// Cells: 0..3 the body, 4 bones, 5..6 the sides' armour, 7 the weak point and
-// the guard, 8..10 the orb, 11 the sides' bones.
-enum : uint16_t { BODY_CELL = 0, BONE_CELL = 4, ARMOUR_CELL = 5, EYE_CELL = 7, SIDE_BONE_CELL = 11 };
+constexpr int CELL = 60, CELL_STEP = 64, CELL_COUNT = 13;
+// Cells: 0..3 the body, 4 bones, 5..6 the sides' armour, 7 the weak point,
+// 8..10 the orb, 11 the sides' bones, 12 the guard.
+enum : uint16_t { BODY_CELL = 0, BONE_CELL = 4, ARMOUR_CELL = 5, EYE_CELL = 7, SIDE_BONE_CELL = 11, GUARD_CELL = 12 };
+
+// The weak point hangs where a swing from a jump beside it reaches, above the
+// head of a player standing under it (touching it hurts); the guard, armour
+// that only rebounds a blow, rides above it on the side toward the wall, so that
+// it neither looks like the weak point nor takes a swing from the arena's middle.
+constexpr int WEAK_Y = 360, GUARD_Y = 310, GUARD_OUTWARD = 40;
 
 struct Shape {
     int parts, sequences, keys;
@@ -29,9 +35,10 @@ void place(const Shape& s, int id, int sequence, int key, int16_t& x, int16_t& y
     }
     const int base_x = s.right ? 80 : 130;
     if (id >= 16) {
-        x = int16_t(s.right ? 40 : 200);
-        y = int16_t((id == 16 ? 300 : 360) + 4 * key);
-        cell = s.bones ? SIDE_BONE_CELL : EYE_CELL;
+        const int weak_x = s.right ? 40 : 200, outward = s.right ? GUARD_OUTWARD : -GUARD_OUTWARD;
+        x = int16_t(id == 16 ? weak_x : weak_x + outward);
+        y = int16_t((id == 16 ? WEAK_Y : GUARD_Y) + 4 * key);
+        cell = s.bones ? SIDE_BONE_CELL : id == 16 ? EYE_CELL : GUARD_CELL;
         angle = uint16_t(id == 16 ? 10 * sequence : 0);
         return;
     }
@@ -114,6 +121,10 @@ std::vector<uint8_t> demo_guardian0_picture()
     paint(px, 9, 150, 220, 255, orb1);
     paint(px, 10, 200, 240, 255, orb2);
     paint(px, SIDE_BONE_CELL, 220, 220, 230, cross);
+    // A grey plate with a dark rim: nothing like the yellow eye.
+    paint(px, GUARD_CELL, 70, 70, 80, square);
+    const auto plate = [](float dx, float dy) { return std::fabs(dx) < 20.0f && std::fabs(dy) < 20.0f; };
+    paint(px, GUARD_CELL, 150, 155, 165, plate);
     return px;
 }
 

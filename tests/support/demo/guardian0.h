@@ -3,10 +3,11 @@
 // side 211 and its bones 212) and the guardian picture "b00.png" their cells lie
 // on. The body has parts 0..18 about x 420 and sequences 0..5 of three keys that
 // each last a second (as long as a leg between stations at tempo 1); the sides
-// have parts 0..17 (armour 0..15 in a block, the weak point 16 and the guard 17
-// below it) and sequences 0..4 of four short keys; part 16's angle grows by 10
-// degrees a sequence, so each attack aims its orbs its own way. Cells 8..10 of
-// every set are the orb's three pictures.
+// have parts 0..17 (armour 0..15 in a block, the weak point 16, a yellow eye at
+// the height of a jump, and the guard 17, a grey plate above it toward the wall)
+// and sequences 0..4 of four short keys; part 16's angle grows by 10 degrees a
+// sequence, so each attack aims its orbs its own way. Cells 8..10 of every set
+// are the orb's three pictures.
 #pragma once
 
 #include <cstdint>
@@ -17,7 +18,7 @@
 #include "support/mdd_writer.h"
 
 enum : int {
-    DEMO_GUARDIAN0_PICTURE_W = 768,
+    DEMO_GUARDIAN0_PICTURE_W = 832,
     DEMO_GUARDIAN0_PICTURE_H = 64,
 };
 

@@ -6,6 +6,7 @@
 
 #include "support/demo/player_sheet.h"
 #include "support/demo/rosters.h"
+#include "support/demo/world.h"
 #include "support/demo/writers.h"
 
 namespace {
@@ -562,8 +563,8 @@ void demo_guardian8(DemoGuardian& g)
     // this one at its slot): one figure and its pair, which carry the fight on
     // past the first form.
     MapRoomDesc& keys = g.hall[HALL_KEYS_ROOM - g.slot];
-    keys.screens[0].placements.push_back(
-        demo_placement_once(TYPE_PICKUP, {77, 1, 2, 15}, 200, DEMO_HALL_GATE_Y, g.first_flag + 1));
-    keys.screens[0].placements.push_back(
-        demo_placement_once(TYPE_PICKUP, {83, 1, 2, 15}, 400, DEMO_HALL_GATE_Y, g.first_flag + 2));
+    demo_push_pickup(keys.screens[0].placements,
+                     demo_placement_once(TYPE_PICKUP, {77, 1, 2, 15}, 200, DEMO_HALL_GATE_Y, g.first_flag + 1));
+    demo_push_pickup(keys.screens[0].placements,
+                     demo_placement_once(TYPE_PICKUP, {83, 1, 2, 15}, 400, DEMO_HALL_GATE_Y, g.first_flag + 2));
 }

@@ -127,14 +127,14 @@ TextCodes demo_menu_equipment_text(bool japanese)
 std::vector<MapPlacementDesc> demo_menu_pickups()
 {
     std::vector<MapPlacementDesc> out;
-    uint16_t x = 52;
+    uint16_t x = 52, taken = DEMO_MENU_PICKUPS_TAKEN_FLAG;
     for (int16_t item : pickup_items) {
         MapPlacementDesc p;
         p.type = 181;
         p.params = {item, 1, 2, 15};
         p.x_units = x;
         p.y_units = 17;
-        demo_push_pickup(out, p);
+        demo_push_pickup(out, demo_pickup_once(p, taken++));
         x = uint16_t(x + 2);
     }
     return out;

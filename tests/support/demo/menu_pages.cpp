@@ -84,14 +84,14 @@ void demo_menu_pages_place(MapRoomDesc& court)
         m.y_units = 40;
         court.screens[size_t(2 + i)].placements.push_back(m);
     }
-    uint16_t x = 3;
+    uint16_t x = 3, taken = DEMO_MENU_PAGE_ITEMS_TAKEN_FLAG;
     for (int16_t item : page_items) {
         MapPlacementDesc p;
         p.type = 181;
         p.params = {item, 1, 2, 15};
         p.x_units = x;
         p.y_units = 42;
-        demo_push_pickup(court.screens[2].placements, p);
+        demo_push_pickup(court.screens[2].placements, demo_pickup_once(p, taken++));
         x = uint16_t(x + 2);
     }
 }

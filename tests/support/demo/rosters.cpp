@@ -2,34 +2,36 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "support/demo/captions.h"
 #include "support/demo/crossroads.h"
+#include "support/demo/shared_sets.h"
 #include "support/demo/world.h"
 #include "support/demo/writers.h"
 
 const DemoRosterEntry demo_roster_list[] = {
-    {"demo_room_miniboss", "Miniboss Lair", 13, 0, 0, 2040, demo_room_miniboss},
-    {"demo_room_mages", "Mage Hall", 13, 1, 1, 2060, demo_room_mages},
+    {"demo_room_miniboss", "Miniboss Lair", 13, 0, 6, 2040, demo_room_miniboss},
+    {"demo_room_mages", "Mage Hall", 7, 4, 3, 2060, demo_room_mages},
     {"demo_room_abaoaqu", "Abaoaqu Stair", 7, 0, 2, 2080, demo_room_abaoaqu},
-    {"demo_room_andras", "Andras Gap", 7, 1, 3, 2100, demo_room_andras},
+    {"demo_room_andras", "Andras Gap", 7, 1, 1, 2100, demo_room_andras},
     {"demo_room_amon_argus", "Amon Ledges", 7, 2, 4, 2120, demo_room_amon_argus},
     {"demo_room_ba_bennu", "Ba Roost", 7, 3, 5, 2140, demo_room_ba_bennu},
-    {"demo_room_girtablilu_twins", "Girtablilu Den", 8, 0, 6, 2160, demo_room_girtablilu_twins},
+    {"demo_room_girtablilu_twins", "Girtablilu Den", 8, 0, 0, 2160, demo_room_girtablilu_twins},
     {"demo_room_cockatrice_kulullu", "Cockatrice Pool", 8, 1, 7, 2180, demo_room_cockatrice_kulullu},
     {"demo_room_companion", "Summoning Spot", 8, 2, 8, 2200, demo_room_companion},
     {"demo_room_devil_dakini", "Devil Walk", 8, 3, 9, 2220, demo_room_devil_dakini},
     {"demo_room_blob_bonnacon", "Bonnacon Pit", 8, 4, 10, 2240, demo_room_blob_bonnacon},
     {"demo_room_cait_sith_garuda", "Cait-sith Slope", 8, 5, 11, 2260, demo_room_cait_sith_garuda},
-    {"demo_room_fly_lord_buer", "Fly Lord Nest", 8, 6, 12, 2280, demo_room_fly_lord_buer},
+    {"demo_room_fly_lord_buer", "Fly Lord Nest", 17, 0, 12, 2280, demo_room_fly_lord_buer},
     {"demo_room_ghosts", "Ghost Rooms", 8, 7, 13, 2300, demo_room_ghosts},
     {"demo_room_sheet_walkers", "Walker Floor", 9, 0, 14, 2320, demo_room_sheet_walkers},
     {"demo_room_water_creatures", "Diving Pool", 9, 1, 15, 2340, demo_room_water_creatures},
     {"demo_room_guarded_models", "Hekaton Hall", 9, 2, 16, 2360, demo_room_guarded_models},
     {"demo_room_terrain_puzzles", "Balance Room", 9, 3, 17, 2380, demo_room_terrain_puzzles},
     {"demo_room_jyoka", "Jyoka Well", 9, 4, 18, 2400, demo_room_jyoka},
-    {"demo_room_cailleach_cyclops", "Cailleach Steps", 9, 5, 19, 2420, demo_room_cailleach_cyclops},
+    {"demo_room_cailleach_cyclops", "Cailleach Steps", 25, 0, 19, 2420, demo_room_cailleach_cyclops},
     {"demo_room_shooters", "Shooting Gallery", 9, 6, 20, 2440, demo_room_shooters},
     {"demo_room_ladders_shields", "Mud Ladders", 9, 7, 21, 2460, demo_room_ladders_shields},
     {"demo_room_serpents", "Serpent Nest", 9, 8, 22, 2480, demo_room_serpents},
@@ -39,8 +41,8 @@ const DemoRosterEntry demo_roster_list[] = {
     {"demo_room_seiren_toujin", "Seiren Ledge", 13, 3, 26, 2560, demo_room_seiren_toujin},
     {"demo_room_skeltons", "Bone Yard", 13, 4, 27, 2580, demo_room_skeltons},
     {"demo_room_sphinx_skyfish", "Sphinx Court", 13, 5, 28, 2600, demo_room_sphinx_skyfish},
-    {"demo_room_tog_thunderbird", "Tog Pool", 13, 6, 29, 2620, demo_room_tog_thunderbird},
-    {"demo_room_vimana_spriggans", "Vimana Dock", 13, 7, 30, 2640, demo_room_vimana_spriggans},
+    {"demo_room_tog_thunderbird", "Tog Pool", 18, 0, 29, 2620, demo_room_tog_thunderbird},
+    {"demo_room_vimana_spriggans", "Vimana Dock", 22, 0, 30, 2640, demo_room_vimana_spriggans},
     {"demo_room_chi_you", "Chi-you Arena", 13, 8, 31, 2660, demo_room_chi_you},
     {"demo_room_chi_you_row", "Chi-you Tower", 13, 9, 32, 2680, demo_room_chi_you_row},
     {"demo_room_anubis_ugallu", "Anubis Perches", 13, 10, 33, 2700, demo_room_anubis_ugallu},
@@ -50,6 +52,9 @@ const DemoRosterEntry demo_roster_list[] = {
     {"demo_room_attack_emitters", "Emitter Room", 13, 14, 37, 3120, demo_room_attack_emitters},
 };
 const int demo_roster_count = int(sizeof demo_roster_list / sizeof demo_roster_list[0]);
+
+const DemoRosterPassage demo_roster_passages[] = {{8, 6, 17, 0}, {9, 5, 25, 0}, {13, 6, 18, 0}, {13, 7, 22, 0}};
+const int demo_roster_passage_count = int(sizeof demo_roster_passages / sizeof demo_roster_passages[0]);
 
 // Victory flags: slot 0 keeps its own, slots 1..8 the first flag of their
 // guardian's block, slots 9 and 12..14 the first four of the blob and flyer's.
@@ -74,6 +79,18 @@ const int demo_hall_slots[13] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 12, 13, 14};
 namespace {
 
 constexpr uint16_t GUARDIAN0_VICTORY_FLAG = 2034;
+
+}  // namespace
+
+uint16_t demo_guardian_victory_flag(int slot)
+{
+    for (int g = 0; g < demo_guardian_count; g++)
+        if (demo_guardian_list[g].slot == slot)
+            return demo_guardian_list[g].victory_flag;
+    return GUARDIAN0_VICTORY_FLAG;
+}
+
+namespace {
 // The rooms the guardian maps hold, by slot: the arenas read them.
 constexpr int guardian_map_rooms[DEMO_GUARDIAN_MAP_SLOTS] = {1, 1, 13, 8, 8, 9, 1, 7, 13, 0};
 constexpr uint16_t TYPE_FIELD_GATE_B = 46, TYPE_PICKUP = 181, TYPE_CONDITION_BIT = 203, TYPE_COURTYARD_GATE = 201;
@@ -91,7 +108,7 @@ MapRoomDesc plain_room(const char* title, uint8_t across = 1, uint8_t down = 1)
 MapFieldDesc roster_field(int index, int rooms)
 {
     MapFieldDesc field;
-    field.graphics = DEMO_ROSTER_GRAPHICS;
+    field.graphics = uint8_t(demo_roster_graphics(index));
     field.name = "Field " + std::to_string(index);
     for (int r = 0; r < rooms; r++)
         field.rooms.push_back(plain_room(field.name.c_str()));
@@ -99,14 +116,23 @@ MapFieldDesc roster_field(int index, int rooms)
 }
 
 // Rooms chained left and right in their order; the first room's left, the last
-// room's right and every up and down lead to field 0's gate room.
+// room's right and every up and down lead to field 0's gate room, or in a field
+// a passage leads into, back to the passage.
 void link_field(MapFieldDesc& field, uint8_t index)
 {
+    uint8_t away[3] = {0, 0, 0};
+    for (int k = 0; k < demo_roster_passage_count; k++)
+        if (demo_roster_passages[k].to_field == index && demo_roster_passages[k].to_room == 0 && field.rooms.size() == 1) {
+            away[0] = demo_roster_passages[k].field;
+            away[1] = demo_roster_passages[k].room;
+        }
     const int count = int(field.rooms.size());
     for (int r = 0; r < count; r++) {
         MapRoomDesc& room = field.rooms[size_t(r)];
         const uint8_t across = uint8_t(room.layers[room.main_layer].width / 32);
-        uint8_t out[4][3] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}};
+        uint8_t out[4][3];
+        for (auto& o : out)
+            std::copy_n(away, 3, o);
         if (r + 1 < count)
             out[1][0] = index, out[1][1] = uint8_t(r + 1);
         if (r > 0) {
@@ -118,26 +144,74 @@ void link_field(MapFieldDesc& field, uint8_t index)
     }
 }
 
-DemoPainter area_painter(std::vector<uint8_t>* px, int block)
+// The roster fields' graphics numbers: the hall's first, then fields 7, 8, 9,
+// 13, 14 and 19, and the fields of one room each.
+struct FieldGraphics {
+    int field, graphics;
+};
+constexpr FieldGraphics field_graphics[] = {{DEMO_HALL_FIELD, DEMO_HALL_GRAPHICS},
+                                            {7, 5},
+                                            {8, 6},
+                                            {9, 7},
+                                            {13, 8},
+                                            {DEMO_SECOND_LOOK_FIELD, 9},
+                                            {DEMO_OTHER_LOOK_FIELD, 10},
+                                            {17, 11},
+                                            {18, 12},
+                                            {22, 13},
+                                            {25, 14}};
+
+constexpr const char* ENEMY_PICTURE = "02comenemy.png";
+constexpr const char* DEMO_TILES_OWNER = "the demo tiles";
+constexpr const char* ITEM_PICTURE = "00item.png";
+
+std::vector<uint8_t>* area_pixels(const DemoPictures& pictures, int graphics, DemoSheet sheet)
+{
+    if (!pictures.areas)
+        return nullptr;
+    auto at = pictures.areas->find(graphics);
+    if (at == pictures.areas->end())
+        return nullptr;
+    return sheet == DemoSheet::tiles ? &at->second.tiles : &at->second.creatures;
+}
+
+DemoTexels block_texels(int block)
+{
+    DemoTexels t{0, 0, DEMO_BLOCK_W, DEMO_BLOCK_H};
+    demo_block_at(block, t.x, t.y);
+    return t;
+}
+
+// Block `block` of an area picture, claimed in the owner's name (none for -1).
+DemoPainter area_painter(const DemoPictures& pictures, int graphics, DemoSheet sheet, int block, DemoClaims& claims,
+                         const char* owner)
 {
     DemoPainter p;
     if (block < 0)
         return p;
-    p.px = px;
-    p.stride = DEMO_ROSTER_PICTURE_W;
-    demo_block_at(block, p.x, p.y);
-    p.w = DEMO_BLOCK_W;
-    p.h = DEMO_BLOCK_H;
+    p = demo_area_picture_painter(pictures, graphics, sheet, &claims, owner);
+    const DemoTexels t = block_texels(block);
+    claims.area(p.picture, t, owner);
+    p.x = t.x;
+    p.y = t.y;
+    p.w = t.w;
+    p.h = t.h;
     return p;
 }
 
-DemoPainter system_painter(std::vector<uint8_t>* px, int block)
+// Block `block` of a system picture, claimed in the owner's name.
+DemoPainter system_painter(std::vector<uint8_t>* px, const char* picture, int block, DemoClaims& claims,
+                           const char* owner)
 {
     DemoPainter p;
     p.px = px;
     p.stride = DEMO_SYSTEM_SHEET_W;
     demo_system_block_at(block, p.x, p.y);
     p.w = p.h = DEMO_SYSTEM_BLOCK;
+    p.claims = &claims;
+    p.picture = picture;
+    p.owner = owner;
+    claims.area(picture, {p.x, p.y, p.w, p.h}, owner);
     return p;
 }
 
@@ -177,11 +251,7 @@ MapFieldDesc hall_field(const MapWorldDesc& world)
         room.screens[0].name = map_name_codes(demo_hall_room_name(slot).c_str());
         // Room for what the guardians' writers add, so the gate stays where it is.
         room.screens[0].placements.reserve(64);
-        uint16_t victory = GUARDIAN0_VICTORY_FLAG;
-        for (int g = 0; g < demo_guardian_count; g++)
-            if (demo_guardian_list[g].slot == slot)
-                victory = demo_guardian_list[g].victory_flag;
-        room.screens[0].placements.push_back(hall_gate(slot, place, victory));
+        room.screens[0].placements.push_back(hall_gate(slot, place, demo_guardian_victory_flag(slot)));
         if (slot == 0)
             copy_courtyard_gate(world, room.screens[0].placements[0]);
     }
@@ -216,7 +286,107 @@ void frame_block(std::vector<uint8_t>& px, int stride, int x0, int y0, int w, in
                         put(4 + int(d) * 16 + cell % 3 * 4 + i, 4 + cell / 3 * 4 + j, 90);
 }
 
+// The frame of block k on both area pictures of a graphics number.
+void frame_block_on(const DemoPictures& pictures, int graphics, int block)
+{
+    for (DemoSheet sheet : {DemoSheet::tiles, DemoSheet::creatures})
+        if (std::vector<uint8_t>* px = area_pixels(pictures, graphics, sheet)) {
+            const DemoTexels t = block_texels(block);
+            frame_block(*px, DEMO_ROSTER_PICTURE_W, t.x, t.y, t.w, t.h, block);
+        }
+}
+
+// A block of both area pictures of one graphics number onto another's, claimed
+// there in its owner's name.
+void copy_block(const DemoPictures& pictures, int from, int to, int block, DemoClaims& claims, const char* owner)
+{
+    const DemoTexels t = block_texels(block);
+    for (DemoSheet sheet : {DemoSheet::tiles, DemoSheet::creatures}) {
+        claims.area(demo_area_picture_file(to, sheet), t, owner);
+        std::vector<uint8_t>* src = area_pixels(pictures, from, sheet);
+        std::vector<uint8_t>* dst = area_pixels(pictures, to, sheet);
+        if (!src || !dst)
+            continue;
+        for (int row = t.y; row < t.y + t.h; row++) {
+            const size_t at = (size_t(row) * DEMO_ROSTER_PICTURE_W + size_t(t.x)) * 4;
+            std::copy_n(&(*src)[at], size_t(t.w) * 4, &(*dst)[at]);
+        }
+    }
+}
+
+// The demo tiles the rooms of a roster field show, claimed on its tile picture.
+// A tile that lies under texels a creature of the field reads by position is
+// shown from a copy in the free rows under the sheet (rows 10..15) instead, its
+// rooms' tile words changed to match.
+void claim_tiles(MapFieldDesc& field, int field_number, const DemoPictures& pictures, const std::vector<uint8_t>& sheet,
+                 DemoClaims& claims)
+{
+    constexpr uint16_t NUMBER = 0x7FF;
+    constexpr int COLUMNS = 50, TILE = 20, FREE_FIRST = 10 * COLUMNS, FREE_END = DEMO_BLOCK_TOP / TILE * COLUMNS;
+    const int graphics = demo_roster_graphics(field_number);
+    const std::string picture = demo_area_picture_file(graphics, DemoSheet::tiles);
+    std::vector<uint8_t>* px = area_pixels(pictures, graphics, DemoSheet::tiles);
+    const auto texels = [](int n) { return DemoTexels{n % COLUMNS * TILE, n / COLUMNS * TILE, TILE, TILE}; };
+    std::map<int, int> shown;  // by tile number, where it is shown from
+    int next_free = FREE_FIRST;
+    for (MapRoomDesc& room : field.rooms)
+        for (MapLayerDesc& layer : room.layers)
+            for (uint16_t& word : layer.tiles) {
+                const int n = word & NUMBER;
+                if (n == 0 || n >= FREE_FIRST)
+                    continue;  // empty, or a picture of the writer's own
+                auto at = shown.find(n);
+                if (at == shown.end()) {
+                    int m = n;
+                    if (!claims.free_for(picture, texels(n), DEMO_TILES_OWNER)) {
+                        while (next_free < FREE_END && !claims.free_for(picture, texels(next_free), DEMO_TILES_OWNER))
+                            next_free++;
+                        if (next_free < FREE_END)
+                            m = next_free++;
+                    }
+                    // Refused where no free place is left: the complaint names it.
+                    claims.area(picture, texels(m), DEMO_TILES_OWNER);
+                    if (m != n && px) {
+                        const DemoTexels from = texels(n), to = texels(m);
+                        for (int row = 0; row < TILE; row++)
+                            std::copy_n(&sheet[(size_t(from.y + row) * DEMO_SHEET_WIDTH + size_t(from.x)) * 4],
+                                        size_t(TILE) * 4,
+                                        &(*px)[(size_t(to.y + row) * DEMO_ROSTER_PICTURE_W + size_t(to.x)) * 4]);
+                    }
+                    at = shown.emplace(n, m).first;
+                }
+                word = uint16_t((word & ~NUMBER) | at->second);
+            }
+}
+
 }  // namespace
+
+int demo_roster_graphics(int field)
+{
+    for (const FieldGraphics& f : field_graphics)
+        if (f.field == field)
+            return f.graphics;
+    return DEMO_HALL_GRAPHICS;
+}
+
+std::string demo_area_picture_file(int graphics, DemoSheet sheet)
+{
+    char name[32];
+    const int index = graphics - 2;
+    std::snprintf(name, sizeof name, sheet == DemoSheet::tiles ? "map%02d_1.png" : "eveg%02d.png", index);
+    return name;
+}
+
+const std::vector<int>& demo_roster_graphics_numbers()
+{
+    static const std::vector<int> numbers = [] {
+        std::vector<int> n;
+        for (const FieldGraphics& f : field_graphics)
+            n.push_back(f.graphics);
+        return n;
+    }();
+    return numbers;
+}
 
 bool demo_digit_cell(int digit, int column, int row)
 {
@@ -233,6 +403,13 @@ void DemoPainter::put(int bx, int by, uint8_t r, uint8_t g, uint8_t b, uint8_t a
 {
     if (!px || bx < 0 || by < 0 || bx >= w || by >= h)
         return;
+    if (claims) {
+        const std::string* o = claims->owner_at(picture, x + bx, y + by, &hint);
+        if (!o || *o != owner) {
+            claims->stray(picture, x + bx, y + by, owner);
+            return;
+        }
+    }
     uint8_t* p = &(*px)[(size_t(y + by) * size_t(stride) + size_t(x + bx)) * 4];
     p[0] = r;
     p[1] = g;
@@ -361,14 +538,51 @@ void demo_guardian_picture_paint(std::vector<uint8_t>& px, int x0, int y0, int w
         }
 }
 
-DemoPainter demo_area_picture_painter(std::vector<uint8_t>* picture)
+DemoPainter demo_area_picture_painter(const DemoPictures& pictures, int graphics, DemoSheet sheet, DemoClaims* claims,
+                                      const char* owner)
 {
     DemoPainter p;
-    p.px = picture;
+    p.px = area_pixels(pictures, graphics, sheet);
     p.stride = DEMO_ROSTER_PICTURE_W;
     p.w = DEMO_ROSTER_PICTURE_W;
     p.h = DEMO_ROSTER_PICTURE_H;
+    p.claims = claims;
+    p.picture = demo_area_picture_file(graphics, sheet);
+    p.owner = owner;
     return p;
+}
+
+namespace {
+
+int look_graphics(const DemoRoom& room, DemoLook look)
+{
+    switch (look) {
+    case DemoLook::second: return demo_roster_graphics(DEMO_SECOND_LOOK_FIELD);
+    case DemoLook::other: return demo_roster_graphics(DEMO_OTHER_LOOK_FIELD);
+    default: return demo_roster_graphics(room.field_number);
+    }
+}
+
+}  // namespace
+
+bool DemoRoom::claim(DemoSheet sheet, DemoRect texels, DemoLook look) const
+{
+    return claims->area(demo_area_picture_file(look_graphics(*this, look), sheet),
+                        {texels.x, texels.y, texels.w, texels.h}, writer);
+}
+
+DemoPainter DemoRoom::picture(DemoSheet sheet, DemoLook look) const
+{
+    return demo_area_picture_painter(pictures, look_graphics(*this, look), sheet, claims, writer);
+}
+
+void DemoRoom::share_block(DemoLook look) const
+{
+    if (look == DemoLook::own || block < 0)
+        return;
+    block_shared[int(look)] = true;
+    for (DemoSheet sheet : {DemoSheet::tiles, DemoSheet::creatures})
+        claims->area(demo_area_picture_file(look_graphics(*this, look), sheet), block_texels(block), writer);
 }
 
 void demo_block_at(int k, int& x, int& y)
@@ -403,8 +617,13 @@ void demo_rosters_build(DemoRosterBuild& build)
     int rooms[26] = {};
     for (int r = 0; r < demo_roster_count; r++)
         rooms[demo_roster_list[r].field] = std::max(rooms[demo_roster_list[r].field], demo_roster_list[r].room + 1);
-    for (int f : {7, 8, 9, 13})
-        world.fields[size_t(f)] = roster_field(f, rooms[f]);
+    for (const FieldGraphics& f : field_graphics)
+        if (rooms[f.field] > 0)
+            world.fields[size_t(f.field)] = roster_field(f.field, rooms[f.field]);
+    for (int k = 0; k < demo_roster_passage_count; k++) {
+        const DemoRosterPassage& p = demo_roster_passages[k];
+        world.fields[p.field].rooms[p.room].screens[0].name = map_name_codes("Passage");
+    }
     world.fields[DEMO_HALL_FIELD] = hall_field(world);
     world.fields[DEMO_SECOND_LOOK_FIELD] = roster_field(DEMO_SECOND_LOOK_FIELD, 1);
     world.fields[DEMO_SECOND_LOOK_FIELD].rooms[0].screens[0].name = map_name_codes("Second Look");
@@ -425,24 +644,46 @@ void demo_rosters_build(DemoRosterBuild& build)
 
     DemoClaims spare;
     DemoClaims& claims = build.claims ? *build.claims : spare;
+    const DemoPictures& pictures = build.pictures;
+    MapRoomDesc& second_look = world.fields[DEMO_SECOND_LOOK_FIELD].rooms[0];
+    MapRoomDesc& other_look = world.fields[DEMO_OTHER_LOOK_FIELD].rooms[0];
+    // The writers whose looks' cells lie in their blocks: those go onto that
+    // look's pictures.
+    std::vector<bool> shares_second(static_cast<size_t>(demo_roster_count)), shares_other(static_cast<size_t>(demo_roster_count));
     for (int i = 0; i < demo_roster_count; i++) {
         const DemoRosterEntry& e = demo_roster_list[i];
+        const int graphics = demo_roster_graphics(e.field);
         DemoRoom room;
         room.writer = e.name;
         room.field = &world.fields[e.field];
         room.field_number = e.field;
         room.room_number = e.room;
         room.room().screens[0].name = map_name_codes(e.title);
-        room.tiles = area_painter(build.pictures.tiles, e.block);
-        room.creatures = area_painter(build.pictures.creatures, e.block);
-        room.enemy = system_painter(build.pictures.enemy, e.block);
-        room.items = system_painter(build.pictures.items, e.block);
-        room.pictures = build.pictures;
+        frame_block_on(pictures, graphics, e.block);
+        room.tiles = area_painter(pictures, graphics, DemoSheet::tiles, e.block, claims, e.name);
+        room.creatures = area_painter(pictures, graphics, DemoSheet::creatures, e.block, claims, e.name);
+        room.enemy = system_painter(pictures.enemy, ENEMY_PICTURE, e.block, claims, e.name);
+        room.items = system_painter(pictures.items, ITEM_PICTURE, e.block, claims, e.name);
+        room.pictures = pictures;
         room.first_flag = e.first_flag;
-        room.second_look = &world.fields[DEMO_SECOND_LOOK_FIELD].rooms[0];
-        room.other_look = &world.fields[DEMO_OTHER_LOOK_FIELD].rooms[0];
+        room.second_look = &second_look;
+        room.other_look = &other_look;
         room.claims = &claims;
+        room.block = e.block;
         e.write(room);
+        shares_second[size_t(i)] = room.block_shared[int(DemoLook::second)];
+        shares_other[size_t(i)] = room.block_shared[int(DemoLook::other)];
+    }
+    // Every block onto the hall's pictures, where the guardians made of
+    // creatures fight; the shared ones onto the looks' pictures.
+    for (int i = 0; i < demo_roster_count; i++) {
+        const DemoRosterEntry& e = demo_roster_list[i];
+        const int graphics = demo_roster_graphics(e.field);
+        copy_block(pictures, graphics, DEMO_HALL_GRAPHICS, e.block, claims, e.name);
+        if (shares_second[size_t(i)])
+            copy_block(pictures, graphics, demo_roster_graphics(DEMO_SECOND_LOOK_FIELD), e.block, claims, e.name);
+        if (shares_other[size_t(i)])
+            copy_block(pictures, graphics, demo_roster_graphics(DEMO_OTHER_LOOK_FIELD), e.block, claims, e.name);
     }
     std::vector<MapFieldDesc> spare_maps;
     std::vector<MapFieldDesc>& maps = build.guardian_maps ? *build.guardian_maps : spare_maps;
@@ -458,9 +699,11 @@ void demo_rosters_build(DemoRosterBuild& build)
         g.hall = &g.hall_field->rooms[size_t(e.slot)];
         g.gate = &g.hall->screens[0].placements[0];
         g.first_flag = e.first_flag;
-        g.tiles = area_painter(build.pictures.tiles, e.block);
-        g.creatures = area_painter(build.pictures.creatures, e.block);
-        g.pictures = build.pictures;
+        if (e.block >= 0)
+            frame_block_on(pictures, DEMO_HALL_GRAPHICS, e.block);
+        g.tiles = area_painter(pictures, DEMO_HALL_GRAPHICS, DemoSheet::tiles, e.block, claims, e.name);
+        g.creatures = area_painter(pictures, DEMO_HALL_GRAPHICS, DemoSheet::creatures, e.block, claims, e.name);
+        g.pictures = pictures;
         if (build.guardian_pictures && e.slot < int(build.guardian_pictures->size()))
             g.picture = &(*build.guardian_pictures)[size_t(e.slot)];
         g.claims = &claims;
@@ -468,24 +711,39 @@ void demo_rosters_build(DemoRosterBuild& build)
     }
     demo_captions(world, claims);
     demo_crossroads(world);
-    for (int f : {7, 8, 9, int(DEMO_HALL_FIELD), 13, int(DEMO_SECOND_LOOK_FIELD), int(DEMO_OTHER_LOOK_FIELD)})
-        link_field(world.fields[size_t(f)], uint8_t(f));
+    // The field pieces read the tile sheet's rows on either area picture: theirs
+    // wherever no writer's fixed texels lie.
+    for (int graphics : demo_roster_graphics_numbers())
+        for (DemoSheet s : {DemoSheet::tiles, DemoSheet::creatures})
+            for (const MddCellDesc& c : demo_field_pieces()) {
+                const std::string picture = demo_area_picture_file(graphics, s);
+                const DemoTexels t{c.x, c.y, c.width, c.height};
+                if (claims.free_for(picture, t, DEMO_FIELD_PIECES_OWNER))
+                    claims.area(picture, t, DEMO_FIELD_PIECES_OWNER);
+            }
+    const std::vector<uint8_t> sheet = demo_tile_sheet(1);
+    for (const FieldGraphics& f : field_graphics) {
+        link_field(world.fields[size_t(f.field)], uint8_t(f.field));
+        claim_tiles(world.fields[size_t(f.field)], f.field, pictures, sheet, claims);
+    }
 }
 
-std::vector<uint8_t> demo_roster_area_picture(bool creatures)
+std::map<int, DemoAreaPictures> demo_roster_area_pictures()
 {
-    std::vector<uint8_t> px(size_t(DEMO_ROSTER_PICTURE_W) * DEMO_ROSTER_PICTURE_H * 4, 0);
-    int h = DEMO_SHEET_HEIGHT;
-    const std::vector<uint8_t> top = creatures ? demo_area_picture_pixels(3, h) : demo_tile_sheet(1);
-    for (int y = 0; y < h; y++)
-        std::copy_n(&top[size_t(y) * DEMO_SHEET_WIDTH * 4], size_t(DEMO_SHEET_WIDTH) * 4,
-                    &px[size_t(y) * DEMO_ROSTER_PICTURE_W * 4]);
-    for (int k = 0; k < DEMO_BLOCK_COUNT; k++) {
-        int x, y;
-        demo_block_at(k, x, y);
-        frame_block(px, DEMO_ROSTER_PICTURE_W, x, y, DEMO_BLOCK_W, DEMO_BLOCK_H, k);
+    DemoAreaPictures blank;
+    for (bool creatures : {false, true}) {
+        std::vector<uint8_t> px(size_t(DEMO_ROSTER_PICTURE_W) * DEMO_ROSTER_PICTURE_H * 4, 0);
+        int h = DEMO_SHEET_HEIGHT;
+        const std::vector<uint8_t> top = creatures ? demo_area_picture_pixels(3, h) : demo_tile_sheet(1);
+        for (int y = 0; y < h; y++)
+            std::copy_n(&top[size_t(y) * DEMO_SHEET_WIDTH * 4], size_t(DEMO_SHEET_WIDTH) * 4,
+                        &px[size_t(y) * DEMO_ROSTER_PICTURE_W * 4]);
+        (creatures ? blank.creatures : blank.tiles) = std::move(px);
     }
-    return px;
+    std::map<int, DemoAreaPictures> all;
+    for (int graphics : demo_roster_graphics_numbers())
+        all[graphics] = blank;
+    return all;
 }
 
 void demo_roster_wall(MapRoomDesc& room, int x0, int y0, int x1, int y1)

@@ -6,20 +6,27 @@
 // tests/support/demo/guardian*.cpp), called from one list in a fixed order by
 // make-demo-data and by the tests that load the demo world.
 //
-// All these fields are on graphics number 4, whose area pictures ("map02_1.png",
-// "eveg02.png", 2048 x 2880) hold the demo tiles (the tile sheet) and the second
-// area picture of graphics 1 (tiles, creature cells, orb streaks, motes) above y
-// 320, and below it blocks of 512 x 256, the same on both: block k at
-// (512 (k mod 4), 320 + 256 (k div 4)), each drawn with a faint frame and its
-// number. The system pictures "02comenemy.png" and "00item.png" grow by rows of
-// blocks of 128 x 128 under their first 1024 rows: block j at
-// (128 (j mod 8), 1024 + 128 (j div 8)).
+// Each of these fields has a graphics number of its own, and so area pictures
+// of its own (2048 x 2880, "map03_1.png" and "eveg03.png" for graphics 5, ...):
+// the creatures of one field read texels by position that those of another read
+// too. Each picture holds the demo tiles (the tile sheet) or the second area
+// picture of graphics 1 (tiles, creature cells, orb streaks, motes) above y 320,
+// and below it blocks of 512 x 256: block k at (512 (k mod 4), 320 + 256 (k div
+// 4)), each writer's own on its field's pictures, drawn with a faint frame and
+// its number. The hall's pictures (graphics 4) hold every block, and the looks'
+// pictures the blocks of the writers whose looks' cells lie in them. The system
+// pictures "02comenemy.png" and "00item.png" grow by rows of blocks of 128 x
+// 128 under their first 1024 rows: block j at (128 (j mod 8), 1024 + 128 (j div
+// 8)). Every block, and every rectangle a creature reads by position, is
+// claimed in its writer's name (support/demo/claims.h), and only its owner
+// paints it.
 //
 // Flags: each roster and guardian owns a block of 20 game flags from its first
 // flag; the hall's gates keep their seen marks from 2020, the entered mark 2033.
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -31,7 +38,7 @@
 constexpr uint8_t DEMO_ACTION_ADD = 1;
 
 enum : int {
-    DEMO_ROSTER_GRAPHICS = 4,
+    DEMO_HALL_GRAPHICS = 4,  // the hall's, whose tile picture the guardian rooms without a picture of their own show
     DEMO_ROSTER_PICTURE_W = 2048,
     DEMO_ROSTER_PICTURE_H = 2880,
     DEMO_BLOCK_TOP = 320,
@@ -67,11 +74,17 @@ enum : int {
 };
 
 // A block of a picture that one writer paints; drawing outside it is dropped.
-// Without pixels (the world built alone, for the tests) nothing is painted.
+// Without pixels (the world built alone, for the tests) nothing is painted. With
+// claims, only the texels its owner claims on the picture are painted; another
+// is refused in the claims' complaint.
 struct DemoPainter {
     std::vector<uint8_t>* px = nullptr;
     int stride = 0;          // texels of a picture row
     int x = 0, y = 0, w = 0, h = 0;
+    DemoClaims* claims = nullptr;
+    std::string picture = {};  // its file name
+    const char* owner = "";
+    mutable size_t hint = 0;  // the claim the last texel lay in
 
     bool painting() const { return px != nullptr; }
     // Block coordinates.
@@ -97,27 +110,48 @@ MddFileDesc demo_still_set(const DemoPainter& painter, int count, DemoRect (*cel
 // it appears while the flag is 0, and its defeat sets it to 1.
 MapPlacementDesc demo_placement_once(uint16_t type, std::vector<int16_t> params, int x, int y, uint16_t flag);
 
+// The two area pictures of a graphics number, DEMO_ROSTER_PICTURE_W x
+// DEMO_ROSTER_PICTURE_H, RGBA rows.
+struct DemoAreaPictures {
+    std::vector<uint8_t> tiles, creatures;
+};
+enum class DemoSheet { tiles, creatures };
+
 // The pictures the writers paint; each may be absent.
 struct DemoPictures {
-    std::vector<uint8_t>* tiles = nullptr;      // "map02_1.png", DEMO_ROSTER_PICTURE_W wide
-    std::vector<uint8_t>* creatures = nullptr;  // "eveg02.png"
+    std::map<int, DemoAreaPictures>* areas = nullptr;  // by graphics number
     std::vector<uint8_t>* enemy = nullptr;      // "02comenemy.png", DEMO_SYSTEM_SHEET_W wide
     std::vector<uint8_t>* items = nullptr;      // "00item.png", the same
     std::vector<uint8_t>* effects = nullptr;    // "01effect.png", 1024 x 1024
 };
+
+// The graphics number of a roster field (the hall, 7, 8, 9, 13, 14 and 19), and
+// the file names of a graphics number's area pictures.
+int demo_roster_graphics(int field);
+std::string demo_area_picture_file(int graphics, DemoSheet sheet);
+// Every graphics number of the roster fields, the hall's first.
+const std::vector<int>& demo_roster_graphics_numbers();
+// Their area pictures before the writers paint: the tile sheet over every tile
+// picture, graphics 1's second picture over every creature picture.
+std::map<int, DemoAreaPictures> demo_roster_area_pictures();
+
+// The field whose area pictures a writer paints: its room's own, the second
+// look's (14) or the other look's (19).
+enum class DemoLook { own, second, other };
 
 // What a roster writer is handed.
 struct DemoRoom {
     const char* writer = "";  // its name, the owner of what it claims
     MapFieldDesc* field = nullptr;
     uint8_t field_number = 0, room_number = 0;
-    DemoPainter tiles, creatures;  // its block of both area pictures
+    DemoPainter tiles, creatures;  // its block of both area pictures of its field
     DemoPainter enemy, items;      // its block of "02comenemy.png" and "00item.png"
-    DemoPictures pictures;         // whole, for the texels its Parts fix
+    DemoPictures pictures;         // whole, for the texels its Parts fix (through claim and picture)
     uint16_t first_flag = 0;       // of its 20
     MapRoomDesc* second_look = nullptr;  // field 14, room 0
     MapRoomDesc* other_look = nullptr;   // field 19, room 0
     DemoClaims* claims = nullptr;
+    int block = -1;
 
     MapRoomDesc& room() const { return field->rooms[room_number]; }
     // What it claims, in its own name: whole animation sets and cells of shared
@@ -129,6 +163,15 @@ struct DemoRoom {
     }
     bool text(int number, int line, std::string words) const { return claims->text(number, line, std::move(words), writer); }
     bool track(int number, std::vector<int> notes) const { return claims->track(number, std::move(notes), writer); }
+    // Claims a rectangle (texels) of an area picture of its field, or of a look's
+    // field, in its name: the texels a creature reads by position.
+    bool claim(DemoSheet sheet, DemoRect texels, DemoLook look = DemoLook::own) const;
+    // That whole picture, painting only what the writer claims there.
+    DemoPainter picture(DemoSheet sheet, DemoLook look = DemoLook::own) const;
+    // Claims its block on a look's area pictures too, for the cells of that look
+    // that lie in it: the block is copied there once the writer has painted it.
+    void share_block(DemoLook look) const;
+    mutable bool block_shared[3] = {false, false, false};  // by DemoLook
     // Makes the room across x down screens of the demo tiles (it starts as one);
     // its screens keep their name. The exits are linked after every writer ran.
     void shape(uint8_t across, uint8_t down) const;
@@ -188,12 +231,30 @@ struct DemoGuardianEntry {
 };
 extern const DemoRosterEntry demo_roster_list[];
 extern const int demo_roster_count;
+// A roster room whose creatures read texels by position that those of the
+// other rooms of its first field read too lies in another field (with pictures
+// of its own). One in a field of its own is led into from a passage in its
+// place in the first field, by a doorway (support/demo/crossroads.h); the mage
+// hall lies at the end of field 7, walked into from its room 3, its old place in
+// field 13 left empty.
+struct DemoRosterPassage {
+    uint8_t field, room;        // the passage
+    uint8_t to_field, to_room;  // the room it leads into
+};
+extern const DemoRosterPassage demo_roster_passages[];
+extern const int demo_roster_passage_count;
 extern const DemoGuardianEntry demo_guardian_list[];
 extern const int demo_guardian_count;
+// The flag that hall gate `slot`'s victory sets (guardian 0's for a slot without
+// an entry).
+uint16_t demo_guardian_victory_flag(int slot);
+// The hall gate of the final guardian, whose victory opens the way to the ending.
+constexpr int DEMO_FINAL_GUARDIAN_SLOT = 8;
 
-// The whole of an area picture, for the texels a creature reads by position (no
-// painting without pixels).
-DemoPainter demo_area_picture_painter(std::vector<uint8_t>* px);
+// The whole of an area picture of a graphics number, painting only what owner
+// claims there (nothing without pixels).
+DemoPainter demo_area_picture_painter(const DemoPictures& pictures, int graphics, DemoSheet sheet, DemoClaims* claims,
+                                      const char* owner);
 // Whether cell (column 0..2, row 0..4) of the demo's 3 x 5 digit is lit.
 bool demo_digit_cell(int digit, int column, int row);
 // Where block k of the area pictures and block j of the system pictures lie.
@@ -223,10 +284,6 @@ void demo_rosters_build(DemoRosterBuild& build);
 // tile (alpha-blended).
 void demo_roster_wall(MapRoomDesc& room, int x0, int y0, int x1, int y1);
 
-// The area pictures of graphics 4 before the writers paint: the tile sheet over
-// the first, graphics 1's second picture over the second, the blocks' frames and
-// numbers on both.
-std::vector<uint8_t> demo_roster_area_picture(bool creatures);
 // Grows a system picture of DEMO_SYSTEM_SHEET_W x 1024 to DEMO_SYSTEM_SHEET_H
 // rows with the framed blocks.
 void demo_grow_system_picture(std::vector<uint8_t>& rgba);

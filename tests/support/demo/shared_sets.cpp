@@ -30,3 +30,27 @@ void demo_claim_hell_cells(DemoClaims& claims)
     // Hanuman's second look draws its first: the anchor lies on its cell 0.
     claims.cell(DEMO_HELL_SET, HANUMAN_ANCHOR_CELL, {int16_t(x), int16_t(y), 40, 44, {}}, "hanuman's second look");
 }
+
+// Eight whole tiles, the push block's cell 1 four of them (40 x 40), then the
+// shatter pieces' cells 8..11 (24, 28, 26 and 26 by 20) cut across the floor
+// and wall tiles, cells 12..16 whole tiles again and 17, the push-block switch,
+// two floor tiles wide.
+std::vector<MddCellDesc> demo_field_pieces()
+{
+    std::vector<MddCellDesc> cells;
+    for (int i = 0; i < 8; ++i)
+        cells.push_back({int16_t(20 + 20 * i), 20, 20, 20, {}});
+    cells[1].width = cells[1].height = 40;
+    for (int16_t w : {24, 28, 26, 26})
+        cells.push_back({int16_t(20 + 30 * (cells.size() - 8)), 20, w, 20, {}});
+    for (int i = 12; i < 17; ++i)
+        cells.push_back({int16_t(20 * (i - 11)), 40, 20, 20, {}});
+    cells.push_back({20, 40, 40, 20, {}});
+    return cells;
+}
+
+void demo_claim_field_pieces(DemoClaims& claims)
+{
+    claims.shared_set(DEMO_EVENT_SET, nullptr, 0);
+    claims.cells(DEMO_EVENT_SET, 0, demo_field_pieces(), DEMO_FIELD_PIECES_OWNER);
+}

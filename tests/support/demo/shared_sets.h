@@ -9,3 +9,13 @@
 constexpr const char* DEMO_HELL_SET = "anime/hell.mdd";
 
 void demo_claim_hell_cells(DemoClaims& claims);
+
+// Set 27 ("anime/evegXX.mdd"), the field's event pictures, read from whichever
+// area picture the drawing object is on: its cells 0..17, the field pieces
+// (whole tiles, the push block, the shatter pieces and the push-block switch),
+// are cut from the tile sheet's second and third rows. The rosters claim those
+// texels on their pictures too (support/demo/rosters.h).
+constexpr const char* DEMO_EVENT_SET = "anime/evegXX.mdd";
+constexpr const char* DEMO_FIELD_PIECES_OWNER = "the field pieces";
+std::vector<MddCellDesc> demo_field_pieces();
+void demo_claim_field_pieces(DemoClaims& claims);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "support/demo/courtyard_ways.h"
+#include "support/demo/rosters.h"
 #include "support/demo/title.h"
 
 namespace {
@@ -228,7 +229,10 @@ void demo_shop_doors(MapRoomDesc& court)
 
 void demo_shop_ending_door(MapRoomDesc& gate)
 {
-    gate.screens[0].placements.push_back(door(0, DEMO_SHOP_ENDING, DEMO_SHOP_ENDING_DOOR_X, DEMO_SHOP_ENDING_DOOR_Y));
+    // Its way opens with the final guardian's victory, whose exit leads here.
+    MapPlacementDesc farewell = door(0, DEMO_SHOP_ENDING, DEMO_SHOP_ENDING_DOOR_X, DEMO_SHOP_ENDING_DOOR_Y);
+    farewell.conds = {{demo_guardian_victory_flag(DEMO_FINAL_GUARDIAN_SLOT), 1, 0}};
+    gate.screens[0].placements.push_back(farewell);
     demo_mark_way(gate, DEMO_MARK_TALK_DOOR, DEMO_SHOP_ENDING_DOOR_X, DEMO_SHOP_ENDING_DOOR_Y - 20);
 }
 

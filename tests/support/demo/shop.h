@@ -5,7 +5,7 @@
 // question; messages picked by whether the keeper by the well was spoken to) and
 // their doors on the courtyard's lower-left screen; and a fourth entry, the
 // keeper's farewell, whose message begins with the ending's code, behind a door
-// in field 0's gate room. Pictures: the room's tiles
+// in field 0's gate room that stands once the final guardian is beaten. Pictures: the room's tiles
 // and the keeper's cells on "02shop.png", the panel pieces, emblem, knob, arrow
 // and coin on "01menu.png", the visitor's walk (and its costume copy 360 texels
 // lower) on "00prof.png", the digits and the sold-out label on "font02.png".

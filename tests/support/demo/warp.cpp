@@ -201,7 +201,7 @@ std::vector<MapPlacementDesc> demo_warp_pickups()
     // Taking the map software finds the maps of fields 0 and 1 and of the hall.
     map_item.actions = {{210, 2, 0}, {209, 2, 0}, {DEMO_HALL_MAP_FLAG, 2, 0}};
     std::vector<MapPlacementDesc> out;
-    demo_push_pickup(out, warp_item);
-    demo_push_pickup(out, map_item);
+    demo_push_pickup(out, demo_pickup_once(warp_item, DEMO_WARP_PICKUPS_TAKEN_FLAG));
+    demo_push_pickup(out, demo_pickup_once(map_item, DEMO_WARP_PICKUPS_TAKEN_FLAG + 1));
     return out;
 }

@@ -167,7 +167,7 @@ std::vector<MapPlacementDesc> demo_gate_rewards(MapRoomDesc& gate)
     MapPlacementDesc lower = demo_object(0, {1, 10, 108, 1, 0, 7, 8, 9, 0}, 27, 20);
     MapPlacementDesc upper = demo_object(0, {1, 5, 108, 2, 1, 7, 8, 9, -40}, 27, 18);
     std::vector<MapPlacementDesc> out = {pit, countdown, chest, lower, upper};
-    demo_push_pickup(out, demo_object(181, {105, 1, 2, 15}, 18, 20));
+    demo_push_pickup(out, demo_pickup_once(demo_object(181, {105, 1, 2, 15}, 18, 20), DEMO_MEADOW_LIFE_TAKEN_FLAG));
     return out;
 }
 
@@ -368,7 +368,8 @@ MapFieldDesc demo_field1()
     ghost.conds = {demo_if(111, 1)};
     court.screens[1].placements.push_back(panel);
     court.screens[1].placements.push_back(slime);
-    demo_push_pickup(court.screens[1].placements, demo_object(181, {105, 1, 2, 15}, 32 + 12, 20));  // on the ramp
+    demo_push_pickup(court.screens[1].placements,  // on the ramp
+                     demo_pickup_once(demo_object(181, {105, 1, 2, 15}, 32 + 12, 20), DEMO_RAMP_LIFE_TAKEN_FLAG));
     court.screens[1].placements.push_back(ghost);
     for (const MapPlacementDesc& p : demo_menu_pickups())
         court.screens[1].placements.push_back(p);
@@ -993,8 +994,17 @@ void demo_push_pickup(std::vector<MapPlacementDesc>& out, MapPlacementDesc picku
     if (pickup.params.size() > 1 && pickup.params[1] < 2)
         pickup.params[1] = 2;
     const int16_t item = pickup.params.empty() ? 0 : pickup.params[0];
-    out.push_back(map_placement(47, {0, item, 0}, pickup.x_units, pickup.y_units));
+    MapPlacementDesc sprite = map_placement(47, {0, item, 0}, pickup.x_units, pickup.y_units);
+    sprite.conds = pickup.conds;
+    out.push_back(std::move(sprite));
     out.push_back(std::move(pickup));
+}
+
+MapPlacementDesc demo_pickup_once(MapPlacementDesc pickup, uint16_t flag)
+{
+    pickup.conds.push_back({flag, 0, 0});
+    pickup.actions.push_back({flag, 1, 0});
+    return pickup;
 }
 
 void demo_mark_way(MapRoomDesc& room, DemoWayMark mark, int x, int y)

@@ -88,7 +88,23 @@ void demo_mark_way(MapRoomDesc& room, DemoWayMark mark, int x, int y);
 // Adds a pickup (type 181, which draws nothing) to the list so that it shows:
 // its box widened to 40 across, and over it a bonus sprite of its item (type 47:
 // shown at once, giving nothing) that the touch which takes the item removes.
+// The sprite stands under the pickup's conditions, so a pickup taken for good
+// leaves no picture behind.
 void demo_push_pickup(std::vector<MapPlacementDesc>& out, MapPlacementDesc pickup);
+
+// The flags that mark the courtyard's placed pickups taken, so that a pickup
+// taken stays taken when the room is entered again or a save is loaded.
+enum : uint16_t {
+    DEMO_START_ITEMS_TAKEN_FLAG = 3200,  // the talk key, the blade, its ammunition
+    DEMO_WARP_PICKUPS_TAKEN_FLAG = 3203,  // the warp item, the map software
+    DEMO_MENU_PICKUPS_TAKEN_FLAG = 3205,  // the menu's five items
+    DEMO_MENU_PAGE_ITEMS_TAKEN_FLAG = 3210,  // the menu pages' six items
+    DEMO_RAMP_LIFE_TAKEN_FLAG = 3216,  // the life pickup over the start screen's ramp
+    DEMO_MEADOW_LIFE_TAKEN_FLAG = 3217,  // the meadow's life pickup
+};
+// The pickup appears while `flag` is 0 and taking it sets it to 1; its own
+// actions run as well.
+MapPlacementDesc demo_pickup_once(MapPlacementDesc pickup, uint16_t flag);
 
 MapWorldDesc demo_world();
 // Every map file and fog pattern of the demo world under data_folder; false when

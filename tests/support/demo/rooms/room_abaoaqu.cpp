@@ -149,34 +149,34 @@ void paint_abaoaqu_cells(const DemoPainter& p)
     p.blob(dead.x + 6, dead.y + 14, 28, 20, 70, 80, 110);
 }
 
-// The texels the abaoaqu reads by place on the tile picture: its body cells
-// (40 x 40 from (0, 0), 0..3 lurking, 4..6 charging), its wing cells (20 wide
-// from (240, 40)) and its flash (40 x 16 from (240, 64)). The body's lower half
-// lies over the demo floor and wall tiles that every room of the picture uses,
-// so only its upper half is painted.
-void paint_abaoaqu_fixed(std::vector<uint8_t>* tiles)
+// The texels the abaoaqu reads by place on the tile picture, claimed there: its
+// body cells (40 x 40 from (0, 0), 0..3 lurking, 4..6 charging), its wing cells
+// (20 wide from (240, 40)) and its flash (40 x 16 from (240, 64)). The demo
+// tiles its field's rooms show from there are shown from copies elsewhere. The
+// body is pale, as it is seen at the alpha of a player without item 46: faint
+// over the dark room.
+constexpr DemoRect ABAOAQU_BODY = {0, 0, 280, 40}, ABAOAQU_WINGS = {240, 40, 160, 24},
+                   ABAOAQU_FLASH = {240, 64, 160, 16};
+
+void paint_abaoaqu_fixed(const DemoRoom& room)
 {
-    if (!tiles)
+    for (DemoRect r : {ABAOAQU_BODY, ABAOAQU_WINGS, ABAOAQU_FLASH})
+        room.claim(DemoSheet::tiles, r);
+    const DemoPainter p = room.picture(DemoSheet::tiles);
+    if (!p.painting())
         return;
-    DemoPainter p{tiles, DEMO_ROSTER_PICTURE_W, 0, 0, DEMO_ROSTER_PICTURE_W, DEMO_ROSTER_PICTURE_H};
-    constexpr int BODY_ROWS = 20;
+    for (DemoRect r : {ABAOAQU_BODY, ABAOAQU_WINGS, ABAOAQU_FLASH})
+        p.rect(r.x, r.y, r.w, r.h, 0, 0, 0, 0);
     for (int k = 0; k < 7; k++) {
         const int x = 40 * k;
-        p.rect(x, 0, 40, BODY_ROWS, 0, 0, 0, 0);
-        const uint8_t hot = k >= 4 ? 80 : 0;  // charging: reddened
-        for (int j = 0; j < BODY_ROWS; j++)
-            for (int i = 0; i < 40; i++) {
-                const float dx = float(i - 20) / 18.0f, dy = float(j - 20) / 18.0f;
-                if (dx * dx + dy * dy <= 1.0f)
-                    p.put(x + i, j, uint8_t(90 + hot), uint8_t(140 - hot / 2), 200);
-            }
-        p.rect(x + 8 + k % 4, 9, 4, 4, 255, 255, 255);  // the eye, to the left
+        const uint8_t hot = k >= 4 ? 60 : 0;  // charging: reddened
+        p.blob(x + 4, 6, 32, 30, uint8_t(190 + hot), uint8_t(225 - hot), 255);
+        p.rect(x + 8 + k % 4, 16, 5, 5, 20, 20, 60);  // the eye, to the left
     }
     for (int w = 0; w < 8; w++) {
         const int height = 20 + 2 * (w % 4 == 1 || w % 4 == 3) + 4 * (w % 4 == 2);
-        p.rect(240 + 20 * w, 40, 20, 24, 0, 0, 0, 0);
         for (int j = 0; j < height; j++)
-            p.rect(240 + 20 * w + j / 3, 40 + j, 20 - j / 3, 1, 150, 190, 240, uint8_t(255 - 6 * j));
+            p.rect(240 + 20 * w + j / 3, 40 + j, 20 - j / 3, 1, 200, 230, 255, uint8_t(255 - 6 * j));
     }
     for (int f = 0; f < 4; f++)
         for (int j = 0; j < 16; j++)
@@ -260,7 +260,7 @@ void demo_room_abaoaqu(DemoRoom& room)
     }
     if (room.creatures.painting())
         paint_axehead(room.creatures);
-    paint_abaoaqu_fixed(room.pictures.tiles);
+    paint_abaoaqu_fixed(room);
     paint_beam(room.pictures.effects);
     room.set(PEOPLE1_SET, villager(tiles));
     room.set(ASPIC_SET, cells_of(tiles, 0, 11, aspic_cell));
@@ -297,5 +297,6 @@ void demo_room_abaoaqu(DemoRoom& room)
     r.screens[3].placements.push_back(map_placement(TYPE_PUSH_BLOCK, {5, 10}, (1920 + 340) / 20, 400 / 20));
     r.screens[3].placements.push_back(map_placement(TYPE_FLAG_TIMER, {2, 0}, 1920 / 20, 0, {{f, 1, 0}, {f, 0, 0}}));
 
+    room.share_block(DemoLook::other);
     room.other_look->screens[0].placements.push_back(map_placement(TYPE_VILLAGER, {1, 1, 0}, 200 / 20, 380 / 20));
 }

@@ -247,6 +247,7 @@ void demo_room_amon_argus(DemoRoom& room)
     r.screens[1].placements.push_back(
         demo_placement_once(TYPE_BEHEMOTH, {0, 1, 1, 8, 2, 0, 3, 4}, 1200, 380, uint16_t(f + 4)));
 
+    room.share_block(DemoLook::second);
     room.second_look->screens[0].placements.push_back(
         demo_placement_once(TYPE_AMON, {1, 1, 1, 4, 2, 0, 0, 2, 3, 0}, 300, 380, uint16_t(f + 5)));
 }

@@ -135,15 +135,23 @@ void paint_andras(const DemoPainter& p, int dv, uint8_t tint)
 }
 
 // The casting glows and the shot's three orbs (oldest, dimmest, on the right),
-// read by position from the tile picture; the second look's 128 rows lower.
-void paint_andras_fixed(const DemoPictures& pictures)
+// read by position from the tile picture of its field; the second look's 128
+// rows lower on the second look's.
+constexpr DemoRect GLOWS = {364, 80, 40, 60}, SHOT_ORBS = {420, 200, 60, 20};
+
+void paint_andras_fixed(const DemoRoom& room)
 {
-    const DemoPainter p = demo_area_picture_painter(pictures.tiles);
-    if (!p.painting())
-        return;
     for (int look = 0; look < 2; look++) {
         const int dv = look * SECOND_LOOK_DV;
+        const DemoLook where = look ? DemoLook::second : DemoLook::own;
+        for (DemoRect r : {GLOWS, SHOT_ORBS})
+            room.claim(DemoSheet::tiles, {r.x, r.y + dv, r.w, r.h}, where);
+        const DemoPainter p = room.picture(DemoSheet::tiles, where);
+        if (!p.painting())
+            continue;
         const uint8_t b = look ? 255 : 120;
+        for (DemoRect r : {GLOWS, SHOT_ORBS})
+            p.rect(r.x, r.y + dv, r.w, r.h, 0, 0, 0, 0);
         p.glow(364, 80 + dv, 24, 10, 255, 200, b);
         p.glow(364, 104 + dv, 20, 32, 255, 180, b);
         p.glow(384, 120 + dv, 20, 20, 255, 230, b);
@@ -228,7 +236,7 @@ void paint(const DemoRoom& room)
 void demo_room_andras(DemoRoom& room)
 {
     paint(room);
-    paint_andras_fixed(room.pictures);
+    paint_andras_fixed(room);
     paint_beam(room.pictures);
     room.set(TURNWALL_SET, demo_still_set(room.creatures, TURNWALL_CELLS, turnwall_cell));
     room.set(ANDRAS_SET, demo_still_set(room.tiles, ANDRAS_CELLS, andras_cell));
@@ -270,6 +278,7 @@ void demo_room_andras(DemoRoom& room)
     // Facing right: level 1, 6 hit points, contact 2; the beam drains 2 every 30 frames.
     there.push_back(demo_placement_once(TYPE_MINIANUBIS, {1, 0, 1, 6, 2, 0, 30, 2}, 900, 360, uint16_t(f + 4)));
 
+    room.share_block(DemoLook::second);
     room.second_look->screens[0].placements.push_back(
         demo_placement_once(TYPE_ANDRAS, andras, 100, 380, uint16_t(f + 5)));
 }

@@ -204,9 +204,10 @@ void paint(const DemoPainter& p)
 }
 
 // The glow the anubis reads by position: a soft gold halo.
-void paint_fixed(const DemoPictures& pictures)
+void paint_fixed(const DemoRoom& room)
 {
-    const DemoPainter p = demo_area_picture_painter(pictures.creatures);
+    room.claim(DemoSheet::creatures, {GLOW_X, GLOW_Y, GLOW_W, GLOW_H});
+    const DemoPainter p = room.picture(DemoSheet::creatures);
     if (!p.painting())
         return;
     for (int j = 0; j < GLOW_H; j++)
@@ -232,7 +233,7 @@ void demo_room_anubis_ugallu(DemoRoom& room)
     room.set(SET_UGALLU, ugallu_set(room.creatures));
     if (room.creatures.painting())
         paint(room.creatures);
-    paint_fixed(room.pictures);
+    paint_fixed(room);
 
     room.shape(2, 1);
     MapRoomDesc& r = room.room();

@@ -168,11 +168,13 @@ void paint_puff(const DemoPainter& p)
 // (786, 178)) and the floating eye's quads: three aura rings of 100 x 100 from
 // (0, 300), its body (80 x 80 at (300, 300)), iris (40 x 40 at (380, 300)),
 // pupil (12 x 12 at (304, 384)) and five eyelids at (420, 300..396) and (370, 378).
-void paint_fixed(const DemoPictures& pictures)
+void paint_fixed(const DemoRoom& room)
 {
-    if (!pictures.creatures)
+    room.claim(DemoSheet::creatures, {786, 178, 12, 2});
+    room.claim(DemoSheet::creatures, {0, 300, 470, 100});
+    const DemoPainter p = room.picture(DemoSheet::creatures);
+    if (!p.painting())
         return;
-    const DemoPainter p = demo_area_picture_painter(pictures.creatures);
     p.rect(786, 178, 12, 2, 20, 10, 10);
 
     p.rect(0, 300, 470, 100, 0, 0, 0, 0);
@@ -222,7 +224,7 @@ void demo_room_ba_bennu(DemoRoom& room)
         paint_ba(room.creatures);
         paint_puff(room.creatures);
     }
-    paint_fixed(room.pictures);
+    paint_fixed(room);
 
     room.shape(2, 1);
     MapRoomDesc& r = room.room();

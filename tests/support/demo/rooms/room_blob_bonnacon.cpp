@@ -181,9 +181,11 @@ void paint_fire(const DemoPainter& p)
 // (180, 40)), its arm cells 5..7 (40 x 40 from (200, 40)) and 8 (60 x 40 at
 // (320, 40)), stretching right from their left edge, and the bonnacon's puff
 // (20 x 20 at (400, 40)).
-void paint_fixed(const DemoPictures& pictures)
+void paint_fixed(const DemoRoom& room)
 {
-    const DemoPainter p = demo_area_picture_painter(pictures.creatures);
+    for (DemoRect r : {DemoRect{180, 40, 20, 40}, DemoRect{200, 40, 180, 40}, DemoRect{400, 40, 20, 20}})
+        room.claim(DemoSheet::creatures, r);
+    const DemoPainter p = room.picture(DemoSheet::creatures);
     if (!p.painting())
         return;
     p.blob(180, 40, 20, 40, 90, 230, 100);
@@ -212,7 +214,7 @@ void paint(const DemoRoom& room)
     paint_bonnacon(p);
     paint_blob(p);
     paint_fire(p);
-    paint_fixed(room.pictures);
+    paint_fixed(room);
 }
 
 }  // namespace

@@ -16,9 +16,9 @@
 //                           (12..17 are drawn from fixed texels); the eye 20..26,
 //                           20 x 20 from (260, 200), looking from left to right
 // The texels the creatures read by position (the pillar and its shards, the
-// wisp's particles, hun-dun's rings, the cyclops's flying-off eye) are painted
-// where they read them; the cailleach's pillar and shards also shifted as its
-// second look reads them.
+// wisp's particles, hun-dun's rings, the cyclops's flying-off eye and crumbling
+// body) are claimed and painted where they read them; the cailleach's pillar
+// and shards also shifted as its second look reads them.
 #include "support/demo/writers.h"
 
 #include <algorithm>
@@ -211,16 +211,26 @@ void paint(const DemoRoom& room)
         eye(p, cyclops_cell(k), k - 20);
 }
 
-// The texels read by position, on the whole creature picture. The cyclops's
-// dissolving body (120..420 x 308..370) is not painted: those texels are the
-// floating eye's, painted by its room.
-void paint_fixed(const DemoPictures& pictures)
+// The texels read by position, claimed on the whole creature picture: the
+// pillar and its shards (here and, shifted, on the second look's picture), the
+// wisp's particles, hun-dun's rings and the cyclops's eye as it leaves and
+// re-forms and its body as it crumbles.
+constexpr DemoRect PILLAR = {220, 210, 140, 40}, PILLAR_BASE = {360, 190, 40, 60}, MOTES = {340, 120, 60, 40},
+                   LAST_MOTE = {400, 120, 20, 20}, RINGS[2] = {{0, 0, 40, 50}, {160, 0, 40, 50}},
+                   EYES[2] = {{440, 220, 20, 20}, {520, 220, 20, 20}}, CRUMBLING = {120, 310, 240, 60},
+                   CRUMBLED = {360, 308, 60, 60};
+
+void paint_fixed(const DemoRoom& room)
 {
-    const DemoPainter p = demo_area_picture_painter(pictures.creatures);
+    for (DemoRect r : {PILLAR, PILLAR_BASE, MOTES, LAST_MOTE, RINGS[0], RINGS[1], EYES[0], EYES[1], CRUMBLING, CRUMBLED})
+        room.claim(DemoSheet::creatures, r);
+    for (DemoRect r : {PILLAR, PILLAR_BASE})
+        room.claim(DemoSheet::creatures, moved(r, HELL_DX, HELL_DY), DemoLook::second);
+    const DemoPainter p = room.picture(DemoSheet::creatures);
     if (!p.painting())
         return;
     pillar(p, 0, 0, {170, 190, 230}, {240, 250, 255});
-    pillar(p, HELL_DX, HELL_DY, {200, 90, 60}, {255, 200, 120});
+    pillar(room.picture(DemoSheet::creatures, DemoLook::second), HELL_DX, HELL_DY, {200, 90, 60}, {255, 200, 120});
     // The wisp's particles: seven 20 x 20 motes from (340, 120).
     const Box motes[7] = {{340, 120, 20, 20}, {340, 140, 20, 20}, {360, 120, 20, 20}, {360, 140, 20, 20},
                           {380, 120, 20, 20}, {380, 140, 20, 20}, {400, 120, 20, 20}};
@@ -228,13 +238,28 @@ void paint_fixed(const DemoPictures& pictures)
         p.rect(m.x, m.y, m.w, m.h, 0, 0, 0, 0);
         glow(p, {m.x + 4, m.y + 4, 12, 12}, {160, 255, 210});
     }
-    // Hun-dun's two rings, 40 x 50 at (0, 0) and (160, 0); the corner below
-    // (180, 40) is the bonnacon room's.
-    ring(p, {0, 0, 40, 50}, {255, 190, 90});
-    ring(p, {160, 0, 40, 50}, {140, 230, 255}, {180, 40, 20, 10});
+    // Hun-dun's two rings, 40 x 50 at (0, 0) and (160, 0).
+    ring(p, RINGS[0], {255, 190, 90});
+    ring(p, RINGS[1], {140, 230, 255});
     // The cyclops's eye as it leaves and re-forms: looking right and left.
-    eye(p, {520, 220, 20, 20}, 6);
-    eye(p, {440, 220, 20, 20}, 0);
+    eye(p, EYES[1], 6);
+    eye(p, EYES[0], 0);
+    // The body crumbling from the top (cells 12..15, 60 apart), then its lower
+    // part (cell 16, 40 high) and its feet (cell 17, 20 high).
+    for (int k = 0; k < 4; k++) {
+        const Box b = {CRUMBLING.x + 60 * k, CRUMBLING.y, 60, 60};
+        cyclops(p, b, 0);
+        p.rect(b.x, b.y, b.w, 4 + 8 * k, 0, 0, 0, 0);
+        for (int j = 4 + 8 * k; j < 12 + 8 * k; j++)
+            for (int i = (j + k) % 3; i < b.w; i += 3)
+                p.put(b.x + i, b.y + j, 0, 0, 0, 0);
+    }
+    p.rect(CRUMBLED.x, CRUMBLED.y, CRUMBLED.w, CRUMBLED.h, 0, 0, 0, 0);
+    p.blob(CRUMBLED.x + 10, CRUMBLED.y + 4, 40, 24, 80, 160, 70);  // the lower body
+    p.rect(CRUMBLED.x + 18, CRUMBLED.y + 24, 8, 16, 60, 120, 50);
+    p.rect(CRUMBLED.x + 34, CRUMBLED.y + 24, 8, 16, 60, 120, 50);
+    p.rect(CRUMBLED.x + 14, CRUMBLED.y + 50, 14, 10, 60, 120, 50);  // the feet
+    p.rect(CRUMBLED.x + 32, CRUMBLED.y + 50, 14, 10, 60, 120, 50);
 }
 
 }  // namespace
@@ -242,7 +267,7 @@ void paint_fixed(const DemoPictures& pictures)
 void demo_room_cailleach_cyclops(DemoRoom& room)
 {
     paint(room);
-    paint_fixed(room.pictures);
+    paint_fixed(room);
     room.set(CAILLEACH_SET, demo_still_set(room.creatures, 11, cailleach_cell));
     room.set(HUN_DUN_SET, demo_still_set(room.creatures, 12, hun_dun_cell));
     room.set(WISP_SET, demo_still_set(room.creatures, 7, wisp_cell));
@@ -271,6 +296,7 @@ void demo_room_cailleach_cyclops(DemoRoom& room)
     // Walking left at level 2, a guard of 3, flight level 1, an eye of 3 hit points.
     second.push_back(demo_placement_once(TYPE_CYCLOPS, {0, 1, 2, 3, 3, 0, 1, 3}, 1080, 380, uint16_t(f + 3)));
 
+    room.share_block(DemoLook::second);
     room.second_look->screens[0].placements.push_back(
         demo_placement_once(TYPE_CAILLEACH, {1, 1, 0, 3, 2, 0, 1, 2}, 220, 400, uint16_t(f + 4)));
 }

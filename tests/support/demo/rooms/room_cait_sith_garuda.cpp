@@ -170,6 +170,7 @@ void demo_room_cait_sith_garuda(DemoRoom& room)
     // Beside the slab: the player walking into 4 x 12 tiles left of it sets the trigger.
     second.push_back(map_placement(TYPE_AREA_TRIGGER, {0, 0, 0, 0, 4, 12}, 1060 / 20, 16, {{trigger, 1, 0}}));
 
+    room.share_block(DemoLook::second);
     std::vector<MapPlacementDesc>& hell = room.second_look->screens[0].placements;
     hell.push_back(demo_placement_once(TYPE_GARUDA, {1, 2, 0, 4, 4, 6, 0}, 300, 180, uint16_t(f + 7)));
 }

@@ -154,19 +154,28 @@ void paint_tai_sui(const DemoPainter& p)
     p.glow(TAI_SUI_SHOT.x, TAI_SUI_SHOT.y, TAI_SUI_SHOT.w, TAI_SUI_SHOT.h, 255, 170, 90);
 }
 
-// Texels of the second area picture that the creatures read by position. The
-// sink picture reaches below row 320 into the first row of blocks, another
-// room's: only its rows above are painted.
-void paint_fixed(const DemoPictures& pictures)
+// Texels of the second area picture that the creatures read by position,
+// claimed there: the fragment pictures, the sink picture (the body whole,
+// squeezed as it sinks), the drops' shatter and its sparks.
+void paint_fixed(const DemoRoom& room)
 {
-    if (!pictures.creatures)
+    for (const FixedCell& f : FRAGMENT_PICTURES)
+        room.claim(DemoSheet::creatures, {f.x, f.y, f.size, f.size});
+    constexpr DemoRect SINK = {SINK_X, SINK_Y, SINK_W, SINK_H}, SHATTER_AT = {SHATTER_X, SHATTER_Y, SHATTER, SHATTER},
+                       SPARK_AT = {SPARK_X, SPARK_Y, SPARK, SPARK};
+    for (DemoRect r : {SINK, SHATTER_AT, SPARK_AT})
+        room.claim(DemoSheet::creatures, r);
+    const DemoPainter whole = room.picture(DemoSheet::creatures);
+    if (!whole.painting())
         return;
-    const DemoPainter whole = demo_area_picture_painter(pictures.creatures);
     for (const FixedCell& f : FRAGMENT_PICTURES)
         whole.blob(f.x, f.y, f.size, f.size, 170, 120, 90);
-    for (int y = SINK_Y; y < SINK_Y + SINK_H && y < DEMO_BLOCK_TOP; y++)
-        for (int x = 0; x < SINK_W; x++)
-            whole.put(SINK_X + x, y, uint8_t(150 - (y - SINK_Y) * 2), uint8_t(110 - (y - SINK_Y) * 2), 80, 255);
+    whole.rect(SINK.x, SINK.y, SINK.w, SINK.h, 0, 0, 0, 0);
+    whole.blob(SINK.x + 8, SINK.y + 14, SINK.w - 16, SINK.h - 14, 150, 110, 80);
+    for (int k = 0; k < 7; k++)
+        whole.blob(SINK.x + 20 + 24 * k, SINK.y + 42 + (k % 2) * 10, 18, 12, 120, 80, 60);
+    whole.blob(SINK.x + 90, SINK.y + 24, 20, 12, 240, 230, 200);  // the eye, shut to a slit as it sinks
+    whole.rect(SINK.x + 92, SINK.y + 29, 16, 2, 40, 10, 10);
     whole.glow(SHATTER_X, SHATTER_Y, SHATTER, SHATTER, 160, 255, 170);
     whole.glow(SPARK_X, SPARK_Y, SPARK, SPARK, 200, 255, 200);
 }
@@ -424,7 +433,7 @@ void demo_room_chi_you_row(DemoRoom& room)
         paint_sister(room.creatures);
         paint_tai_sui(room.creatures);
     }
-    paint_fixed(room.pictures);
+    paint_fixed(room);
 
     shape_tower(room);
     place_chi_you_and_row(room);

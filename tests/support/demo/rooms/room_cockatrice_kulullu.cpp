@@ -9,7 +9,7 @@
 // trigger over the floor and a strike trigger on the wall release an emitter
 // each and set 2182 / 2183; setting 2181 recalls them. Defeats set 2184 and
 // 2185; field 19's room gets a cockatrice of its own (its parts shifted 320
-// texels to the right there).
+// texels to the right there, where the block holds them in ashen colours).
 #include "support/demo/writers.h"
 
 #include <cstdint>
@@ -19,6 +19,7 @@ namespace {
 
 constexpr uint16_t COCKATRICE_SET = 11, KULULLU_SET = 163;
 constexpr uint16_t TYPE_COCKATRICE = 23, TYPE_KULULLU = 137;
+constexpr int COCKATRICE_LATE_DX = 320;  // its parts' shift in fields 19..21
 constexpr uint8_t CELL_WATER = 5, CELL_SURFACE = 32;
 constexpr uint16_t TILE_WATER = 60 | 1 << 11;
 
@@ -107,13 +108,21 @@ MddFileDesc kulullu(const DemoPainter& p)
     return d;
 }
 
+// The bird's parts, dx right of their cells: golden, or in the other look ashen.
+void paint_bird(const DemoPainter& p, int dx, bool other)
+{
+    const int k = other ? 2 : 1;
+    p.blob(dx + BIRD[BIRD_BODY].x, 0, 36, 26, uint8_t(200 / k), uint8_t(180 / k), uint8_t(90 * k));
+    p.blob(dx + BIRD[BIRD_HEAD].x, 0, 20, 18, uint8_t(220 / k), uint8_t(60 * k), uint8_t(40 * k));
+    p.rect(dx + BIRD[BIRD_HEAD].x + 2, 8, 5, 3, 240, 200, 60);  // the beak
+    p.blob(dx + BIRD[BIRD_LEGS].x, 0, 20, 16, uint8_t(180 / k), uint8_t(140 / k), uint8_t(40 * k));
+    p.blob(dx + BIRD[BIRD_WING].x, 0, 26, 16, uint8_t(150 / k), uint8_t(160 / k), uint8_t(80 * k));
+}
+
 void paint(const DemoPainter& p)
 {
-    p.blob(BIRD[BIRD_BODY].x, 0, 36, 26, 200, 180, 90);
-    p.blob(BIRD[BIRD_HEAD].x, 0, 20, 18, 220, 60, 40);
-    p.rect(BIRD[BIRD_HEAD].x + 2, 8, 5, 3, 240, 200, 60);  // the beak
-    p.blob(BIRD[BIRD_LEGS].x, 0, 20, 16, 180, 140, 40);
-    p.blob(BIRD[BIRD_WING].x, 0, 26, 16, 150, 160, 80);
+    paint_bird(p, 0, false);
+    paint_bird(p, COCKATRICE_LATE_DX, true);
     for (const KPart& k : KPARTS)
         p.blob(k.cell.x, k.cell.y, k.cell.w, k.cell.h, k.r, k.g, k.b);
     // The jet: a bright streak thinning toward its tail (drawn additively).
@@ -155,6 +164,7 @@ void demo_room_cockatrice_kulullu(DemoRoom& room)
     // flag, p6 jet level, p7 jet damage.
     r.screens[0].placements.push_back(
         demo_placement_once(TYPE_KULULLU, {1, 2, 0, 8, 4, 0, 0, 3}, 100, 300, uint16_t(f + 5)));
+    room.share_block(DemoLook::other);
     room.other_look->screens[0].placements.push_back(
         map_placement(TYPE_COCKATRICE, {0, 1, 2, 3, 2, 4, 0}, 500 / 20, 400 / 20));
 

@@ -168,6 +168,8 @@ void demo_room_devil_dakini(DemoRoom& room)
     // Facing left at them: level 1, 4 hit points, shots of 2, reach 200.
     second.push_back(demo_placement_once(TYPE_ENKIDU, {0, 1, 1, 4, 2, 0, 2, 200}, 1160, 400, uint16_t(f + 6)));
 
+    room.share_block(DemoLook::second);
+    room.share_block(DemoLook::other);
     std::vector<MapPlacementDesc>& hell = room.second_look->screens[0].placements;
     hell.push_back(demo_placement_once(TYPE_DEVIL, {1, 1, 1, 4, 2, 0}, 200, 400, uint16_t(f + 7)));
     hell.push_back(demo_placement_once(TYPE_ENKIDU, {0, 1, 1, 4, 2, 0, 2, 200}, 560, 400, uint16_t(f + 8)));

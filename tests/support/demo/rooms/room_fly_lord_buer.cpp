@@ -188,32 +188,45 @@ void flies(const DemoPainter& p, Area a, int density, unsigned seed, uint8_t tin
         }
 }
 
-// The swarm pictures at their fixed texels: the nest column's top and its four
-// column pictures, the three wing clouds, five heads, three bodies and the four
-// transformation pictures.
-void paint_fixed(const DemoPictures& pictures)
+// The swarm pictures at their fixed texels, claimed on the creature picture: the
+// nest column's top and its four column pictures, the three wing clouds, five
+// heads, three bodies and the four transformation pictures.
+constexpr Area NEST_TOP = {500, 80, 40, 41}, HEADS[5] = {{320, 20, 60, 38}, {540, 80, 60, 40}, {600, 80, 60, 40},
+                                                         {620, 220, 60, 40}, {680, 220, 80, 40}},
+               BODIES[3] = {{320, 58, 60, 42}, {380, 60, 60, 42}, {440, 60, 60, 42}};
+Area nest(int k) { return {500 + 40 * k, 120, 40, 40}; }
+Area wings(int k) { return {520 + 80 * k, 160, 80, 60}; }
+Area change(int k) { return k < 3 ? Area{760 + 80 * k, 140, 80, 80} : Area{920, 220, 80, 80}; }
+
+void paint_fixed(const DemoRoom& room)
 {
-    if (!pictures.creatures)
-        return;
-    const DemoPainter p = demo_area_picture_painter(pictures.creatures);
-    flies(p, {500, 80, 40, 41}, 110, 1);
+    std::vector<Area> all = {NEST_TOP};
     for (int k = 0; k < 4; k++)
-        flies(p, {500 + 40 * k, 120, 40, 40}, 90 + 20 * k, unsigned(2 + k));
+        all.insert(all.end(), {nest(k), change(k)});
     for (int k = 0; k < 3; k++)
-        flies(p, {520 + 80 * k, 160, 80, 60}, 70 + 15 * k, unsigned(10 + k), 60);
-    const Area heads[] = {{320, 20, 60, 38}, {540, 80, 60, 40}, {600, 80, 60, 40}, {620, 220, 60, 40}, {680, 220, 80, 40}};
+        all.insert(all.end(), {wings(k), BODIES[k]});
+    all.insert(all.end(), std::begin(HEADS), std::end(HEADS));
+    for (const Area& a : all)
+        room.claim(DemoSheet::creatures, {a.x, a.y, a.w, a.h});
+    const DemoPainter p = room.picture(DemoSheet::creatures);
+    if (!p.painting())
+        return;
+    flies(p, NEST_TOP, 110, 1);
+    for (int k = 0; k < 4; k++)
+        flies(p, nest(k), 90 + 20 * k, unsigned(2 + k));
+    for (int k = 0; k < 3; k++)
+        flies(p, wings(k), 70 + 15 * k, unsigned(10 + k), 60);
     for (int k = 0; k < 5; k++) {
-        flies(p, heads[k], 200, unsigned(20 + k), 30);
+        flies(p, HEADS[k], 200, unsigned(20 + k), 30);
         // Two red eyes in the cloud: the head looks left.
-        p.blob(heads[k].x + 12, heads[k].y + 12, 10, 8, 220, 40, 30);
-        p.blob(heads[k].x + 26, heads[k].y + 12, 10, 8, 220, 40, 30);
+        p.blob(HEADS[k].x + 12, HEADS[k].y + 12, 10, 8, 220, 40, 30);
+        p.blob(HEADS[k].x + 26, HEADS[k].y + 12, 10, 8, 220, 40, 30);
     }
-    const Area bodies[] = {{320, 58, 60, 42}, {380, 60, 60, 42}, {440, 60, 60, 42}};
     for (int k = 0; k < 3; k++)
-        flies(p, bodies[k], 170, unsigned(30 + k), 50);
+        flies(p, BODIES[k], 170, unsigned(30 + k), 50);
     for (int k = 0; k < 3; k++)
-        flies(p, {760 + 80 * k, 140, 80, 80}, 150 + 30 * k, unsigned(40 + k), uint8_t(60 + 30 * k));
-    flies(p, {920, 220, 80, 80}, 250, 44, 160);
+        flies(p, change(k), 150 + 30 * k, unsigned(40 + k), uint8_t(60 + 30 * k));
+    flies(p, change(3), 250, 44, 160);
 }
 
 }  // namespace
@@ -225,7 +238,7 @@ void demo_room_fly_lord_buer(DemoRoom& room)
     room.set(SET_BUER, buer_set(ox, oy));
     if (room.creatures.painting())
         paint_models(room.creatures);
-    paint_fixed(room.pictures);
+    paint_fixed(room);
 
     room.shape(2, 1);
     MapRoomDesc& r = room.room();

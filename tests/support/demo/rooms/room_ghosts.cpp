@@ -91,17 +91,26 @@ void paint(const DemoRoom& room)
         for (int i = 0; i < CHONCHON_CELLS; i++)
             chonchon(block, chonchon_cell(i), std::sin(float(i) * 1.25f), i == CHONCHON_CELLS - 1);
     }
-    const DemoPainter whole = demo_area_picture_painter(room.pictures.creatures);
+    // The cells and both glows here, the other look's cells and the ghosts' glow
+    // on the other look's picture.
+    const DemoRect cells = {GHOST_X, GHOST_Y, GHOST_CELLS * 40, 40}, glow = {120, 40, 40, 40},
+                   jumbo_glow = {400, 80, 80, 80};
+    for (DemoRect r : {cells, glow, jumbo_glow})
+        room.claim(DemoSheet::creatures, r);
+    for (DemoRect r : {DemoRect{cells.x + OTHER_DX, cells.y + OTHER_DY, cells.w, cells.h}, glow})
+        room.claim(DemoSheet::creatures, r, DemoLook::other);
+    const DemoPainter whole = room.picture(DemoSheet::creatures), other = room.picture(DemoSheet::creatures, DemoLook::other);
     if (!whole.painting())
         return;
     for (int i = 0; i < GHOST_CELLS; i++) {
         const DemoRect c = ghost_cell(i);
         const bool dead = i == GHOST_CELLS - 1;
         ghost(whole, c, float(i) / 3.0f, {190, 210, 240}, dead, false);
-        ghost(whole, {c.x + OTHER_DX, c.y + OTHER_DY, c.w, c.h}, float(i) / 3.0f, {200, 90, 230}, dead, true);
+        ghost(other, {c.x + OTHER_DX, c.y + OTHER_DY, c.w, c.h}, float(i) / 3.0f, {200, 90, 230}, dead, true);
     }
-    whole.glow(120, 40, 40, 40, 220, 235, 255);
-    whole.glow(400, 80, 80, 80, 220, 235, 255);
+    for (const DemoPainter* p : {&whole, &other})
+        p->glow(glow.x, glow.y, glow.w, glow.h, 220, 235, 255);
+    whole.glow(jumbo_glow.x, jumbo_glow.y, jumbo_glow.w, jumbo_glow.h, 220, 235, 255);
 }
 
 MapPlacementDesc spawner(uint16_t type, std::vector<int16_t> params, int x, int y, uint16_t counter)
@@ -116,7 +125,7 @@ MapPlacementDesc spawner(uint16_t type, std::vector<int16_t> params, int x, int 
 void demo_room_ghosts(DemoRoom& room)
 {
     paint(room);
-    room.set(GHOST_SET, demo_still_set(demo_area_picture_painter(room.pictures.creatures), GHOST_CELLS, ghost_cell));
+    room.set(GHOST_SET, demo_still_set(room.picture(DemoSheet::creatures), GHOST_CELLS, ghost_cell));
     room.set(JUMBOGHOST_SET, demo_still_set(room.creatures, JUMBO_CELLS, jumbo_cell));
     room.set(CHONCHON_SET, demo_still_set(room.creatures, CHONCHON_CELLS, chonchon_cell));
 

@@ -311,11 +311,13 @@ void paint_twins(const DemoPainter& p)
 }
 
 // The fixed glow texels, outside the block.
-void paint_twin_glows(const DemoPictures& pictures)
+void paint_twin_glows(const DemoRoom& room)
 {
-    if (!pictures.creatures)
+    for (const MddCellDesc* g : {&GOZU_GLOW, &MEZU_GLOW})
+        room.claim(DemoSheet::creatures, {g->x, g->y, g->width, g->height});
+    const DemoPainter p = room.picture(DemoSheet::creatures);
+    if (!p.painting())
         return;
-    const DemoPainter p = demo_area_picture_painter(pictures.creatures);
     for (const MddCellDesc* g : {&GOZU_GLOW, &MEZU_GLOW})
         glow_oval(p, *g, 255, 220, 120, 0.0f);
 }
@@ -353,5 +355,5 @@ void demo_room_girtablilu_twins(DemoRoom& room)
         paint_figure(room.creatures);
         paint_twins(room.creatures);
     }
-    paint_twin_glows(room.pictures);
+    paint_twin_glows(room);
 }

@@ -12,8 +12,7 @@
 //   kuusarikku (set 155)     body, head and legs (parts 0..10), the wings (parts 11
 //                            and 12) with the wing pictures of sequences 10 and 11
 // The halo, the dash streak, the tail's frames and the glow's rays and ring lie
-// at the texels the creatures read them from, on the second area picture; they
-// are painted only where nothing else was painted before.
+// at the texels the creatures read them from, on the second area picture.
 #include "support/demo/writers.h"
 
 #include <cmath>
@@ -181,34 +180,34 @@ void paint_cells(const DemoPainter& p)
     }
 }
 
-// A texel the Parts fix by position, painted only where nothing is yet.
-void put_free(const DemoPainter& p, int x, int y, uint8_t r, uint8_t g, uint8_t b)
-{
-    if (x < 0 || y < 0 || x >= p.w || y >= p.h)
-        return;
-    const uint8_t* q = &(*p.px)[(size_t(p.y + y) * size_t(p.stride) + size_t(p.x + x)) * 4];
-    if (q[0] == 0 && q[1] == 0 && q[2] == 0)
-        p.put(x, y, r, g, b);
-}
+// The texels the creatures read by position, claimed on the creature picture:
+// the hekaton's halo, the kamaitachi's streak and its tail's three frames, the
+// kuusarikku's four ray frames and its ring.
+constexpr DemoRect HALO = {448, 180, 112, 100}, STREAK = {400, 180, 220, 12}, TAIL = {748, 138, 60, 22},
+                   RAYS = {0, 360, 480, 60}, RING = {620, 270, 100, 100};
 
-void paint_fixed(const DemoPictures& pictures)
+void paint_fixed(const DemoRoom& room)
 {
-    const DemoPainter p = demo_area_picture_painter(pictures.creatures);
+    for (DemoRect r : {HALO, STREAK, TAIL, RAYS, RING})
+        room.claim(DemoSheet::creatures, r);
+    const DemoPainter p = room.picture(DemoSheet::creatures);
     if (!p.painting())
         return;
+    for (DemoRect r : {HALO, STREAK, TAIL, RAYS, RING})
+        p.rect(r.x, r.y, r.w, r.h, 0, 0, 0, 0);
     // The hekaton's halo (112 x 100 at (448, 180)): a dark ring, drawn subtracting.
     for (int j = 0; j < 100; j++)
         for (int i = 0; i < 112; i++) {
             const float dx = float(i - 56) / 56.0f, dy = float(j - 50) / 50.0f;
             const float d = std::sqrt(dx * dx + dy * dy);
             if (d < 1.0f && (int(std::atan2(dy, dx) * 4.0f) % 2 == 0 || d > 0.8f))
-                put_free(p, 448 + i, 180 + j, uint8_t(120 * d), uint8_t(120 * d), uint8_t(150 * d));
+                p.put(448 + i, 180 + j, uint8_t(120 * d), uint8_t(120 * d), uint8_t(150 * d));
         }
     // The kamaitachi's streak (220 x 12 at (400, 180)), brighter at its head.
     for (int j = 0; j < 12; j++)
         for (int i = 0; i < 220; i++) {
             const float k = (1.0f - std::fabs(float(j) - 5.5f) / 6.0f) * (0.3f + 0.7f * float(i) / 220.0f);
-            put_free(p, 400 + i, 180 + j, uint8_t(180 * k), uint8_t(230 * k), uint8_t(255 * k));
+            p.put(400 + i, 180 + j, uint8_t(180 * k), uint8_t(230 * k), uint8_t(255 * k));
         }
     // The tail's three frames (20 x 22 from (748, 138)).
     for (int f = 0; f < 3; f++)
@@ -217,7 +216,7 @@ void paint_fixed(const DemoPictures& pictures)
                 const float dx = float(i - 10) / 10.0f, dy = float(j - 11) / 11.0f;
                 const float d = dx * dx + dy * dy;
                 const float k = d < 1.0f ? (1.0f - d) * (0.6f + 0.2f * float(f)) : 0.0f;
-                put_free(p, 748 + 20 * f + i, 138 + j, uint8_t(255 * k), uint8_t(200 * k), uint8_t(120 * k));
+                p.put(748 + 20 * f + i, 138 + j, uint8_t(255 * k), uint8_t(200 * k), uint8_t(120 * k));
             }
     // The kuusarikku's glow: four ray frames (120 x 60 from (0, 360)) and the ring
     // (100 x 100 at (620, 270)).
@@ -226,7 +225,7 @@ void paint_fixed(const DemoPictures& pictures)
             for (int i = 0; i < 120; i++) {
                 const float dx = float(i - 60) / 60.0f, dy = float(j - 30) / (6.0f + 2.0f * float(f));
                 const float k = std::max(0.0f, 1.0f - dx * dx) * std::max(0.0f, 1.0f - dy * dy);
-                put_free(p, 120 * f + i, 360 + j, uint8_t(255 * k), uint8_t(220 * k), uint8_t(140 * k));
+                p.put(120 * f + i, 360 + j, uint8_t(255 * k), uint8_t(220 * k), uint8_t(140 * k));
             }
     for (int j = 0; j < 100; j++)
         for (int i = 0; i < 100; i++) {
@@ -234,7 +233,7 @@ void paint_fixed(const DemoPictures& pictures)
             const bool band = r > 38.0f && r < 48.0f;
             const bool spoke = band && (int(i + j) / 10) % 2 == 0;
             if (band)
-                put_free(p, 620 + i, 270 + j, uint8_t(spoke ? 255 : 160), uint8_t(spoke ? 230 : 120), 60);
+                p.put(620 + i, 270 + j, uint8_t(spoke ? 255 : 160), uint8_t(spoke ? 230 : 120), 60);
         }
 }
 
@@ -249,7 +248,7 @@ void demo_room_guarded_models(DemoRoom& room)
     room.set(SET_KUUSARIKKU, kuusarikku_set(room.creatures));
     if (room.creatures.painting())
         paint_cells(room.creatures);
-    paint_fixed(room.pictures);
+    paint_fixed(room);
 
     room.shape(2, 1);
     MapRoomDesc& r = room.room();

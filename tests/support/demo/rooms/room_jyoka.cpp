@@ -180,34 +180,46 @@ void paint(const DemoRoom& room)
 // The fixed texels: the kakouju's burning side flames (20 x 20 from (320, 76))
 // and cores (20 x 26 from (320, 50)), four frames side by side; the senounoshi's
 // beam rows (40 x 40 from (420, 120)) and its two start pieces (20 x 40 from
-// (460, 120)).
-void paint_fixed(const DemoPictures& pictures)
+// (460, 120)), and on the second look's picture the beam as its second look
+// reads it, SECOND_LOOK_DY lower.
+constexpr DemoRect FLAMES = {320, 50, 80, 46}, BEAM = {420, 120, 80, 40};
+
+void paint_beam(const DemoPainter& p, int dy, float violet)
 {
-    if (!pictures.creatures)
-        return;
-    const DemoPainter p = demo_area_picture_painter(pictures.creatures);
-    for (int f = 0; f < 4; f++) {
-        flame(p, {320 + 20 * f, 76, 20, 20}, 0.5f + 0.1f * float(f));
-        flame(p, {320 + 20 * f, 50, 20, 26}, 0.4f + 0.1f * float(f));
-    }
-    // The beam: violet bands that run along the rows.
     for (int j = 0; j < 40; j++)
         for (int i = 0; i < 80; i++) {
             const float wave = 0.5f + 0.5f * std::sin(float(i) * 0.3f + float(j % 20) * 0.2f);
             const float row = 1.0f - std::fabs(float(j % 20) - 10.0f) / 10.0f;
             const float k = row * (0.4f + 0.6f * wave) * (i >= 40 ? 1.2f : 1.0f);
-            p.put(420 + i, 120 + j, uint8_t(std::fmin(200 * k, 255.0f)), uint8_t(std::fmin(90 * k, 255.0f)),
-                  uint8_t(std::fmin(255 * k, 255.0f)));
+            p.put(BEAM.x + i, BEAM.y + dy + j, uint8_t(std::fmin(200 * k, 255.0f)),
+                  uint8_t(std::fmin(90 * k * violet, 255.0f)), uint8_t(std::fmin(255 * k * violet, 255.0f)));
         }
 }
 
+void paint_fixed(const DemoRoom& room)
+{
+    room.claim(DemoSheet::creatures, FLAMES);
+    room.claim(DemoSheet::creatures, BEAM);
+    room.claim(DemoSheet::creatures, {BEAM.x, BEAM.y + SECOND_LOOK_DY, BEAM.w, BEAM.h}, DemoLook::second);
+    const DemoPainter p = room.picture(DemoSheet::creatures);
+    if (!p.painting())
+        return;
+    for (int f = 0; f < 4; f++) {
+        flame(p, {320 + 20 * f, 76, 20, 20}, 0.5f + 0.1f * float(f));
+        flame(p, {320 + 20 * f, 50, 20, 26}, 0.4f + 0.1f * float(f));
+    }
+    // The beam: violet bands that run along the rows; redder in the second look.
+    paint_beam(p, 0, 1.0f);
+    paint_beam(room.picture(DemoSheet::creatures, DemoLook::second), SECOND_LOOK_DY, 0.4f);
+}
 
 }  // namespace
 
 void demo_room_jyoka(DemoRoom& room)
 {
     paint(room);
-    paint_fixed(room.pictures);
+    paint_fixed(room);
+    room.share_block(DemoLook::second);
     room.set(HEAD_SET, head_file(room));
     room.set(BODY_SET, body_file(room));
     room.set(SENOUNOSHI_SET, demo_still_set(room.creatures, 10, senounoshi_use));

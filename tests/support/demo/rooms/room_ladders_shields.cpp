@@ -25,6 +25,7 @@ DemoRect enemy_pose(int p)
     return {42 * (p % 3), 42 * (p / 3), 40, 40};
 }
 enum : int { MUD_WALK_A, MUD_WALK_B, MUD_MOUND, MASK_LEFT, MASK_RIGHT, MASK_AIR, MASK_STAGGER, MASK_CLIMB };
+constexpr int MASKMAN_LATE_DY = 70;  // its look in fields 19..21, on the creature picture
 
 int maskman_pose(int cell)
 {
@@ -87,6 +88,28 @@ MddFileDesc mudman_model(const DemoPainter& p)
     return d;
 }
 
+struct Rgb {
+    uint8_t r, g, b;
+};
+
+// The maskman's poses, (dx, dy) from their places on the painter.
+void paint_masks(const DemoPainter& p, int dx, int dy, Rgb body)
+{
+    for (int q = MASK_LEFT; q <= MASK_CLIMB; q++) {
+        DemoRect c = enemy_pose(q);
+        c.x += dx;
+        c.y += dy;
+        p.rect(c.x, c.y, c.w, c.h, 0, 0, 0, 0);
+        p.blob(c.x + 10, c.y + 4, 20, 14, 200, 170, 140);   // head
+        p.blob(c.x + 10, c.y + 16, 20, 22, body.r, body.g, body.b);    // body
+        const bool right = q == MASK_RIGHT || q == MASK_CLIMB;
+        if (q != MASK_AIR && q != MASK_STAGGER)
+            p.rect(right ? c.x + 30 : c.x, c.y + 2, 10, 30, 230, 210, 120);  // the mask
+        if (q == MASK_STAGGER)
+            p.rect(c.x + 4, c.y + 30, 32, 4, 200, 60, 60);
+    }
+}
+
 void paint_enemy(const DemoPainter& p)
 {
     for (int q = 0; q < 9; q++) {
@@ -103,16 +126,7 @@ void paint_enemy(const DemoPainter& p)
         p.blob(c.x + 13, c.y + 10 + 2 * q, 6, 5, 240, 220, 90);  // the eyes
         p.blob(c.x + 22, c.y + 10 + 2 * q, 6, 5, 240, 220, 90);
     }
-    for (int q = MASK_LEFT; q <= MASK_CLIMB; q++) {
-        const DemoRect c = enemy_pose(q);
-        p.blob(c.x + 10, c.y + 4, 20, 14, 200, 170, 140);   // head
-        p.blob(c.x + 10, c.y + 16, 20, 22, 70, 110, 70);    // body
-        const bool right = q == MASK_RIGHT || q == MASK_CLIMB;
-        if (q != MASK_AIR && q != MASK_STAGGER)
-            p.rect(right ? c.x + 30 : c.x, c.y + 2, 10, 30, 230, 210, 120);  // the mask
-        if (q == MASK_STAGGER)
-            p.rect(c.x + 4, c.y + 30, 32, 4, 200, 60, 60);
-    }
+    paint_masks(p, 0, 0, {70, 110, 70});
 }
 
 void paint_lizard(const DemoPainter& p)
@@ -161,11 +175,24 @@ void demo_room_ladders_shields(DemoRoom& room)
 {
     if (room.enemy.painting())
         paint_enemy(room.enemy);
+    // The blade's flash where the swing's draw reads it, in both looks; the
+    // maskman's poses 70 texels under their enemy sheet places on the other
+    // look's creature picture.
+    constexpr DemoRect FLASH = {392, 270, 22, 48};
+    room.claim(DemoSheet::creatures, FLASH);
+    room.claim(DemoSheet::creatures, FLASH, DemoLook::second);
+    room.share_block(DemoLook::second);
+    for (int q = MASK_LEFT; q <= MASK_CLIMB; q++) {
+        const DemoRect c = enemy_pose(q);
+        room.claim(DemoSheet::creatures, {room.enemy.x + c.x, room.enemy.y + c.y + MASKMAN_LATE_DY, c.w, c.h},
+                   DemoLook::other);
+    }
     if (room.creatures.painting()) {
         paint_lizard(room.creatures);
-        // The blade's flash where the swing's draw reads it.
-        const DemoPainter whole = demo_area_picture_painter(room.pictures.creatures);
-        whole.glow(392, 270, 22, 48, 200, 230, 255);
+        for (DemoLook look : {DemoLook::own, DemoLook::second})
+            room.picture(DemoSheet::creatures, look).glow(FLASH.x, FLASH.y, FLASH.w, FLASH.h, 200, 230, 255);
+        paint_masks(room.picture(DemoSheet::creatures, DemoLook::other), room.enemy.x,
+                    room.enemy.y + MASKMAN_LATE_DY, {110, 70, 90});
     }
     room.set(SET_MUDMAN, mudman_model(room.enemy));
     room.set(SET_MASKMAN, maskman_set(room.enemy));

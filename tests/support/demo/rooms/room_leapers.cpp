@@ -123,9 +123,10 @@ void paint_rider(const DemoPainter& p)
 }
 
 // The beam's strip, read by position: a hot core across its height.
-void paint_beam(const DemoPictures& pictures)
+void paint_beam(const DemoRoom& room)
 {
-    const DemoPainter p = demo_area_picture_painter(pictures.creatures);
+    room.claim(DemoSheet::creatures, {800, 160, 172, 10});
+    const DemoPainter p = room.picture(DemoSheet::creatures);
     if (!p.painting())
         return;
     for (int j = 0; j < 10; j++) {
@@ -199,7 +200,7 @@ void paint(const DemoRoom& room)
 void demo_room_leapers(DemoRoom& room)
 {
     paint(room);
-    paint_beam(room.pictures);
+    paint_beam(room);
     room.set(RIDER_SET, rider_set(room.creatures));
     room.set(CRAWLER_SET, demo_still_set(room.creatures, CRAWLER_CELLS, crawler_cell));
     room.set(MONOCOLI_SET, demo_still_set(room.creatures, MONOCOLI_CELLS, monocoli_cell));
@@ -241,6 +242,7 @@ void demo_room_leapers(DemoRoom& room)
     second_screen.push_back(demo_placement_once(TYPE_CRAWLER, {0, 0, 1, 3, 2, 3, 0}, 1180, 400, uint16_t(f + 3)));
     second_screen.push_back(demo_placement_once(TYPE_MONOCOLI, {0, 0, 1, 4, 2, 4, 0}, 960, 400, uint16_t(f + 4)));
 
+    room.share_block(DemoLook::second);
     room.second_look->screens[0].placements.push_back(
         demo_placement_once(TYPE_CRAWLER, {1, 0, 1, 3, 2, 3, 0}, 400, 400, uint16_t(f + 5)));
 }

@@ -254,9 +254,10 @@ void paint_glider(const DemoPainter& p, int g)
 }
 
 // The beam's texels, read by position: a white core across its height.
-void paint_beam(const DemoPictures& pictures)
+void paint_beam(const DemoRoom& room)
 {
-    const DemoPainter p = demo_area_picture_painter(pictures.creatures);
+    room.claim(DemoSheet::creatures, {680, 280, 220, 40});
+    const DemoPainter p = room.picture(DemoSheet::creatures);
     if (!p.painting())
         return;
     for (int j = 0; j < 40; j++)
@@ -308,5 +309,5 @@ void demo_room_mages(DemoRoom& room)
         for (int g = 0; g < 2; g++)
             paint_glider(room.creatures, g);
     }
-    paint_beam(room.pictures);
+    paint_beam(room);
 }

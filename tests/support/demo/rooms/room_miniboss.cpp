@@ -38,6 +38,23 @@ DemoRect blob_cell(int k)
     }
 }
 
+// A glow over an ellipse filling the cell, `rim` bright at its edge, the cell
+// clear round it: these cells are drawn additively, and the hurt and dying
+// tints add their colour to every texel a cell shows.
+void shaped_glow(const DemoPainter& p, DemoRect c, uint8_t r, uint8_t g, uint8_t b, float rim)
+{
+    p.rect(c.x, c.y, c.w, c.h, 0, 0, 0, 0);
+    for (int j = 0; j < c.h; j++)
+        for (int i = 0; i < c.w; i++) {
+            const float dx = float(2 * i + 1 - c.w) / float(c.w), dy = float(2 * j + 1 - c.h) / float(c.h);
+            const float d = std::sqrt(dx * dx + dy * dy);
+            if (d < 1.0f) {
+                const float k = rim + (1.0f - rim) * (1.0f - d);
+                p.put(c.x + i, c.y + j, uint8_t(float(r) * k), uint8_t(float(g) * k), uint8_t(float(b) * k));
+            }
+        }
+}
+
 // A squat glowing imp: a round body, two eyes, feet apart by the step (lifted in
 // the air pose), seen edge-on while it turns.
 void paint_miniboss(const DemoPainter& p)
@@ -60,8 +77,7 @@ void paint_miniboss(const DemoPainter& p)
     }
     // The defeat flash's picture: a bright star.
     const DemoRect c = miniboss_cell(7);
-    p.rect(c.x, c.y, c.w, c.h, 0, 0, 0);
-    p.glow(c.x, c.y, c.w, c.h, 255, 240, 200);
+    shaped_glow(p, c, 255, 240, 200, 0.0f);
     p.rect(c.x + 18, c.y, 4, 40, 255, 255, 255);
     p.rect(c.x, c.y + 18, 40, 4, 255, 255, 255);
 }
@@ -69,9 +85,7 @@ void paint_miniboss(const DemoPainter& p)
 // A translucent green body (additive) and two dark features drawn over it.
 void paint_blob(const DemoPainter& p)
 {
-    const DemoRect body = blob_cell(0);
-    p.rect(body.x, body.y, body.w, body.h, 0, 0, 0);
-    p.glow(body.x, body.y, body.w, body.h, 70, 200, 110);
+    shaped_glow(p, blob_cell(0), 70, 200, 110, 0.35f);
     const DemoRect upper = blob_cell(1);
     p.rect(upper.x, upper.y, upper.w, upper.h, 0, 0, 0, 0);
     p.blob(upper.x + 2, upper.y + 4, 18, 16, 250, 250, 230);

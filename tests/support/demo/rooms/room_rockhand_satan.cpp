@@ -232,19 +232,21 @@ void paint(const DemoRoom& room)
     paint_halpas(p, HALPAS_LOOK_DX, {200, 60, 60}, {255, 120, 60});
     paint_satan(p, 0, {160, 40, 60}, {255, 80, 200});
     paint_satan(p, SATAN_LOOK_DX, {80, 40, 120}, {120, 255, 120});
-    // The late copy lies below the block: painted on the whole picture.
-    DemoPainter whole = demo_area_picture_painter(room.pictures.creatures);
-    whole.x = p.x;
-    whole.y = p.y;
-    whole.w = p.w;
-    whole.h = ROCKHAND_LATE_DY + 40;
-    paint_rockhands(whole, ROCKHAND_LATE_DY, {150, 60, 40});
+    // The late copy lies below the block, on the other look's picture.
+    DemoPainter late = room.picture(DemoSheet::creatures, DemoLook::other);
+    late.x = p.x;
+    late.y = p.y;
+    late.w = p.w;
+    late.h = ROCKHAND_LATE_DY + 40;
+    paint_rockhands(late, ROCKHAND_LATE_DY, {150, 60, 40});
 }
 
 }  // namespace
 
 void demo_room_rockhand_satan(DemoRoom& room)
 {
+    room.claim(DemoSheet::creatures, {room.creatures.x, room.creatures.y + ROCKHAND_LATE_DY, 5 * 80, 40}, DemoLook::other);
+    room.share_block(DemoLook::second);
     paint(room);
     MddFileDesc rockhand = demo_still_set(room.creatures, 5, rockhand_cell);
     room.set(SET_ROCKHAND, rockhand);

@@ -194,6 +194,14 @@ void paint_area(const DemoRoom& room)
 void paint_enemy(const DemoRoom& room)
 {
     const DemoPainter& p = room.enemy;
+    // The tobihana's copy for fields 19..21: the same texels, 40 lower, on the
+    // other look's creature picture.
+    const auto late = [&](int k) {
+        const DemoRect r = enemy_picture(6 + k);
+        return DemoRect{p.x + r.x, p.y + r.y + TOBIHANA_LATE_DY, r.w, r.h};
+    };
+    for (int k = 0; k < 3; k++)
+        room.claim(DemoSheet::creatures, late(k), DemoLook::other);
     if (!p.painting())
         return;
     for (int k = 0; k < 3; k++)
@@ -201,13 +209,9 @@ void paint_enemy(const DemoRoom& room)
     for (int k = 0; k < 4; k++)
         toujin(p, enemy_picture(k), k);
     p.glow(TOUJIN_SHOT.x, TOUJIN_SHOT.y, TOUJIN_SHOT.w, TOUJIN_SHOT.h, 255, 200, 90);
-    // The copy for fields 19..21: the same texels, 40 lower, on the creature picture.
-    DemoPainter whole = demo_area_picture_painter(room.pictures.creatures);
-    if (whole.painting())
-        for (int k = 0; k < 3; k++) {
-            const DemoRect r = enemy_picture(6 + k);
-            tobihana(whole, {p.x + r.x, p.y + r.y + TOBIHANA_LATE_DY, r.w, r.h}, k, {150, 200, 230});
-        }
+    const DemoPainter other = room.picture(DemoSheet::creatures, DemoLook::other);
+    for (int k = 0; k < 3; k++)
+        tobihana(other, late(k), k, {150, 200, 230});
     if (!room.pictures.enemy)
         return;
     DemoPainter sheet;

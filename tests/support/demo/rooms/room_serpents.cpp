@@ -225,6 +225,21 @@ void paint(const DemoPainter& p)
     shade(LAHAM_FIN, 60, 170, 150);
 }
 
+// The quadruped's two mouth glows, read by position from the creature picture:
+// 12 x 46 at (930, 402) as it spits and at (942, 402) as it rears for its beam.
+constexpr DemoRect MOUTH_GLOWS = {930, 402, 24, 46};
+
+void paint_fixed(const DemoRoom& room)
+{
+    room.claim(DemoSheet::creatures, MOUTH_GLOWS);
+    const DemoPainter p = room.picture(DemoSheet::creatures);
+    if (!p.painting())
+        return;
+    p.rect(MOUTH_GLOWS.x, MOUTH_GLOWS.y, MOUTH_GLOWS.w, MOUTH_GLOWS.h, 0, 0, 0, 0);
+    p.glow(MOUTH_GLOWS.x, MOUTH_GLOWS.y, 12, 46, 255, 190, 90);
+    p.glow(MOUTH_GLOWS.x + 12, MOUTH_GLOWS.y, 12, 46, 120, 200, 255);
+}
+
 }  // namespace
 
 void demo_room_serpents(DemoRoom& room)
@@ -235,6 +250,7 @@ void demo_room_serpents(DemoRoom& room)
     room.set(SET_POOL_SERPENT, laham_set(room.creatures));
     if (room.creatures.painting())
         paint(room.creatures);
+    paint_fixed(room);
 
     room.shape(2, 1);
     MapRoomDesc& r = room.room();

@@ -84,7 +84,7 @@ void serpent(const DemoPainter& p, DemoRect b, int step, bool mouth, bool dead)
     p.rect(b.x, b.y, b.w, b.h, 0, 0, 0, 0);
     const float k = dead ? 0.5f : 1.0f;
     for (int s = 0; s < 5; s++)
-        p.blob(b.x + 4 + 7 * s, b.y + 24 + ((s + step) % 2) * 3, 12, 12, uint8_t(70 * k), uint8_t(170 * k),
+        p.blob(b.x + 4 + 6 * s, b.y + 24 + ((s + step) % 2) * 3, 12, 12, uint8_t(70 * k), uint8_t(170 * k),
                uint8_t(90 * k));
     p.blob(b.x + 2, b.y + 10, 16, 16, uint8_t(90 * k), uint8_t(190 * k), uint8_t(100 * k));
     p.rect(b.x + 6, b.y + 14, 3, dead ? 1 : 3, 250, 230, 60);
@@ -110,10 +110,16 @@ void paint_area(const DemoRoom& room)
         const DemoRect gob = naga_cell(12);
         p.blob(gob.x, gob.y, gob.w, gob.h, 200, 240, 90);
     }
-    const DemoPainter whole = demo_area_picture_painter(room.pictures.creatures);
+    // The serpent's loaded look by position, with its load (a red bulb); the
+    // hopper's cells, and their other look on that look's picture.
+    constexpr DemoRect LOADED = {0, 0, 6 * 40, 40}, LOAD = {NAGA_LOAD_X, 0, 10, 40},
+                       HOPPER = {NODUCHI_X, NODUCHI_Y, NODUCHI_CELLS * 40, 40};
+    for (DemoRect r : {LOADED, LOAD, HOPPER})
+        room.claim(DemoSheet::creatures, r);
+    room.claim(DemoSheet::creatures, {HOPPER.x + OTHER_DX, HOPPER.y + OTHER_DY, HOPPER.w, HOPPER.h}, DemoLook::other);
+    const DemoPainter whole = room.picture(DemoSheet::creatures), other = room.picture(DemoSheet::creatures, DemoLook::other);
     if (!whole.painting())
         return;
-    // The serpent's loaded look by position, with its load (a red bulb).
     for (int i = 0; i < 6; i++)
         serpent(whole, {40 * i, 0, 40, 40}, i, false, false);
     whole.rect(NAGA_LOAD_X, 0, 10, 40, 0, 0, 0, 0);
@@ -122,12 +128,13 @@ void paint_area(const DemoRoom& room)
         const DemoRect c = noduchi_cell(i);
         for (int look = 0; look < 2; look++) {
             const DemoRect b = {c.x + look * OTHER_DX, c.y + look * OTHER_DY, 40, 40};
-            whole.rect(b.x, b.y, 40, 40, 0, 0, 0, 0);
+            const DemoPainter& q = look ? other : whole;
+            q.rect(b.x, b.y, 40, 40, 0, 0, 0, 0);
             const float k = i == 3 ? 0.5f : 1.0f;
             const Tint t = look ? Tint{90, 160, 230} : Tint{200, 150, 60};
-            whole.blob(b.x + 4, b.y + 4, 32, 32, uint8_t(t.r * k), uint8_t(t.g * k), uint8_t(t.b * k));
-            whole.rect(b.x + 18, b.y + 4, 4, 12, 60, 30, 20);  // a spike that shows the roll
-            whole.rect(b.x + 10 + 3 * i, b.y + 18, 4, i == 3 ? 1 : 4, 250, 250, 250);
+            q.blob(b.x + 4, b.y + 4, 32, 32, uint8_t(t.r * k), uint8_t(t.g * k), uint8_t(t.b * k));
+            q.rect(b.x + 18, b.y + 4, 4, 12, 60, 30, 20);  // a spike that shows the roll
+            q.rect(b.x + 10 + 3 * i, b.y + 18, 4, i == 3 ? 1 : 4, 250, 250, 250);
         }
     }
 }
@@ -135,14 +142,22 @@ void paint_area(const DemoRoom& room)
 void paint_enemy(const DemoRoom& room)
 {
     const DemoPainter& p = room.enemy;
+    // The kodamanezumi's pictures on the common enemy picture and, for fields
+    // 19..21, on the other look's creature picture.
+    const auto late = [&](DemoRect r) {
+        return DemoRect{p.x + r.x + KODAMA_DX, p.y + r.y + KODAMA_DY, r.w, r.h};
+    };
+    for (int k = 0; k < 3; k++) {
+        room.claim(DemoSheet::creatures, late(kodama_picture(k)), DemoLook::other);
+        room.claim(DemoSheet::creatures, late(shard_picture(k)), DemoLook::other);
+    }
     if (!p.painting())
         return;
-    const DemoPainter whole = demo_area_picture_painter(room.pictures.creatures);
-    // Both: on the common enemy picture and, for fields 19..21, on the creature picture.
+    const DemoPainter whole = room.picture(DemoSheet::creatures, DemoLook::other);
     const auto both = [&](DemoRect r, auto paint) {
         paint(p, r);
         if (whole.painting())
-            paint(whole, DemoRect{p.x + r.x + KODAMA_DX, p.y + r.y + KODAMA_DY, r.w, r.h});
+            paint(whole, late(r));
     };
     for (int k = 0; k < 5; k++) {
             const DemoRect r = mandragora_picture(k);
@@ -176,7 +191,7 @@ void demo_room_sheet_walkers(DemoRoom& room)
 {
     paint_area(room);
     paint_enemy(room);
-    const DemoPainter whole = demo_area_picture_painter(room.pictures.creatures);
+    const DemoPainter whole = room.picture(DemoSheet::creatures);
     room.set(JIANG_SHI_SET, demo_still_set(room.creatures, JIANG_SHI_CELLS, jiang_shi_cell));
     room.set(KUI_SET, demo_still_set(room.creatures, KUI_CELLS, kui_cell));
     room.set(XINGTIAN_SET, demo_still_set(room.creatures, XINGTIAN_CELLS, xingtian_cell));

@@ -168,8 +168,9 @@ void paint(const DemoRoom& room)
         skeleton(room.enemy, k, 0);
     for (int k = 0; k < 14; k += k == 0 ? 4 : k == 4 ? 4 : 1)
         slime(room.enemy, k);
-    // The skelton's late copy: the enemy block's place on the area picture, 40 lower.
-    DemoPainter late = demo_area_picture_painter(room.pictures.creatures);
+    // The skelton's late copy: the enemy block's place on the other look's area
+    // picture, 40 lower.
+    DemoPainter late = room.picture(DemoSheet::creatures, DemoLook::other);
     late.x = room.enemy.x;
     late.y = room.enemy.y + SKELTON_LATE_DY;
     late.w = DEMO_SYSTEM_BLOCK;
@@ -206,6 +207,9 @@ MddFileDesc skeleton_model(const DemoRoom& room, int shot_picture)
 
 void demo_room_skeltons(DemoRoom& room)
 {
+    room.claim(DemoSheet::creatures, {room.enemy.x, room.enemy.y + SKELTON_LATE_DY, DEMO_SYSTEM_BLOCK, DEMO_SYSTEM_BLOCK},
+               DemoLook::other);
+    room.share_block(DemoLook::second);
     paint(room);
     room.set(SET_TROLL, demo_still_set(room.creatures, 11, troll_cell));
     room.set(SET_SKELTONL, demo_still_set(room.creatures, 11, skeltonl_cell));

@@ -185,7 +185,9 @@ void demo_room_sphinx_skyfish(DemoRoom& room)
     room.set(SET_SKYFISH, demo_still_set(room.creatures, 8, skyfish_cell));
     if (room.creatures.painting())
         paint(room.creatures);
-    const DemoPainter whole = demo_area_picture_painter(room.pictures.creatures);
+    constexpr DemoRect MOUTH_GLOW = {740, 200, 40, 40};
+    room.claim(DemoSheet::creatures, MOUTH_GLOW);
+    const DemoPainter whole = room.picture(DemoSheet::creatures);
     if (whole.painting())
-        whole.glow(740, 200, 40, 40, 255, 200, 90);
+        whole.glow(MOUTH_GLOW.x, MOUTH_GLOW.y, MOUTH_GLOW.w, MOUTH_GLOW.h, 255, 200, 90);
 }

@@ -231,13 +231,15 @@ std::vector<MddCellDesc> item_cells(const DemoPainter& p, int first, int count)
 
 void demo_room_terrain_puzzles(DemoRoom& room)
 {
+    // The turret's glow, read by position.
+    constexpr DemoRect TURRET_GLOW = {1000, 220, 20, 20};
+    room.claim(DemoSheet::creatures, TURRET_GLOW);
     if (room.creatures.painting()) {
         balance(room.creatures);
         magma(room.creatures);
         stones(room.creatures);
         laser(room.creatures);
-        // The turret's glow, read by position.
-        glow(demo_area_picture_painter(room.pictures.creatures), {1000, 220, 20, 20}, {255, 90, 90});
+        glow(room.picture(DemoSheet::creatures), TURRET_GLOW, {255, 90, 90});
     }
     if (room.items.painting())
         items(room.items);

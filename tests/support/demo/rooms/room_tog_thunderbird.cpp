@@ -11,13 +11,12 @@
 //
 // Pictures: the tog's model set (6) is cut from the room's block of
 // "02comenemy.png": five 40 x 40 poses (standing, stepping, curled, squashed,
-// turning) and the ray cells 18..21 of its defeat flash. Its other look, read 400
-// right and 40 down on the area pictures, falls in another room's block there
-// and is left as it is. The waterleaper's four cells (set 35) and the
+// turning) and the ray cells 18..21 of its defeat flash. Its other look is read
+// 400 right and 40 down on the area pictures: painted so on the other look's. The waterleaper's four cells (set 35) and the
 // thunderbird's twelve (set 133: six wing beats, the turn, the defeated pose, the
 // aura and three shot cells) lie in the room's block of the creature picture.
 // The rolling block is the 240 x 240 picture at texel (780, 80) of the creature
-// picture, painted where no other room reads texels by position.
+// picture.
 #include "support/demo/writers.h"
 
 #include <algorithm>
@@ -31,6 +30,11 @@ constexpr uint16_t TYPE_TOG = 4, TYPE_WATERLEAPER = 57, TYPE_THUNDERBIRD = 119, 
 constexpr uint16_t TOG_SET = 6, WATERLEAPER_SET = 35, THUNDERBIRD_SET = 133;
 constexpr uint8_t CELL_LEAPER_WATER = 32;
 constexpr uint16_t TILE_WATER = 60 | 1 << 11;
+constexpr int TOG_LATE_DX = 400, TOG_LATE_DY = 40;  // its other look's shift on the area pictures
+
+struct Rgb {
+    uint8_t r, g, b;
+};
 
 // ---- the tog: poses on the enemy sheet block ----
 
@@ -81,29 +85,29 @@ MddFileDesc tog_set(const DemoPainter& p)
     return d;
 }
 
-// A round green hopper with a pale belly, facing left.
-void paint_tog(const DemoPainter& p)
+// A round hopper with a pale belly, facing left: green, or in its other look blue.
+void paint_tog(const DemoPainter& p, Rgb skin = {70, 160, 60})
 {
     for (int k = 0; k < TOG_POSES; k++) {
         const DemoRect r = TOG_POSE[k];
         p.rect(r.x, r.y, r.w, r.h, 0, 0, 0, 0);
         switch (k) {
         case CURLED:
-            p.blob(r.x + 4, r.y + 4, 32, 32, 70, 150, 60);
+            p.blob(r.x + 4, r.y + 4, 32, 32, skin.r, uint8_t(skin.g * 15 / 16), skin.b);
             p.blob(r.x + 12, r.y + 12, 14, 14, 200, 220, 150);
             break;
         case SQUASHED:
-            p.blob(r.x + 2, r.y + 18, 36, 22, 70, 160, 60);
+            p.blob(r.x + 2, r.y + 18, 36, 22, skin.r, skin.g, skin.b);
             p.rect(r.x + 8, r.y + 24, 4, 4, 250, 250, 90);
             break;
         case TURNING:
-            p.blob(r.x + 6, r.y + 6, 28, 32, 70, 160, 60);
+            p.blob(r.x + 6, r.y + 6, 28, 32, skin.r, skin.g, skin.b);
             p.rect(r.x + 12, r.y + 14, 4, 4, 250, 250, 90);
             p.rect(r.x + 24, r.y + 14, 4, 4, 250, 250, 90);
             break;
         default: {
             const int lift = k == STEP ? 2 : 0;
-            p.blob(r.x + 4, r.y + 8 - lift, 32, 28, 70, 160, 60);
+            p.blob(r.x + 4, r.y + 8 - lift, 32, 28, skin.r, skin.g, skin.b);
             p.blob(r.x + 10, r.y + 20 - lift, 20, 14, 200, 220, 150);
             p.rect(r.x + 8, r.y + 14 - lift, 5, 5, 250, 250, 90);  // the eye
             p.rect(r.x + (k == STEP ? 8 : 12), r.y + 34, 8, 6, 50, 110, 40);
@@ -191,26 +195,15 @@ void paint_bird(const DemoPainter& p)
 
 constexpr int BLOCK_U = 780, BLOCK_V = 80, BLOCK_SIZE = 240;
 
-// The texels of that square other rooms read by position: the ba's pupil strip,
-// the white mage's beam and the vimana's keel frames.
-bool block_free(int x, int y)
+void paint_block(const DemoRoom& room)
 {
-    const bool pupil = x >= 786 && x < 798 && y >= 178 && y < 180;
-    const bool beam = x >= 680 && x < 900 && y >= 280 && y < 320;
-    const bool keel = x >= 720 && x < 840 && y >= 140 && y < 220;
-    return !pupil && !beam && !keel;
-}
-
-void paint_block(const DemoPictures& pictures)
-{
-    if (!pictures.creatures)
+    room.claim(DemoSheet::creatures, {BLOCK_U, BLOCK_V, BLOCK_SIZE, BLOCK_SIZE});
+    const DemoPainter whole = room.picture(DemoSheet::creatures);
+    if (!whole.painting())
         return;
-    const DemoPainter whole = demo_area_picture_painter(pictures.creatures);
     for (int j = 0; j < BLOCK_SIZE; j++)
         for (int i = 0; i < BLOCK_SIZE; i++) {
             const int x = BLOCK_U + i, y = BLOCK_V + j;
-            if (!block_free(x, y))
-                continue;
             // Transparent outside the solid middle 160 x 160; a bevelled face with a carved ring.
             const bool solid = i >= 40 && i < 200 && j >= 40 && j < 200;
             if (!solid) {
@@ -239,7 +232,16 @@ void demo_room_tog_thunderbird(DemoRoom& room)
         paint_leaper(room.creatures);
         paint_bird(room.creatures);
     }
-    paint_block(room.pictures);
+    paint_block(room);
+    // The tog's other look: its poses 400 right and 40 down of their enemy sheet
+    // places, on the other look's creature picture.
+    DemoPainter other = room.picture(DemoSheet::creatures, DemoLook::other);
+    other.x = room.enemy.x + TOG_LATE_DX;
+    other.y = room.enemy.y + TOG_LATE_DY;
+    other.w = other.h = DEMO_SYSTEM_BLOCK;
+    room.claim(DemoSheet::creatures, {other.x, other.y, other.w, other.h}, DemoLook::other);
+    if (other.painting())
+        paint_tog(other, {60, 110, 190});
 
     room.shape(2, 1);
     MapRoomDesc& r = room.room();

@@ -116,9 +116,10 @@ void paint(const DemoPainter& p)
 
 // The four rows: a band of light across each, brightest in its middle, its
 // ripples shifted from row to row so the cells shimmer as they change.
-void paint_rows(const DemoPictures& pictures)
+void paint_rows(const DemoRoom& room)
 {
-    const DemoPainter p = demo_area_picture_painter(pictures.creatures);
+    room.claim(DemoSheet::creatures, {ROW_X, ROW_Y, 4 * ROW_W, ROW_H});
+    const DemoPainter p = room.picture(DemoSheet::creatures);
     if (!p.painting())
         return;
     for (int row = 0; row < 4; row++)
@@ -155,5 +156,5 @@ void demo_room_umu_dabrutu(DemoRoom& room)
     room.set(SET_BODY, body_set(room.creatures));
     if (room.creatures.painting())
         paint(room.creatures);
-    paint_rows(room.pictures);
+    paint_rows(room);
 }

@@ -127,9 +127,11 @@ void paint_figure(const DemoPainter& p)
 
 // The texels the creature reads by position: the silhouette (82 x 110 at (110,
 // 530)), the mouth glow (44 x 52 at (192, 580)) and the ring (116 x 116 at (0, 642)).
-void paint_fixed(const DemoPictures& pictures)
+void paint_fixed(const DemoRoom& room)
 {
-    const DemoPainter p = demo_area_picture_painter(pictures.creatures);
+    for (DemoRect r : {DemoRect{110, 530, 82, 110}, DemoRect{192, 580, 44, 52}, DemoRect{0, 642, 116, 116}})
+        room.claim(DemoSheet::creatures, r);
+    const DemoPainter p = room.picture(DemoSheet::creatures);
     if (!p.painting())
         return;
     // The silhouette: a pale figure standing on its bottom line.
@@ -175,5 +177,5 @@ void demo_room_urmahlullu(DemoRoom& room)
     room.set(SET, figure(room.creatures.x, room.creatures.y));
     if (room.creatures.painting())
         paint_figure(room.creatures);
-    paint_fixed(room.pictures);
+    paint_fixed(room);
 }

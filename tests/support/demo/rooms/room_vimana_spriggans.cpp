@@ -159,26 +159,25 @@ void paint(const DemoPainter& p)
     }
 }
 
-// The fixed texels of the second area picture. Where the keel's frames meet
-// texels other rooms read by position they are left as they are: the first row
-// of blocks below row 320, the white mage's beam (680..900 x 280..320) and the
-// sphinx's glow (740..780 x 200..240).
-bool keel_free(int x, int y)
-{
-    const bool mage_beam = x >= 680 && x < 900 && y >= 280 && y < 320;
-    const bool sphinx_glow = x >= 740 && x < 780 && y >= 200 && y < 240;
-    return y < DEMO_BLOCK_TOP && !mage_beam && !sphinx_glow;
-}
+// The fixed texels of the second area picture, claimed there: the hull's upper
+// half, the keel's six frames, a port's barrel and the three muzzle flashes; the
+// spriggans' eye, its beam and the frames of the flash where it strikes.
+constexpr DemoRect FIXED[] = {
+    {600, 140, 120, 82}, {600, 220, 120, 160}, {720, 140, 120, 80}, {578, 220, 22, 10},  // the ship
+    {548, 180, 52, 40},  {550, 132, 42, 50},   {518, 134, 30, 60},                       // its flashes
+    {524, 64, 14, 14},   {552, 80, 48, 6},     {606, 80, 40, 60},                        // the spriggans
+};
 
-void paint_fixed(const DemoPictures& pictures)
+void paint_fixed(const DemoRoom& room)
 {
-    if (!pictures.creatures)
+    for (const DemoRect& r : FIXED)
+        room.claim(DemoSheet::creatures, r);
+    const DemoPainter whole = room.picture(DemoSheet::creatures);
+    if (!whole.painting())
         return;
-    const DemoPainter whole = demo_area_picture_painter(pictures.creatures);
-    auto put = [&](int x, int y, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
-        if (keel_free(x, y))
-            whole.put(x, y, r, g, b, a);
-    };
+    for (const DemoRect& r : FIXED)
+        whole.rect(r.x, r.y, r.w, r.h, 0, 0, 0, 0);
+    auto put = [&](int x, int y, uint8_t r, uint8_t g, uint8_t b, uint8_t a) { whole.put(x, y, r, g, b, a); };
     // The hull's upper half: a bronze deck over a row of round windows.
     for (int y = 0; y < 82; y++)
         for (int x = 0; x < 120; x++) {
@@ -234,7 +233,7 @@ void demo_room_vimana_spriggans(DemoRoom& room)
     room.set(SET_ZU, zu_set(room.creatures));
     if (room.creatures.painting())
         paint(room.creatures);
-    paint_fixed(room.pictures);
+    paint_fixed(room);
 
     room.shape(2, 1);
     MapRoomDesc& r = room.room();

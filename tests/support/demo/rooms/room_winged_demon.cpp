@@ -169,9 +169,11 @@ void paint_figures(const DemoPainter& p)
 // The texels the block reads by position: the stone and the charged stone side by
 // side (42 x 40 at (712, 80) and (754, 80)) and the three trail pictures (50 x 64
 // from (560, 80)).
-void paint_fixed(const DemoPictures& pictures)
+void paint_fixed(const DemoRoom& room)
 {
-    const DemoPainter p = demo_area_picture_painter(pictures.creatures);
+    room.claim(DemoSheet::creatures, {712, 80, 84, 40});
+    room.claim(DemoSheet::creatures, {560, 80, 150, 64});
+    const DemoPainter p = room.picture(DemoSheet::creatures);
     if (!p.painting())
         return;
     p.rect(712, 80, 42, 40, 110, 100, 90);
@@ -198,7 +200,7 @@ void demo_room_winged_demon(DemoRoom& room)
     room.set(SET_HATCHLING, demo_still_set(room.creatures, 28, hatchling_cell));
     if (room.creatures.painting())
         paint_figures(room.creatures);
-    paint_fixed(room.pictures);
+    paint_fixed(room);
 
     room.shape(2, 1);
     MapRoomDesc& r = room.room();

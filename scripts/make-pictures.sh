@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# scripts/make-pictures.sh: remakes the pictures of docs/pictures/ (shown by
+# README.md and docs/demo-world.md) from a fresh demo tree, with field-shot, so
+# that they show what the engine draws today. Each picture is one frame of a
+# field-shot run, its colours reduced by pngquant to keep the file small.
+set -euo pipefail
+here="$(cd "$(dirname "$0")/.." && pwd)"
+"$here/scripts/setup.sh"
+if ! command -v pngquant >/dev/null; then
+  echo "make-pictures: installing pngquant"
+  SUDO=""
+  [ "$(id -u)" -eq 0 ] || SUDO="sudo"
+  $SUDO apt-get update
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends pngquant
+fi
+# The build ./run.sh makes, with the tools beside the game.
+cmake -S "$here" -B "$here/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVT_BENCH=OFF >/dev/null
+cmake --build "$here/build" --target field-shot make-demo-data
+
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+"$here/build/make-demo-data" "$work/demo" >/dev/null
+export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
+# The title's start-up check reads and writes the user folder: a fresh one.
+export XDG_DATA_HOME="$work/user"
+out="$here/docs/pictures"
+mkdir -p "$out"
+
+# picture NAME FRAME FIELD-SHOT-ARGUMENTS...: frame FRAME of the run, whose
+# arguments are field-shot's less the tree and the frame counts, which follow
+# the start (--start WHAT, or FIELD ROOM SCREEN).
+picture() {
+  local name=$1 frame=$2
+  shift 2
+  local start=()
+  if [ "$1" = "--start" ]; then
+    start=("$1" "$2")
+    shift 2
+    [ "${start[1]}" = guardian ] && { start+=("$1"); shift; }
+  else
+    local where=("$1" "$2" "$3")
+    shift 3
+  fi
+  "$here/build/field-shot" "${start[@]}" "$work/demo" ${where[@]+"${where[@]}"} "$frame" "$frame" "$work/$name" "$@" \
+    >"$work/$name.log" 2>&1 || { tail -n 20 "$work/$name.log"; echo "make-pictures: $name failed"; exit 1; }
+  local shot
+  shot="$work/$(printf '%s_%04d.png' "$name" "$frame")"
+  pngquant --force --strip --quality=50-90 --output "$out/$name.png" "$shot"
+  echo "make-pictures: $out/$name.png ($(stat -c %s "$out/$name.png") bytes)"
+}
+
+# The title with its menu, the attract sequence skipped by a key.
+picture title 600 --start check 30:,1:jump,569:
+# The courtyard's start screen, where a new game begins.
+picture courtyard 60 1 2 1
+# The crossroads: its ten doorways and the three items over them.
+picture crossroads 120 15 0 0
+# The menu's item page, with a weapon, a sub-weapon and a piece to show.
+picture menu 60 1 2 1 1:give-3+give-88+equip-85+give-19+give-8,4:,1:menu,54:
+# A roster room entered, its caption banner up: the gozu and mezu pair.
+picture roster 40 8 0 1
+# Two guardian fights, entered from their hall gates.
+picture guardian0 400 --start guardian 0
+picture guardian7 600 --start guardian 7
+# The ending's staff roll.
+FIELD_SHOT_PLAY_TIME=5025000 picture ending 2700 --start ending
