@@ -143,20 +143,7 @@ TEST_F(HallTest, EveryGuardianWithABannerHasItsName)
     }
 }
 
-struct HallOnFootTest : DemoGameTest, OnFoot {
-    void SetUp() override
-    {
-        DemoGameTest::SetUp();
-        clock_use_fake(true);
-        fade_reset();
-        input_script_start();
-    }
-    void TearDown() override
-    {
-        clock_use_fake(false);
-        fade_reset();
-        DemoGameTest::TearDown();
-    }
+struct HallOnFootTest : OnFootTest {
     // The probe on the sub-weapon button, pressed once; then a few frames.
     static void probe()
     {

@@ -6,9 +6,12 @@
 #include "events/fieldctl.h"
 #include "events/popup.h"
 #include "gimmicks/strike_switch.h"
+#include "platform/clock.h"
+#include "render/fade.h"
 #include "render/view.h"
 #include "support/demo/crossroads.h"
 #include "support/object_bench.h"
+#include "support/scripted_input.h"
 #include "world/room_layer.h"
 #include "world/wipe.h"
 #include "world/world.h"
@@ -97,4 +100,19 @@ void OnFoot::to_crossroads()
     ASSERT_EQ(cur_field, 0) << "the courtyard's west doorway leads into the meadow " << int(cur_room) << " "
                             << int(cur_screen) << " " << player_room_x() << " " << player_task->y;
     ASSERT_TRUE(take_doorway(DEMO_MEADOW_DOOR_X, DEMO_CROSSROADS_FIELD, 0));
+}
+
+void OnFootTest::SetUp()
+{
+    DemoGameTest::SetUp();
+    clock_use_fake(true);
+    fade_reset();
+    input_script_start();
+}
+
+void OnFootTest::TearDown()
+{
+    clock_use_fake(false);
+    fade_reset();
+    DemoGameTest::TearDown();
 }

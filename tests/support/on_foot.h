@@ -73,3 +73,9 @@ struct OnFoot : GameRun {
     // meadow's gate room and down its doorway into the crossroads.
     static void to_crossroads();
 };
+
+// A demo game played on foot: the fake clock, no fade left over, scripted keys.
+struct OnFootTest : DemoGameTest, OnFoot {
+    void SetUp() override;
+    void TearDown() override;
+};

@@ -61,20 +61,11 @@ void blower_create(Task* t)
     t->post_update_fn = blower_post_update;
 }
 
-struct CourtyardCrossingTest : DemoGameTest, OnFoot {
+struct CourtyardCrossingTest : OnFootTest {
     void SetUp() override
     {
-        DemoGameTest::SetUp();
-        clock_use_fake(true);
-        fade_reset();
-        input_script_start();
+        OnFootTest::SetUp();
         blow_due = false;
-    }
-    void TearDown() override
-    {
-        clock_use_fake(false);
-        fade_reset();
-        DemoGameTest::TearDown();
     }
     // Play on the courtyard's first screen at (x, y), the switch struck long
     // ago (the tile gate open) and the creatures that are not wanted beaten for

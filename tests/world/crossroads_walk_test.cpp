@@ -37,21 +37,7 @@
 
 namespace {
 
-struct CrossroadsWalkTest : DemoGameTest, OnFoot {
-    void SetUp() override
-    {
-        DemoGameTest::SetUp();
-        clock_use_fake(true);
-        fade_reset();
-        input_script_start();
-    }
-    void TearDown() override
-    {
-        clock_use_fake(false);
-        fade_reset();
-        DemoGameTest::TearDown();
-    }
-};
+using CrossroadsWalkTest = OnFootTest;
 
 TEST_F(CrossroadsWalkTest, EveryRosterFieldAndHallGateIsReachedOnFootAndLeft)
 {

@@ -54,17 +54,14 @@ int32_t value(int32_t text, int32_t line, int32_t v)
     return scriptdata_get_number(text_get_line(text, line), v, &out) ? out : 0;
 }
 
-struct RoomCaptionTest : DemoGameTest, OnFoot {
+struct RoomCaptionTest : OnFootTest {
     std::vector<uint16_t> text_image;
 
     // The demo's texts as make-demo-data writes them: the built ones and those
     // the world's writers claim.
     void SetUp() override
     {
-        DemoGameTest::SetUp();
-        clock_use_fake(true);
-        fade_reset();
-        input_script_start();
+        OnFootTest::SetUp();
         DemoClaims claims;
         MapWorldDesc world = demo_world();
         DemoRosterBuild build;
@@ -78,10 +75,8 @@ struct RoomCaptionTest : DemoGameTest, OnFoot {
     }
     void TearDown() override
     {
-        clock_use_fake(false);
-        fade_reset();
         text_base_table = {};
-        DemoGameTest::TearDown();
+        OnFootTest::TearDown();
     }
     // Into the room: its banner's line once it is up, or "" without a banner.
     std::string entered(uint8_t field, uint8_t room)
