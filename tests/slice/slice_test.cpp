@@ -201,7 +201,7 @@ struct SliceTest : GameRunTest {
         }
     }
     // A beaten guardian 0 shows its banner, then its room's exit leads back
-    // into the courtyard's first screen.
+    // into the gate chamber, beside the gate.
     template <typename Alive>
     static void banner_and_out(Task* guardian, Alive alive)
     {
@@ -213,8 +213,10 @@ struct SliceTest : GameRunTest {
                   600);
         step(60);
         EXPECT_EQ(cur_field, 1);
-        EXPECT_EQ(cur_room, 2);
+        EXPECT_EQ(cur_room, DEMO_GATE0_ROOM);
         EXPECT_EQ(cur_screen, 0);
+        EXPECT_EQ(player_room_x(), float(DEMO_GATE0_RETURN_X)) << "beside the gate";
+        EXPECT_EQ(player_task->state, PLAYER_GROUND);
     }
     // From the courtyard's first screen down its doorway into the gate chamber,
     // to stand at guardian 0's gate; false when the chamber never came.
@@ -517,16 +519,14 @@ TEST_F(SliceTest, FromBootToGuardianZeroAndOutOfItsRoom)
 
     {
         SCOPED_TRACE("gate and guardian");
-        walk_to(float(DEMO_GATE0_DOOR_X + 20));
-        step(10);
-        // The first screen, as the room's exit brings the player back to it.
-        const int field_tasks = steady_tasks();
         ASSERT_TRUE(to_guardian0_gate());
         step(10);
         Task* gate = running(gim_field_gate_update);
         ASSERT_NE(gate, nullptr);
         run_until([&] { return gate->state == GIM_GUARD_GATE_READY; }, 400);
         ASSERT_EQ(gate->state, GIM_GUARD_GATE_READY) << "the probe is owned";
+        // The chamber, as the room's exit brings the player back to it.
+        const int field_tasks = steady_tasks();
         const int16_t probes = inv_counts[19];
         const ScreenObjects before = ScreenObjects::now();
         play({{1, {ACTION_SUB_WEAPON}}, {1, {}}});
@@ -704,9 +704,22 @@ TEST_F(SliceTest, HeldKeysAloneLeadFromANewGameToGuardianZerosBannerAndBack)
         banner_and_out(guardian, alive);
         if (HasFatalFailure())
             return;
-        EXPECT_NEAR(player_room_x() + 20.0f, DEMO_GATE0_DOOR_X, 60.0f) << "beside the chamber's doorway";
         EXPECT_EQ(player_task->life, player_max_life * 32);
         expect_play_free();
+    }
+    {
+        SCOPED_TRACE("on through the chamber's hole");
+        // Right past the gate, down the hole beside it, into the courtyard beside
+        // its doorway.
+        for (int f = 0; f < 600 && cur_room == DEMO_GATE0_ROOM; f++)
+            hold({ACTION_RIGHT});
+        input_script_keys({});
+        run_until([] { return cur_room == 2 && !(flag_words[0] & FIELDCTL_FW0_HELD) &&
+                              player_task->state == PLAYER_GROUND; },
+                  300);
+        EXPECT_EQ(cur_room, 2);
+        EXPECT_EQ(cur_screen, 0);
+        EXPECT_NEAR(player_room_x() + 20.0f, DEMO_GATE0_DOOR_X, 60.0f) << "beside the doorway";
     }
 }
 
