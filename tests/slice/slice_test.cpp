@@ -66,6 +66,7 @@
 #include "world/player_record.h"
 #include "world/room.h"
 #include "render/view.h"
+#include "world/overlay.h"
 #include "world/world.h"
 
 namespace {
@@ -232,6 +233,19 @@ struct SliceTest : GameRunTest {
         walk_to(float(DEMO_GATE0_X + 19));
         return true;
     }
+    // The courtyard's light as a new game shows it on the start screen: its
+    // overlay drawn in full, the player's light among those punched into it.
+    static void expect_courtyard_lit()
+    {
+        Task* overlay = running(room_overlay_update);
+        ASSERT_NE(overlay, nullptr) << "the courtyard's light";
+        EXPECT_EQ(overlay->work[OVERLAY_WORK_HIDDEN], 0);
+        EXPECT_EQ(overlay->floats[OVERLAY_FLOAT_FADE], 1.0f);
+        Task* const* lights = room_overlay_lights;
+        EXPECT_NE(std::find(lights, lights + room_overlay_light_count, player_task->ptrs[1]),
+                  lights + room_overlay_light_count)
+            << "the player's light";
+    }
     // Holds the actions until the player is on the screen, at most limit frames.
     static bool walk_to_screen(std::initializer_list<int> actions, int screen, int limit = 900)
     {
@@ -251,6 +265,11 @@ TEST_F(SliceTest, FromBootToGuardianZeroAndOutOfItsRoom)
     boot_to_play();
     if (HasFatalFailure())
         return;
+    step(60);
+    {
+        SCOPED_TRACE("the start screen's light in a new game");
+        expect_courtyard_lit();
+    }
     Task* striker = task_create(20, striker_create);
     ASSERT_NE(striker, nullptr);
 
@@ -508,6 +527,11 @@ TEST_F(SliceTest, FromBootToGuardianZeroAndOutOfItsRoom)
         // The same field: the view scrolls into the start screen.
         run_until([] { return !(flag_words[0] & FIELDCTL_FW0_HELD); }, 300);
         ASSERT_EQ(cur_screen, 1) << "the stair's west doorway leads into the start screen";
+        step(60);
+        {
+            SCOPED_TRACE("the start screen's light in the loaded game");
+            expect_courtyard_lit();
+        }
         walk_toward(-100.0f, [] { return cur_screen == 0; }, 900);
         run_until([] { return !(flag_words[0] & FIELDCTL_FW0_HELD); }, 300);
         ASSERT_EQ(cur_screen, 0);

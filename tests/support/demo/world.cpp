@@ -51,6 +51,10 @@ enum : uint16_t {
     TILE_QUARTER_TURN = 0x4000,
 };
 
+// Set once the player has stood a second before the courtyard's strike switch,
+// which lights the glow over its tile gate; a screen flag.
+constexpr uint16_t DEMO_GATE_GLOW_FLAG = 43;
+
 // Solid cells and the tiles over them, kept together.
 void demo_solid(MapRoomDesc& room, int x0, int y0, int x1, int y1, uint16_t tile)
 {
@@ -279,9 +283,9 @@ std::vector<MapPlacementDesc> demo_courtyard_switches()
     counter.conds = {demo_if(41, 1)};
     counter.actions = {demo_if(42, 1, 1)};  // code 1: add
     MapPlacementDesc front = demo_object(20, {1, 0, 0, 0, 6, 5}, 19, 17);
-    front.actions = {demo_if(43, 1)};
+    front.actions = {demo_if(DEMO_GATE_GLOW_FLAG, 1)};
     MapPlacementDesc light = demo_object(34, {1, 1, 60, 60, 20, 20, 0, 220, 0, 60, 0, 0}, 7, 16);
-    light.conds = {demo_if(43, 1)};
+    light.conds = {demo_if(DEMO_GATE_GLOW_FLAG, 1)};
     return {gate, strike, timer, puff, counter, front, light};
 }
 
@@ -336,9 +340,12 @@ MapFieldDesc demo_field1()
     // floor by it: walking out of it leaves the field for the meadow.
     map_fill_cells(court, 0, 34, 2, 42, 0);
     map_fill_tiles(court.layers[0], 0, 0, 17, 1, 21, 0);
-    // Still light, tinted blue, while the stair's switch is off.
+    // Still light, tinted blue, over the whole room. It fades once the glow over
+    // the first screen's gate is lit, by a screen flag that is cleared as soon as
+    // another screen is shown: a player who walks on finds it lit again, in a new
+    // game as in one loaded from a save.
     MapPlacementDesc light = demo_object(146, {0, 0, 160, 120, 0, 0, 4, 1, 2, 0, 0, 0, 1, 2, 90, 30, 0, 1}, 0, 0);
-    light.conds = {demo_if(102, 0)};
+    light.conds = {demo_if(DEMO_GATE_GLOW_FLAG, 0)};
     court.placements = {light};
     const char* names[] = {"Courtyard", "Old Well", "Crypt", "Crypt Gate"};
     for (int s = 0; s < 4; s++) {
