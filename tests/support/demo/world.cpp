@@ -975,7 +975,7 @@ void demo_panel_cells(std::vector<uint8_t>& px)
         for (int x = 0; x < DEMO_PANEL_W; x++) {
             const bool joint = x % 20 == 0 || x % 20 == 19;
             const int k = y < 2 ? 235 : y >= DEMO_PANEL_H - 3 ? 90 : joint ? 110 : 170 + (x * 5 + y * 3) % 16;
-            c.put(x, y, uint8_t(k), uint8_t(k), uint8_t(k * 21 / 20 > 255 ? 255 : k * 21 / 20));
+            c.put(x, y, uint8_t(k), uint8_t(k), uint8_t(k * 21 / 20));
         }
     for (int n = 0; n < 4; n++)
         c.blob(20 * n + 10, 9, 2, 2, 240, 225, 160);
