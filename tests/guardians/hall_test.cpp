@@ -224,30 +224,38 @@ TEST_F(HallOnFootTest, AGateOpensFromWhereItsGlowIsLitAndNowhereElse)
                                               size_t(DEMO_GATE_GLOW_X + c)) * 4 + 3]);
         return most >= 64;
     };
-    const float offsets[] = {-18.0f, -15.0f, -9.5f, -8.5f, 0.0f, 7.5f, 8.5f, 15.0f, 18.0f};
-    bool first = true;
+    // A game for the first place and again after each place the gate opened from.
+    const float offsets[] = {-18.0f, -15.0f, -9.5f, 8.5f, 15.0f, 18.0f, -8.5f, 0.0f, 7.5f};
+    bool fresh = true;
+    Task* gate = nullptr;
     for (float off : offsets) {
         SCOPED_TRACE(testing::Message() << "middle " << off << " px right of the gate's");
-        if (!first) {
-            TearDown();
-            SetUp();
+        if (fresh) {
+            if (gate) {
+                TearDown();
+                SetUp();
+            }
+            constexpr uint8_t ROOM = 1;
+            start(DEMO_HALL_FIELD, ROOM, 0, float(DEMO_HALL_GATE_X) + off, float(DEMO_HALL_GATE_Y) - 8.0f);
+            task_run_first = task_pending_first = 0;
+            task_run_end = task_pending_end = 26;
+            ASSERT_TRUE(play_controls_create());
+            inv_add(GIM_GATE_ITEM, 1, 0);
+            equipment_table[EQUIP_SLOT_SUB_WEAPON] = GIM_GATE_ITEM;
+            gate = hall_gate();
+            ASSERT_NE(gate, nullptr);
+            run_until([&] { return gate->state == GIM_GUARD_GATE_READY; }, 400);
+            ASSERT_EQ(gate->state, GIM_GUARD_GATE_READY);
+        } else {
+            // Stepped over to the next place on the gate's one-screen floor.
+            player_task->x = player_task->base_x = gate->x + off;
+            step(5);
         }
-        first = false;
-        constexpr uint8_t ROOM = 1;
-        start(DEMO_HALL_FIELD, ROOM, 0, float(DEMO_HALL_GATE_X) + off, float(DEMO_HALL_GATE_Y) - 8.0f);
-        task_run_first = task_pending_first = 0;
-        task_run_end = task_pending_end = 26;
-        ASSERT_TRUE(play_controls_create());
-        inv_add(GIM_GATE_ITEM, 1, 0);
-        equipment_table[EQUIP_SLOT_SUB_WEAPON] = GIM_GATE_ITEM;
-        Task* gate = hall_gate();
-        ASSERT_NE(gate, nullptr);
-        run_until([&] { return gate->state == GIM_GUARD_GATE_READY; }, 400);
-        ASSERT_EQ(gate->state, GIM_GUARD_GATE_READY);
         ASSERT_EQ(player_task->state, PLAYER_GROUND);
         ASSERT_FLOAT_EQ(player_task->x + 20.0f - (gate->x + 20.0f), off) << "stands where it was put";
         probe();
-        EXPECT_EQ(gate->state != GIM_GUARD_GATE_READY, lit(off)) << "lit there: " << lit(off);
+        fresh = gate->state != GIM_GUARD_GATE_READY;
+        EXPECT_EQ(fresh, lit(off)) << "lit there: " << lit(off);
     }
 }
 
