@@ -155,6 +155,22 @@ struct HallOnFootTest : OnFootTest {
         input_script_keys({});
         step(20);
     }
+    // Play in hall room `room` with the player at (x, y) of the screen, one probe
+    // on the sub-weapon button; the room's gate once it is ready, or null.
+    Task* ready_gate(uint8_t room, float x, float y)
+    {
+        start(DEMO_HALL_FIELD, room, 0, x, y);
+        task_run_first = task_pending_first = 0;
+        task_run_end = task_pending_end = 26;
+        if (!play_controls_create())
+            return nullptr;
+        inv_add(GIM_GATE_ITEM, 1, 0);
+        equipment_table[EQUIP_SLOT_SUB_WEAPON] = GIM_GATE_ITEM;
+        Task* gate = hall_gate();
+        if (gate)
+            run_until([&] { return gate->state == GIM_GUARD_GATE_READY; }, 400);
+        return gate && gate->state == GIM_GUARD_GATE_READY ? gate : nullptr;
+    }
 };
 
 // The probe strikes along the player's middle and the gate's target is a column
@@ -173,16 +189,8 @@ TEST_F(HallOnFootTest, EveryGateOpensToTheProbeFromOnItFacingEitherWay)
         }
         const int32_t beside =
             slot == 4 ? int32_t(DEMO_GUARDIAN4_RETURN_TILE) : int32_t(DEMO_HALL_RETURN_TILE);
-        start(DEMO_HALL_FIELD, uint8_t(slot), 0, float(beside / 100 * 20), float(beside % 100 * 20 - 8));
-        task_run_first = task_pending_first = 0;
-        task_run_end = task_pending_end = 26;
-        ASSERT_TRUE(play_controls_create());
-        inv_add(GIM_GATE_ITEM, 1, 0);
-        equipment_table[EQUIP_SLOT_SUB_WEAPON] = GIM_GATE_ITEM;
-        Task* gate = hall_gate();
+        Task* gate = ready_gate(uint8_t(slot), float(beside / 100 * 20), float(beside % 100 * 20 - 8));
         ASSERT_NE(gate, nullptr);
-        run_until([&] { return gate->state == GIM_GUARD_GATE_READY; }, 400);
-        ASSERT_EQ(gate->state, GIM_GUARD_GATE_READY);
         ASSERT_EQ(player_task->state, PLAYER_GROUND);
 
         // Beside it, facing it.
@@ -236,16 +244,8 @@ TEST_F(HallOnFootTest, AGateOpensFromWhereItsGlowIsLitAndNowhereElse)
                 SetUp();
             }
             constexpr uint8_t ROOM = 1;
-            start(DEMO_HALL_FIELD, ROOM, 0, float(DEMO_HALL_GATE_X) + off, float(DEMO_HALL_GATE_Y) - 8.0f);
-            task_run_first = task_pending_first = 0;
-            task_run_end = task_pending_end = 26;
-            ASSERT_TRUE(play_controls_create());
-            inv_add(GIM_GATE_ITEM, 1, 0);
-            equipment_table[EQUIP_SLOT_SUB_WEAPON] = GIM_GATE_ITEM;
-            gate = hall_gate();
+            gate = ready_gate(ROOM, float(DEMO_HALL_GATE_X) + off, float(DEMO_HALL_GATE_Y) - 8.0f);
             ASSERT_NE(gate, nullptr);
-            run_until([&] { return gate->state == GIM_GUARD_GATE_READY; }, 400);
-            ASSERT_EQ(gate->state, GIM_GUARD_GATE_READY);
         } else {
             // Stepped over to the next place on the gate's one-screen floor.
             player_task->x = player_task->base_x = gate->x + off;
