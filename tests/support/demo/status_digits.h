@@ -10,7 +10,6 @@ enum : int {
     DEMO_DIGIT_W = 10,
     DEMO_DIGIT_H = 16,
     DEMO_DIGIT_INK_FIRST = 3,
-    DEMO_DIGIT_INK_LAST = 8,
 };
 
 // Whether texel (col, row) of digit d's cell is ink.
