@@ -146,16 +146,19 @@ void demo_link_room(MapRoomDesc& room, uint8_t field, uint8_t room_index, uint8_
 // The gate room's rewards and dangers, from the player's start rightward: the
 // key that opens chests (a pickup), a chest on the floor that sinks and sets flag
 // 100 (its action sets flag 109), and a stack of two breakable blocks against the
-// east wall that record bits of flag 108 and leave coins. To the west a pit 20
-// pixels deep hurts while flag 107 is clear; a countdown of 0:30 at the top of the
-// screen sets flag 107 when it runs out, and turns red for its last ten seconds.
+// east wall that record bits of flag 108 and leave coins. Between the chest and
+// the blocks, under the ledge, a pit 20 pixels deep hurts while flag 107 is
+// clear; a countdown of 0:30 at the top of the screen sets flag 107 when it runs
+// out, and turns red for its last ten seconds. Each hurt knocks the player back
+// and no jump starts until it lands, so the pit lies clear of both ways in: the
+// player walks in from the ruins' entry at the west wall and from the
+// courtyard east of the blocks, each beside a doorway down into the crossroads.
 std::vector<MapPlacementDesc> demo_gate_rewards(MapRoomDesc& gate)
 {
-    constexpr int pit_left = 6, pit_right = 14, floor_top = 44, pit_bottom = 46;  // cells
+    constexpr int pit_left = 48, pit_right = 54, floor_top = 44, pit_bottom = 46;  // cells
     map_fill_cells(gate, pit_left, floor_top, pit_right, pit_bottom, 0);
     map_fill_tiles(gate.layers[0], 0, pit_left / 2, floor_top / 2, pit_right / 2, pit_bottom / 2, 0);
-    map_fill_tiles(gate.layers[0], 0, 4, 21, 8, 22, 0);  // no water strip over the pit
-    MapPlacementDesc pit = demo_object(16, {1, 1, 1, 1, 4, 1, 1, 4}, 3, 22);
+    MapPlacementDesc pit = demo_object(16, {1, 1, 1, 1, 3, 1, 1, 4}, pit_left / 2, floor_top / 2);
     pit.conds = {demo_if(107, 0)};
 
     MapPlacementDesc countdown = demo_object(177, {264, 20, 0, 30, 0, 10, -1, 30, 31}, 0, 0);
