@@ -4,8 +4,10 @@
 // guardian, a roster room's with its number and what stands there); and the
 // map software taken on the start screen finds the hall's map, one cell per
 // room, as the warp screen reads it.
+#include <algorithm>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -19,6 +21,7 @@
 #include "render/fade.h"
 #include "support/demo/captions.h"
 #include "support/demo/claims.h"
+#include "support/demo/picture_sheet.h"
 #include "support/demo/rosters.h"
 #include "support/demo/world.h"
 #include "support/demo_game.h"
@@ -86,11 +89,30 @@ struct RoomCaptionTest : OnFootTest {
         task_run_end = task_pending_end = 26;
         EXPECT_TRUE(play_controls_create());
         step(20);
-        if (ObjectBench::made_by(gim_caption_create).empty())
+        // The newest: the rooms entered before may leave theirs fading out.
+        banner = nullptr;
+        for (Task* t : ObjectBench::made_by(gim_caption_create))
+            if (!banner || t->serial > banner->serial)
+                banner = t;
+        if (!banner)
             return "";
         return words(world_script_entry_text(cur_field));
     }
+    Task* banner = nullptr;  // the banner of the room last entered
 };
+
+// Every room with a banner: the hall's, the rosters' and the two looks'.
+std::vector<std::pair<uint8_t, uint8_t>> bannered_rooms()
+{
+    std::vector<std::pair<uint8_t, uint8_t>> rooms;
+    for (int room = 0; room < DEMO_HALL_ROOMS; room++)
+        rooms.emplace_back(uint8_t(DEMO_HALL_FIELD), uint8_t(room));
+    for (int i = 0; i < demo_roster_count; i++)
+        rooms.emplace_back(demo_roster_list[i].field, demo_roster_list[i].room);
+    rooms.emplace_back(uint8_t(DEMO_SECOND_LOOK_FIELD), uint8_t(0));
+    rooms.emplace_back(uint8_t(DEMO_OTHER_LOOK_FIELD), uint8_t(0));
+    return rooms;
+}
 
 TEST_F(RoomCaptionTest, EveryHallAndRosterRoomNamesItselfOnEntry)
 {
@@ -121,6 +143,51 @@ TEST_F(RoomCaptionTest, EveryHallAndRosterRoomNamesItselfOnEntry)
         const std::string line = entered(field, 0);
         EXPECT_FALSE(line.empty());
         expect_own(line);
+    }
+}
+
+// The banner of every hall, roster and look room draws its field's name from
+// the 160 x 40 cell of the picture sheet it cuts: on the sheet as make-demo-data
+// paints it, in either language, that cell holds just what the room captions'
+// painter painted there, and some ink (the staff roll's labels once lay over
+// the hall's, field 13's and the second look's names).
+TEST_F(RoomCaptionTest, EveryBannerCutsTheNameItsPainterPaintedOnThePictureSheet)
+{
+    constexpr int NAME_W = 160, NAME_H = 40;
+    std::vector<std::pair<int, int>> cells;  // by room, where its banner cuts its name
+    const auto rooms = bannered_rooms();
+    for (const auto& [field, room] : rooms) {
+        entered(field, room);
+        ASSERT_NE(banner, nullptr) << int(field) << " " << int(room);
+        cells.emplace_back(int(banner->floats[GIM_CAPTION_FLOAT_U]), int(banner->floats[GIM_CAPTION_FLOAT_V]));
+    }
+    DemoSheetGlyphs glyphs;
+    ASSERT_TRUE(demo_sheet_glyphs(glyphs));
+    for (bool japanese : {false, true}) {
+        SCOPED_TRACE(japanese ? "jp" : "en");
+        DemoClaims claims;
+        std::vector<uint8_t> sheet;
+        demo_picture_sheet(claims, glyphs, japanese, sheet);
+        EXPECT_TRUE(claims.ok()) << claims.complaint;
+        std::vector<uint8_t> own(sheet.size(), 0);
+        for (const DemoSheetPainter& p : demo_picture_sheet_painters(glyphs, japanese))
+            if (p.owner == "the room captions")
+                p.paint(own, DEMO_PICTURE_SHEET_W);
+        for (size_t k = 0; k < rooms.size(); k++) {
+            SCOPED_TRACE(testing::Message() << "field " << int(rooms[k].first) << " room " << int(rooms[k].second));
+            const auto [u, v] = cells[k];
+            ASSERT_LE(u + NAME_W, DEMO_PICTURE_SHEET_W);
+            ASSERT_LE(v + NAME_H, DEMO_PICTURE_SHEET_H);
+            int unlike = 0, ink = 0;
+            for (int y = v; y < v + NAME_H; y++)
+                for (int x = u; x < u + NAME_W; x++) {
+                    const size_t at = (size_t(y) * DEMO_PICTURE_SHEET_W + size_t(x)) * 4;
+                    unlike += !std::equal(&sheet[at], &sheet[at] + 4, &own[at]);
+                    ink += sheet[at + 3] != 0;
+                }
+            EXPECT_EQ(unlike, 0) << "texels of the name at (" << u << ", " << v << ") painted over";
+            EXPECT_GT(ink, 0);
+        }
     }
 }
 
