@@ -89,14 +89,20 @@ struct RoomCaptionTest : OnFootTest {
         task_run_end = task_pending_end = 26;
         EXPECT_TRUE(play_controls_create());
         step(20);
-        // The newest: the rooms entered before may leave theirs fading out.
-        banner = nullptr;
-        for (Task* t : ObjectBench::made_by(gim_caption_create))
-            if (!banner || t->serial > banner->serial)
-                banner = t;
+        banner = entered_banner();
         if (!banner)
             return "";
         return words(world_script_entry_text(cur_field));
+    }
+    // The banner of the room in view: the newest, as the rooms entered before
+    // may leave theirs fading out.
+    static Task* entered_banner()
+    {
+        Task* newest = nullptr;
+        for (Task* t : ObjectBench::made_by(gim_caption_create))
+            if (!newest || t->serial > newest->serial)
+                newest = t;
+        return newest;
     }
     Task* banner = nullptr;  // the banner of the room last entered
 };
@@ -144,6 +150,32 @@ TEST_F(RoomCaptionTest, EveryHallAndRosterRoomNamesItselfOnEntry)
         EXPECT_FALSE(line.empty());
         expect_own(line);
     }
+}
+
+// Every hall room names its gate and guardian however a player enters it:
+// walked into through the shared wall from either neighbour, whose override
+// ends only once the scroll into this room is over, its banner's line is its
+// own (room 12 showed "Guardian Hall" from room 11, room 8 from either side).
+// The hall walked on foot from its first room to its last, and back.
+TEST_F(RoomCaptionTest, EveryHallRoomNamesItselfEnteredOnFootFromEitherNeighbour)
+{
+    start(DEMO_HALL_FIELD, 0, 0, 60.0f, DEMO_HALL_GATE_Y - 8.0f);
+    task_run_first = task_pending_first = 0;
+    task_run_end = task_pending_end = 26;
+    ASSERT_TRUE(play_controls_create());
+    step(5);
+    const auto into = [&](int room, int from) {
+        SCOPED_TRACE(testing::Message() << "room " << room << " from " << from);
+        walk(room > from ? 800.0f : -200.0f, [&] { return cur_room == room && !held(); }, 1500);
+        ASSERT_EQ(cur_room, room);
+        step(10);
+        ASSERT_NE(entered_banner(), nullptr);
+        EXPECT_EQ(words(world_script_entry_text(cur_field)), demo_hall_room_caption(room));
+    };
+    for (int room = 1; room < DEMO_HALL_ROOMS; room++)
+        into(room, room - 1);
+    for (int room = DEMO_HALL_ROOMS - 2; room >= 0; room--)
+        into(room, room + 1);
 }
 
 // The banner of every hall, roster and look room draws its field's name from
