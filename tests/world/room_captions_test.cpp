@@ -1,9 +1,11 @@
 // The demo world's rooms that look alike name themselves: every room of the
 // guardian hall and of the roster fields shows its caption banner as it is
-// entered, with a line of its own (the hall's with the gate's number and its
-// guardian, a roster room's with its number and what stands there); and the
-// map software taken on the start screen finds the hall's map, one cell per
-// room, as the warp screen reads it.
+// entered, however it is entered, with a line of its own (the hall's with the
+// gate's number and its guardian, a roster room's with its number and what
+// stands there) and its field's name as its painter painted it; the map
+// software taken on the start screen finds the hall's map, one cell per room,
+// as the warp screen reads it; and the warp ring taken there takes a player
+// back to the crossroads once the player has been there.
 #include <algorithm>
 #include <set>
 #include <string>
@@ -18,11 +20,15 @@
 #include "gimmicks/captions.h"
 #include "platform/clock.h"
 #include "player/progress.h"
+#include "player/inventory.h"
 #include "render/fade.h"
+#include "screens/menu_warp.h"
 #include "support/demo/captions.h"
 #include "support/demo/claims.h"
+#include "support/demo/crossroads.h"
 #include "support/demo/picture_sheet.h"
 #include "support/demo/rosters.h"
+#include "support/demo/warp.h"
 #include "support/demo/world.h"
 #include "support/demo_game.h"
 #include "support/object_bench.h"
@@ -221,6 +227,72 @@ TEST_F(RoomCaptionTest, EveryBannerCutsTheNameItsPainterPaintedOnThePictureSheet
             EXPECT_GT(ink, 0);
         }
     }
+}
+
+// A player who holds the warp ring and has been in the crossroads warps back
+// there by keys: F1 opens the warp screen on its map view, the item key turns
+// it to the ring, which offers the crossroads once the player has been there;
+// left turns the ring to it and confirm warps, landing the player over the
+// floor before the way back to the meadow.
+TEST_F(RoomCaptionTest, APlayerWhoHasBeenInTheCrossroadsWarpsBackThereByKeys)
+{
+    constexpr uint16_t RING = 40;
+    constexpr float RING_X = 51.0f * 20.0f;  // the ring's pickup, 60 pixels right of where a game starts
+    const auto offered = [] {
+        warp_build_destination_list(0);
+        for (int32_t i = 0; i < warp_lists[0].count; i++)
+            if (warp_lists[0].field[i] == DEMO_CROSSROADS_FIELD)
+                return i;
+        return -1;
+    };
+    start(DEMO_CROSSROADS_FIELD, 0, 0, float(DEMO_CROSSROADS_BACK_X), DEMO_CROSSROADS_FLOOR_Y - 48.0f);
+    EXPECT_EQ(offered(), -1) << "not before the player has been there";
+    task_run_first = task_pending_first = 0;
+    task_run_end = task_pending_end = 26;
+    ASSERT_TRUE(play_controls_create());
+    step(10);
+    EXPECT_EQ(scriptdata_read_flag(DEMO_WARP_CROSSROADS_FLAG), 1) << "been there";
+    // Home by the crossroads' last doorway, and the ring off the start screen's floor.
+    ASSERT_TRUE(take_doorway(DEMO_CROSSROADS_HOME_X, WORLD_START_FIELD, WORLD_START_ROOM));
+    walk_to(RING_X + 20.0f);
+    for (int f = 0; f < 60; f++)
+        if (!confirm_pickup())
+            step();
+    ASSERT_EQ(inv_count(RING), 1);
+
+    const auto press = [](int action) {
+        input_script_keys({action});
+        step();
+        input_script_keys({});
+        step();
+    };
+    press(ACTION_WARP_SCREEN);
+    const std::vector<Task*> screens = ObjectBench::made_by(menu_warp_create);
+    ASSERT_EQ(screens.size(), 1u);
+    Task* screen = screens[0];
+    step(20);
+    EXPECT_EQ(screen->state, MENU_WARP_MAP);
+    press(ACTION_ITEM);
+    for (int f = 0; f < 60 && screen->state != MENU_WARP_RING; f++)
+        step();
+    ASSERT_EQ(screen->state, MENU_WARP_RING) << "the item key turns to the ring";
+    const int32_t crossroads = offered();
+    ASSERT_GE(crossroads, 0);
+    for (int turn = 0; turn < 8 && screen->work[MENU_WARP_WORK_CURSOR0] != crossroads; turn++) {
+        press(ACTION_LEFT);
+        step(12);
+    }
+    ASSERT_EQ(screen->work[MENU_WARP_WORK_CURSOR0], crossroads);
+    press(ACTION_CONFIRM);
+    for (int f = 0; f < 300 && cur_field != DEMO_CROSSROADS_FIELD; f++)
+        step();
+    ASSERT_EQ(cur_field, DEMO_CROSSROADS_FIELD);
+    EXPECT_EQ(cur_room, 0);
+    step(60);
+    EXPECT_TRUE(ObjectBench::made_by(menu_warp_create).empty());
+    EXPECT_NEAR(player_task->x, float(DEMO_WARP_CROSSROADS_X), 2.0f);
+    EXPECT_EQ(player_task->state, PLAYER_GROUND);
+    EXPECT_NEAR(player_task->y + 48.0f, float(DEMO_CROSSROADS_FLOOR_Y), 2.0f) << "on the floor";
 }
 
 TEST_F(RoomCaptionTest, TheMapSoftwareFindsTheHallsMapOneCellARoom)

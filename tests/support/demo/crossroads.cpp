@@ -7,6 +7,7 @@
 
 #include "player/inventory.h"
 #include "support/demo/rosters.h"
+#include "support/demo/warp.h"
 #include "support/demo/world.h"
 #include "world/world.h"
 
@@ -27,7 +28,7 @@ const DemoCrossroadsKey demo_crossroads_keys[DEMO_CROSSROADS_KEYS] = {
 
 namespace {
 
-constexpr uint16_t TYPE_PICKUP = 181, TYPE_ENTRANCE = 196;
+constexpr uint16_t TYPE_PICKUP = 181, TYPE_ENTRANCE = 196, TYPE_AREA_TRIGGER = 20;
 constexpr int16_t DOWN = 1, PICKUP_SOUND = 15;
 constexpr int CELL = 10, PLAYER_HEIGHT = 48, SCREEN_W = 640;
 constexpr int GATE_EXIT_FIRST = 24;
@@ -216,6 +217,11 @@ void demo_crossroads(MapWorldDesc& world)
                          demo_placement_once(TYPE_PICKUP, {demo_crossroads_keys[k].item, 1, 2, PICKUP_SOUND},
                                              demo_crossroads_keys[k].x, DEMO_CROSSROADS_KEY_Y,
                                              uint16_t(DEMO_CROSSROADS_KEY_FIRST_FLAG + k)));
+    // Being here puts the crossroads on the warp ring (support/demo/warp.h).
+    MapPlacementDesc visited = map_placement(TYPE_AREA_TRIGGER, {0, 0, 0, 0, 32, 24}, 0, 0);
+    visited.conds = {{DEMO_WARP_CROSSROADS_FLAG, 0, 0}};
+    visited.actions = {{DEMO_WARP_CROSSROADS_FLAG, 1, 0}};
+    room.screens[0].placements.push_back(visited);
     const uint8_t out[4][3] = {{DEMO_CROSSROADS_FIELD, 0, 0}, {DEMO_CROSSROADS_FIELD, 0, 0},
                                {DEMO_CROSSROADS_FIELD, 0, 0}, {DEMO_CROSSROADS_FIELD, 0, 0}};
     demo_room_link(room, DEMO_CROSSROADS_FIELD, 0, 1, out);
