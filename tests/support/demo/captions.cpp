@@ -71,7 +71,7 @@ struct RosterCaption {
 constexpr RosterCaption roster_captions[] = {
     {"demo_room_miniboss", "Bomber, Great Blob"},
     {"demo_room_mages", "Six Casters"},
-    {"demo_room_abaoaqu", "Abaoaqu, Villagers"},
+    {"demo_room_abaoaqu", "Abaoaqu: hold item 46"},
     {"demo_room_andras", "Andras, Minianubis"},
     {"demo_room_amon_argus", "Amon, Argus, Behemoth"},
     {"demo_room_ba_bennu", "Ba, Bennu, Eye"},

@@ -17,13 +17,16 @@ const DemoCrossroadsWay demo_crossroads_ways[DEMO_CROSSROADS_WAYS] = {
 
 // Each by the doorways of the fields whose creatures ask for it: item 33,
 // selected, lets the argus (field 7) be struck, over field 7's doorway; held,
-// item 63 lets the kulullu (field 8) and the kuusarikku (field 9) stay beaten,
-// between their doorways, and item 54 lets the anubis (field 13, reached from its
-// first room or from the emitter room) be hurt, between those two doorways.
+// item 46 shows the abaoaqu by field 7's landing, faint without it, beside
+// item 33; held, item 63 lets the kulullu (field 8) and the kuusarikku (field 9)
+// stay beaten, between their doorways, and item 54 lets the anubis (field 13,
+// reached from its first room or from the emitter room) be hurt, between those
+// two doorways.
 const DemoCrossroadsKey demo_crossroads_keys[DEMO_CROSSROADS_KEYS] = {
     {33, DEMO_CROSSROADS_DOOR_FIRST_X},
     {63, DEMO_CROSSROADS_DOOR_FIRST_X + DEMO_CROSSROADS_DOOR_STEP + 40},
     {54, DEMO_CROSSROADS_DOOR_FIRST_X + DEMO_CROSSROADS_DOOR_STEP * 3 + 40},
+    {46, DEMO_CROSSROADS_DOOR_FIRST_X + 40},
 };
 
 namespace {
