@@ -117,7 +117,7 @@ TEST_F(CrossroadsWalkTest, EveryRosterFieldAndHallGateIsReachedOnFootAndLeft)
 TEST_F(CrossroadsWalkTest, Item46AboveField7sDoorwayShowsTheAbaoaquByItsLanding)
 {
     constexpr int16_t SIGHT = 46;
-    start(DEMO_CROSSROADS_FIELD, 0, 0, float(DEMO_CROSSROADS_BACK_X), DEMO_CROSSROADS_FLOOR_Y - 48.0f);
+    start(DEMO_CROSSROADS_FIELD, 0, 0, float(DEMO_CROSSROADS_BACK_X), float(DEMO_CROSSROADS_FLOOR_Y) - 48.0f);
     task_run_first = task_pending_first = 0;
     task_run_end = task_pending_end = 26;
     ASSERT_TRUE(play_controls_create());

@@ -165,7 +165,7 @@ TEST_F(RoomCaptionTest, EveryHallAndRosterRoomNamesItselfOnEntry)
 // The hall walked on foot from its first room to its last, and back.
 TEST_F(RoomCaptionTest, EveryHallRoomNamesItselfEnteredOnFootFromEitherNeighbour)
 {
-    start(DEMO_HALL_FIELD, 0, 0, 60.0f, DEMO_HALL_GATE_Y - 8.0f);
+    start(DEMO_HALL_FIELD, 0, 0, 60.0f, float(DEMO_HALL_GATE_Y) - 8.0f);
     task_run_first = task_pending_first = 0;
     task_run_end = task_pending_end = 26;
     ASSERT_TRUE(play_controls_create());
@@ -245,7 +245,7 @@ TEST_F(RoomCaptionTest, APlayerWhoHasBeenInTheCrossroadsWarpsBackThereByKeys)
                 return i;
         return -1;
     };
-    start(DEMO_CROSSROADS_FIELD, 0, 0, float(DEMO_CROSSROADS_BACK_X), DEMO_CROSSROADS_FLOOR_Y - 48.0f);
+    start(DEMO_CROSSROADS_FIELD, 0, 0, float(DEMO_CROSSROADS_BACK_X), float(DEMO_CROSSROADS_FLOOR_Y) - 48.0f);
     EXPECT_EQ(offered(), -1) << "not before the player has been there";
     task_run_first = task_pending_first = 0;
     task_run_end = task_pending_end = 26;

@@ -10,8 +10,9 @@
 
 enum : int {
     DEMO_HAZARD_FLAG = 252,  // set once both orbs are down
-    // The walls' strip of four 40 x 60 pictures on field 5's second area picture.
-    DEMO_WALL_STRIP_X = 500,
+    // The walls' strip of four 40 x 60 pictures on field 5's second area picture,
+    // right of the attract sequence's light cells there.
+    DEMO_WALL_STRIP_X = 600,
     DEMO_WALL_STRIP_Y = 140,
 };
 

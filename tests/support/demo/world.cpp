@@ -880,11 +880,21 @@ std::vector<uint8_t> demo_sheet_pixels(uint8_t r, uint8_t g, uint8_t b, int h = 
             if (gx >= 0 && gx < 80 && gy >= 0 && gy < 60 && !demo_gate_texel(gx / 20, gx % 20, gy, p))
                 p[3] = 0;
         }
-    demo_mote_cells(px, h);
-    demo_paint_way_marks(px);
-    demo_captions_paint_plaques(px);
-    demo_paint_foul_water(px);
     return px;
+}
+
+// The painters of a tile picture over its tiles: the ambient motes (which cut
+// their pictures from the tile picture), the way marks, the gate numbers'
+// plaques and the foul water. A creature picture leaves those texels to its
+// creatures' cells.
+void demo_sheet_painters(std::vector<DemoSheetPainter>& painters, int h, bool tiles)
+{
+    if (!tiles)
+        return;
+    painters.push_back({"the motes", [h](std::vector<uint8_t>& px, int) { demo_mote_cells(px, h); }});
+    painters.push_back({"the way marks", [](std::vector<uint8_t>& px, int) { demo_paint_way_marks(px); }});
+    painters.push_back({"the room captions", [](std::vector<uint8_t>& px, int) { demo_captions_paint_plaques(px); }});
+    painters.push_back({"the foul water", [](std::vector<uint8_t>& px, int) { demo_paint_foul_water(px); }});
 }
 
 // The particle orb's pictures, drawn added to the screen: a glowing streak on
@@ -957,23 +967,41 @@ void demo_rider_cells(std::vector<uint8_t>& px)
         }
 }
 
-std::vector<uint8_t> demo_area_pixels(const DemoAreaPicture& p, int h)
+// An area picture, each of its painters claiming on it, in claims (a scratch
+// set when none is given), what it paints over the tiles.
+std::vector<uint8_t> demo_area_pixels(const DemoAreaPicture& p, int h, DemoClaims* claims = nullptr)
 {
-    std::vector<uint8_t> px = demo_sheet_pixels(p.r, p.g, p.b, h);
+    using Px = std::vector<uint8_t>;
+    Px px = demo_sheet_pixels(p.r, p.g, p.b, h);
+    std::vector<DemoSheetPainter> painters;
+    demo_sheet_painters(painters, h, std::string(p.name).rfind("map", 0) == 0);
     if (p.creatures) {
-        demo_creature_cells(px);
-        demo_blackdog_cells(px);
-        demo_hanuman_cells(px);
-        demo_attract_paint_light(px, DEMO_SHEET_WIDTH);
+        painters.push_back({"the walking sheet creature and the leucrocota", [](Px& x, int) { demo_creature_cells(x); }});
+        painters.push_back({"the black dog", [](Px& x, int) { demo_blackdog_cells(x); }});
+        painters.push_back({"hanuman", [](Px& x, int) { demo_hanuman_cells(x); }});
+        painters.push_back({"the attract sequence", demo_attract_paint_light});
     }
     if (p.orb_particles)
-        demo_orb_particle_cells(px);
+        painters.push_back({"the particle orb", [](Px& x, int) { demo_orb_particle_cells(x); }});
     if (p.riders) {
-        demo_rider_cells(px);
-        demo_paint_trapdoor_cells(px, DEMO_SHEET_WIDTH);
+        painters.push_back({"the riders", [](Px& x, int) { demo_rider_cells(x); }});
+        painters.push_back({"the timed trapdoor", demo_paint_trapdoor_cells});
     }
     if (std::string(p.name) == "eveg01.png")
-        demo_paint_wall_strip(px, DEMO_SHEET_WIDTH);
+        painters.push_back({"the segmented wall", demo_paint_wall_strip});
+    DemoClaims scratch;
+    demo_paint_sheet(claims ? *claims : scratch, p.name, px, DEMO_SHEET_WIDTH, painters);
+    return px;
+}
+
+// A tile sheet and the painters over its tiles, claimed in scratch claims.
+std::vector<uint8_t> demo_painted_sheet(const char* name, uint8_t r, uint8_t g, uint8_t b)
+{
+    std::vector<uint8_t> px = demo_sheet_pixels(r, g, b);
+    std::vector<DemoSheetPainter> painters;
+    demo_sheet_painters(painters, DEMO_SHEET_HEIGHT, true);
+    DemoClaims scratch;
+    demo_paint_sheet(scratch, name, px, DEMO_SHEET_WIDTH, painters);
     return px;
 }
 
@@ -1070,19 +1098,24 @@ void demo_paint_flyer_cells(std::vector<uint8_t>& rgba, int width)
 std::vector<uint8_t> demo_tile_sheet(int graphics)
 {
     const DemoAreaPicture& p = demo_area_pictures[graphics % 2 * 2];
-    return demo_sheet_pixels(p.r, p.g, p.b);
+    return demo_painted_sheet(p.name, p.r, p.g, p.b);
 }
 
 bool demo_write_tile_sheet(const std::string& path, uint8_t r, uint8_t g, uint8_t b)
 {
-    return png_write_file(path, DEMO_SHEET_WIDTH, DEMO_SHEET_HEIGHT, demo_sheet_pixels(r, g, b).data());
+    return png_write_file(path, DEMO_SHEET_WIDTH, DEMO_SHEET_HEIGHT, demo_painted_sheet("map00_1.png", r, g, b).data());
 }
 
-bool demo_write_area_pictures(const std::string& folder)
+bool demo_write_area_pictures(const std::string& folder, DemoClaims* claims)
 {
     for (const DemoAreaPicture& p : demo_area_pictures) {
         const int h = p.riders || p.creatures ? DEMO_RIDERS_SHEET_HEIGHT : DEMO_SHEET_HEIGHT;
-        if (!png_write_file(folder + "/" + p.name, DEMO_SHEET_WIDTH, h, demo_area_pixels(p, h).data()))
+        const std::vector<uint8_t> px = demo_area_pixels(p, h, claims);
+        if (claims && !claims->ok()) {
+            std::fprintf(stderr, "make-demo-data: %s\n", claims->complaint.c_str());
+            return false;
+        }
+        if (!png_write_file(folder + "/" + p.name, DEMO_SHEET_WIDTH, h, px.data()))
             return false;
     }
     return true;

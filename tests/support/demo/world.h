@@ -137,8 +137,9 @@ bool demo_write_tile_sheet(const std::string& path, uint8_t r, uint8_t g, uint8_
 // (0, 60) and hanuman's 40 x 44 cells from (0, 90) with its burst at (880, 60)
 // and chain segment at (880, 130) (their animation sets cut them there).
 // "eveg00.png" is 300 rows tall, with the cells of field 3's gate, raft and
-// block.
-bool demo_write_area_pictures(const std::string& folder);
+// block. Each painter over the tiles claims what it paints, in claims when they
+// are given (a texel claimed twice stops the writing, with a line on stderr).
+bool demo_write_area_pictures(const std::string& folder, DemoClaims* claims = nullptr);
 // Where hanuman's cell n (of 22, 40 x 44) lies on "eveg01.png": in a row from
 // (0, 90), but for the three cells under the attract sequence's light cells
 // (480..600, 120..160), which lie under the tiles, from (0, 200).
