@@ -269,13 +269,15 @@ void demo_paint_sheet(DemoClaims& claims, const std::string& picture, std::vecto
         std::fill(high.begin(), high.end(), uint8_t(0xFF));
         p.paint(low, width);
         p.paint(high, width);
+        // What it painted is the same over any picture: onto the picture it goes.
         for (size_t t = 0; t < texels; t++) {
             const uint8_t* a = &low[4 * t];
             const uint8_t* b = &high[4 * t];
             painted[t] = (a[0] | a[1] | a[2] | a[3]) != 0 || (b[0] & b[1] & b[2] & b[3]) != 0xFF;
+            if (painted[t])
+                std::copy(a, a + 4, &rgba[4 * t]);
         }
         for (const DemoTexels& r : mask_rectangles(painted, width, height))
             claims.area(picture, r, p.owner);
-        p.paint(rgba, width);
     }
 }

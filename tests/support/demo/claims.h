@@ -112,9 +112,10 @@ struct DemoSheetPainter {
 };
 // Paints the painters onto a shared picture in turn, each claiming on
 // `picture`, in its own name, every texel it paints: what it paints is found by
-// running it first on two blank pictures of different bytes (a texel it leaves
-// unlike either blank is one it painted), and claimed as rectangles along the
-// picture's rows. A texel another owner holds is refused and named in the
+// running it on two blank pictures of different bytes (a texel it leaves
+// unlike either blank is one it painted; a painter paints the same whatever
+// lies under it), claimed as rectangles along the picture's rows and copied
+// onto the picture. A texel another owner holds is refused and named in the
 // claims' complaint, which stops make-demo-data.
 void demo_paint_sheet(DemoClaims& claims, const std::string& picture, std::vector<uint8_t>& rgba, int width,
                       const std::vector<DemoSheetPainter>& painters);
