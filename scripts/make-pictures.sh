@@ -53,7 +53,7 @@ picture() {
 picture title 600 --start check 30:,1:jump,569:
 # The courtyard's start screen, where a new game begins.
 picture courtyard 60 1 2 1
-# The crossroads: its ten doorways and the three items over them.
+# The crossroads: its ten doorways and the four items over them.
 picture crossroads 120 15 0 0
 # The menu's item page, with a weapon, a sub-weapon and a piece to show.
 picture menu 60 1 2 1 1:give-3+give-88+equip-85+give-19+give-8,4:,1:menu,54:

@@ -195,6 +195,10 @@ bool gim_caption_override_update(Task* t)
 
 void gim_caption_override_destroy(Task* t)
 {
-    override_clear();
+    // Only its own text is cleared: a room scrolled into makes its override
+    // before the room left ends (the scroll ends the old room's list last), and
+    // that override holds on.
+    if (caption_override_active && caption_override_text == uint16_t(t->ints[P_TEXT]))
+        override_clear();
     slot_release(t, t->life);
 }

@@ -46,7 +46,8 @@ void menu_draw_window_frame(float scale, int32_t mark);
 // The captured game screen at (x, y), w x h, zoomed by scale about the screen
 // centre and darkened by darkness (or tinted as the saved fade while one runs).
 void menu_draw_backdrop(float x, float y, float z, float w, float h, float scale, uint8_t darkness);
-// Into the caller's quad batch: the item's 40 x 40 icon from the item sheet.
+// Into the caller's quad batch: the item's 40 x 40 icon, from the sheet the
+// caller's sprite is on (the menu sheet holds the icons).
 void menu_draw_item_icon(SpriteRecord* sprite, float x, float y, float z, uint8_t item);
 void menu_draw_help_line(const TextLine* line, float z);
 

@@ -520,22 +520,32 @@ void menu_page0_draw(int32_t blink, Task* m)
     draw_frames(z);
     draw_choice_glow(blink, z);
 
-    // The icons and the two counters, on the item sheet in one batch.
-    SpriteRecord* items = &m->sprite;
-    sprite_bind_texture(items);
+    // The icons, in one batch on the menu sheet: the sheet the item pop-up and
+    // the shop cut the same icon cells from (on the item sheet those texels
+    // are the pop-up's banner, the caption panel and the warp map's cells).
+    static SpriteRecord icon_sheet;
+    sprite_init_on_system_texture4(&icon_sheet);
+    sprite_bind_texture(&icon_sheet);
     gx_set_blend_preset(BLEND_NORMAL);
     uint32_t icons = 0;
     for (int32_t g = 0; g < MENU_ITEMS_GROUPS; g++)
         for (int32_t s = 0; s < groups[g].size; s++)
             icons += filled(g, s);
-    gx_begin(GX_QUADS, 4 * (icons + 6));
-    for (int32_t g = 0; g < MENU_ITEMS_GROUPS; g++)
-        for (int32_t s = 0; s < groups[g].size; s++)
-            if (filled(g, s)) {
-                const Place& p = places[g];
-                menu_draw_item_icon(items, p.icon_x + SLOT_PITCH_X * float(s % COLUMNS),
-                                    p.icon_y + p.pitch * float(s / COLUMNS), z, menu_sel_item(g, s));
-            }
+    if (icons > 0) {
+        gx_begin(GX_QUADS, 4 * icons);
+        for (int32_t g = 0; g < MENU_ITEMS_GROUPS; g++)
+            for (int32_t s = 0; s < groups[g].size; s++)
+                if (filled(g, s)) {
+                    const Place& p = places[g];
+                    menu_draw_item_icon(&icon_sheet, p.icon_x + SLOT_PITCH_X * float(s % COLUMNS),
+                                        p.icon_y + p.pitch * float(s / COLUMNS), z, menu_sel_item(g, s));
+                }
+        gx_end();
+    }
+    // The two counters on the item sheet.
+    SpriteRecord* items = &m->sprite;
+    sprite_bind_texture(items);
+    gx_begin(GX_QUADS, 4 * 6);
     hud_draw_number3(548.0f, 58.0f, z, inv_count(ITEM_COINS), items);
     hud_draw_number3(596.0f, 58.0f, z, inv_count(ITEM_LIFE), items);
     gx_end();

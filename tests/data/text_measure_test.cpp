@@ -248,4 +248,34 @@ TEST_F(MeasureTest, FileTimeInLocalTime)
     tzset();
 }
 
+// The demo's hint lines, in the widths of the demo's own glyphs: each line the
+// sliding hint panel shows (the conversation's, the warp screen's map and ring
+// views' and its no-warp line) fits the 217 pixels between the line's start, 59
+// pixels into the panel's bar at x 364, and the screen's right edge, in either
+// language ("Item: to the memo book" and "Koko kara wa waapu dekinai." ran past
+// it).
+TEST(DemoHintLines, EveryHintLineFitsThePanelInEitherLanguage)
+{
+    constexpr float LINE_X = 364.0f + 59.0f, SIZE = 21.0f;
+    runtime_fresh(32u << 20);
+    text_env_reset();
+    GlyphAtlas atlas;
+    ASSERT_TRUE(text_make_ascii_atlas(atlas, 18));
+    std::vector<uint8_t> grif = text_grif_bytes(atlas.boxes);
+    glyph_widths = grif.data();
+    glyph_widths_size = uint32_t(grif.size());
+    for (bool japanese : {false, true}) {
+        std::vector<uint16_t> image;
+        TextTest::install(text_base_table, image, text_demo_entries(japanese));
+        for (int line : {43, 44, 45, 267}) {
+            const float width = text_measure_line(text_get_line(4, line), SIZE);
+            EXPECT_GT(width, 0.0f) << line;
+            EXPECT_LE(LINE_X + width, 640.0f) << (japanese ? "jp" : "en") << " line " << line;
+        }
+        text_base_table = {};
+    }
+    text_env_reset();
+    runtime_teardown();
+}
+
 }  // namespace

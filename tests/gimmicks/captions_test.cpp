@@ -218,6 +218,25 @@ TEST_F(CaptionTest, OverrideHoldsTheTextWhileItsConditionsHoldAndTheBannerShowsI
     EXPECT_EQ(caption_override_active, 0);
 }
 
+// A room scrolled into makes its override while the room left still holds
+// its own; the one left ends once the scroll is over and leaves the new one's
+// hold, which the entered room's banner shows.
+TEST_F(CaptionTest, TheOverrideOfTheRoomLeftEndingKeepsTheEnteredRoomsHold)
+{
+    Task* left = bench.place({.type = 200, .params = {OVERRIDE_TEXT - 1}});
+    Task* entered = bench.place({.type = 200, .params = {OVERRIDE_TEXT}});
+    ASSERT_NE(left, nullptr);
+    ASSERT_NE(entered, nullptr);
+    banner(0);
+    task_kill_with_destroy(left);
+    EXPECT_EQ(caption_override_active, 1);
+    EXPECT_EQ(caption_override_text, OVERRIDE_TEXT);
+    bench.step();
+    EXPECT_EQ(glyphs().size(), 11u) << "\"over written\"";
+    task_kill_with_destroy(entered);
+    EXPECT_EQ(caption_override_active, 0);
+}
+
 TEST_F(CaptionTest, NegativeOverrideClearsAndEndsAtItsFirstUpdate)
 {
     caption_override_active = 1;

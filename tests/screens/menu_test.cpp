@@ -612,6 +612,40 @@ TEST_F(MenuTest, ConfirmChoosesInGroupsZeroToTwoAndJumpsToTheNextGroupsChoice)
     }
 }
 
+// By keys: the probe chosen on the sub-weapon rows with no use item held, the
+// cursor goes to the current main weapon (a confirm's jump), where its
+// brackets are drawn over the weapon's icon, which the page cuts like every
+// icon from the menu sheet: the sheet the item pop-up and the shop cut the
+// same cells from (the item sheet's texels there are the pop-up's banner and
+// the warp map's cells, white plates that swallowed the added brackets).
+TEST_F(MenuTest, AfterChoosingTheProbeTheBracketsStandOnTheMainWeaponsIconFromTheMenuSheet)
+{
+    constexpr uint8_t PROBE = 19, SWORD = 0;
+    equipment_table[7 + 9] = PROBE;  // where a pickup puts it
+    Task* m = open();
+    ASSERT_NE(m, nullptr);
+    step_with({ACTION_DOWN});
+    step(10);
+    ASSERT_EQ(m->work[MENU_ITEMS_WORK_ITEM], PROBE);
+    step_with({ACTION_CONFIRM});
+    step(10);
+    EXPECT_EQ(equipment_table[EQUIP_SLOT_SUB_WEAPON], PROBE);
+    EXPECT_EQ(m->work[MENU_ITEMS_WORK_GROUP], 0);
+    EXPECT_EQ(m->work[MENU_ITEMS_WORK_SLOT], 0);
+    EXPECT_EQ(m->work[MENU_ITEMS_WORK_ITEM], SWORD) << "the description under the cursor is the weapon's";
+    ASSERT_TRUE(menu_cursor_idle());
+    bool bracket = false;
+    for (const Quad& q : sheet_quads())
+        bracket = bracket || (q.tx == 530.0f && std::fabs(q.x - 22.0f) < 0.6f && std::fabs(q.y - 74.0f) < 0.6f);
+    EXPECT_TRUE(bracket) << "the cursor's brackets at the weapon's slot";
+    EXPECT_TRUE(sheet_quad_at(620.0f, 0.0f, 24.0f, 76.0f)) << "the weapon's icon, from the menu sheet";
+    EXPECT_TRUE(sheet_quad_at(980.0f, 40.0f, 184.0f, 186.0f)) << "the probe's";
+    for (const BenchDraw* d : draws_on("00item.png"))
+        for (size_t q = 0; q < d->quad_count(); q++)
+            EXPECT_FALSE(std::fabs(d->quad(q)[0].x - 24.5f) < 1.0f && std::fabs(d->quad(q)[0].y - 76.5f) < 1.0f)
+                << "nothing of the item sheet over the weapon's slot";
+}
+
 TEST_F(MenuTest, AConfirmDuringAMoveChoosesTheSlotBeingReached)
 {
     equipment_table[3] = 3;

@@ -243,12 +243,12 @@ std::vector<TextCodes> text_demo_entries(bool japanese)
     // The conversation: the hint panel's line, the key notices, the memo list's
     // colours, labels and help, the engraved script's shadow, light and ink
     // (red, green, blue, shift) and the dialog's questions.
-    system[43] = t("Item: to the memo book", "Aitemu: techo e");
+    // Each hint fits the panel's 217 pixels from its start to the screen's edge.
+    system[43] = t("Item: the memo book", "Aitemu: techo e");
     // The warp screen's hints: the map view, the ring view, no warp here.
-    // Each fits the panel's 217 pixels from its start to the screen's edge.
     system[44] = t("Item: warp ring", "Aitemu: waapu e");
     system[45] = t("Turn, then confirm", "Mawashite kettei");
-    system[267] = t("No warp from here.", "Koko kara wa waapu dekinai.");
+    system[267] = t("No warp from here.", "Waapu dekinai.");
     system[52] = t("The first of three keys is known.", "Mittsu no kagi no hitotsu-me.");
     system[53] = t("The second of three keys is known.", "Mittsu no kagi no futatsu-me.");
     system[54] = t("All three keys: the old script opens.", "Mittsu no kagi: furui moji ga yomeru.");

@@ -270,7 +270,7 @@ TEST_F(PictureReads, TheStartScreenDrawsOnlyItsOwnObjectsCells)
     ASSERT_TRUE(play_controls_create());
     step(STAND_FRAMES + STRIKE_FRAMES);
     expect_reads_owned({"eveg01.png"}, [](const std::string& owner) {
-        return owner == DEMO_START_PANEL_OWNER || owner == DEMO_SHEET_WALKER_OWNER || owner == DEMO_LEUCROCOTA_OWNER;
+        return owner == DEMO_START_PANEL_OWNER || owner == DEMO_SHEET_CREATURES_OWNER;
     });
 }
 

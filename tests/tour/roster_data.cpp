@@ -37,7 +37,7 @@ const RosterData& roster_data()
             out.animations.emplace_back(name, mdd_write(desc));
         for (int k : {2, 3}) {
             int h = 0;
-            const std::vector<uint8_t> px = demo_area_picture_pixels(k, h);
+            const std::vector<uint8_t> px = demo_area_picture_pixels(k, h, &out.claims);
             std::vector<uint8_t> png;
             EXPECT_TRUE(png_write_memory(DEMO_SHEET_WIDTH, h, px.data(), png));
             out.crossroads.emplace_back(k == 2 ? "map01_1.png" : "eveg01.png", std::move(png));

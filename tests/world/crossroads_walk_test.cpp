@@ -13,6 +13,8 @@
 
 #include "core/maths.h"
 #include "core/task.h"
+#include "creatures/abaoaqu.h"
+#include "creatures/pattern.h"
 #include "data/mapfile.h"
 #include "gimmicks/guardian_gate.h"
 #include "gimmicks/passages.h"
@@ -107,6 +109,45 @@ TEST_F(CrossroadsWalkTest, EveryRosterFieldAndHallGateIsReachedOnFootAndLeft)
     ASSERT_TRUE(take_doorway(DEMO_CROSSROADS_HOME_X, WORLD_START_FIELD, WORLD_START_ROOM));
     EXPECT_EQ(cur_screen, WORLD_START_SCREEN);
     EXPECT_NEAR(player_room_x(), float(640 * WORLD_START_SCREEN + DEMO_COURTYARD_HOME_X), 4.0f);
+}
+
+// The abaoaqu by field 7's landing shows faint (alpha 30) to a player without
+// item 46, who meets it before seeing it; item 46 floats a jump above field 7's
+// doorway in the crossroads, and a player who jumps for it and goes in again
+// sees the abaoaqu whole.
+TEST_F(CrossroadsWalkTest, Item46AboveField7sDoorwayShowsTheAbaoaquByItsLanding)
+{
+    constexpr int16_t SIGHT = 46;
+    start(DEMO_CROSSROADS_FIELD, 0, 0, float(DEMO_CROSSROADS_BACK_X), float(DEMO_CROSSROADS_FLOOR_Y) - 48.0f);
+    task_run_first = task_pending_first = 0;
+    task_run_end = task_pending_end = 26;
+    ASSERT_TRUE(play_controls_create());
+    step(10);
+    const auto abaoaqu_alpha = [] {
+        step(60);
+        const auto made = ObjectBench::made_by(abaoaqu_create);
+        return made.size() == 1 ? int(creature_alpha(made[0])) : -1;
+    };
+    ASSERT_TRUE(take_doorway(DEMO_CROSSROADS_DOOR_FIRST_X, 7, 0));
+    EXPECT_EQ(abaoaqu_alpha(), 30) << "faint without the item";
+    ASSERT_TRUE(take_doorway(DEMO_CROSSROADS_LANDING_X, DEMO_CROSSROADS_FIELD, 0));
+
+    int x = -1;
+    for (const DemoCrossroadsKey& k : demo_crossroads_keys)
+        if (k.item == SIGHT)
+            x = k.x;
+    ASSERT_GE(x, 0) << "item 46 lies in the crossroads";
+    walk_to(float(x) + 20.0f);
+    input_script_keys({ACTION_JUMP});
+    step(20);
+    input_script_keys({});
+    for (int f = 0; f < 90 && inv_count(SIGHT) == 0; f++)
+        if (!confirm_pickup())
+            step();
+    ASSERT_EQ(inv_count(SIGHT), 1) << "taken with a jump";
+    step(30);
+    ASSERT_TRUE(take_doorway(DEMO_CROSSROADS_DOOR_FIRST_X, 7, 0));
+    EXPECT_EQ(abaoaqu_alpha(), 255) << "seen whole with it";
 }
 
 // Two neighbouring rooms of a field, the player standing at (x, y) of the left

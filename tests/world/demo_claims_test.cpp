@@ -26,7 +26,8 @@ DemoClaims demo_world_claims()
     build.world = &world;
     build.claims = &claims;
     demo_rosters_build(build);
-    demo_claim_field1_pictures(claims);
+    int h = 0;
+    demo_area_picture_pixels(3, h, &claims);  // field 1's creature picture
     return claims;
 }
 
@@ -126,6 +127,54 @@ TEST(DemoClaims, APainterPaintsOnlyWhatItsOwnerClaims)
         for (int x = 0; x < 8; x++)
             EXPECT_EQ(px[size_t(y * 8 + x) * 4], x < 4 ? 255 : 0) << x << ", " << y;
     EXPECT_EQ(claims.complaint, "eveg10.png texel (4, 0) painted by the tog room outside its claims");
+}
+
+// A painter of a shared sheet claims every texel it paints, whatever it paints
+// there (clear texels too): a second painter over any of them is refused and
+// named with the first; one beside them is not.
+TEST(DemoClaims, ASheetPainterClaimsEveryTexelItPaintsClearOnesToo)
+{
+    using Px = std::vector<uint8_t>;
+    constexpr int W = 16, H = 8;
+    const auto fill = [](Px& px, int x0, int y0, int w, int h, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
+        for (int y = y0; y < y0 + h; y++)
+            for (int x = x0; x < x0 + w; x++) {
+                uint8_t* p = &px[size_t(y * W + x) * 4];
+                p[0] = r, p[1] = g, p[2] = b, p[3] = a;
+            }
+    };
+    const DemoSheetPainter first = {"the labels", [&](Px& px, int) { fill(px, 0, 0, 6, 4, 255, 255, 255, 255); }};
+    const struct {
+        const char* what;
+        DemoSheetPainter second;
+        const char* complaint;  // empty: accepted
+    } cases[] = {
+        {"clears a corner of it", {"the roll", [&](Px& px, int) { fill(px, 4, 2, 4, 4, 0, 0, 0, 0); }},
+         "font02.png (4, 2) 4 x 4 claimed twice: by the labels (font02.png (0, 0) 6 x 4) and by the roll"},
+        {"paints white under it", {"the roll", [&](Px& px, int) { fill(px, 0, 3, 2, 2, 255, 255, 255, 255); }},
+         "font02.png (0, 3) 2 x 2 claimed twice: by the labels (font02.png (0, 0) 6 x 4) and by the roll"},
+        {"paints beside it", {"the roll", [&](Px& px, int) { fill(px, 6, 0, 10, 8, 0, 0, 0, 0); }}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        DemoClaims claims;
+        Px px(size_t(W) * H * 4, 9);
+        demo_paint_sheet(claims, "font02.png", px, W, {first, c.second});
+        EXPECT_EQ(claims.complaint, c.complaint);
+        if (!claims.ok())
+            continue;
+        // Every texel painted is its painter's; the one nobody painted keeps its bytes.
+        for (int y = 0; y < H; y++)
+            for (int x = 0; x < W; x++) {
+                const std::string* owner = claims.owner_at("font02.png", x, y);
+                const bool labels = x < 6 && y < 4;
+                ASSERT_EQ(owner != nullptr, labels || x >= 6) << x << ", " << y;
+                if (owner)
+                    EXPECT_EQ(*owner, labels ? "the labels" : "the roll") << x << ", " << y;
+                else
+                    EXPECT_EQ(px[size_t(y * W + x) * 4], 9) << x << ", " << y;
+            }
+    }
 }
 
 }  // namespace

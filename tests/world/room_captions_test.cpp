@@ -1,11 +1,15 @@
 // The demo world's rooms that look alike name themselves: every room of the
 // guardian hall and of the roster fields shows its caption banner as it is
-// entered, with a line of its own (the hall's with the gate's number and its
-// guardian, a roster room's with its number and what stands there); and the
-// map software taken on the start screen finds the hall's map, one cell per
-// room, as the warp screen reads it.
+// entered, however it is entered, with a line of its own (the hall's with the
+// gate's number and its guardian, a roster room's with its number and what
+// stands there) and its field's name as its painter painted it; the map
+// software taken on the start screen finds the hall's map, one cell per room,
+// as the warp screen reads it; and the warp ring taken there takes a player
+// back to the crossroads once the player has been there.
+#include <algorithm>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -16,10 +20,15 @@
 #include "gimmicks/captions.h"
 #include "platform/clock.h"
 #include "player/progress.h"
+#include "player/inventory.h"
 #include "render/fade.h"
+#include "screens/menu_warp.h"
 #include "support/demo/captions.h"
 #include "support/demo/claims.h"
+#include "support/demo/crossroads.h"
+#include "support/demo/picture_sheet.h"
 #include "support/demo/rosters.h"
+#include "support/demo/warp.h"
 #include "support/demo/world.h"
 #include "support/demo_game.h"
 #include "support/object_bench.h"
@@ -86,11 +95,36 @@ struct RoomCaptionTest : OnFootTest {
         task_run_end = task_pending_end = 26;
         EXPECT_TRUE(play_controls_create());
         step(20);
-        if (ObjectBench::made_by(gim_caption_create).empty())
+        banner = entered_banner();
+        if (!banner)
             return "";
         return words(world_script_entry_text(cur_field));
     }
+    // The banner of the room in view: the newest, as the rooms entered before
+    // may leave theirs fading out.
+    static Task* entered_banner()
+    {
+        Task* newest = nullptr;
+        for (Task* t : ObjectBench::made_by(gim_caption_create))
+            if (!newest || t->serial > newest->serial)
+                newest = t;
+        return newest;
+    }
+    Task* banner = nullptr;  // the banner of the room last entered
 };
+
+// Every room with a banner: the hall's, the rosters' and the two looks'.
+std::vector<std::pair<uint8_t, uint8_t>> bannered_rooms()
+{
+    std::vector<std::pair<uint8_t, uint8_t>> rooms;
+    for (int room = 0; room < DEMO_HALL_ROOMS; room++)
+        rooms.emplace_back(uint8_t(DEMO_HALL_FIELD), uint8_t(room));
+    for (int i = 0; i < demo_roster_count; i++)
+        rooms.emplace_back(demo_roster_list[i].field, demo_roster_list[i].room);
+    rooms.emplace_back(uint8_t(DEMO_SECOND_LOOK_FIELD), uint8_t(0));
+    rooms.emplace_back(uint8_t(DEMO_OTHER_LOOK_FIELD), uint8_t(0));
+    return rooms;
+}
 
 TEST_F(RoomCaptionTest, EveryHallAndRosterRoomNamesItselfOnEntry)
 {
@@ -122,6 +156,143 @@ TEST_F(RoomCaptionTest, EveryHallAndRosterRoomNamesItselfOnEntry)
         EXPECT_FALSE(line.empty());
         expect_own(line);
     }
+}
+
+// Every hall room names its gate and guardian however a player enters it:
+// walked into through the shared wall from either neighbour, whose override
+// ends only once the scroll into this room is over, its banner's line is its
+// own (room 12 showed "Guardian Hall" from room 11, room 8 from either side).
+// The hall walked on foot from its first room to its last, and back.
+TEST_F(RoomCaptionTest, EveryHallRoomNamesItselfEnteredOnFootFromEitherNeighbour)
+{
+    start(DEMO_HALL_FIELD, 0, 0, 60.0f, float(DEMO_HALL_GATE_Y) - 8.0f);
+    task_run_first = task_pending_first = 0;
+    task_run_end = task_pending_end = 26;
+    ASSERT_TRUE(play_controls_create());
+    step(5);
+    const auto into = [&](int room, int from) {
+        SCOPED_TRACE(testing::Message() << "room " << room << " from " << from);
+        walk(room > from ? 800.0f : -200.0f, [&] { return cur_room == room && !held(); }, 1500);
+        ASSERT_EQ(cur_room, room);
+        step(10);
+        ASSERT_NE(entered_banner(), nullptr);
+        EXPECT_EQ(words(world_script_entry_text(cur_field)), demo_hall_room_caption(room));
+    };
+    for (int room = 1; room < DEMO_HALL_ROOMS; room++)
+        into(room, room - 1);
+    for (int room = DEMO_HALL_ROOMS - 2; room >= 0; room--)
+        into(room, room + 1);
+}
+
+// The banner of every hall, roster and look room draws its field's name from
+// the 160 x 40 cell of the picture sheet it cuts: on the sheet as make-demo-data
+// paints it, in either language, that cell holds just what the room captions'
+// painter painted there, and some ink (the staff roll's labels once lay over
+// the hall's, field 13's and the second look's names).
+TEST_F(RoomCaptionTest, EveryBannerCutsTheNameItsPainterPaintedOnThePictureSheet)
+{
+    constexpr int NAME_W = 160, NAME_H = 40;
+    std::vector<std::pair<int, int>> cells;  // by room, where its banner cuts its name
+    const auto rooms = bannered_rooms();
+    for (const auto& [field, room] : rooms) {
+        entered(field, room);
+        ASSERT_NE(banner, nullptr) << int(field) << " " << int(room);
+        cells.emplace_back(int(banner->floats[GIM_CAPTION_FLOAT_U]), int(banner->floats[GIM_CAPTION_FLOAT_V]));
+    }
+    DemoSheetGlyphs glyphs;
+    ASSERT_TRUE(demo_sheet_glyphs(glyphs));
+    for (bool japanese : {false, true}) {
+        SCOPED_TRACE(japanese ? "jp" : "en");
+        DemoClaims claims;
+        std::vector<uint8_t> sheet;
+        demo_picture_sheet(claims, glyphs, japanese, sheet);
+        EXPECT_TRUE(claims.ok()) << claims.complaint;
+        std::vector<uint8_t> own(sheet.size(), 0);
+        for (const DemoSheetPainter& p : demo_picture_sheet_painters(glyphs, japanese))
+            if (p.owner == "the room captions")
+                p.paint(own, DEMO_PICTURE_SHEET_W);
+        for (size_t k = 0; k < rooms.size(); k++) {
+            SCOPED_TRACE(testing::Message() << "field " << int(rooms[k].first) << " room " << int(rooms[k].second));
+            const auto [u, v] = cells[k];
+            ASSERT_LE(u + NAME_W, DEMO_PICTURE_SHEET_W);
+            ASSERT_LE(v + NAME_H, DEMO_PICTURE_SHEET_H);
+            int unlike = 0, ink = 0;
+            for (int y = v; y < v + NAME_H; y++)
+                for (int x = u; x < u + NAME_W; x++) {
+                    const size_t at = (size_t(y) * DEMO_PICTURE_SHEET_W + size_t(x)) * 4;
+                    unlike += !std::equal(&sheet[at], &sheet[at] + 4, &own[at]);
+                    ink += sheet[at + 3] != 0;
+                }
+            EXPECT_EQ(unlike, 0) << "texels of the name at (" << u << ", " << v << ") painted over";
+            EXPECT_GT(ink, 0);
+        }
+    }
+}
+
+// A player who holds the warp ring and has been in the crossroads warps back
+// there by keys: F1 opens the warp screen on its map view, the item key turns
+// it to the ring, which offers the crossroads once the player has been there;
+// left turns the ring to it and confirm warps, landing the player over the
+// floor before the way back to the meadow.
+TEST_F(RoomCaptionTest, APlayerWhoHasBeenInTheCrossroadsWarpsBackThereByKeys)
+{
+    constexpr uint16_t RING = 40;
+    constexpr float RING_X = 51.0f * 20.0f;  // the ring's pickup, 60 pixels right of where a game starts
+    const auto offered = [] {
+        warp_build_destination_list(0);
+        for (int32_t i = 0; i < warp_lists[0].count; i++)
+            if (warp_lists[0].field[i] == DEMO_CROSSROADS_FIELD)
+                return i;
+        return -1;
+    };
+    start(DEMO_CROSSROADS_FIELD, 0, 0, float(DEMO_CROSSROADS_BACK_X), float(DEMO_CROSSROADS_FLOOR_Y) - 48.0f);
+    EXPECT_EQ(offered(), -1) << "not before the player has been there";
+    task_run_first = task_pending_first = 0;
+    task_run_end = task_pending_end = 26;
+    ASSERT_TRUE(play_controls_create());
+    step(10);
+    EXPECT_EQ(scriptdata_read_flag(DEMO_WARP_CROSSROADS_FLAG), 1) << "been there";
+    // Home by the crossroads' last doorway, and the ring off the start screen's floor.
+    ASSERT_TRUE(take_doorway(DEMO_CROSSROADS_HOME_X, WORLD_START_FIELD, WORLD_START_ROOM));
+    walk_to(RING_X + 20.0f);
+    for (int f = 0; f < 60; f++)
+        if (!confirm_pickup())
+            step();
+    ASSERT_EQ(inv_count(RING), 1);
+
+    const auto press = [](int action) {
+        input_script_keys({action});
+        step();
+        input_script_keys({});
+        step();
+    };
+    press(ACTION_WARP_SCREEN);
+    const std::vector<Task*> screens = ObjectBench::made_by(menu_warp_create);
+    ASSERT_EQ(screens.size(), 1u);
+    Task* screen = screens[0];
+    step(20);
+    EXPECT_EQ(screen->state, MENU_WARP_MAP);
+    press(ACTION_ITEM);
+    for (int f = 0; f < 60 && screen->state != MENU_WARP_RING; f++)
+        step();
+    ASSERT_EQ(screen->state, MENU_WARP_RING) << "the item key turns to the ring";
+    const int32_t crossroads = offered();
+    ASSERT_GE(crossroads, 0);
+    for (int turn = 0; turn < 8 && screen->work[MENU_WARP_WORK_CURSOR0] != crossroads; turn++) {
+        press(ACTION_LEFT);
+        step(12);
+    }
+    ASSERT_EQ(screen->work[MENU_WARP_WORK_CURSOR0], crossroads);
+    press(ACTION_CONFIRM);
+    for (int f = 0; f < 300 && cur_field != DEMO_CROSSROADS_FIELD; f++)
+        step();
+    ASSERT_EQ(cur_field, DEMO_CROSSROADS_FIELD);
+    EXPECT_EQ(cur_room, 0);
+    step(60);
+    EXPECT_TRUE(ObjectBench::made_by(menu_warp_create).empty());
+    EXPECT_NEAR(player_task->x, float(DEMO_WARP_CROSSROADS_X), 2.0f);
+    EXPECT_EQ(player_task->state, PLAYER_GROUND);
+    EXPECT_NEAR(player_task->y + 48.0f, float(DEMO_CROSSROADS_FLOOR_Y), 2.0f) << "on the floor";
 }
 
 TEST_F(RoomCaptionTest, TheMapSoftwareFindsTheHallsMapOneCellARoom)

@@ -29,13 +29,13 @@ struct Rgba {
     uint8_t r, g, b, a;
 };
 
-struct DemoCanvas {
-    int w, h;
-    std::vector<uint8_t> px;
+// Paints rectangles onto RGBA rows w texels wide, clipped to the rows there are.
+struct Pen {
+    std::vector<uint8_t>& px;
+    int w;
 
-    DemoCanvas(int width, int height) : w(width), h(height), px(size_t(width) * height * 4, 0) {}
-
-    void fill(int x0, int y0, int x1, int y1, Rgba c) {
+    void fill(int x0, int y0, int x1, int y1, Rgba c) const {
+        const int h = int(px.size() / 4 / size_t(w));
         for (int y = y0 < 0 ? 0 : y0; y < y1 && y < h; y++)
             for (int x = x0 < 0 ? 0 : x0; x < x1 && x < w; x++) {
                 uint8_t* p = &px[(size_t(y) * w + x) * 4];
@@ -45,6 +45,15 @@ struct DemoCanvas {
                 p[3] = c.a;
             }
     }
+};
+
+struct DemoCanvas {
+    int w, h;
+    std::vector<uint8_t> px;
+
+    DemoCanvas(int width, int height) : w(width), h(height), px(size_t(width) * height * 4, 0) {}
+
+    void fill(int x0, int y0, int x1, int y1, Rgba c) { Pen{px, w}.fill(x0, y0, x1, y1, c); }
 
     bool write(const std::string& path) const { return png_write_file(path, w, h, px.data()); }
 };
@@ -66,7 +75,8 @@ static DemoCanvas demo_sheet(int w, int h, Rgba base) {
 
 // The framed-window pieces of the item sheet: a translucent blue background (a
 // lighter top strip over the body) and a gold frame.
-static void demo_window_pieces(DemoCanvas& cv) {
+static void demo_window_pieces(std::vector<uint8_t>& px, int w) {
+    const Pen cv{px, w};
     cv.fill(984, 524, 1024, 534, Rgba{60, 80, 150, 210});   // background top strip
     cv.fill(984, 524, 1024, 526, Rgba{120, 150, 220, 230});
     cv.fill(984, 534, 1024, 564, Rgba{30, 40, 100, 200});   // background body
@@ -77,7 +87,7 @@ static void demo_window_pieces(DemoCanvas& cv) {
 }
 
 // A 10 x 16 digit cell of the status panel's strip (support/demo/status_digits).
-static void demo_digit(DemoCanvas& cv, int x, int y, int d) {
+static void demo_digit(const Pen& cv, int x, int y, int d) {
     for (int row = 0; row < DEMO_DIGIT_H; row++)
         for (int col = 0; col < DEMO_DIGIT_W; col++)
             if (demo_status_digit_ink(d, col, row))
@@ -85,7 +95,7 @@ static void demo_digit(DemoCanvas& cv, int x, int y, int d) {
 }
 
 // A translucent dark plate with a gold edge.
-static void demo_framed_plate(DemoCanvas& cv, int x, int y, int w, int h) {
+static void demo_framed_plate(const Pen& cv, int x, int y, int w, int h) {
     cv.fill(x, y, x + w, y + h, Rgba{220, 180, 90, 255});
     cv.fill(x + 2, y + 2, x + w - 2, y + h - 2, Rgba{20, 24, 48, 190});
 }
@@ -95,7 +105,8 @@ static void demo_framed_plate(DemoCanvas& cv, int x, int y, int w, int h) {
 // blue experience) and empty parts, the glow, the coin and weight icons, the
 // strip of 28 x 28 weapon and item icons (each its own hue), the end mark and
 // the right piece.
-static void demo_status_pieces(DemoCanvas& cv) {
+static void demo_status_pieces(std::vector<uint8_t>& px, int w) {
+    const Pen cv{px, w};
     cv.fill(0, 0, 176, 86, Rgba{0, 0, 0, 0});
     for (int d = 0; d < 10; d++)
         demo_digit(cv, 10 * d, 0, d);
@@ -133,18 +144,24 @@ static void demo_status_pieces(DemoCanvas& cv) {
 
 // The pop-up banner of the item sheet, 370 x 98 at (650, 60): a dark plate with
 // a gold edge, its middle lighter.
-static void demo_popup_banner(DemoCanvas& cv) {
+static void demo_popup_banner(std::vector<uint8_t>& px, int w) {
+    const Pen cv{px, w};
     cv.fill(650, 60, 1020, 158, Rgba{220, 180, 90, 255});
     cv.fill(653, 63, 1017, 155, Rgba{30, 30, 60, 225});
     cv.fill(653, 100, 1017, 118, Rgba{45, 45, 85, 225});
 }
 
 // Item icons of the menu sheet: the 40 x 40 cells from (620, 0), ten a row, each
-// a framed gem of its own hue.
-static void demo_item_icons(DemoCanvas& cv) {
-    for (int row = 0; row < 12; row++)
+// a framed gem of its own hue, in the eleven rows above the weight panel (620,
+// 440); item 19's is the probe's own picture (demo_paint_bonus_item).
+static void demo_item_icons(std::vector<uint8_t>& px, int w) {
+    constexpr int PROBE = 19;
+    const Pen cv{px, w};
+    for (int row = 0; row < 11; row++)
         for (int col = 0; col < 10; col++) {
             const int x = 620 + 40 * col, y = 40 * row, i = 10 * row + col;
+            if (i == PROBE)
+                continue;
             const Rgba hue{uint8_t(70 + 53 * i % 180), uint8_t(70 + 97 * i % 180), uint8_t(70 + 31 * i % 180), 255};
             cv.fill(x, y, x + 40, y + 40, Rgba{0, 0, 0, 0});
             cv.fill(x + 4, y + 4, x + 36, y + 36, Rgba{230, 220, 200, 255});
@@ -160,7 +177,8 @@ static void demo_item_icons(DemoCanvas& cv) {
 // picture (60 x 60 at (56, 564)); and the memo list's stripes, cursor row, help
 // bar, option strip and glow (the strip's caps at x 540 and 590, its middle at
 // 560, rows 42 and 89; the glow's 30 x 30 frames down x 530 from y 110).
-static void demo_talk_pieces(DemoCanvas& cv) {
+static void demo_talk_pieces(std::vector<uint8_t>& px, int w) {
+    const Pen cv{px, w};
     cv.fill(462, 138, 522, 258, Rgba{58, 54, 70, 255});
     for (int y = 141; y < 258; y += 9)
         cv.fill(462 + (y * 7) % 23, y, 470 + (y * 7) % 23 + (y % 5) * 6, y + 1, Rgba{70, 66, 84, 255});
@@ -168,7 +186,10 @@ static void demo_talk_pieces(DemoCanvas& cv) {
     cv.fill(58, 566, 114, 622, Rgba{44, 40, 54, 255});
     cv.fill(600, 42, 620, 62, Rgba{60, 50, 90, 230});    // even stripe
     cv.fill(600, 62, 620, 82, Rgba{80, 70, 120, 230});   // odd stripe
-    cv.fill(600, 100, 620, 120, Rgba{200, 170, 90, 120}); // cursor row
+    // The cursor row, opaque enough to see; the extra stages' cursor bar reads
+    // 22 x 22 from it, its last two columns and rows clear edges of the item
+    // icons and the menu's glow.
+    cv.fill(600, 100, 620, 120, Rgba{200, 170, 90, 150});
     cv.fill(560, 60, 580, 84, Rgba{40, 30, 60, 220});    // help bar
     for (int v : {42, 89}) {
         cv.fill(540, v, 550, v + 17, Rgba{220, 180, 90, 255});
@@ -206,7 +227,8 @@ static DemoCanvas demo_slate(Rgba stone) {
 // behind the chosen slot, thin gold side bars and underline around a faint warm
 // band that leaves the slot's date, name and play time readable; and the
 // empty-slot picture, 100 x 76 at (460, 260), an empty frame.
-static void demo_slot_screen_pieces(DemoCanvas& cv) {
+static void demo_slot_screen_pieces(std::vector<uint8_t>& px, int w) {
+    const Pen cv{px, w};
     const Rgba gold{220, 180, 90, 255}, band{240, 200, 110, 50}, clear{0, 0, 0, 0};
     cv.fill(0, 486, 368, 562, clear);
     cv.fill(2, 486, 366, 558, band);
@@ -309,60 +331,65 @@ void demo_paint_item_cells(std::vector<uint8_t>& rgba, int width);
 void demo_paint_word_letters(std::vector<uint8_t>& rgba, int width);
 void demo_paint_caption_panel(std::vector<uint8_t>& rgba, int width);
 
+// A system picture several painters share: a sheet of the grid that shows
+// where a cell was cut from, and its painters, each claiming what it paints.
+struct DemoSharedPicture {
+    const char* name;     // under the data folder
+    const char* claimed;  // the picture's name in the claims
+    int w, h;
+    Rgba grid;
+    std::vector<DemoSheetPainter> painters;
+};
+
+static std::vector<DemoSharedPicture> demo_shared_pictures() {
+    return {
+        {"graphics/standard/01effect.png", "01effect.png", 1024, 1024, Rgba{230, 200, 110, 255},
+         {
+             {"the effects", demo_paint_effect_cells},
+             {"the zones", demo_paint_zone_pictures},
+             {"the ward", demo_paint_ward_cells},
+             {"the item-use word", demo_paint_word_letters},
+         }},
+        {"graphics/standard/02comenemy.png", "02comenemy.png", 1024, 1024, Rgba{130, 200, 120, 255},
+         {
+             {"the chest", demo_paint_chest_item},
+             {"the ceiling flyers", demo_paint_flyer_cells},
+             {"the strike switch", demo_paint_switch_cells},
+             {"the twin hazard", demo_paint_twin_cells},
+         }},
+        {"graphics/standard/00item.png", "00item.png", 1024, 1024, Rgba{120, 160, 220, 255},
+         {
+             {"the framed window", demo_window_pieces},
+             {"the status panel", demo_status_pieces},
+             {"the item pop-up", demo_popup_banner},
+             {"the item glow and save statue", demo_paint_item_cells},
+             {"the warp screen", demo_warp_item_sheet_paint},
+             {"the slot screen", demo_slot_screen_pieces},
+             {"the caption banner", demo_paint_caption_panel},
+         }},
+        {"graphics/standard/01menu.png", "01menu.png", 1024, 1024, Rgba{180, 140, 220, 255},
+         {
+             {"the item icons", demo_item_icons},
+             {"the conversation", demo_talk_pieces},
+             {"the probe's picture", demo_paint_bonus_item},
+             {"the extra stages", [](std::vector<uint8_t>& px, int w) { demo_exstage_menu_paint(px, w); }},
+             {"the menu pages", demo_paint_menu_pages},
+             {"the shop", demo_shop_menu_paint},
+         }},
+        {"graphics/standard/02shop.png", "02shop.png", 1024, 512, Rgba{220, 160, 100, 255},
+         {
+             {"the shop", demo_shop_sheet_paint},
+         }},
+    };
+}
+
+// A picture of one painter.
 struct DemoPicture {
     const char* name;  // under the data folder
     DemoCanvas (*draw)();
 };
 
 static const DemoPicture demo_pictures[] = {
-    // System pictures of the graphics set.
-    {"graphics/standard/01effect.png",
-     [] {
-         DemoCanvas cv = demo_sheet(1024, 1024, Rgba{230, 200, 110, 255});
-         demo_paint_effect_cells(cv.px, cv.w);
-         demo_paint_zone_pictures(cv.px, cv.w);
-         demo_paint_ward_cells(cv.px, cv.w);
-         demo_paint_word_letters(cv.px, cv.w);
-         return cv;
-     }},
-    {"graphics/standard/02comenemy.png",
-     [] {
-         DemoCanvas cv = demo_sheet(1024, 1024, Rgba{130, 200, 120, 255});
-         demo_paint_chest_item(cv.px, cv.w);
-         demo_paint_flyer_cells(cv.px, cv.w);
-         demo_paint_switch_cells(cv.px, cv.w);
-         demo_paint_twin_cells(cv.px, cv.w);
-         return cv;
-     }},
-    {"graphics/standard/00item.png",
-     [] {
-         DemoCanvas cv = demo_sheet(1024, 1024, Rgba{120, 160, 220, 255});
-         demo_window_pieces(cv);
-         demo_status_pieces(cv);
-         demo_popup_banner(cv);
-         demo_paint_item_cells(cv.px, cv.w);
-         demo_warp_item_sheet_paint(cv.px, cv.w);
-         demo_slot_screen_pieces(cv);
-         demo_paint_caption_panel(cv.px, cv.w);
-         return cv;
-     }},
-    {"graphics/standard/01menu.png",
-     [] {
-         DemoCanvas cv = demo_sheet(1024, 1024, Rgba{180, 140, 220, 255});
-         demo_item_icons(cv);
-         demo_talk_pieces(cv);
-         demo_paint_bonus_item(cv.px, cv.w);
-         demo_exstage_menu_paint(cv.px, cv.w);
-         demo_paint_menu_pages(cv.px, cv.w);
-         demo_shop_menu_paint(cv.px, cv.w);
-         return cv;
-     }},
-    {"graphics/standard/02shop.png",
-     [] {
-         DemoCanvas cv = demo_sheet(1024, 512, Rgba{220, 160, 100, 255});
-         demo_shop_sheet_paint(cv.px, cv.w);
-         return cv;
-     }},
     {"graphics/standard/menu_light.png", demo_menu_light},
     // Title pictures: the title's backdrop (its left half) and the opening's; the
     // second, with the logos and sparkles, is written with the texts.
@@ -386,7 +413,7 @@ bool demo_write_audio(const std::string& data, DemoClaims& claims);
 
 bool demo_write_maps(const std::string& data, DemoRosterBuild& build);  // maps.cpp
 void demo_claim_anim(DemoClaims& claims);  // anim.cpp
-bool demo_write_text(const std::string& data, const DemoClaims& claims);  // text.cpp
+bool demo_write_text(const std::string& data, DemoClaims& claims);  // text.cpp
 bool demo_write_packs(const std::string& data); // packs.cpp
 bool demo_write_player(const std::string& data, DemoClaims& claims); // player.cpp
 void demo_claim_subweapon_anim(DemoClaims& claims); // subweapon.cpp
@@ -414,14 +441,24 @@ int main(int argc, char** argv) {
     }
     // The system pictures stay in memory until the roster and guardian writers
     // have painted their blocks and the texels their figures fix.
+    DemoClaims claims;
+    const std::vector<DemoSharedPicture> shared = demo_shared_pictures();
     std::vector<DemoCanvas> canvases;
+    for (const DemoSharedPicture& pic : shared) {
+        DemoCanvas cv = demo_sheet(pic.w, pic.h, pic.grid);
+        demo_paint_sheet(claims, pic.claimed, cv.px, cv.w, pic.painters);
+        canvases.push_back(std::move(cv));
+    }
     for (const DemoPicture& pic : demo_pictures)
         canvases.push_back(pic.draw());
     auto canvas = [&](const char* name) -> DemoCanvas& {
-        for (size_t i = 0; i < canvases.size(); i++)
-            if (std::string(demo_pictures[i].name) == name)
+        for (size_t i = 0; i < shared.size(); i++)
+            if (std::string(shared[i].name) == name)
                 return canvases[i];
         return canvases[0];
+    };
+    auto canvas_name = [&](size_t i) {
+        return i < shared.size() ? shared[i].name : demo_pictures[i - shared.size()].name;
     };
     DemoCanvas& enemy = canvas("graphics/standard/02comenemy.png");
     DemoCanvas& items = canvas("graphics/standard/00item.png");
@@ -431,7 +468,6 @@ int main(int argc, char** argv) {
     }
     std::map<int, DemoAreaPictures> areas = demo_roster_area_pictures();
     std::vector<std::vector<uint8_t>> guardian_pictures(DEMO_GUARDIAN_MAP_SLOTS);
-    DemoClaims claims;
     demo_claim_anim(claims);
     demo_claim_subweapon_anim(claims);
     demo_claim_hell_cells(claims);
@@ -450,8 +486,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     for (size_t i = 0; i < canvases.size(); i++)
-        if (!canvases[i].write(data + "/" + demo_pictures[i].name)) {
-            std::fprintf(stderr, "make-demo-data: cannot write %s/%s\n", data.c_str(), demo_pictures[i].name);
+        if (!canvases[i].write(data + "/" + canvas_name(i))) {
+            std::fprintf(stderr, "make-demo-data: cannot write %s/%s\n", data.c_str(), canvas_name(i));
             return 1;
         }
     bool pictures = true;

@@ -41,6 +41,7 @@ bool demo_fog_picture(const std::string& path, int seed)
 bool demo_write_maps(const std::string& data, DemoRosterBuild& build)
 {
     const std::string set = data + "/graphics/standard/";
-    return demo_write_world(data, build) && demo_write_area_pictures(set) && demo_fog_picture(set + "fog00.png", 0) &&
+    return demo_write_world(data, build) && demo_write_area_pictures(set, build.claims) &&
+           demo_fog_picture(set + "fog00.png", 0) &&
            demo_fog_picture(set + "fog01.png", 1);
 }

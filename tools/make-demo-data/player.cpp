@@ -59,7 +59,7 @@ const MddCellDesc shield_cell = {160, 0, 16, 16, {}};
 const MddCellDesc large_shield_cell = {180, 0, 18, 20, {}};
 
 struct Sheet {
-    std::vector<uint8_t> px = std::vector<uint8_t>(size_t(SHEET) * SHEET * 4, 0);
+    std::vector<uint8_t>& px;
     void fill(int x0, int y0, int x1, int y1, uint32_t rgb)
     {
         for (int y = y0; y < y1; y++)
@@ -136,9 +136,11 @@ struct Sheet {
     }
 };
 
-bool write_sheet(const std::string& data)
+// The player's own cells: the figure's parts and their costume copies, the
+// fixed cell, the whole figures, the hurt flash, its shard and the shields.
+void paint_player(std::vector<uint8_t>& px)
 {
-    Sheet s;
+    Sheet s{px};
     for (int row : {0, COSTUME_ROWS}) {
         const bool costume = row != 0;
         s.cell(body_cells[CELL_TORSO], costume ? 0x2E8B57 : 0x3050C0, row);
@@ -154,10 +156,6 @@ bool write_sheet(const std::string& data)
     s.fill(125, 27, 137, 29, 0xC0A040);  // the guard
     for (int row : {96, 96 + COSTUME_ROWS})
         s.fill(530, row + 4, 550, row + 44, 0x808080);  // the fixed cell: a plain silhouette
-    demo_paint_subweapons(s.px, SHEET);
-    demo_opening_paint(s.px, SHEET);
-    demo_warp_player_sheet_paint(s.px, SHEET);
-    demo_shop_player_sheet_paint(s.px, SHEET);
     for (int row : {0, COSTUME_ROWS})
         for (int k = 0; k < DEMO_FIGURE_COUNT; k++)
             s.figure(figure_cells[k], k == DEMO_FIGURE_SIDE, row != 0, row);
@@ -165,7 +163,24 @@ bool write_sheet(const std::string& data)
     s.shard(shard_cell);
     s.shield(shield_cell, 0xC08030);
     s.shield(large_shield_cell, 0xC8C8D0);
-    return png_write_file(data + "/graphics/standard/00prof.png", SHEET, SHEET, s.px.data());
+}
+
+bool write_sheet(const std::string& data, DemoClaims& claims)
+{
+    std::vector<uint8_t> px(size_t(SHEET) * SHEET * 4, 0);
+    demo_paint_sheet(claims, "00prof.png", px, SHEET,
+                     {
+                         {"the player", [](std::vector<uint8_t>& sheet, int) { paint_player(sheet); }},
+                         {"the sub-weapons", demo_paint_subweapons},
+                         {"the opening demo", demo_opening_paint},
+                         {"the warp screen", demo_warp_player_sheet_paint},
+                         {"the shop", demo_shop_player_sheet_paint},
+                     });
+    if (!claims.ok()) {
+        std::fprintf(stderr, "make-demo-data: %s\n", claims.complaint.c_str());
+        return false;
+    }
+    return png_write_file(data + "/graphics/standard/00prof.png", SHEET, SHEET, px.data());
 }
 
 uint16_t deg(int a)
@@ -298,5 +313,5 @@ bool demo_write_player(const std::string& data, DemoClaims& claims)
     };
     for (const auto& f : files)
         claims.file(f.name, f.desc, "the player");
-    return write_sheet(data);
+    return write_sheet(data, claims);
 }

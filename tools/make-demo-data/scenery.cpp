@@ -1,7 +1,8 @@
 // The scenery's pictures and animation: the item-use word's letters on the
 // effect sheet's row 440 (a..e are left to the breakable blocks' pictures that
-// already lie there), the caption banner's panel on "00item.png" and a name
-// picture on the picture sheet, and set 118, a three-stone arm that swings up
+// already lie there), the caption banner's panel on "00item.png" (the scenery
+// room's name picture on the picture sheet is support/demo/scenery.cpp's), and
+// set 118, a three-stone arm that swings up
 // (forward) and down (backward), cut from the wall tile of the area pictures.
 #include <algorithm>
 #include <cmath>
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "support/demo/title.h"
 #include "support/mdd_writer.h"
 #include "support/text_writer.h"
 
@@ -31,23 +33,6 @@ void fill(std::vector<uint8_t>& rgba, int width, int x0, int y0, int w, int h, u
             put(rgba, width, x, y, r, g, b, a);
 }
 
-// Glyph c of the atlas at `scale` times its size, its ink in the colour, from (x, y).
-void glyph(std::vector<uint8_t>& rgba, int width, const GlyphAtlas& atlas, char c, int x, int y, int scale,
-           uint8_t r, uint8_t g, uint8_t b)
-{
-    const int cx = (c % 48) * 21, cy = (c / 48) * 21;
-    const GlyphBox box = size_t(uint8_t(c)) < atlas.boxes.size() ? atlas.boxes[size_t(uint8_t(c))] : GlyphBox{};
-    for (int gy = 0; gy < 21; gy++)
-        for (int gx = box.left; gx < box.left + box.width && gx < 21; gx++) {
-            const uint8_t ink = atlas.rgba[(size_t(cy + gy) * size_t(atlas.width) + size_t(cx + gx)) * 4 + 3];
-            if (ink == 0)
-                continue;
-            for (int sy = 0; sy < scale; sy++)
-                for (int sx = 0; sx < scale; sx++)
-                    put(rgba, width, x + (gx - box.left) * scale + sx, y + gy * scale + sy, r, g, b, ink);
-        }
-}
-
 }  // namespace
 
 void demo_paint_word_letters(std::vector<uint8_t>& rgba, int width)
@@ -60,25 +45,19 @@ void demo_paint_word_letters(std::vector<uint8_t>& rgba, int width)
         const int x = c <= 'h' ? 40 * (c - 'a') : c == 'i' ? 320 : c == 'j' ? 340 : 360 + 40 * (c - 'k');
         const int w = narrow ? 20 : 40;
         fill(rgba, width, x, 440, w, 40, 0, 0, 0, 0);
-        glyph(rgba, width, atlas, c, x + (narrow ? 1 : 8), 440, 2, 255, 230, 160);
+        demo_paint_glyph(rgba, width, atlas, c, x + (narrow ? 1 : 8), 440, 2, 255, 230, 160);
     }
 }
 
 void demo_paint_caption_panel(std::vector<uint8_t>& rgba, int width)
 {
-    fill(rgba, width, 598, 220, 342, 80, 30, 40, 70, 220);
+    // The panel's first two columns are clear: below row 270 they are the save
+    // statue's light's last two (560, 270, 40 x 50), clear there too.
+    fill(rgba, width, 598, 220, 2, 50, 0, 0, 0, 0);
+    fill(rgba, width, 600, 220, 340, 80, 30, 40, 70, 220);
     fill(rgba, width, 600, 222, 338, 2, 200, 190, 140, 255);
     fill(rgba, width, 600, 296, 338, 2, 200, 190, 140, 255);
     fill(rgba, width, 2, 290, 192, 28, 230, 225, 200, 235);
-}
-
-// Picture 6's name on the picture sheet: 160 x 40 at (0, 40).
-void demo_paint_caption_picture(std::vector<uint8_t>& rgba, int width, const GlyphAtlas& atlas)
-{
-    fill(rgba, width, 0, 40, 160, 40, 0, 0, 0, 0);
-    const char* name = "SCENERY";
-    for (int i = 0; name[i]; i++)
-        glyph(rgba, width, atlas, name[i], 12 + 20 * i, 40, 2, 250, 220, 120);
 }
 
 MddFileDesc demo_decoration_set()

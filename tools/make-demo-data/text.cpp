@@ -2,61 +2,26 @@
 // inserted names, a line break, a page end and colour changes, a flag with its
 // logged message, the digits and the default colour, a switch and a shopkeeper's
 // rules, the conversation window's lines and three conversations), glyph
-// atlases rasterised from the system font (the script's turned upside down), a
-// picture sheet with the frame strip, the date digits and their separators and
-// the title menu's and the slot screen's labels, the banners with their names, the game-over pictures, the attract sequence's paths
-// and timeline, and the second title picture with the logos' tiles,
-// whose letters come from the same font.
+// atlases rasterised from the system font (the script's turned upside down),
+// the picture sheet of each language (support/demo/picture_sheet.h), the
+// banners with their names, the attract sequence's paths and timeline, and the
+// second title picture with the logos' tiles, whose letters come from the same
+// font, and the ending's pictures; every painter of a picture sheet claims what
+// it paints, and a picture painted over another's stops the writing.
 #include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "support/demo/attract.h"
-#include "support/demo/captions.h"
 #include "support/demo/claims.h"
 #include "support/demo/ending.h"
-#include "support/demo/exstage.h"
-#include "support/demo/shop.h"
+#include "support/demo/picture_sheet.h"
 #include "support/demo/title.h"
-#include "support/demo/warp.h"
 #include "support/png_writer.h"
 #include "support/text_writer.h"
 
-// The caption banner's name picture (scenery.cpp).
-void demo_paint_caption_picture(std::vector<uint8_t>& rgba, int width, const GlyphAtlas& atlas);
-
 namespace {
-
-constexpr int SHEET_W = 1024, SHEET_H = 256;
-
-// Copies the ink of glyph c of a small atlas into the sheet at (x, y), w x h.
-void sheet_glyph(std::vector<uint8_t>& sheet, const GlyphAtlas& small, char c, int x, int y, int w, int h)
-{
-    const int cell_x = (c % 48) * 21, cell_y = (c / 48) * 21;
-    for (int dy = 0; dy < h; dy++)
-        for (int dx = 0; dx < w; dx++) {
-            const uint8_t* s = &small.rgba[(size_t(cell_y + dy + 1) * small.width + cell_x + dx) * 4];
-            std::copy(s, s + 4, &sheet[(size_t(y + dy) * SHEET_W + x + dx) * 4]);
-        }
-}
-
-// Frames 0 to 7 of the 16 x 16 strip at (960, 0): rings that thicken frame by frame.
-void sheet_frames(std::vector<uint8_t>& sheet)
-{
-    for (int n = 0; n < 8; n++) {
-        const int ox = 16 * (60 + n % 4), oy = 16 * (n / 4);
-        for (int y = 0; y < 16; y++)
-            for (int x = 0; x < 16; x++) {
-                const int edge = std::min(std::min(x, 15 - x), std::min(y, 15 - y));
-                if (edge <= n / 2 + 1) {
-                    uint8_t* p = &sheet[(size_t(oy + y) * SHEET_W + ox + x) * 4];
-                    p[0] = p[1] = p[2] = 255;
-                    p[3] = 255;
-                }
-            }
-    }
-}
 
 // A 128 x 32 banner: a horizontal ramp of one hue in a darker frame, with its
 // name across it, so each banner is told apart and read at a glance.
@@ -80,24 +45,13 @@ bool write_banner(const std::string& path, int r, int g, int b, const char* name
 
 }  // namespace
 
-bool demo_write_text(const std::string& data, const DemoClaims& claims)
+bool demo_write_text(const std::string& data, DemoClaims& claims)
 {
-    GlyphAtlas atlas, small, labels;
-    if (!text_make_ascii_atlas(atlas, 18) || !text_make_ascii_atlas(small, 11) || !text_make_ascii_atlas(labels, 13))
+    DemoSheetGlyphs sheet_glyphs;
+    if (!demo_sheet_glyphs(sheet_glyphs))
         return false;
-    std::vector<uint8_t> sheet(size_t(SHEET_W) * SHEET_H * 4, 0);
-    sheet_frames(sheet);
-    for (int d = 0; d < 10; d++)
-        sheet_glyph(sheet, small, char('0' + d), 507 + 8 * d, 237, 8, 11);
-    sheet_glyph(sheet, small, '/', 587, 237, 5, 11);
-    // The time's colon: its dots at the cell's left, since the minutes' first
-    // digit starts 1.6 pixels into the colon's place.
-    for (int dot_y : {240, 244})
-        for (int y = dot_y; y < dot_y + 2; y++)
-            for (int x = 592; x < 594; x++) {
-                uint8_t* p = &sheet[(size_t(y) * SHEET_W + x) * 4];
-                p[0] = p[1] = p[2] = p[3] = 255;
-            }
+    const GlyphAtlas& atlas = sheet_glyphs.large;
+    const GlyphAtlas& labels = sheet_glyphs.labels;
     // The glyphs the text drawer draws, at every size: their strokes a row
     // deeper, so that none vanishes when a text is drawn smaller than its cells.
     GlyphAtlas glyphs = atlas;
@@ -113,16 +67,13 @@ bool demo_write_text(const std::string& data, const DemoClaims& claims)
     for (const char* lang : {"en", "jp"}) {
         const bool japanese = std::string(lang) == "jp";
         const std::string folder = data + "/language/" + lang + "/";
-        std::vector<uint8_t> own = sheet;
-        demo_title_menu_paint(own, SHEET_W, labels, japanese);
-        demo_slot_screen_labels_paint(own, SHEET_W, labels, japanese);
-        demo_gameover_paint(own, SHEET_W, labels, atlas, japanese);
-        demo_warp_font02_paint(own, SHEET_W, labels, japanese);
-        demo_captions_font02_paint(own, SHEET_W, labels, japanese);
-        demo_exstage_sheet_paint(own, SHEET_W, atlas, japanese);
-        demo_paint_caption_picture(own, SHEET_W, atlas);
-        demo_shop_font02_paint(own, SHEET_W, labels, japanese);
-        demo_ending_font02_paint(own, SHEET_W, labels, atlas, japanese);
+        std::vector<uint8_t> own;
+        demo_picture_sheet(claims, sheet_glyphs, japanese, own);
+        // A picture painted over another's stops here, before the sheet is written.
+        if (!claims.ok()) {
+            std::fprintf(stderr, "make-demo-data: %s\n", claims.complaint.c_str());
+            return false;
+        }
         std::vector<TextCodes> entries = text_demo_entries(japanese);
         demo_attract_texts(entries, japanese);
         demo_ending_texts(entries, japanese);
@@ -130,7 +81,7 @@ bool demo_write_text(const std::string& data, const DemoClaims& claims)
             return false;
         if (!text_write_language(data, lang, entries, glyphs) ||
             !png_write_file(folder + "font01.png", script.width, script.height, script.rgba.data()) ||
-            !png_write_file(folder + "font02.png", SHEET_W, SHEET_H, own.data()))
+            !png_write_file(folder + "font02.png", DEMO_PICTURE_SHEET_W, DEMO_PICTURE_SHEET_H, own.data()))
             return false;
     }
     // Banners of the graphics set, the music packs and the languages.
@@ -148,8 +99,16 @@ bool demo_write_text(const std::string& data, const DemoClaims& claims)
     for (const auto& b : banners)
         if (!write_banner(data + "/" + b.path, b.r, b.g, b.b, b.name, labels))
             return false;
-    std::vector<uint8_t> title01 = demo_title_sheet(atlas);
-    demo_ending_paint(title01, DEMO_TITLE_SHEET_WIDTH);
+    std::vector<uint8_t> title01(size_t(DEMO_TITLE_SHEET_WIDTH) * DEMO_TITLE_SHEET_HEIGHT * 4, 0);
+    demo_paint_sheet(claims, "title01.png", title01, DEMO_TITLE_SHEET_WIDTH,
+                     {
+                         {"the title's logos", [&atlas](std::vector<uint8_t>& px, int) { demo_title_sheet_paint(px, atlas); }},
+                         {"the ending", demo_ending_paint},
+                     });
+    if (!claims.ok()) {
+        std::fprintf(stderr, "make-demo-data: %s\n", claims.complaint.c_str());
+        return false;
+    }
     return png_write_file(data + "/graphics/standard/title01.png", DEMO_TITLE_SHEET_WIDTH, DEMO_TITLE_SHEET_HEIGHT,
                           title01.data());
 }

@@ -5,10 +5,19 @@
 #include <cstdlib>
 #include <initializer_list>
 
+#include "support/demo/title.h"
+
 namespace {
 
 constexpr uint16_t TILE_ALPHA = 1 << 11;
 constexpr int PATH_TEXT_FIRST = 968, TIMELINE_TEXT = 976;
+
+// The picture of the picture sheet the timeline shows, in rows of the sheet no
+// other picture uses (nor any screen reads).
+struct SheetPicture {
+    uint16_t x, y, w, h;
+};
+constexpr SheetPicture SHEET_PICTURE = {594, 224, 300, 32};
 
 // Field 1's tile sheet shades its tiles by number: tile 7 + s is shade s (0 the
 // darkest, 6 the lightest).
@@ -114,7 +123,7 @@ void demo_attract_texts(std::vector<TextCodes>& entries, bool japanese)
         event(1, 15000, 60, 380),
         t("Its keepers left their words on the walls.", "Bannin-tachi wa kabe ni kotoba wo nokoshita."),
         event(2, 25000, 170, 220),
-        text_number_list({0, 190, 300, 40}),
+        text_number_list({SHEET_PICTURE.x, SHEET_PICTURE.y, SHEET_PICTURE.w, SHEET_PICTURE.h}),
         event(4, 33000, 80, 120),
         t("A traveller comes to read them.", "Tabibito ga sore wo yomi ni kuru."),
         event(1, 45000, 60, 380),
@@ -147,4 +156,10 @@ void demo_attract_paint_light(std::vector<uint8_t>& rgba, int width)
                 p[2] = uint8_t(170 + 60 * a);
                 p[3] = uint8_t(255.0f * std::min(1.0f, a));
             }
+}
+
+void demo_attract_font02_paint(std::vector<uint8_t>& rgba, int width, const GlyphAtlas& large, bool japanese)
+{
+    demo_title_paint_label(rgba, width, large, japanese ? "~ Furui Mon ~" : "~ The Old Gate ~", SHEET_PICTURE.x,
+                           SHEET_PICTURE.y, SHEET_PICTURE.w, SHEET_PICTURE.h);
 }

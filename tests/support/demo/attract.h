@@ -25,3 +25,6 @@ void demo_attract_texts(std::vector<TextCodes>& entries, bool japanese);
 // area picture (RGBA rows `width` wide): a soft glow, a ring and a cross of
 // rays.
 void demo_attract_paint_light(std::vector<uint8_t>& rgba, int width);
+// The sheet's picture the timeline shows at 25 s, on the picture sheet (RGBA
+// rows `width` wide) in the letters of `large`: a heading of the old gate.
+void demo_attract_font02_paint(std::vector<uint8_t>& rgba, int width, const GlyphAtlas& large, bool japanese);

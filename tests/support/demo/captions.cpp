@@ -14,7 +14,8 @@ constexpr uint16_t TYPE_CAPTION = 191, TYPE_CAPTION_OVERRIDE = 200, TYPE_FIELD_G
 constexpr uint16_t TILE_ALPHA = 1 << 11;
 
 // A field's name picture: the 160 x 40 cell of the picture sheet that caption
-// picture `picture` and the warp screen both read for the field.
+// picture `picture` reads, and the warp screen too for the field, but for
+// fields 18 and 22, whose cells there are field 9's and the ruins' names.
 struct FieldName {
     int field, picture, x, y;
     const char* english;
@@ -27,7 +28,11 @@ constexpr FieldName field_names[] = {
     {DEMO_HALL_FIELD, DEMO_HALL_NAME_PICTURE, 0, 80, "GUARDIAN HALL", "SHUGOSHA NO HIROMA"},
     {13, 13, 160, 80, "FIELD 13", "CHIIKI 13"},
     {DEMO_SECOND_LOOK_FIELD, 14, 320, 80, "SECOND LOOK", "FUTATABI"},
+    {17, 16, 640, 80, "FIELD 17", "CHIIKI 17"},
     {DEMO_OTHER_LOOK_FIELD, 17, 800, 80, "OTHER LOOK", "BETSU NO SUGATA"},
+    {18, 20, 320, 184, "FIELD 18", "CHIIKI 18"},
+    {22, 19, 160, 184, "FIELD 22", "CHIIKI 22"},
+    {25, 5, 800, 0, "FIELD 25", "CHIIKI 25"},
 };
 constexpr int NAME_W = 160, NAME_H = 40;
 
@@ -66,7 +71,7 @@ struct RosterCaption {
 constexpr RosterCaption roster_captions[] = {
     {"demo_room_miniboss", "Bomber, Great Blob"},
     {"demo_room_mages", "Six Casters"},
-    {"demo_room_abaoaqu", "Abaoaqu, Villagers"},
+    {"demo_room_abaoaqu", "Abaoaqu: hold item 46"},
     {"demo_room_andras", "Andras, Minianubis"},
     {"demo_room_amon_argus", "Amon, Argus, Behemoth"},
     {"demo_room_ba_bennu", "Ba, Bennu, Eye"},
@@ -154,9 +159,10 @@ std::string demo_hall_room_caption(int room)
 
 void demo_captions(MapWorldDesc& world, DemoClaims& claims)
 {
+    // The plaques' tiles the hall shows are claimed with the demo tiles a room
+    // shows, on the hall's tile picture.
     for (const FieldName& n : field_names)
         claims.area("font02.png", {n.x, n.y, NAME_W, NAME_H}, OWNER);
-    claims.area("graphics/standard/map02_1.png", {0, PLAQUE_Y, PLAQUE_SIZE * PLAQUE_COUNT, PLAQUE_SIZE}, OWNER);
 
     MapFieldDesc& hall = world.fields[DEMO_HALL_FIELD];
     for (int r = 0; r < DEMO_HALL_ROOMS && r < int(hall.rooms.size()); r++) {

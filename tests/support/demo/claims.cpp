@@ -220,3 +220,64 @@ bool demo_claims_write_files(const DemoClaims& claims, const std::string& data)
         }
     return true;
 }
+
+namespace {
+
+// The set texels of a w x h mask as rectangles: the runs of each row, a run
+// carried on down while the rows below hold the same run.
+std::vector<DemoTexels> mask_rectangles(const std::vector<uint8_t>& mask, int w, int h)
+{
+    std::vector<DemoTexels> done, open, next;
+    for (int y = 0; y < h; y++) {
+        next.clear();
+        size_t carried = 0;  // the open rectangles lie in x order, as the runs do
+        for (int x = 0; x < w;) {
+            if (!mask[size_t(y) * size_t(w) + size_t(x)]) {
+                x++;
+                continue;
+            }
+            int end = x;
+            while (end < w && mask[size_t(y) * size_t(w) + size_t(end)])
+                end++;
+            while (carried < open.size() && open[carried].x < x)
+                done.push_back(open[carried++]);
+            if (carried < open.size() && open[carried].x == x && open[carried].w == end - x) {
+                next.push_back(open[carried++]);
+                next.back().h++;
+            } else {
+                next.push_back({x, y, end - x, 1});
+            }
+            x = end;
+        }
+        done.insert(done.end(), open.begin() + long(carried), open.end());
+        std::swap(open, next);
+    }
+    done.insert(done.end(), open.begin(), open.end());
+    return done;
+}
+
+}  // namespace
+
+void demo_paint_sheet(DemoClaims& claims, const std::string& picture, std::vector<uint8_t>& rgba, int width,
+                      const std::vector<DemoSheetPainter>& painters)
+{
+    const int height = width > 0 ? int(rgba.size() / 4 / size_t(width)) : 0;
+    const size_t texels = size_t(width) * size_t(height);
+    std::vector<uint8_t> low(rgba.size()), high(rgba.size()), painted(texels);
+    for (const DemoSheetPainter& p : painters) {
+        std::fill(low.begin(), low.end(), uint8_t(0x00));
+        std::fill(high.begin(), high.end(), uint8_t(0xFF));
+        p.paint(low, width);
+        p.paint(high, width);
+        // What it painted is the same over any picture: onto the picture it goes.
+        for (size_t t = 0; t < texels; t++) {
+            const uint8_t* a = &low[4 * t];
+            const uint8_t* b = &high[4 * t];
+            painted[t] = (a[0] | a[1] | a[2] | a[3]) != 0 || (b[0] & b[1] & b[2] & b[3]) != 0xFF;
+            if (painted[t])
+                std::copy(a, a + 4, &rgba[4 * t]);
+        }
+        for (const DemoTexels& r : mask_rectangles(painted, width, height))
+            claims.area(picture, r, p.owner);
+    }
+}

@@ -2,14 +2,17 @@
 // animation files, cells of the shared animation sets that several writers cut
 // ("anime/hell.mdd", "anime/00item.mdd", ...), text lines, music tracks and
 // rectangles of the pictures several writers paint (the roster fields' area
-// pictures, the system pictures' blocks, the picture sheets' labels). Each is claimed once; a second
-// claim is refused and named in the first complaint, which stops
+// pictures, the system pictures, the picture sheets). Each is claimed once; a
+// second claim is refused and named in the first complaint, which stops
 // make-demo-data. Every animation file is then written once, a shared set
 // assembled from one cell table, and every texel of a claimed picture is
-// painted by the owner of the rectangle it lies in.
+// painted by the owner of the rectangle it lies in. The painters of the system
+// pictures and the picture sheets claim every texel they paint as they paint
+// it (demo_paint_sheet), so none can paint over another's unseen.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -99,3 +102,20 @@ bool demo_claims_add_texts(std::vector<TextCodes>& entries, const DemoClaims& cl
 // Writes every claimed animation file under data; false (with a line on stderr)
 // when a claim was refused or a file cannot be written.
 bool demo_claims_write_files(const DemoClaims& claims, const std::string& data);
+
+// A painter of a picture several painters share ("font02.png", "00item.png"):
+// whose it is, and what it paints onto the picture's RGBA rows `width` texels
+// wide.
+struct DemoSheetPainter {
+    std::string owner;
+    std::function<void(std::vector<uint8_t>& rgba, int width)> paint;
+};
+// Paints the painters onto a shared picture in turn, each claiming on
+// `picture`, in its own name, every texel it paints: what it paints is found by
+// running it on two blank pictures of different bytes (a texel it leaves
+// unlike either blank is one it painted; a painter paints the same whatever
+// lies under it), claimed as rectangles along the picture's rows and copied
+// onto the picture. A texel another owner holds is refused and named in the
+// claims' complaint, which stops make-demo-data.
+void demo_paint_sheet(DemoClaims& claims, const std::string& picture, std::vector<uint8_t>& rgba, int width,
+                      const std::vector<DemoSheetPainter>& painters);

@@ -7,6 +7,7 @@
 
 #include "player/inventory.h"
 #include "support/demo/rosters.h"
+#include "support/demo/warp.h"
 #include "support/demo/world.h"
 #include "world/world.h"
 
@@ -16,18 +17,21 @@ const DemoCrossroadsWay demo_crossroads_ways[DEMO_CROSSROADS_WAYS] = {
 
 // Each by the doorways of the fields whose creatures ask for it: item 33,
 // selected, lets the argus (field 7) be struck, over field 7's doorway; held,
-// item 63 lets the kulullu (field 8) and the kuusarikku (field 9) stay beaten,
-// between their doorways, and item 54 lets the anubis (field 13, reached from its
-// first room or from the emitter room) be hurt, between those two doorways.
+// item 46 shows the abaoaqu by field 7's landing, faint without it, beside
+// item 33; held, item 63 lets the kulullu (field 8) and the kuusarikku (field 9)
+// stay beaten, between their doorways, and item 54 lets the anubis (field 13,
+// reached from its first room or from the emitter room) be hurt, between those
+// two doorways.
 const DemoCrossroadsKey demo_crossroads_keys[DEMO_CROSSROADS_KEYS] = {
     {33, DEMO_CROSSROADS_DOOR_FIRST_X},
     {63, DEMO_CROSSROADS_DOOR_FIRST_X + DEMO_CROSSROADS_DOOR_STEP + 40},
     {54, DEMO_CROSSROADS_DOOR_FIRST_X + DEMO_CROSSROADS_DOOR_STEP * 3 + 40},
+    {46, DEMO_CROSSROADS_DOOR_FIRST_X + 40},
 };
 
 namespace {
 
-constexpr uint16_t TYPE_PICKUP = 181, TYPE_ENTRANCE = 196;
+constexpr uint16_t TYPE_PICKUP = 181, TYPE_ENTRANCE = 196, TYPE_AREA_TRIGGER = 20;
 constexpr int16_t DOWN = 1, PICKUP_SOUND = 15;
 constexpr int CELL = 10, PLAYER_HEIGHT = 48, SCREEN_W = 640;
 constexpr int GATE_EXIT_FIRST = 24;
@@ -216,6 +220,11 @@ void demo_crossroads(MapWorldDesc& world)
                          demo_placement_once(TYPE_PICKUP, {demo_crossroads_keys[k].item, 1, 2, PICKUP_SOUND},
                                              demo_crossroads_keys[k].x, DEMO_CROSSROADS_KEY_Y,
                                              uint16_t(DEMO_CROSSROADS_KEY_FIRST_FLAG + k)));
+    // Being here puts the crossroads on the warp ring (support/demo/warp.h).
+    MapPlacementDesc visited = map_placement(TYPE_AREA_TRIGGER, {0, 0, 0, 0, 32, 24}, 0, 0);
+    visited.conds = {{DEMO_WARP_CROSSROADS_FLAG, 0, 0}};
+    visited.actions = {{DEMO_WARP_CROSSROADS_FLAG, 1, 0}};
+    room.screens[0].placements.push_back(visited);
     const uint8_t out[4][3] = {{DEMO_CROSSROADS_FIELD, 0, 0}, {DEMO_CROSSROADS_FIELD, 0, 0},
                                {DEMO_CROSSROADS_FIELD, 0, 0}, {DEMO_CROSSROADS_FIELD, 0, 0}};
     demo_room_link(room, DEMO_CROSSROADS_FIELD, 0, 1, out);

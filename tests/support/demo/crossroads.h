@@ -10,8 +10,8 @@
 // of the hall is reached on foot; hall room 11 holds item 48 beside the final
 // guardian's key items, with a row of life upgrades among them, and the final
 // guardian's victory leads to the farewell door. The items some roster creatures
-// ask for before they can be beaten for good float a jump above the
-// crossroads' doorways, where every way into those rooms begins.
+// ask for before they can be beaten for good, or seen at all, float a jump above
+// the crossroads' doorways, where every way into those rooms begins.
 #pragma once
 
 #include <cstdint>
@@ -50,7 +50,7 @@ enum : int {
     // each taken for good by its own flag from this one on.
     DEMO_CROSSROADS_KEY_FIRST_FLAG = DEMO_CROSSROADS_LIFE_UP_FIRST_FLAG + DEMO_CROSSROADS_LIFE_UPS,
     DEMO_CROSSROADS_KEY_Y = 340,    // room pixels of their tops: a jump above the floor
-    DEMO_CROSSROADS_KEYS = 3,
+    DEMO_CROSSROADS_KEYS = 4,
 };
 
 // An item a roster creature needs before a player can beat it, and the room x

@@ -12,16 +12,16 @@ constexpr int TILE = 20, SHEET_COLUMNS = 50;
 constexpr int TILE_ROW = 10;  // the scene tiles: tile row 10 on, clear of the title's logos
 constexpr int TIMELINE = 977, ROLL = 978, GUESTS = 979;
 
-// The roll's pictures on "font02.png", in rows no other picture of the sheet
-// uses: the heading, and a role beside its name.
+// The roll's pictures on "font02.png", where no other picture of the sheet lies
+// (nor any screen reads): the heading, and a role beside its name.
 struct RollPicture {
     int x, y, w, h;
     const char* english;
     const char* romanised;
 };
-constexpr RollPicture ROLL_HEADING = {0, 76, 300, 40, "~ Credits ~", "~ Sutaffu ~"};
-constexpr RollPicture ROLL_ROLE = {320, 80, 110, 15, "Demo world", "Demo sekai"};
-constexpr RollPicture ROLL_NAME = {432, 80, 140, 15, "make-demo-data", "make-demo-data"};
+constexpr RollPicture ROLL_HEADING = {716, 184, 300, 40, "~ Credits ~", "~ Sutaffu ~"};
+constexpr RollPicture ROLL_ROLE = {682, 150, 110, 15, "Demo world", "Demo sekai"};
+constexpr RollPicture ROLL_NAME = {792, 150, 140, 15, "make-demo-data", "make-demo-data"};
 
 struct Colour {
     uint8_t r, g, b, a;

@@ -60,19 +60,8 @@ bool demo_exstage_menu_paint(std::vector<uint8_t>& rgba, int w)
     GlyphAtlas small;
     if (!text_make_ascii_atlas(small, 11))
         return false;
-    // The panels' frame, 60 x 60 at (460, 20): a gold rule round a dark inside,
-    // cut into corners and edges of 20 x 20.
-    fill(rgba, w, 460, 20, 520, 80, 0, 0, 0, 0);
-    fill(rgba, w, 460, 20, 520, 23, 220, 180, 90, 255);
-    fill(rgba, w, 460, 77, 520, 80, 220, 180, 90, 255);
-    fill(rgba, w, 460, 20, 463, 80, 220, 180, 90, 255);
-    fill(rgba, w, 517, 20, 520, 80, 220, 180, 90, 255);
-    // The panels' inside tile, (408, 130) 40 x 40: dark stone with a faint diagonal.
-    for (int y = 0; y < 40; y++)
-        for (int x = 0; x < 40; x++) {
-            const bool vein = (x + y) % 20 == 0;
-            put(rgba, w, 408 + x, 130 + y, vein ? 60 : 36, vein ? 56 : 34, vein ? 84 : 52, 235);
-        }
+    // The panels' frame (460, 20, 60 x 60) and their inside tile (408, 130, 40 x
+    // 40) are the menu pages' window frame and slot tile.
     // The header bars, (116, 128) 204 x 16: fading to the right.
     for (int x = 0; x < 204; x++)
         fill(rgba, w, 116 + x, 128, 117 + x, 144, 150, 110, 50, uint8_t(230 - x));
@@ -90,8 +79,7 @@ bool demo_exstage_menu_paint(std::vector<uint8_t>& rgba, int w)
     fill(rgba, w, 24, 170, 32, 178, 120, 100, 60, 255);
     fill(rgba, w, 20, 182, 32, 212, 220, 180, 90, 255);
     fill(rgba, w, 22, 184, 30, 210, 250, 220, 140, 255);
-    // The cursor bar, (600, 100) 22 x 22: the memo list's cursor row, made opaque enough to see.
-    fill(rgba, w, 600, 100, 620, 122, 200, 170, 90, 150);
+    // The cursor bar, (600, 100) 22 x 22, is the memo list's cursor row.
     return true;
 }
 

@@ -240,19 +240,16 @@ std::vector<uint8_t> demo_guardian6_picture()
     return px;
 }
 
-void demo_guardian6_paint_bolts(std::vector<uint8_t>& fx)
+void demo_guardian6_paint_bolts(const DemoPainter& fx)
 {
     // The jagged bolt of every shape cell: a bright zig-zag down its window.
     for (int y = 120; y < 240; y++)
         for (int x = 480; x < 640; x++) {
-            uint8_t* p = &fx[(size_t(y) * SIZE + size_t(x)) * 4];
             const int row = (y - 120) % 60, col = (x - 480) % 40;
             const int zig = 20 + int(std::lround(std::sin(float(row) * 0.35f) * 10.0f));
             const int d = std::abs(col - zig);
-            p[0] = uint8_t(d < 3 ? 255 : d < 7 ? 120 : 0);
-            p[1] = uint8_t(d < 3 ? 255 : d < 7 ? 160 : 0);
-            p[2] = uint8_t(d < 7 ? 255 : 0);
-            p[3] = 255;
+            fx.put(x, y, uint8_t(d < 3 ? 255 : d < 7 ? 120 : 0), uint8_t(d < 3 ? 255 : d < 7 ? 160 : 0),
+                   uint8_t(d < 7 ? 255 : 0));
         }
 }
 
@@ -266,8 +263,8 @@ void demo_guardian6(DemoGuardian& g)
     g.set(221, demo_guardian6_set(221));
     if (g.picture)
         *g.picture = demo_guardian6_picture();
-    if (g.pictures.effects)
-        demo_guardian6_paint_bolts(*g.pictures.effects);
+    demo_guardian6_paint_bolts(
+        demo_system_picture(g.pictures, DemoSystem::effects, g.claims, g.writer, {{480, 120, 160, 120}}));
     demo_guardian_walled_room(g.map);
     // p0..p22: level 1, life 60, contact 4, bolts 0 and 4, pillars 1 and 4, sparks
     // 0 and 2, orbs 0 and 4, volleys 20 apart, summons 300 apart, the first form

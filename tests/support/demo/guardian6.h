@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "support/demo/rosters.h"
 #include "support/mdd_writer.h"
 
 // The description of set 219, 220 or 221 (others: empty).
@@ -20,4 +21,4 @@ MddFileDesc demo_guardian6_set(uint16_t id);
 std::vector<uint8_t> demo_guardian6_picture();
 // The bolt pictures of "01effect.png" (texels 480..640 x 120..240), painted on
 // a 1024-wide sheet.
-void demo_guardian6_paint_bolts(std::vector<uint8_t>& effects);
+void demo_guardian6_paint_bolts(const DemoPainter& effects);

@@ -115,9 +115,10 @@ void demo_opening_paint(std::vector<uint8_t>& px, int sheet_w)
     paint_figure(px, sheet_w, path_cells[5].x, FIGURE_ROW, 0x3060C0, 0, false);
     paint_figure(px, sheet_w, path_cells[6].x, FIGURE_ROW, 0x3060C0, 0, true);
     paint_figure(px, sheet_w, path_cells[7].x, FIGURE_ROW, 0x3060C0, 2, true);
-    // The fixed cells, each its own coat so that a wrong one shows.
+    // The fixed cells, each its own coat so that a wrong one shows; the first two
+    // are the shop's walking figure's (its cells 5 and 4, painted there).
     const uint32_t coats[4] = {0xC03030, 0x30A040, 0xC0A020, 0x9040C0};
-    for (int i = 0; i < 4; i++)
+    for (int i = 2; i < 4; i++)
         paint_figure(px, sheet_w, fixed_cells[i].x, fixed_cells[i].y, coats[i], i - 1, i == 3);
     fill(px, sheet_w, line_cell.x, line_cell.y, line_cell.x + line_cell.width, line_cell.y + line_cell.height,
          0xE0B040);

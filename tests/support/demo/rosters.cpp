@@ -199,6 +199,8 @@ DemoPainter area_painter(const DemoPictures& pictures, int graphics, DemoSheet s
     return p;
 }
 
+constexpr const char* EFFECT_PICTURE = "01effect.png";
+
 // Block `block` of a system picture, claimed in the owner's name.
 DemoPainter system_painter(std::vector<uint8_t>* px, const char* picture, int block, DemoClaims& claims,
                            const char* owner)
@@ -583,6 +585,22 @@ void DemoRoom::share_block(DemoLook look) const
     block_shared[int(look)] = true;
     for (DemoSheet sheet : {DemoSheet::tiles, DemoSheet::creatures})
         claims->area(demo_area_picture_file(look_graphics(*this, look), sheet), block_texels(block), writer);
+}
+
+DemoPainter demo_system_picture(const DemoPictures& pictures, DemoSystem which, DemoClaims* claims, const char* owner,
+                                std::initializer_list<DemoTexels> areas)
+{
+    DemoPainter p;
+    p.px = which == DemoSystem::enemy ? pictures.enemy : which == DemoSystem::items ? pictures.items : pictures.effects;
+    p.picture = which == DemoSystem::enemy ? ENEMY_PICTURE : which == DemoSystem::items ? ITEM_PICTURE : EFFECT_PICTURE;
+    p.stride = p.w = DEMO_SYSTEM_SHEET_W;
+    p.h = p.px ? int(p.px->size() / 4 / size_t(p.stride)) : 0;
+    p.claims = claims;
+    p.owner = owner;
+    for (const DemoTexels& t : areas)
+        if (claims)
+            claims->area(p.picture, t, owner);
+    return p;
 }
 
 void demo_block_at(int k, int& x, int& y)

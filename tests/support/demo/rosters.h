@@ -26,6 +26,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <vector>
@@ -251,6 +252,13 @@ uint16_t demo_guardian_victory_flag(int slot);
 // The hall gate of the final guardian, whose victory opens the way to the ending.
 constexpr int DEMO_FINAL_GUARDIAN_SLOT = 8;
 
+// The system pictures the writers paint beside their blocks.
+enum class DemoSystem { enemy, items, effects };
+// The whole of a system picture, in its texels, painting only what owner
+// claims there (nothing without pixels); `areas` claimed first in owner's name:
+// the texels a Part fixes outside the writer's block.
+DemoPainter demo_system_picture(const DemoPictures& pictures, DemoSystem which, DemoClaims* claims, const char* owner,
+                                std::initializer_list<DemoTexels> areas);
 // The whole of an area picture of a graphics number, painting only what owner
 // claims there (nothing without pixels).
 DemoPainter demo_area_picture_painter(const DemoPictures& pictures, int graphics, DemoSheet sheet, DemoClaims* claims,

@@ -1,13 +1,19 @@
 #include "support/demo/scenery.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
+#include "support/demo/title.h"
+
 namespace {
+
+constexpr int NAME_X = 0, NAME_Y = 40, NAME_W = 160, NAME_H = 40;  // the banner's picture 6
 
 constexpr uint16_t TILE_WALL = 52;           // the demo sheet's wall tile
 constexpr uint16_t TILE_ALPHA = 1 << 11;     // drawn alpha-blended
 constexpr uint8_t CELL_SOLID = 0x80;
+constexpr int16_t NAME_PICTURE = 6;
 
 // p0..p22 of a decoration.
 std::vector<int16_t> decoration_params(std::initializer_list<std::pair<int, int16_t>> set)
@@ -32,7 +38,7 @@ void demo_scenery(MapWorldDesc& world)
 
     // The banner of the field, its line taken over by the name of text 18.
     screen.unpositioned.push_back(map_placement(200, {18}, 0, 0));
-    screen.placements.push_back(map_placement(191, {6}, 0, 0));
+    screen.placements.push_back(map_placement(191, {NAME_PICTURE}, 0, 0));
     // A reverb of half the wet mix and a source on entry 3 that a control turns
     // down to 60 over two seconds.
     screen.unpositioned.push_back(map_placement(188, {0, 0, -452, 0, 0}, 0, 0));
@@ -67,4 +73,13 @@ void demo_scenery(MapWorldDesc& world)
 
     // Motes in the courtyard's lower-right screen (room pixels 640.. x 480..).
     world.fields[1].rooms[2].screens[3].placements.push_back(map_placement(174, {0}, 32 + 2, 24 + 2));
+}
+
+void demo_scenery_font02_paint(std::vector<uint8_t>& rgba, int width, const GlyphAtlas& large)
+{
+    for (int y = NAME_Y; y < NAME_Y + NAME_H; y++)
+        std::fill_n(&rgba[(size_t(y) * size_t(width) + NAME_X) * 4], NAME_W * 4, uint8_t(0));
+    const char* name = "SCENERY";
+    for (int i = 0; name[i]; i++)
+        demo_paint_glyph(rgba, width, large, name[i], NAME_X + 12 + 20 * i, NAME_Y, 2, 250, 220, 120);
 }

@@ -7,7 +7,12 @@
 // lower-right screen, the area they fill.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "support/map_writer.h"
+
+struct GlyphAtlas;
 
 // Flags of the scenery: the pulse's shake sets the first, the word's wait the second.
 enum : uint16_t {
@@ -16,3 +21,6 @@ enum : uint16_t {
 };
 
 void demo_scenery(MapWorldDesc& world);
+// The banner's name picture on the picture sheet (RGBA rows `width` wide): its
+// picture 6, 160 x 40 at (0, 40), in gold letters of `large`.
+void demo_scenery_font02_paint(std::vector<uint8_t>& rgba, int width, const GlyphAtlas& large);

@@ -179,19 +179,33 @@ MapFieldDesc demo_title_scene()
     return scene;
 }
 
-std::vector<uint8_t> demo_title_sheet(const GlyphAtlas& atlas)
+void demo_title_sheet_paint(std::vector<uint8_t>& px, const GlyphAtlas& atlas)
 {
-    std::vector<uint8_t> px(size_t(DEMO_TITLE_SHEET_WIDTH) * DEMO_TITLE_SHEET_HEIGHT * 4, 0);
     paint_name(px, atlas);
     paint_ornament(px);
     paint_sparkles(px);
-    return px;
 }
 
 void demo_title_paint_label(std::vector<uint8_t>& rgba, int sheet_width, const GlyphAtlas& atlas, const std::string& text,
                             int x, int y, int w, int h)
 {
     paint_label(rgba, sheet_width, atlas, text, x, y, w, h);
+}
+
+void demo_paint_glyph(std::vector<uint8_t>& rgba, int sheet_width, const GlyphAtlas& atlas, char c, int x, int y,
+                      int scale, uint8_t r, uint8_t g, uint8_t b)
+{
+    const int cx = (uint8_t(c) % CELLS_PER_ROW) * CELL, cy = (uint8_t(c) / CELLS_PER_ROW) * CELL;
+    const GlyphBox box = size_t(uint8_t(c)) < atlas.boxes.size() ? atlas.boxes[size_t(uint8_t(c))] : GlyphBox{};
+    for (int gy = 0; gy < CELL; gy++)
+        for (int gx = box.left; gx < box.left + box.width && gx < CELL; gx++) {
+            const uint8_t ink = atlas.rgba[(size_t(cy + gy) * size_t(atlas.width) + size_t(cx + gx)) * 4 + 3];
+            if (ink == 0)
+                continue;
+            for (int sy = 0; sy < scale; sy++)
+                for (int sx = 0; sx < scale; sx++)
+                    put(rgba, sheet_width, x + (gx - box.left) * scale + sx, y + gy * scale + sy, Rgba{r, g, b, ink});
+        }
 }
 
 void demo_title_menu_paint(std::vector<uint8_t>& rgba, int sheet_width, const GlyphAtlas& atlas, bool japanese)
@@ -233,7 +247,6 @@ void demo_gameover_paint(std::vector<uint8_t>& rgba, int sheet_width, const Glyp
         {271, 120, 223, 24, true, "G A M E   O V E R", "G E E M U   O O B A A"},
         {719, 135, 122, 15, false, "Continue", "Tsuzukeru"},
         {752, 120, 66, 15, false, "Title", "Taitoru"},
-        {0, 190, 300, 40, true, "~ The Old Gate ~", "~ Furui Mon ~"},
     };
     for (const auto& p : pieces)
         paint_label(rgba, sheet_width, p.big ? large : labels, japanese ? p.romanised : p.english, p.x, p.y, p.w, p.h);

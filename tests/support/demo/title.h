@@ -21,10 +21,10 @@ enum : int {
 // Two rooms of one screen: room 0 the name in large letters, room 1 a gold
 // ornament under it.
 MapFieldDesc demo_title_scene();
-// "title01.png" as RGBA rows of DEMO_TITLE_SHEET_WIDTH x DEMO_TITLE_SHEET_HEIGHT:
+// The title's pieces of "title01.png" (RGBA rows DEMO_TITLE_SHEET_WIDTH wide):
 // the logos' tiles, drawn from `atlas` (the larger the font, the larger the
-// letters), and the five sparkle cells; the rest is clear.
-std::vector<uint8_t> demo_title_sheet(const GlyphAtlas& atlas);
+// letters), and the five sparkle cells.
+void demo_title_sheet_paint(std::vector<uint8_t>& rgba, const GlyphAtlas& atlas);
 // The menu's six labels, its heading and its help line written into the
 // "font02" sheet (RGBA rows sheet_width wide) at the places the title cuts
 // them from, white on clear, in English or in romanised Japanese.
@@ -32,13 +32,17 @@ std::vector<uint8_t> demo_title_sheet(const GlyphAtlas& atlas);
 void demo_title_paint_label(std::vector<uint8_t>& rgba, int sheet_width, const GlyphAtlas& atlas, const std::string& text,
                             int x, int y, int w, int h);
 void demo_title_menu_paint(std::vector<uint8_t>& rgba, int sheet_width, const GlyphAtlas& atlas, bool japanese);
+// Glyph c of the atlas at `scale` times its size, its ink in the colour (the
+// ink's coverage as alpha), from (x, y) of a sheet; the texels without ink
+// keep theirs.
+void demo_paint_glyph(std::vector<uint8_t>& rgba, int sheet_width, const GlyphAtlas& atlas, char c, int x, int y,
+                      int scale, uint8_t r, uint8_t g, uint8_t b);
 // The slot screen's labels (the title's Load opens it) written into the "font02"
 // sheet the same way: its two titles, the empty slot's label and the play
 // time's.
 void demo_slot_screen_labels_paint(std::vector<uint8_t>& rgba, int sheet_width, const GlyphAtlas& atlas, bool japanese);
-// The game-over screen's pictures (its heading, continue and title) and the
-// attract sequence's captioned picture (300 x 40 at (0, 190)) written into the
-// "font02" sheet the same way; the heading and the picture in the larger
-// letters of `large`.
+// The game-over screen's pictures (its heading, continue and title) written
+// into the "font02" sheet the same way; the heading in the larger letters of
+// `large`.
 void demo_gameover_paint(std::vector<uint8_t>& rgba, int sheet_width, const GlyphAtlas& labels, const GlyphAtlas& large,
                          bool japanese);

@@ -11,6 +11,7 @@
 namespace {
 
 constexpr uint16_t FLAG_GAME_STARTED = 842;
+constexpr uint16_t CROSSROADS_FIELD = 15;
 
 void fill(std::vector<uint8_t>& px, int sheet_w, int x0, int y0, int w, int h, const uint8_t rgba[4])
 {
@@ -35,11 +36,12 @@ void demo_warp_texts(std::vector<TextCodes>& e, bool japanese)
         e.resize(DEMO_WARP_TEXT_COUNT);
     auto t = [japanese](const char* en, const char* jp) { return text_ascii_codes(japanese ? jp : en); };
     // Text 0: per field, its caption text and its field-map text.
-    std::vector<TextCodes> fields(DEMO_HALL_FIELD + 1);
+    std::vector<TextCodes> fields(CROSSROADS_FIELD + 1);
     fields[0] = text_number_list({DEMO_WARP_CAPTION_FIELD0, DEMO_WARP_MAP_FIELD0});
     fields[1] = text_number_list({18, DEMO_WARP_MAP_FIELD1});
     fields[10] = text_number_list({DEMO_WARP_CAPTION_FIELD10});
     fields[11] = text_number_list({DEMO_WARP_CAPTION_FIELD11});
+    fields[CROSSROADS_FIELD] = text_number_list({DEMO_WARP_CAPTION_FIELD15});
     fields[DEMO_HALL_FIELD] = text_number_list({DEMO_HALL_CAPTION_TEXT, DEMO_HALL_MAP_TEXT});
     e[0] = text_join_lines(fields);
     // Text 7: home (icon, field, room, screen, x, y), then list, flag, icon,
@@ -50,6 +52,8 @@ void demo_warp_texts(std::vector<TextCodes>& e, bool japanese)
         text_number_list({0, FLAG_GAME_STARTED, 2, 1, 0, 0, 200, 380}),
         text_number_list({1, FLAG_GAME_STARTED, 3, 10, 0, 0, 300, 380}),
         text_number_list({1, FLAG_GAME_STARTED, 4, 11, 0, 0, 300, 380}),
+        text_number_list({0, DEMO_WARP_CROSSROADS_FLAG, 5, CROSSROADS_FIELD, 0, 0, DEMO_WARP_CROSSROADS_X,
+                          DEMO_WARP_CROSSROADS_Y}),
     });
     // Caption texts: line 0 the field's music switch, line 1 its name, line 2
     // the caption, then one name per screen.
@@ -63,6 +67,8 @@ void demo_warp_texts(std::vector<TextCodes>& e, bool japanese)
     e[DEMO_WARP_CAPTION_FIELD11] =
         text_join_lines({{}, t("Ash Hollow", "Hai no Kubochi"), t("Ash Hollow", "Hai no Kubochi"),
                          t("Cinder Path", "Moegara no Michi")});
+    e[DEMO_WARP_CAPTION_FIELD15] = text_join_lines(
+        {{}, t("Crossroads", "Juujiro"), t("Crossroads", "Juujiro"), t("Crossroads", "Juujiro")});
     // The hall's caption: no music switch, its name, then one name per room.
     std::vector<TextCodes> hall = {{}, t("Guardian Hall", "Shugosha no Hiroma"), t("Guardian Hall", "Shugosha no Hiroma")};
     for (int room = 0; room < DEMO_HALL_ROOMS; room++)
@@ -110,6 +116,7 @@ void demo_warp_font02_paint(std::vector<uint8_t>& px, int sheet_w, const GlyphAt
         {640, 40, 160, 40, "SHRINE", "YASHIRO"},
         {800, 40, 160, 40, "HOLLOW", "KUBOCHI"},
         {0, 184, 160, 40, "SHRINE?", "YASHIRO?"},
+        {480, 80, 160, 40, "CROSSROADS", "JUUJIRO"},
         {0, 120, 90, 16, "- Map -", "- Chizu -"},
         {0, 136, 116, 15, "No map yet", "Chizu nashi"},
     };

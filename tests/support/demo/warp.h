@@ -1,10 +1,13 @@
-// The warp-destination screen's pieces of the demo tree. Texts: text 7 lists the
-// destinations (home in the courtyard, a hall in field 0 and the ruins' entry in
-// field 1 in list 0; their twins in fields 10 and 11 in list 1, each open once a
-// game has started, flag 842); text 0 names the caption and field-map texts of
-// fields 0 and 1 and the captions of fields 10 and 11 (texts 19 to 23; field
-// 0's caption text keeps the music switch row that text 7 held). Pictures: the
-// four fields' name cells, the map view's heading and its no-map label on the
+// The warp-destination screen's pieces of the demo tree. F1 opens it; with the
+// warp ring (item 40) held, the item key (V) turns from its map view to the ring
+// of destinations, left and right turn the ring and confirm warps. Texts: text 7
+// lists the destinations (home in the courtyard, a hall in field 0 and the
+// ruins' entry in field 1 in list 0, each open once a game has started, flag
+// 842, and the crossroads once a player has been there; their twins in fields
+// 10 and 11 in list 1); text 0 names the caption and field-map texts of fields 0
+// and 1 and the captions of fields 10, 11 and 15 (texts 19 to 24; field 0's
+// caption text keeps the music switch row that text 7 held). Pictures: the five
+// fields' name cells, the map view's heading and its no-map label on the
 // "font02" sheet; the ring's icons, cursor frame, arrows and switch mark, the
 // map's cell, marker and player-mark pictures on "00item.png"; the warp-out
 // column on "00prof.png". Placements: the
@@ -25,7 +28,14 @@ enum : int {
     DEMO_WARP_MAP_FIELD1 = 21,
     DEMO_WARP_CAPTION_FIELD10 = 22,
     DEMO_WARP_CAPTION_FIELD11 = 23,
-    DEMO_WARP_TEXT_COUNT = 24,
+    DEMO_WARP_CAPTION_FIELD15 = 24,
+    DEMO_WARP_TEXT_COUNT = 25,
+    // Set by being in the crossroads: it puts the crossroads on the ring, where a
+    // warp there lands the player over the floor before the way back to the
+    // meadow (screen pixels).
+    DEMO_WARP_CROSSROADS_FLAG = 3220,
+    DEMO_WARP_CROSSROADS_X = 520,
+    DEMO_WARP_CROSSROADS_Y = 372,
 };
 
 // Puts the screen's texts into the base entries (growing them as needed).

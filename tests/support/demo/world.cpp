@@ -892,11 +892,21 @@ std::vector<uint8_t> demo_sheet_pixels(uint8_t r, uint8_t g, uint8_t b, int h = 
             if (gx >= 0 && gx < 80 && gy >= 0 && gy < 60 && !demo_gate_texel(gx / 20, gx % 20, gy, p))
                 p[3] = 0;
         }
-    demo_mote_cells(px, h);
-    demo_paint_way_marks(px);
-    demo_captions_paint_plaques(px);
-    demo_paint_foul_water(px);
     return px;
+}
+
+// The painters of a tile picture over its tiles: the ambient motes (which cut
+// their pictures from the tile picture), the way marks, the gate numbers'
+// plaques and the foul water. A creature picture leaves those texels to its
+// creatures' cells.
+void demo_sheet_painters(std::vector<DemoSheetPainter>& painters, int h, bool tiles)
+{
+    if (!tiles)
+        return;
+    painters.push_back({"the motes", [h](std::vector<uint8_t>& px, int) { demo_mote_cells(px, h); }});
+    painters.push_back({"the way marks", [](std::vector<uint8_t>& px, int) { demo_paint_way_marks(px); }});
+    painters.push_back({"the room captions", [](std::vector<uint8_t>& px, int) { demo_captions_paint_plaques(px); }});
+    painters.push_back({"the foul water", [](std::vector<uint8_t>& px, int) { demo_paint_foul_water(px); }});
 }
 
 // The particle orb's pictures, drawn added to the screen: a glowing streak on
@@ -984,25 +994,43 @@ void demo_panel_cells(std::vector<uint8_t>& px)
         c.blob(20 * n + 10, 9, 2, 2, 240, 225, 160);
 }
 
-std::vector<uint8_t> demo_area_pixels(const DemoAreaPicture& p, int h)
+// An area picture, each of its painters claiming on it, in claims (a scratch
+// set when none is given), what it paints over the tiles.
+std::vector<uint8_t> demo_area_pixels(const DemoAreaPicture& p, int h, DemoClaims* claims = nullptr)
 {
-    std::vector<uint8_t> px = demo_sheet_pixels(p.r, p.g, p.b, h);
+    using Px = std::vector<uint8_t>;
+    Px px = demo_sheet_pixels(p.r, p.g, p.b, h);
+    std::vector<DemoSheetPainter> painters;
+    demo_sheet_painters(painters, h, std::string(p.name).rfind("map", 0) == 0);
     if (p.creatures) {
-        demo_creature_cells(px);
-        demo_blackdog_cells(px);
-        demo_hanuman_cells(px);
-        demo_attract_paint_light(px, DEMO_SHEET_WIDTH);
+        painters.push_back({DEMO_SHEET_CREATURES_OWNER, [](Px& x, int) { demo_creature_cells(x); }});
+        painters.push_back({"the black dog", [](Px& x, int) { demo_blackdog_cells(x); }});
+        painters.push_back({"hanuman", [](Px& x, int) { demo_hanuman_cells(x); }});
+        painters.push_back({"the attract sequence", demo_attract_paint_light});
     }
     if (p.orb_particles)
-        demo_orb_particle_cells(px);
+        painters.push_back({"the particle orb", [](Px& x, int) { demo_orb_particle_cells(x); }});
     if (p.riders) {
-        demo_rider_cells(px);
-        demo_paint_trapdoor_cells(px, DEMO_SHEET_WIDTH);
+        painters.push_back({"the riders", [](Px& x, int) { demo_rider_cells(x); }});
+        painters.push_back({"the timed trapdoor", demo_paint_trapdoor_cells});
     }
     if (std::string(p.name) == "eveg01.png") {
-        demo_paint_wall_strip(px, DEMO_SHEET_WIDTH);
-        demo_panel_cells(px);
+        painters.push_back({"the segmented wall", demo_paint_wall_strip});
+        painters.push_back({DEMO_START_PANEL_OWNER, [](Px& x, int) { demo_panel_cells(x); }});
     }
+    DemoClaims scratch;
+    demo_paint_sheet(claims ? *claims : scratch, p.name, px, DEMO_SHEET_WIDTH, painters);
+    return px;
+}
+
+// A tile sheet and the painters over its tiles, claimed in scratch claims.
+std::vector<uint8_t> demo_painted_sheet(const char* name, uint8_t r, uint8_t g, uint8_t b)
+{
+    std::vector<uint8_t> px = demo_sheet_pixels(r, g, b);
+    std::vector<DemoSheetPainter> painters;
+    demo_sheet_painters(painters, DEMO_SHEET_HEIGHT, true);
+    DemoClaims scratch;
+    demo_paint_sheet(scratch, name, px, DEMO_SHEET_WIDTH, painters);
     return px;
 }
 
@@ -1099,44 +1127,27 @@ void demo_paint_flyer_cells(std::vector<uint8_t>& rgba, int width)
 std::vector<uint8_t> demo_tile_sheet(int graphics)
 {
     const DemoAreaPicture& p = demo_area_pictures[graphics % 2 * 2];
-    return demo_sheet_pixels(p.r, p.g, p.b);
+    return demo_painted_sheet(p.name, p.r, p.g, p.b);
 }
 
 bool demo_write_tile_sheet(const std::string& path, uint8_t r, uint8_t g, uint8_t b)
 {
-    return png_write_file(path, DEMO_SHEET_WIDTH, DEMO_SHEET_HEIGHT, demo_sheet_pixels(r, g, b).data());
+    return png_write_file(path, DEMO_SHEET_WIDTH, DEMO_SHEET_HEIGHT, demo_painted_sheet("map00_1.png", r, g, b).data());
 }
 
-bool demo_write_area_pictures(const std::string& folder)
+bool demo_write_area_pictures(const std::string& folder, DemoClaims* claims)
 {
     for (const DemoAreaPicture& p : demo_area_pictures) {
         const int h = p.riders || p.creatures ? DEMO_RIDERS_SHEET_HEIGHT : DEMO_SHEET_HEIGHT;
-        if (!png_write_file(folder + "/" + p.name, DEMO_SHEET_WIDTH, h, demo_area_pixels(p, h).data()))
+        const std::vector<uint8_t> px = demo_area_pixels(p, h, claims);
+        if (claims && !claims->ok()) {
+            std::fprintf(stderr, "make-demo-data: %s\n", claims->complaint.c_str());
+            return false;
+        }
+        if (!png_write_file(folder + "/" + p.name, DEMO_SHEET_WIDTH, h, px.data()))
             return false;
     }
     return true;
-}
-
-void demo_claim_field1_pictures(DemoClaims& claims)
-{
-    const std::string picture = demo_area_pictures[3].name;
-    claims.area(picture, {0, 0, 9 * 40, 40}, DEMO_SHEET_WALKER_OWNER);
-    claims.area(picture, {0, 40, 10 * 60, 20}, DEMO_LEUCROCOTA_OWNER);
-    claims.area(picture, {0, 60, 9 * 48, 26}, "the black dog");
-    for (int cell = 0; cell < 22; cell++) {
-        int x, y;
-        demo_hanuman_cell_at(cell, x, y);
-        claims.area(picture, {x, y, 40, 44}, "hanuman");
-    }
-    claims.area(picture, {880, 60, 60, 60}, "hanuman");
-    claims.area(picture, {880, 130, 80, 30}, "hanuman");
-    claims.area(picture, {480, 120, 3 * 40, 40}, "the attract sequence's light");
-    claims.area(picture,
-                {0, DEMO_ORB_PARTICLE_Y, DEMO_ORB_PARTICLE_PICTURES * DEMO_ORB_PARTICLE_W, DEMO_ORB_PARTICLE_H},
-                "the particle orb");
-    claims.area(picture, {DEMO_WALL_STRIP_X, DEMO_WALL_STRIP_Y, 4 * 40, 60}, "field 5's walls");
-    claims.area(picture, {DEMO_PANEL_TEXEL_X, DEMO_PANEL_TEXEL_Y, DEMO_PANEL_W, DEMO_PANEL_H},
-                DEMO_START_PANEL_OWNER);
 }
 
 // Field 2's moving terrain: a right bar at the floor's height that the player
@@ -1201,11 +1212,11 @@ MapFieldDesc demo_single_room_field(uint8_t graphics, uint8_t across, uint8_t do
     return demo_single_room(graphics, across, down);
 }
 
-std::vector<uint8_t> demo_area_picture_pixels(int index, int& height)
+std::vector<uint8_t> demo_area_picture_pixels(int index, int& height, DemoClaims* claims)
 {
     const DemoAreaPicture& p = demo_area_pictures[index];
     height = p.riders || p.creatures ? DEMO_RIDERS_SHEET_HEIGHT : DEMO_SHEET_HEIGHT;
-    return demo_area_pixels(p, height);
+    return demo_area_pixels(p, height, claims);
 }
 
 MapWorldDesc demo_world()
@@ -1232,8 +1243,6 @@ bool demo_write_world(const std::string& data, DemoRosterBuild& build)
     demo_rosters_build(build);
     build.world = nullptr;
     build.guardian_maps = nullptr;
-    if (build.claims)
-        demo_claim_field1_pictures(*build.claims);
     if (!map_write_world(data, world))
         return false;
     bool ok = demo_write_field(data, "mapdata/shop.msd", demo_shop_map());

@@ -130,7 +130,7 @@ void demo_room_link(MapRoomDesc& room, uint8_t field, uint8_t room_index, uint8_
 MapFieldDesc demo_single_room_field(uint8_t graphics, uint8_t across, uint8_t down);
 // RGBA rows of area picture `index` (0 "map00_1.png", 1 "eveg00.png", 2
 // "map01_1.png", 3 "eveg01.png"), DEMO_SHEET_WIDTH wide, and its height.
-std::vector<uint8_t> demo_area_picture_pixels(int index, int& height);
+std::vector<uint8_t> demo_area_picture_pixels(int index, int& height, DemoClaims* claims = nullptr);
 // The tile sheet (first area picture) of graphics number 0 or 1: RGBA rows.
 std::vector<uint8_t> demo_tile_sheet(int graphics);
 // A tile sheet of the demo's kind in one hue, as a PNG file.
@@ -142,18 +142,15 @@ bool demo_write_tile_sheet(const std::string& path, uint8_t r, uint8_t g, uint8_
 // leucrocota's ten 60 x 20 cells, then the black dog's nine 48 x 26 cells from
 // (0, 60) and hanuman's 40 x 44 cells from (0, 90) with its burst at (880, 60)
 // and chain segment at (880, 130) (their animation sets cut them there); the
-// attract sequence's light, the particle orb's streaks, and in the rows under
-// them field 5's wall strip and the start screen's panel. It and "eveg00.png"
-// (with the cells of field 3's gate, raft and block) are 300 rows tall.
-bool demo_write_area_pictures(const std::string& folder);
-// What "eveg01.png" holds over its tiles, each rectangle claimed in its owner's
-// name, so that a picture laid over another's stops make-demo-data:
-// demo_write_world claims them when it is given claims. The owners of the start
-// screen's objects:
-constexpr const char* DEMO_SHEET_WALKER_OWNER = "the walking sheet creature";
-constexpr const char* DEMO_LEUCROCOTA_OWNER = "the leucrocota";
+// attract sequence's light, the particle orb's streaks, field 5's wall strip and
+// the start screen's panel. "eveg00.png" is 300 rows tall, with the cells of
+// field 3's gate, raft and block. Each painter over the tiles claims what it
+// paints, in claims when they are given (a texel claimed twice stops the
+// writing, with a line on stderr).
+bool demo_write_area_pictures(const std::string& folder, DemoClaims* claims = nullptr);
+// The owners of the start screen's objects' pictures on "eveg01.png".
+constexpr const char* DEMO_SHEET_CREATURES_OWNER = "the walking sheet creature and the leucrocota";
 constexpr const char* DEMO_START_PANEL_OWNER = "the start screen's panel";
-void demo_claim_field1_pictures(DemoClaims& claims);
 // Where hanuman's cell n (of 22, 40 x 44) lies on "eveg01.png": in a row from
 // (0, 90), but for the three cells under the attract sequence's light cells
 // (480..600, 120..160), which lie under the tiles, from (0, 200).

@@ -208,12 +208,12 @@ void paint_axehead(const DemoPainter& p)
 // glow 780..800, the right glow 800..820) and the caps above it (rows 40..60:
 // the left glow's at 760, the cores' from 780, the right glow's at 800). Drawn
 // additively: black is clear.
-void paint_beam(std::vector<uint8_t>* effects)
+void paint_beam(const DemoRoom& room)
 {
-    if (!effects)
+    const DemoPainter p = demo_system_picture(room.pictures, DemoSystem::effects, room.claims, room.writer,
+                                              {{760, 40, 60, 80}});
+    if (!p.painting())
         return;
-    constexpr int W = 1024;
-    DemoPainter p{effects, W, 0, 0, W, W};
     p.rect(760, 40, 60, 80, 0, 0, 0, 0);
     auto band = [](int row) {  // the pattern along a column: bright bands 40 rows apart
         const float phase = float(row % 40) / 40.0f * 6.2831853f;
@@ -261,7 +261,7 @@ void demo_room_abaoaqu(DemoRoom& room)
     if (room.creatures.painting())
         paint_axehead(room.creatures);
     paint_abaoaqu_fixed(room);
-    paint_beam(room.pictures.effects);
+    paint_beam(room);
     room.set(PEOPLE1_SET, villager(tiles));
     room.set(ASPIC_SET, cells_of(tiles, 0, 11, aspic_cell));
     room.set(ABAOAQU_SET, cells_of(tiles, 19, 3, abaoaqu_cell));

@@ -190,14 +190,12 @@ void minianubis(const DemoPainter& p, DemoRect b, int step, int arms, bool dead)
 
 // The emitter's two 20 x 80 pictures (840..880) and the four rows' 80-texel band
 // (760..840), on the enemy sheet at y 280.
-void paint_beam(const DemoPictures& pictures)
+void paint_beam(const DemoRoom& room)
 {
-    if (!pictures.enemy)
+    const DemoPainter p = demo_system_picture(room.pictures, DemoSystem::enemy, room.claims, room.writer,
+                                              {{760, 280, 120, 80}});
+    if (!p.painting())
         return;
-    DemoPainter p;
-    p.px = pictures.enemy;
-    p.stride = p.w = DEMO_SYSTEM_SHEET_W;
-    p.h = DEMO_SYSTEM_SHEET_H;
     for (int f = 0; f < 2; f++)
         p.glow(840 + 20 * f, 280, 20, 80, 255, uint8_t(200 + 40 * f), 120);
     for (int row = 0; row < 4; row++)
@@ -237,7 +235,7 @@ void demo_room_andras(DemoRoom& room)
 {
     paint(room);
     paint_andras_fixed(room);
-    paint_beam(room.pictures);
+    paint_beam(room);
     room.set(TURNWALL_SET, demo_still_set(room.creatures, TURNWALL_CELLS, turnwall_cell));
     room.set(ANDRAS_SET, demo_still_set(room.tiles, ANDRAS_CELLS, andras_cell));
     room.set(MINIANUBIS_SET, demo_still_set(room.enemy, MINIANUBIS_CELLS, minianubis_cell));

@@ -15,17 +15,21 @@ namespace {
 constexpr uint16_t TYPE_SPOT = 145, TYPE_HIT_BOX_ZONE = 167, TYPE_PICKUP = 181;
 constexpr uint16_t ITEM_SET = 25, SPARKLE_CELL = 68;
 constexpr int16_t BLADE = 8, PICKUP_SOUND = 15;
-constexpr int SHEET_W = 1024;
 
 uint8_t level(float v)
 {
     return uint8_t(std::clamp(v, 0.0f, 255.0f));
 }
 
-// A window of a system sheet, 1024 texels wide.
-DemoPainter sheet(std::vector<uint8_t>* px, int x, int y, int w, int h)
+// A window of a system picture, claimed in the writer's name.
+DemoPainter sheet(const DemoRoom& room, DemoSystem which, int x, int y, int w, int h)
 {
-    return {px, SHEET_W, x, y, w, h};
+    DemoPainter p = demo_system_picture(room.pictures, which, room.claims, room.writer, {{x, y, w, h}});
+    p.x = x;
+    p.y = y;
+    p.w = w;
+    p.h = h;
+    return p;
 }
 
 // A ring of `arcs` bright arcs (0: whole) about the window's centre, cleared around it.
@@ -61,11 +65,11 @@ void star(const DemoPainter& p, float rays)
 // The companion's cells, 40 x 40: a round body in its kind's colour with two
 // wings that beat over frames 0..2, folded while turning (3), raised while rising
 // (4), and fading away while leaving (5..7).
-void companion_row(std::vector<uint8_t>* items, int row, float r, float g, float b)
+void companion_row(const DemoRoom& room, int row, float r, float g, float b)
 {
     const int top = 130 + 40 * row;
     for (int f = 0; f < 8; f++) {
-        const DemoPainter cell = sheet(items, 40 * f, top, 40, 40);
+        const DemoPainter cell = sheet(room, DemoSystem::items, 40 * f, top, 40, 40);
         cell.rect(0, 0, 40, 40, 0, 0, 0, 0);
         const float fade = f >= 5 ? 1.0f - 0.25f * float(f - 4) : 1.0f;
         const float lift = f == 4 ? -8.0f : f == 3 ? 0.0f : f >= 5 ? float(f - 5) * 3.0f : float(f) * 3.0f - 3.0f;
@@ -97,21 +101,20 @@ void companion_row(std::vector<uint8_t>* items, int row, float r, float g, float
 
 void paint(DemoRoom& room)
 {
-    if (std::vector<uint8_t>* fx = room.pictures.effects) {
-        ring(sheet(fx, 464, 60, 60, 60), 24.0f, 4.0f, 4, 255, 220, 120);
-        ring(sheet(fx, 520, 60, 60, 60), 18.0f, 4.0f, 3, 140, 220, 255);
-        ring(sheet(fx, 580, 40, 80, 80), 22.0f, 16.0f, 0, 255, 240, 200);
-    }
-    if (std::vector<uint8_t>* items = room.pictures.items) {
-        star(sheet(items, 394, 50, 36, 36), 0.6f);
-        const float kinds[4][3] = {{120, 240, 140}, {250, 120, 90}, {250, 220, 80}, {130, 170, 255}};
-        for (int k = 0; k < 4; k++)
-            companion_row(items, k, kinds[k][0], kinds[k][1], kinds[k][2]);
-        // The halo's four frames, one column for every kind.
-        for (int h = 0; h < 4; h++)
-            ring(sheet(items, 320, 130 + 40 * h, 40, 40), 12.0f + 2.0f * float(h), 5.0f, 0, 255, 250, 200);
-    }
-    star(sheet(room.items.px, room.items.x, room.items.y, 32, 32), 1.0f);
+    ring(sheet(room, DemoSystem::effects, 464, 60, 60, 60), 24.0f, 4.0f, 4, 255, 220, 120);
+    ring(sheet(room, DemoSystem::effects, 520, 60, 60, 60), 18.0f, 4.0f, 3, 140, 220, 255);
+    ring(sheet(room, DemoSystem::effects, 580, 40, 80, 80), 22.0f, 16.0f, 0, 255, 240, 200);
+    star(sheet(room, DemoSystem::items, 394, 50, 36, 36), 0.6f);
+    const float kinds[4][3] = {{120, 240, 140}, {250, 120, 90}, {250, 220, 80}, {130, 170, 255}};
+    for (int k = 0; k < 4; k++)
+        companion_row(room, k, kinds[k][0], kinds[k][1], kinds[k][2]);
+    // The halo's four frames, one column for every kind.
+    for (int h = 0; h < 4; h++)
+        ring(sheet(room, DemoSystem::items, 320, 130 + 40 * h, 40, 40), 12.0f + 2.0f * float(h), 5.0f, 0, 255, 250,
+             200);
+    DemoPainter sparkle = room.items;
+    sparkle.w = sparkle.h = 32;
+    star(sparkle, 1.0f);
 }
 
 }  // namespace

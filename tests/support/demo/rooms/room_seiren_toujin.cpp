@@ -212,12 +212,8 @@ void paint_enemy(const DemoRoom& room)
     const DemoPainter other = room.picture(DemoSheet::creatures, DemoLook::other);
     for (int k = 0; k < 3; k++)
         tobihana(other, late(k), k, {150, 200, 230});
-    if (!room.pictures.enemy)
-        return;
-    DemoPainter sheet;
-    sheet.px = room.pictures.enemy;
-    sheet.stride = sheet.w = DEMO_SYSTEM_SHEET_W;
-    sheet.h = DEMO_SYSTEM_SHEET_H;
+    const DemoPainter sheet = demo_system_picture(room.pictures, DemoSystem::enemy, room.claims, room.writer,
+                                                  {{SPARK_X, SPARK_Y, 2 * SPARK_SIZE, SPARK_SIZE}});
     for (int f = 0; f < 2; f++)
         sheet.glow(SPARK_X + SPARK_SIZE * f, SPARK_Y, SPARK_SIZE, SPARK_SIZE, 255, uint8_t(220 - 60 * f), 120);
 }
