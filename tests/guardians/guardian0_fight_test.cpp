@@ -103,7 +103,7 @@ TEST_F(Guardian0FightTest, AJumpAndASwingBesideAWeakPointWoundItAndFlashIt)
         player_task->x = x;
         input_script_keys({c.side ? ACTION_RIGHT : ACTION_LEFT});
         frame_step();
-        player_state.invuln = 1000;
+        player_state.invuln = 255;  // as long as it lasts
         const int32_t life = g->life;
         for (int i = 0; i < c.jump_frames; i++) {
             input_script_keys({ACTION_JUMP});

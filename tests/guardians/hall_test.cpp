@@ -76,7 +76,7 @@ TEST_F(HallTest, EachHallGateLeadsIntoItsOwnGuardianRoom)
         EXPECT_EQ(game_flags[DEMO_HALL_SEEN_FLAG + place], 1);
         EXPECT_EQ(game_flags[DEMO_HALL_ENTERED_FLAG], 1);
         // Guardian 4's gate stands on a dais, and leads back onto it.
-        const int32_t beside = slot == 4 ? DEMO_GUARDIAN4_RETURN_TILE : DEMO_HALL_RETURN_TILE;
+        const int32_t beside = slot == 4 ? int32_t(DEMO_GUARDIAN4_RETURN_TILE) : int32_t(DEMO_HALL_RETURN_TILE);
         const int32_t back[4] = {DEMO_HALL_FIELD, slot * 100, beside, 0};
         // The final guardian beaten leads out before the farewell door.
         const int32_t farewell[4] = {0, 0, DEMO_FAREWELL_TILE, 0};

@@ -389,7 +389,7 @@ TEST_F(ActionTest, TheDemoSceneSetHoldsEveryCellTheScenesDraw)
         EXPECT_FLOAT_EQ(plain.width, 40.0f);
         EXPECT_FLOAT_EQ(plain.height, 48.0f);
         EXPECT_FLOAT_EQ(costume.x, plain.x);
-        EXPECT_FLOAT_EQ(costume.y, plain.y + DEMO_PLAYER_COSTUME_ROWS);
+        EXPECT_FLOAT_EQ(costume.y, plain.y + float(DEMO_PLAYER_COSTUME_ROWS));
     }
     ASSERT_GE(set.sequence_count, 2);
     for (uint8_t q = 0; q < set.sequence_count; q++)

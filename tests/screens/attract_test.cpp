@@ -523,7 +523,7 @@ TEST_F(AttractTest, APressDarkensWithinTenFramesEndsEveryTaskThenOneTitle)
     bgm_tracks.count = 3;
     bgm_current_track = 0;
     timeline({event(3, 0, 300, -40), {}, event(0, 0, 10, 10), text_ascii_codes("Caption"), event(5, 0), {}});
-    Task* c = controller();
+    ASSERT_NE(controller(), nullptr);
     bench.step(80);
     ASSERT_GT(attract_tasks(), 10);
     input_script_keys_down({VK_RETURN});
