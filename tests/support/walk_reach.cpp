@@ -515,7 +515,6 @@ struct Mover {
 
 }  // namespace
 
-
 struct WalkWorld::Rooms {
     std::map<std::pair<int, int>, RoomGraph> graphs;
 
@@ -657,8 +656,7 @@ std::vector<WalkRoomArrivals> WalkWorld::rooms_entered(const WalkArrival& start)
         int x = 0, r = 0;
         if (!first_stand(a, x, r) || !seen.insert({a.field, a.room, r * 100000 + x}).second)
             continue;
-        if (!a.within)
-            entered[{a.field, a.room}].push_back(a);
+        entered[{a.field, a.room}].push_back(a);
         for (WalkArrival next : reach(a).out) {
             next.within = next.field == a.field && next.room == a.room;
             queue.push_back(next);

@@ -4,17 +4,19 @@
 // frame; a jump at -5.8 px a frame, cut to -1.5 when the button is let go;
 // gravity 0.15 a frame, falls capped at 9; in water half of each, with a stroke
 // of -4.3 at every press; the heavy area's own fall), against the room's
-// collision cells as the player's probes read them (its walls, ceilings and
-// floors, slopes as floors, the screen top and the screens' edges with the
-// player's place after each scroll), and where its doorways, passages, warp
-// zones and edges lead. Objects are not terrain here: gates, blocks, platforms
-// and doors are taken as passed by the means their rooms give.
+// collision cells as the player's probes read them (walls, ceilings and floors
+// of the screen it is on, slopes as floors, the screen top, and the screens'
+// edges with the player's place after each scroll), and where its doorways,
+// passages, warp zones and edges lead. Objects are not terrain here: gates,
+// blocks, platforms and doors are taken as passed by the means their rooms give.
 //
 // A jump is tried from every fourth pixel a player stands on: toward either
 // side with the button held to the top, let go early, or with the direction let
 // go in the air; straight up, steering as it comes down; and swimming, a stroke
 // every twelve frames. A player walks off every edge it reaches, falling
-// straight down as it does.
+// straight down as it does, walks up a step a cell high (the demo's steps have
+// slopes beside them; a jump would climb them anyway), and climbs a ladder
+// strip from its foot to its top and back.
 #pragma once
 
 #include <cstdint>
@@ -40,8 +42,11 @@ struct WalkReach {
     std::vector<WalkArrival> out;  // arrivals in other rooms (and other places of this one)
 
     bool stands(int x, int feet_row) const;
-    // A standing place on the floor under the room point whose body covers it,
-    // or the body's middle passing within 30 pixels across and 34 up or down.
+    // Whether the player reaches the place of an object placed at the room
+    // point (its 40-pixel box from there): standing on the floor under it with
+    // the point inside its body (under a place in the air, a flyer's, on any
+    // floor below it), or, from any place its body passed, touching the box or
+    // striking it with the first weapon's swing.
     bool reaches(float x, float y) const;
     // Adds what another arrival in the same room reaches.
     void merge(const WalkReach& other);
@@ -74,8 +79,7 @@ struct WalkRoomArrivals {
 
 // The loaded world walked. Each room's moves are worked out once, the first
 // time a place of it is reached, and kept.
-class WalkWorld {
-public:
+struct WalkWorld {
     WalkWorld();
     ~WalkWorld();
     // What a player reaches in a room from an arrival, which settles as a
@@ -88,10 +92,11 @@ public:
     bool first_stand(const WalkArrival& from, int& x, int& feet_row);
     // Every room a player enters on foot from the start, led by the doorways,
     // passages, warp zones and edges of the rooms it reaches, with every
-    // arrival there that first stands somewhere new; rooms in field and room order.
+    // arrival there that first stands somewhere new (those from another place
+    // of the same room too); rooms in field and room order.
     std::vector<WalkRoomArrivals> rooms_entered(const WalkArrival& start = walk_new_game());
 
-private:
+    // The rooms' terrain and the moves worked out so far.
     struct Rooms;
     std::unique_ptr<Rooms> rooms;
 };

@@ -118,6 +118,24 @@ std::string place_of(const Placement& p)
     return s.str();
 }
 
+// Objects whose place a player need not reach, for what they make comes down
+// to the player: the casters walk the floors and change floors, from the mage
+// hall's ledges down to its floor; the tower's faller spawner sends its
+// fallers off its ledge's end, and the tog spawner's walkers drop off theirs.
+struct ComesDown {
+    uint8_t field, room;
+    uint16_t type;
+};
+constexpr ComesDown comes_down[] = {{7, 4, 85}, {13, 9, 95}, {18, 0, 4}};
+
+bool comes_to_the_player(uint8_t field, uint8_t room, uint16_t type)
+{
+    for (const ComesDown& c : comes_down)
+        if (c.field == field && c.room == room && c.type == type)
+            return true;
+    return false;
+}
+
 // What the reach leaves out of the room: screens and placed objects.
 std::vector<std::string> missed(const WalkReach& reach)
 {
@@ -126,7 +144,8 @@ std::vector<std::string> missed(const WalkReach& reach)
         if (!reach.screens[s])
             out.push_back("screen " + std::to_string(s));
     for (const PlacedObject& o : placements_in(reach.field, reach.room))
-        if (o.p->x >= 0.0f && !reach.reaches(o.p->x, o.p->y))
+        if (o.p->x >= 0.0f && !reach.reaches(o.p->x, o.p->y) &&
+            !comes_to_the_player(reach.field, reach.room, o.p->type))
             out.push_back(place_of(*o.p));
     return out;
 }
@@ -143,10 +162,10 @@ struct WalkWorldTest : DemoGameTest {};
 
 // From where a new game starts, a player on foot enters every room the page
 // says a player enters (all but those field-shot alone shows and those only the
-// warp ring leads to); from every place it lands in a room (by a doorway,
-// passage or warp zone, or a new game) it reaches every screen of the room and
-// the place of every object placed there; and all it enters a room by, over
-// its edges too, reach them together.
+// warp ring leads to); from every place it lands in a room from another (by a
+// doorway, passage or warp zone, or a new game) it reaches every screen of the
+// room and the place of every object placed there; and all it enters a room
+// by, over its edges and from its other places too, reach them together.
 TEST_F(WalkWorldTest, EveryRoomIsPassedOnFootFromWhereAPlayerLands)
 {
     const DemoPage page = demo_page_read();
@@ -173,7 +192,7 @@ TEST_F(WalkWorldTest, EveryRoomIsPassedOnFootFromWhereAPlayerLands)
         for (const WalkArrival& a : r.arrivals) {
             const WalkReach reach = world.reach(a);
             all.merge(reach);
-            if (!a.landing)
+            if (!a.landing || a.within)
                 continue;
             const std::vector<std::string> out = missed(reach);
             EXPECT_TRUE(out.empty()) << "field " << int(r.field) << " room " << int(r.room) << ", landing at ("
