@@ -36,6 +36,12 @@ constexpr int SHORT_HOLD = 10;      // frames the button is held for a low jump
 enum : int { LEFT = -1, NO_DIR = 0, RIGHT = 1 };
 enum : int { EXIT_UP = 0, EXIT_RIGHT = 1, EXIT_DOWN = 2, EXIT_LEFT = 3 };
 
+// The screens in a row of a loaded room.
+int screens_across(const RoomMap* map)
+{
+    return std::max(1, map->layers[map->main_layer].width / MAP_SCREEN_TILES_X);
+}
+
 // One room's cells and screens.
 struct Terrain {
     uint8_t field = 0, room = 0;
@@ -49,7 +55,7 @@ struct Terrain {
         map = room_map(f, r);
         if (!map || !map->cells || !map->layers || map->main_layer >= map->layer_count)
             return false;
-        across = std::max(1, map->layers[map->main_layer].width / MAP_SCREEN_TILES_X);
+        across = screens_across(map);
         down = std::max(1, int(map->screen_count) / across);
         width = across * SCREEN_W;
         height = down * SCREEN_H;
@@ -88,30 +94,13 @@ bool wall_at(const Terrain& t, const Body& b, float x, float y) { return coll_so
 int floor_row(float feet) { return int(std::floor(feet / CELL)); }
 float floor10(float v) { return float(int(v) / CELL * CELL); }
 
-// The first and end cell of a span the way the terrain scans count it.
-void hit_span(float v, int extent, int limit, int& first, int& end)
-{
-    const int vi = int(v);
-    int start, extra = 0;
-    if (extent >= 0) {
-        start = vi;
-        if (v - float(vi) > 0.0f)
-            extra = 1;
-    } else {
-        start = v - float(vi + extent) > 0.0f ? vi + extent + 1 : vi + extent;
-        extent = -extent;
-    }
-    first = std::max(0, start / CELL);
-    end = std::min(limit, (start + extra + extent + 9) / CELL);
-}
-
 // Whether the screen's cells of the rectangle at (x, y) with those extents
 // hold a wall (its last column and row are never scanned).
 bool hits_terrain(const Terrain& t, const Body& b, float x, float y, int extent_x, int extent_y)
 {
     int c0, c1, r0, r1;
-    hit_span(x, extent_x, COLL_GRID_COLUMNS - 1, c0, c1);
-    hit_span(y, extent_y, COLL_GRID_ROWS - 1, r0, r1);
+    coll_hit_span(x, extent_x, COLL_GRID_COLUMNS - 1, c0, c1);
+    coll_hit_span(y, extent_y, COLL_GRID_ROWS - 1, r0, r1);
     for (int c = c0; c < c1; c++)
         for (int r = r0; r < r1; r++)
             if (coll_solid_kind_class(
@@ -145,6 +134,17 @@ bool body_fits(const Terrain& t, const Body& b, int up)
         for (float py = feet - 40.0f; py < feet; py += float(CELL))
             if (wall_at(t, b, px, py))
                 return false;
+    return true;
+}
+
+// The arrival a way out of a room leads to, in its room's pixels from screen
+// pixels of its screen; false for a place the loaded world does not hold.
+bool arrival_in(uint8_t field, uint8_t room, int32_t screen, float x, float y, WalkArrival& to)
+{
+    if (!room_place_valid(world_active(), field, room, uint8_t(screen)))
+        return false;
+    const int across = screens_across(room_map(field, room));
+    to = {field, room, x + float(SCREEN_W * (screen % across)), y + float(SCREEN_H * (screen / across))};
     return true;
 }
 
@@ -185,10 +185,8 @@ Cross cross_edges(const Terrain& t, Body& b, WalkArrival& out)
         b.row = nrow;
         return Cross::moved;
     }
-    const RoomMap* to = room_map(field, room);
-    const int to_across = std::max(1, to->layers[to->main_layer].width / MAP_SCREEN_TILES_X);
-    out = {field, room, float(SCREEN_W * (screen % to_across)) + b.x, float(SCREEN_H * (screen / to_across)) + b.y,
-           false};
+    arrival_in(field, room, screen, b.x, b.y, out);
+    out.landing = false;
     return Cross::out;
 }
 
@@ -415,18 +413,6 @@ struct Mover {
         fall_from(b);
     }
 
-    // The arrival a way out of the room leads to, in its room's pixels; false
-    // for a place the loaded world does not hold.
-    static bool arrival(uint8_t field, uint8_t room, int32_t screen, float x, float y, WalkArrival& to)
-    {
-        if (!room_place_valid(world_active(), field, room, uint8_t(screen)))
-            return false;
-        const RoomMap* map = room_map(field, room);
-        const int across = std::max(1, map->layers[map->main_layer].width / MAP_SCREEN_TILES_X);
-        to = {field, room, x + float(SCREEN_W * (screen % across)), y + float(SCREEN_H * (screen / across))};
-        return true;
-    }
-
     // The room's doorways, passages and warp zones met at a standing place.
     void take_ways(const Spot& s)
     {
@@ -443,15 +429,15 @@ struct Mover {
             if (placement_made_by(p, gim_entrance_create)) {
                 if (a[5] >= 0 && a[5] <= 3 && overlaps(p.x + boxes[a[5]][0], p.y + boxes[a[5]][1], boxes[a[5]][2],
                                                        boxes[a[5]][3]) &&
-                    arrival(uint8_t(a[0]), uint8_t(a[1]), a[2], float(a[3]), float(a[4]), to))
+                    arrival_in(uint8_t(a[0]), uint8_t(a[1]), a[2], float(a[3]), float(a[4]), to))
                     m.out.push_back(to);
             } else if (placement_made_by(p, gim_warp_zone_create)) {
                 if (overlaps(p.x, p.y, float(a[5] * CELL), float(a[6] * CELL)) &&
-                    arrival(uint8_t(a[0]), uint8_t(a[1]), a[2], float(a[3]), float(a[4]), to))
+                    arrival_in(uint8_t(a[0]), uint8_t(a[1]), a[2], float(a[3]), float(a[4]), to))
                     m.out.push_back(to);
             } else if (placement_made_by(p, gim_warp_key_zone_create)) {
                 if (overlaps(p.x, p.y, 40.0f, 40.0f) &&
-                    arrival(uint8_t(a[1]), uint8_t(a[2]), a[3], float(a[4]), float(a[5]) - 8.0f, to))
+                    arrival_in(uint8_t(a[1]), uint8_t(a[2]), a[3], float(a[4]), float(a[5]) - 8.0f, to))
                     m.out.push_back(to);
             }
         }

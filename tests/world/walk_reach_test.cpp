@@ -13,7 +13,6 @@
 #include "data/mapfile.h"
 #include "gimmicks/guardian_gate.h"
 #include "player/player.h"
-#include "support/demo/crossroads.h"
 #include "support/demo/rosters.h"
 #include "support/demo_game.h"
 #include "support/demo_page.h"
@@ -162,10 +161,11 @@ struct WalkWorldTest : DemoGameTest {};
 
 // From where a new game starts, a player on foot enters every room the page
 // says a player enters (all but those field-shot alone shows and those only the
-// warp ring leads to); from every place it lands in a room from another (by a
-// doorway, passage or warp zone, or a new game) it reaches every screen of the
-// room and the place of every object placed there; and all it enters a room
-// by, over its edges and from its other places too, reach them together.
+// warp ring leads to), and the page has a row for every room it enters; from
+// every place it lands in a room from another (by a doorway, passage or warp
+// zone, or a new game) it reaches every screen of the room and the place of
+// every object placed there; and all it enters a room by, over its edges and
+// from its other places too, reach them together.
 TEST_F(WalkWorldTest, EveryRoomIsPassedOnFootFromWhereAPlayerLands)
 {
     const DemoPage page = demo_page_read();
@@ -185,6 +185,13 @@ TEST_F(WalkWorldTest, EveryRoomIsPassedOnFootFromWhereAPlayerLands)
             for (int room = row.first_room; room <= row.last_room; room++)
                 EXPECT_TRUE(entered(field, room)) << "field " << field << " room " << room << " (the page's line "
                                                   << row.line << ") is never entered on foot";
+    }
+    // And the page has a row for every room entered.
+    for (const WalkRoomArrivals& r : rooms) {
+        bool has_row = false;
+        for (const DemoPageRoom& row : page.rooms)
+            has_row = has_row || row.names(r.field, r.room);
+        EXPECT_TRUE(has_row) << "field " << int(r.field) << " room " << int(r.room) << " is entered on foot";
     }
 
     for (const WalkRoomArrivals& r : rooms) {
@@ -212,9 +219,10 @@ struct DemoPageTest : DemoGameTest {};
 constexpr uint8_t GATE_CHAMBER_FIELD = 1, GATE_CHAMBER_ROOM = 3;
 
 // Every room and every gate the page's tables name stands in the world the
-// demo writers make, with the screens and starts the page gives; every room a
-// player enters on foot has its row.
-TEST_F(DemoPageTest, NamesTheWorldsRoomsAndGatesAndEveryRoomEnteredHasItsRow)
+// demo writers make, with the screens and starts the page gives, and every
+// hall gate has its row. (That every room a player enters on foot has its row
+// is asked by the walk above.)
+TEST_F(DemoPageTest, NamesTheWorldsRoomsAndGates)
 {
     const DemoPage page = demo_page_read();
     ASSERT_TRUE(page.read);
@@ -260,13 +268,6 @@ TEST_F(DemoPageTest, NamesTheWorldsRoomsAndGatesAndEveryRoomEnteredHasItsRow)
         slots += int(row.slots.size());
     EXPECT_EQ(slots, int(sizeof demo_hall_slots / sizeof demo_hall_slots[0])) << "a row for every hall gate";
 
-    WalkWorld world;
-    for (const WalkRoomArrivals& r : world.rooms_entered()) {
-        bool has_row = false;
-        for (const DemoPageRoom& row : page.rooms)
-            has_row = has_row || row.names(r.field, r.room);
-        EXPECT_TRUE(has_row) << "field " << int(r.field) << " room " << int(r.room) << " is entered on foot";
-    }
 }
 
 }  // namespace
