@@ -10,10 +10,10 @@
 //    floor (x 280..620) is kept clear for the skanda.
 //  - Screen 0 (top): tai-sui on the floor, vulnerable once flag 2682 reaches 1,
 //    which the strike switch left of it sets; its defeat sets 2683.
-// A player comes in on the top screen, whose floor is closed: a doorway at its
-// right leads down onto the middle screen's floor, whence the open left of that
-// floor drops to the bottom, and a doorway on the bottom floor leads back up to
-// the top screen beside the arena's opening.
+// A player comes in on the top screen, whose floor is closed: a doorway by the
+// arena's opening, left of the switch, leads down onto the middle screen's
+// floor, whence the open left of that floor drops to the bottom, and a doorway
+// on the bottom floor leads back up onto the top one.
 // Chi-you's set (with the row's cells 29..36) is chi-you's own room's to write.
 // The sister figures (82) and tai-sui's body, fragment and shot cells (123) are
 // cut from the room's block; tai-sui's fragment pictures, its sink picture and
@@ -205,21 +205,22 @@ void shape_tower(const DemoRoom& room)
     map_fill_tiles(tiles, 0, 1, 38, 8, 40, TILE_FLOOR);
 }
 
-// The doorways between the screens, taken with down: the top floor's at x 560
-// onto the middle floor under it, the bottom floor's at x 120 up onto the top
-// floor at x 40, where the arena's opening lets a player in. Each lands the
-// player a little over the floor.
+// The doorways between the screens, taken with down: the top floor's at x 40,
+// where the arena's opening lets a player in, onto the middle floor's right
+// part at x 560, and the bottom floor's at x 120 back up onto it. Each lands
+// the player a little over the floor.
 void tower_doorways(const DemoRoom& room)
 {
     constexpr int16_t DOWN = 1, FLOOR_Y = 440, LANDING_Y = FLOOR_Y - 48 - 20;
-    constexpr int TOP_DOOR_X = 560, BOTTOM_DOOR_X = 120, TOP_LANDING_X = 40;
+    constexpr int TOP_DOOR_X = 40, MIDDLE_LANDING_X = 560, BOTTOM_DOOR_X = 120;
     MapRoomDesc& r = room.room();
     const int16_t field = int16_t(room.field_number), here = int16_t(room.room_number);
-    r.screens[0].placements.push_back(map_placement(TYPE_ENTRANCE, {field, here, 1, TOP_DOOR_X, LANDING_Y, DOWN, 0},
+    r.screens[0].placements.push_back(map_placement(TYPE_ENTRANCE,
+                                                    {field, here, 1, MIDDLE_LANDING_X, LANDING_Y, DOWN, 0},
                                                     TOP_DOOR_X / 20, (FLOOR_Y - 20) / 20));
     demo_mark_way(r, DEMO_MARK_ENTRANCE, TOP_DOOR_X, FLOOR_Y - 40);
     r.screens[2].placements.push_back(map_placement(TYPE_ENTRANCE,
-                                                    {field, here, 0, TOP_LANDING_X, LANDING_Y, DOWN, 0},
+                                                    {field, here, 0, TOP_DOOR_X, LANDING_Y, DOWN, 0},
                                                     BOTTOM_DOOR_X / 20, (2 * 480 + FLOOR_Y - 20) / 20));
     demo_mark_way(r, DEMO_MARK_ENTRANCE, BOTTOM_DOOR_X, 2 * 480 + FLOOR_Y - 40);
 }
