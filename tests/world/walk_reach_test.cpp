@@ -33,6 +33,7 @@ struct Flight {
     uint8_t field, room, screen;
     float x;  // the standing player's screen x
     WalkKeys keys;
+    float lands_y = -1.0f;  // where its top stands after the landing, when the case says
 };
 void PrintTo(const Flight& f, std::ostream* os) { *os << f.what; }
 
@@ -92,19 +93,21 @@ TEST_P(WalkModelTest, JumpsAsThePlayerDoes)
         EXPECT_FLOAT_EQ(model[i].x, real[i].x);
         EXPECT_FLOAT_EQ(model[i].y, real[i].y);
     }
+    if (f.lands_y >= 0.0f)
+        EXPECT_FLOAT_EQ(real.back().y, f.lands_y);
 }
 
 // Field 13 room 1 is a plain room with a ledge 160 px up (x 400..560), its
 // underside at y 300; field 7 room 0's first column stands at x 680..700, 100
-// px high.
+// px high: a jump held to its top from against it lands on it (y 340 - 48).
 INSTANTIATE_TEST_SUITE_P(
     Jumps, WalkModelTest,
     ::testing::Values(Flight{"a full jump right, its head meeting the ledge's underside", 13, 1, 0, 324.0f,
                              {1, 1, 1, 1000}},
                       Flight{"a jump right let go after ten frames", 13, 1, 0, 40.0f, {1, 1, 1, 10}},
                       Flight{"a jump left with the direction let go in the air", 13, 1, 0, 590.0f, {-1, 0, 0, 1000}},
-                      Flight{"straight up beside the column, then right onto it as it comes down", 7, 0, 1, 10.0f,
-                             {1, 1, 1, 1000}},
+                      Flight{"right against the column, up along it and onto it as it comes down", 7, 0, 1, 10.0f,
+                             {1, 1, 1, 1000}, 292.0f},
                       Flight{"straight up, steering left as it comes down", 13, 1, 0, 300.0f, {0, 0, -1, 1000}}),
     [](const ::testing::TestParamInfo<Flight>& info) { return "flight" + std::to_string(info.index); });
 
