@@ -158,27 +158,6 @@ bool coll_on_screen(float x, float y)
     return x >= 0.0f && x <= 639.0f && y >= 0.0f && y <= 479.0f;
 }
 
-// One axis of coll_rect_hits_terrain: the cells [first, end) it covers.
-void coll_hit_span(float v, int32_t extent, int32_t limit, int& first, int& end)
-{
-    int vi = int(v);
-    int start, extra = 0;
-    if (extent >= 0) {
-        start = vi;
-        if (v - float(vi) > 0.0f)
-            extra = 1;
-    } else {
-        start = v - float(vi + extent) > 0.0f ? vi + extent + 1 : vi + extent;
-        extent = -extent;
-    }
-    first = start / COLL_CELL;
-    end = int((int64_t(start) + extra + extent + 9) / COLL_CELL);
-    if (first < 0)
-        first = 0;
-    if (end > limit)
-        end = limit;
-}
-
 }  // namespace
 
 void coll_reset()
@@ -330,6 +309,26 @@ uint8_t coll_rect_solid(float x, float y, int32_t width, int32_t height)
             return code;
     }
     return coll_cell_at(x + float(width), y + float(height));
+}
+
+void coll_hit_span(float v, int32_t extent, int32_t limit, int& first, int& end)
+{
+    int vi = int(v);
+    int start, extra = 0;
+    if (extent >= 0) {
+        start = vi;
+        if (v - float(vi) > 0.0f)
+            extra = 1;
+    } else {
+        start = v - float(vi + extent) > 0.0f ? vi + extent + 1 : vi + extent;
+        extent = -extent;
+    }
+    first = start / COLL_CELL;
+    end = int((int64_t(start) + extra + extent + 9) / COLL_CELL);
+    if (first < 0)
+        first = 0;
+    if (end > limit)
+        end = limit;
 }
 
 uint8_t coll_rect_hits_terrain(float x, float y, int32_t extent_x, int32_t extent_y)

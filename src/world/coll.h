@@ -70,6 +70,9 @@ uint8_t coll_rect_solid(float x, float y, int32_t width, int32_t height);
 // The first full-solid code met in a rectangle anchored at (x, y) with signed
 // extents, else the last code examined; callers test bit 7.
 uint8_t coll_rect_hits_terrain(float x, float y, int32_t extent_x, int32_t extent_y);
+// One axis of that scan: the cells [first, end) it covers from v over the
+// signed extent, cut to [0, limit).
+void coll_hit_span(float v, int32_t extent, int32_t limit, int& first, int& end);
 
 // ---- classes ----
 bool coll_solid_kind_class(uint8_t code);

@@ -62,18 +62,17 @@ void OnFoot::walk_to(float x)
     }
 }
 
-bool OnFoot::take_doorway(float x, uint8_t field, uint8_t room)
+bool OnFoot::take_doorway(float x, uint8_t field, uint8_t room, int screen)
 {
     walk_to(x + 20.0f);
     input_script_keys({ACTION_MENU_DOWN});
     step();
     input_script_keys({});
-    for (int f = 0; f < 900 && !(cur_field == field && cur_room == room && !held() && player_task &&
-                                 player_task->state == PLAYER_GROUND);
-         f++)
+    const auto there = [&] { return cur_field == field && cur_room == room && (screen < 0 || cur_screen == screen); };
+    for (int f = 0; f < 900 && !(there() && !held() && player_task && player_task->state == PLAYER_GROUND); f++)
         step();
     EXPECT_TRUE(room_tiles_drawn()) << "the tiles of field " << int(cur_field) << " room " << int(cur_room);
-    return cur_field == field && cur_room == room;
+    return there();
 }
 
 void OnFoot::to_crossroads()

@@ -64,8 +64,9 @@ struct OnFoot : GameRun {
     // Steps until the player's middle is within 6 pixels of room x, standing.
     static void walk_to(float x);
     // Down at the doorway at room x; true once play runs in (field, room) with
-    // its tiles drawn.
-    static bool take_doorway(float x, uint8_t field, uint8_t room);
+    // its tiles drawn, on the given screen when one is (a doorway between two
+    // screens of one room).
+    static bool take_doorway(float x, uint8_t field, uint8_t room, int screen = -1);
 
     // From the courtyard's start screen: left to its first screen, the strike
     // switch struck a swing at a time (it opens the tile gate west of it), over

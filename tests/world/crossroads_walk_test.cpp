@@ -151,10 +151,12 @@ TEST_F(CrossroadsWalkTest, Item46AboveField7sDoorwayShowsTheAbaoaquByItsLanding)
 }
 
 // Two neighbouring rooms of a field, the player standing at (x, y) of the left
-// one's last screen near their shared wall.
+// one's last screen near their shared wall, or of the screen holding the
+// doorway that leads past a body against the wall.
 struct WallPair {
     uint8_t field, left, right;
     float x, y;
+    int screen = -1;
 };
 void PrintTo(const WallPair& p, std::ostream* os)
 {
@@ -193,8 +195,8 @@ TEST_P(CrossroadsWallTest, IsPassedOnFootBothWays)
     const WallPair& pair = GetParam();
     const RoomMap* left = room_map(pair.field, pair.left);
     ASSERT_NE(left, nullptr);
-    const uint8_t last_screen = uint8_t(left->screen_count - 1);
-    start(pair.field, pair.left, last_screen, pair.x, pair.y);
+    const uint8_t screen = uint8_t(pair.screen >= 0 ? pair.screen : left->screen_count - 1);
+    start(pair.field, pair.left, screen, pair.x, pair.y);
     task_run_first = task_pending_first = 0;
     task_run_end = task_pending_end = 26;
     ASSERT_TRUE(play_controls_create());
@@ -204,7 +206,7 @@ TEST_P(CrossroadsWallTest, IsPassedOnFootBothWays)
     EXPECT_EQ(player_task->state, PLAYER_GROUND);
     pass(pair.left, false);
     EXPECT_EQ(cur_room, pair.left);
-    EXPECT_EQ(cur_screen, last_screen);
+    EXPECT_EQ(cur_screen, screen);
     EXPECT_EQ(player_task->state, PLAYER_GROUND);
 }
 
@@ -212,7 +214,7 @@ TEST_P(CrossroadsWallTest, IsPassedOnFootBothWays)
 // is thicker than the rooms' own, or whose floor lies under water or a ledge.
 INSTANTIATE_TEST_SUITE_P(Walls, CrossroadsWallTest,
                          ::testing::Values(WallPair{8, 0, 1, 440.0f, 392.0f}, WallPair{9, 0, 1, 440.0f, 392.0f},
-                                           WallPair{9, 1, 2, 440.0f, 262.0f}, WallPair{9, 3, 4, 440.0f, 392.0f},
+                                           WallPair{9, 1, 2, 440.0f, 262.0f}, WallPair{9, 3, 4, 440.0f, 392.0f, 0},
                                            WallPair{9, 8, 9, 300.0f, 392.0f}, WallPair{9, 9, 10, 440.0f, 392.0f},
                                            WallPair{13, 3, 4, 440.0f, 392.0f}, WallPair{13, 5, 6, 340.0f, 392.0f},
                                            WallPair{13, 6, 7, 570.0f, 332.0f}),
@@ -275,9 +277,32 @@ TEST_F(CrossroadsWalkTest, FromTheCryptsSavePointTheWayToTheCrossroadsRunsClearO
 
 constexpr int LOOK_FRAMES = 60;
 constexpr uint32_t ARRIVAL_SEEDS[] = {1, 2, 3, 4, 5};
+// And one who stands where a doorway landed it may look around the room: five
+// seconds with every creature of the room at its ways, struck at most once.
+constexpr int LANDING_FRAMES = 300;
+constexpr int LANDING_HITS = 1;
+
+// The doorway whose box holds the standing player, or null.
+const Placement* doorway_underfoot()
+{
+    const float px = GameRun::player_room_x() + 9.0f, py = player_task->y + 12.0f;
+    float sx, sy;
+    room_get_scroll(view_index, &sx, &sy);
+    for (const PlacedObject& d : placements_in(cur_field, cur_room)) {
+        const Placement& p = *d.p;
+        if (!placement_made_by(p, gim_entrance_create) || p.params[5] != GIM_ENTRANCE_DOWN || d.screen != cur_screen)
+            continue;
+        const float x = p.x, y = p.y - 10.0f - sy;
+        if (px < x + 40.0f && x < px + 22.0f && py < y + 20.0f && y < py + 36.0f)
+            return &p;
+    }
+    return nullptr;
+}
 
 // No creature of a room led into stands over its landing, nor reaches it in
-// the player's first second there.
+// the player's first second there; standing there five seconds, every creature
+// of the room at its ways, the player is struck at most once, never falls and
+// stays in the room, and down at the doorway it landed on takes it back out.
 TEST_F(CrossroadsWalkTest, EveryDoorwayLandsThePlayerClearOfTheRoomsCreatures)
 {
     const std::vector<PlacedObject> doorways = every_doorway();
@@ -304,11 +329,35 @@ TEST_F(CrossroadsWalkTest, EveryDoorwayLandsThePlayerClearOfTheRoomsCreatures)
             // Whatever it met on the way there given back.
             player_task->life = WORLD_START_LIFE;
             const int32_t life = player_life();
-            ASSERT_TRUE(take_doorway(d.p->x, uint8_t(to[0]), uint8_t(to[1])));
-            EXPECT_EQ(cur_screen, to[2]);
+            if (!take_doorway(d.p->x, uint8_t(to[0]), uint8_t(to[1]), to[2])) {
+                ADD_FAILURE() << "not taken: in field " << int(cur_field) << " room " << int(cur_room) << " screen "
+                              << int(cur_screen) << " at " << player_room_x() << ", " << player_task->y;
+                continue;
+            }
             EXPECT_EQ(player_life(), life) << "struck on the way in";
-            step(LOOK_FRAMES);
-            EXPECT_EQ(player_life(), life) << "struck standing on the landing";
+            const uint8_t field = cur_field, room_in = cur_room;
+            const Placement* back = doorway_underfoot();
+            int hits = 0;
+            for (int f = 0, last = player_life(); f < LANDING_FRAMES; f++, last = player_life()) {
+                step();
+                hits += player_life() < last;
+                if (f + 1 == LOOK_FRAMES)
+                    EXPECT_EQ(player_life(), life) << "struck standing on the landing";
+            }
+            EXPECT_LE(hits, LANDING_HITS) << "struck standing on the landing for five seconds";
+            EXPECT_GE(player_life(), 1) << "the game ended standing on the landing";
+            // Down at the doorway back takes the player out (walked back onto it
+            // were it pushed off), and lets the next doorway start afresh.
+            if (cur_field != field || cur_room != room_in) {
+                ADD_FAILURE() << "thrown out of the room into field " << int(cur_field) << " room " << int(cur_room);
+                continue;
+            }
+            if (back) {
+                run_until([] { return player_task->state == PLAYER_GROUND; }, 120);
+                EXPECT_TRUE(take_doorway(back->x, uint8_t(back->params[0]), uint8_t(back->params[1]), back->params[2]))
+                    << "down at the doorway back";
+                run_until([] { return task_pause_bits == 0; }, 120);
+            }
         }
 }
 

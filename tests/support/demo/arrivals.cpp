@@ -12,7 +12,6 @@ const DemoArrival demo_named_arrivals[] = {
     {8, 4, 0, 40.0f, 392.0f},   // the bonnacon pit: left of the fire jets
     {9, 6, 0, 40.0f, 392.0f},   // the shooting gallery
     {13, 2, 0, 40.0f, 392.0f},  // satan's perch
-    {13, 9, 0, 40.0f, 392.0f},  // the chi-you tower's top: left of tai-sui
 };
 const int demo_named_arrival_count = int(sizeof demo_named_arrivals / sizeof demo_named_arrivals[0]);
 

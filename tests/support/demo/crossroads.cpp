@@ -129,15 +129,18 @@ void open_wall(MapRoomDesc& room, bool right, int floor)
 // Bodies placed against a shared wall that no cell of the map shows: the
 // balance room's laser turret and the sphinx statue, which the player cannot
 // climb past. There the way on is a doorway pair, the left room's set clear of
-// the body at door_x: out of the band of floor the turret watches, and at the
-// far end of the floor the sphinx fires along, behind a low wall (a jump climbs
-// it) that stops the shots flying at a player standing there.
+// the body at door_x: on the balance room's first screen, away from the band of
+// floor the turret watches and from the stones the lava throws up on the
+// second; and near the far end of the floor the sphinx fires along, behind a
+// low wall (a jump climbs it) that stops the shots flying at a player standing
+// there, and far enough from the opening into the room before that a blow
+// does not throw the player out through it.
 struct WallBody {
     uint8_t field, room;  // the room left of the wall
     int door_x;
     bool shielded;
 };
-constexpr WallBody wall_bodies[] = {{9, 3, 1000, false}, {13, 5, 40, true}};
+constexpr WallBody wall_bodies[] = {{9, 3, 560, false}, {13, 5, 80, true}};
 constexpr int SHIELD_ROWS = 5;  // the cells of the low wall over the floor: all a standing player's height
 
 // Neighbouring rooms of the field open into each other through their shared

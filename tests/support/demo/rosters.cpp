@@ -643,8 +643,11 @@ void demo_rosters_build(DemoRosterBuild& build)
         world.fields[p.field].rooms[p.room].screens[0].name = map_name_codes("Passage");
     }
     world.fields[DEMO_HALL_FIELD] = hall_field(world);
+    // Two screens: the second looks that strike from afar or charge (the devil,
+    // enkidu, amon, the cailleach, marchosias, the lizard warrior, skeltonL) on
+    // the second, so that a player who comes in on the first may look around.
     world.fields[DEMO_SECOND_LOOK_FIELD] = roster_field(DEMO_SECOND_LOOK_FIELD, 1);
-    world.fields[DEMO_SECOND_LOOK_FIELD].rooms[0].screens[0].name = map_name_codes("Second Look");
+    world.fields[DEMO_SECOND_LOOK_FIELD].rooms[0] = plain_room("Second Look", DEMO_SECOND_LOOK_SCREENS);
     // A step one cell high under where the crossroads' doorway lands a player:
     // the cailleach glides only to places whose floor lies on its 20-pixel grid,
     // so it never materialises over a player just come in.

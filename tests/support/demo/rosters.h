@@ -56,6 +56,7 @@ enum : int {
 
     DEMO_HALL_FIELD = 12,
     DEMO_SECOND_LOOK_FIELD = 14,
+    DEMO_SECOND_LOOK_SCREENS = 2,  // side by side: the writers place the looks that strike on the second
     DEMO_OTHER_LOOK_FIELD = 19,
     DEMO_HALL_ROOMS = 15,  // room N leads into guardian room N; rooms 10 and 11 have no gate
     // A gate has its room to itself (a guardian's room shows over the gate's,

@@ -278,8 +278,10 @@ void demo_room_abaoaqu(DemoRoom& room)
     r.screens[0].placements.push_back(demo_placement_once(TYPE_ABAOAQU, {1, 1, 1, 4, 2, 0}, 120, 340, uint16_t(f + 1)));
 
     // The villagers' walls, and the two of them: level 0 and 1, each back layer.
-    demo_roster_wall(r, 68, 34, 70, 44);
-    demo_roster_wall(r, 120, 34, 122, 44);
+    // The walls stand 80 px: a jump held to its top clears them with room to
+    // spare (one of 100 px it clears by 9 px only, pressed against it and held).
+    demo_roster_wall(r, 68, 36, 70, 44);
+    demo_roster_wall(r, 120, 36, 122, 44);
     r.screens[1].placements.push_back(map_placement(TYPE_VILLAGER, {1, 0, 0}, 760 / 20, 380 / 20));
     r.screens[1].placements.push_back(map_placement(TYPE_VILLAGER, {0, 1, 1}, 1080 / 20, 380 / 20));
 

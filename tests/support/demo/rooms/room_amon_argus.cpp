@@ -1,8 +1,9 @@
 // The room of amon, argus, the assassin spawner and the behemoth (field 7,
 // room 2, two screens across):
 //   screen 0  an argus entering from the left edge, stomping right; two ledges
-//             on the right, their tops 120 px apart (y 320 and 200), with an
-//             amon on the lower one that shoots and vanishes between them;
+//             on the right a jump above each other (the lower x 300..600, top y
+//             360; the higher x 380..600, top y 280), with an amon on the lower
+//             one that shoots and vanishes between them;
 //   screen 1  an assassin spawner (one every 121 frames, three in all, one at a
 //             time; each kill adds 1 to flag first + 1); a behemoth on the floor
 //             walking toward a ladder strip (area code 1) up to a shelf, and a
@@ -212,14 +213,15 @@ void demo_room_amon_argus(DemoRoom& room)
     map_fill_tiles(r.layers[r.main_layer], 0, 1, 0, 63, 22, 0);
     const uint16_t f = room.first_flag;
 
-    // Screen 0: the ledges (x 300..600), tops at y 320 and 200, and amon on the
-    // lower one: level 1, 4 hit points, contact 2; fireball level 0, 2 hit points,
-    // damage 3. Argus from the left edge: 12 hit points, contact 3, drops of
-    // kind 1 and the second drop's flag first + 9.
-    demo_roster_wall(r, 30, 32, 60, 34);
-    demo_roster_wall(r, 30, 20, 60, 22);
+    // Screen 0: the ledges, 80 px over the floor (x 300..600) and 80 px over that
+    // (x 380..600: a player climbs onto it from the lower one's left end), and
+    // amon on the lower one: level 1, 4 hit points, contact 2; fireball level 0,
+    // 2 hit points, damage 3. Argus from the left edge: 12 hit points, contact
+    // 3, drops of kind 1 and the second drop's flag first + 9.
+    demo_roster_wall(r, 30, 36, 60, 38);
+    demo_roster_wall(r, 38, 28, 60, 30);
     r.screens[0].placements.push_back(
-        demo_placement_once(TYPE_AMON, {0, 1, 1, 4, 2, 0, 0, 2, 3, 0}, 500, 260, uint16_t(f + 2)));
+        demo_placement_once(TYPE_AMON, {0, 1, 1, 4, 2, 0, 0, 2, 3, 0}, 500, 300, uint16_t(f + 2)));
     r.screens[0].placements.push_back(
         demo_placement_once(TYPE_ARGUS, {1, 0, 12, 3, 0, int16_t(f + 9)}, 0, 240, uint16_t(f + 3)));
 
@@ -248,6 +250,6 @@ void demo_room_amon_argus(DemoRoom& room)
         demo_placement_once(TYPE_BEHEMOTH, {0, 1, 1, 8, 2, 0, 3, 4}, 1200, 380, uint16_t(f + 4)));
 
     room.share_block(DemoLook::second);
-    room.second_look->screens[0].placements.push_back(
-        demo_placement_once(TYPE_AMON, {1, 1, 1, 4, 2, 0, 0, 2, 3, 0}, 300, 380, uint16_t(f + 5)));
+    room.second_look->screens[1].placements.push_back(
+        demo_placement_once(TYPE_AMON, {1, 1, 1, 4, 2, 0, 0, 2, 3, 0}, 640 + 300, 380, uint16_t(f + 5)));
 }

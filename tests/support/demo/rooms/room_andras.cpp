@@ -4,8 +4,8 @@
 // falling sprite walking left on a ledge toward its edge and one climbing up the
 // middle; they set flags of the block when they leave the screen. On the second:
 // andras riding its mount right toward a 60-px gap in the floor (x 780..840),
-// and a minianubis facing a wall 100 px ahead of it (x 1040). Field 14 room 0
-// (the second look) holds a rider on its mount.
+// and a minianubis facing a wall 100 px ahead of it (x 1040, 80 px high: a jump
+// clears it). Field 14 room 0 (the second look) holds a rider on its mount.
 //
 // The shooter's cells (set 99) lie in the room's block of the creature picture
 // (block coordinates): twelve 80 x 100 pictures from (0, 0), six to a row (the
@@ -263,11 +263,11 @@ void demo_room_andras(DemoRoom& room)
     here.push_back(demo_placement_once(TYPE_FALLING_SPRITE, {2}, 300, 400, uint16_t(f + 2)));
 
     // Screen 1: the gap (x 780..840) down through the floor, the wall (x 1040..1060,
-    // y 300..440) 100 px ahead of the minianubis (x 900..940): the player comes
-    // in between them.
+    // y 360..440) 100 px ahead of the minianubis (x 900..940): the player comes
+    // in between them, and jumps the wall on into the next room.
     map_fill_cells(r, 78, 44, 84, 48, 0);
     map_fill_tiles(r.layers[r.main_layer], 0, 39, 22, 42, 24, 0);
-    demo_roster_wall(r, 104, 30, 106, 44);
+    demo_roster_wall(r, 104, 36, 106, 44);
     std::vector<MapPlacementDesc>& there = r.screens[1].placements;
     // Facing right: level 1, 8 hit points, contact 2, shots of 2 damage at speed
     // level 1; the mount level 1, 6 hit points, contact 2.

@@ -1,10 +1,12 @@
 // The room of the cailleach and its spell, the keselanpatharan wisp, hun-dun and
-// the cyclops (field 9, room 5, two screens wide). Floors at three heights in both
-// screens: the ground, the room's ledge at y 280 and two high ledges at y 200.
-// The first screen: a cailleach on the ground (its spots to glide to lie on all
-// three heights) and a wisp drifting above it. The second: hun-dun sitting on the
-// ground, making clones, and a cyclops walking toward it. The second look's room
-// holds a cailleach. Each defeat sets a flag of the block for good.
+// the cyclops (field 25, room 0, two screens wide). Floors at three heights in
+// both screens: the ground, the room's ledge at y 280 and two high ledges at y
+// 200. The first screen, where the passage's doorway lands a player: a wisp
+// drifting over the ground. The second: a cailleach on the ground (its spots to
+// glide to lie on all three heights; its spells reach a player anywhere on its
+// screen), hun-dun sitting on the ground, making clones, and a cyclops walking
+// toward it. The second look's room holds a cailleach. Each defeat sets a flag
+// of the block for good.
 //
 // Their cells lie in the room's block of the creature picture (block coordinates):
 //   cailleach (set 67)      11 cells of 40 x 40, six a row, from (0, 0); the same
@@ -284,19 +286,19 @@ void demo_room_cailleach_cyclops(DemoRoom& room)
     demo_roster_wall(r, 100, 20, 122, 22);
 
     std::vector<MapPlacementDesc>& first = r.screens[0].placements;
-    // p0 facing, p1 drop kind, p2 speed level, p3 life, p4 contact damage, p5 the
-    // drop's flag, p6 the pillar's growth level, p7 its damage.
-    first.push_back(demo_placement_once(TYPE_CAILLEACH, {0, 1, 0, 3, 2, 0, 1, 2}, 160, 400, f));
     // Drifting right at strength 0, 2 hit points.
     first.push_back(demo_placement_once(TYPE_WISP, {1, 1, 0, 2, 2, 0}, 360, 220, uint16_t(f + 1)));
 
     std::vector<MapPlacementDesc>& second = r.screens[1].placements;
+    // p0 facing, p1 drop kind, p2 speed level, p3 life, p4 contact damage, p5 the
+    // drop's flag, p6 the pillar's growth level, p7 its damage.
+    second.push_back(demo_placement_once(TYPE_CAILLEACH, {0, 1, 0, 3, 2, 0, 1, 2}, 940, 400, f));
     // Two clones on its own, 3 hit points (and clones), 1 for each clone.
     second.push_back(demo_placement_once(TYPE_HUN_DUN, {0, 1, 2, 3, 2, 0, 1, 1}, 780, 400, uint16_t(f + 2)));
     // Walking left at level 2, a guard of 3, flight level 1, an eye of 3 hit points.
     second.push_back(demo_placement_once(TYPE_CYCLOPS, {0, 1, 2, 3, 3, 0, 1, 3}, 1080, 380, uint16_t(f + 3)));
 
     room.share_block(DemoLook::second);
-    room.second_look->screens[0].placements.push_back(
-        demo_placement_once(TYPE_CAILLEACH, {1, 1, 0, 3, 2, 0, 1, 2}, 220, 400, uint16_t(f + 4)));
+    room.second_look->screens[1].placements.push_back(
+        demo_placement_once(TYPE_CAILLEACH, {1, 1, 0, 3, 2, 0, 1, 2}, 640 + 220, 400, uint16_t(f + 4)));
 }

@@ -10,6 +10,10 @@
 //    floor (x 280..620) is kept clear for the skanda.
 //  - Screen 0 (top): tai-sui on the floor, vulnerable once flag 2682 reaches 1,
 //    which the strike switch left of it sets; its defeat sets 2683.
+// A player comes in on the top screen, whose floor is closed: a doorway by the
+// arena's opening, left of the switch, leads down onto the middle screen's
+// floor, whence the open left of that floor drops to the bottom, and a doorway
+// on the bottom floor leads back up onto the top one.
 // Chi-you's set (with the row's cells 29..36) is chi-you's own room's to write.
 // The sister figures (82) and tai-sui's body, fragment and shot cells (123) are
 // cut from the room's block; tai-sui's fragment pictures, its sink picture and
@@ -22,10 +26,12 @@
 #include <initializer_list>
 #include <vector>
 
+#include "support/demo/world.h"
+
 namespace {
 
 constexpr uint16_t TYPE_STRIKE_SWITCH = 44, TYPE_TAI_SUI = 78, TYPE_WALKER_SPAWNER = 95, TYPE_CHI_YOU = 97,
-                   TYPE_ROW = 166;
+                   TYPE_ROW = 166, TYPE_ENTRANCE = 196;
 constexpr int TAI_SUI_SWITCH_X = 100;  // room pixels, on the top screen's floor
 constexpr uint16_t SET_SISTER = 82, SET_TAI_SUI = 123;
 constexpr uint8_t CELL_OPEN = 0;
@@ -197,6 +203,26 @@ void shape_tower(const DemoRoom& room)
     map_fill_tiles(tiles, 0, 1, 46, 14, 48, 0);
     map_fill_cells(r, 2, 76, 16, 80, 0x80);  // the ledge: x 20..160 at y 760
     map_fill_tiles(tiles, 0, 1, 38, 8, 40, TILE_FLOOR);
+}
+
+// The doorways between the screens, taken with down: the top floor's at x 40,
+// where the arena's opening lets a player in, onto the middle floor's right
+// part at x 560, and the bottom floor's at x 120 back up onto it. Each lands
+// the player a little over the floor.
+void tower_doorways(const DemoRoom& room)
+{
+    constexpr int16_t DOWN = 1, FLOOR_Y = 440, LANDING_Y = FLOOR_Y - 48 - 20;
+    constexpr int TOP_DOOR_X = 40, MIDDLE_LANDING_X = 560, BOTTOM_DOOR_X = 120;
+    MapRoomDesc& r = room.room();
+    const int16_t field = int16_t(room.field_number), here = int16_t(room.room_number);
+    r.screens[0].placements.push_back(map_placement(TYPE_ENTRANCE,
+                                                    {field, here, 1, MIDDLE_LANDING_X, LANDING_Y, DOWN, 0},
+                                                    TOP_DOOR_X / 20, (FLOOR_Y - 20) / 20));
+    demo_mark_way(r, DEMO_MARK_ENTRANCE, TOP_DOOR_X, FLOOR_Y - 40);
+    r.screens[2].placements.push_back(map_placement(TYPE_ENTRANCE,
+                                                    {field, here, 0, TOP_DOOR_X, LANDING_Y, DOWN, 0},
+                                                    BOTTOM_DOOR_X / 20, (2 * 480 + FLOOR_Y - 20) / 20));
+    demo_mark_way(r, DEMO_MARK_ENTRANCE, BOTTOM_DOOR_X, 2 * 480 + FLOOR_Y - 40);
 }
 
 // Screen 2: chi-you, its row over it, and the walker spawner at the left.
@@ -436,6 +462,7 @@ void demo_room_chi_you_row(DemoRoom& room)
     paint_fixed(room);
 
     shape_tower(room);
+    tower_doorways(room);
     place_chi_you_and_row(room);
     place_faller_spawner(room);
     place_tai_sui(room);

@@ -170,8 +170,8 @@ void demo_room_devil_dakini(DemoRoom& room)
 
     room.share_block(DemoLook::second);
     room.share_block(DemoLook::other);
-    std::vector<MapPlacementDesc>& hell = room.second_look->screens[0].placements;
-    hell.push_back(demo_placement_once(TYPE_DEVIL, {1, 1, 1, 4, 2, 0}, 200, 400, uint16_t(f + 7)));
-    hell.push_back(demo_placement_once(TYPE_ENKIDU, {0, 1, 1, 4, 2, 0, 2, 200}, 560, 400, uint16_t(f + 8)));
+    std::vector<MapPlacementDesc>& hell = room.second_look->screens[1].placements;
+    hell.push_back(demo_placement_once(TYPE_DEVIL, {1, 1, 1, 4, 2, 0}, 640 + 200, 400, uint16_t(f + 7)));
+    hell.push_back(demo_placement_once(TYPE_ENKIDU, {0, 1, 1, 4, 2, 0, 2, 200}, 640 + 560, 400, uint16_t(f + 8)));
     room.other_look->screens[0].placements.push_back(map_placement(TYPE_WALKER, {1, 1}, 8, 20));
 }

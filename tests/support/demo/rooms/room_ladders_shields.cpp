@@ -235,6 +235,6 @@ void demo_room_ladders_shields(DemoRoom& room)
 
     room.other_look->screens[0].placements.push_back(
         demo_placement_once(TYPE_MASKMAN, {1, 1, 1, 6, 2, 0, 4}, 400, 400, uint16_t(f + 4)));
-    room.second_look->screens[0].placements.push_back(
-        demo_placement_once(TYPE_LIZARDMAN, {0, 1, 1, 8, 2, 0, 4, 0, 3, 4}, 500, 400, uint16_t(f + 5)));
+    room.second_look->screens[1].placements.push_back(
+        demo_placement_once(TYPE_LIZARDMAN, {0, 1, 1, 8, 2, 0, 4, 0, 3, 4}, 640 + 500, 400, uint16_t(f + 5)));
 }

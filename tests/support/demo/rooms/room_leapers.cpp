@@ -228,17 +228,17 @@ void demo_room_leapers(DemoRoom& room)
     r.screens[0].placements.push_back(
         demo_placement_once(TYPE_RIDER, {1, 1, 2, 12, 3, 0, 0, 1, 2}, 420, 280, uint16_t(f + 1)));
 
-    // Screen 1: a low ceiling (y 100..120) over a shelf (top y 200) on the left
-    // with a crawler under it, a crawler by the right wall; the monocoli under a
-    // platform 80 px up (x 900..1040, top y 360). Crawlers: level 1, 3 hit points,
-    // contact 2, leap 3; the monocoli: level 1, 4 hit points, contact 2, coming
-    // down 4.
-    demo_roster_wall(r, 64, 10, 84, 12);
-    demo_roster_wall(r, 64, 20, 84, 22);
+    // Screen 1: a low ceiling (y 260..280) over a shelf (top y 360, a jump up from
+    // the floor) on the left with a crawler under it, a crawler by the right
+    // wall; the monocoli under a platform 80 px up (x 900..1040, top y 360).
+    // Crawlers: level 1, 3 hit points, contact 2, leap 3; the monocoli: level 1,
+    // 4 hit points, contact 2, coming down 4.
+    demo_roster_wall(r, 64, 26, 84, 28);
+    demo_roster_wall(r, 64, 36, 84, 38);
     demo_roster_wall(r, 124, 0, 128, 44);
     demo_roster_wall(r, 90, 36, 104, 37);
     std::vector<MapPlacementDesc>& second_screen = r.screens[1].placements;
-    second_screen.push_back(demo_placement_once(TYPE_CRAWLER, {1, 0, 1, 3, 2, 3, 0}, 700, 160, uint16_t(f + 2)));
+    second_screen.push_back(demo_placement_once(TYPE_CRAWLER, {1, 0, 1, 3, 2, 3, 0}, 700, 320, uint16_t(f + 2)));
     second_screen.push_back(demo_placement_once(TYPE_CRAWLER, {0, 0, 1, 3, 2, 3, 0}, 1180, 400, uint16_t(f + 3)));
     second_screen.push_back(demo_placement_once(TYPE_MONOCOLI, {0, 0, 1, 4, 2, 4, 0}, 960, 400, uint16_t(f + 4)));
 

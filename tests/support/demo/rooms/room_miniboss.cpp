@@ -1,10 +1,11 @@
 // The room of the bomb-throwing miniboss and the great blob (field 13, room 0,
 // one screen): a miniboss on the floor at the right that throws a lob or a flat
 // bomb every 40 to 80 frames, and a great blob made 100 px left of and 80 px
-// above where it drops in, between the doorway the player lands at (x 60) and
-// the start point (x 320), clear of both, which releases copies of the
-// miniboss. Each defeat sets a flag of the block for good (from first flag + 4:
-// the block's first four are the guardian gates' victories).
+// above where it drops in, under the ledge on the right, which releases copies
+// of the miniboss: both far enough from the doorway the player lands at (x 60)
+// that a player standing there is not struck for the first seconds. Each defeat
+// sets a flag of the block for good (from first flag + 4: the block's first
+// four are the guardian gates' victories).
 //
 // Their cells lie in the room's block of the creature picture (block coordinates):
 //   miniboss (set 279)  cells 0..7 of 40 x 40 from (0, 170): the shuffle 0..4,
@@ -110,14 +111,14 @@ void demo_room_miniboss(DemoRoom& room)
 
     std::vector<MapPlacementDesc>& placed = room.room().screens[0].placements;
     const uint16_t f = uint16_t(room.first_flag + 4);
-    // Facing left, speed 0, 6 hit points, contact 2, throws of pattern 2 every
-    // 60 +- 20 frames, bombs of 2; coins.
-    placed.push_back(demo_placement_once(TYPE_MINIBOSS, {0, 1, 0, 6, 2, 0, 2, 60, 20, 2, 0}, 520, 400, f));
-    // Dropping from (220, 200), its 200 px body over x 120..320: a player who
-    // lands at the doorway on the left is not put inside it. Strength 0, 24 hit
+    // By the right wall, facing left: speed 0, 6 hit points, contact 2, throws of
+    // pattern 2 every 60 +- 20 frames, bombs of 2; coins.
+    placed.push_back(demo_placement_once(TYPE_MINIBOSS, {0, 1, 0, 6, 2, 0, 2, 60, 20, 2, 0}, 560, 400, f));
+    // Dropping in at (480, 380), under the room's ledge, its 200 px body over x
+    // 380..580 (from above it would land on the ledge). Strength 0, 24 hit
     // points, contact 3, experience 5; a copy every 240 frames, two at most, each
     // of speed 0, 2 hit points, contact 2, pattern 2 every 90 +- 20 frames, bombs
     // of 2.
-    placed.push_back(demo_placement_once(TYPE_BLOB, {0, 1, 0, 24, 3, 5, 240, 2, 0, 2, 2, 2, 90, 20, 2}, 120, 120,
+    placed.push_back(demo_placement_once(TYPE_BLOB, {0, 1, 0, 24, 3, 5, 240, 2, 0, 2, 2, 2, 90, 20, 2}, 380, 300,
                                          uint16_t(f + 1)));
 }

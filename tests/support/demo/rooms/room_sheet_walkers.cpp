@@ -206,12 +206,13 @@ void demo_room_sheet_walkers(DemoRoom& room)
     map_fill_tiles(r.layers[r.main_layer], 0, 1, 0, 63, 22, 0);
     const uint16_t f = room.first_flag;
 
-    // Screen 0: the platform 80 px up, a wall at x 560. Hoppers: strength 1, 3
+    // Screen 0: the platform 80 px up, a wall at x 560 as high (a jump clears
+    // it on to the second screen). Hoppers: strength 1, 3
     // hit points, contact 2, both setting off to the right, away from the doorway
     // a player arrives by; the xingtian strength 0, 6 hit points; the mandragora
     // 3 hit points, contact 2.
     demo_roster_wall(r, 12, 36, 28, 37);
-    demo_roster_wall(r, 56, 30, 58, 44);
+    demo_roster_wall(r, 56, 36, 58, 44);
     std::vector<MapPlacementDesc>& first = r.screens[0].placements;
     first.push_back(demo_placement_once(TYPE_JIANG_SHI, {1, 0, 1, 3, 2, 0}, 160, 400, uint16_t(f + 1)));
     first.push_back(demo_placement_once(TYPE_KUI, {1, 0, 1, 3, 2, 0}, 220, 320, uint16_t(f + 2)));

@@ -227,6 +227,6 @@ void demo_room_shooters(DemoRoom& room)
     second.push_back(demo_placement_once(TYPE_KILLERROCK, {1, 1, 150, 60, 30, 3, 2, 4}, 1180, 80, uint16_t(f + 4)));
 
     room.share_block(DemoLook::second);
-    room.second_look->screens[0].placements.push_back(
-        demo_placement_once(TYPE_MARCHOSIAS, {1, 1, 1, 0, 6, 2, 0, 1, 2}, 300, 400, uint16_t(f + 5)));
+    room.second_look->screens[1].placements.push_back(
+        demo_placement_once(TYPE_MARCHOSIAS, {1, 1, 1, 0, 6, 2, 0, 1, 2}, 640 + 300, 400, uint16_t(f + 5)));
 }

@@ -248,8 +248,8 @@ void demo_room_skeltons(DemoRoom& room)
     r.screens[1].placements.push_back(
         demo_placement_once(TYPE_SKELTONL, skeltonl_params, 640 + 540, 380, uint16_t(f + 6)));
 
-    room.second_look->screens[0].placements.push_back(
-        demo_placement_once(TYPE_SKELTONL, skeltonl_params, 480, 380, uint16_t(f + 7)));
+    room.second_look->screens[1].placements.push_back(
+        demo_placement_once(TYPE_SKELTONL, skeltonl_params, 640 + 480, 380, uint16_t(f + 7)));
     room.other_look->screens[0].placements.push_back(
         demo_placement_once(TYPE_SKELTON, {0, 1, 1, 0, 0, 4, 2, 2, 0, 1}, 300, 400, uint16_t(f + 8)));
 }
