@@ -129,16 +129,6 @@ struct WholeGameTest : GameRunTest, OnFoot {
         ADD_FAILURE() << "no doorway into field " << int(field) << " room " << int(room);
         return 0.0f;
     }
-    // Walks room by room through the hall until in `room`.
-    static void walk_hall_to(int room)
-    {
-        while (cur_field == DEMO_HALL_FIELD && cur_room != room) {
-            const int next = cur_room < room ? cur_room + 1 : cur_room - 1;
-            walk(next > cur_room ? 800.0f : -200.0f, [&] { return cur_room == next && !held(); }, 1500);
-            if (cur_room != next)
-                return;
-        }
-    }
 };
 
 TEST_F(WholeGameTest, FromBootThroughARosterRoomAndTheFinalGuardianToTheEndingAndTheTitle)

@@ -1,0 +1,33 @@
+// What a player sees of each guardian's fight, for the key-driven fighter
+// (support/fighter.h): the parts it strikes and the bodies it keeps clear of,
+// as the frame's draw put them on the screen. Each is read from the object
+// that draws it: its draw origin (what the draw pass last set) with the
+// drawn part's place and its cell's size, the same numbers the draw turns
+// into quads; the raw quads of the frame would lose which part is which.
+#pragma once
+
+#include <vector>
+
+#include "support/fighter.h"
+
+struct AnimInstance;
+struct Task;
+
+struct FightSight {
+    std::vector<SeenBox> targets;  // what to strike, the best first
+    std::vector<SeenBox> bodies;   // what hurts to stand in
+    void clear()
+    {
+        targets.clear();
+        bodies.clear();
+    }
+};
+
+// The cell a figure's part shows, centred on the part, from the owner's draw
+// origin moved by (dx, dy); empty (no width) when the part shows nothing.
+SeenBox seen_part(const Task* owner, const AnimInstance* figure, int part_id, float dx = 0.0f, float dy = 0.0f);
+
+// Guardian 0: its two yellow weak points, the nearer first.
+void sight_guardian0(FightSight& sight);
+// The great blob of slot 9 or the flyer of slots 12 to 14: its body.
+void sight_creature_guardian(FightSight& sight);
