@@ -17,6 +17,7 @@
 #include "creatures/miniboss.h"
 #include "gimmicks/guardian_gate.h"
 #include "guardians/guardian0/guardian0.h"
+#include "guardians/guardian1/guardian1.h"
 #include "guardians/guardians.h"
 #include "input/bindings.h"
 #include "platform/clock.h"
@@ -25,6 +26,7 @@
 #include "render/fade.h"
 #include "support/demo/arrivals.h"
 #include "support/demo/guardian0.h"
+#include "support/demo/guardian1.h"
 #include "support/demo/rosters.h"
 #include "support/fighter.h"
 #include "support/fighter_sights.h"
@@ -67,6 +69,8 @@ void PrintTo(const HallFight& f, std::ostream* os)
 const HallFight fights[] = {
     {"Slot0ByKeys", 0, GUARDIAN0_SET_BODY, GUARDIAN0_SET_RIGHT_BONES, demo_guardian0_set, sight_guardian0,
      guardian0_fight_tasks, FightBanner::Shown, false, 12000},
+    {"Slot1ByKeys", 1, GUARDIAN1_SET_BODY, GUARDIAN1_SET_WEAPON, demo_guardian1_set, sight_guardian1,
+     guardian1_fight_tasks, FightBanner::Shown, true, 20000},
     {"Slot9ByKeys", 9, 1, 0, nullptr, sight_creature_guardian, creature_fight_tasks, FightBanner::None, false, 6000},
     {"Slot12ByKeys", 12, 1, 0, nullptr, sight_creature_guardian, creature_fight_tasks, FightBanner::None, false, 6000},
     {"Slot13ByKeys", 13, 1, 0, nullptr, sight_creature_guardian, creature_fight_tasks, FightBanner::None, false, 6000},

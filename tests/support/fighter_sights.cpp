@@ -7,6 +7,7 @@
 #include "creatures/ceiling_flyer.h"
 #include "creatures/great_blob.h"
 #include "guardians/guardian0/guardian0.h"
+#include "guardians/guardian1/guardian1.h"
 #include "render/anim.h"
 #include "render/anim_file.h"
 #include "world/bossroom_state.h"
@@ -59,6 +60,35 @@ void sight_guardian0(FightSight& sight)
             sight.targets.push_back(weak);
     }
     nearest_first(sight.targets);
+}
+
+void sight_guardian1(FightSight& sight)
+{
+    sight.clear();
+    const Task* g = running_guardian(guardian1_update);
+    if (!g || g->state == GUARDIAN1_INTRO || g->state == GUARDIAN1_EMERGE || g->state >= GUARDIAN1_DEFEAT)
+        return;
+    const AnimInstance* body = static_cast<const AnimInstance*>(g->ptrs[GUARDIAN1_PTR_MODEL]);
+    SeenBox core = seen_part(g, body, GUARDIAN1_PART_CORE);
+    if (core.w <= 0.0f)
+        return;
+    sight.bodies.push_back(core);
+    switch (g->work[GUARDIAN1_WORK_PHASE]) {
+    case 0: {
+        // What the plate in front leaves of the core.
+        const SeenBox plate = seen_part(g, body, GUARDIAN1_PART_PLATE);
+        sight.bodies.push_back(plate);
+        if (plate.w > 0.0f && plate.x > core.x)
+            core.w = std::min(core.w, plate.x - core.x);
+        sight.targets.push_back(core);
+        break;
+    }
+    case 1:
+        break;  // the plate falling: nothing to strike
+    default:
+        sight.targets.push_back(core);
+        break;
+    }
 }
 
 void sight_creature_guardian(FightSight& sight)

@@ -29,5 +29,8 @@ SeenBox seen_part(const Task* owner, const AnimInstance* figure, int part_id, fl
 
 // Guardian 0: its two yellow weak points, the nearer first.
 void sight_guardian0(FightSight& sight);
+// Guardian 1: the part of its core the plate leaves open, then the whole core
+// once the plate has fallen; the core and the plate hurt to touch.
+void sight_guardian1(FightSight& sight);
 // The great blob of slot 9 or the flyer of slots 12 to 14: its body.
 void sight_creature_guardian(FightSight& sight);
