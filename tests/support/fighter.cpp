@@ -18,7 +18,9 @@ constexpr float TIP_FROM = 40.0f, TIP_WIDTH = 40.0f, TIP_TOP = 22.0f, TIP_HEIGHT
 // A released jump still rises this far (its cut speed spent by gravity).
 constexpr float RISE_AFTER_RELEASE = 8.0f;
 // Close enough to the stand to swing or jump.
-constexpr float STAND_SLACK = 6.0f;
+constexpr float STAND_SLACK = 3.0f;
+// How far into a part the tip reaches at the least.
+constexpr float REACH_MIN = 6.0f;
 
 bool any_window()
 {
@@ -66,6 +68,37 @@ void Fighter::wait_at(float x)
     fighter_hold(keys);
 }
 
+float Fighter::clear_spot(const std::vector<SeenBox>& bodies)
+{
+    if (bodies.empty())
+        return 320.0f;
+    float best = 320.0f, best_gap = -1e9f;
+    for (float x = 60.0f; x <= 580.0f; x += 20.0f) {
+        float gap = 1e9f;
+        for (const SeenBox& b : bodies)
+            gap = std::min(gap, std::max(b.x - x, x - b.right()));
+        if (gap > best_gap) {
+            best_gap = gap;
+            best = x;
+        }
+    }
+    return best;
+}
+
+// The band of the player's left edge from which the tip reaches at least
+// REACH_MIN into the part without the body touching it, facing right or left.
+struct StandBand {
+    float lo, hi;
+    float mid() const { return (lo + hi) / 2.0f; }
+};
+StandBand stand_band(const SeenBox& t, bool face_right)
+{
+    const float slack = TIP_WIDTH - REACH_MIN;
+    if (face_right)
+        return {t.x - TIP_FROM - slack, t.x - TIP_FROM};
+    return {t.right() - float(PLAYER_WIDTH) + TIP_FROM, t.right() - float(PLAYER_WIDTH) + TIP_FROM + slack};
+}
+
 void Fighter::strike(const SeenBox& t, const std::vector<SeenBox>& keep_clear)
 {
     frame++;
@@ -77,17 +110,15 @@ void Fighter::strike(const SeenBox& t, const std::vector<SeenBox>& keep_clear)
         return;
     }
     const SeenBox p = seen_player();
-    const float bite = std::min(BITE, t.w);
     // From the side the player is on; from the other where that stand is taken.
     bool face_right = p.mid_x() < t.mid_x();
-    auto stand_of = [&](bool right) { return right ? t.x + bite - TIP_FROM - TIP_WIDTH : t.right() - bite + TIP_FROM; };
-    auto blocked = [&](float left) {
-        const SeenBox body{left, p.y, p.w, p.h};
+    auto blocked = [&](bool right) {
+        const SeenBox body{stand_band(t, right).mid(), p.y, p.w, p.h};
         return std::any_of(keep_clear.begin(), keep_clear.end(), [&](const SeenBox& k) { return k.overlaps(body); });
     };
-    if (blocked(stand_of(face_right)) && !blocked(stand_of(!face_right)))
+    if (blocked(face_right) && !blocked(!face_right))
         face_right = !face_right;
-    const float stand = stand_of(face_right);
+    const StandBand band = stand_band(t, face_right);
     // The tip's middle on the part's middle.
     const float want_top = t.mid_y() - TIP_TOP - TIP_HEIGHT / 2.0f;
     auto held = [&](int a) { return std::find(before.begin(), before.end(), a) != before.end(); };
@@ -96,7 +127,7 @@ void Fighter::strike(const SeenBox& t, const std::vector<SeenBox>& keep_clear)
         move = Move::Ground;
         swung = false;
         const bool reach_standing = t.y < p.y + TIP_TOP + TIP_HEIGHT && t.bottom() > p.y + TIP_TOP;
-        ground_keys(stand, face_right, reach_standing);
+        ground_keys(band.lo, band.hi, face_right, reach_standing);
         // A key held last frame is let go first, so that the next press is one.
         for (int a : {int(ACTION_JUMP), int(ACTION_MAIN_WEAPON)})
             if (held(a))
@@ -118,23 +149,31 @@ void Fighter::strike(const SeenBox& t, const std::vector<SeenBox>& keep_clear)
             swung = true;
             swings++;
         }
-        // Drift toward the stand only toward the part: a key away would turn the player.
-        const float off = stand - p.x;
-        if (std::abs(off) > 2.0f && (off > 0.0f) == face_right)
+        // Drift toward the band only toward the part: a key away would turn the player.
+        const float off = band.mid() - p.x;
+        if ((p.x < band.lo || p.x > band.hi) && (off > 0.0f) == face_right)
             keys.push_back(face_right ? ACTION_RIGHT : ACTION_LEFT);
     }
     last_y = p.y;
     fighter_hold(keys);
 }
 
-void Fighter::ground_keys(float stand, bool face_right, bool reach_standing)
+void Fighter::ground_keys(float lo, float hi, bool face_right, bool reach_standing)
 {
     const SeenBox p = seen_player();
     // A swing on the ground runs out before the next step.
     if (player_state.attack_kind != 0)
         return;
-    if (std::abs(p.x - stand) > STAND_SLACK) {
-        keys.push_back(p.x < stand ? ACTION_RIGHT : ACTION_LEFT);
+    // A walk turns the player its way and a turn steps it a little: inside the
+    // band it turns on the spot; a walk that does not move it (a wall, a
+    // shove) leaves it where it is.
+    const bool inside = p.x >= lo - STAND_SLACK && p.x <= hi + STAND_SLACK;
+    const bool stuck = std::abs(p.x - last_x) < 0.5f && walked;
+    last_x = p.x;
+    walked = false;
+    if (!inside && !stuck) {
+        keys.push_back(p.x < lo ? ACTION_RIGHT : ACTION_LEFT);
+        walked = true;
         return;
     }
     if ((player_state.facing == PLAYER_RIGHT) != face_right) {

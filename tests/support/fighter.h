@@ -26,9 +26,6 @@ SeenBox seen_player();
 void fighter_hold(const std::vector<int>& actions);
 
 struct Fighter {
-    // How far into a part the swing's tip is meant to reach.
-    static constexpr float BITE = 14.0f;
-
     // One frame's keys toward striking `target`: held for the next frame (the
     // caller steps it). `keep_clear` are drawn things the player must not
     // stand in while it waits on the ground (the guardian's body): the fighter
@@ -37,6 +34,9 @@ struct Fighter {
     void strike(const SeenBox& target, const std::vector<SeenBox>& keep_clear = {});
     // Nothing to strike: walks toward screen x `x` (the player's middle) and stands.
     void wait_at(float x);
+    // Where to wait: the middle of the screen, or, with bodies about, the spot
+    // of the floor farthest from them.
+    static float clear_spot(const std::vector<SeenBox>& bodies);
     // A pop-up (a pickup's or a reward's item window) is confirmed away every
     // fourth frame; true while one is up (no other key then).
     bool confirm_windows();
@@ -48,7 +48,9 @@ struct Fighter {
 private:
     enum class Move { Ground, Rising, Falling } move = Move::Ground;
     bool swung = false;
-    float last_y = 0.0f;
+    float last_y = 0.0f, last_x = 0.0f;
+    bool walked = false;
     int frame = 0;
-    void ground_keys(float stand_left, bool face_right, bool reach_standing);
+    // The keys on the ground toward a stand whose left edge lies in lo..hi.
+    void ground_keys(float lo, float hi, bool face_right, bool reach_standing);
 };

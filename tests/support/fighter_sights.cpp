@@ -2,12 +2,22 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 #include "core/task.h"
 #include "creatures/ceiling_flyer.h"
 #include "creatures/great_blob.h"
+#include "core/task_ref.h"
 #include "guardians/guardian0/guardian0.h"
+#include "guardians/guardian2/guardian2.h"
+#include "guardians/guardian_steps.h"
+#include "support/guardian2_blows.h"
+#include "support/guardian3_blows.h"
+#include "support/guardian4_blows.h"
 #include "guardians/guardian1/guardian1.h"
+#include "guardians/guardian6/guardian6.h"
+#include "guardians/guardian7/guardian7.h"
 #include "render/anim.h"
 #include "render/anim_file.h"
 #include "world/bossroom_state.h"
@@ -30,18 +40,22 @@ void nearest_first(std::vector<SeenBox>& targets)
     });
 }
 
+SeenBox seen_figure_part(const AnimInstance* figure, int part_id, float x, float y)
+{
+    const AnimPartState* part = figure && part_id >= 0 && part_id < 256 ? figure->parts_by_id[part_id] : nullptr;
+    if (!part || !part->pose || !part->pose->cell)
+        return {};
+    const AnimCell* cell = part->pose->cell;
+    return {x + part->x - cell->width / 2.0f, y + part->y - cell->height / 2.0f, cell->width, cell->height};
+}
+
 }  // namespace
 
 SeenBox seen_part(const Task* owner, const AnimInstance* figure, int part_id, float dx, float dy)
 {
-    if (!owner || !figure || part_id < 0 || part_id > 255)
+    if (!owner)
         return {};
-    const AnimPartState* part = figure->parts_by_id[part_id];
-    if (!part || !part->pose || !part->pose->cell)
-        return {};
-    const AnimCell* cell = part->pose->cell;
-    const float cx = owner->draw_x + dx + part->x, cy = owner->draw_y + dy + part->y;
-    return {cx - cell->width / 2.0f, cy - cell->height / 2.0f, cell->width, cell->height};
+    return seen_figure_part(figure, part_id, owner->draw_x + dx, owner->draw_y + dy);
 }
 
 void sight_guardian0(FightSight& sight)
@@ -89,6 +103,134 @@ void sight_guardian1(FightSight& sight)
         sight.targets.push_back(core);
         break;
     }
+}
+
+void sight_guardian6(FightSight& sight)
+{
+    sight.clear();
+    const Task* g = running_guardian(guardian6_update);
+    if (!g || !g->after_hit_fn || g->life < 1)
+        return;
+    const int32_t form = g->work[GUARDIAN6_WORK_FORM];
+    if (form == GUARDIAN6_FORM_FIRST && g->state >= GUARDIAN6_IDLE) {
+        const SeenBox weak =
+            seen_part(g, static_cast<const AnimInstance*>(g->ptrs[GUARDIAN6_PTR_FIRST]), GUARDIAN6_PART_WEAK);
+        if (weak.w > 0.0f)
+            sight.targets.push_back(weak);
+    } else if (form == GUARDIAN6_FORM_SECOND && g->state != GUARDIAN6_HOLD && g->sprite.corner_colours[0][3] > 200) {
+        const SeenBox weak = seen_part(g, static_cast<const AnimInstance*>(g->ptrs[GUARDIAN6_PTR_BODY]),
+                                       GUARDIAN6_PART_WEAK, 0.0f, g->floats[GUARDIAN6_FLOAT_FALL_Y]);
+        if (weak.w > 0.0f)
+            sight.targets.push_back(weak);
+    }
+}
+
+void sight_guardian7(FightSight& sight)
+{
+    sight.clear();
+    const Task* g = running_guardian(guardian7_update);
+    if (!g || !g->post_update_fn || g->work[GUARDIAN7_WORK_CROWN] < 1)
+        return;
+    // The model is drawn about its root part, scaled.
+    const AnimInstance* m = static_cast<const AnimInstance*>(g->ptrs[GUARDIAN7_PTR_MODEL]);
+    const AnimPartState* core = m ? m->parts_by_id[GUARDIAN7_PART_CORE] : nullptr;
+    if (!core || !core->pose || !core->pose->cell || !m->parts[0].pose)
+        return;
+    float sx, sy;
+    room_get_scroll(g->view, &sx, &sy);
+    const AnimPartState& root = m->parts[0];
+    const float cx = g->x - sx + root.x + m->scale * (core->x - root.x);
+    const float cy = g->y - sy + root.y + m->scale * (core->y - root.y);
+    const float w = core->pose->cell->width * m->scale, h = core->pose->cell->height * m->scale;
+    sight.targets.push_back({cx - w / 2.0f, cy - h / 2.0f, w, h});
+}
+
+namespace {
+void point_target(FightSight& sight, bool (*at)(float&, float&))
+{
+    sight.clear();
+    float x, y;
+    if (at(x, y))
+        sight.targets.push_back({x - 10.0f, y - 10.0f, 20.0f, 20.0f});
+}
+// Every drawn part of a figure drawn from (x, y): the box about them all.
+SeenBox seen_figure(const AnimInstance* figure, float x, float y)
+{
+    SeenBox all{};
+    if (!figure)
+        return all;
+    const int32_t n = anim_current_part_count(figure);
+    for (int32_t i = 0; i < n; i++) {
+        const AnimPartState& p = figure->parts[i];
+        if (!p.pose || !p.pose->cell)
+            continue;
+        const SeenBox b{x + p.x - p.pose->cell->width / 2.0f, y + p.y - p.pose->cell->height / 2.0f,
+                        p.pose->cell->width, p.pose->cell->height};
+        if (all.w <= 0.0f) {
+            all = b;
+            continue;
+        }
+        const float l = std::min(all.x, b.x), t = std::min(all.y, b.y);
+        const float r = std::max(all.right(), b.right()), d = std::max(all.bottom(), b.bottom());
+        all = {l, t, r - l, d - t};
+    }
+    return all;
+}
+
+}  // namespace
+
+void sight_guardian2(FightSight& sight)
+{
+    sight.clear();
+    const Task* arena = bossroom_guardian_ref().get();
+    if (!arena || arena->update_fn != guardian2_arena_update)
+        return;
+    const Task* body = TaskRef(arena->ptrs[GUARDIAN2_PTR_BODY], arena->work[GUARDIAN2_WORK_BODY_SERIAL]).get();
+    if (!body)
+        return;
+    float sx, sy;
+    room_get_scroll(body->view, &sx, &sy);
+    const float x = body->x - sx, y = body->y - sy + 80.0f + arena->floats[GUARDIAN2_FLOAT_OFFSET];
+    const AnimInstance* figure = static_cast<const AnimInstance*>(body->ptrs[GUARDIAN2_BODY_PTR_BODY]);
+    if (body->state < GUARDIAN2_RETURN) {
+        // Drawn alone while it races in and leaps; it crashes down on the
+        // left of the screen, and a player who has seen it once keeps right.
+        sight.bodies.push_back(seen_figure(figure, x, y));
+        sight.wait_x = 500.0f;
+        return;
+    }
+    if (body->state >= GUARDIAN2_DYING || !body->after_hit_fn)
+        return;
+    // Legs, body on leg part 0, head on body part 16; the mouth is head part 1.
+    const AnimInstance* legs = static_cast<const AnimInstance*>(body->ptrs[GUARDIAN2_BODY_PTR_LEGS]);
+    const AnimInstance* head = static_cast<const AnimInstance*>(body->ptrs[GUARDIAN2_BODY_PTR_HEAD]);
+    const GuardianPartPose root = guardian_part_pose(legs, 0), neck = guardian_part_pose(figure, 16);
+    const float hx = x + root.x - 170.0f + neck.x - 160.0f, hy = y + root.y - 150.0f + neck.y - 160.0f;
+    sight.bodies.push_back(seen_figure(legs, x, y));
+    // The mouth while it gapes: the keys of each head sequence where it is open.
+    if (!head)
+        return;
+    const int k = head->key;
+    const bool open = head->sequence == 0 || (head->sequence == 1 && (k == 0 || (k >= 5 && k <= 7) || k == 11)) ||
+                      (head->sequence == 2 && (k == 0 || k == 1 || k == 4));
+    const SeenBox mouth = seen_figure_part(head, 1, hx, hy);
+    if (getenv("FT2")) {
+        static int n = 0;
+        if (n++ % 200 == 0)
+            printf("G2 ysy %.1f off %.1f leg0 %.1f neck %.1f m1 %.1f level %d stance %d want %d headseq %d\n", body->y - sy, arena->floats[GUARDIAN2_FLOAT_OFFSET], root.y, neck.y, head->parts_by_id[1] ? head->parts_by_id[1]->y : -1.0f, arena->work[GUARDIAN2_WORK_LEVEL], body->work[3], body->work[4], head->sequence);
+    }
+    if (open && mouth.w > 0.0f)
+        sight.targets.push_back(mouth);
+}
+
+void sight_guardian3(FightSight& sight)
+{
+    point_target(sight, guardian3_weak_point_at);
+}
+
+void sight_guardian4(FightSight& sight)
+{
+    point_target(sight, guardian4_eye_at);
 }
 
 void sight_creature_guardian(FightSight& sight)

@@ -16,10 +16,15 @@ struct Task;
 struct FightSight {
     std::vector<SeenBox> targets;  // what to strike, the best first
     std::vector<SeenBox> bodies;   // what hurts to stand in
+    // Where a player who knows the fight waits while there is nothing to
+    // strike (screen x of the player's middle); below 0, the spot farthest from
+    // the bodies.
+    float wait_x = -1.0f;
     void clear()
     {
         targets.clear();
         bodies.clear();
+        wait_x = -1.0f;
     }
 };
 
@@ -32,5 +37,12 @@ void sight_guardian0(FightSight& sight);
 // Guardian 1: the part of its core the plate leaves open, then the whole core
 // once the plate has fallen; the core and the plate hurt to touch.
 void sight_guardian1(FightSight& sight);
+// Guardian 6: the weak point of the form that takes blows.
+void sight_guardian6(FightSight& sight);
+// Guardian 7: its core, while open.
+void sight_guardian7(FightSight& sight);
+void sight_guardian2(FightSight& sight);
+void sight_guardian3(FightSight& sight);
+void sight_guardian4(FightSight& sight);
 // The great blob of slot 9 or the flyer of slots 12 to 14: its body.
 void sight_creature_guardian(FightSight& sight);
