@@ -18,9 +18,9 @@ constexpr float TIP_FROM = 40.0f, TIP_WIDTH = 40.0f, TIP_TOP = 22.0f, TIP_HEIGHT
 // A released jump still rises this far (its cut speed spent by gravity).
 constexpr float RISE_AFTER_RELEASE = 8.0f;
 // Close enough to the stand to swing or jump.
-constexpr float STAND_SLACK = 3.0f;
+constexpr float STAND_SLACK = 6.0f;
 // How far into a part the tip reaches at the least.
-constexpr float REACH_MIN = 6.0f;
+constexpr float REACH_MIN = 10.0f;
 
 bool any_window()
 {
