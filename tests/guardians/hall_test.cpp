@@ -13,7 +13,6 @@
 #include "guardians/bossroom.h"
 #include "support/demo/courtyard_ways.h"
 #include "support/demo/crossroads.h"
-#include "support/demo/guardian4.h"
 #include "support/demo/rosters.h"
 #include "support/demo_game.h"
 #include "input/bindings.h"
@@ -72,8 +71,8 @@ TEST_F(HallTest, EachHallGateLeadsIntoItsOwnGuardianRoom)
         ASSERT_EQ(bossroom_slot, slot);
         EXPECT_EQ(game_flags[DEMO_HALL_SEEN_FLAG + place], 1);
         EXPECT_EQ(game_flags[DEMO_HALL_ENTERED_FLAG], 1);
-        // Guardian 4's gate stands on a dais, and leads back onto it.
-        const int32_t beside = slot == 4 ? DEMO_GUARDIAN4_RETURN_TILE : DEMO_HALL_RETURN_TILE;
+        // Guardians 3's and 4's gates stand on a dais, and lead back onto it.
+        const int32_t beside = demo_hall_return_tile(slot);
         const int32_t back[4] = {DEMO_HALL_FIELD, slot * 100, beside, 0};
         // The final guardian beaten leads out before the farewell door.
         const int32_t farewell[4] = {0, 0, DEMO_FAREWELL_TILE, 0};
@@ -168,8 +167,7 @@ TEST_F(HallOnFootTest, EveryGateOpensToTheProbeFromOnItFacingEitherWay)
             TearDown();
             SetUp();
         }
-        const int32_t beside =
-            slot == 4 ? int32_t(DEMO_GUARDIAN4_RETURN_TILE) : int32_t(DEMO_HALL_RETURN_TILE);
+        const int32_t beside = demo_hall_return_tile(slot);
         start(DEMO_HALL_FIELD, uint8_t(slot), 0, float(beside / 100 * 20), float(beside % 100 * 20 - 8));
         task_run_first = task_pending_first = 0;
         task_run_end = task_pending_end = 26;
