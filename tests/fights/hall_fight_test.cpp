@@ -48,6 +48,8 @@
 #include "world/bossroom_state.h"
 #include "world/player_record.h"
 #include "world/world.h"
+#include "world/solid.h"
+#include "world/hitbox.h"
 #include "core/game_flags.h"
 
 namespace {
@@ -129,6 +131,13 @@ TEST_P(HallFightTest, FromItsGate)
     banner_before = h.banner_before;
     while (h.frames < f.limit && h.fighting()) {
         h.keys();
+        if (getenv("FTS") && h.frames % 500 == 0) {
+            for (int l = 0; l < 2; l++)
+                for (int i = 0; i < solidbox_counts[l]; i++) {
+                    const SolidBox& b = solidbox_lists[l][i];
+                    std::printf("solid %d: %.0f,%.0f %.0fx%.0f kind %d\n", l, b.x, b.y, b.width, b.height, b.kind);
+                }
+        }
         if (getenv("FT") && (h.frames % 10 == 0 || (h.frames > 1900 && h.frames < 1910))) {
             const Task* g = bossroom_guardian_ref().get();
             std::printf("f %d p %.0f,%.0f st %d face %d | g st %d life %d |", h.frames, player_task->x, player_task->y,
@@ -140,7 +149,23 @@ TEST_P(HallFightTest, FromItsGate)
             std::printf(" | f10 %.2f push %.2f ak %d i0 %d f6 %.2f f7 %.2f w7 %d onbox %d", player_task->floats[10], player_state.push_x, player_state.attack_kind, player_task->ints[0], player_task->floats[6], player_task->floats[7], player_task->work[7], player_state.on_box);
             std::printf("\n");
         }
+        const int32_t before_life = player_task ? player_task->life : 0;
+        static HitBox seen[64];
+        int n = 0;
         OnFoot::step();
+        if (getenv("FTH"))
+            for (int c : {4, 5, 8, 9, 10})
+                for (int i = 0; i < hitbox_counts[c] && n < 64; i++)
+                    seen[n++] = hitbox_arrays[c][i];
+        if (getenv("FTH") && player_task && player_task->life < before_life) {
+            SeenBox p = seen_player();
+            p = {p.x - 30, p.y - 30, p.w + 60, p.h + 60};
+            std::printf("HURT %d at %d:", before_life - player_task->life, h.frames);
+            for (int i = 0; i < n; i++)
+                if (seen[i].owner && SeenBox{seen[i].x, seen[i].y, seen[i].width, seen[i].height}.overlaps(p))
+                    std::printf(" c%d v%d fn%p", seen[i].category, seen[i].value, (void*)seen[i].owner->create_fn);
+            std::printf("\n");
+        }
     }
     std::printf("%s: %d frames (%.1f s) in the room, %d swings, life %d at the gate, lowest %d\n", f.name, h.frames,
                 h.frames / 60.0, h.fighter.swings, h.gate_life, h.lowest_life);

@@ -19,6 +19,10 @@ constexpr float TIP_FROM = 40.0f, TIP_WIDTH = 40.0f, TIP_TOP = 22.0f, TIP_HEIGHT
 constexpr float RISE_AFTER_RELEASE = 8.0f;
 // Close enough to the stand to swing or jump.
 constexpr float STAND_SLACK = 6.0f;
+// A waiting player paces this far either side of its spot, turning every so
+// many frames.
+constexpr float PACE = 40.0f;
+constexpr int PACE_FRAMES = 50;
 // How far into a part the tip reaches at the least.
 constexpr float REACH_MIN = 10.0f;
 
@@ -62,8 +66,11 @@ void Fighter::wait_at(float x)
     frame++;
     keys.clear();
     const SeenBox p = seen_player();
-    if (player_task && player_task->state == PLAYER_GROUND && std::abs(p.mid_x() - x) > 8.0f)
-        keys.push_back(p.mid_x() < x ? ACTION_RIGHT : ACTION_LEFT);
+    // Waiting, a player keeps on the move about the spot, so that what is
+    // aimed at where it stands falls beside it.
+    const float spot = x + (frame / PACE_FRAMES % 2 ? PACE : -PACE);
+    if (player_task && player_task->state == PLAYER_GROUND && std::abs(p.mid_x() - spot) > 8.0f)
+        keys.push_back(p.mid_x() < spot ? ACTION_RIGHT : ACTION_LEFT);
     move = player_task && player_task->state == PLAYER_GROUND ? Move::Ground : move;
     fighter_hold(keys);
 }
@@ -86,17 +93,20 @@ float Fighter::clear_spot(const std::vector<SeenBox>& bodies)
 }
 
 // The band of the player's left edge from which the tip reaches at least
-// REACH_MIN into the part without the body touching it, facing right or left.
+// REACH_MIN into the part, facing right or left, the body well clear of it.
 struct StandBand {
     float lo, hi;
     float mid() const { return (lo + hi) / 2.0f; }
 };
 StandBand stand_band(const SeenBox& t, bool face_right)
 {
+    // The far half of the reach: what hangs about the part (its body, which
+    // hurts to touch) stays a little way off.
     const float slack = TIP_WIDTH - REACH_MIN;
     if (face_right)
-        return {t.x - TIP_FROM - slack, t.x - TIP_FROM};
-    return {t.right() - float(PLAYER_WIDTH) + TIP_FROM, t.right() - float(PLAYER_WIDTH) + TIP_FROM + slack};
+        return {t.x - TIP_FROM - slack, t.x - TIP_FROM - slack / 2.0f};
+    const float near = t.right() - float(PLAYER_WIDTH) + TIP_FROM;
+    return {near + slack / 2.0f, near + slack};
 }
 
 void Fighter::strike(const SeenBox& t, const std::vector<SeenBox>& keep_clear)
@@ -127,7 +137,8 @@ void Fighter::strike(const SeenBox& t, const std::vector<SeenBox>& keep_clear)
         move = Move::Ground;
         swung = false;
         const bool reach_standing = t.y < p.y + TIP_TOP + TIP_HEIGHT && t.bottom() > p.y + TIP_TOP;
-        ground_keys(band.lo, band.hi, face_right, reach_standing);
+        const bool below = t.y >= p.y + TIP_TOP + TIP_HEIGHT;
+        ground_keys(band.lo, band.hi, face_right, reach_standing, below);
         // A key held last frame is let go first, so that the next press is one.
         for (int a : {int(ACTION_JUMP), int(ACTION_MAIN_WEAPON)})
             if (held(a))
@@ -158,7 +169,7 @@ void Fighter::strike(const SeenBox& t, const std::vector<SeenBox>& keep_clear)
     fighter_hold(keys);
 }
 
-void Fighter::ground_keys(float lo, float hi, bool face_right, bool reach_standing)
+void Fighter::ground_keys(float lo, float hi, bool face_right, bool reach_standing, bool below)
 {
     const SeenBox p = seen_player();
     // A swing on the ground runs out before the next step.
@@ -167,6 +178,17 @@ void Fighter::ground_keys(float lo, float hi, bool face_right, bool reach_standi
     // A walk turns the player its way and a turn steps it a little: inside the
     // band it turns on the spot; a walk that does not move it (a wall, a
     // shove) leaves it where it is.
+    // Off the floor it stands on, the way the part lies, and on past it to the
+    // floor's end; back the other way from a wall.
+    if (drops && below) {
+        if (drop_dir == 0 || (std::abs(p.x - last_x) < 0.5f && walked))
+            drop_dir = drop_dir == 0 ? (face_right ? 1 : -1) : -drop_dir;
+        last_x = p.x;
+        walked = true;
+        keys.push_back(drop_dir > 0 ? ACTION_RIGHT : ACTION_LEFT);
+        return;
+    }
+    drop_dir = 0;
     const bool inside = p.x >= lo - STAND_SLACK && p.x <= hi + STAND_SLACK;
     const bool stuck = std::abs(p.x - last_x) < 0.5f && walked;
     last_x = p.x;

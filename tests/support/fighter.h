@@ -40,17 +40,21 @@ struct Fighter {
     // A pop-up (a pickup's or a reward's item window) is confirmed away every
     // fourth frame; true while one is up (no other key then).
     bool confirm_windows();
-    // The keys a strike or wait chose, and whether the last frame's swing was
-    // made this frame (for counting).
+    // The keys a strike or wait chose, and the swings made.
     std::vector<int> keys;
     int swings = 0;
+    // A part lower than the swing reaches standing is sought from below: the
+    // player walks off what it stands on toward the part, to land lower (the
+    // ledges of a shaft over the guardian's body).
+    bool drops = false;
 
 private:
     enum class Move { Ground, Rising, Falling } move = Move::Ground;
     bool swung = false;
     float last_y = 0.0f, last_x = 0.0f;
     bool walked = false;
+    int drop_dir = 0;
     int frame = 0;
     // The keys on the ground toward a stand whose left edge lies in lo..hi.
-    void ground_keys(float lo, float hi, bool face_right, bool reach_standing);
+    void ground_keys(float lo, float hi, bool face_right, bool reach_standing, bool below);
 };

@@ -11,6 +11,7 @@
 #include "core/task_ref.h"
 #include "guardians/guardian0/guardian0.h"
 #include "guardians/guardian2/guardian2.h"
+#include "guardians/guardian4/guardian4.h"
 #include "guardians/guardian_steps.h"
 #include "support/guardian2_blows.h"
 #include "support/guardian3_blows.h"
@@ -230,7 +231,43 @@ void sight_guardian3(FightSight& sight)
 
 void sight_guardian4(FightSight& sight)
 {
-    point_target(sight, guardian4_eye_at);
+    sight.clear();
+    const Task* body = guardian4_running_body();
+    if (!body || !body->post_update_fn)
+        return;
+    // While the body settles its tentacles hold the fight back: every segment
+    // of one that waves or grows out takes blows, the nearest to the player
+    // first.
+    if (body->state == GUARDIAN4_SETTLING) {
+        const SeenBox p = seen_player();
+        for (int i = 0; i < task_capacity; i++) {
+            const Task* t = &task_pool[i];
+            if (!t->active || t->create_fn != guardian4_tentacle_create || (t->state != 0 && t->state != 2))
+                continue;
+            float sx, sy;
+            room_get_scroll(t->view, &sx, &sy);
+            const AnimInstance* m = static_cast<const AnimInstance*>(t->ptrs[1]);
+            const float mx = t->x - sx + t->floats[0] - 40.0f, my = t->y - sy + t->floats[1] - 24.0f;
+            SeenBox best{};
+            float best_d = 1e9f;
+            for (int seg = 1; seg <= 8; seg++) {
+                const SeenBox b = seen_figure_part(m, seg, mx, my);
+                const float d = std::abs(b.mid_x() - p.mid_x()) + std::abs(b.mid_y() - p.mid_y());
+                if (b.w > 0.0f && d < best_d) {
+                    best = b;
+                    best_d = d;
+                }
+            }
+            if (best.w > 0.0f)
+                sight.targets.push_back(best);
+        }
+        nearest_first(sight.targets);
+        return;
+    }
+    // Then the eye, once its lid is held wide open.
+    float x, y;
+    if (body->anim_seq == GUARDIAN4_EYE_OPEN && guardian4_eye_at(x, y))
+        sight.targets.push_back({x - 24.5f, y - 24.5f, 49.0f, 49.0f});
 }
 
 void sight_creature_guardian(FightSight& sight)

@@ -18,15 +18,16 @@ namespace {
 
 constexpr int PROBE = 19, RIDE_ITEM = 26;
 
-// Slot, sight, life upgrades, glider. Guardians 9 and 12 to 14 are fought on
-// a new game's life; the hall walk to 12 and beyond crosses room 11 anyway.
+// Slot, sight, life upgrades, glider, drops. Guardians 0, 9 and 12 to 14 are
+// fought on a new game's life; the hall walk to 12 and beyond crosses room 11
+// anyway.
 const HallFightPlan plans[] = {
-    {0, sight_guardian0, false, false},  {1, sight_guardian1, true, false},
-    {2, sight_guardian2, true, false},   {3, sight_guardian3, true, false},
-    {4, sight_guardian4, true, false},   {6, sight_guardian6, true, false},
-    {7, sight_guardian7, true, false},   {9, sight_creature_guardian, false, false},
-    {12, sight_creature_guardian, false, false}, {13, sight_creature_guardian, false, false},
-    {14, sight_creature_guardian, false, false},
+    {0, sight_guardian0, false, false, false},  {1, sight_guardian1, true, false, false},
+    {2, sight_guardian2, true, false, false},   {3, sight_guardian3, true, false, false},
+    {4, sight_guardian4, true, false, true},    {6, sight_guardian6, true, false, false},
+    {7, sight_guardian7, true, false, false},   {9, sight_creature_guardian, false, false, false},
+    {12, sight_creature_guardian, false, false, false}, {13, sight_creature_guardian, false, false, false},
+    {14, sight_creature_guardian, false, false, false},
 };
 
 // Steps until no item window is up, confirming each.
@@ -106,6 +107,7 @@ bool HallFighter::to_the_fight()
         return false;
     gate_life = lowest_life = player_task->life;
     frames = 0;
+    fighter.drops = plan->drops;
     return true;
 }
 

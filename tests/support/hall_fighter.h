@@ -19,6 +19,7 @@ struct HallFightPlan {
     void (*sight)(FightSight&);
     bool life_ups;  // hall room 11 walked across first, for its ten life upgrades
     bool glider;    // item 26 of room 10 taken and put on the use-item button
+    bool drops;     // the fighter drops from ledges toward parts below its reach
 };
 // The plan of hall slot `slot`; null for a slot without a gate.
 const HallFightPlan* hall_fight_plan(int slot);
