@@ -21,6 +21,7 @@
 #include "guardians/guardian2/guardian2.h"
 #include "guardians/guardian3/guardian3.h"
 #include "guardians/guardian4/guardian4.h"
+#include "guardians/guardian5/guardian5.h"
 #include "guardians/guardian6/guardian6.h"
 #include "guardians/guardian7/guardian7.h"
 #include "guardians/guardians.h"
@@ -35,6 +36,7 @@
 #include "support/demo/guardian2.h"
 #include "support/demo/guardian3.h"
 #include "support/demo/guardian4.h"
+#include "support/demo/guardian5.h"
 #include "support/demo/guardian6.h"
 #include "support/demo/guardian7.h"
 #include "support/demo/rosters.h"
@@ -94,6 +96,8 @@ const HallFight fights[] = {
      20000},
     {"Slot4ByKeys", 4, GUARDIAN4_SET_REAR, GUARDIAN4_SET_HAND, demo_guardian4_set, guardian4_fight_tasks,
      FightBanner::Shown, 20000},
+    {"Slot5ByKeys", 5, GUARDIAN5_SET_FIRST, GUARDIAN5_SET_BITS, demo_guardian5_set, guardian5_fight_tasks,
+     FightBanner::Shown, 20000},
     {"Slot6ByKeys", 6, GUARDIAN6_SET_FIRST, GUARDIAN6_SET_WING, demo_guardian6_set, guardian6_fight_tasks,
      FightBanner::Shown, 20000},
     {"Slot7ByKeys", 7, GUARDIAN7_SET_BODY, GUARDIAN7_SET_ARM_FIRST + 5, demo_guardian7_set, guardian7_fight_tasks,
@@ -138,7 +142,7 @@ TEST_P(HallFightTest, FromItsGate)
                     std::printf("solid %d: %.0f,%.0f %.0fx%.0f kind %d\n", l, b.x, b.y, b.width, b.height, b.kind);
                 }
         }
-        if (getenv("FT") && (h.frames % 10 == 0 || (h.frames > 1900 && h.frames < 1910))) {
+        if (getenv("FT") && (h.frames % 10 == 0 || (h.frames > 880))) {
             const Task* g = bossroom_guardian_ref().get();
             std::printf("f %d p %.0f,%.0f st %d face %d | g st %d life %d |", h.frames, player_task->x, player_task->y,
                         player_task->state, player_state.facing, g ? g->state : -1, g ? g->life : -1);

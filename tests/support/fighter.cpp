@@ -19,6 +19,8 @@ constexpr float TIP_FROM = 40.0f, TIP_WIDTH = 40.0f, TIP_TOP = 22.0f, TIP_HEIGHT
 constexpr float RISE_AFTER_RELEASE = 8.0f;
 // Close enough to the stand to swing or jump.
 constexpr float STAND_SLACK = 6.0f;
+// How far a turn on the spot steps the player, and a little more.
+constexpr float TURN_STEP = 3.0f;
 // A waiting player paces this far either side of its spot, turning every so
 // many frames.
 constexpr float PACE = 40.0f;
@@ -199,7 +201,12 @@ void Fighter::ground_keys(float lo, float hi, bool face_right, bool reach_standi
         return;
     }
     if ((player_state.facing == PLAYER_RIGHT) != face_right) {
-        keys.push_back(face_right ? ACTION_RIGHT : ACTION_LEFT);
+        // A turn steps the player: at the band's edge it first walks in.
+        const float mid = (lo + hi) / 2.0f;
+        if (std::abs(p.x - mid) > (hi - lo) / 2.0f - TURN_STEP)
+            keys.push_back(p.x < mid ? ACTION_RIGHT : ACTION_LEFT);
+        else
+            keys.push_back(face_right ? ACTION_RIGHT : ACTION_LEFT);
         return;
     }
     if (reach_standing) {

@@ -12,6 +12,8 @@
 #include "guardians/guardian0/guardian0.h"
 #include "guardians/guardian2/guardian2.h"
 #include "guardians/guardian4/guardian4.h"
+#include "guardians/guardian5/guardian5.h"
+#include "guardians/guardians.h"
 #include "guardians/guardian_steps.h"
 #include "support/guardian2_blows.h"
 #include "support/guardian3_blows.h"
@@ -268,6 +270,42 @@ void sight_guardian4(FightSight& sight)
     float x, y;
     if (body->anim_seq == GUARDIAN4_EYE_OPEN && guardian4_eye_at(x, y))
         sight.targets.push_back({x - 24.5f, y - 24.5f, 49.0f, 49.0f});
+}
+
+void sight_guardian5(FightSight& sight)
+{
+    sight.clear();
+    const Task* arena = bossroom_guardian_ref().get();
+    if (!arena || arena->create_fn != guardian5_create)
+        return;
+    // The ride: carried back toward the screen's left, the figure boards its
+    // glider at a press of the item button.
+    const Task* ride = static_cast<const Task*>(arena->ptrs[GUARDIAN5_ARENA_PTR_ACTION]);
+    sight.press_item = ride && ride->active && ride->state == 5;
+    // The rider thrown off in the finale, while it flies.
+    for (int i = 0; i < task_capacity; i++) {
+        const Task* r = &task_pool[i];
+        if (r->active && r->create_fn == guardian5_rider_create && r->post_update_fn) {
+            float sx, sy;
+            room_get_scroll(r->view, &sx, &sy);
+            sight.targets.push_back({r->x - sx + 178.0f, r->y - sy + 94.0f, 70.0f, 60.0f});
+            return;
+        }
+    }
+    // Else the rider on its vehicles: its head, chest, arms and hands.
+    const Task* body = static_cast<const Task*>(arena->ptrs[GUARDIAN5_ARENA_PTR_BODY]);
+    if (!body || !body->active || body->create_fn != guardian5_body_create || !body->post_update_fn ||
+        body->state >= GUARDIAN5_FINALE)
+        return;
+    float sx, sy;
+    room_get_scroll(body->view, &sx, &sy);
+    const AnimInstance* rider = static_cast<const AnimInstance*>(body->ptrs[GUARDIAN5_PTR_RIDER]);
+    for (int part : {4, 3, 2, 10, 12}) {
+        const SeenBox b = seen_figure_part(rider, part, body->x - sx, body->y - sy);
+        if (b.w > 0.0f)
+            sight.targets.push_back(b);
+    }
+    nearest_first(sight.targets);
 }
 
 void sight_creature_guardian(FightSight& sight)

@@ -20,11 +20,14 @@ struct FightSight {
     // strike (screen x of the player's middle); below 0, the spot farthest from
     // the bodies.
     float wait_x = -1.0f;
+    // The use-item button is pressed (a fresh press every second frame).
+    bool press_item = false;
     void clear()
     {
         targets.clear();
         bodies.clear();
         wait_x = -1.0f;
+        press_item = false;
     }
 };
 
@@ -37,6 +40,9 @@ void sight_guardian0(FightSight& sight);
 // Guardian 1: the part of its core the plate leaves open, then the whole core
 // once the plate has fallen; the core and the plate hurt to touch.
 void sight_guardian1(FightSight& sight);
+// Guardian 5: while the ride carries the figure back, the item button boards
+// the glider; then the rider's weak parts, and the rider thrown off at the end.
+void sight_guardian5(FightSight& sight);
 // Guardian 6: the weak point of the form that takes blows.
 void sight_guardian6(FightSight& sight);
 // Guardian 7: its core, while open.

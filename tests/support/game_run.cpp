@@ -95,10 +95,20 @@ int GameRun::steady_tasks()
 
 void GameRun::cursor_to_item(Task* menu, int item)
 {
+    // The group whose slots show the item: down or up to it, then along it.
+    int group = -1;
+    for (int g = 0; g < MENU_ITEMS_GROUPS && group < 0; g++)
+        for (int slot = 0; slot < 64 && group < 0; slot++)
+            if (menu_sel_item(g, slot) == item)
+                group = g;
     static const int snake[] = {ACTION_RIGHT, ACTION_RIGHT, ACTION_RIGHT, ACTION_RIGHT, ACTION_DOWN,
                                 ACTION_LEFT,  ACTION_LEFT,  ACTION_LEFT,  ACTION_LEFT,  ACTION_DOWN};
-    for (int i = 0; i < 40 && menu->work[MENU_ITEMS_WORK_ITEM] != item; i++) {
-        hold({snake[i % 10]});
+    for (int i = 0; i < 60 && menu->work[MENU_ITEMS_WORK_ITEM] != item; i++) {
+        const int at = menu->work[MENU_ITEMS_WORK_GROUP];
+        if (group >= 0 && at != group)
+            hold({at < group ? ACTION_DOWN : ACTION_UP});
+        else
+            hold({snake[i % 10]});
         hold({}, 10);
     }
 }

@@ -1,6 +1,7 @@
 #include "support/hall_fighter.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "gimmicks/guardian_gate.h"
 #include "input/bindings.h"
@@ -24,7 +25,8 @@ constexpr int PROBE = 19, RIDE_ITEM = 26;
 const HallFightPlan plans[] = {
     {0, sight_guardian0, false, false, false},  {1, sight_guardian1, true, false, false},
     {2, sight_guardian2, true, false, false},   {3, sight_guardian3, true, false, false},
-    {4, sight_guardian4, true, false, true},    {6, sight_guardian6, true, false, false},
+    {4, sight_guardian4, true, false, true},    {5, sight_guardian5, true, true, false},
+    {6, sight_guardian6, true, false, false},
     {7, sight_guardian7, true, false, false},   {9, sight_creature_guardian, false, false, false},
     {12, sight_creature_guardian, false, false, false}, {13, sight_creature_guardian, false, false, false},
     {14, sight_creature_guardian, false, false, false},
@@ -75,11 +77,15 @@ bool HallFighter::to_the_fight()
     if (plan->glider) {
         walk_to(float(DEMO_HALL_PICKUP_X) + 20.0f);
         confirm_windows();
-        if (inv_counts[RIDE_ITEM] < 1)
+        if (inv_counts[RIDE_ITEM] < 1) {
+            std::fprintf(stderr, "no item 26\n");
             return false;
+        }
         equip_from_menu(RIDE_ITEM);
-        if (equipment_table[EQUIP_SLOT_USE_ITEM] != RIDE_ITEM)
+        if (equipment_table[EQUIP_SLOT_USE_ITEM] != RIDE_ITEM) {
+            std::fprintf(stderr, "item 26 not equipped: %d\n", equipment_table[EQUIP_SLOT_USE_ITEM]);
             return false;
+        }
     }
     if (plan->life_ups) {
         // Room 11 end to end: its key items and its life upgrades lie on the floor.
@@ -119,6 +125,13 @@ void HallFighter::keys()
     if (fighter.confirm_windows())
         return;
     plan->sight(sight);
+    if (sight.press_item) {
+        fighter.keys.clear();
+        if (frames % 2 == 0)
+            fighter.keys.push_back(ACTION_ITEM);
+        fighter_hold(fighter.keys);
+        return;
+    }
     if (!sight.targets.empty())
         fighter.strike(sight.targets.front(), sight.bodies);
     else

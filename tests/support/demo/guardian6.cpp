@@ -148,8 +148,10 @@ std::vector<MddSequenceSpec> first_form_sequences()
 
 // The second form hangs under its magic circle, which stands at the anchor +
 // (160, 120): its weak point (part 1) 120 below the circle's middle, so that
-// from the floor a jump reaches it whenever the circle stops at y 190 or 240.
-constexpr int SECOND_FORM_TOP = 240, SECOND_FORM_ROW = 16;
+// from the floor a jump reaches it whenever the circle stops at y 190 or 240,
+// and every other part above it, so that a blade that reaches it from the side
+// touches none of them.
+constexpr int SECOND_FORM_WEAK_Y = 240, SECOND_FORM_ROW = 16;
 
 // A plain standing figure of the parts, `sequences` sequences of `keys` keys
 // each, long enough for four orbs 15 frames apart over two keys; the parts rock a
@@ -162,12 +164,21 @@ MddFileDesc plain_figure(const std::vector<uint8_t>& ids, int sequences, int key
         MddSequenceSpec s{true, {}};
         for (int k = 0; k < keys; k++) {
             MddKeySpec key{16, 16, {}};
-            for (size_t i = 0; i < ids.size(); i++) {
+            for (size_t i = 0, row = 0; i < ids.size(); i++) {
                 MddPartSpec p{};
                 p.id = ids[i];
                 p.cell = uint16_t(ids[i] == 0 ? 0 : ids[i] == 1 ? 1 : 2 + i % 2);
-                p.x = int16_t(160 + (int(i) % 3 - 1) * 30 + (ids[i] == 7 ? 40 : 0));
-                p.y = int16_t(SECOND_FORM_TOP + int(i) / 3 * SECOND_FORM_ROW + k % 2 * 4);
+                if (ids[i] == 1) {
+                    p.x = 160;
+                    p.y = int16_t(SECOND_FORM_WEAK_Y + k % 2 * 4);
+                } else {
+                    // The trunk's middle 100 above the weak point, the rest in rows over it.
+                    p.x = int16_t(160 + (int(row) % 3 - 1) * 30 + (ids[i] == 7 ? 40 : 0));
+                    p.y = int16_t(ids[i] == 0 ? SECOND_FORM_WEAK_Y - 100
+                                              : SECOND_FORM_WEAK_Y - 56 - int(row) / 3 * SECOND_FORM_ROW);
+                    p.y = int16_t(p.y + k % 2 * 4);
+                    row++;
+                }
                 key.parts.push_back(p);
             }
             s.keys.push_back(key);
