@@ -19,6 +19,10 @@ constexpr float TIP_FROM = 40.0f, TIP_WIDTH = 40.0f, TIP_TOP = 22.0f, TIP_HEIGHT
 constexpr float RISE_AFTER_RELEASE = 8.0f;
 // Close enough to the stand to swing or jump.
 constexpr float STAND_SLACK = 6.0f;
+// Jumps at a step that stops a walk before the player strikes from where it is.
+constexpr int STUCK_GIVE_UP = 12;
+// Close enough in height to swing in flight.
+constexpr float FLY_SLACK = 4.0f;
 // How far a turn on the spot steps the player, and a little more.
 constexpr float TURN_STEP = 3.0f;
 // A waiting player paces this far either side of its spot, turning every so
@@ -122,6 +126,11 @@ void Fighter::strike(const SeenBox& t, const std::vector<SeenBox>& keep_clear)
         return;
     }
     const SeenBox p = seen_player();
+    if (pt->state == PLAYER_FLYING) {
+        fly_keys(t);
+        fighter_hold(keys);
+        return;
+    }
     // From the side the player is on; from the other where that stand is taken.
     bool face_right = p.mid_x() < t.mid_x();
     auto blocked = [&](bool right) {
@@ -138,6 +147,7 @@ void Fighter::strike(const SeenBox& t, const std::vector<SeenBox>& keep_clear)
     if (pt->state == PLAYER_GROUND) {
         move = Move::Ground;
         swung = false;
+        climb = 0;
         const bool reach_standing = t.y < p.y + TIP_TOP + TIP_HEIGHT && t.bottom() > p.y + TIP_TOP;
         const bool below = t.y >= p.y + TIP_TOP + TIP_HEIGHT;
         ground_keys(band.lo, band.hi, face_right, reach_standing, below);
@@ -152,6 +162,15 @@ void Fighter::strike(const SeenBox& t, const std::vector<SeenBox>& keep_clear)
         // The take-off's frames hold the jump as well: let go there, it is no jump.
         if (pt->state == PLAYER_JUMP_START)
             keys.push_back(ACTION_JUMP);
+        else if (climb != 0) {
+            // A jump up a step: held to its top, the way on held, no swing.
+            if (vy <= 0.0f)
+                keys.push_back(ACTION_JUMP);
+            keys.push_back(climb > 0 ? ACTION_RIGHT : ACTION_LEFT);
+            last_y = p.y;
+            fighter_hold(keys);
+            return;
+        }
         else if (move == Move::Rising && p.y - want_top > RISE_AFTER_RELEASE && vy <= 0.0f)
             keys.push_back(ACTION_JUMP);
         else if (move == Move::Rising)
@@ -169,6 +188,30 @@ void Fighter::strike(const SeenBox& t, const std::vector<SeenBox>& keep_clear)
     }
     last_y = p.y;
     fighter_hold(keys);
+}
+
+void Fighter::fly_keys(const SeenBox& t)
+{
+    // In flight the arrows move the player every way and it always faces right:
+    // it flies to the part's left, the tip at its height, and swings.
+    const SeenBox p = seen_player();
+    const StandBand band = stand_band(t, true);
+    const float want_top = t.mid_y() - TIP_TOP - TIP_HEIGHT / 2.0f;
+    if (p.x < band.lo)
+        keys.push_back(ACTION_RIGHT);
+    else if (p.x > band.hi)
+        keys.push_back(ACTION_LEFT);
+    if (p.y < want_top - FLY_SLACK)
+        keys.push_back(ACTION_DOWN);
+    else if (p.y > want_top + FLY_SLACK)
+        keys.push_back(ACTION_UP);
+    const bool there = p.x >= band.lo - STAND_SLACK && p.x <= band.hi + STAND_SLACK &&
+                       std::abs(p.y - want_top) <= FLY_SLACK * 2.0f;
+    if (there && player_state.attack_kind == 0 && !swung) {
+        keys.push_back(ACTION_MAIN_WEAPON);
+        swings++;
+    }
+    swung = there && !swung;
 }
 
 void Fighter::ground_keys(float lo, float hi, bool face_right, bool reach_standing, bool below)
@@ -195,10 +238,20 @@ void Fighter::ground_keys(float lo, float hi, bool face_right, bool reach_standi
     const bool stuck = std::abs(p.x - last_x) < 0.5f && walked;
     last_x = p.x;
     walked = false;
-    if (!inside && !stuck) {
+    if (!inside) {
+        // A walk that does not move the player meets a step: it jumps it,
+        // the way held on. (A step too high leaves it where it is.)
         keys.push_back(p.x < lo ? ACTION_RIGHT : ACTION_LEFT);
+        if (stuck && ++stuck_frames % 2 == 1) {
+            keys.push_back(ACTION_JUMP);
+            climb = p.x < lo ? 1 : -1;
+        }
         walked = true;
-        return;
+        if (stuck_frames < STUCK_GIVE_UP)
+            return;
+        keys.clear();
+    } else {
+        stuck_frames = 0;
     }
     if ((player_state.facing == PLAYER_RIGHT) != face_right) {
         // A turn steps the player: at the band's edge it first walks in.

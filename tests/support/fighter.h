@@ -54,7 +54,11 @@ private:
     float last_y = 0.0f, last_x = 0.0f;
     bool walked = false;
     int drop_dir = 0;
+    int stuck_frames = 0;
+    int climb = 0;  // a jump up a step under way, the way it goes (1 right, -1 left)
     int frame = 0;
+    // The keys in flight (a ride's glider) toward striking the part.
+    void fly_keys(const SeenBox& target);
     // The keys on the ground toward a stand whose left edge lies in lo..hi.
     void ground_keys(float lo, float hi, bool face_right, bool reach_standing, bool below);
 };

@@ -292,7 +292,21 @@ void sight_guardian5(FightSight& sight)
             return;
         }
     }
-    // Else the rider on its vehicles: its head, chest, arms and hands.
+    // Its last pose on the sinking machine: the rider will leap off to the
+    // upper left at 4 pixels a frame, rising, then falling; a player who has
+    // seen it waits where its path crosses x 150, about 86 over where it
+    // leaves (its box 94 under the machine's origin).
+    const Task* machine = static_cast<const Task*>(arena->ptrs[GUARDIAN5_ARENA_PTR_BODY]);
+    if (machine && machine->active && machine->create_fn == guardian5_body_create &&
+        machine->state == GUARDIAN5_FINALE) {
+        float sx, sy;
+        room_get_scroll(machine->view, &sx, &sy);
+        sight.targets.push_back({150.0f, machine->y - sy + 94.0f - 86.0f, 70.0f, 60.0f});
+        return;
+    }
+    // Else the rider on its vehicles. Its head rises over the machine, whose
+    // body burns a player that comes close: the head first, then its body's
+    // other weak parts.
     const Task* body = static_cast<const Task*>(arena->ptrs[GUARDIAN5_ARENA_PTR_BODY]);
     if (!body || !body->active || body->create_fn != guardian5_body_create || !body->post_update_fn ||
         body->state >= GUARDIAN5_FINALE)
@@ -300,12 +314,11 @@ void sight_guardian5(FightSight& sight)
     float sx, sy;
     room_get_scroll(body->view, &sx, &sy);
     const AnimInstance* rider = static_cast<const AnimInstance*>(body->ptrs[GUARDIAN5_PTR_RIDER]);
-    for (int part : {4, 3, 2, 10, 12}) {
+    for (int part : {2, 4, 3, 10, 12}) {
         const SeenBox b = seen_figure_part(rider, part, body->x - sx, body->y - sy);
         if (b.w > 0.0f)
             sight.targets.push_back(b);
     }
-    nearest_first(sight.targets);
 }
 
 void sight_creature_guardian(FightSight& sight)
