@@ -51,7 +51,8 @@ struct CourtyardWaysTest : DemoGameTest {
 };
 
 // Once the courtyard is armed, down at the first screen's doorway leads into the
-// gate chamber, whose gate alone takes the probe into guardian 0's room.
+// gate chamber, whose gate alone takes the probe into guardian 0's room, and
+// that room leads back beside the gate.
 TEST_F(CourtyardWaysTest, TheFirstScreensDoorwayLeadsToTheChamberWhoseGateTakesTheProbe)
 {
     stand(0, float(DEMO_GATE0_DOOR_X - 10));
@@ -91,8 +92,12 @@ TEST_F(CourtyardWaysTest, TheFirstScreensDoorwayLeadsToTheChamberWhoseGateTakesT
     EXPECT_EQ(bossroom_slot, 0);
     EXPECT_EQ(game_flags[DEMO_GATE0_ENTERED_FLAG], 1);
     EXPECT_EQ(inv_counts[GIM_GATE_ITEM], 0);
-    EXPECT_EQ(bossroom_exit_table[0], 1);
-    EXPECT_EQ(bossroom_exit_table[1], 200) << "back into the courtyard's first screen";
+    // Won or not, the room leads back into the chamber beside the gate.
+    for (int half : {0, 4}) {
+        EXPECT_EQ(bossroom_exit_table[half], 1) << half;
+        EXPECT_EQ(bossroom_exit_table[half + 1], DEMO_GATE0_ROOM * 100) << half;
+        EXPECT_EQ(bossroom_exit_table[half + 2], DEMO_GATE0_RETURN_TILE) << half;
+    }
 }
 
 // Walking right past the gate, the chamber's floor gives way into the

@@ -120,6 +120,51 @@ TEST_F(Guardian8SecondFormTest, GlidesBobsAttacksAlongTheFloorAndDashesThroughTh
     EXPECT_LE(high, 250.0f);
 }
 
+// A dash brakes to a stop past the middle and the form glides on, however the
+// dash's speed falls on the brake's steps: a dash of 28 frames (5.25 px) or at
+// its cap (8 px) stops on exactly 0, a dash of 29 frames (5.4375 px) passes it.
+// Before, a leftward dash that stopped on exactly 0 was never seen to have
+// turned: the form braked on to the right edge for good, and the fight stalled
+// there. The screen may lie anywhere in the room.
+TEST_F(Guardian8SecondFormTest, EveryDashBrakesToAStopAndTheFormGlidesOn)
+{
+    struct Case {
+        float from;  // screen x where the dash starts
+        bool right;
+        float sx, sy;
+    };
+    const Case cases[] = {{394.0f, false, 0.0f, 0.0f},   {246.0f, true, 0.0f, 0.0f},
+                          {400.0f, false, 0.0f, 0.0f},   {600.0f, false, 0.0f, 0.0f},
+                          {40.0f, true, 0.0f, 0.0f},     {394.0f, false, 640.0f, 480.0f},
+                          {246.0f, true, 640.0f, 0.0f}, {600.0f, false, 640.0f, 480.0f}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(::testing::Message() << "from " << k.from << (k.right ? " right" : " left") << " scroll "
+                                          << k.sx << ", " << k.sy);
+        bench.scroll_to(k.sx, k.sy);
+        Task* f = armed();
+        ASSERT_NE(f, nullptr);
+        f->state = 5;
+        f->anim_seq = 1;  // the dash, on the floor
+        f->x = k.sx + k.from;
+        f->y = k.sy + 280.0f;
+        f->work[3] = k.right ? 1 : 2;
+        f->floats[2] = 0.0f;
+        f->floats[4] = k.right ? 0.125f : -0.125f;
+        f->floats[5] = 0.075f;
+        int frames = 0;
+        for (; frames < 300 && f->anim_seq != 3; frames++)
+            bench.step();
+        EXPECT_EQ(f->anim_seq, 3) << "braked to a stop";
+        EXPECT_EQ(f->floats[2], 0.0f);
+        EXPECT_TRUE(k.right ? f->x - k.sx > 320.0f : f->x - k.sx < 320.0f) << "past the middle";
+        EXPECT_GT(f->x - k.sx, 30.0f);
+        EXPECT_LT(f->x - k.sx, 610.0f) << "stopped short of the edges";
+        EXPECT_TRUE(f->anim_seq == 3 && run_to(f, 3, 400)) << "glides on";
+        task_kill_with_destroy(f);
+        task_kill_with_destroy(c);
+    }
+}
+
 TEST_F(Guardian8SecondFormTest, ItsBodyBoxIsTheProxysAndItsContactHurtsMoreInTheDash)
 {
     Task* f = armed();

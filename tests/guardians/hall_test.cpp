@@ -1,5 +1,7 @@
 // The demo world's guardian hall: each gate leads into its own guardian room and
 // hands the fight its values and its way back.
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -13,6 +15,7 @@
 #include "guardians/bossroom.h"
 #include "support/demo/courtyard_ways.h"
 #include "support/demo/crossroads.h"
+#include "support/demo/gate_glow.h"
 #include "support/demo/rosters.h"
 #include "support/demo_game.h"
 #include "input/bindings.h"
@@ -151,6 +154,22 @@ struct HallOnFootTest : OnFootTest {
         input_script_keys({});
         step(20);
     }
+    // Play in hall room `room` with the player at (x, y) of the screen, one probe
+    // on the sub-weapon button; the room's gate once it is ready, or null.
+    Task* ready_gate(uint8_t room, float x, float y)
+    {
+        start(DEMO_HALL_FIELD, room, 0, x, y);
+        task_run_first = task_pending_first = 0;
+        task_run_end = task_pending_end = 26;
+        if (!play_controls_create())
+            return nullptr;
+        inv_add(GIM_GATE_ITEM, 1, 0);
+        equipment_table[EQUIP_SLOT_SUB_WEAPON] = GIM_GATE_ITEM;
+        Task* gate = hall_gate();
+        if (gate)
+            run_until([&] { return gate->state == GIM_GUARD_GATE_READY; }, 400);
+        return gate && gate->state == GIM_GUARD_GATE_READY ? gate : nullptr;
+    }
 };
 
 // The probe strikes along the player's middle and the gate's target is a column
@@ -168,16 +187,8 @@ TEST_F(HallOnFootTest, EveryGateOpensToTheProbeFromOnItFacingEitherWay)
             SetUp();
         }
         const int32_t beside = demo_hall_return_tile(slot);
-        start(DEMO_HALL_FIELD, uint8_t(slot), 0, float(beside / 100 * 20), float(beside % 100 * 20 - 8));
-        task_run_first = task_pending_first = 0;
-        task_run_end = task_pending_end = 26;
-        ASSERT_TRUE(play_controls_create());
-        inv_add(GIM_GATE_ITEM, 1, 0);
-        equipment_table[EQUIP_SLOT_SUB_WEAPON] = GIM_GATE_ITEM;
-        Task* gate = hall_gate();
+        Task* gate = ready_gate(uint8_t(slot), float(beside / 100 * 20), float(beside % 100 * 20 - 8));
         ASSERT_NE(gate, nullptr);
-        run_until([&] { return gate->state == GIM_GUARD_GATE_READY; }, 400);
-        ASSERT_EQ(gate->state, GIM_GUARD_GATE_READY);
         ASSERT_EQ(player_task->state, PLAYER_GROUND);
 
         // Beside it, facing it.
@@ -197,6 +208,52 @@ TEST_F(HallOnFootTest, EveryGateOpensToTheProbeFromOnItFacingEitherWay)
         probe();
         EXPECT_NE(gate->state, GIM_GUARD_GATE_READY) << "not struck from on it, at x " << player_room_x();
         EXPECT_EQ(inv_counts[GIM_GATE_ITEM], 0);
+    }
+}
+
+// A player stands where it sees the gate's glow lit: the probe opens the gate
+// from every such place and from no other. The player's middle stands at each
+// offset from the gate's middle, its glow at full size; the probe is pressed.
+// Before, the glow was a round light as wide as the gate's whole glow, lit 9 to
+// 20 pixels off the middle, where the probe reaches past the gate's target.
+TEST_F(HallOnFootTest, AGateOpensFromWhereItsGlowIsLitAndNowhereElse)
+{
+    std::vector<uint8_t> sheet(size_t(DEMO_SYSTEM_SHEET_W) * size_t(DEMO_GATE_GLOW_Y + DEMO_GATE_GLOW_H) * 4, 0);
+    demo_paint_gate_glow(sheet, DEMO_SYSTEM_SHEET_W);
+    // The glow stands centred over the gate: its column under a middle `off`
+    // pixels right of the gate's middle, and how brightly it shows there.
+    auto lit = [&](float off) {
+        const int c = int(std::floor(off + float(DEMO_GATE_GLOW_W) / 2.0f));
+        int most = 0;
+        for (int y = 0; c >= 0 && c < DEMO_GATE_GLOW_W && y < DEMO_GATE_GLOW_H; y++)
+            most = std::max<int>(most, sheet[(size_t(DEMO_GATE_GLOW_Y + y) * DEMO_SYSTEM_SHEET_W +
+                                              size_t(DEMO_GATE_GLOW_X + c)) * 4 + 3]);
+        return most >= 64;
+    };
+    // A game for the first place and again after each place the gate opened from.
+    const float offsets[] = {-18.0f, -15.0f, -9.5f, 8.5f, 15.0f, 18.0f, -8.5f, 0.0f, 7.5f};
+    bool fresh = true;
+    Task* gate = nullptr;
+    for (float off : offsets) {
+        SCOPED_TRACE(testing::Message() << "middle " << off << " px right of the gate's");
+        if (fresh) {
+            if (gate) {
+                TearDown();
+                SetUp();
+            }
+            constexpr uint8_t ROOM = 1;
+            gate = ready_gate(ROOM, float(DEMO_HALL_GATE_X) + off, float(DEMO_HALL_GATE_Y) - 8.0f);
+            ASSERT_NE(gate, nullptr);
+        } else {
+            // Stepped over to the next place on the gate's one-screen floor.
+            player_task->x = player_task->base_x = gate->x + off;
+            step(5);
+        }
+        ASSERT_EQ(player_task->state, PLAYER_GROUND);
+        ASSERT_FLOAT_EQ(player_task->x + 20.0f - (gate->x + 20.0f), off) << "stands where it was put";
+        probe();
+        fresh = gate->state != GIM_GUARD_GATE_READY;
+        EXPECT_EQ(fresh, lit(off)) << "lit there: " << lit(off);
     }
 }
 

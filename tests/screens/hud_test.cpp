@@ -1,6 +1,7 @@
 // The status overlay: its bars following life and experience, the colour rows
 // and the low-life alarm, the slide and the flash, the screen captures asked for
 // by flag bits, and the panel, its numbers and its icons on the recording device.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -23,6 +24,7 @@
 #include "render/stereo.h"
 #include "render/texture.h"
 #include "screens/hud.h"
+#include "support/demo/status_digits.h"
 #include "support/frame_stepper.h"
 #include "support/temp_dirs.h"
 #include "support/test_sounds.h"
@@ -354,6 +356,53 @@ TEST_F(HudTest, ThePanelDrawsItsFifteenAndFiveQuadsInItsBand)
     EXPECT_EQ(last.height, 480u) << "the full screen again at the end";
     EXPECT_EQ(gx_blend_preset, 2);
     EXPECT_EQ(gx_stage_preset, 2);
+}
+
+// The life number starts on the screen's left edge. Drawn there from the demo's
+// digit strip, every three-digit life shows three clear pixel columns at that
+// edge and two between its digits' ink. Before, the ink began one pixel in and
+// the first digit of 288 or 352 looked cut by the edge.
+TEST_F(HudTest, TheDemoLifeNumberShowsClearOfTheScreensEdge)
+{
+    for (int32_t life : {100, 288, 352, 999}) {
+        SCOPED_TRACE(life);
+        make(life, 11);
+        equipment[EQUIP_SLOT_MAIN_WEAPON] = E;
+        const auto d = draws_of(draw());
+        ASSERT_FALSE(d.empty());
+        const std::vector<Quad> q = quads_of(d[0], SHEET, SHEET);
+        ASSERT_GE(q.size(), 9u);
+        // The life number's quads (ones, tens, hundreds): texel column c of a
+        // digit's cell shows on screen pixel x + c.
+        std::vector<bool> ink(40, false);
+        for (int i = 6; i < 9; i++) {
+            ASSERT_LT(q[size_t(i)].x, 40.0f);
+            const int x = int(q[size_t(i)].x), digit = int(q[size_t(i)].tx) / DEMO_DIGIT_W;
+            for (int c = 0; c < DEMO_DIGIT_W; c++)
+                for (int r = 0; r < DEMO_DIGIT_H; r++)
+                    if (demo_status_digit_ink(digit, c, r))
+                        ink[size_t(x + c)] = true;
+        }
+        EXPECT_EQ(q[8].x, 0.0f) << "the hundreds on the screen's edge";
+        for (int px = 0; px < 3; px++)
+            EXPECT_FALSE(ink[size_t(px)]) << "ink on pixel " << px;
+        // Ink in three runs, one a digit, each two or more pixels from the next.
+        int runs = 0, gap = 99, least_gap = 99;
+        for (int px = 0; px < 40; px++) {
+            if (ink[size_t(px)]) {
+                if (gap > 0) {
+                    runs++;
+                    if (runs > 1)
+                        least_gap = std::min(least_gap, gap);
+                }
+                gap = 0;
+            } else {
+                gap++;
+            }
+        }
+        EXPECT_EQ(runs, 3);
+        EXPECT_GE(least_gap, 2);
+    }
 }
 
 TEST_F(HudTest, InTwoEyeOutputThePanelKeepsClearOfTheCutEdges)

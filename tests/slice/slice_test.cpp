@@ -66,6 +66,7 @@
 #include "world/player_record.h"
 #include "world/room.h"
 #include "render/view.h"
+#include "world/overlay.h"
 #include "world/world.h"
 
 namespace {
@@ -201,7 +202,7 @@ struct SliceTest : GameRunTest {
         }
     }
     // A beaten guardian 0 shows its banner, then its room's exit leads back
-    // into the courtyard's first screen.
+    // into the gate chamber, beside the gate.
     template <typename Alive>
     static void banner_and_out(Task* guardian, Alive alive)
     {
@@ -213,8 +214,10 @@ struct SliceTest : GameRunTest {
                   600);
         step(60);
         EXPECT_EQ(cur_field, 1);
-        EXPECT_EQ(cur_room, 2);
+        EXPECT_EQ(cur_room, DEMO_GATE0_ROOM);
         EXPECT_EQ(cur_screen, 0);
+        EXPECT_EQ(player_room_x(), float(DEMO_GATE0_RETURN_X)) << "beside the gate";
+        EXPECT_EQ(player_task->state, PLAYER_GROUND);
     }
     // From the courtyard's first screen down its doorway into the gate chamber,
     // to stand at guardian 0's gate; false when the chamber never came.
@@ -229,6 +232,19 @@ struct SliceTest : GameRunTest {
             return false;
         walk_to(float(DEMO_GATE0_X + 19));
         return true;
+    }
+    // The courtyard's light as a new game shows it on the start screen: its
+    // overlay drawn in full, the player's light among those punched into it.
+    static void expect_courtyard_lit()
+    {
+        Task* overlay = running(room_overlay_update);
+        ASSERT_NE(overlay, nullptr) << "the courtyard's light";
+        EXPECT_EQ(overlay->work[OVERLAY_WORK_HIDDEN], 0);
+        EXPECT_EQ(overlay->floats[OVERLAY_FLOAT_FADE], 1.0f);
+        Task* const* lights = room_overlay_lights;
+        EXPECT_NE(std::find(lights, lights + room_overlay_light_count, player_task->ptrs[1]),
+                  lights + room_overlay_light_count)
+            << "the player's light";
     }
     // Holds the actions until the player is on the screen, at most limit frames.
     static bool walk_to_screen(std::initializer_list<int> actions, int screen, int limit = 900)
@@ -249,6 +265,11 @@ TEST_F(SliceTest, FromBootToGuardianZeroAndOutOfItsRoom)
     boot_to_play();
     if (HasFatalFailure())
         return;
+    step(60);
+    {
+        SCOPED_TRACE("the start screen's light in a new game");
+        expect_courtyard_lit();
+    }
     Task* striker = task_create(20, striker_create);
     ASSERT_NE(striker, nullptr);
 
@@ -506,6 +527,11 @@ TEST_F(SliceTest, FromBootToGuardianZeroAndOutOfItsRoom)
         // The same field: the view scrolls into the start screen.
         run_until([] { return !(flag_words[0] & FIELDCTL_FW0_HELD); }, 300);
         ASSERT_EQ(cur_screen, 1) << "the stair's west doorway leads into the start screen";
+        step(60);
+        {
+            SCOPED_TRACE("the start screen's light in the loaded game");
+            expect_courtyard_lit();
+        }
         walk_toward(-100.0f, [] { return cur_screen == 0; }, 900);
         run_until([] { return !(flag_words[0] & FIELDCTL_FW0_HELD); }, 300);
         ASSERT_EQ(cur_screen, 0);
@@ -517,16 +543,14 @@ TEST_F(SliceTest, FromBootToGuardianZeroAndOutOfItsRoom)
 
     {
         SCOPED_TRACE("gate and guardian");
-        walk_to(float(DEMO_GATE0_DOOR_X + 20));
-        step(10);
-        // The first screen, as the room's exit brings the player back to it.
-        const int field_tasks = steady_tasks();
         ASSERT_TRUE(to_guardian0_gate());
         step(10);
         Task* gate = running(gim_field_gate_update);
         ASSERT_NE(gate, nullptr);
         run_until([&] { return gate->state == GIM_GUARD_GATE_READY; }, 400);
         ASSERT_EQ(gate->state, GIM_GUARD_GATE_READY) << "the probe is owned";
+        // The chamber, as the room's exit brings the player back to it.
+        const int field_tasks = steady_tasks();
         const int16_t probes = inv_counts[19];
         const ScreenObjects before = ScreenObjects::now();
         play({{1, {ACTION_SUB_WEAPON}}, {1, {}}});
@@ -704,9 +728,22 @@ TEST_F(SliceTest, HeldKeysAloneLeadFromANewGameToGuardianZerosBannerAndBack)
         banner_and_out(guardian, alive);
         if (HasFatalFailure())
             return;
-        EXPECT_NEAR(player_room_x() + 20.0f, DEMO_GATE0_DOOR_X, 60.0f) << "beside the chamber's doorway";
         EXPECT_EQ(player_task->life, player_max_life * 32);
         expect_play_free();
+    }
+    {
+        SCOPED_TRACE("on through the chamber's hole");
+        // Right past the gate, down the hole beside it, into the courtyard beside
+        // its doorway.
+        for (int f = 0; f < 600 && cur_room == DEMO_GATE0_ROOM; f++)
+            hold({ACTION_RIGHT});
+        input_script_keys({});
+        run_until([] { return cur_room == 2 && !(flag_words[0] & FIELDCTL_FW0_HELD) &&
+                              player_task->state == PLAYER_GROUND; },
+                  300);
+        EXPECT_EQ(cur_room, 2);
+        EXPECT_EQ(cur_screen, 0);
+        EXPECT_NEAR(player_room_x() + 20.0f, DEMO_GATE0_DOOR_X, 60.0f) << "beside the doorway";
     }
 }
 

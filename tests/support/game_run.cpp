@@ -9,6 +9,7 @@
 #include "data/userfiles.h"
 #include "effects/particles.h"
 #include "events/fieldctl.h"
+#include "gimmicks/guardian_gate.h"
 #include "input/bindings.h"
 #include "platform/clock.h"
 #include "render/anim_file.h"
@@ -89,7 +90,8 @@ int GameRun::steady_tasks()
     int n = 0;
     for (int i = 0; i < task_capacity; i++)
         n += task_pool[i].active && task_pool[i].update_fn != fx_burst_particle_update &&
-             task_pool[i].update_fn != fx_burst_particle_spin_update;
+             task_pool[i].update_fn != fx_burst_particle_spin_update &&
+             task_pool[i].update_fn != gim_gate_particle_update;
     return n;
 }
 

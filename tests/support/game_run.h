@@ -50,8 +50,8 @@ struct GameRun {
     static std::vector<Task*> running_all(bool (*fn)(Task*));
     // The player's x in the room.
     static float player_room_x();
-    // Live tasks but the particles the screen's emitters keep sending up, whose
-    // number comes and goes.
+    // Live tasks but the particles the screen's emitters and a ready guardian
+    // gate keep sending up, whose number comes and goes.
     static int steady_tasks();
     // On the menu's item page: the cursor snakes over the groups until it stands
     // on the item.

@@ -3,8 +3,9 @@
 // pictures gathered from the recorded frames: each must lie in the claims of
 // the room's own writer (or of the demo tiles and the field pieces every field
 // shares), so that no creature shows
-// texels another room paints. The writers' claims never overlap: make-demo-data
-// refuses that (tests/world/demo_claims_test.cpp).
+// texels another room paints. The start screen's draws from field 1's creature
+// picture likewise lie in the claims of its own objects. The writers' claims
+// never overlap: make-demo-data refuses that (tests/world/demo_claims_test.cpp).
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -26,6 +27,7 @@
 #include "roster_data.h"
 #include "support/demo/rosters.h"
 #include "support/demo/shared_sets.h"
+#include "support/demo/world.h"
 #include "support/demo_game.h"
 #include "support/frame_stepper.h"
 #include "support/gl_frames.h"
@@ -84,7 +86,8 @@ void striker_create(Task* t)
 // A rectangle of a picture read by a draw.
 using Read = std::tuple<std::string, int, int, int, int>;  // picture, x, y, w, h
 
-struct PictureClaimsTest : ::testing::TestWithParam<PictureRun> {
+// A game on the demo world whose draws from the area pictures are gathered.
+struct PictureReads : ::testing::Test {
     static void SetUpTestSuite() { roster_data(); }
     TempDataDir data;
     std::set<Read> reads;
@@ -92,10 +95,9 @@ struct PictureClaimsTest : ::testing::TestWithParam<PictureRun> {
     void SetUp() override
     {
         const RosterData& d = roster_data();
-        for (const auto& [name, bytes] : d.pictures)
-            data.write(name, bytes.data(), bytes.size());
-        for (const auto& [name, bytes] : d.animations)
-            data.write(name, bytes.data(), bytes.size());
+        for (const auto* pictures : {&d.pictures, &d.animations, &d.crossroads})
+            for (const auto& [name, bytes] : *pictures)
+                data.write(name, bytes.data(), bytes.size());
         ASSERT_TRUE(demo_game_load(data));
         ASSERT_TRUE(gl_device_make_ready(640, 480, false));
         input_script_start();
@@ -116,13 +118,14 @@ struct PictureClaimsTest : ::testing::TestWithParam<PictureRun> {
         for (const FieldBuffer& b : field_buffers) {
             if (!bound || !world || b.field >= world->field_count)
                 continue;
-            const int graphics = world->fields[b.field].graphics;
+            char first[ROOM_AREA_PICTURE_NAME_MAX], second[ROOM_AREA_PICTURE_NAME_MAX];
+            room_area_picture_names(room_picture_index(world->fields[b.field].graphics), first, second);
             if (bound == b.first_picture.d3d_texture) {
-                name = demo_area_picture_file(graphics, DemoSheet::tiles);
+                name = first;
                 return &b.first_picture;
             }
             if (bound == b.second_picture.d3d_texture) {
-                name = demo_area_picture_file(graphics, DemoSheet::creatures);
+                name = second;
                 return &b.second_picture;
             }
         }
@@ -186,6 +189,36 @@ struct PictureClaimsTest : ::testing::TestWithParam<PictureRun> {
             gather();
         }
     }
+    // Each rectangle read from the pictures lies whole in one claim, of an owner
+    // the place allows.
+    template <typename Allowed>
+    void expect_reads_owned(const std::set<std::string>& pictures, Allowed allowed) const
+    {
+        const DemoClaims& claims = roster_data().claims;
+        int checked = 0;
+        for (const auto& [picture, x, y, w, h] : reads) {
+            if (!pictures.empty() && !pictures.count(picture))
+                continue;
+            checked++;
+            size_t hint = 0;
+            std::string first;
+            bool one = true;
+            for (int j = y; j < y + h && one; j++)
+                for (int i = x; i < x + w && one; i++) {
+                    const std::string* o = claims.owner_at(picture, i, j, &hint);
+                    const std::string owner = o ? *o : "nobody";
+                    if (first.empty())
+                        first = owner;
+                    one = owner == first;
+                }
+            EXPECT_TRUE(one && allowed(first)) << picture << " (" << x << ", " << y << ") " << w << " x " << h
+                                               << " is " << (one ? first : "more than one writer's");
+        }
+        EXPECT_GT(checked, 0) << "no draw read the pictures";
+    }
+};
+
+struct PictureClaimsTest : PictureReads, ::testing::WithParamInterface<PictureRun> {
     bool allowed(const std::string& owner) const
     {
         const PictureRun& run = GetParam();
@@ -218,26 +251,27 @@ TEST_P(PictureClaimsTest, EveryTexelADrawReadsIsTheRoomsOwn)
         step(STRIKE_FRAMES);
     }
     ASSERT_FALSE(reads.empty());
-    const DemoClaims& claims = roster_data().claims;
-    for (const auto& [picture, x, y, w, h] : reads) {
-        // One owner for the whole rectangle, an allowed one.
-        size_t hint = 0;
-        std::string first;
-        bool one = true;
-        for (int j = y; j < y + h && one; j++)
-            for (int i = x; i < x + w && one; i++) {
-                const std::string* o = claims.owner_at(picture, i, j, &hint);
-                const std::string owner = o ? *o : "nobody";
-                if (first.empty())
-                    first = owner;
-                one = owner == first;
-            }
-        EXPECT_TRUE(one && allowed(first)) << picture << " (" << x << ", " << y << ") " << w << " x " << h
-                                           << " is " << (one ? first : "more than one writer's");
-    }
+    // The roster fields' own pictures: the crossroads' are field 1's.
+    std::set<std::string> pictures;
+    for (const auto& [name, bytes] : roster_data().pictures)
+        pictures.insert(name);
+    expect_reads_owned(pictures, [&](const std::string& owner) { return allowed(owner); });
 }
 
 INSTANTIATE_TEST_SUITE_P(Rooms, PictureClaimsTest, ::testing::ValuesIn(picture_runs()),
                          [](const ::testing::TestParamInfo<PictureRun>& info) { return std::string(info.param.name); });
+
+// The start screen, where a new game begins, while its panel rises: what its
+// objects draw from field 1's creature picture is theirs (the panel's
+// picture, the two walkers' cells on the ledge), never another's cells.
+TEST_F(PictureReads, TheStartScreenDrawsOnlyItsOwnObjectsCells)
+{
+    world_start_at(0, RUN_LIFE, 1, 2, 1, START_X, START_Y, 20);
+    ASSERT_TRUE(play_controls_create());
+    step(STAND_FRAMES + STRIKE_FRAMES);
+    expect_reads_owned({"eveg01.png"}, [](const std::string& owner) {
+        return owner == DEMO_START_PANEL_OWNER || owner == DEMO_SHEET_WALKER_OWNER || owner == DEMO_LEUCROCOTA_OWNER;
+    });
+}
 
 }  // namespace

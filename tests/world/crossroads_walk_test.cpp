@@ -21,6 +21,7 @@
 #include "player/player.h"
 #include "render/fade.h"
 #include "support/demo/arrivals.h"
+#include "support/demo/courtyard_ways.h"
 #include "support/demo/crossroads.h"
 #include "support/demo/rosters.h"
 #include "support/demo_game.h"
@@ -192,6 +193,45 @@ std::vector<PlacedObject> every_doorway()
 // A player who has come through a doorway, or starts where a room's writer
 // names, has a second to look before anything can hurt it, whatever the room's
 // creatures draw from the generator: each arrival is tried with these seeds.
+// A saved game starts at the crypt's save point. Its way to the crossroads, as
+// a new player walks it: right into the crypt gate and through the passage to
+// the ruins' entry, right with the key held into the meadow's gate room, and
+// down at the doorway where it walks in. None of it runs through the meadow's
+// pit: the player is never hurt nor knocked back on the way. Before, the
+// player walked in from the ruins straight into the pit, which knocked it back
+// again and again while the jump did nothing.
+TEST_F(CrossroadsWalkTest, FromTheCryptsSavePointTheWayToTheCrossroadsRunsClearOfThePit)
+{
+    constexpr uint8_t COURTYARD_ROOM = 2, CRYPT = 2;
+    start(1, COURTYARD_ROOM, CRYPT, float(DEMO_SAVE_X), float(DEMO_LOWER_FLOOR_Y - 480 + 40 - 48));
+    task_run_first = task_pending_first = 0;
+    task_run_end = task_pending_end = 26;
+    ASSERT_TRUE(play_controls_create());
+    step(30);
+    const int32_t life = player_life();
+    bool knocked = false;
+    walk(float(DEMO_PASSAGE_X) + 40.0f, [&] {
+        knocked = knocked || player_task->state == PLAYER_KNOCKBACK;
+        return cur_field == 1 && cur_room == 0 && !held();
+    });
+    ASSERT_EQ(cur_room, 0) << "through the passage to the ruins' entry, at x " << player_room_x();
+    for (int f = 0; f < 600 && !(cur_field == 0 && !held()); f++) {
+        input_script_keys({ACTION_RIGHT});
+        step();
+        knocked = knocked || player_task->state == PLAYER_KNOCKBACK;
+    }
+    input_script_keys({});
+    ASSERT_EQ(cur_field, 0) << "into the meadow";
+    for (int f = 0; f < 60; f++) {
+        step();
+        knocked = knocked || player_task->state == PLAYER_KNOCKBACK;
+    }
+    EXPECT_EQ(player_life(), life);
+    ASSERT_TRUE(take_doorway(float(DEMO_MEADOW_WEST_DOOR_X), DEMO_CROSSROADS_FIELD, 0));
+    EXPECT_EQ(player_life(), life) << "hurt on the way";
+    EXPECT_FALSE(knocked);
+}
+
 constexpr int LOOK_FRAMES = 60;
 constexpr uint32_t ARRIVAL_SEEDS[] = {1, 2, 3, 4, 5};
 

@@ -26,6 +26,7 @@ DemoClaims demo_world_claims()
     build.world = &world;
     build.claims = &claims;
     demo_rosters_build(build);
+    demo_claim_field1_pictures(claims);
     return claims;
 }
 
@@ -88,6 +89,8 @@ TEST(DemoClaims, ASecondClaimIsRefusedNamedAndNothingIsWritten)
         {"font02.png (150, 110) 20 x 20", [](DemoClaims& c) { c.area("font02.png", {150, 110, 20, 20}, "a roster"); }},
         // Over the rolling block's picture, on the creature picture of the tog's field.
         {"eveg10.png (800, 100) 20 x 20", [](DemoClaims& c) { c.area("eveg10.png", {800, 100, 20, 20}, "a roster"); }},
+        // Over hanuman's walking cells, on field 1's creature picture.
+        {"eveg01.png (20, 100) 80 x 20", [](DemoClaims& c) { c.area("eveg01.png", {20, 100, 80, 20}, "a roster"); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

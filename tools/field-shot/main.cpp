@@ -91,10 +91,11 @@
 // guardian 4's shaft its tentacles while they hold the fight back, then its
 // eye (armour until its lid is held wide open), guardian 5's rider (its
 // proxies, then the thrown rider while it flies), guardian 6's weak point in
-// either form, guardian 7's core while it is open, and the body of the great
-// blob of slot 9 or the flyer of slots 12 to 14. A stand-in weapon holds the
-// blows of "smite-N" and "blow", as the player's own swing is held, so what they
-// strike costs the player nothing. With a
+// either form, guardian 7's core while it is open, whichever form of the
+// final guardian can be struck, and the body of the great blob of slot 9 or
+// the flyer of slots 12 to 14. A stand-in weapon holds the blows of "smite-N"
+// and "blow", as the player's own swing is held, so what they strike costs the
+// player nothing. With a
 // script each picture line also prints the player's screen position, state,
 // pose and life, and in a guardian room the guardian's state and life.
 //
@@ -249,6 +250,7 @@
 #include "support/guardian5_blows.h"
 #include "support/guardian6_blows.h"
 #include "support/guardian7_blows.h"
+#include "support/guardian8_blows.h"
 #include "support/guardian_fight.h"
 #include "support/hall_fighter.h"
 #include "support/play_controls.h"
@@ -349,7 +351,7 @@ void shot_blower_post_update(Task* t)
         !guardian2_mouth_blow(SHOT_GUARDIAN_BLOW) && !guardian3_weak_point_blow(SHOT_GUARDIAN_BLOW) &&
         !guardian4_fight_blow(SHOT_GUARDIAN_BLOW) && !guardian6_weak_point_blow(SHOT_GUARDIAN_BLOW) &&
         !guardian7_core_blow(SHOT_GUARDIAN_BLOW) && !creature_guardian_blow(SHOT_GUARDIAN_BLOW) &&
-        !guardian5_rider_blow(SHOT_GUARDIAN_BLOW) &&
+        !guardian5_rider_blow(SHOT_GUARDIAN_BLOW) && !guardian8_form_blow(SHOT_GUARDIAN_BLOW) &&
         !guardian0_weak_point_blow((t->work[0] / SHOT_GUARDIAN_BLOW_EVERY) % 2, SHOT_GUARDIAN_BLOW))
         guardian1_weak_point_blow(SHOT_GUARDIAN_BLOW);
     if (shot_smite_due >= 0)

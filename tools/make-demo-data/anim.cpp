@@ -22,6 +22,7 @@
 #include "support/demo/claims.h"
 #include "support/demo/shared_sets.h"
 #include "support/demo/ending.h"
+#include "support/demo/gate_glow.h"
 #include "support/demo/opening.h"
 #include "support/demo/world.h"
 #include "support/mdd_writer.h"
@@ -72,15 +73,16 @@ const SizedCell sheet2_cells[] = {
 const SizedCell aura_rings[] = {{0, 280, 140, 80, 80, Paint::ring}, {0, 360, 120, 120, 120, Paint::ring}};
 const SizedCell item_glow = {0, 740, 160, 40, 40, Paint::star};
 // The guardian gates' cells (their texels, not cells of set 26): the ring's
-// seven frames and their halos, the core, the pillar's five frames, the glow,
-// the beam and the particles' dot and star; the save statue's ring and light.
+// seven frames and their halos, the core, the pillar's five frames, the beam
+// and the particles' dot and star (the glow is support/demo/gate_glow's); the
+// save statue's ring and light.
 const SizedCell gate_cells[] = {
     {0, 520, 0, 40, 40, Paint::ring},   {0, 560, 0, 40, 40, Paint::ring},   {0, 600, 0, 40, 40, Paint::ring},
     {0, 640, 0, 40, 40, Paint::ring},   {0, 680, 0, 40, 40, Paint::ring},   {0, 720, 0, 40, 40, Paint::ring},
     {0, 760, 0, 40, 40, Paint::ring},   {0, 800, 0, 40, 40, Paint::ring},   {0, 840, 0, 40, 40, Paint::ring},
     {0, 880, 0, 40, 40, Paint::glow},   {0, 920, 0, 40, 40, Paint::ring},   {0, 80, 60, 48, 80, Paint::flash},
     {0, 128, 60, 48, 80, Paint::flash}, {0, 176, 60, 48, 80, Paint::flash}, {0, 224, 60, 48, 80, Paint::flash},
-    {0, 272, 60, 48, 80, Paint::flash}, {0, 372, 60, 92, 60, Paint::glow},  {0, 0, 140, 40, 100, Paint::flash},
+    {0, 272, 60, 48, 80, Paint::flash}, {0, 0, 140, 40, 100, Paint::flash},
     {0, 522, 42, 14, 14, Paint::glow},  {0, 320, 60, 52, 52, Paint::star},
 };
 const SizedCell statue_cells[] = {{0, 940, 240, 80, 80, Paint::ring}, {0, 560, 270, 40, 50, Paint::flash}};
@@ -359,6 +361,7 @@ void demo_paint_effect_cells(std::vector<uint8_t>& rgba, int width)
     paint_column(rgba, width, column_windows[1], true);
     for (const SizedCell& s : gate_cells)
         paint_cell(rgba, width, s);
+    demo_paint_gate_glow(rgba, width);
 }
 
 void demo_paint_item_cells(std::vector<uint8_t>& rgba, int width)

@@ -13,6 +13,7 @@
 #include "support/demo/rosters.h"
 #include "support/demo/shared_sets.h"
 #include "support/demo/shop.h"
+#include "support/demo/status_digits.h"
 #include "support/demo/warp.h"
 #include "support/demo/world.h"
 #include "support/png_writer.h"
@@ -75,21 +76,12 @@ static void demo_window_pieces(DemoCanvas& cv) {
     cv.fill(968, 540, 972, 560, Rgba{220, 180, 90, 255});
 }
 
-// A 10 x 16 digit cell of the status panel's strip: seven bars, light on clear.
-// Numbers set their digits 8 pixels apart, so the ink keeps to columns 1 to 6
-// of the cell: the two columns to the next digit's ink stay clear.
+// A 10 x 16 digit cell of the status panel's strip (support/demo/status_digits).
 static void demo_digit(DemoCanvas& cv, int x, int y, int d) {
-    // Bars a (top) to g (middle) lit per digit, as bit 0 = a ... bit 6 = g.
-    static const uint8_t lit[10] = {0x3F, 0x06, 0x5B, 0x4F, 0x66, 0x6D, 0x7D, 0x07, 0x7F, 0x6F};
-    const Rgba c{240, 240, 230, 255};
-    const uint8_t b = lit[d];
-    if (b & 0x01) cv.fill(x + 2, y + 1, x + 6, y + 3, c);
-    if (b & 0x02) cv.fill(x + 5, y + 2, x + 7, y + 8, c);
-    if (b & 0x04) cv.fill(x + 5, y + 8, x + 7, y + 14, c);
-    if (b & 0x08) cv.fill(x + 2, y + 13, x + 6, y + 15, c);
-    if (b & 0x10) cv.fill(x + 1, y + 8, x + 3, y + 14, c);
-    if (b & 0x20) cv.fill(x + 1, y + 2, x + 3, y + 8, c);
-    if (b & 0x40) cv.fill(x + 2, y + 7, x + 6, y + 9, c);
+    for (int row = 0; row < DEMO_DIGIT_H; row++)
+        for (int col = 0; col < DEMO_DIGIT_W; col++)
+            if (demo_status_digit_ink(d, col, row))
+                cv.fill(x + col, y + row, x + col + 1, y + row + 1, Rgba{240, 240, 230, 255});
 }
 
 // A translucent dark plate with a gold edge.

@@ -379,10 +379,13 @@ void charge(Task* t, float sx, float sy)
         return;
     }
     case BRAKE: {
-        const float was = vx;
         vx += ax;
         t->x += vx;
-        if (was != 0.0f && (was > 0.0f) != (vx > 0.0f)) {
+        // Stopped once the speed no longer points the way of the dash. A speed
+        // that lands on exactly 0 has stopped too: the brake's steps divide
+        // many dash speeds, and a form left braking there would speed off to
+        // the far edge and never recover.
+        if (t->work[WORK_WAY] == RIGHT ? vx <= 0.0f : vx >= 0.0f) {
             vx = 0.0f;
             t->anim_seq = RECOVER;
         }

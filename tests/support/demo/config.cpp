@@ -58,7 +58,9 @@ void demo_config_lines(std::vector<TextCodes>& system, std::vector<TextCodes>& k
         {45, "The picture beside the screen.", "Gamen no yoko no e."},
         {46, "Music pack and volumes.", "Ongaku pakku to onryou."},
         {47, "The language of the texts.", "Moji no gengo."},
-        {48, "Leaves this page.", "Kono peeji wo owaru."},
+        // Row 6's line, under "Return to the title" in a game and "Leave" at the title.
+        {48, "Back to the title (at the title: leaves this page).",
+         "Taitoru e modoru (taitoru de wa kono peeji wo owaru)."},
         {50, "None", "Nashi"}, {51, "Music", "Ongaku"}, {52, "Effects", "Kouka"},
         {53, "START", "START"}, {54, "BACK", "BACK"}, {55, "LS", "LS"}, {56, "RS", "RS"},
         {57, "LB", "LB"}, {58, "RB", "RB"}, {59, "A", "A"}, {60, "B", "B"}, {61, "X", "X"},

@@ -87,9 +87,10 @@ MapRoomDesc demo_gate_chamber()
     room.screens[0].name = map_name_codes("Gate Chamber");
     // Guardian 0: level 0, 30 life, contact damage 2, orb power 1, orb damage 2:
     // a new player with the first weapon and 32 life beats it. Both exits lead
-    // back beside the courtyard's doorway.
-    room.screens[0].placements = {gate(0, {0, 30, 2, 1, 2}, DEMO_GATE0_X, DEMO_GATE0_Y, 200, 2720,
-                                       DEMO_GATE0_SEEN_FLAG, DEMO_GATE0_ENTERED_FLAG)};
+    // back into the chamber beside the gate, as the hall's gates lead back
+    // beside theirs.
+    room.screens[0].placements = {gate(0, {0, 30, 2, 1, 2}, DEMO_GATE0_X, DEMO_GATE0_Y, DEMO_GATE0_ROOM * 100,
+                                       DEMO_GATE0_RETURN_TILE, DEMO_GATE0_SEEN_FLAG, DEMO_GATE0_ENTERED_FLAG)};
     // The way out: a hole in the floor right of the gate, down into the
     // courtyard's first screen, clear of its ledge and beside its doorway.
     constexpr int hole = DEMO_GATE0_HOLE_X / 10, hole_end = hole + 6, floor_cell = CHAMBER_FLOOR_Y / 10;

@@ -23,12 +23,17 @@ enum : int {
     // A guardian's room shows over its gate's room, whose objects live on
     // through the fight: guardian 0's gate has a room of its own, the gate
     // chamber (field 1), entered by the doorway at the first screen's right end
-    // and left through the hole in its floor, which drops beside that doorway.
+    // and left through the hole in its floor, which drops beside that doorway;
+    // the guardian's room leads back into the chamber, beside the gate.
     DEMO_GATE0_ROOM = 3,
     DEMO_GATE0_DOOR_X = 600,  // the first screen's doorway down into the chamber
     DEMO_GATE0_LANDING_X = 360,  // where the doorway lets the player into the chamber
     DEMO_GATE0_X = 440,  // the gate in the chamber
     DEMO_GATE0_Y = 400,
+    // Where guardian 0's room leads back, beside the gate: x 380 of the chamber,
+    // on its floor (tile row 20, y 392), as its exit table gives it.
+    DEMO_GATE0_RETURN_X = 380,
+    DEMO_GATE0_RETURN_TILE = DEMO_GATE0_RETURN_X / 20 * 100 + 20,
     DEMO_GATE0_HOLE_X = 560,  // the chamber floor's hole, 60 wide
     DEMO_TALK_X = 240,  // screen 2
     DEMO_STATUE_X = 320,

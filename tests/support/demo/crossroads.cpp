@@ -221,10 +221,12 @@ void demo_crossroads(MapWorldDesc& world)
     demo_room_link(room, DEMO_CROSSROADS_FIELD, 0, 1, out);
     field.rooms = {room};
 
-    // The one way in: a doorway in the meadow's gate room, which the courtyard's
-    // west doorway leads to.
-    doorway(world.fields[0].rooms[0], 0, DEMO_MEADOW_DOOR_X, DEMO_CROSSROADS_FLOOR_Y, here, 0, DEMO_CROSSROADS_BACK_X,
-            DEMO_CROSSROADS_FLOOR_Y - PLAYER_HEIGHT - 20);
+    // The ways in: a doorway at each end of the meadow's gate room, where the
+    // player comes in, from the courtyard's west doorway in the east and from
+    // the ruins' entry (a saved game's way, from the crypt) in the west.
+    for (int x : {int(DEMO_MEADOW_DOOR_X), int(DEMO_MEADOW_WEST_DOOR_X)})
+        doorway(world.fields[0].rooms[0], 0, x, DEMO_CROSSROADS_FLOOR_Y, here, 0, DEMO_CROSSROADS_BACK_X,
+                DEMO_CROSSROADS_FLOOR_Y - PLAYER_HEIGHT - 20);
 
     // Each passage: a doorway into the room that had its place, and the way back
     // where the player lands there.

@@ -1,5 +1,5 @@
-// The crossroads: one room (field 15, room 0) entered by a doorway in the
-// meadow's gate room, with a doorway down into room 0 of each roster field
+// The crossroads: one room (field 15, room 0) entered by a doorway at either
+// end of the meadow's gate room, with a doorway down into room 0 of each roster field
 // (7, 8, 9, 13, 14, 19), into the emitter room (field 13's last) and into the
 // guardian hall's room 10 (its probes), one back to the meadow and one home to
 // the courtyard's start screen. Each room led into has a doorway back where the player lands, as has
@@ -26,9 +26,11 @@ enum : int {
     DEMO_CROSSROADS_BACK_X = DEMO_CROSSROADS_DOOR_FIRST_X + DEMO_CROSSROADS_WAYS * DEMO_CROSSROADS_DOOR_STEP,
     DEMO_CROSSROADS_HOME_X = DEMO_CROSSROADS_BACK_X + DEMO_CROSSROADS_DOOR_STEP,
     DEMO_CROSSROADS_FLOOR_Y = 440,  // the top of the floor in the crossroads and the meadow's gate room
-    // The doorway in the meadow's gate room: east of its blocks, where the
-    // courtyard's west doorway lets the player in.
+    // The doorways in the meadow's gate room: east of its blocks, where the
+    // courtyard's west doorway lets the player in, and at its west wall, where
+    // the player walks in from the ruins' entry.
     DEMO_MEADOW_DOOR_X = 580,
+    DEMO_MEADOW_WEST_DOOR_X = 40,
     // Where the way home lands: over the floor of the courtyard's start screen,
     // at the x where a new game starts.
     DEMO_COURTYARD_HOME_X = 280,

@@ -10,9 +10,10 @@
 
 enum : int {
     DEMO_HAZARD_FLAG = 252,  // set once both orbs are down
-    // The walls' strip of four 40 x 60 pictures on field 5's second area picture.
+    // The walls' strip of four 40 x 60 pictures on field 5's second area picture,
+    // in the rows under the creature cells and the attract sequence's light.
     DEMO_WALL_STRIP_X = 500,
-    DEMO_WALL_STRIP_Y = 140,
+    DEMO_WALL_STRIP_Y = 240,
 };
 
 void demo_hazards(MapScreenDesc& screen);

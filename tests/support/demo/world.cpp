@@ -51,6 +51,10 @@ enum : uint16_t {
     TILE_QUARTER_TURN = 0x4000,
 };
 
+// Set once the player has stood a second before the courtyard's strike switch,
+// which lights the glow over its tile gate; a screen flag.
+constexpr uint16_t DEMO_GATE_GLOW_FLAG = 43;
+
 // Solid cells and the tiles over them, kept together.
 void demo_solid(MapRoomDesc& room, int x0, int y0, int x1, int y1, uint16_t tile)
 {
@@ -142,16 +146,19 @@ void demo_link_room(MapRoomDesc& room, uint8_t field, uint8_t room_index, uint8_
 // The gate room's rewards and dangers, from the player's start rightward: the
 // key that opens chests (a pickup), a chest on the floor that sinks and sets flag
 // 100 (its action sets flag 109), and a stack of two breakable blocks against the
-// east wall that record bits of flag 108 and leave coins. To the west a pit 20
-// pixels deep hurts while flag 107 is clear; a countdown of 0:30 at the top of the
-// screen sets flag 107 when it runs out, and turns red for its last ten seconds.
+// east wall that record bits of flag 108 and leave coins. Between the chest and
+// the blocks, under the ledge, a pit 20 pixels deep hurts while flag 107 is
+// clear; a countdown of 0:30 at the top of the screen sets flag 107 when it runs
+// out, and turns red for its last ten seconds. Each hurt knocks the player back
+// and no jump starts until it lands, so the pit lies clear of both ways in: the
+// player walks in from the ruins' entry at the west wall and from the
+// courtyard east of the blocks, each beside a doorway down into the crossroads.
 std::vector<MapPlacementDesc> demo_gate_rewards(MapRoomDesc& gate)
 {
-    constexpr int pit_left = 6, pit_right = 14, floor_top = 44, pit_bottom = 46;  // cells
+    constexpr int pit_left = 48, pit_right = 54, floor_top = 44, pit_bottom = 46;  // cells
     map_fill_cells(gate, pit_left, floor_top, pit_right, pit_bottom, 0);
     map_fill_tiles(gate.layers[0], 0, pit_left / 2, floor_top / 2, pit_right / 2, pit_bottom / 2, 0);
-    map_fill_tiles(gate.layers[0], 0, 4, 21, 8, 22, 0);  // no water strip over the pit
-    MapPlacementDesc pit = demo_object(16, {1, 1, 1, 1, 4, 1, 1, 4}, 3, 22);
+    MapPlacementDesc pit = demo_object(16, {1, 1, 1, 1, 3, 1, 1, 4}, pit_left / 2, floor_top / 2);
     pit.conds = {demo_if(107, 0)};
 
     MapPlacementDesc countdown = demo_object(177, {264, 20, 0, 30, 0, 10, -1, 30, 31}, 0, 0);
@@ -279,9 +286,9 @@ std::vector<MapPlacementDesc> demo_courtyard_switches()
     counter.conds = {demo_if(41, 1)};
     counter.actions = {demo_if(42, 1, 1)};  // code 1: add
     MapPlacementDesc front = demo_object(20, {1, 0, 0, 0, 6, 5}, 19, 17);
-    front.actions = {demo_if(43, 1)};
+    front.actions = {demo_if(DEMO_GATE_GLOW_FLAG, 1)};
     MapPlacementDesc light = demo_object(34, {1, 1, 60, 60, 20, 20, 0, 220, 0, 60, 0, 0}, 7, 16);
-    light.conds = {demo_if(43, 1)};
+    light.conds = {demo_if(DEMO_GATE_GLOW_FLAG, 1)};
     return {gate, strike, timer, puff, counter, front, light};
 }
 
@@ -336,9 +343,12 @@ MapFieldDesc demo_field1()
     // floor by it: walking out of it leaves the field for the meadow.
     map_fill_cells(court, 0, 34, 2, 42, 0);
     map_fill_tiles(court.layers[0], 0, 0, 17, 1, 21, 0);
-    // Still light, tinted blue, while the stair's switch is off.
+    // Still light, tinted blue, over the whole room. It fades once the glow over
+    // the first screen's gate is lit, by a screen flag that is cleared as soon as
+    // another screen is shown: a player who walks on finds it lit again, in a new
+    // game as in one loaded from a save.
     MapPlacementDesc light = demo_object(146, {0, 0, 160, 120, 0, 0, 4, 1, 2, 0, 0, 0, 1, 2, 90, 30, 0, 1}, 0, 0);
-    light.conds = {demo_if(102, 0)};
+    light.conds = {demo_if(DEMO_GATE_GLOW_FLAG, 0)};
     court.placements = {light};
     const char* names[] = {"Courtyard", "Old Well", "Crypt", "Crypt Gate"};
     for (int s = 0; s < 4; s++) {
@@ -354,12 +364,14 @@ MapFieldDesc demo_field1()
         court.screens[0].placements.push_back(p);
     // The screen a new game starts on: a panel that lives with the room, a
     // creature that marks itself defeated, a pickup, a creature that only comes
-    // once the well's flag is set, and two walkers on the ledge. The panel, four
-    // tiles of the field's second area picture, rises from the floor under the
-    // place a new game starts to beside the ledge at one pixel a frame, bounces
-    // and rests at each end and turns there.
-    MapPlacementDesc panel = demo_object(12, {2, 20, 100, 80, 20, 10, 0, 60, 20, 960, 280, 70, 180, 270, 1, 0, 0, 100},
-                                         48, 22);
+    // once the well's flag is set, and two walkers on the ledge. The panel, its
+    // own picture on the field's second area picture, rises from the floor under
+    // the place a new game starts to beside the ledge at one pixel a frame,
+    // bounces and rests at each end and turns there.
+    MapPlacementDesc panel =
+        demo_object(12, {2, DEMO_PANEL_TEXEL_X, DEMO_PANEL_TEXEL_Y, DEMO_PANEL_W, DEMO_PANEL_H, 10, 0, 60, 20, 960, 280,
+                         70, 180, 270, 1, 0, 0, 100},
+                    48, 22);
     // (Positions are room units: this screen begins 32 units in.)
     MapPlacementDesc slime = demo_object(60, {0, 1, 0, 3}, 32 + 20, 21);
     slime.actions = {demo_if(110, 1)};
@@ -957,6 +969,21 @@ void demo_rider_cells(std::vector<uint8_t>& px)
         }
 }
 
+// The start screen's panel: four stone tiles in a row, lit along the top, with
+// dark joints between them and a rivet in each.
+void demo_panel_cells(std::vector<uint8_t>& px)
+{
+    DemoPixels c{px, DEMO_PANEL_TEXEL_X, DEMO_PANEL_TEXEL_Y, DEMO_PANEL_W, DEMO_PANEL_H};
+    for (int y = 0; y < DEMO_PANEL_H; y++)
+        for (int x = 0; x < DEMO_PANEL_W; x++) {
+            const bool joint = x % 20 == 0 || x % 20 == 19;
+            const int k = y < 2 ? 235 : y >= DEMO_PANEL_H - 3 ? 90 : joint ? 110 : 170 + (x * 5 + y * 3) % 16;
+            c.put(x, y, uint8_t(k), uint8_t(k), uint8_t(k * 21 / 20));
+        }
+    for (int n = 0; n < 4; n++)
+        c.blob(20 * n + 10, 9, 2, 2, 240, 225, 160);
+}
+
 std::vector<uint8_t> demo_area_pixels(const DemoAreaPicture& p, int h)
 {
     std::vector<uint8_t> px = demo_sheet_pixels(p.r, p.g, p.b, h);
@@ -972,8 +999,10 @@ std::vector<uint8_t> demo_area_pixels(const DemoAreaPicture& p, int h)
         demo_rider_cells(px);
         demo_paint_trapdoor_cells(px, DEMO_SHEET_WIDTH);
     }
-    if (std::string(p.name) == "eveg01.png")
+    if (std::string(p.name) == "eveg01.png") {
         demo_paint_wall_strip(px, DEMO_SHEET_WIDTH);
+        demo_panel_cells(px);
+    }
     return px;
 }
 
@@ -1088,6 +1117,28 @@ bool demo_write_area_pictures(const std::string& folder)
     return true;
 }
 
+void demo_claim_field1_pictures(DemoClaims& claims)
+{
+    const std::string picture = demo_area_pictures[3].name;
+    claims.area(picture, {0, 0, 9 * 40, 40}, DEMO_SHEET_WALKER_OWNER);
+    claims.area(picture, {0, 40, 10 * 60, 20}, DEMO_LEUCROCOTA_OWNER);
+    claims.area(picture, {0, 60, 9 * 48, 26}, "the black dog");
+    for (int cell = 0; cell < 22; cell++) {
+        int x, y;
+        demo_hanuman_cell_at(cell, x, y);
+        claims.area(picture, {x, y, 40, 44}, "hanuman");
+    }
+    claims.area(picture, {880, 60, 60, 60}, "hanuman");
+    claims.area(picture, {880, 130, 80, 30}, "hanuman");
+    claims.area(picture, {480, 120, 3 * 40, 40}, "the attract sequence's light");
+    claims.area(picture,
+                {0, DEMO_ORB_PARTICLE_Y, DEMO_ORB_PARTICLE_PICTURES * DEMO_ORB_PARTICLE_W, DEMO_ORB_PARTICLE_H},
+                "the particle orb");
+    claims.area(picture, {DEMO_WALL_STRIP_X, DEMO_WALL_STRIP_Y, 4 * 40, 60}, "field 5's walls");
+    claims.area(picture, {DEMO_PANEL_TEXEL_X, DEMO_PANEL_TEXEL_Y, DEMO_PANEL_W, DEMO_PANEL_H},
+                DEMO_START_PANEL_OWNER);
+}
+
 // Field 2's moving terrain: a right bar at the floor's height that the player
 // can ride and a down bar hanging from the ceiling, two push blocks stacked on
 // the floor and one dropped onto a raised switch. Pressed, the switch sets the
@@ -1181,6 +1232,8 @@ bool demo_write_world(const std::string& data, DemoRosterBuild& build)
     demo_rosters_build(build);
     build.world = nullptr;
     build.guardian_maps = nullptr;
+    if (build.claims)
+        demo_claim_field1_pictures(*build.claims);
     if (!map_write_world(data, world))
         return false;
     bool ok = demo_write_field(data, "mapdata/shop.msd", demo_shop_map());

@@ -59,6 +59,12 @@ enum : int {
     // texels each side by side on the tile sheets.
     DEMO_GATE_TEXEL_X = 800,
     DEMO_GATE_TEXEL_Y = 140,
+    // The start screen's moving panel: its own picture of four stone tiles on
+    // field 1's second area picture, in the rows under the creature cells.
+    DEMO_PANEL_TEXEL_X = 160,
+    DEMO_PANEL_TEXEL_Y = 200,
+    DEMO_PANEL_W = 80,
+    DEMO_PANEL_H = 20,
 };
 
 // The ramp on the floor of every screen of the demo rooms built alike (the
@@ -135,10 +141,19 @@ bool demo_write_tile_sheet(const std::string& path, uint8_t r, uint8_t g, uint8_
 // rows: the walking sheet creature's row of nine 40 x 40 cells, under it the
 // leucrocota's ten 60 x 20 cells, then the black dog's nine 48 x 26 cells from
 // (0, 60) and hanuman's 40 x 44 cells from (0, 90) with its burst at (880, 60)
-// and chain segment at (880, 130) (their animation sets cut them there).
-// "eveg00.png" is 300 rows tall, with the cells of field 3's gate, raft and
-// block.
+// and chain segment at (880, 130) (their animation sets cut them there); the
+// attract sequence's light, the particle orb's streaks, and in the rows under
+// them field 5's wall strip and the start screen's panel. It and "eveg00.png"
+// (with the cells of field 3's gate, raft and block) are 300 rows tall.
 bool demo_write_area_pictures(const std::string& folder);
+// What "eveg01.png" holds over its tiles, each rectangle claimed in its owner's
+// name, so that a picture laid over another's stops make-demo-data:
+// demo_write_world claims them when it is given claims. The owners of the start
+// screen's objects:
+constexpr const char* DEMO_SHEET_WALKER_OWNER = "the walking sheet creature";
+constexpr const char* DEMO_LEUCROCOTA_OWNER = "the leucrocota";
+constexpr const char* DEMO_START_PANEL_OWNER = "the start screen's panel";
+void demo_claim_field1_pictures(DemoClaims& claims);
 // Where hanuman's cell n (of 22, 40 x 44) lies on "eveg01.png": in a row from
 // (0, 90), but for the three cells under the attract sequence's light cells
 // (480..600, 120..160), which lie under the tiles, from (0, 200).
