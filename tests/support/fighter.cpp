@@ -15,6 +15,8 @@ namespace {
 // The main weapon's blade, facing right, from the player's left: the tip's
 // box of the swing's second half, 40 wide and 12 high, 22 below the top.
 constexpr float TIP_FROM = 40.0f, TIP_WIDTH = 40.0f, TIP_TOP = 22.0f, TIP_HEIGHT = 12.0f;
+// How high a jump held to its top lifts the player.
+constexpr float FULL_JUMP = 108.0f;
 // A released jump still rises this far (its cut speed spent by gravity).
 constexpr float RISE_AFTER_RELEASE = 8.0f;
 // Close enough to the stand to swing or jump.
@@ -81,6 +83,14 @@ void Fighter::wait_at(float x)
     fighter_hold(keys);
 }
 
+bool Fighter::within_reach(const SeenBox& t)
+{
+    const Task* pt = player_task;
+    if (!pt || pt->state == PLAYER_FLYING || pt->state != PLAYER_GROUND)
+        return true;
+    return t.bottom() > pt->y - FULL_JUMP + TIP_TOP + REACH_MIN;
+}
+
 float Fighter::clear_spot(const std::vector<SeenBox>& bodies)
 {
     if (bodies.empty())
@@ -98,6 +108,8 @@ float Fighter::clear_spot(const std::vector<SeenBox>& bodies)
     return best;
 }
 
+namespace {
+
 // The band of the player's left edge from which the tip reaches at least
 // REACH_MIN into the part, facing right or left, the body well clear of it.
 struct StandBand {
@@ -114,6 +126,8 @@ StandBand stand_band(const SeenBox& t, bool face_right)
     const float near = t.right() - float(PLAYER_WIDTH) + TIP_FROM;
     return {near + slack / 2.0f, near + slack};
 }
+
+}  // namespace
 
 void Fighter::strike(const SeenBox& t, const std::vector<SeenBox>& keep_clear)
 {

@@ -32,6 +32,9 @@ struct Fighter {
     // strikes from the side of the target where it stands, unless that stand
     // lies in one of them.
     void strike(const SeenBox& target, const std::vector<SeenBox>& keep_clear = {});
+    // Whether a jump from the floor the player stands on brings the blade's
+    // tip to the part (in flight every part is within reach).
+    static bool within_reach(const SeenBox& target);
     // Nothing to strike: walks toward screen x `x` (the player's middle) and stands.
     void wait_at(float x);
     // Where to wait: the middle of the screen, or, with bodies about, the spot

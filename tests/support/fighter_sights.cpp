@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 
 #include "core/task.h"
 #include "creatures/ceiling_flyer.h"
@@ -14,6 +12,11 @@
 #include "guardians/guardian4/guardian4.h"
 #include "guardians/guardian5/guardian5.h"
 #include "guardians/guardians.h"
+#include "guardians/guardian8/guardian8.h"
+#include "guardians/guardian8/guardian8_internal.h"
+#include "guardians/guardian8/last_form.h"
+#include "guardians/guardian8/third_form.h"
+#include "support/guardian8_blows.h"
 #include "guardians/guardian_steps.h"
 #include "support/guardian2_blows.h"
 #include "support/guardian3_blows.h"
@@ -217,11 +220,6 @@ void sight_guardian2(FightSight& sight)
     const bool open = head->sequence == 0 || (head->sequence == 1 && (k == 0 || (k >= 5 && k <= 7) || k == 11)) ||
                       (head->sequence == 2 && (k == 0 || k == 1 || k == 4));
     const SeenBox mouth = seen_figure_part(head, 1, hx, hy);
-    if (getenv("FT2")) {
-        static int n = 0;
-        if (n++ % 200 == 0)
-            printf("G2 ysy %.1f off %.1f leg0 %.1f neck %.1f m1 %.1f level %d stance %d want %d headseq %d\n", body->y - sy, arena->floats[GUARDIAN2_FLOAT_OFFSET], root.y, neck.y, head->parts_by_id[1] ? head->parts_by_id[1]->y : -1.0f, arena->work[GUARDIAN2_WORK_LEVEL], body->work[3], body->work[4], head->sequence);
-    }
     if (open && mouth.w > 0.0f)
         sight.targets.push_back(mouth);
 }
@@ -318,6 +316,43 @@ void sight_guardian5(FightSight& sight)
         const SeenBox b = seen_figure_part(rider, part, body->x - sx, body->y - sy);
         if (b.w > 0.0f)
             sight.targets.push_back(b);
+    }
+}
+
+void sight_guardian8(FightSight& sight)
+{
+    sight.clear();
+    // The weak place of whichever form can be struck: the first form's body; the
+    // second form's head (its part 1); the third form's face (its part 0); the
+    // tentacle stage's core; the last form's heart (its first part). Each is
+    // read where the form draws that part.
+    if (const Task* f = guardian8_armed_first_form()) {
+        float sx, sy;
+        room_get_scroll(f->view, &sx, &sy);
+        sight.targets.push_back({f->x - sx + 40.0f, f->y - sy + 160.0f, 39.0f, 79.0f});
+        return;
+    }
+    float sx, sy;
+    if (const Task* f = guardian8_armed_later_form(guardian8_second_form_hit)) {
+        room_get_scroll(f->view, &sx, &sy);
+        const GuardianPartPose head = guardian_part_pose(static_cast<const AnimInstance*>(f->ptrs[1]), 1);
+        sight.targets.push_back({f->x - sx - 160.0f + head.x - 20.0f, f->y - sy - 160.0f + head.y - 20.0f, 39.0f, 90.0f});
+    } else if (const Task* f = guardian8_armed_later_form(guardian8_third_form_hit)) {
+        room_get_scroll(f->view, &sx, &sy);
+        const GuardianPartPose face =
+            guardian_part_pose(static_cast<const AnimInstance*>(f->ptrs[GUARDIAN8_THIRD_PTR_BODY]), 0);
+        sight.targets.push_back({f->x - sx - GUARDIAN8_THIRD_ORIGIN_X + face.x - 30.0f,
+                                 f->y - sy - GUARDIAN8_THIRD_ORIGIN_Y + face.y - 25.0f, 59.0f, 49.0f});
+    } else if (const Task* f = guardian8_armed_later_form(guardian8_tentacle_core_hit)) {
+        room_get_scroll(f->view, &sx, &sy);
+        sight.targets.push_back({f->x - sx - 30.0f, f->y - sy - 30.0f, 59.0f, 59.0f});
+    } else if (const Task* f = guardian8_armed_last_form()) {
+        room_get_scroll(f->view, &sx, &sy);
+        const AnimInstance* m = static_cast<const AnimInstance*>(f->ptrs[1]);
+        const AnimPartState* first = m ? &m->parts[0] : nullptr;
+        if (first && first->pose)
+            sight.targets.push_back({f->x - sx - 160.0f + first->x - 10.0f, f->y - sy - 160.0f + first->y - 50.0f,
+                                     19.0f, 64.0f});
     }
 }
 

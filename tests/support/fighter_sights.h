@@ -50,5 +50,7 @@ void sight_guardian7(FightSight& sight);
 void sight_guardian2(FightSight& sight);
 void sight_guardian3(FightSight& sight);
 void sight_guardian4(FightSight& sight);
+// The final guardian: the weak place of whichever form can be struck.
+void sight_guardian8(FightSight& sight);
 // The great blob of slot 9 or the flyer of slots 12 to 14: its body.
 void sight_creature_guardian(FightSight& sight);

@@ -1,7 +1,6 @@
 #include "support/hall_fighter.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "gimmicks/guardian_gate.h"
 #include "input/bindings.h"
@@ -19,17 +18,23 @@ namespace {
 
 constexpr int PROBE = 19, RIDE_ITEM = 26;
 
-// Slot, sight, life upgrades, glider, drops. Guardians 0, 9 and 12 to 14 are
+// Slot, sight, life upgrades, glider, drops, reach only. Guardians 0, 9 and 12 to 14 are
 // fought on a new game's life; the hall walk to 12 and beyond crosses room 11
 // anyway.
 const HallFightPlan plans[] = {
-    {0, sight_guardian0, false, false, false},  {1, sight_guardian1, true, false, false},
-    {2, sight_guardian2, true, false, false},   {3, sight_guardian3, true, false, false},
-    {4, sight_guardian4, true, false, true},    {5, sight_guardian5, true, true, false},
-    {6, sight_guardian6, true, false, false},
-    {7, sight_guardian7, true, false, false},   {9, sight_creature_guardian, false, false, false},
-    {12, sight_creature_guardian, false, false, false}, {13, sight_creature_guardian, false, false, false},
-    {14, sight_creature_guardian, false, false, false},
+    {0, sight_guardian0, false, false, false, false},
+    {1, sight_guardian1, true, false, false, false},
+    {2, sight_guardian2, true, false, false, false},
+    {3, sight_guardian3, true, false, false, false},
+    {4, sight_guardian4, true, false, true, false},
+    {5, sight_guardian5, true, true, false, false},
+    {6, sight_guardian6, true, false, false, false},
+    {7, sight_guardian7, true, false, false, false},
+    {8, sight_guardian8, true, false, false, true},
+    {9, sight_creature_guardian, false, false, false, false},
+    {12, sight_creature_guardian, false, false, false, false},
+    {13, sight_creature_guardian, false, false, false, false},
+    {14, sight_creature_guardian, false, false, false, false},
 };
 
 // Steps until no item window is up, confirming each.
@@ -77,15 +82,11 @@ bool HallFighter::to_the_fight()
     if (plan->glider) {
         walk_to(float(DEMO_HALL_PICKUP_X) + 20.0f);
         confirm_windows();
-        if (inv_counts[RIDE_ITEM] < 1) {
-            std::fprintf(stderr, "no item 26\n");
+        if (inv_counts[RIDE_ITEM] < 1)
             return false;
-        }
         equip_from_menu(RIDE_ITEM);
-        if (equipment_table[EQUIP_SLOT_USE_ITEM] != RIDE_ITEM) {
-            std::fprintf(stderr, "item 26 not equipped: %d\n", equipment_table[EQUIP_SLOT_USE_ITEM]);
+        if (equipment_table[EQUIP_SLOT_USE_ITEM] != RIDE_ITEM)
             return false;
-        }
     }
     if (plan->life_ups) {
         // Room 11 end to end: its key items and its life upgrades lie on the floor.
@@ -132,8 +133,14 @@ void HallFighter::keys()
         fighter_hold(fighter.keys);
         return;
     }
-    if (!sight.targets.empty())
-        fighter.strike(sight.targets.front(), sight.bodies);
+    // The first part; where the plan says so, the first a jump brings the tip
+    // to, and none within reach is waited out.
+    const SeenBox* target = nullptr;
+    for (const SeenBox& t : sight.targets)
+        if (!target && (!plan->reach_only || Fighter::within_reach(t)))
+            target = &t;
+    if (target)
+        fighter.strike(*target, sight.bodies);
     else
         fighter.wait_at(sight.wait_x >= 0.0f ? sight.wait_x : Fighter::clear_spot(sight.bodies));
 }

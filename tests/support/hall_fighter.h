@@ -20,6 +20,7 @@ struct HallFightPlan {
     bool life_ups;  // hall room 11 walked across first, for its ten life upgrades
     bool glider;    // item 26 of room 10 taken and put on the use-item button
     bool drops;     // the fighter drops from ledges toward parts below its reach
+    bool reach_only;  // parts out of a jump's reach are waited out
 };
 // The plan of hall slot `slot`; null for a slot without a gate.
 const HallFightPlan* hall_fight_plan(int slot);
