@@ -57,7 +57,14 @@ Task* guardian8_armed_last_form()
 bool guardian8_form_blow(int32_t damage)
 {
     // Over the weak place of whichever form can be struck, where it is drawn.
-    FightSight sight;
+    // One sight for every blow, its lists made room for once, so that a fight's
+    // frames allocate nothing.
+    static FightSight sight = [] {
+        FightSight s;
+        s.targets.reserve(8);
+        s.bodies.reserve(8);
+        return s;
+    }();
     sight_guardian8(sight);
     if (!player_task || sight.targets.empty())
         return false;
