@@ -169,26 +169,12 @@ INSTANTIATE_TEST_SUITE_P(Hall, HallFightTest, ::testing::ValuesIn(fights),
 // tentacle stage's water, and the ten life upgrades): every stage by keys to
 // its victory, out before the meadow's farewell door, the door by keys, the
 // whole ending, and the title again.
-struct FinalGuardianFightTest : GameRunTest {
+struct FinalGuardianFightTest : EndingRunTest {
     void SetUp() override
     {
-        GameRunTest::SetUp();
-        parse_sets(GUARDIAN8_DEMO_SET, GUARDIAN8_DEMO_ATTACK_SET, demo_guardian8_set);
-        parse_sets(SEQ_ANIM_GUESTS, SEQ_ANIM_GUESTS, [](uint16_t) { return demo_ending_anim(); });
-        fade_reset();
+        EndingRunTest::SetUp();
         // As the game thread has it.
         slow_motion_frames = &game_slow_motion_count;
-    }
-    void TearDown() override
-    {
-        fade_reset();
-        GameRunTest::TearDown();
-    }
-    std::vector<TextCodes> texts() const override
-    {
-        std::vector<TextCodes> entries = GameRunTest::texts();
-        demo_ending_texts(entries, false);
-        return entries;
     }
 };
 
@@ -226,25 +212,5 @@ TEST_F(FinalGuardianFightTest, DISABLED_Slot8ByKeys)
         expect_play_free();
         EXPECT_EQ(guardian8_fight_tasks(), 0) << "no task of the fight left";
     }
-    {
-        SCOPED_TRACE("the farewell door and the ending");
-        play({{1, {ACTION_MENU_UP}}, {1, {}}});
-        run_until([] { return made_by(shop_create) != nullptr; }, 400);
-        ASSERT_NE(made_by(shop_create), nullptr);
-        run_until([] { return made_by(seq_ending_part1_create) != nullptr; }, 1200);
-        ASSERT_NE(made_by(seq_ending_part1_create), nullptr);
-        run_until([] { return made_by(seq_ending_part2_create) != nullptr; }, 3000);
-        ASSERT_NE(made_by(seq_ending_part2_create), nullptr);
-        bool roll = false;
-        run_until([&] {
-            roll = roll || made_by(seq_staff_roll_create) != nullptr;
-            return made_by(seq_clear_time_create) != nullptr;
-        }, 6000);
-        EXPECT_TRUE(roll) << "the staff roll";
-        ASSERT_NE(made_by(seq_clear_time_create), nullptr) << "the clear time";
-        run_until([] { return (flag_words[3] & SEQ_FW3_CLOSABLE) != 0; }, 600);
-        play({{1, {ACTION_CONFIRM}}, {1, {}}});
-        run_until([] { return made_by(title_create) != nullptr; }, 600);
-        ASSERT_NE(made_by(title_create), nullptr) << "the title again";
-    }
+    farewell_door_to_title();
 }

@@ -240,14 +240,10 @@ void sight_guardian4(FightSight& sight)
     // first.
     if (body->state == GUARDIAN4_SETTLING) {
         const SeenBox p = seen_player();
-        for (int i = 0; i < task_capacity; i++) {
-            const Task* t = &task_pool[i];
-            if (!t->active || t->create_fn != guardian4_tentacle_create || (t->state != 0 && t->state != 2))
-                continue;
-            float sx, sy;
-            room_get_scroll(t->view, &sx, &sy);
+        float mx, my;
+        int at = -1;
+        while (const Task* t = guardian4_next_tentacle_out(at + 1, &at, mx, my)) {
             const AnimInstance* m = static_cast<const AnimInstance*>(t->ptrs[1]);
-            const float mx = t->x - sx + t->floats[0] - 40.0f, my = t->y - sy + t->floats[1] - 24.0f;
             SeenBox best{};
             float best_d = 1e9f;
             for (int seg = 1; seg <= 8; seg++) {
