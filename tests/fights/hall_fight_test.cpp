@@ -6,70 +6,50 @@
 // screen shows, on the life the player has, to its victory, its way out and
 // the player standing in the hall again. Each case prints the frames the fight
 // took and the life it cost.
-#include <algorithm>
 #include <cstdio>
 #include <set>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "app/game.h"
+#include "core/game_flags.h"
+#include "core/pacing.h"
 #include "core/task.h"
-#include "creatures/great_blob.h"
 #include "creatures/miniboss.h"
-#include "gimmicks/guardian_gate.h"
+#include "events/fieldctl.h"
 #include "guardians/guardian0/guardian0.h"
 #include "guardians/guardian1/guardian1.h"
 #include "guardians/guardian2/guardian2.h"
 #include "guardians/guardian3/guardian3.h"
-#include "guardians/guardian4/guardian4.h"
 #include "guardians/guardian5/guardian5.h"
 #include "guardians/guardian6/guardian6.h"
 #include "guardians/guardian7/guardian7.h"
-#include "guardians/guardians.h"
 #include "guardians/guardian8/guardian8.h"
-#include "guardians/guardian8/guardian8_internal.h"
-#include "events/fieldctl.h"
-#include "events/shop.h"
-#include "screens/ending.h"
-#include "screens/title.h"
-#include "core/pacing.h"
-#include "app/game.h"
-#include "input/bindings.h"
+#include "guardians/guardians.h"
 #include "platform/clock.h"
-#include "player/game_start.h"
 #include "player/inventory.h"
 #include "render/fade.h"
-#include "support/demo/arrivals.h"
 #include "support/demo/guardian0.h"
 #include "support/demo/guardian1.h"
 #include "support/demo/guardian2.h"
 #include "support/demo/guardian3.h"
-#include "support/demo/guardian4.h"
-#include "support/demo/guardian8.h"
-#include "support/demo/ending.h"
-#include "support/demo/shop.h"
-#include "support/game_run.h"
-#include "support/guardian8_blows.h"
-#include "support/play_free.h"
 #include "support/demo/guardian5.h"
 #include "support/demo/guardian6.h"
 #include "support/demo/guardian7.h"
 #include "support/demo/rosters.h"
-#include "support/fighter.h"
-#include "support/fighter_sights.h"
+#include "support/demo/shop.h"
+#include "support/game_run.h"
+#include "support/guardian8_blows.h"
 #include "support/guardian_fight.h"
 #include "support/guardian_fights.h"
 #include "support/hall_fighter.h"
-#include "support/on_foot.h"
-#include "support/play_controls.h"
+#include "support/play_free.h"
 #include "world/bossroom_state.h"
 #include "world/player_record.h"
 #include "world/world.h"
-#include "core/game_flags.h"
 
 namespace {
-
-constexpr int PROBE = 19;
 
 int creature_fight_tasks()
 {
