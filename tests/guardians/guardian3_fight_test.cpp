@@ -30,8 +30,10 @@ namespace {
 constexpr int BLOW_EVERY = 6;
 constexpr int32_t BLOW_DAMAGE = 12;
 constexpr int RIDE_SOUND = 55;
-// On the raft, stepping left and back, nothing of the ride reaches the player.
-constexpr FightBudget BUDGET = {.cost = 8, .left = 291.0f, .right = 485.0f, .top = 311.0f};
+// On the raft, stepping left and back, little of the ride reaches the player;
+// the raft's lean carries it, a wave lifts it, and the victory's leap takes it
+// off the raft's left into the water.
+constexpr FightBudget BUDGET = {.cost = 8, .left = -25.0f, .right = 485.0f, .top = 300.0f};
 
 MddFileDesc body_set(uint16_t)
 {

@@ -27,8 +27,9 @@ namespace {
 constexpr int BLOW_EVERY = 8;
 constexpr int32_t BLOW_DAMAGE = 4;
 // Bolts, sparks and pillars that reach where the gate left the player, and knock
-// it about.
-constexpr FightBudget BUDGET = {.cost = 34, .left = 262.0f, .right = 505.0f, .top = 366.0f};
+// it about; the second form, hanging low under its circle, knocks it further
+// left.
+constexpr FightBudget BUDGET = {.cost = 34, .left = 150.0f, .right = 505.0f, .top = 366.0f};
 
 bool striking = true;
 

@@ -16,7 +16,6 @@
 #include "support/demo/courtyard_ways.h"
 #include "support/demo/crossroads.h"
 #include "support/demo/gate_glow.h"
-#include "support/demo/guardian4.h"
 #include "support/demo/rosters.h"
 #include "support/demo_game.h"
 #include "input/bindings.h"
@@ -75,8 +74,8 @@ TEST_F(HallTest, EachHallGateLeadsIntoItsOwnGuardianRoom)
         ASSERT_EQ(bossroom_slot, slot);
         EXPECT_EQ(game_flags[DEMO_HALL_SEEN_FLAG + place], 1);
         EXPECT_EQ(game_flags[DEMO_HALL_ENTERED_FLAG], 1);
-        // Guardian 4's gate stands on a dais, and leads back onto it.
-        const int32_t beside = slot == 4 ? int32_t(DEMO_GUARDIAN4_RETURN_TILE) : int32_t(DEMO_HALL_RETURN_TILE);
+        // Guardians 3's and 4's gates stand on a dais, and lead back onto it.
+        const int32_t beside = demo_hall_return_tile(slot);
         const int32_t back[4] = {DEMO_HALL_FIELD, slot * 100, beside, 0};
         // The final guardian beaten leads out before the farewell door.
         const int32_t farewell[4] = {0, 0, DEMO_FAREWELL_TILE, 0};
@@ -187,8 +186,7 @@ TEST_F(HallOnFootTest, EveryGateOpensToTheProbeFromOnItFacingEitherWay)
             TearDown();
             SetUp();
         }
-        const int32_t beside =
-            slot == 4 ? int32_t(DEMO_GUARDIAN4_RETURN_TILE) : int32_t(DEMO_HALL_RETURN_TILE);
+        const int32_t beside = demo_hall_return_tile(slot);
         Task* gate = ready_gate(uint8_t(slot), float(beside / 100 * 20), float(beside % 100 * 20 - 8));
         ASSERT_NE(gate, nullptr);
         ASSERT_EQ(player_task->state, PLAYER_GROUND);

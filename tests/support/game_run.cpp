@@ -21,6 +21,14 @@
 #include "screens/opening.h"
 #include "screens/title.h"
 #include "support/demo/opening.h"
+#include "core/game_flags.h"
+#include "support/demo/guardian8.h"
+#include "support/demo/ending.h"
+#include "screens/ending.h"
+#include "render/fade.h"
+#include "player/player.h"
+#include "guardians/guardian8/guardian8.h"
+#include "events/shop.h"
 #include "support/frame_stepper.h"
 #include "support/object_bench.h"
 #include "world/player_record.h"
@@ -97,10 +105,20 @@ int GameRun::steady_tasks()
 
 void GameRun::cursor_to_item(Task* menu, int item)
 {
+    // The group whose slots show the item: down or up to it, then along it.
+    int group = -1;
+    for (int g = 0; g < MENU_ITEMS_GROUPS && group < 0; g++)
+        for (int slot = 0; slot < 64 && group < 0; slot++)
+            if (menu_sel_item(g, slot) == item)
+                group = g;
     static const int snake[] = {ACTION_RIGHT, ACTION_RIGHT, ACTION_RIGHT, ACTION_RIGHT, ACTION_DOWN,
                                 ACTION_LEFT,  ACTION_LEFT,  ACTION_LEFT,  ACTION_LEFT,  ACTION_DOWN};
-    for (int i = 0; i < 40 && menu->work[MENU_ITEMS_WORK_ITEM] != item; i++) {
-        hold({snake[i % 10]});
+    for (int i = 0; i < 60 && menu->work[MENU_ITEMS_WORK_ITEM] != item; i++) {
+        const int at = menu->work[MENU_ITEMS_WORK_GROUP];
+        if (group >= 0 && at != group)
+            hold({at < group ? ACTION_DOWN : ACTION_UP});
+        else
+            hold({snake[i % 10]});
         hold({}, 10);
     }
 }
@@ -204,4 +222,58 @@ void GameRunTest::boot_to_play(const std::function<void()>& at_title)
     const int32_t time = play_time_ms;
     step(10);
     EXPECT_EQ(play_time_ms, time + 10 * PLAY_TIME_FRAME_MS);
+}
+
+void EndingRunTest::SetUp()
+{
+    GameRunTest::SetUp();
+    parse_sets(GUARDIAN8_DEMO_SET, GUARDIAN8_DEMO_ATTACK_SET, demo_guardian8_set);
+    parse_sets(SEQ_ANIM_GUESTS, SEQ_ANIM_GUESTS, [](uint16_t) { return demo_ending_anim(); });
+    fade_reset();
+}
+
+void EndingRunTest::TearDown()
+{
+    fade_reset();
+    GameRunTest::TearDown();
+}
+
+std::vector<TextCodes> EndingRunTest::texts() const
+{
+    std::vector<TextCodes> entries = GameRunTest::texts();
+    demo_ending_texts(entries, false);
+    return entries;
+}
+
+void EndingRunTest::farewell_door_to_title()
+{
+    {
+        SCOPED_TRACE("the farewell door");
+        play({{1, {ACTION_MENU_UP}}, {1, {}}});
+        run_until([] { return made_by(shop_create) != nullptr; }, 400);
+        ASSERT_NE(made_by(shop_create), nullptr);
+        run_until([] { return made_by(seq_ending_part1_create) != nullptr; }, 1200);
+        ASSERT_NE(made_by(seq_ending_part1_create), nullptr);
+        EXPECT_EQ(made_by(shop_create), nullptr);
+        EXPECT_EQ(made_by(player_create), nullptr) << "the ending clears play";
+    }
+    {
+        SCOPED_TRACE("the ending");
+        run_until([] { return made_by(seq_ending_part2_create) != nullptr; }, 3000);
+        ASSERT_NE(made_by(seq_ending_part2_create), nullptr) << "the first scene washes into the second";
+        bool roll = false;
+        run_until([&] {
+            roll = roll || made_by(seq_staff_roll_create) != nullptr;
+            return made_by(seq_clear_time_create) != nullptr;
+        }, 6000);
+        EXPECT_TRUE(roll) << "the staff roll";
+        ASSERT_NE(made_by(seq_clear_time_create), nullptr) << "the clear time";
+        run_until([] { return (flag_words[3] & SEQ_FW3_CLOSABLE) != 0; }, 600);
+        ASSERT_NE(flag_words[3] & SEQ_FW3_CLOSABLE, 0u);
+        play({{1, {ACTION_CONFIRM}}, {1, {}}});
+        run_until([] { return made_by(fade_create) != nullptr; }, 10);
+        EXPECT_NE(made_by(fade_create), nullptr) << "the confirm fades out";
+        run_until([] { return made_by(title_create) != nullptr; }, 600);
+        ASSERT_NE(made_by(title_create), nullptr);
+    }
 }

@@ -82,3 +82,16 @@ struct GameRunTest : DemoGameTest, GameRun {
     // game, its opening, and the player in the courtyard's start screen.
     void boot_to_play(const std::function<void()>& at_title = {});
 };
+
+// A run that plays on to the ending: the final guardian's sets and the
+// ending's guests' set parsed, the ending's texts installed.
+struct EndingRunTest : GameRunTest {
+    void SetUp() override;
+    void TearDown() override;
+    std::vector<TextCodes> texts() const override;
+    // Standing before the meadow's farewell door: up at it opens its keeper's
+    // shop, whose farewell starts the ending; its scenes run to the staff roll
+    // and the clear time, a confirm fades them out and the title comes. Fails
+    // the test at the first step that does not come.
+    void farewell_door_to_title();
+};

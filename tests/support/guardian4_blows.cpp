@@ -47,16 +47,29 @@ bool guardian4_fight_blow(int32_t damage)
     if (body->state != GUARDIAN4_SETTLING)
         return guardian4_eye_blow(damage);
     bool struck = false;
-    for (int i = 0; i < task_capacity; i++) {
+    float mx, my;
+    int at = -1;
+    while (const Task* t = guardian4_next_tentacle_out(at + 1, &at, mx, my)) {
+        const GuardianPartPose p = guardian_part_pose(static_cast<const AnimInstance*>(t->ptrs[1]), 4);
+        const float x = mx + p.x, y = my + p.y;
+        struck = scripted_blow(damage, x - 2.0f, y - 2.0f, 4.0f, 4.0f) || struck;
+    }
+    return struck;
+}
+
+const Task* guardian4_next_tentacle_out(int from, int* at, float& x, float& y)
+{
+    for (int i = from; i < task_capacity; i++) {
         const Task* t = &task_pool[i];
         // Waving (0) or growing out (2): the segments take blows.
         if (!t->active || t->create_fn != guardian4_tentacle_create || (t->state != 0 && t->state != 2))
             continue;
         float sx, sy;
         room_get_scroll(t->view, &sx, &sy);
-        const GuardianPartPose p = guardian_part_pose(static_cast<const AnimInstance*>(t->ptrs[1]), 4);
-        const float x = t->x - sx + t->floats[0] - 40.0f + p.x, y = t->y - sy + t->floats[1] - 24.0f + p.y;
-        struck = scripted_blow(damage, x - 2.0f, y - 2.0f, 4.0f, 4.0f) || struck;
+        x = t->x - sx + t->floats[0] - 40.0f;
+        y = t->y - sy + t->floats[1] - 24.0f;
+        *at = i;
+        return t;
     }
-    return struck;
+    return nullptr;
 }

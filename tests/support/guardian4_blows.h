@@ -14,6 +14,10 @@ bool guardian4_eye_at(float& x, float& y);
 // over the eye; false (nothing registered) when guardian4_eye_at finds none.
 // Call it where boxes are registered (a post-update).
 bool guardian4_eye_blow(int32_t damage);
+// The running tentacle in the task pool from index `from` on that takes blows
+// (waving or growing out), with its index in *at and where its parts are drawn
+// from (screen pixels); null when there is none more.
+const Task* guardian4_next_tentacle_out(int from, int* at, float& x, float& y);
 // The blow of a scripted fight: while the body settles, one on segment 4 of
 // every tentacle still out (so they are beaten and pulled in together); later
 // guardian4_eye_blow. False when nothing was struck.

@@ -9,24 +9,12 @@
 #include "guardians/guardian8/last_form.h"
 #include "guardians/guardian8/third_form.h"
 #include "support/guardian_fight.h"
+#include "support/fighter_sights.h"
 #include "support/scripted_weapon.h"
 #include "world/player_record.h"
 #include "world/room.h"
 
-namespace {
 
-// A main-weapon blow over the first form's body box.
-bool first_form_blow(int32_t damage)
-{
-    Task* f = guardian8_armed_first_form();
-    if (!player_task || !f)
-        return false;
-    float sx, sy;
-    room_get_scroll(f->view, &sx, &sy);
-    return scripted_blow(damage, f->x - sx + 40.0f, f->y - sy + 160.0f, 39.0f, 79.0f);
-}
-
-}  // namespace
 
 int guardian8_fight_tasks()
 {
@@ -68,18 +56,18 @@ Task* guardian8_armed_last_form()
 
 bool guardian8_form_blow(int32_t damage)
 {
-    if (first_form_blow(damage))
-        return true;
-    Task* f = guardian8_armed_later_form(guardian8_second_form_hit);
-    if (!f)
-        f = guardian8_armed_later_form(guardian8_third_form_hit);
-    if (!f)
-        f = guardian8_armed_later_form(guardian8_tentacle_core_hit);
-    if (!f)
-        f = guardian8_armed_last_form();
-    if (!player_task || !f)
+    // Over the weak place of whichever form can be struck, where it is drawn.
+    // One sight for every blow, its lists made room for once, so that a fight's
+    // frames allocate nothing.
+    static FightSight sight = [] {
+        FightSight s;
+        s.targets.reserve(8);
+        s.bodies.reserve(8);
+        return s;
+    }();
+    sight_guardian8(sight);
+    if (!player_task || sight.targets.empty())
         return false;
-    float sx, sy;
-    room_get_scroll(f->view, &sx, &sy);
-    return scripted_blow(damage, f->x - sx - 40.0f, f->y - sy - 80.0f, 80.0f, 120.0f);
+    const SeenBox& t = sight.targets.front();
+    return scripted_blow(damage, t.x, t.y, t.w, t.h);
 }

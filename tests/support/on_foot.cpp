@@ -10,6 +10,7 @@
 #include "render/fade.h"
 #include "render/view.h"
 #include "support/demo/crossroads.h"
+#include "support/demo/rosters.h"
 #include "support/object_bench.h"
 #include "support/scripted_input.h"
 #include "world/room_layer.h"
@@ -73,6 +74,16 @@ bool OnFoot::take_doorway(float x, uint8_t field, uint8_t room, int screen)
         step();
     EXPECT_TRUE(room_tiles_drawn()) << "the tiles of field " << int(cur_field) << " room " << int(cur_room);
     return there();
+}
+
+void OnFoot::walk_hall_to(int room)
+{
+    while (cur_field == DEMO_HALL_FIELD && cur_room != room) {
+        const int next = cur_room < room ? cur_room + 1 : cur_room - 1;
+        walk(next > cur_room ? 800.0f : -200.0f, [&] { return cur_room == next && !held(); }, 1500);
+        if (cur_room != next)
+            return;
+    }
 }
 
 void OnFoot::to_crossroads()

@@ -68,6 +68,9 @@ struct OnFoot : GameRun {
     // screens of one room).
     static bool take_doorway(float x, uint8_t field, uint8_t room, int screen = -1);
 
+    // Walks room by room through the guardian hall until in hall room `room`.
+    static void walk_hall_to(int room);
+
     // From the courtyard's start screen: left to its first screen, the strike
     // switch struck a swing at a time (it opens the tile gate west of it), over
     // the hole into the crypt and the dog's pit, out by the west doorway into the

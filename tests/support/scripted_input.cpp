@@ -42,6 +42,11 @@ static void input_script_inject(const Actions& actions)
     keys_inject_snapshot(keys);
 }
 
+void input_script_hold_list(const std::vector<int>& actions)
+{
+    input_script_inject(actions);
+}
+
 void input_script_keys_down(std::initializer_list<int> keys)
 {
     uint8_t down[256] = {};

@@ -23,6 +23,8 @@ void input_script_hold(std::initializer_list<int> actions, int frames = 1);
 // Holds the keys of the actions, every other key up, from the next input poll
 // on, without running a frame: for a test that steps its frames itself.
 void input_script_keys(std::initializer_list<int> actions);
+// The same for a list made at run time (a driver that chooses its keys).
+void input_script_hold_list(const std::vector<int>& actions);
 // Holds these keys (virtual-key codes, Space or Enter as well as bound ones)
 // down from the next input poll on, every other key up.
 void input_script_keys_down(std::initializer_list<int> keys);

@@ -100,25 +100,11 @@ bool room_beaten(uint8_t field, uint8_t room, int* marked)
     return all;
 }
 
-struct WholeGameTest : GameRunTest, OnFoot {
+struct WholeGameTest : EndingRunTest, OnFoot {
     void SetUp() override
     {
-        GameRunTest::SetUp();
-        parse_sets(GUARDIAN8_DEMO_SET, GUARDIAN8_DEMO_ATTACK_SET, demo_guardian8_set);
-        parse_sets(SEQ_ANIM_GUESTS, SEQ_ANIM_GUESTS, [](uint16_t) { return demo_ending_anim(); });
-        fade_reset();
+        EndingRunTest::SetUp();
         rng_state = SEED;
-    }
-    void TearDown() override
-    {
-        fade_reset();
-        GameRunTest::TearDown();
-    }
-    std::vector<TextCodes> texts() const override
-    {
-        std::vector<TextCodes> entries = GameRunTest::texts();
-        demo_ending_texts(entries, false);
-        return entries;
     }
     // The crossroads' doorway into (field, room).
     static float crossroads_door(uint8_t field, uint8_t room)
@@ -128,16 +114,6 @@ struct WholeGameTest : GameRunTest, OnFoot {
                 return float(DEMO_CROSSROADS_DOOR_FIRST_X + DEMO_CROSSROADS_DOOR_STEP * k);
         ADD_FAILURE() << "no doorway into field " << int(field) << " room " << int(room);
         return 0.0f;
-    }
-    // Walks room by room through the hall until in `room`.
-    static void walk_hall_to(int room)
-    {
-        while (cur_field == DEMO_HALL_FIELD && cur_room != room) {
-            const int next = cur_room < room ? cur_room + 1 : cur_room - 1;
-            walk(next > cur_room ? 800.0f : -200.0f, [&] { return cur_room == next && !held(); }, 1500);
-            if (cur_room != next)
-                return;
-        }
     }
 };
 
@@ -307,36 +283,9 @@ TEST_F(WholeGameTest, FromBootThroughARosterRoomAndTheFinalGuardianToTheEndingAn
         ASSERT_GT(player_task->life, 0);
     }
 
-    {
-        SCOPED_TRACE("the farewell door");
-        play({{1, {ACTION_MENU_UP}}, {1, {}}});
-        run_until([] { return made_by(shop_create) != nullptr; }, 400);
-        ASSERT_NE(made_by(shop_create), nullptr);
-        run_until([] { return made_by(seq_ending_part1_create) != nullptr; }, 1200);
-        ASSERT_NE(made_by(seq_ending_part1_create), nullptr);
-        EXPECT_EQ(made_by(shop_create), nullptr);
-        EXPECT_EQ(made_by(player_create), nullptr) << "the ending clears play";
-    }
-
-    {
-        SCOPED_TRACE("the ending");
-        run_until([] { return made_by(seq_ending_part2_create) != nullptr; }, 3000);
-        ASSERT_NE(made_by(seq_ending_part2_create), nullptr) << "the first scene washes into the second";
-        bool roll = false;
-        run_until([&] {
-            roll = roll || made_by(seq_staff_roll_create) != nullptr;
-            return made_by(seq_clear_time_create) != nullptr;
-        }, 6000);
-        EXPECT_TRUE(roll) << "the staff roll";
-        ASSERT_NE(made_by(seq_clear_time_create), nullptr) << "the clear time";
-        run_until([] { return (flag_words[3] & SEQ_FW3_CLOSABLE) != 0; }, 600);
-        ASSERT_NE(flag_words[3] & SEQ_FW3_CLOSABLE, 0u);
-        play({{1, {ACTION_CONFIRM}}, {1, {}}});
-        run_until([] { return made_by(fade_create) != nullptr; }, 10);
-        EXPECT_NE(made_by(fade_create), nullptr) << "the confirm fades out";
-        run_until([] { return made_by(title_create) != nullptr; }, 600);
-        ASSERT_NE(made_by(title_create), nullptr);
-    }
+    farewell_door_to_title();
+    if (HasFatalFailure())
+        return;
 
     {
         SCOPED_TRACE("the title again");

@@ -34,6 +34,14 @@
 //            music byte 1) and ends. Each
 //            picture line names the slot, the guardian's state and life and the
 //            curtain's columns while it moves;
+//   fighter N (N a hall slot with a gate; no FIELD ROOM SCREEN are given) a new
+//            game's player where the crossroads' doorway lands in hall room 10,
+//            which the key-driven fighter of the hall fight tests walks (the
+//            probes, what else the slot needs, the menu, the hall) to gate N
+//            and strikes before frame 1; from frame 1 on it fights the guardian
+//            by keys alone (a SCRIPT is refused). Each picture line names the
+//            slot, the guardian's state and life, the player's place and life
+//            and the keys the fighter held;
 //   ending   the ending over a new game's state, as the shop starts it when it
 //            closes with the ending bit (no FIELD ROOM SCREEN are given); its
 //            guests are earned by the flags the script sets before the
@@ -244,6 +252,7 @@
 #include "support/guardian7_blows.h"
 #include "support/guardian8_blows.h"
 #include "support/guardian_fight.h"
+#include "support/hall_fighter.h"
 #include "support/play_controls.h"
 #include "support/png_writer.h"
 #include "support/scripted_input.h"
@@ -274,9 +283,12 @@ bool shot_number(const char* text, long low, long high, long& out)
     return end != text && *end == '\0' && out >= low && out <= high;
 }
 
+// The key-driven fighter of "--start fighter N".
+HallFighter fighter;
+
 int shot_usage()
 {
-    std::fprintf(stderr, "usage: field-shot [--start field|opening|check|ending|guardian N] FOLDER [FIELD ROOM SCREEN] FRAMES "
+    std::fprintf(stderr, "usage: field-shot [--start field|opening|check|ending|guardian N|fighter N] FOLDER [FIELD ROOM SCREEN] FRAMES "
                          "EVERY OUT_PREFIX "
                          "[SCRIPT]\n"
                          "  FOLDER holds the data tree data/; FIELD, ROOM and SCREEN 0..254, given only to start\n"
@@ -295,7 +307,7 @@ int shot_usage()
 }
 
 // Where the run starts.
-enum class ShotStart { field, opening, check, ending, guardian };
+enum class ShotStart { field, opening, check, ending, guardian, fighter };
 
 // One step of the script.
 struct ShotStep {
@@ -645,14 +657,18 @@ int main(int argc, char** argv)
             start = ShotStart::ending;
         else if (std::strcmp(argv[2], "guardian") == 0)
             start = ShotStart::guardian;
+        else if (std::strcmp(argv[2], "fighter") == 0)
+            start = ShotStart::fighter;
         else if (std::strcmp(argv[2], "field") != 0)
             return shot_usage();
         arg = 3;
     }
     long guardian_slot = -1;
-    if (start == ShotStart::guardian) {
+    if (start == ShotStart::guardian || start == ShotStart::fighter) {
         if (argc <= 3 || !shot_number(argv[3], 0, DEMO_HALL_ROOMS - 1, guardian_slot) || guardian_slot == 10 ||
             guardian_slot == 11)
+            return shot_usage();
+        if (start == ShotStart::fighter && !hall_fight_plan(int(guardian_slot)))
             return shot_usage();
         arg = 4;
     }
@@ -670,7 +686,7 @@ int main(int argc, char** argv)
         return shot_usage();
     const std::string prefix = argv[arg + 3 + places];
     std::vector<ShotStep> script;
-    if (given == needed + 1 && !shot_parse_script(argv[arg + needed], script))
+    if (given == needed + 1 && (start == ShotStart::fighter || !shot_parse_script(argv[arg + needed], script)))
         return shot_usage();
 
     runtime_fresh(HEAP_MAIN_SIZE);
@@ -715,6 +731,13 @@ int main(int argc, char** argv)
         // With the clearer of flag word 15 that the new game makes beside it.
         if (!task_create(SHOT_FRAME_CLEAR_LIST, game_frame_clear_create))
             std::fprintf(stderr, "field-shot: no task record for the frame clearer\n");
+    } else if (start == ShotStart::fighter) {
+        input_script_start();
+        if (!fighter.arrive(int(guardian_slot)) || !fighter.to_the_fight()) {
+            std::fprintf(stderr, "field-shot: the fighter never reached guardian %ld's room\n", guardian_slot);
+            return 1;
+        }
+        std::printf("field-shot: the fighter struck gate %ld with life %d\n", guardian_slot, fighter.gate_life);
     } else {
         if (start == ShotStart::guardian) {
             place[0] = DEMO_HALL_FIELD;
@@ -764,7 +787,13 @@ int main(int argc, char** argv)
     int status = 0;
     for (long frame = 1; frame <= frames && status == 0; frame++) {
         clock_fake_advance(FRAME_CLOCK_MS);
-        if (script.empty()) {
+        if (start == ShotStart::fighter) {
+            if (fighter.fighting())
+                fighter.keys();
+            else
+                input_script_keys({});
+            frame_step();
+        } else if (script.empty()) {
             frame_step();
         } else {
             long within = 0;
@@ -840,7 +869,7 @@ int main(int argc, char** argv)
         if (const Task* title = start == ShotStart::check ? shot_task_made_by(title_create) : nullptr)
             std::printf(" title state %d stage %d clock %d ms cursor %d", title->state, title->work[TITLE_WORK_STAGE],
                         title->work[TITLE_WORK_CLOCK], title->work[TITLE_WORK_CURSOR]);
-        if (start == ShotStart::guardian) {
+        if (start == ShotStart::guardian || start == ShotStart::fighter) {
             std::printf(" slot %d", bossroom_slot);
             if (bossroom_guardian)
                 std::printf(" guardian state %d life %d%s", bossroom_guardian->state, bossroom_guardian->life,
@@ -867,6 +896,12 @@ int main(int argc, char** argv)
             std::printf(" player (%.2f, %.2f) state %d pose %d key %d life %d", double(player_task->x),
                         double(player_task->y), player_task->state, player_task->anim_seq, player_state.pose_key,
                         player_task->life);
+        if (start == ShotStart::fighter && player_task) {
+            std::printf(" player (%.0f, %.0f) life %d keys", double(player_task->x), double(player_task->y),
+                        player_task->life);
+            for (int k : fighter.fighter.keys)
+                std::printf(" %d", k);
+        }
         if (!script.empty() && bossroom_guardian && bossroom_guardian->active)
             std::printf(" guardian state %d life %d", bossroom_guardian->state, bossroom_guardian->life);
         std::printf("\n");

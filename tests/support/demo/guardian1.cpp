@@ -33,9 +33,12 @@ enum : uint16_t {
     C_NAMED = 17,
     C_ROCK_FIRST = 48, C_ORB = 57, C_ROCK_LAST = 57,
 };
+// The core is a red band 40 high, the height of its weak point; the plate, a
+// paler stone, covers its right half, so that the weak point of its left half
+// shows while the plate stands.
 const CellArt art[C_NAMED] = {
     {0, 0, 120, 80, 120, 112, 104},   {128, 0, 110, 60, 96, 90, 84},     {240, 0, 70, 80, 110, 100, 96},
-    {320, 0, 70, 70, 200, 60, 40},     {400, 0, 80, 80, 150, 140, 120},   {1016, 1016, 4, 4, 0, 0, 0},
+    {320, 0, 70, 40, 220, 50, 40},     {400, 0, 44, 56, 170, 160, 140},   {1016, 1016, 4, 4, 0, 0, 0},
     {0, 120, 40, 90, 112, 104, 98},    {48, 120, 36, 80, 104, 98, 92},    {96, 120, 60, 26, 118, 108, 98},
     {160, 120, 50, 44, 124, 114, 104}, {0, 240, 40, 60, 100, 94, 88},     {48, 240, 30, 24, 92, 86, 80},
     {80, 240, 34, 30, 100, 94, 88},    {120, 240, 56, 12, 84, 78, 72},    {180, 240, 60, 40, 108, 100, 94},
@@ -74,6 +77,11 @@ int risen(int sequence, int key)
 
 // ---- the body ----
 
+// The core's middle, under the hips and in front of the legs: its top hangs 40
+// pixels below the torso's, low enough for a jump from the floor to bring the
+// blade's tip onto it from its left.
+constexpr int16_t CORE_X = 172, CORE_Y = 290;
+
 Pose body_pose(int sequence, int key, int id)
 {
     const int dy = risen(sequence, key) + (sequence >= 1 && sequence <= 4 && key % 2 == 1 ? 4 : 0) +
@@ -82,11 +90,11 @@ Pose body_pose(int sequence, int key, int id)
     const uint16_t slump = sequence == 9 ? uint16_t(8 * key) : 0;
     switch (id) {
     case 0: return {int16_t(150 + lean), int16_t(150 + dy), C_TORSO, slump};
-    case 1: return {150, int16_t(300 + dy), C_HIPS};
+    case 1: return {150, int16_t(232 + dy), C_HIPS};
     case 2: return {int16_t(85 + lean), int16_t(150 + dy), C_SHOULDER, slump};
-    case 3: return {int16_t(172 + lean), int16_t(235 + dy), C_CORE};
-    case 4: return {int16_t(172 + lean), int16_t(238 + dy), C_PLATE};
-    case 5: return {int16_t(172 + lean), int16_t(235 + dy), C_SPECK};
+    case 3: return {int16_t(CORE_X + lean), int16_t(CORE_Y + dy), C_CORE};
+    case 4: return {int16_t(CORE_X + 20 + lean), int16_t(CORE_Y + dy), C_PLATE};
+    case 5: return {int16_t(CORE_X + lean), int16_t(CORE_Y + dy), C_SPECK};
     default: return {int16_t(110 + (id % 5) * 20), int16_t(200 + (id / 5) * 30 + dy), C_SPECK};
     }
 }

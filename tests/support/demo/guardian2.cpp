@@ -85,7 +85,11 @@ void place_leg(int id, int seq, int key, MddPartSpec& p)
 void place_body(int id, int seq, int key, MddPartSpec& p)
 {
     p.cell = id == 16 ? NECK_CELL : BODY_CELL;
-    const int lift = seq <= 2 ? seq * 30 : 0;  // the stances: high, middle, low
+    // The stances 0, 1 and 2 follow the floor's high, middle and low levels, a
+    // hundred pixels apart: landed while the view shows the low level (where the
+    // chase starts), each holds the mouth a little over the player's floor,
+    // within a swing's reach.
+    const int lift = seq <= 2 ? (1 - seq) * 100 : 0;
     if (seq == 5 || seq == 6) {
         // The entry and the leap: the whole beast in one figure.
         p.x = int16_t(150 + id % 6 * 28);

@@ -219,9 +219,15 @@ void demo_guardian3(DemoGuardian& g)
     if (g.map && !g.map->rooms.empty())
         g.map->rooms = demo_guardian3_rooms(g.map->rooms[0]);
     if (g.hall && g.hall->coll_width >= 64) {
-        // A raised floor under the start point, level with the raft's top.
+        // A raised floor level with the raft's top, the gate on it: the raft
+        // comes in at x 384 and carries the player by its middle, 59 pixels
+        // either way.
         map_fill_cells(*g.hall, 24, 38, 40, 44, CELL_SOLID);
         map_fill_tiles(g.hall->layers[0], 0, 12, 19, 20, 22, uint16_t(KIND_ALPHA | AREA_FLOOR));
+        g.gate->x_units = DEMO_GUARDIAN3_GATE_X / 20;
+        g.gate->y_units = DEMO_GUARDIAN3_GATE_Y / 20;
+        for (size_t half : {2u, 6u})
+            g.gate->params[24 + half] = DEMO_GUARDIAN3_RETURN_TILE;
     }
     // p0..p10: level, life, contact, the orb's two, the spit's, spits a volley,
     // frames under water, phase 2 below, its tempo, the ride's flag.

@@ -13,6 +13,16 @@
 
 enum : int { DEMO_GUARDIAN3_ROOMS = 8 };
 
+// Hall room 3's gate stands on a raised floor level with the raft's top, over
+// the raft's place, so that the raft that slides in under the player carries
+// it: room pixels of the gate's top left, and where both exits lead back (x 300,
+// y 332, on the raised floor).
+enum : int {
+    DEMO_GUARDIAN3_GATE_X = 340,
+    DEMO_GUARDIAN3_GATE_Y = 340,
+    DEMO_GUARDIAN3_RETURN_TILE = 1517,
+};
+
 // The rooms, each with the model room's screens and cells.
 std::vector<MapRoomDesc> demo_guardian3_rooms(const MapRoomDesc& model);
 // Set 275 on the guardian picture: a placeholder body (one part 22 on cell 41),

@@ -97,9 +97,10 @@ std::vector<MddPartSpec> first_form_parts(int seq, int key)
     const uint16_t cast = seq == 3 ? uint16_t(C_CAST) : seq == 4 ? uint16_t(C_CAST + 1) : uint16_t(C_NONE);
     const uint16_t skirt_turn = seq == 7 ? uint16_t(key * 40 % 360) : 0;
     const int shard_out = seq == 7 ? key * 6 : seq >= 5 ? 4 : 0;
+    // The weak point sits low on the skirt, drawn over it, within a jump and a
+    // swing of the floor beside the figure.
     const Pose poses[] = {
         {0, C_TRUNK, 200, int16_t(210 + sink + breath), 0},
-        {1, C_WEAK, 200, int16_t(200 + sink + breath), 0},
         {9, cast, int16_t(200), int16_t(130 - (seq == 3 || seq == 4 ? key * 6 : 0)), 0},
         {10, C_HEAD, 200, int16_t(130 + sink + breath), 0},
         {16, C_ARM, int16_t(spread ? 120 : 160), int16_t((spread ? 150 : 190) + sink), uint16_t(spread ? 340 : 60)},
@@ -111,6 +112,7 @@ std::vector<MddPartSpec> first_form_parts(int seq, int key)
         {23, uint16_t(C_SHARD + 1), int16_t(230 + shard_out), int16_t(330 + sink / 2), 0},
         {24, uint16_t(C_SHARD + 2), int16_t(185 - shard_out), int16_t(345 + sink / 3), 0},
         {25, uint16_t(C_SHARD + 2), int16_t(215 + shard_out), int16_t(345 + sink / 3), 0},
+        {1, C_WEAK, 200, int16_t(270 + sink + breath), 0},
     };
     std::vector<MddPartSpec> parts;
     for (const Pose& p : poses) {
@@ -144,6 +146,13 @@ std::vector<MddSequenceSpec> first_form_sequences()
     return seqs;
 }
 
+// The second form hangs under its magic circle, which stands at the anchor +
+// (160, 120): its weak point (part 1) 120 below the circle's middle, so that
+// from the floor a jump reaches it whenever the circle stops at y 190 or 240,
+// and every other part above it, so that a blade that reaches it from the side
+// touches none of them.
+constexpr int SECOND_FORM_WEAK_Y = 240, SECOND_FORM_ROW = 16;
+
 // A plain standing figure of the parts, `sequences` sequences of `keys` keys
 // each, long enough for four orbs 15 frames apart over two keys; the parts rock a
 // little from key to key.
@@ -155,12 +164,21 @@ MddFileDesc plain_figure(const std::vector<uint8_t>& ids, int sequences, int key
         MddSequenceSpec s{true, {}};
         for (int k = 0; k < keys; k++) {
             MddKeySpec key{16, 16, {}};
-            for (size_t i = 0; i < ids.size(); i++) {
+            for (size_t i = 0, row = 0; i < ids.size(); i++) {
                 MddPartSpec p{};
                 p.id = ids[i];
                 p.cell = uint16_t(ids[i] == 0 ? 0 : ids[i] == 1 ? 1 : 2 + i % 2);
-                p.x = int16_t(160 + (int(i) % 3 - 1) * 30 + (ids[i] == 7 ? 40 : 0));
-                p.y = int16_t(100 + int(i) / 3 * 30 + k % 2 * 4);
+                if (ids[i] == 1) {
+                    p.x = 160;
+                    p.y = int16_t(SECOND_FORM_WEAK_Y + k % 2 * 4);
+                } else {
+                    // The trunk's middle 100 above the weak point, the rest in rows over it.
+                    p.x = int16_t(160 + (int(row) % 3 - 1) * 30 + (ids[i] == 7 ? 40 : 0));
+                    p.y = int16_t(ids[i] == 0 ? SECOND_FORM_WEAK_Y - 100
+                                              : SECOND_FORM_WEAK_Y - 56 - int(row) / 3 * SECOND_FORM_ROW);
+                    p.y = int16_t(p.y + k % 2 * 4);
+                    row++;
+                }
                 key.parts.push_back(p);
             }
             s.keys.push_back(key);

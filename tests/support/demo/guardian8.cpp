@@ -97,7 +97,12 @@ MddKeySpec swing_key(int k, std::vector<MddPartSpec> parts)
 
 // Set 259: the body (part 0), the head (1) and a fin (3) that sweeps with the
 // key; every sequence has seven keys but the attack swings' three, whose fin
-// is raised on the left (even sequences) or right side.
+// is raised on the left (even sequences) or right side. The head, the second
+// form's weak point, hangs under the body: hovering between y 190 and 220 the
+// form holds it within a jump and a swing of the floor, and descended to 280
+// for its dash, within a swing.
+constexpr int16_t HEAD_BELOW = 90;
+
 MddFileDesc last_body_set()
 {
     MddFileDesc d;
@@ -112,7 +117,7 @@ MddFileDesc last_body_set()
             for (int k = 0; k < ATTACK_KEYS; k++) {
                 const int16_t reach = int16_t(side * (20 + k * 15));
                 s.keys.push_back(swing_key(k, {{BODY_CELL, 0, ORIGIN, ORIGIN, 0},
-                                               {HEAD_CELL, 1, int16_t(ORIGIN + side * 6), int16_t(ORIGIN - 52), 0},
+                                               {HEAD_CELL, 1, int16_t(ORIGIN + side * 6), int16_t(ORIGIN + HEAD_BELOW - 2), 0},
                                                {HEAD_CELL, 3, int16_t(ORIGIN + reach), int16_t(ORIGIN - 40 - k * 10),
                                                 uint16_t(k * 30)}}));
             }
@@ -123,7 +128,7 @@ MddFileDesc last_body_set()
             const int16_t sway = int16_t((k % 3) * 4 - 4);
             s.keys.push_back({LAST_HOLD, LAST_TWEEN,
                               {{BODY_CELL, 0, ORIGIN, ORIGIN, 0},
-                               {HEAD_CELL, 1, int16_t(ORIGIN + sway), int16_t(ORIGIN - 50 + lean), 0},
+                               {HEAD_CELL, 1, int16_t(ORIGIN + sway), int16_t(ORIGIN + HEAD_BELOW + lean), 0},
                                {HEAD_CELL, 3, int16_t(ORIGIN + 30), int16_t(ORIGIN - 10 + sway), uint16_t(k * 20)}}});
         }
         d.sequences.push_back(s);

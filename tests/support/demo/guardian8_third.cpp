@@ -70,8 +70,22 @@ MddCellDesc third_cell(int n)
 const uint8_t order[PARTS] = {1, 2, 3, 4, 5, 6, 7, 8, 0, 9, 10, 18, 11, 12, 13, 14,
                               15, 16, 17, 19, 20, 21, 22, 23, 24, 25, 26};
 
-// A part in sequence q (1: the spitting jaw drops on keys 2..6), key k.
+// A part in sequence q (1: the spitting jaw drops on keys 2..6), key k, the
+// figure LOWER pixels under its place: the form hangs at screen y 160, and the
+// head (part 0), its weak point, must come within a jump and a swing of the
+// floor.
+constexpr int16_t LOWER = 90;
+
+MddPartSpec placed(uint8_t id, int q, int k);
+
 MddPartSpec part(uint8_t id, int q, int k)
+{
+    MddPartSpec p = placed(id, q, k);
+    p.y = int16_t(p.y + LOWER);
+    return p;
+}
+
+MddPartSpec placed(uint8_t id, int q, int k)
 {
     const float wave = std::sin(float(k) * 0.785f);
     const int16_t sway = int16_t(3.0f * wave);

@@ -7,6 +7,8 @@
 
 #include "support/demo/captions.h"
 #include "support/demo/crossroads.h"
+#include "support/demo/guardian3.h"
+#include "support/demo/guardian4.h"
 #include "support/demo/shared_sets.h"
 #include "support/demo/world.h"
 #include "support/demo/writers.h"
@@ -81,6 +83,15 @@ namespace {
 constexpr uint16_t GUARDIAN0_VICTORY_FLAG = 2034;
 
 }  // namespace
+
+int32_t demo_hall_return_tile(int slot)
+{
+    if (slot == 3)
+        return DEMO_GUARDIAN3_RETURN_TILE;
+    if (slot == 4)
+        return DEMO_GUARDIAN4_RETURN_TILE;
+    return DEMO_HALL_RETURN_TILE;
+}
 
 uint16_t demo_guardian_victory_flag(int slot)
 {

@@ -250,6 +250,9 @@ extern const int demo_guardian_count;
 // The flag that hall gate `slot`'s victory sets (guardian 0's for a slot without
 // an entry).
 uint16_t demo_guardian_victory_flag(int slot);
+// Where both halves of hall gate `slot`'s exit table lead back (a tile, column x
+// 100 + row): beside the gate, on the dais of the gates that stand on one.
+int32_t demo_hall_return_tile(int slot);
 // The hall gate of the final guardian, whose victory opens the way to the ending.
 constexpr int DEMO_FINAL_GUARDIAN_SLOT = 8;
 

@@ -1,0 +1,52 @@
+// The demo hall's guardians fought by keys, as a new player fights them: from
+// where the crossroads' doorway lands in hall room 10, the probes and what else
+// the fight needs taken where they lie, the probe put on its button from the
+// menu, the hall walked to the gate, the gate struck, and then the fight,
+// frame by frame, by the key-driven fighter (support/fighter.h) steered by what
+// the screen shows of the guardian (support/fighter_sights.h). The hall fight
+// tests and tools/field-shot's "--start fighter N" run it.
+#pragma once
+
+#include <cstdint>
+
+#include "support/fighter.h"
+#include "support/fighter_sights.h"
+#include "support/on_foot.h"
+
+// What a slot's fight needs and how the fighter sees it.
+struct HallFightPlan {
+    uint8_t slot;
+    void (*sight)(FightSight&);
+    bool life_ups;  // hall room 11 walked across first, for its ten life upgrades
+    bool glider;    // item 26 of room 10 taken and put on the use-item button
+    bool drops;     // the fighter drops from ledges toward parts below its reach
+    bool reach_only;  // parts out of a jump's reach are waited out
+};
+// The plan of hall slot `slot`; null for a slot without a gate.
+const HallFightPlan* hall_fight_plan(int slot);
+
+struct HallFighter : OnFoot {
+    const HallFightPlan* plan = nullptr;
+    Fighter fighter;
+    FightSight sight;
+    // The banner serial when the gate was struck, the life the player brought
+    // to the gate and the lowest it fell to in the room.
+    uint32_t banner_before = 0;
+    int32_t gate_life = 0, lowest_life = 0;
+    int frames = 0;
+
+    // A new game's player (its life and nothing else) where the crossroads'
+    // doorway lands in hall room 10, with the field-mode controller; false
+    // when the slot has no plan or play never came.
+    bool arrive(int slot);
+    // By keys: the probes of room 10 walked over and the probe put on the
+    // sub-weapon button from the menu; item 26 and room 11's upgrades when the
+    // plan asks; the hall walked to the gate, the player on it and the probe
+    // struck. True once the guardian room of the slot is up.
+    bool to_the_fight();
+    // One frame of the fight: the keys for the next frame, held (the caller
+    // steps it). Pop-up windows are confirmed away.
+    void keys();
+    // Whether the fight still runs: its room up and the player alive.
+    bool fighting() const;
+};
