@@ -35,8 +35,8 @@ struct GlExec {
     SDL_GLContext context;
     GLuint program;
     GLuint vao;
-    // The batch being run: its data words go up once into the next of two buffers
-    // at its first draw (see gl_batch_buffer).
+    // The batch being run: its draws' words go up once into the next of two
+    // buffers at its first draw (see gl_batch_buffer).
     GLuint batch_buffers[2];
     uint32_t next_buffer;
     const uint32_t* batch_data;
@@ -403,7 +403,8 @@ static void gl_make_back_buffer(const GpuPresentParams& p) {
 // ---------------------------------------------------------------- commands
 
 // Binds the running batch's buffer (as vertex and index buffer), uploading the
-// batch's data words at its first draw. One upload per batch, not one per draw:
+// batch's draw words (vertices and indices, never a texture's pixels) at its
+// first draw. One upload per batch, not one per draw:
 // re-specifying a buffer that drawing not yet done still reads makes llvmpipe
 // finish everything so far first, a round trip through its threads for every
 // draw. Two buffers take turns, so a batch never re-specifies the one the batch
@@ -707,8 +708,8 @@ static void gl_thread_main(std::promise<bool>* started) {
     }
     GpuBatch batch;
     while (gpu_stream_wait_batch(batch)) {
-        gl.batch_data = batch.data.data();
-        gl.batch_words = batch.data.size();
+        gl.batch_data = batch.draw_data.data();
+        gl.batch_words = batch.draw_data.size();
         gl.batch_uploaded = false;
         for (const GpuCmd& cmd : batch.cmds) gl_execute(cmd, batch.data.data());
         if (gl.batch_uploaded) gl.next_buffer ^= 1;

@@ -36,8 +36,9 @@ struct GpuTexture {
     GpuTexture* registry_next;
 };
 
-// One command of the stream. Data (vertices as 7 words each, pixels, indices)
-// lives in the batch's word arena.
+// One command of the stream. Its data lives in the batch's word arenas: a
+// draw's vertices (7 words each) and indices in draw_data, everything else
+// (pixels, a filter pass's vertices) in data.
 struct GpuCmd {
     GpuOp op;
     bool has_rect;
@@ -61,6 +62,8 @@ struct GpuCmd {
 struct GpuBatch {
     std::vector<GpuCmd> cmds;
     std::vector<uint32_t> data;
+    // Apart, so that the gl executor uploads what its draws read and no pixels.
+    std::vector<uint32_t> draw_data;
 };
 
 // The states of a device: what the stream's callers have set, and what the gl
