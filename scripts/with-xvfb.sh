@@ -23,7 +23,9 @@ if ! command -v Xvfb >/dev/null 2>&1; then
   export VT_NO_X_SERVER="Xvfb is not installed (scripts/setup.sh installs it)"
 else
   # Xvfb writes the display's number to descriptor 3 once it takes connections.
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+  # -noreset: the server would start afresh whenever its last client left (a
+  # test closing its window), and refuse the next test's connection meanwhile.
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
   xvfb_pid=$!
   for _ in $(seq 100); do
     [ -s "$work/display" ] && break

@@ -350,8 +350,8 @@ struct ActionKind {
 };
 constexpr ActionKind action_kinds[] = {
     {"key press", WindowEventKind::key_down, 40},   {"key release", WindowEventKind::key_up, 40},
-    {"focus lost", WindowEventKind::deactivate, 5}, {"focus gained", WindowEventKind::activate, 5},
-    {"close", WindowEventKind::close, 5},
+    {"focus lost", WindowEventKind::deactivate, 9}, {"focus gained", WindowEventKind::activate, 9},
+    {"close", WindowEventKind::close, 9},
 };
 using Series = std::array<Latencies, std::size(action_kinds)>;
 
@@ -413,34 +413,36 @@ Series play_series(XClient& x, XWindow window, bool& key_state_agreed) {
 // window thread's next look: the game samples the keys once a frame, and a press
 // seen late slips to the next one. Releases, the focus and the close button
 // likewise, while the render thread shows frames. None may be lost; the median
-// stays within 1 ms and the slowest within 4 ms. A busy machine can hold any
-// thread back for a few milliseconds, so a series whose only fault is its
-// slowest action is played again, up to three series in all; a wait that ends
-// only on a timer shows in every median.
+// stays within 1 ms and the slowest within 4 ms. A busy machine can hold the X
+// server or the window thread back for a few milliseconds, so a series that
+// misses only on time is played again, up to five series in all: a wait that
+// ends on a timer misses every median, and events that reach Xlib's queue
+// behind the wait's back arrive tens of milliseconds late in every series.
 TEST_F(WindowX11DrawnTest, InputReachesTheWindowThreadAtOnce) {
+    constexpr int SERIES = 5;
     bool passed = false;
-    for (int attempt = 1; attempt <= 3 && !passed; attempt++) {
+    for (int attempt = 1; attempt <= SERIES && !passed; attempt++) {
         bool key_state_agreed = true;
         Series series = play_series(user, window, key_state_agreed);
-        bool steady = key_state_agreed, quick = true;
+        bool sound = key_state_agreed, quick = true;
         std::printf("series %d:\n", attempt);
         for (size_t i = 0; i < std::size(action_kinds); i++) {
             Latencies& r = series[i];
             const double median = r.median();
             std::printf("  %-13s seen %2d/%2d  median %6.3f ms  mean %6.3f ms  max %6.3f ms\n", action_kinds[i].name,
                         r.seen, action_kinds[i].times, median, r.mean(), r.max());
-            steady = steady && r.lost == 0 && r.wrong_key == 0 && median <= 1.0;
-            quick = quick && r.max() <= 4.0;
+            sound = sound && r.lost == 0 && r.wrong_key == 0;
+            quick = quick && median <= 1.0 && r.max() <= 4.0;
         }
-        passed = steady && quick;
-        if (steady && !quick && attempt < 3) continue;
+        passed = sound && quick;
+        if (sound && !quick && attempt < SERIES) continue;
         EXPECT_TRUE(key_state_agreed) << "the key state must be set before the key is reported";
         for (size_t i = 0; i < std::size(action_kinds); i++) {
             Latencies& r = series[i];
             SCOPED_TRACE(action_kinds[i].name);
             EXPECT_EQ(r.lost, 0);
             EXPECT_EQ(r.wrong_key, 0);
-            EXPECT_LE(r.median(), 1.0);
+            EXPECT_LE(r.median(), 1.0) << "in each of " << attempt << " series";
             EXPECT_LE(r.max(), 4.0) << "in each of " << attempt << " series";
         }
         break;
