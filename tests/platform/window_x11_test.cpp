@@ -10,6 +10,7 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -296,6 +297,7 @@ TEST_F(WindowX11DrawnTest, TheWindowThreadRestsWhileFramesAreShown) {
     while (Clock::now() - start < 1s) window_wait_pump(nullptr, nullptr, 250);
     const long rests = rests_of_this_thread() - rests_before;
     const int shown = frames.load() - frames_before;
+    std::printf("window thread: %ld rests in 1 s while %d frames were shown\n", rests, shown);
     EXPECT_GE(shown, 20);
     EXPECT_LE(rests, 10) << shown << " frames shown meanwhile; a wait of 250 ms ends 4 times a second";
     EXPECT_EQ(user.pixel_at(window, 320, 240), FRAME_COLOUR) << "the frames reach the window";
