@@ -3,7 +3,9 @@
 // the beast keeping pace and spitting, and two burning spits on the floor.
 // Measured: the CPU time of a frame and the heap allocations it makes (there
 // must be none). Without a device the frame is the game's own work; with the
-// recording device it also builds the command stream.
+// recording device it also builds the command stream; on the OpenGL executor
+// (2) the render thread also draws it, and the frame's present waits for that
+// (the wall time counts it).
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -45,7 +47,7 @@ void BM_Guardian2Chase(benchmark::State& state)
 {
     ObjectBench bench;
     Guardian2Map map;
-    if (!guardian_bench_start(bench, state.range(0) != 0, GUARDIAN2_SET_BODY, GUARDIAN2_SET_LEGS, demo_guardian2_set)) {
+    if (!guardian_bench_start(bench, int(state.range(0)), GUARDIAN2_SET_BODY, GUARDIAN2_SET_LEGS, demo_guardian2_set)) {
         state.SkipWithError("no bench");
         return;
     }
@@ -82,6 +84,7 @@ void BM_Guardian2Chase(benchmark::State& state)
     boss_map = nullptr;
     bench.stop();
 }
-BENCHMARK(BM_Guardian2Chase)->Arg(0)->Arg(1);
+// 2: on the OpenGL executor (headless), whose frames the render thread draws.
+BENCHMARK(BM_Guardian2Chase)->Arg(0)->Arg(1)->Arg(2);
 
 }  // namespace

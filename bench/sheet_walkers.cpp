@@ -5,7 +5,9 @@
 // kodamanezumi near it into shards (burst ones are replaced, so shards are
 // always in flight), and a weapon box sweeping the floor strikes what it meets
 // (lives are large enough for the whole run). Measured: the CPU time of a frame
-// and the heap allocations it makes (there must be none).
+// and the heap allocations it makes (there must be none); on the OpenGL
+// executor (device 2) the wall time also counts the render thread's drawing,
+// which the frame's present waits for.
 #include <string>
 
 #include <benchmark/benchmark.h>
@@ -49,7 +51,7 @@ float spot(int i)
 void BM_SheetWalkers(benchmark::State& state)
 {
     ObjectBench bench;
-    if (!bench.start({.device = state.range(0) != 0})) {
+    if (!bench.start({.gl = state.range(0) == 2, .device = state.range(0) != 0})) {
         state.SkipWithError("no bench");
         return;
     }
@@ -95,6 +97,7 @@ void BM_SheetWalkers(benchmark::State& state)
     bench.stop();
 }
 
-BENCHMARK(BM_SheetWalkers)->Arg(0)->Arg(1)->ArgName("device")->Unit(benchmark::kMicrosecond);
+// device 2: on the OpenGL executor (headless), whose frames the render thread draws.
+BENCHMARK(BM_SheetWalkers)->Arg(0)->Arg(1)->Arg(2)->ArgName("device")->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -4,10 +4,11 @@ set -euo pipefail
 PACKAGES=(
   build-essential g++ cmake ninja-build pkg-config
   libsdl2-dev libfaudio-dev libvorbis-dev libogg-dev libepoxy-dev libpng-dev libfreetype-dev
+  libx11-dev libgl-dev libglx-dev
   fonts-ipafont-gothic libgl1-mesa-dri libegl-mesa0 libgl1
   libgtest-dev libgmock-dev libbenchmark-dev
   clang-14 libclang-rt-14-dev lld-14
-  xvfb xauth
+  xvfb xauth libxtst6
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -1,6 +1,7 @@
 /* Preloaded into the game by scripts/idle_cpu.sh: counts the C runtime's heap
  * allocations (malloc, calloc, realloc, the aligned kinds, and operator new
- * through them) per thread, and the frames shown (SDL_GL_SwapWindow). SIGUSR1
+ * through them) per thread, and the frames shown (SDL_GL_SwapWindow, or
+ * glXSwapBuffers on an X window). SIGUSR1
  * starts counting afresh; SIGUSR2 stops and writes one "thread-id count" line per
  * thread that allocated, and a "frames count" line, to the file named by
  * THREAD_ALLOCS_OUT. */
@@ -75,6 +76,18 @@ void SDL_GL_SwapWindow(void* window)
         atomic_fetch_add_explicit(&frames, 1, memory_order_relaxed);
     if (next)
         next(window);
+}
+
+/* On an X window the engine swaps through GLX itself. */
+void glXSwapBuffers(void* display, unsigned long drawable)
+{
+    static void (*next)(void*, unsigned long);
+    if (!next)
+        next = (void (*)(void*, unsigned long))dlsym(RTLD_NEXT, "glXSwapBuffers");
+    if (atomic_load_explicit(&counting, memory_order_relaxed))
+        atomic_fetch_add_explicit(&frames, 1, memory_order_relaxed);
+    if (next)
+        next(display, drawable);
 }
 
 /* Only async-signal-safe calls from here on. */

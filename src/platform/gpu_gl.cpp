@@ -35,8 +35,8 @@ struct GlExec {
     SDL_GLContext context;
     GLuint program;
     GLuint vao;
-    // The batch being run: its data words go up once into the next of two buffers
-    // at its first draw (see gl_batch_buffer).
+    // The batch being run: its draws' words go up once into the next of two
+    // buffers at its first draw (see gl_batch_buffer).
     GLuint batch_buffers[2];
     uint32_t next_buffer;
     const uint32_t* batch_data;
@@ -394,13 +394,17 @@ static void gl_make_back_buffer(const GpuPresentParams& p) {
     gl.target = nullptr;
     gl_make_surface(gl.bb_texture, gl.bb_framebuffer, gl.bb_width, gl.bb_height, true);
     gl.vsync = p.vsync;
-    SDL_GL_SetSwapInterval(p.vsync ? 1 : 0);
+    if (gpu_glx_running())
+        gpu_glx_set_swap_interval(p.vsync ? 1 : 0);
+    else
+        SDL_GL_SetSwapInterval(p.vsync ? 1 : 0);
 }
 
 // ---------------------------------------------------------------- commands
 
 // Binds the running batch's buffer (as vertex and index buffer), uploading the
-// batch's data words at its first draw. One upload per batch, not one per draw:
+// batch's draw words (vertices and indices, never a texture's pixels) at its
+// first draw. One upload per batch, not one per draw:
 // re-specifying a buffer that drawing not yet done still reads makes llvmpipe
 // finish everything so far first, a round trip through its threads for every
 // draw. Two buffers take turns, so a batch never re-specifies the one the batch
@@ -514,7 +518,10 @@ static void gl_present() {
     glBlitFramebuffer(0, 0, GLint(gl.bb_width), GLint(gl.bb_height), 0, dh, dw, 0, GL_COLOR_BUFFER_BIT,
                       same ? GL_NEAREST : GL_LINEAR);
     glEnable(GL_SCISSOR_TEST);
-    SDL_GL_SwapWindow(gl.window);
+    if (gpu_glx_running())
+        gpu_glx_swap();
+    else
+        SDL_GL_SwapWindow(gl.window);
     gl_bind_target();
 }
 
@@ -633,12 +640,16 @@ static void gl_execute(const GpuCmd& cmd, uint32_t* data) {
 // ---------------------------------------------------------------- render thread
 
 static bool gl_init_context() {
-    gl.context = SDL_GL_CreateContext(gl.window);
-    if (gl.context == nullptr) {
-        std::fprintf(stderr, "gpu: no GL context: %s\n", SDL_GetError());
-        return false;
+    // On an X window the context is ours, on a connection of its own; SDL's
+    // serves on any other driver, and where ours could not be made.
+    if (gpu_glx_start(gl.window) != GpuGlxStart::made) {
+        gl.context = SDL_GL_CreateContext(gl.window);
+        if (gl.context == nullptr) {
+            std::fprintf(stderr, "gpu: no GL context: %s\n", SDL_GetError());
+            return false;
+        }
+        SDL_GL_MakeCurrent(gl.window, gl.context);
     }
-    SDL_GL_MakeCurrent(gl.window, gl.context);
     sdl_pin_gl_libraries();
     if (epoxy_gl_version() < 33) {
         std::fprintf(stderr, "gpu: OpenGL 3.3 needed, have %d.%d\n", epoxy_gl_version() / 10, epoxy_gl_version() % 10);
@@ -671,7 +682,7 @@ static bool gl_init_context() {
 static void gl_free_texture_objects(GpuTexture* t) { gl_free_surface(t->gl_texture, t->gl_framebuffer); }
 
 static void gl_destroy_context() {
-    if (gl.context == nullptr) return;
+    if (gl.context == nullptr && !gpu_glx_running()) return;
     gpu_registry_for_each(gl_free_texture_objects);
     gpu_gl_effect_free();
     gl_free_surface(gl.bb_texture, gl.bb_framebuffer);
@@ -679,6 +690,10 @@ static void gl_destroy_context() {
     if (gl.batch_buffers[0] != 0) glDeleteBuffers(2, gl.batch_buffers);
     if (gl.vao != 0) glDeleteVertexArrays(1, &gl.vao);
     if (gl.program != 0) glDeleteProgram(gl.program);
+    if (gpu_glx_running()) {
+        gpu_glx_stop();
+        return;
+    }
     SDL_GL_MakeCurrent(gl.window, nullptr);
     SDL_GL_DeleteContext(gl.context);
     gl.context = nullptr;
@@ -693,8 +708,8 @@ static void gl_thread_main(std::promise<bool>* started) {
     }
     GpuBatch batch;
     while (gpu_stream_wait_batch(batch)) {
-        gl.batch_data = batch.data.data();
-        gl.batch_words = batch.data.size();
+        gl.batch_data = batch.draw_data.data();
+        gl.batch_words = batch.draw_data.size();
         gl.batch_uploaded = false;
         for (const GpuCmd& cmd : batch.cmds) gl_execute(cmd, batch.data.data());
         if (gl.batch_uploaded) gl.next_buffer ^= 1;

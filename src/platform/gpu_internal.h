@@ -36,8 +36,9 @@ struct GpuTexture {
     GpuTexture* registry_next;
 };
 
-// One command of the stream. Data (vertices as 7 words each, pixels, indices)
-// lives in the batch's word arena.
+// One command of the stream. Its data lives in the batch's word arenas: a
+// draw's vertices (7 words each) and indices in draw_data, everything else
+// (pixels, a filter pass's vertices) in data.
 struct GpuCmd {
     GpuOp op;
     bool has_rect;
@@ -61,6 +62,8 @@ struct GpuCmd {
 struct GpuBatch {
     std::vector<GpuCmd> cmds;
     std::vector<uint32_t> data;
+    // Apart, so that the gl executor uploads what its draws read and no pixels.
+    std::vector<uint32_t> draw_data;
 };
 
 // The states of a device: what the stream's callers have set, and what the gl
@@ -120,6 +123,20 @@ bool gpu_gl_start(SDL_Window* window);
 // Joins the render thread after the stream was told to stop; deletes GL objects.
 void gpu_gl_stop();
 uint32_t gpu_gl_max_texture_size();
+
+// The GL context on a window of SDL's x11 driver, made by the render thread on
+// an X display connection of its own (gpu_glx.cpp): SDL's connection is the
+// window thread's, which sleeps on it until an event comes. Render thread only.
+enum class GpuGlxStart : uint8_t { made, not_x11, failed };
+// Makes a 3.3 core context for the window's X window and makes it current.
+// not_x11 when the window is on another driver; failed (with a line on stderr)
+// when the context could not be made.
+GpuGlxStart gpu_glx_start(SDL_Window* window);
+bool gpu_glx_running();
+void gpu_glx_swap();
+void gpu_glx_set_swap_interval(int interval);
+// Releases the context and closes the connection.
+void gpu_glx_stop();
 // Render thread only: compiles and links a program from two GLSL sources;
 // 0 (with the log on stderr) when either fails.
 unsigned gpu_gl_link_program(const char* vertex_source, const char* fragment_source);

@@ -31,7 +31,9 @@ static std::vector<uint32_t>* gpu_rec_surface(GpuTexture* t, uint32_t& width, ui
     return &t->shadow;
 }
 
-static GpuRecordedCommand gpu_rec_convert(const GpuCmd& cmd, const uint32_t* data) {
+static GpuRecordedCommand gpu_rec_convert(const GpuCmd& cmd, const GpuBatch& batch) {
+    const uint32_t* data = batch.data.data();
+    const uint32_t* draw_data = batch.draw_data.data();
     GpuRecordedCommand r{};
     r.op = cmd.op;
     r.texture = cmd.texture;
@@ -49,8 +51,8 @@ static GpuRecordedCommand gpu_rec_convert(const GpuCmd& cmd, const uint32_t* dat
     r.params = cmd.params;
     if (cmd.op == GpuOp::draw_primitive || cmd.op == GpuOp::draw_indexed_primitive) {
         r.vertices.resize(cmd.data_words / 7);
-        std::memcpy(r.vertices.data(), data + cmd.data_offset, size_t(cmd.data_words) * 4);
-        r.indices.assign(data + cmd.index_offset, data + cmd.index_offset + cmd.index_count);
+        std::memcpy(r.vertices.data(), draw_data + cmd.data_offset, size_t(cmd.data_words) * 4);
+        r.indices.assign(draw_data + cmd.index_offset, draw_data + cmd.index_offset + cmd.index_count);
     } else if (cmd.data_words != 0) {
         r.data.assign(data + cmd.data_offset, data + cmd.data_offset + cmd.data_words);
     }
@@ -159,7 +161,7 @@ uint64_t gpu_rec_run(GpuBatch& batch) {
     uint64_t last = 0;
     for (const GpuCmd& cmd : batch.cmds) {
         gpu_rec_execute(cmd, batch.data.data());
-        gpu_rec_current.push_back(gpu_rec_convert(cmd, batch.data.data()));
+        gpu_rec_current.push_back(gpu_rec_convert(cmd, batch));
         // Kept commands may name the texture; only the pointer value stays.
         if (cmd.op == GpuOp::release_texture) gpu_registry_free(cmd.texture);
         if (cmd.op == GpuOp::present) {
@@ -171,6 +173,7 @@ uint64_t gpu_rec_run(GpuBatch& batch) {
     }
     batch.cmds.clear();
     batch.data.clear();
+    batch.draw_data.clear();
     return last;
 }
 

@@ -176,11 +176,19 @@ static GpuCmd& gpu_append(GpuOp op) {
     return cmd;
 }
 
-static uint32_t gpu_append_data(const uint32_t* src, size_t words) {
-    const size_t offset = gpu_pending.data.size();
-    gpu_pending.data.resize(offset + words);
-    if (words != 0) std::memcpy(gpu_pending.data.data() + offset, src, words * 4);
+static uint32_t gpu_append_words(std::vector<uint32_t>& arena, const uint32_t* src, size_t words) {
+    const size_t offset = arena.size();
+    arena.resize(offset + words);
+    if (words != 0) std::memcpy(arena.data() + offset, src, words * 4);
     return uint32_t(offset);
+}
+
+static uint32_t gpu_append_data(const uint32_t* src, size_t words) {
+    return gpu_append_words(gpu_pending.data, src, words);
+}
+
+static uint32_t gpu_append_draw_data(const uint32_t* src, size_t words) {
+    return gpu_append_words(gpu_pending.draw_data, src, words);
 }
 
 // Hands the pending commands to the executor; with wait, returns once the
@@ -207,6 +215,7 @@ bool gpu_stream_wait_batch(GpuBatch& batch) {
     gpu_work_cv.wait(lock, [] { return !gpu_pending.cmds.empty() || gpu_stopping; });
     batch.cmds.clear();
     batch.data.clear();
+    batch.draw_data.clear();
     if (gpu_pending.cmds.empty()) return false;
     std::swap(batch, gpu_pending);
     return true;
@@ -285,6 +294,7 @@ void gpu_shutdown() {
         gpu_stopping = false;
         gpu_pending.cmds.clear();
         gpu_pending.data.clear();
+        gpu_pending.draw_data.clear();
         gpu_executed_seq = gpu_appended_seq;
         gpu_device_created = false;
         gpu_params = GpuPresentParams{};
@@ -628,7 +638,7 @@ int32_t gpu_draw_primitive_up(uint32_t type, uint32_t prim_count, const void* ve
     cmd.b = prim_count;
     cmd.c = uint32_t(count);
     cmd.data_words = uint32_t(count * 7);
-    cmd.data_offset = gpu_append_data(static_cast<const uint32_t*>(vertices), cmd.data_words);
+    cmd.data_offset = gpu_append_draw_data(static_cast<const uint32_t*>(vertices), cmd.data_words);
     gpu_after_append(lock);
     return GPU_OK;
 }
@@ -649,9 +659,9 @@ int32_t gpu_draw_indexed_primitive_up(uint32_t type, uint32_t vertex_count, uint
     cmd.b = prim_count;
     cmd.c = vertex_count;
     cmd.data_words = vertex_count * 7;
-    cmd.data_offset = gpu_append_data(static_cast<const uint32_t*>(vertices), cmd.data_words);
+    cmd.data_offset = gpu_append_draw_data(static_cast<const uint32_t*>(vertices), cmd.data_words);
     cmd.index_count = uint32_t(index_count);
-    cmd.index_offset = gpu_append_data(indices, index_count);
+    cmd.index_offset = gpu_append_draw_data(indices, index_count);
     gpu_after_append(lock);
     return GPU_OK;
 }

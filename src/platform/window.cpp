@@ -1,33 +1,54 @@
 #include "platform/window.h"
 
 #include <SDL.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
+#include <cstring>
 
 #include "platform/keys.h"
 #include "platform/sdl_init.h"
+#include "platform/window_x11.h"
 
 // Read by window_wake from any thread.
 static std::atomic<bool> window_sdl_started{false};
 static SDL_Window* window_handle = nullptr;
 
-// The window thread's wait, which window_wake ends from any thread. Never
-// destroyed: an exit() on another thread while it waits must not wait for it.
-static std::mutex& window_wait_mutex = *new std::mutex;
-static std::condition_variable& window_wait_cv = *new std::condition_variable;
-// A wake-up (or an event queued by another thread) not yet seen by a pump.
+// What the window thread's wait watches besides its wake-up, chosen by the
+// video driver when the window is made:
+//   x11: SDL's display connection. The render thread draws over a connection
+//        of its own (platform/gpu), so only the window's events come here.
+//   offscreen, dummy: nothing; events come only from SDL_PushEvent.
+//   any other: a look every WINDOW_LOOK_MS.
+enum class WindowWaitOn : uint8_t { look, x11, wake_only };
+static WindowWaitOn window_wait_on = WindowWaitOn::look;
+static void* window_x_display = nullptr;
+static int window_x_fd = -1;
+
+// How often a waiting window thread looks for the events of a driver whose
+// connection it cannot wait on. The game reads its input once a frame.
+static constexpr int WINDOW_LOOK_MS = 10;
+
+// A wake-up (or an event queued by another thread) not yet seen by a pump. The
+// first one since the last pump also makes the wake-up descriptor readable.
 static std::atomic<bool> window_woken{false};
 
-// How often a waiting window thread looks for the window system's events. SDL's
-// own wait does not rest: where the video driver cannot wait (the offscreen one)
-// it pumps every millisecond, and on X11 every reply to the render thread's GL
-// calls on the shared display connection wakes it. The game reads its input once
-// a frame, so a look every 10 ms hands keys over in time.
-static constexpr int WINDOW_LOOK_MS = 10;
+// The descriptor the wait polls for wake-ups. Made once and never closed: a
+// wake from another thread may come at any time, even while the window goes.
+static int window_wake_fd() {
+    static const int fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    return fd;
+}
+
+static void window_drain_wake_fd() {
+    uint64_t count = 0;
+    while (read(window_wake_fd(), &count, sizeof count) > 0) {
+    }
+}
 
 bool window_init() {
     if (window_sdl_started) return true;
@@ -68,6 +89,13 @@ bool window_create(const char* caption, int x, int y, int client_width, int clie
         return false;
     }
     sdl_pin_gl_libraries();
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (window_x11_connection(window_handle, window_x_display, window_x_fd))
+        window_wait_on = WindowWaitOn::x11;
+    else if (driver != nullptr && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0))
+        window_wait_on = WindowWaitOn::wake_only;
+    else
+        window_wait_on = WindowWaitOn::look;
     return true;
 }
 
@@ -75,6 +103,9 @@ void window_destroy() {
     if (window_handle == nullptr) return;
     SDL_DestroyWindow(window_handle);
     window_handle = nullptr;
+    window_wait_on = WindowWaitOn::look;
+    window_x_display = nullptr;
+    window_x_fd = -1;
 }
 
 bool window_exists() { return window_handle != nullptr; }
@@ -243,10 +274,17 @@ static int window_pump_queue(WindowEventFn fn, void* user) {
     return count;
 }
 
+// Takes the pending wake-up, if any.
+static bool window_take_wake() {
+    if (!window_woken.exchange(false)) return false;
+    window_drain_wake_fd();
+    return true;
+}
+
 int window_pump(WindowEventFn fn, void* user) {
     if (!window_sdl_started) return 0;
     // A wake-up nobody waited for is used up here, as its event once was.
-    window_woken.store(false);
+    window_take_wake();
     return window_pump_queue(fn, user);
 }
 
@@ -255,20 +293,32 @@ int window_wait_pump(WindowEventFn fn, void* user, int timeout_ms) {
     using Clock = std::chrono::steady_clock;
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
     for (;;) {
-        const bool woken = window_woken.exchange(false);
+        const bool woken = window_take_wake();
         const int count = window_pump_queue(fn, user);
-        if (count > 0 || woken || Clock::now() >= deadline) return count;
-        std::unique_lock<std::mutex> lock(window_wait_mutex);
-        const Clock::time_point look = Clock::now() + std::chrono::milliseconds(WINDOW_LOOK_MS);
-        window_wait_cv.wait_until(lock, std::min(look, deadline), [] { return window_woken.load(); });
+        if (count > 0 || woken) return count;
+        const Clock::time_point now = Clock::now();
+        if (now >= deadline) return 0;
+        // Events that reached Xlib's queue since the pump (read along with a
+        // reply) leave the connection quiet: pump them first.
+        if (window_wait_on == WindowWaitOn::x11 && window_x11_flush(window_x_display)) continue;
+        int wait_ms = int(std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count());
+        if (window_wait_on == WindowWaitOn::look || window_wake_fd() < 0) wait_ms = std::min(wait_ms, WINDOW_LOOK_MS);
+        pollfd fds[2] = {{window_wake_fd(), POLLIN, 0}, {window_x_fd, POLLIN, 0}};
+        // A wake-up is told by its flag at the loop's top; the descriptor only
+        // ends the poll, and is emptied here (it may hold a count whose flag a
+        // pump took already).
+        if (poll(fds, window_wait_on == WindowWaitOn::x11 ? 2 : 1, wait_ms) > 0 && (fds[0].revents & POLLIN) != 0)
+            window_drain_wake_fd();
     }
 }
 
 // Ends the wait, or the next one when none is under way.
 static void window_wake_waiter() {
-    window_woken.store(true);
-    { std::lock_guard<std::mutex> lock(window_wait_mutex); }
-    window_wait_cv.notify_one();
+    if (window_woken.exchange(true)) return;  // signalled already, not yet taken
+    const uint64_t one = 1;
+    if (write(window_wake_fd(), &one, sizeof one) < 0) {
+        // Only a full counter fails, and that is readable already.
+    }
 }
 
 void window_wake() {

@@ -74,8 +74,9 @@ void window_set_icon(const uint8_t* rgba, int width, int height);
 // Hands every waiting event to fn; returns how many were handed over. Never blocks.
 int window_pump(WindowEventFn fn, void* user);
 // Waits up to timeout_ms for an event (or a wake-up), then pumps as window_pump does.
-// The window system's events are looked for every few milliseconds meanwhile; the
-// thread rests in between.
+// The thread rests meanwhile and wakes the moment the X server sends the window
+// an event (or another thread pushes one or calls window_wake); on a video
+// driver whose connection it cannot wait on it looks every few milliseconds.
 int window_wait_pump(WindowEventFn fn, void* user, int timeout_ms);
 // Any thread: ends the window thread's wait at once. Not reported as an event.
 void window_wake();

@@ -1,13 +1,9 @@
-// The game window and its event pump, on SDL's offscreen video driver; and,
-// where an X display is at hand (xvfb-run), full screen as the X server sees it.
+// The game window and its event pump, on SDL's offscreen video driver (the X
+// server's view is in window_x11_test).
 #include <gtest/gtest.h>
-
-#include <dlfcn.h>
 
 #include <chrono>
 #include <cstdlib>
-#include <cstring>
-#include <string>
 #include <thread>
 #include <vector>
 
@@ -168,104 +164,6 @@ TEST_F(WindowTest, AWaitRestsAndEndsOnAWakeUpOrAnEvent) {
 
 TEST_F(WindowTest, PumpWithoutEventsReturnsAtOnce) {
     EXPECT_EQ(window_pump(collect, nullptr), 0);
-}
-
-// The driver the run was started with, before any fixture chose one.
-const std::string started_driver = [] {
-    const char* d = std::getenv("SDL_VIDEODRIVER");
-    return std::string(d ? d : "");
-}();
-
-// The size the X server gives the top-level window named `caption` (libX11
-// opened at run time: the test needs no X headers). False without an X display.
-bool x11_window_size(const char* caption, unsigned& width, unsigned& height) {
-    using Display = void;
-    using XWindow = unsigned long;
-    void* x11 = dlopen("libX11.so.6", RTLD_NOW);
-    if (!x11) return false;
-    auto open = reinterpret_cast<Display* (*)(const char*)>(dlsym(x11, "XOpenDisplay"));
-    auto close = reinterpret_cast<int (*)(Display*)>(dlsym(x11, "XCloseDisplay"));
-    auto root_of = reinterpret_cast<XWindow (*)(Display*)>(dlsym(x11, "XDefaultRootWindow"));
-    auto tree = reinterpret_cast<int (*)(Display*, XWindow, XWindow*, XWindow*, XWindow**, unsigned*)>(
-        dlsym(x11, "XQueryTree"));
-    auto name_of = reinterpret_cast<int (*)(Display*, XWindow, char**)>(dlsym(x11, "XFetchName"));
-    auto geometry = reinterpret_cast<int (*)(Display*, XWindow, XWindow*, int*, int*, unsigned*, unsigned*,
-                                             unsigned*, unsigned*)>(dlsym(x11, "XGetGeometry"));
-    auto release = reinterpret_cast<int (*)(void*)>(dlsym(x11, "XFree"));
-    bool found = false;
-    Display* display = open && close && root_of && tree && name_of && geometry && release ? open(nullptr) : nullptr;
-    if (display) {
-        XWindow root = 0, parent = 0, *children = nullptr;
-        unsigned count = 0;
-        if (tree(display, root_of(display), &root, &parent, &children, &count)) {
-            for (unsigned i = 0; i < count && !found; i++) {
-                char* name = nullptr;
-                if (name_of(display, children[i], &name) && name) {
-                    if (std::strcmp(name, caption) == 0) {
-                        XWindow r = 0;
-                        int x = 0, y = 0;
-                        unsigned border = 0, depth = 0;
-                        found = geometry(display, children[i], &r, &x, &y, &width, &height, &border, &depth) != 0;
-                    }
-                    release(name);
-                }
-            }
-            if (children) release(children);
-        }
-        close(display);
-    }
-    dlclose(x11);
-    return found;
-}
-
-// An X server without a window manager (a bare Xvfb) grants no full screen of
-// its own: a window that went full screen while hidden, as at start-up, stayed
-// at its size in the screen's corner while the game drew for the whole screen.
-TEST(WindowX11Test, FullScreenCoversTheScreenWithoutAWindowManager) {
-    if (!std::getenv("DISPLAY") || !(started_driver.empty() || started_driver == "x11"))
-        GTEST_SKIP() << "needs an X display (xvfb-run) and SDL_VIDEODRIVER unset";
-    setenv("SDL_VIDEODRIVER", "x11", 1);
-    const char* caption = "full screen from hidden";
-    const bool made = window_init() && window_create(caption, 0, 0, 640, 480);
-    int width = 0, height = 0;
-    if (made) window_desktop_size(width, height);
-    if (!made || width <= 640 || height <= 480) {
-        window_quit();
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        GTEST_SKIP() << "needs an X screen larger than the game's window";
-    }
-    struct Case {
-        const char* name;
-        bool (*go_full)(int width, int height);
-    } cases[] = {
-        {"desktop", [](int, int) { return window_set_fullscreen_desktop(); }},
-        {"display mode", [](int w, int h) { return window_set_fullscreen_mode(w, h, 0); }},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        window_hide();
-        window_set_windowed(640, 480);
-        EXPECT_TRUE(c.go_full(width, height));
-        window_show();
-        unsigned x_width = 0, x_height = 0;
-        for (int i = 0; i < 50 && (x_width != unsigned(width) || x_height != unsigned(height)); i++) {
-            window_pump(nullptr, nullptr);
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            ASSERT_TRUE(x11_window_size(caption, x_width, x_height));
-        }
-        EXPECT_EQ(x_width, unsigned(width));
-        EXPECT_EQ(x_height, unsigned(height));
-        window_set_windowed(640, 480);
-        for (int i = 0; i < 50 && (x_width != 640 || x_height != 480); i++) {
-            window_pump(nullptr, nullptr);
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            ASSERT_TRUE(x11_window_size(caption, x_width, x_height));
-        }
-        EXPECT_EQ(x_width, 640u) << "and back in a window";
-        EXPECT_EQ(x_height, 480u);
-    }
-    window_quit();
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
 }
 
 }  // namespace

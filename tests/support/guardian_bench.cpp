@@ -11,10 +11,10 @@ namespace {
 void gate_create(Task*) {}
 }  // namespace
 
-bool guardian_bench_start(ObjectBench& bench, bool device, uint16_t first, uint16_t last,
+bool guardian_bench_start(ObjectBench& bench, int device, uint16_t first, uint16_t last,
                           MddFileDesc (*set)(uint16_t))
 {
-    if (!bench.start({.device = device}))
+    if (!bench.start({.gl = device == 2, .device = device != 0}))
         return false;
     object_depth_base = 20;
     foreground_depth = 57;

@@ -9,10 +9,11 @@ struct MddFileDesc;
 struct ObjectBench;
 struct Task;
 
-// A guardian bench's start: the bench up (with the recording device when asked),
-// the guardian frame's room depths, the effect sheets and the guardian's sets
-// first..last from its demo writer. False when the bench could not start.
-bool guardian_bench_start(ObjectBench& bench, bool device, uint16_t first, uint16_t last,
+// A guardian bench's start: the bench up (device 0: none, 1: the recording
+// executor, 2: the OpenGL one, headless), the guardian frame's room depths, the
+// effect sheets and the guardian's sets first..last from its demo writer. False
+// when the bench could not start.
+bool guardian_bench_start(ObjectBench& bench, int device, uint16_t first, uint16_t last,
                           MddFileDesc (*set)(uint16_t));
 
 // Enters the guardian room of `slot` from a gate on list 16 holding the

@@ -148,7 +148,7 @@ struct DemoRoom {
     uint8_t field_number = 0, room_number = 0;
     DemoPainter tiles, creatures;  // its block of both area pictures of its field
     DemoPainter enemy, items;      // its block of "02comenemy.png" and "00item.png"
-    DemoPictures pictures;         // whole, for the texels its Parts fix (through claim and picture)
+    DemoPictures pictures;         // whole, for texels its objects' code reads at fixed places (through claim and picture)
     uint16_t first_flag = 0;       // of its 20
     MapRoomDesc* second_look = nullptr;  // field 14, room 0
     MapRoomDesc* other_look = nullptr;   // field 19, room 0
