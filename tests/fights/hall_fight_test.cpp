@@ -22,6 +22,7 @@
 #include "guardians/guardian1/guardian1.h"
 #include "guardians/guardian2/guardian2.h"
 #include "guardians/guardian3/guardian3.h"
+#include "guardians/guardian4/guardian4.h"
 #include "guardians/guardian5/guardian5.h"
 #include "guardians/guardian6/guardian6.h"
 #include "guardians/guardian7/guardian7.h"
@@ -34,6 +35,7 @@
 #include "support/demo/guardian1.h"
 #include "support/demo/guardian2.h"
 #include "support/demo/guardian3.h"
+#include "support/demo/guardian4.h"
 #include "support/demo/guardian5.h"
 #include "support/demo/guardian6.h"
 #include "support/demo/guardian7.h"
@@ -78,10 +80,6 @@ MddFileDesc guardian3_sets(uint16_t)
     return demo_guardian3_set();
 }
 
-// Slot 4 is not among them yet: its four tentacles must all be pulled in at
-// once, and the fighter, beating them a side at a time on the body's tops, is
-// worn down before it does (see support/hall_fighter.cpp's plan of it, which
-// field-shot --start fighter 4 runs).
 const HallFight fights[] = {
     {"Slot0ByKeys", 0, GUARDIAN0_SET_BODY, GUARDIAN0_SET_RIGHT_BONES, demo_guardian0_set, guardian0_fight_tasks,
      FightBanner::Shown, 12000},
@@ -91,6 +89,8 @@ const HallFight fights[] = {
      FightBanner::Shown, 20000},
     {"Slot3ByKeys", 3, GUARDIAN3_SET, GUARDIAN3_SET, guardian3_sets, guardian3_fight_tasks, FightBanner::Shown,
      20000},
+    {"Slot4ByKeys", 4, GUARDIAN4_SET_REAR, GUARDIAN4_SET_HAND, demo_guardian4_set, guardian4_fight_tasks,
+     FightBanner::Shown, 20000},
     {"Slot5ByKeys", 5, GUARDIAN5_SET_FIRST, GUARDIAN5_SET_BITS, demo_guardian5_set, guardian5_fight_tasks,
      FightBanner::Shown, 20000},
     {"Slot6ByKeys", 6, GUARDIAN6_SET_FIRST, GUARDIAN6_SET_WING, demo_guardian6_set, guardian6_fight_tasks,

@@ -119,8 +119,11 @@ void place_centre(int id, int seq, int key, MddPartSpec& p)
     p.cell = uint16_t(id % 4);
     p.x = at[id][0];
     p.y = int16_t(at[id][1] + sway(seq, key));
-    // The joints turn the tentacles upward, fanned out.
-    static const uint16_t fan[4] = {215, 235, 305, 325};
+    // The joints stand the tentacles up over the shelves, inside the shaft's
+    // walls and above its low part, where a jump from the shelves reaches
+    // every one; the right pair leans right, clear of where the hall's gate
+    // lets the player in (screen x 399, on the right ledge).
+    static const uint16_t fan[4] = {260, 270, 300, 300};
     if (id >= 6 && id <= 9)
         p.angle = fan[id - 6];
 }
