@@ -22,7 +22,7 @@ constexpr int PROBE = 19, RIDE_ITEM = 26;
 // still count as holding (a hover's bob, not a dash to its next stand).
 constexpr float STILL = 5.0f;
 
-// Slot, sight, life upgrades, glider, drops, reach only. Guardians 0, 9 and 12 to 14 are
+// Slot, sight, life upgrades, glider, drops, reach only, straight. Guardians 0, 9 and 12 to 14 are
 // fought on a new game's life; the hall walk to 12 and beyond crosses room 11
 // anyway.
 const HallFightPlan plans[] = {
