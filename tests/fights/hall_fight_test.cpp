@@ -7,7 +7,6 @@
 // the player standing in the hall again. Each case prints the frames the fight
 // took and the life it cost.
 #include <cstdio>
-#include <set>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -158,28 +157,39 @@ struct FinalGuardianFightTest : EndingRunTest {
     }
 };
 
-// Not run yet: the fighter beats the first, second and third forms but falls
-// in the tentacle stage (field-shot --start fighter 8 shows it).
-TEST_F(FinalGuardianFightTest, DISABLED_Slot8ByKeys)
+TEST_F(FinalGuardianFightTest, Slot8ByKeys)
 {
     HallFighter h;
     ASSERT_TRUE(h.arrive(DEMO_FINAL_GUARDIAN_SLOT));
     ASSERT_TRUE(h.to_the_fight()) << "in room " << int(cur_room) << " at x " << OnFoot::player_room_x();
     for (int item : {77, 83, 48})
         EXPECT_GE(inv_counts[item], 1) << "item " << item << " from hall room 11";
-    std::set<int32_t> stages;
+    // The frame each of the controller's states was first seen and the
+    // player's life then.
+    struct Seen {
+        int frame = -1;
+        int32_t life = 0;
+    } stages[GUARDIAN8_CLOSING_FADE + 1];
     while (h.frames < 60000 && h.fighting()) {
         h.keys();
-        if (const Task* c = bossroom_guardian_ref().get())
-            stages.insert(c->state);
+        const Task* c = bossroom_guardian_ref().get();
+        if (c && c->state >= 0 && c->state <= GUARDIAN8_CLOSING_FADE && stages[c->state].frame < 0)
+            stages[c->state] = {h.frames, player_task ? player_task->life : 0};
         step();
     }
     std::printf("Slot8ByKeys: %d frames (%.1f s) in the room, %d swings, life %d at the gate, lowest %d\n", h.frames,
                 h.frames / 60.0, h.fighter.swings, h.gate_life, h.lowest_life);
+    for (int state = 0; state <= GUARDIAN8_CLOSING_FADE; state++)
+        if (stages[state].frame >= 0)
+            std::printf("  state %d from frame %d, life %d\n", state, stages[state].frame, stages[state].life);
     ASSERT_GT(player_task ? player_task->life : 0, 0) << "the player fell";
     ASSERT_EQ(bossroom_slot, -1) << "the room still up after " << h.frames << " frames";
-    EXPECT_TRUE(stages.count(GUARDIAN8_TRANSFORM)) << "through the stages";
-    EXPECT_TRUE(stages.count(GUARDIAN8_CLOSING)) << "to the closing";
+    for (int state : {GUARDIAN8_FIRST_FORM, GUARDIAN8_DECISION, GUARDIAN8_TRANSFORM, GUARDIAN8_SECOND_FORM,
+                      GUARDIAN8_THIRD_FORM, GUARDIAN8_TENTACLES, GUARDIAN8_RING, GUARDIAN8_LAST_FORM,
+                      GUARDIAN8_WALK_IN, GUARDIAN8_REWARD, GUARDIAN8_CLOSING, GUARDIAN8_CLOSING_FADE})
+        EXPECT_GE(stages[state].frame, 0) << "stage " << state << " never came";
+    EXPECT_GE(inv_counts[82], 1) << "the reward orb's items";
+    EXPECT_GE(inv_counts[84], 1);
     {
         SCOPED_TRACE("the won exit");
         input_script_keys({});

@@ -12,6 +12,7 @@
 #include "input/bindings.h"
 #include "core/task_ref.h"
 #include "render/anim.h"
+#include "support/demo/guardian8.h"
 #include "world/hitbox.h"
 
 namespace {
@@ -93,8 +94,8 @@ TEST_F(Guardian8LastFormTest, FadesInByTwoThenArmsAndMovesTheControllerOn)
     EXPECT_EQ(b.owner, proxy(f));
     EXPECT_FLOAT_EQ(b.width, 19.0f);
     EXPECT_FLOAT_EQ(b.height, 64.0f);
-    EXPECT_NEAR(b.x, f->x - 10.0f, 0.01f) << "the body's part 0 stands on the object's point";
-    EXPECT_NEAR(b.y, f->y - 50.0f, 0.01f);
+    EXPECT_NEAR(b.x, f->x - 10.0f, 0.01f) << "the body's part 0, the heart, hangs under the object's point";
+    EXPECT_NEAR(b.y, f->y + float(GUARDIAN8_DEMO_HEART_BELOW) - 50.0f, 0.01f);
     ASSERT_EQ(boxes(f, HITBOX_CREATURE_ATTACK), 1);
     EXPECT_EQ(hitbox_arrays[HITBOX_CREATURE_ATTACK][0].owner, f);
     EXPECT_EQ(hitbox_arrays[HITBOX_CREATURE_ATTACK][0].value, 4) << "the controller's p3";

@@ -1,6 +1,6 @@
 // The final guardian's tentacle stage: the core's waking, its chase that brakes
-// to reverse, its knock-back and death, and its arms' poses, blows and limp
-// spells.
+// to reverse, its knock-back and death (off the room's first screen too), and
+// its arms' poses, blows and limp spells.
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -141,6 +141,52 @@ TEST_F(Guardian8TentacleTest, AWeaponBlowKnocksTheCoreAwayAnyOtherHitSlowsIt)
         task_kill_with_destroy(c);
         bench.step(2);
     }
+}
+
+TEST_F(Guardian8TentacleTest, OffTheFirstScreenTheCoreRisesMidScreenChasesThePlayerThereAndComesBackFromABlow)
+{
+    // The arena entered with the view two screens along and one down; the
+    // player stands on the screen's floor right of the middle.
+    bench.scroll_to(1280.0f, 480.0f);
+    bench.player_move(1280.0f + 500.0f, 480.0f + 392.0f);
+    c = controller_in(GUARDIAN8_THIRD_FORM);
+    c->work[GUARDIAN8_WORK_SIGNAL] = 1;
+    bench.step();
+    ASSERT_EQ(c->state, GUARDIAN8_TENTACLES);
+    Task* t = static_cast<Task*>(c->ptrs[GUARDIAN8_PTR_CHILD]);
+    ASSERT_NE(t, nullptr);
+    ASSERT_EQ(t->update_fn, guardian8_tentacle_core_update);
+    EXPECT_FLOAT_EQ(t->x, 1280.0f + 320.0f) << "the screen's middle";
+    EXPECT_FLOAT_EQ(t->y, 480.0f + 240.0f);
+    const Task* backdrop = static_cast<const Task*>(c->ptrs[GUARDIAN8_PTR_SWARM]);
+    ASSERT_NE(backdrop, nullptr);
+    EXPECT_FLOAT_EQ(backdrop->x, 1280.0f) << "on the screen";
+    EXPECT_FLOAT_EQ(backdrop->y, 480.0f);
+
+    // Where it is drawn and how far from the player's middle (screen pixels).
+    const Task* p = bench.player_stand_in();
+    auto apart_from_player = [&] {
+        return std::hypot(t->x - 1280.0f - (p->x + 20.0f), t->y - 480.0f - (p->y + 24.0f));
+    };
+    ASSERT_TRUE(run_to(t, 1, 200));
+    const float woke = apart_from_player();
+    bench.step(150);
+    EXPECT_LT(apart_from_player(), woke - 100.0f) << "it closes on the player where the player stands";
+    EXPECT_GT(t->x - 1280.0f, 320.0f);
+    EXPECT_LT(t->x - 1280.0f, 640.0f);
+
+    // A blow knocks it away; turning by its chase it comes back.
+    t->damage = 2;
+    t->hit_kind = 1;
+    guardian8_tentacle_core_hit(t);
+    float farthest = 0.0f;
+    int frames = 0;
+    for (; frames < 900 && (frames < 60 || apart_from_player() > 60.0f); frames++) {
+        bench.step();
+        farthest = std::max(farthest, apart_from_player());
+    }
+    EXPECT_GT(farthest, 150.0f) << "knocked well away";
+    EXPECT_LT(frames, 900) << "back at the player's middle";
 }
 
 struct Guardian8TentacleDrawnTest : Guardian8TentacleTest {

@@ -13,6 +13,7 @@
 #include "render/anim.h"
 #include "render/gx.h"
 #include "render/texture.h"
+#include "support/demo/guardian8.h"
 
 namespace {
 
@@ -266,19 +267,19 @@ TEST_F(Guardian8TrailDrawTest, AllShownCopiesGoInOneAdditiveBatchFadingWithTheir
     const BenchDraw& d = *draws[0];
     EXPECT_EQ(d.blend, 4);
     EXPECT_EQ(d.texture, "b00.png");
-    // The demo figures: a body of three parts and a tail of nine, of which eight
+    // The demo figures: a body of four parts and a tail of nine, of which eight
     // are drawn, for each of the three copies.
-    ASSERT_EQ(d.quad_count(), 3u * 11u);
+    ASSERT_EQ(d.quad_count(), 3u * 12u);
     const uint8_t alphas[3] = {96, 98, 100};
     for (int k = 0; k < 3; k++) {
-        const GpuVertex* q = d.quad(size_t(k) * 11);
+        const GpuVertex* q = d.quad(size_t(k) * 12);
         EXPECT_EQ(q[0].colour, (uint32_t(alphas[k]) << 24) | (200u << 16) | (180u << 8) | 255u) << k;
-        // The body's part 0 is the pivot: its quad is centred on the form's
-        // screen point at capture, at half size.
+        // The body's part 0, the heart, is the pivot: its quad is centred on
+        // where it hangs under the form's screen point at capture, at half size.
         const SubSlot& s = record(k);
         EXPECT_NEAR((q[0].x + q[2].x) / 2.0f, s.x - 100.0f, 1.0f) << k;
-        EXPECT_NEAR((q[0].y + q[2].y) / 2.0f, s.y - 40.0f, 1.0f) << k;
-        EXPECT_NEAR(q[2].x - q[0].x, 30.0f, 1.0f) << "half of the body cell's 60";
+        EXPECT_NEAR((q[0].y + q[2].y) / 2.0f, s.y - 40.0f + float(GUARDIAN8_DEMO_HEART_BELOW), 1.0f) << k;
+        EXPECT_NEAR(q[2].x - q[0].x, 12.0f, 1.0f) << "half of the heart cell's 24";
     }
     EXPECT_FLOAT_EQ(trail->z, float(trail->depth)) << "the nearer depth holds for its draw only";
     EXPECT_EQ(gx_stage_preset.load(), 2);

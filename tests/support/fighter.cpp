@@ -31,6 +31,8 @@ constexpr float TURN_STEP = 3.0f;
 // many frames.
 constexpr float PACE = 40.0f;
 constexpr int PACE_FRAMES = 50;
+// How far a part that comes at the player moves while a swing's tip comes out.
+constexpr float MEET_AHEAD = 12.0f;
 // How far into a part the tip reaches at the least.
 constexpr float REACH_MIN = 10.0f;
 
@@ -195,12 +197,45 @@ void Fighter::strike(const SeenBox& t, const std::vector<SeenBox>& keep_clear)
             swung = true;
             swings++;
         }
-        // Drift toward the band only toward the part: a key away would turn the player.
+        // Drift toward the band only toward the part: a key away would turn the
+        // player. A straight jump takes no way with it (a key held on its take-off
+        // would carry it on through the whole jump) and drifts only falling.
         const float off = band.mid() - p.x;
-        if ((p.x < band.lo || p.x > band.hi) && (off > 0.0f) == face_right)
+        const bool drift = !straight || (pt->state != PLAYER_JUMP_START && move == Move::Falling);
+        if (drift && (p.x < band.lo || p.x > band.hi) && (off > 0.0f) == face_right)
             keys.push_back(face_right ? ACTION_RIGHT : ACTION_LEFT);
     }
     last_y = p.y;
+    fighter_hold(keys);
+}
+
+void Fighter::meet(const SeenBox& t, const std::vector<SeenBox>& also)
+{
+    frame++;
+    // A swing held last frame is let go first, so that the next press is one.
+    const bool held_swing = std::find(keys.begin(), keys.end(), int(ACTION_MAIN_WEAPON)) != keys.end();
+    keys.clear();
+    const Task* pt = player_task;
+    if (!pt || player_state.attack_kind != 0) {
+        fighter_hold(keys);
+        return;
+    }
+    const SeenBox p = seen_player();
+    const bool face_right = t.mid_x() > p.mid_x();
+    if ((player_state.facing == PLAYER_RIGHT) != face_right) {
+        keys.push_back(face_right ? ACTION_RIGHT : ACTION_LEFT);
+        fighter_hold(keys);
+        return;
+    }
+    // The tip as it will come out, reaching a little further the way the part comes.
+    const SeenBox tip{face_right ? p.x + TIP_FROM : p.right() - TIP_FROM - TIP_WIDTH - MEET_AHEAD,
+                      p.y + TIP_TOP, TIP_WIDTH + MEET_AHEAD, TIP_HEIGHT};
+    const bool meets =
+        tip.overlaps(t) || std::any_of(also.begin(), also.end(), [&](const SeenBox& a) { return tip.overlaps(a); });
+    if (meets && !held_swing) {
+        keys.push_back(ACTION_MAIN_WEAPON);
+        swings++;
+    }
     fighter_hold(keys);
 }
 

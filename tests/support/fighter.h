@@ -35,6 +35,11 @@ struct Fighter {
     // Whether a jump from the floor the player stands on brings the blade's
     // tip to the part (in flight every part is within reach).
     static bool within_reach(const SeenBox& target);
+    // One frame's keys toward striking `target`, a part that comes at the player
+    // (it chases the player's middle): the player holds its ground, faces the
+    // part and swings so that the tip comes out as the part, or any of `also`
+    // (what comes with it), meets it.
+    void meet(const SeenBox& target, const std::vector<SeenBox>& also = {});
     // Nothing to strike: walks toward screen x `x` (the player's middle) and stands.
     void wait_at(float x);
     // Where to wait: the middle of the screen, or, with bodies about, the spot
@@ -50,6 +55,9 @@ struct Fighter {
     // player walks off what it stands on toward the part, to land lower (the
     // ledges of a shaft over the guardian's body).
     bool drops = false;
+    // Jumps go straight up from the stand: a part that hangs under a body that
+    // hurts to touch is not jumped at with the walk's way.
+    bool straight = false;
 
 private:
     enum class Move { Ground, Rising, Falling } move = Move::Ground;

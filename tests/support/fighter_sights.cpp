@@ -14,6 +14,7 @@
 #include "guardians/guardian5/guardian5.h"
 #include "guardians/guardians.h"
 #include "guardians/guardian8/guardian8.h"
+#include "guardians/guardian8/attacks.h"
 #include "guardians/guardian8/guardian8_internal.h"
 #include "guardians/guardian8/last_form.h"
 #include "guardians/guardian8/third_form.h"
@@ -356,8 +357,8 @@ void sight_guardian8(FightSight& sight)
     sight.clear();
     // The weak place of whichever form can be struck: the first form's body; the
     // second form's head (its part 1); the third form's face (its part 0); the
-    // tentacle stage's core; the last form's heart (its first part). Each is
-    // read where the form draws that part.
+    // tentacle stage's core, which comes at the player, and its arms; the last
+    // form's heart (its first part). Each is read where the form draws that part.
     if (const Task* f = guardian8_armed_first_form()) {
         float sx, sy;
         room_get_scroll(f->view, &sx, &sy);
@@ -378,13 +379,44 @@ void sight_guardian8(FightSight& sight)
     } else if (const Task* f = guardian8_armed_later_form(guardian8_tentacle_core_hit)) {
         room_get_scroll(f->view, &sx, &sy);
         sight.targets.push_back({f->x - sx - 30.0f, f->y - sy - 30.0f, 59.0f, 59.0f});
+        sight.comes = true;
+        // Its arms lash about it; a blow on one that is not hanging limp
+        // counts toward laming it.
+        for (int i = 0; i < task_capacity; i++) {
+            const Task* arm = &task_pool[i];
+            const AnimInstance* m = static_cast<const AnimInstance*>(arm->ptrs[1]);
+            if (!arm->active || arm->update_fn != guardian8_tentacle_arm_update || arm->ptrs[0] != f || !m ||
+                m->sequence == 1)
+                continue;
+            for (int seg = 0; seg < 9; seg++) {
+                const SeenBox b = seen_part(arm, m, seg, -40.0f, -40.0f);
+                if (b.w > 0.0f)
+                    sight.targets.push_back(b);
+            }
+        }
     } else if (const Task* f = guardian8_armed_last_form()) {
         room_get_scroll(f->view, &sx, &sy);
         const AnimInstance* m = static_cast<const AnimInstance*>(f->ptrs[1]);
         const AnimPartState* first = m ? &m->parts[0] : nullptr;
-        if (first && first->pose)
-            sight.targets.push_back({f->x - sx - 160.0f + first->x - 10.0f, f->y - sy - 160.0f + first->y - 50.0f,
-                                     19.0f, 64.0f});
+        if (first && first->pose) {
+            // Its heart hurts to touch: struck while the form holds still.
+            const SeenBox heart{f->x - sx - 160.0f + first->x - 10.0f, f->y - sy - 160.0f + first->y - 50.0f, 19.0f,
+                                64.0f};
+            sight.targets.push_back(heart);
+            sight.bodies.push_back(heart);
+            sight.still_only = true;
+        }
+        // Its columns of light and the pillars its shots raise stand on the
+        // floor: a waiting player keeps clear of them.
+        for (int i = 0; i < task_capacity; i++) {
+            const Task* h = &task_pool[i];
+            const bool column = h->update_fn == guardian8_strip_wave_update;
+            if (!h->active || (!column && (h->update_fn != guardian8_ground_shot_update || h->state != 1)))
+                continue;
+            room_get_scroll(h->view, &sx, &sy);
+            const float half = column ? 50.0f : 20.0f;
+            sight.bodies.push_back({h->x - sx - half, 0.0f, 2.0f * half, 480.0f});
+        }
     }
 }
 

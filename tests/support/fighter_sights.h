@@ -22,12 +22,19 @@ struct FightSight {
     float wait_x = -1.0f;
     // The use-item button is pressed (a fresh press every second frame).
     bool press_item = false;
+    // The target comes at the player: met where the player stands.
+    bool comes = false;
+    // The target is struck only while it holds still (a body that hurts to
+    // touch, which rushes about between its stands).
+    bool still_only = false;
     void clear()
     {
         targets.clear();
         bodies.clear();
         wait_x = -1.0f;
         press_item = false;
+        comes = false;
+        still_only = false;
     }
 };
 
@@ -50,7 +57,10 @@ void sight_guardian7(FightSight& sight);
 void sight_guardian2(FightSight& sight);
 void sight_guardian3(FightSight& sight);
 void sight_guardian4(FightSight& sight);
-// The final guardian: the weak place of whichever form can be struck.
+// The final guardian: the weak place of whichever form can be struck. The
+// tentacle core comes at the player, its arms with it; the last form's heart
+// hurts to touch and is struck while the form holds still, and its columns of
+// light and shot pillars are kept clear of.
 void sight_guardian8(FightSight& sight);
 // The great blob of slot 9 or the flyer of slots 12 to 14: its body.
 void sight_creature_guardian(FightSight& sight);

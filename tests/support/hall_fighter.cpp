@@ -1,6 +1,7 @@
 #include "support/hall_fighter.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "gimmicks/guardian_gate.h"
 #include "input/bindings.h"
@@ -17,8 +18,11 @@
 namespace {
 
 constexpr int PROBE = 19, RIDE_ITEM = 26;
+// How far a target struck only while it holds still may move in a frame and
+// still count as holding (a hover's bob, not a dash to its next stand).
+constexpr float STILL = 5.0f;
 
-// Slot, sight, life upgrades, glider, drops, reach only. Guardians 0, 9 and 12 to 14 are
+// Slot, sight, life upgrades, glider, drops, reach only, straight. Guardians 0, 9 and 12 to 14 are
 // fought on a new game's life; the hall walk to 12 and beyond crosses room 11
 // anyway.
 const HallFightPlan plans[] = {
@@ -30,7 +34,7 @@ const HallFightPlan plans[] = {
     {5, sight_guardian5, true, true, false, false},
     {6, sight_guardian6, true, false, false, false},
     {7, sight_guardian7, true, false, false, false},
-    {8, sight_guardian8, true, false, false, true},
+    {8, sight_guardian8, true, false, false, true, true},
     {9, sight_creature_guardian, false, false, false, false},
     {12, sight_creature_guardian, false, false, false, false},
     {13, sight_creature_guardian, false, false, false, false},
@@ -115,6 +119,7 @@ bool HallFighter::to_the_fight()
     gate_life = lowest_life = player_task->life;
     frames = 0;
     fighter.drops = plan->drops;
+    fighter.straight = plan->straight;
     return true;
 }
 
@@ -139,7 +144,17 @@ void HallFighter::keys()
     for (const SeenBox& t : sight.targets)
         if (!target && (!plan->reach_only || Fighter::within_reach(t)))
             target = &t;
-    if (target)
+    if (sight.still_only && !sight.targets.empty()) {
+        // Its way from the frame before, as a player sees it move.
+        const SeenBox& t = sight.targets.front();
+        const bool still = std::abs(t.x - last_target.x) + std::abs(t.y - last_target.y) < STILL;
+        last_target = t;
+        if (!still)
+            target = nullptr;
+    }
+    if (target && sight.comes)
+        fighter.meet(*target, sight.targets);
+    else if (target)
         fighter.strike(*target, sight.bodies);
     else
         fighter.wait_at(sight.wait_x >= 0.0f ? sight.wait_x : Fighter::clear_spot(sight.bodies));

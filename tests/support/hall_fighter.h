@@ -21,6 +21,7 @@ struct HallFightPlan {
     bool glider;    // item 26 of room 10 taken and put on the use-item button
     bool drops;     // the fighter drops from ledges toward parts below its reach
     bool reach_only;  // parts out of a jump's reach are waited out
+    bool straight = false;  // jumps go straight up from the stand (support/fighter.h)
 };
 // The plan of hall slot `slot`; null for a slot without a gate.
 const HallFightPlan* hall_fight_plan(int slot);
@@ -34,6 +35,8 @@ struct HallFighter : OnFoot {
     uint32_t banner_before = 0;
     int32_t gate_life = 0, lowest_life = 0;
     int frames = 0;
+    // Where the first target was seen the frame before: how fast it moves.
+    SeenBox last_target{};
 
     // A new game's player (its life and nothing else) where the crossroads'
     // doorway lands in hall room 10, with the field-mode controller; false

@@ -56,13 +56,14 @@ MddPartSpec pose(int id, int q, int k)
 }
 
 // The last form on the guardian picture: its body and head (set 259's cells 13
-// and 41) and the tail's segment and tip (set 265's cells 1 and 2).
-// The reward orb is set 277's cell 29.
-const CellArt last_art[5] = {{300, 0, 60, 90, 170, 90, 230, true},
+// and 41), the tail's segment and tip (set 265's cells 1 and 2) and the heart
+// (set 259's cell 14). The reward orb is set 277's cell 29.
+const CellArt last_art[6] = {{300, 0, 60, 90, 170, 90, 230, true},
                              {370, 0, 30, 30, 230, 180, 255, true},
                              {410, 0, 20, 20, 140, 120, 240, true},
                              {440, 0, 16, 16, 200, 160, 255, true},
-                             {460, 0, 18, 20, 255, 220, 90, true}};
+                             {460, 0, 18, 20, 255, 220, 90, true},
+                             {480, 0, 24, 32, 255, 90, 130, true}};
 enum : int {
     LAST_KEYS = 7,
     LAST_HOLD = 2,
@@ -70,6 +71,7 @@ enum : int {
     BODY_SEQUENCES = 24,
     BODY_CELL = 13,
     HEAD_CELL = 41,
+    HEART_CELL = 14,
     TAIL_SEQUENCES = 15,
     TAIL_PARTS = 9,
     REWARD_CELL = 29,
@@ -95,13 +97,18 @@ MddKeySpec swing_key(int k, std::vector<MddPartSpec> parts)
     return {uint8_t(k == 1 ? ATTACK_HOLD : LAST_HOLD), LAST_TWEEN, std::move(parts)};
 }
 
-// Set 259: the body (part 0), the head (1) and a fin (3) that sweeps with the
-// key; every sequence has seven keys but the attack swings' three, whose fin
-// is raised on the left (even sequences) or right side. The head, the second
-// form's weak point, hangs under the body: hovering between y 190 and 220 the
-// form holds it within a jump and a swing of the floor, and descended to 280
-// for its dash, within a swing.
+// Set 259: the heart (part 0, drawn first: the figure's pivot, and the part
+// the tail hangs from), the body (2), the head (1) and a fin (3) that sweeps
+// with the key; every sequence has seven keys but the attack swings' three,
+// whose fin is raised on the left (even sequences) or right side. The head, the
+// second form's weak point, hangs under the body: hovering between y 190 and
+// 220 the form holds it within a jump and a swing of the floor, and descended
+// to 280 for its dash, within a swing. The heart, the last form's weak point
+// (struck from 50 pixels above it to 14 below), hangs under the body too:
+// hovering between y 270 and 300, the last form holds it within a jump of the
+// floor.
 constexpr int16_t HEAD_BELOW = 90;
+constexpr int16_t HEART_BELOW = GUARDIAN8_DEMO_HEART_BELOW;
 
 MddFileDesc last_body_set()
 {
@@ -109,6 +116,7 @@ MddFileDesc last_body_set()
     d.cells.assign(HEAD_CELL + 1, cell_of(art[0]));
     d.cells[BODY_CELL] = cell_of(last_art[0]);
     d.cells[HEAD_CELL] = cell_of(last_art[1]);
+    d.cells[HEART_CELL] = cell_of(last_art[5]);
     for (int q = 0; q < BODY_SEQUENCES; q++) {
         const int lean = q >= 18 ? 12 : 0;  // the fall and the death poses sag
         MddSequenceSpec s{true, {}};
@@ -116,7 +124,8 @@ MddFileDesc last_body_set()
             const int16_t side = q % 2 ? 1 : -1;
             for (int k = 0; k < ATTACK_KEYS; k++) {
                 const int16_t reach = int16_t(side * (20 + k * 15));
-                s.keys.push_back(swing_key(k, {{BODY_CELL, 0, ORIGIN, ORIGIN, 0},
+                s.keys.push_back(swing_key(k, {{HEART_CELL, 0, ORIGIN, int16_t(ORIGIN + HEART_BELOW), 0},
+                                               {BODY_CELL, 2, ORIGIN, ORIGIN, 0},
                                                {HEAD_CELL, 1, int16_t(ORIGIN + side * 6), int16_t(ORIGIN + HEAD_BELOW - 2), 0},
                                                {HEAD_CELL, 3, int16_t(ORIGIN + reach), int16_t(ORIGIN - 40 - k * 10),
                                                 uint16_t(k * 30)}}));
@@ -127,7 +136,8 @@ MddFileDesc last_body_set()
         for (int k = 0; k < LAST_KEYS; k++) {
             const int16_t sway = int16_t((k % 3) * 4 - 4);
             s.keys.push_back({LAST_HOLD, LAST_TWEEN,
-                              {{BODY_CELL, 0, ORIGIN, ORIGIN, 0},
+                              {{HEART_CELL, 0, ORIGIN, int16_t(ORIGIN + HEART_BELOW), 0},
+                               {BODY_CELL, 2, ORIGIN, ORIGIN, 0},
                                {HEAD_CELL, 1, int16_t(ORIGIN + sway), int16_t(ORIGIN + HEAD_BELOW + lean), 0},
                                {HEAD_CELL, 3, int16_t(ORIGIN + 30), int16_t(ORIGIN - 10 + sway), uint16_t(k * 20)}}});
         }
@@ -560,8 +570,11 @@ void demo_guardian8(DemoGuardian& g)
         g.map->rooms[12] = wall_room(plain);
     }
     // p0..p22: the first form's life 30, shot speed level 1 and damage 4, then
-    // the later forms' values.
-    static const int16_t values[23] = {30, 1, 4, 4, 40, 4, 6, 40, 4, 0, 4, 30, 8, 4, 10, 4, 4, 4, 4, 4, 4, 4, 4};
+    // the later forms' values: the second and third forms' lives 20, the
+    // tentacle core's 16, the last form's first life 10 (half of p4) and each
+    // later one 2, so that a player with the ten life upgrades of hall room 11
+    // lasts through every stage.
+    static const int16_t values[23] = {30, 1, 4, 4, 20, 4, 6, 20, 4, 0, 4, 16, 8, 4, 2, 4, 4, 4, 4, 4, 4, 4, 4};
     for (size_t i = 0; i < 23; i++)
         g.gate->params[1 + i] = values[i];
     // The key items wait in hall room 11 (the hall's rooms lie in one vector,

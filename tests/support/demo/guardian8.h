@@ -3,8 +3,8 @@
 // 1 body, 2 and 3 arms, 4 robe) in sequence 0 (keys 0..2, the throwing arm
 // raised on 1 and 2) and sequence 1 (the same keys, slumped); cell 1 the bounce
 // shot, cells 8..12 the spirit figures, 13 and 14 their glows, 15 a spark;
-// the last form's body (set 259: body, head and fin in 24 sequences of seven
-// keys, the attack swings 8..17 of three) and tail (set 265: nine segments in
+// the last form's body (set 259: heart, body, head and fin in 24 sequences of
+// seven keys, the attack swings 8..17 of three) and tail (set 265: nine segments in
 // 15 sequences, the swings 3..12 of three); the tentacle core and its arm (set
 // 263: the core's cells 0, 1 and 11, an arm of nine jointed segments, sequence 0
 // curled and sequence 1 hanging limp); set 277's cells of the last form's shots
@@ -29,6 +29,8 @@ enum : uint16_t {
     GUARDIAN8_DEMO_THUNDER_SET = 262,
     GUARDIAN8_DEMO_CLOSING_SET = 274,
     GUARDIAN8_DEMO_ATTACK_SET = 277,
+    // How far set 259's part 0, the last form's heart, hangs under the body.
+    GUARDIAN8_DEMO_HEART_BELOW = 40,
     // Set 274's cells: the scenes' own cells 10..13 and their costume copies 18..21.
     GUARDIAN8_DEMO_CLOSING_CELLS = 22,
     GUARDIAN8_DEMO_CLOSING_COSTUME_CELL = 18,
