@@ -149,7 +149,7 @@
 //   ... field-shot --start guardian 1 /tmp/demo 600 30 /tmp/guardian1
 // enters guardian room 1 from the hall: the curtain spreads over the hall room,
 // the colossus rises through the floor and slams its arm down toward the player;
-//   FIELD_SHOT_PLAYER=430,392 FIELD_SHOT_GUARDIAN=1,2,40,4,0,4,30,2,20,80,0,4,2781,1,2,2 \
+//   FIELD_SHOT_PLAYER=430,392 FIELD_SHOT_GUARDIAN=1,2,40,4,0,4,30,2,20,80,0,4,2781,1,2,2
 //   ... field-shot /tmp/demo 12 11 0 2300 10 /tmp/g1 300:,6:blow,300:,6:blow,400:,6:blow,200:,6:blow,200:,6:blow,200:,6:blow
 // fights it with single blows on its core in a hall room without a pickup: the
 // plate falls about frame 650, the core glows, it collapses about frame 1230;
@@ -162,14 +162,14 @@
 // shows a particle orb's stream,
 //   XDG_DATA_HOME=/tmp/user ... field-shot --start check /tmp/demo 700 10 /tmp/title 440:,1:confirm
 // boots to the title, waits for its menu and starts a new game, and
-//   XDG_DATA_HOME=/tmp/user ... field-shot --start check /tmp/demo 1000 10 /tmp/extra \
+//   XDG_DATA_HOME=/tmp/user ... field-shot --start check /tmp/demo 1000 10 /tmp/extra
 //       440:,1:down,2:,1:confirm,30:,1:confirm,10:,1:left,2:,1:confirm,180:,1:clear-4321,120:,1:confirm
 // goes from the title's extra stages into the first pack's stage, clears it
 // and shows the result screen with its new record;
 //   ... field-shot /tmp/demo 1 2 1 80 1 /tmp/menu 1:give-3+give-88+equip-85,4:,1:menu,20:,1:next-page,20:,1:cancel
 // opens the in-game menu on its item page, steps to the equipment page and
 // closes it;
-//   FIELD_SHOT_PLAY_TIME=5025000 ... field-shot --start ending /tmp/demo 4500 150 /tmp/ending \
+//   FIELD_SHOT_PLAY_TIME=5025000 ... field-shot --start ending /tmp/demo 4500 150 /tmp/ending
 //       4150:,1:confirm
 // plays the ending: the walkers and the wash, the actors, the guests, the roll,
 // the finale, the clear time 01:23:45, and after the confirm the fade back to
