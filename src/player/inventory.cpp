@@ -328,8 +328,11 @@ void apply_rule(int id, int32_t delta, int32_t notify)
         slot_rule(69, id);
         return;
     case ITEM_MAX_LIFE_UP:
-        // The count stays: the upgrade takes effect at once.
-        player_max_life += 1;
+        // The count stays: the upgrade takes effect at once. The save keeps the
+        // maximum in one byte, where 256 would read as none and the slot as
+        // damaged: it stops at 255.
+        if (player_max_life < PLAYER_MAX_LIFE_LIMIT)
+            player_max_life += 1;
         if (Task* p = live_player(); p && p->life > 0)
             p->life = 32 * player_max_life;
         return;

@@ -116,8 +116,10 @@ extern Task* player_task;
 // while player_ref_valid is 1.
 extern Task* player_ref;
 extern uint8_t player_ref_valid;
-// Maximum life in units of 32 life points, and the experience gauge.
+// Maximum life in units of 32 life points, and the experience gauge. A save
+// keeps the maximum in one byte: upgrades stop at PLAYER_MAX_LIFE_LIMIT.
 extern int32_t player_max_life;
+constexpr int32_t PLAYER_MAX_LIFE_LIMIT = 255;
 extern int32_t player_exp;
 
 // Life, 0 when below 1.

@@ -126,6 +126,12 @@ TEST_F(InventoryTest, MaximumLifeUpgradeRefillsAndStillAnnounces)
     inv_add(ITEM_MAX_LIFE_UP, 1, 0);
     EXPECT_EQ(player_max_life, 3);
     EXPECT_EQ(player->life, 0);
+    // The save keeps the maximum in a byte: at 255 an upgrade only refills.
+    player_max_life = 255;
+    player->life = 5;
+    inv_add(ITEM_MAX_LIFE_UP, 1, 0);
+    EXPECT_EQ(player_max_life, 255);
+    EXPECT_EQ(player->life, 32 * 255);
 }
 
 TEST_F(InventoryTest, AGainAnnouncesItselfUnlessSilenced)

@@ -165,6 +165,22 @@ TEST_F(SaveTest, ANewGameSavedAtOnceRestoresItself)
     EXPECT_EQ(built(), saved);
 }
 
+// A copied or edited slot that holds a count for the life upgrade (a game never
+// keeps one) raises the maximum as the count is replayed; at the byte's top the
+// game saved again must still load.
+TEST_F(SaveTest, AFullMaximumLifeWithAnUpgradesCountSavesAgainIntoASlotThatLoads)
+{
+    save_build_image();
+    std::vector<uint8_t> image = built();
+    image[SAVE_MAX_LIFE] = 255;
+    be16_put(image.data() + SAVE_COUNTS + 2 * ITEM_MAX_LIFE_UP, 1);
+    ASSERT_TRUE(save_restore_image(image.data()));
+    EXPECT_EQ(player_max_life, 255);
+    save_build_image();
+    EXPECT_EQ(built()[SAVE_MAX_LIFE], 255);
+    EXPECT_EQ(save_image_check(built().data(), nullptr), SAVE_IMAGE_VALID);
+}
+
 TEST_F(SaveTest, ARestoredGameEndsTheTimerTaskOfTheGameBefore)
 {
     save_build_image();
