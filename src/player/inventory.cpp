@@ -21,7 +21,6 @@ namespace {
 
 constexpr int16_t POPUP_LIST = 59;
 constexpr int32_t ITEM_ACTION_FRAMES = 15;  // the player's work[6]
-constexpr float WALK_SPEED = 2.4f;
 constexpr float WALK_SPEED_BOOSTED = 3.0f;
 constexpr int SOUND_LEVEL_UP = 82;
 constexpr uint16_t FLAG_ITEM_25 = 845;
@@ -324,7 +323,7 @@ void apply_rule(int id, int32_t delta, int32_t notify)
         if (count_of(57) != 0)
             player_set_speed_boost(1);
         else if (Task* p = live_player())
-            p->floats[6] = WALK_SPEED;
+            p->floats[6] = PLAYER_WALK_SPEED;
         slot_rule(69, id);
         return;
     case ITEM_MAX_LIFE_UP:
@@ -516,5 +515,5 @@ int32_t player_add_life(int32_t amount)
 void player_set_speed_boost(int32_t on)
 {
     if (Task* p = live_player())
-        p->floats[6] = on ? WALK_SPEED_BOOSTED : WALK_SPEED;
+        p->floats[6] = on ? WALK_SPEED_BOOSTED : PLAYER_WALK_SPEED;
 }

@@ -42,8 +42,6 @@ enum : int {
     FLAG_FIELD_NONE = 2,  // the player belongs to no field buffer, view or object list
 };
 
-constexpr float PLAYER_WALK_SPEED = 2.4f;
-
 void player_set_flag_logged(int32_t flag)
 {
     game_flags[flag] = 1;

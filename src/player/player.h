@@ -45,6 +45,16 @@ constexpr float PLAYER_GRAVITY = 0.15f;
 constexpr float PLAYER_HEAVY_GRAVITY = 0.45f;  // the heavy fall
 constexpr float PLAYER_FALL_CAP = 9.0f;
 constexpr float PLAYER_WATER_G = 0.5f;  // the speed factor in water
+constexpr float PLAYER_HEAVY_G = 0.05f;  // the speed factor in the heavy area without its guard
+
+// The player's own moves.
+constexpr float PLAYER_WALK_SPEED = 2.4f;
+constexpr float PLAYER_JUMP_SPEED = -5.8f;
+constexpr float PLAYER_STROKE_SPEED = -4.3f;  // a jump in water, a swim stroke, the double jump
+constexpr float PLAYER_JUMP_CUT_SPEED = -1.5f;  // a jump let go rises no faster
+constexpr float PLAYER_WATER_ACCEL = 0.03f;
+constexpr float PLAYER_WATER_DRAG = 0.01f;
+constexpr float PLAYER_WATER_LIFT = 1.0f;  // the lift out of the water
 
 enum : int {
     PLAYER_LIST = 5,

@@ -32,13 +32,8 @@
 
 namespace {
 
-constexpr float JUMP_SPEED = -5.8f;
-constexpr float STROKE_SPEED = -4.3f;  // a jump in water, a swim stroke, the double jump
-constexpr float JUMP_CUT_SPEED = -1.5f;
 constexpr float HARD_FALL = 360.0f;
 constexpr float LOW_GRIP = 0.01f;
-constexpr float WATER_ACCEL = 0.03f;
-constexpr float WATER_DRAG = 0.01f;
 constexpr float CURRENT = 0.2f;
 
 enum : int {
@@ -264,7 +259,7 @@ void area_reactions(Task* p)
         if (inv_count(ITEM_HEAVY_GUARD) > 0) {
             env(p) = 1.0f;
         } else {
-            env(p) = 0.05f;
+            env(p) = PLAYER_HEAVY_G;
             p->ints[12] = 1;
         }
         if (p->ints[10] == 1) {
@@ -279,7 +274,7 @@ void area_reactions(Task* p)
         if (!water_code(coll_cell_at(p->x + 19.0f, p->y)))
             splash(p, was == 1 ? 0 : 1);
         p->ints[10] = 0;
-        p->floats[1] -= 1.0f;  // a lift out of the water
+        p->floats[1] -= PLAYER_WATER_LIFT;
         play_water(was == 1 ? 0 : -600);
     }
     env(p) = 1.0f;
@@ -727,11 +722,11 @@ PlayerStep state_jump_start(Task* p)
     p->state = PLAYER_AIR;
     ps.pose_key = KEY_JUMP;
     if (in_water(p)) {
-        p->floats[1] = STROKE_SPEED;
+        p->floats[1] = PLAYER_STROKE_SPEED;
         play_water_jump(p);
     } else {
         se_play(SE_JUMP, SE_PRIORITY);
-        p->floats[1] = JUMP_SPEED;
+        p->floats[1] = PLAYER_JUMP_SPEED;
         p->floats[5] = 1.0f;
         world_code_listener_feed(1);
     }
@@ -867,15 +862,15 @@ PlayerStep state_air(Task* p)
 {
     if (!jump_held() && p->ints[2] == 1) {
         p->ints[2] = 0;
-        if (p->floats[1] < JUMP_CUT_SPEED)
-            p->floats[1] = JUMP_CUT_SPEED;
+        if (p->floats[1] < PLAYER_JUMP_CUT_SPEED)
+            p->floats[1] = PLAYER_JUMP_CUT_SPEED;
     }
     bool left = held_left(p), right = held_right(p);
     if (jump_pressed()) {
         if (in_water(p)) {
             set_pose_key(p, POSE_AIR, KEY_JUMP);
             p->ints[5] = p->ints[2] = 1;
-            p->floats[1] = STROKE_SPEED;
+            p->floats[1] = PLAYER_STROKE_SPEED;
             ps.fall_dist = 0.0f;
             play_water_jump(p);
         } else if (p->ints[5] == 0 && inv_count(ITEM_DOUBLE_JUMP) > 0) {
@@ -884,7 +879,7 @@ PlayerStep state_air(Task* p)
             if (ps.move_dir == PLAYER_NO_DIR && p->floats[1] > 0.0f)
                 ps.move_dir = left ? PLAYER_LEFT : right ? PLAYER_RIGHT : PLAYER_NO_DIR;
             p->ints[5] = p->ints[2] = 1;
-            p->floats[1] = STROKE_SPEED;
+            p->floats[1] = PLAYER_STROKE_SPEED;
             se_play_ex(SE_JUMP, SE_CENTRE, SE_PRIORITY, SE_FULL_VOLUME, 400);
             fx_spawn_player_burst3();
         }
@@ -910,15 +905,15 @@ PlayerStep state_air(Task* p)
         float limit = p->floats[6] * p->floats[5] * g;
         float& vx = p->floats[9];
         if (left) {
-            vx -= WATER_ACCEL;
+            vx -= PLAYER_WATER_ACCEL;
             ps.facing = PLAYER_LEFT;
         } else if (right) {
-            vx += WATER_ACCEL;
+            vx += PLAYER_WATER_ACCEL;
             ps.facing = PLAYER_RIGHT;
         } else if (vx > 0.0f) {
-            vx = vx > WATER_DRAG ? vx - WATER_DRAG : 0.0f;
+            vx = vx > PLAYER_WATER_DRAG ? vx - PLAYER_WATER_DRAG : 0.0f;
         } else if (vx < 0.0f) {
-            vx = vx < -WATER_DRAG ? vx + WATER_DRAG : 0.0f;
+            vx = vx < -PLAYER_WATER_DRAG ? vx + PLAYER_WATER_DRAG : 0.0f;
         }
         if (vx > limit)
             vx = limit;
@@ -939,15 +934,15 @@ PlayerStep state_air(Task* p)
     player_push_out_of_boxes(p, &landed);
     if (p->y < -8.0f && !in_water(p) && p->ints[27] == 0) {
         p->y = -8.0f;
-        if (p->floats[1] < JUMP_CUT_SPEED)
-            p->floats[1] = JUMP_CUT_SPEED;
+        if (p->floats[1] < PLAYER_JUMP_CUT_SPEED)
+            p->floats[1] = PLAYER_JUMP_CUT_SPEED;
     } else {
         CollPoint ceiling = coll_player_ceiling_probe(p->x + 19.0f, p->y + 12.0f, p->x + 10.0f, p->x + 29.0f);
         if (ceiling.found != 0.0f) {
             p->y = ceiling.y - 12.0f;
             p->ints[2] = 0;
-            if (p->floats[1] < JUMP_CUT_SPEED)
-                p->floats[1] = JUMP_CUT_SPEED;
+            if (p->floats[1] < PLAYER_JUMP_CUT_SPEED)
+                p->floats[1] = PLAYER_JUMP_CUT_SPEED;
         }
     }
     if (p->floats[1] > 0.0f) {

@@ -131,8 +131,7 @@ TEST_P(HallFightTest, FromItsGate)
         h.keys();
         OnFoot::step();
     }
-    std::printf("%s: %d frames (%.1f s) in the room, %d swings, life %d at the gate, lowest %d\n", f.name, h.frames,
-                h.frames / 60.0, h.fighter.swings, h.gate_life, h.lowest_life);
+    h.report(f.name);
     ASSERT_GT(player_task ? player_task->life : 0, 0) << "the player fell";
     ASSERT_EQ(bossroom_slot, -1) << "the room still up after " << h.frames << " frames";
     expect_won_and_left(f.slot, demo_guardian_victory_flag(f.slot), f.tasks, f.banner);
@@ -177,8 +176,7 @@ TEST_F(FinalGuardianFightTest, Slot8ByKeys)
             stages[c->state] = {h.frames, player_task ? player_task->life : 0};
         step();
     }
-    std::printf("Slot8ByKeys: %d frames (%.1f s) in the room, %d swings, life %d at the gate, lowest %d\n", h.frames,
-                h.frames / 60.0, h.fighter.swings, h.gate_life, h.lowest_life);
+    h.report("Slot8ByKeys");
     for (int state = 0; state <= GUARDIAN8_CLOSING_FADE; state++)
         if (stages[state].frame >= 0)
             std::printf("  state %d from frame %d, life %d\n", state, stages[state].frame, stages[state].life);

@@ -213,26 +213,28 @@ TEST_F(WindowX11Test, FullScreenCoversTheScreenWithoutAWindowManager) {
         {"desktop", [](int, int) { return window_set_fullscreen_desktop(); }},
         {"display mode", [](int w, int h) { return window_set_fullscreen_mode(w, h, 0); }},
     };
+    unsigned x_width = 0, x_height = 0;
+    // Pumps until the X server gives the window the size, for half a second at most.
+    const auto settle_at = [&](unsigned w, unsigned h) {
+        for (int i = 0; i < 50 && (x_width != w || x_height != h); i++) {
+            window_pump(nullptr, nullptr);
+            std::this_thread::sleep_for(10ms);
+            if (!user.size_of(window, x_width, x_height)) return false;
+        }
+        return true;
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         window_hide();
         window_set_windowed(640, 480);
         EXPECT_TRUE(c.go_full(width, height));
         window_show();
-        unsigned x_width = 0, x_height = 0;
-        for (int i = 0; i < 50 && (x_width != unsigned(width) || x_height != unsigned(height)); i++) {
-            window_pump(nullptr, nullptr);
-            std::this_thread::sleep_for(10ms);
-            ASSERT_TRUE(user.size_of(window, x_width, x_height));
-        }
+        x_width = x_height = 0;
+        ASSERT_TRUE(settle_at(unsigned(width), unsigned(height)));
         EXPECT_EQ(x_width, unsigned(width));
         EXPECT_EQ(x_height, unsigned(height));
         window_set_windowed(640, 480);
-        for (int i = 0; i < 50 && (x_width != 640 || x_height != 480); i++) {
-            window_pump(nullptr, nullptr);
-            std::this_thread::sleep_for(10ms);
-            ASSERT_TRUE(user.size_of(window, x_width, x_height));
-        }
+        ASSERT_TRUE(settle_at(640, 480));
         EXPECT_EQ(x_width, 640u) << "and back in a window";
         EXPECT_EQ(x_height, 480u);
     }

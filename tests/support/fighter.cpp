@@ -55,11 +55,6 @@ SeenBox seen_player()
     return {p->x, p->y, float(PLAYER_WIDTH), float(PLAYER_HEIGHT)};
 }
 
-void fighter_hold(const std::vector<int>& actions)
-{
-    input_script_hold_list(actions);
-}
-
 bool Fighter::confirm_windows()
 {
     if (!any_window())
@@ -67,7 +62,7 @@ bool Fighter::confirm_windows()
     keys.clear();
     if (++frame % 4 == 0)
         keys.push_back(ACTION_CONFIRM);
-    fighter_hold(keys);
+    input_script_hold_list(keys);
     return true;
 }
 
@@ -82,7 +77,7 @@ void Fighter::wait_at(float x)
     if (player_task && player_task->state == PLAYER_GROUND && std::abs(p.mid_x() - spot) > 8.0f)
         keys.push_back(p.mid_x() < spot ? ACTION_RIGHT : ACTION_LEFT);
     move = player_task && player_task->state == PLAYER_GROUND ? Move::Ground : move;
-    fighter_hold(keys);
+    input_script_hold_list(keys);
 }
 
 bool Fighter::within_reach(const SeenBox& t)
@@ -138,13 +133,13 @@ void Fighter::strike(const SeenBox& t, const std::vector<SeenBox>& keep_clear)
     keys.clear();
     const Task* pt = player_task;
     if (!pt) {
-        fighter_hold(keys);
+        input_script_hold_list(keys);
         return;
     }
     const SeenBox p = seen_player();
     if (pt->state == PLAYER_FLYING) {
         fly_keys(t);
-        fighter_hold(keys);
+        input_script_hold_list(keys);
         return;
     }
     // From the side the player is on; from the other where that stand is taken.
@@ -184,7 +179,7 @@ void Fighter::strike(const SeenBox& t, const std::vector<SeenBox>& keep_clear)
                 keys.push_back(ACTION_JUMP);
             keys.push_back(climb > 0 ? ACTION_RIGHT : ACTION_LEFT);
             last_y = p.y;
-            fighter_hold(keys);
+            input_script_hold_list(keys);
             return;
         }
         else if (move == Move::Rising && p.y - want_top > RISE_AFTER_RELEASE && vy <= 0.0f)
@@ -206,7 +201,7 @@ void Fighter::strike(const SeenBox& t, const std::vector<SeenBox>& keep_clear)
             keys.push_back(face_right ? ACTION_RIGHT : ACTION_LEFT);
     }
     last_y = p.y;
-    fighter_hold(keys);
+    input_script_hold_list(keys);
 }
 
 void Fighter::meet(const SeenBox& t, const std::vector<SeenBox>& also)
@@ -217,14 +212,14 @@ void Fighter::meet(const SeenBox& t, const std::vector<SeenBox>& also)
     keys.clear();
     const Task* pt = player_task;
     if (!pt || player_state.attack_kind != 0) {
-        fighter_hold(keys);
+        input_script_hold_list(keys);
         return;
     }
     const SeenBox p = seen_player();
     const bool face_right = t.mid_x() > p.mid_x();
     if ((player_state.facing == PLAYER_RIGHT) != face_right) {
         keys.push_back(face_right ? ACTION_RIGHT : ACTION_LEFT);
-        fighter_hold(keys);
+        input_script_hold_list(keys);
         return;
     }
     // The tip as it will come out, reaching a little further the way the part comes.
@@ -236,7 +231,7 @@ void Fighter::meet(const SeenBox& t, const std::vector<SeenBox>& also)
         keys.push_back(ACTION_MAIN_WEAPON);
         swings++;
     }
-    fighter_hold(keys);
+    input_script_hold_list(keys);
 }
 
 void Fighter::fly_keys(const SeenBox& t)

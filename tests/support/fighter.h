@@ -22,9 +22,6 @@ struct SeenBox {
 // The player as drawn: its top-left and size on the screen.
 SeenBox seen_player();
 
-// Holds these actions' keys, every other key up, from the next input poll on.
-void fighter_hold(const std::vector<int>& actions);
-
 struct Fighter {
     // One frame's keys toward striking `target`: held for the next frame (the
     // caller steps it). `keep_clear` are drawn things the player must not

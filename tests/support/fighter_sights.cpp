@@ -5,29 +5,29 @@
 #include <cmath>
 
 #include "core/task.h"
+#include "core/task_ref.h"
 #include "creatures/ceiling_flyer.h"
 #include "creatures/great_blob.h"
-#include "core/task_ref.h"
 #include "guardians/guardian0/guardian0.h"
+#include "guardians/guardian1/guardian1.h"
 #include "guardians/guardian2/guardian2.h"
 #include "guardians/guardian4/guardian4.h"
 #include "guardians/guardian5/guardian5.h"
-#include "guardians/guardians.h"
-#include "guardians/guardian8/guardian8.h"
+#include "guardians/guardian6/guardian6.h"
+#include "guardians/guardian7/guardian7.h"
 #include "guardians/guardian8/attacks.h"
+#include "guardians/guardian8/guardian8.h"
 #include "guardians/guardian8/guardian8_internal.h"
 #include "guardians/guardian8/last_form.h"
 #include "guardians/guardian8/third_form.h"
-#include "support/guardian8_blows.h"
 #include "guardians/guardian_steps.h"
+#include "guardians/guardians.h"
+#include "render/anim.h"
+#include "render/anim_file.h"
 #include "support/guardian2_blows.h"
 #include "support/guardian3_blows.h"
 #include "support/guardian4_blows.h"
-#include "guardians/guardian1/guardian1.h"
-#include "guardians/guardian6/guardian6.h"
-#include "guardians/guardian7/guardian7.h"
-#include "render/anim.h"
-#include "render/anim_file.h"
+#include "support/guardian8_blows.h"
 #include "world/bossroom_state.h"
 #include "world/room.h"
 
@@ -48,13 +48,30 @@ void nearest_first(std::vector<SeenBox>& targets)
     });
 }
 
+// Where a task's room place shows on the screen of its view.
+struct ScreenAt {
+    float x, y;
+};
+ScreenAt on_screen(const Task* t)
+{
+    float sx, sy;
+    room_get_scroll(t->view, &sx, &sy);
+    return {t->x - sx, t->y - sy};
+}
+
+// The cell a posed part shows, centred on the part, drawn from (x, y).
+SeenBox part_box(const AnimPartState& part, float x, float y)
+{
+    const AnimCell* cell = part.pose->cell;
+    return {x + part.x - cell->width / 2.0f, y + part.y - cell->height / 2.0f, cell->width, cell->height};
+}
+
 SeenBox seen_figure_part(const AnimInstance* figure, int part_id, float x, float y)
 {
     const AnimPartState* part = figure && part_id >= 0 && part_id < 256 ? figure->parts_by_id[part_id] : nullptr;
     if (!part || !part->pose || !part->pose->cell)
         return {};
-    const AnimCell* cell = part->pose->cell;
-    return {x + part->x - cell->width / 2.0f, y + part->y - cell->height / 2.0f, cell->width, cell->height};
+    return part_box(*part, x, y);
 }
 
 }  // namespace
@@ -144,11 +161,10 @@ void sight_guardian7(FightSight& sight)
     const AnimPartState* core = m ? m->parts_by_id[GUARDIAN7_PART_CORE] : nullptr;
     if (!core || !core->pose || !core->pose->cell || !m->parts[0].pose)
         return;
-    float sx, sy;
-    room_get_scroll(g->view, &sx, &sy);
+    const ScreenAt at = on_screen(g);
     const AnimPartState& root = m->parts[0];
-    const float cx = g->x - sx + root.x + m->scale * (core->x - root.x);
-    const float cy = g->y - sy + root.y + m->scale * (core->y - root.y);
+    const float cx = at.x + root.x + m->scale * (core->x - root.x);
+    const float cy = at.y + root.y + m->scale * (core->y - root.y);
     const float w = core->pose->cell->width * m->scale, h = core->pose->cell->height * m->scale;
     sight.targets.push_back({cx - w / 2.0f, cy - h / 2.0f, w, h});
 }
@@ -172,8 +188,7 @@ SeenBox seen_figure(const AnimInstance* figure, float x, float y)
         const AnimPartState& p = figure->parts[i];
         if (!p.pose || !p.pose->cell)
             continue;
-        const SeenBox b{x + p.x - p.pose->cell->width / 2.0f, y + p.y - p.pose->cell->height / 2.0f,
-                        p.pose->cell->width, p.pose->cell->height};
+        const SeenBox b = part_box(p, x, y);
         if (all.w <= 0.0f) {
             all = b;
             continue;
@@ -196,9 +211,8 @@ void sight_guardian2(FightSight& sight)
     const Task* body = TaskRef(arena->ptrs[GUARDIAN2_PTR_BODY], arena->work[GUARDIAN2_WORK_BODY_SERIAL]).get();
     if (!body)
         return;
-    float sx, sy;
-    room_get_scroll(body->view, &sx, &sy);
-    const float x = body->x - sx, y = body->y - sy + 80.0f + arena->floats[GUARDIAN2_FLOAT_OFFSET];
+    const ScreenAt at = on_screen(body);
+    const float x = at.x, y = at.y + 80.0f + arena->floats[GUARDIAN2_FLOAT_OFFSET];
     const AnimInstance* figure = static_cast<const AnimInstance*>(body->ptrs[GUARDIAN2_BODY_PTR_BODY]);
     if (body->state < GUARDIAN2_RETURN) {
         // Drawn alone while it races in and leaps; it crashes down on the
@@ -317,9 +331,8 @@ void sight_guardian5(FightSight& sight)
     for (int i = 0; i < task_capacity; i++) {
         const Task* r = &task_pool[i];
         if (r->active && r->create_fn == guardian5_rider_create && r->post_update_fn) {
-            float sx, sy;
-            room_get_scroll(r->view, &sx, &sy);
-            sight.targets.push_back({r->x - sx + 178.0f, r->y - sy + 94.0f, 70.0f, 60.0f});
+            const ScreenAt at = on_screen(r);
+            sight.targets.push_back({at.x + 178.0f, at.y + 94.0f, 70.0f, 60.0f});
             return;
         }
     }
@@ -330,9 +343,7 @@ void sight_guardian5(FightSight& sight)
     const Task* machine = static_cast<const Task*>(arena->ptrs[GUARDIAN5_ARENA_PTR_BODY]);
     if (machine && machine->active && machine->create_fn == guardian5_body_create &&
         machine->state == GUARDIAN5_FINALE) {
-        float sx, sy;
-        room_get_scroll(machine->view, &sx, &sy);
-        sight.targets.push_back({150.0f, machine->y - sy + 94.0f - 86.0f, 70.0f, 60.0f});
+        sight.targets.push_back({150.0f, on_screen(machine).y + 94.0f - 86.0f, 70.0f, 60.0f});
         return;
     }
     // Else the rider on its vehicles. Its head rises over the machine, whose
@@ -342,11 +353,10 @@ void sight_guardian5(FightSight& sight)
     if (!body || !body->active || body->create_fn != guardian5_body_create || !body->post_update_fn ||
         body->state >= GUARDIAN5_FINALE)
         return;
-    float sx, sy;
-    room_get_scroll(body->view, &sx, &sy);
+    const ScreenAt at = on_screen(body);
     const AnimInstance* rider = static_cast<const AnimInstance*>(body->ptrs[GUARDIAN5_PTR_RIDER]);
     for (int part : {2, 4, 3, 10, 12}) {
-        const SeenBox b = seen_figure_part(rider, part, body->x - sx, body->y - sy);
+        const SeenBox b = seen_figure_part(rider, part, at.x, at.y);
         if (b.w > 0.0f)
             sight.targets.push_back(b);
     }
@@ -360,25 +370,23 @@ void sight_guardian8(FightSight& sight)
     // tentacle stage's core, which comes at the player, and its arms; the last
     // form's heart (its first part). Each is read where the form draws that part.
     if (const Task* f = guardian8_armed_first_form()) {
-        float sx, sy;
-        room_get_scroll(f->view, &sx, &sy);
-        sight.targets.push_back({f->x - sx + 40.0f, f->y - sy + 160.0f, 39.0f, 79.0f});
+        const ScreenAt at = on_screen(f);
+        sight.targets.push_back({at.x + 40.0f, at.y + 160.0f, 39.0f, 79.0f});
         return;
     }
-    float sx, sy;
     if (const Task* f = guardian8_armed_later_form(guardian8_second_form_hit)) {
-        room_get_scroll(f->view, &sx, &sy);
+        const ScreenAt at = on_screen(f);
         const GuardianPartPose head = guardian_part_pose(static_cast<const AnimInstance*>(f->ptrs[1]), 1);
-        sight.targets.push_back({f->x - sx - 160.0f + head.x - 20.0f, f->y - sy - 160.0f + head.y - 20.0f, 39.0f, 90.0f});
+        sight.targets.push_back({at.x - 160.0f + head.x - 20.0f, at.y - 160.0f + head.y - 20.0f, 39.0f, 90.0f});
     } else if (const Task* f = guardian8_armed_later_form(guardian8_third_form_hit)) {
-        room_get_scroll(f->view, &sx, &sy);
+        const ScreenAt at = on_screen(f);
         const GuardianPartPose face =
             guardian_part_pose(static_cast<const AnimInstance*>(f->ptrs[GUARDIAN8_THIRD_PTR_BODY]), 0);
-        sight.targets.push_back({f->x - sx - GUARDIAN8_THIRD_ORIGIN_X + face.x - 30.0f,
-                                 f->y - sy - GUARDIAN8_THIRD_ORIGIN_Y + face.y - 25.0f, 59.0f, 49.0f});
+        sight.targets.push_back({at.x - GUARDIAN8_THIRD_ORIGIN_X + face.x - 30.0f,
+                                 at.y - GUARDIAN8_THIRD_ORIGIN_Y + face.y - 25.0f, 59.0f, 49.0f});
     } else if (const Task* f = guardian8_armed_later_form(guardian8_tentacle_core_hit)) {
-        room_get_scroll(f->view, &sx, &sy);
-        sight.targets.push_back({f->x - sx - 30.0f, f->y - sy - 30.0f, 59.0f, 59.0f});
+        const ScreenAt at = on_screen(f);
+        sight.targets.push_back({at.x - 30.0f, at.y - 30.0f, 59.0f, 59.0f});
         sight.comes = true;
         // Its arms lash about it; a blow on one that is not hanging limp
         // counts toward laming it.
@@ -395,12 +403,12 @@ void sight_guardian8(FightSight& sight)
             }
         }
     } else if (const Task* f = guardian8_armed_last_form()) {
-        room_get_scroll(f->view, &sx, &sy);
+        const ScreenAt at = on_screen(f);
         const AnimInstance* m = static_cast<const AnimInstance*>(f->ptrs[1]);
         const AnimPartState* first = m ? &m->parts[0] : nullptr;
         if (first && first->pose) {
             // Its heart hurts to touch: struck while the form holds still.
-            const SeenBox heart{f->x - sx - 160.0f + first->x - 10.0f, f->y - sy - 160.0f + first->y - 50.0f, 19.0f,
+            const SeenBox heart{at.x - 160.0f + first->x - 10.0f, at.y - 160.0f + first->y - 50.0f, 19.0f,
                                 64.0f};
             sight.targets.push_back(heart);
             sight.bodies.push_back(heart);
@@ -413,9 +421,8 @@ void sight_guardian8(FightSight& sight)
             const bool column = h->update_fn == guardian8_strip_wave_update;
             if (!h->active || (!column && (h->update_fn != guardian8_ground_shot_update || h->state != 1)))
                 continue;
-            room_get_scroll(h->view, &sx, &sy);
             const float half = column ? 50.0f : 20.0f;
-            sight.bodies.push_back({h->x - sx - half, 0.0f, 2.0f * half, 480.0f});
+            sight.bodies.push_back({on_screen(h).x - half, 0.0f, 2.0f * half, 480.0f});
         }
     }
 }
@@ -426,9 +433,7 @@ void sight_creature_guardian(FightSight& sight)
     const Task* g = bossroom_guardian_ref().get();
     if (!g || !g->active || !g->after_hit_fn || !g->post_update_fn)
         return;
-    float sx, sy;
-    room_get_scroll(g->view, &sx, &sy);
-    const float x = g->x - sx, y = g->y - sy;
+    const auto [x, y] = on_screen(g);
     if (g->update_fn == creature144_update) {
         // Its oval, 200 x 80 at scale 1, stands on its bottom centre.
         const float w = g->floats[GREAT_BLOB_FLOAT_SCALE_X] * 200.0f, h = g->floats[GREAT_BLOB_FLOAT_SCALE_Y] * 80.0f;

@@ -8,13 +8,11 @@
 #include "guardians/guardian8/guardian8_internal.h"
 #include "guardians/guardian8/last_form.h"
 #include "guardians/guardian8/third_form.h"
-#include "support/guardian_fight.h"
 #include "support/fighter_sights.h"
+#include "support/guardian_fight.h"
 #include "support/scripted_weapon.h"
 #include "world/player_record.h"
 #include "world/room.h"
-
-
 
 int guardian8_fight_tasks()
 {

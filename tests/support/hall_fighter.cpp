@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "gimmicks/guardian_gate.h"
 #include "input/bindings.h"
@@ -11,6 +12,7 @@
 #include "support/demo/rosters.h"
 #include "support/guardian_fight.h"
 #include "support/play_controls.h"
+#include "support/scripted_input.h"
 #include "world/bossroom_state.h"
 #include "world/player_record.h"
 #include "world/world.h"
@@ -135,7 +137,7 @@ void HallFighter::keys()
         fighter.keys.clear();
         if (frames % 2 == 0)
             fighter.keys.push_back(ACTION_ITEM);
-        fighter_hold(fighter.keys);
+        input_script_hold_list(fighter.keys);
         return;
     }
     // The first part; where the plan says so, the first a jump brings the tip
@@ -158,6 +160,12 @@ void HallFighter::keys()
         fighter.strike(*target, sight.bodies);
     else
         fighter.wait_at(sight.wait_x >= 0.0f ? sight.wait_x : Fighter::clear_spot(sight.bodies));
+}
+
+void HallFighter::report(const char* name) const
+{
+    std::printf("%s: %d frames (%.1f s) in the room, %d swings, life %d at the gate, lowest %d\n", name, frames,
+                frames / 60.0, fighter.swings, gate_life, lowest_life);
 }
 
 bool HallFighter::fighting() const

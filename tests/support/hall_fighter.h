@@ -52,4 +52,6 @@ struct HallFighter : OnFoot {
     void keys();
     // Whether the fight still runs: its room up and the player alive.
     bool fighting() const;
+    // Prints what the fight took: its frames, the swings and the life spent.
+    void report(const char* name) const;
 };

@@ -12,6 +12,7 @@
 #include "support/demo/crossroads.h"
 #include "support/demo/rosters.h"
 #include "support/object_bench.h"
+#include "support/play_controls.h"
 #include "support/scripted_input.h"
 #include "world/room_layer.h"
 #include "world/wipe.h"
@@ -118,6 +119,15 @@ void OnFootTest::SetUp()
     clock_use_fake(true);
     fade_reset();
     input_script_start();
+}
+
+bool OnFootTest::start_playing(uint8_t field, uint8_t room, uint8_t screen, float x, float y)
+{
+    start(field, room, screen, x, y);
+    // The run window the game thread starts its loop with.
+    task_run_first = task_pending_first = 0;
+    task_run_end = task_pending_end = 26;
+    return !HasFatalFailure() && play_controls_create();
 }
 
 void OnFootTest::TearDown()

@@ -82,4 +82,8 @@ struct OnFoot : GameRun {
 struct OnFootTest : DemoGameTest, OnFoot {
     void SetUp() override;
     void TearDown() override;
+    // A game with the player at (x, y) of the screen, in play as the game
+    // thread runs it: its run window and the field-mode controller. False when
+    // the start failed.
+    bool start_playing(uint8_t field, uint8_t room, uint8_t screen, float x, float y);
 };

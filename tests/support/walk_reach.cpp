@@ -18,14 +18,10 @@
 
 namespace {
 
-// The player's own movement numbers.
-constexpr float WALK_SPEED = 2.4f;
-constexpr float JUMP_SPEED = -5.8f, STROKE_SPEED = -4.3f, JUMP_CUT = -1.5f;
-constexpr float WATER_ACCEL = 0.03f, WATER_DRAG = 0.01f, WATER_LIFT = 1.0f;
-constexpr float HEAVY_G = 0.05f;  // the heavy area without item 43
+// The player's own movement numbers are the player's (player/player.h).
 constexpr int WATER_FIRST = 5, WATER_LAST = 31, HEAVY_AREA = 32;
 constexpr int SCREEN_W = 640, SCREEN_H = 480, CELL = 10;
-constexpr int BODY_W = 40, BODY_H = 48;
+constexpr int BODY_W = PLAYER_WIDTH, BODY_H = PLAYER_HEIGHT;
 
 constexpr int JUMP_STRIDE = 4;      // pixels between the places a jump is tried from
 constexpr int FLIGHT_LIMIT = 1200;  // frames: a swim across a pool, a long fall
@@ -208,15 +204,15 @@ Flight air_frame(const Terrain& t, Body& b, int held_dir, bool jump_held, bool j
     const int area = area_at(t, b);
     const bool in_water = water(area), heavy = area == HEAVY_AREA;
     if (!in_water && !heavy && wet)
-        b.vy -= WATER_LIFT;  // lifted out of the water
+        b.vy -= PLAYER_WATER_LIFT;  // lifted out of the water
     wet = in_water;
-    const float g = in_water ? PLAYER_WATER_G : heavy ? HEAVY_G : 1.0f;
+    const float g = in_water ? PLAYER_WATER_G : heavy ? PLAYER_HEAVY_G : 1.0f;
     if (!jump_held && b.held) {
         b.held = false;
-        b.vy = std::max(b.vy, JUMP_CUT);
+        b.vy = std::max(b.vy, PLAYER_JUMP_CUT_SPEED);
     }
     if (jump_pressed && in_water) {
-        b.vy = STROKE_SPEED;
+        b.vy = PLAYER_STROKE_SPEED;
         b.held = true;
     }
     b.vy += heavy ? PLAYER_HEAVY_GRAVITY : PLAYER_GRAVITY * g;
@@ -226,18 +222,18 @@ Flight air_frame(const Terrain& t, Body& b, int held_dir, bool jump_held, bool j
 
     int drift = NO_DIR;
     if (in_water) {
-        const float limit = WALK_SPEED * g;
+        const float limit = PLAYER_WALK_SPEED * g;
         if (held_dir != NO_DIR)
-            b.vx += float(held_dir) * WATER_ACCEL;
+            b.vx += float(held_dir) * PLAYER_WATER_ACCEL;
         else if (b.vx > 0.0f)
-            b.vx = std::max(0.0f, b.vx - WATER_DRAG);
+            b.vx = std::max(0.0f, b.vx - PLAYER_WATER_DRAG);
         else if (b.vx < 0.0f)
-            b.vx = std::min(0.0f, b.vx + WATER_DRAG);
+            b.vx = std::min(0.0f, b.vx + PLAYER_WATER_DRAG);
         b.vx = std::clamp(b.vx, -limit, limit);
         b.x += b.vx;
         b.dir = b.vx > 0.0f ? RIGHT : b.vx < 0.0f ? LEFT : NO_DIR;
     } else {
-        const float full = WALK_SPEED * g;
+        const float full = PLAYER_WALK_SPEED * g;
         if (b.dir != NO_DIR) {
             const float share = held_dir == b.dir ? 1.0f : held_dir == -b.dir ? 0.5f : 0.8f;
             b.x += float(b.dir) * full * share;
@@ -257,7 +253,7 @@ Flight air_frame(const Terrain& t, Body& b, int held_dir, bool jump_held, bool j
     }
     if (b.y < -8.0f && !in_water) {
         b.y = -8.0f;
-        b.vy = std::max(b.vy, JUMP_CUT);
+        b.vy = std::max(b.vy, PLAYER_JUMP_CUT_SPEED);
     } else {
         const float head = b.y + 12.0f;
         const uint8_t c = cell_at(t, b, b.x + 19.0f, head);
@@ -265,7 +261,7 @@ Flight air_frame(const Terrain& t, Body& b, int held_dir, bool jump_held, bool j
             wall_at(t, b, b.x + 29.0f, head)) {
             b.y = floor10(head) + 10.0f - 12.0f;
             b.held = false;
-            b.vy = std::max(b.vy, JUMP_CUT);
+            b.vy = std::max(b.vy, PLAYER_JUMP_CUT_SPEED);
         }
     }
     if (b.vy > 0.0f && ground_under(t, b, b.y + 48.0f)) {
@@ -374,7 +370,7 @@ struct Mover {
         Body b = body_at(s);
         const bool wet = water(area_at(t, b));
         b.dir = plan.take_off;
-        b.vy = wet ? STROKE_SPEED : JUMP_SPEED;
+        b.vy = wet ? PLAYER_STROKE_SPEED : PLAYER_JUMP_SPEED;
         b.held = true;
         fly(b, plan, 1, wet);
     }

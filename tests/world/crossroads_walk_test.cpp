@@ -46,11 +46,7 @@ TEST_F(CrossroadsWalkTest, EveryRosterFieldAndHallGateIsReachedOnFootAndLeft)
 {
     // Where a new game starts, with the field-mode controller that leads play
     // over the screens' edges.
-    start(1, 2, 1, 280.0f, 392.0f);
-    // The run window the game thread starts its loop with.
-    task_run_first = task_pending_first = 0;
-    task_run_end = task_pending_end = 26;
-    ASSERT_TRUE(play_controls_create());
+    ASSERT_TRUE(start_playing(1, 2, 1, 280.0f, 392.0f));
     step(30);
     to_crossroads();
     if (HasFatalFailure())
@@ -118,10 +114,8 @@ TEST_F(CrossroadsWalkTest, EveryRosterFieldAndHallGateIsReachedOnFootAndLeft)
 TEST_F(CrossroadsWalkTest, Item46AboveField7sDoorwayShowsTheAbaoaquByItsLanding)
 {
     constexpr int16_t SIGHT = 46;
-    start(DEMO_CROSSROADS_FIELD, 0, 0, float(DEMO_CROSSROADS_BACK_X), float(DEMO_CROSSROADS_FLOOR_Y) - 48.0f);
-    task_run_first = task_pending_first = 0;
-    task_run_end = task_pending_end = 26;
-    ASSERT_TRUE(play_controls_create());
+    ASSERT_TRUE(start_playing(DEMO_CROSSROADS_FIELD, 0, 0, float(DEMO_CROSSROADS_BACK_X),
+                              float(DEMO_CROSSROADS_FLOOR_Y) - 48.0f));
     step(10);
     const auto abaoaqu_alpha = [] {
         step(60);
@@ -196,10 +190,7 @@ TEST_P(CrossroadsWallTest, IsPassedOnFootBothWays)
     const RoomMap* left = room_map(pair.field, pair.left);
     ASSERT_NE(left, nullptr);
     const uint8_t screen = uint8_t(pair.screen >= 0 ? pair.screen : left->screen_count - 1);
-    start(pair.field, pair.left, screen, pair.x, pair.y);
-    task_run_first = task_pending_first = 0;
-    task_run_end = task_pending_end = 26;
-    ASSERT_TRUE(play_controls_create());
+    ASSERT_TRUE(start_playing(pair.field, pair.left, screen, pair.x, pair.y));
     step(30);
     pass(pair.right, true);
     EXPECT_EQ(cur_room, pair.right);
@@ -246,10 +237,8 @@ std::vector<PlacedObject> every_doorway()
 TEST_F(CrossroadsWalkTest, FromTheCryptsSavePointTheWayToTheCrossroadsRunsClearOfThePit)
 {
     constexpr uint8_t COURTYARD_ROOM = 2, CRYPT = 2;
-    start(1, COURTYARD_ROOM, CRYPT, float(DEMO_SAVE_X), float(DEMO_LOWER_FLOOR_Y - 480 + 40 - 48));
-    task_run_first = task_pending_first = 0;
-    task_run_end = task_pending_end = 26;
-    ASSERT_TRUE(play_controls_create());
+    ASSERT_TRUE(
+        start_playing(1, COURTYARD_ROOM, CRYPT, float(DEMO_SAVE_X), float(DEMO_LOWER_FLOOR_Y - 480 + 40 - 48)));
     step(30);
     const int32_t life = player_life();
     bool knocked = false;
@@ -307,10 +296,7 @@ TEST_F(CrossroadsWalkTest, EveryDoorwayLandsThePlayerClearOfTheRoomsCreatures)
 {
     const std::vector<PlacedObject> doorways = every_doorway();
     ASSERT_GE(doorways.size(), size_t(2 * DEMO_CROSSROADS_WAYS + 3));
-    start(DEMO_CROSSROADS_FIELD, 0, 0, float(DEMO_CROSSROADS_DOOR_FIRST_X), 392.0f);
-    task_run_first = task_pending_first = 0;
-    task_run_end = task_pending_end = 26;
-    ASSERT_TRUE(play_controls_create());
+    ASSERT_TRUE(start_playing(DEMO_CROSSROADS_FIELD, 0, 0, float(DEMO_CROSSROADS_DOOR_FIRST_X), 392.0f));
     step();
     for (const PlacedObject& d : doorways)
         for (uint32_t seed : ARRIVAL_SEEDS) {
@@ -372,10 +358,7 @@ TEST_F(CrossroadsWalkTest, EveryStartPointIsClearForASecond)
         const int32_t* to = d.p->params;
         starts.push_back({uint8_t(to[0]), uint8_t(to[1]), uint8_t(to[2]), 0.0f, 0.0f});
     }
-    start(DEMO_CROSSROADS_FIELD, 0, 0, float(DEMO_CROSSROADS_DOOR_FIRST_X), 392.0f);
-    task_run_first = task_pending_first = 0;
-    task_run_end = task_pending_end = 26;
-    ASSERT_TRUE(play_controls_create());
+    ASSERT_TRUE(start_playing(DEMO_CROSSROADS_FIELD, 0, 0, float(DEMO_CROSSROADS_DOOR_FIRST_X), 392.0f));
     step();
     for (size_t i = 0; i < starts.size(); i++)
         for (uint32_t seed : ARRIVAL_SEEDS) {

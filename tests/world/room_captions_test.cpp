@@ -90,10 +90,7 @@ struct RoomCaptionTest : OnFootTest {
     // Into the room: its banner's line once it is up, or "" without a banner.
     std::string entered(uint8_t field, uint8_t room)
     {
-        start(field, room, 0, 320.0f, 380.0f);
-        task_run_first = task_pending_first = 0;
-        task_run_end = task_pending_end = 26;
-        EXPECT_TRUE(play_controls_create());
+        EXPECT_TRUE(start_playing(field, room, 0, 320.0f, 380.0f));
         step(20);
         banner = entered_banner();
         if (!banner)
@@ -165,10 +162,7 @@ TEST_F(RoomCaptionTest, EveryHallAndRosterRoomNamesItselfOnEntry)
 // The hall walked on foot from its first room to its last, and back.
 TEST_F(RoomCaptionTest, EveryHallRoomNamesItselfEnteredOnFootFromEitherNeighbour)
 {
-    start(DEMO_HALL_FIELD, 0, 0, 60.0f, float(DEMO_HALL_GATE_Y) - 8.0f);
-    task_run_first = task_pending_first = 0;
-    task_run_end = task_pending_end = 26;
-    ASSERT_TRUE(play_controls_create());
+    ASSERT_TRUE(start_playing(DEMO_HALL_FIELD, 0, 0, 60.0f, float(DEMO_HALL_GATE_Y) - 8.0f));
     step(5);
     const auto into = [&](int room, int from) {
         SCOPED_TRACE(testing::Message() << "room " << room << " from " << from);
@@ -245,11 +239,9 @@ TEST_F(RoomCaptionTest, APlayerWhoHasBeenInTheCrossroadsWarpsBackThereByKeys)
                 return i;
         return -1;
     };
-    start(DEMO_CROSSROADS_FIELD, 0, 0, float(DEMO_CROSSROADS_BACK_X), float(DEMO_CROSSROADS_FLOOR_Y) - 48.0f);
+    ASSERT_TRUE(start_playing(DEMO_CROSSROADS_FIELD, 0, 0, float(DEMO_CROSSROADS_BACK_X),
+                              float(DEMO_CROSSROADS_FLOOR_Y) - 48.0f));
     EXPECT_EQ(offered(), -1) << "not before the player has been there";
-    task_run_first = task_pending_first = 0;
-    task_run_end = task_pending_end = 26;
-    ASSERT_TRUE(play_controls_create());
     step(10);
     EXPECT_EQ(scriptdata_read_flag(DEMO_WARP_CROSSROADS_FLAG), 1) << "been there";
     // Home by the crossroads' last doorway, and the ring off the start screen's floor.
@@ -299,10 +291,7 @@ TEST_F(RoomCaptionTest, TheMapSoftwareFindsTheHallsMapOneCellARoom)
 {
     // The map software lies on the start screen's floor, 20 units into it.
     constexpr float MAP_ITEM_X = 20.0f * 20.0f;
-    start(WORLD_START_FIELD, WORLD_START_ROOM, WORLD_START_SCREEN, MAP_ITEM_X - 120.0f, 392.0f);
-    task_run_first = task_pending_first = 0;
-    task_run_end = task_pending_end = 26;
-    ASSERT_TRUE(play_controls_create());
+    ASSERT_TRUE(start_playing(WORLD_START_FIELD, WORLD_START_ROOM, WORLD_START_SCREEN, MAP_ITEM_X - 120.0f, 392.0f));
     step(10);
     EXPECT_NE(flag_get_area_flag(DEMO_HALL_FIELD), 2);
     walk_to(float(WORLD_START_SCREEN * 640) + MAP_ITEM_X + 20.0f);

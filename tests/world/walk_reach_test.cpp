@@ -49,10 +49,7 @@ int action_of(int side)
 TEST_P(WalkModelTest, JumpsAsThePlayerDoes)
 {
     const Flight& f = GetParam();
-    start(f.field, f.room, f.screen, f.x, 392.0f);
-    task_run_first = task_pending_first = 0;
-    task_run_end = task_pending_end = 26;
-    ASSERT_TRUE(play_controls_create());
+    ASSERT_TRUE(start_playing(f.field, f.room, f.screen, f.x, 392.0f));
     step(20);
     ASSERT_EQ(player_task->state, PLAYER_GROUND);
     const float scroll_x = player_room_x() - player_task->x;
