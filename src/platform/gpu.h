@@ -16,6 +16,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 // ---- results (HRESULT values) ----
@@ -378,3 +379,25 @@ void gpu_recording_clear();
 // While set, present and reset report a lost device and the cooperative level
 // says lost; once cleared it says not-reset until the device is reset.
 void gpu_recording_set_lost(bool lost);
+// ---- the tap: what the frames drew, on any executor ----
+// While on, the stream keeps the drawing commands of the newest presented
+// frame (targets, textures, states, draws, copies, uploads) as the recording
+// executor keeps them, and the pixels of every picture uploaded since (so that
+// a test or tool can tell what each quad shows). Off at start-up and after
+// gpu_shutdown.
+void gpu_tap_start();
+// The kept commands of the newest presented frame, oldest first, into out;
+// none while the tap is off or before a present.
+void gpu_tap_last_frame(std::vector<GpuRecordedCommand>& out);
+// What the stream knows of a live texture.
+struct GpuTappedTexture {
+    uint32_t width = 0, height = 0;
+    bool render_target = false;
+    std::string name;  // the picture's file name when it was loaded from one, else empty
+};
+// A texture's record and, when texels is given, the texels of rect clipped to
+// it (ARGB words, top row first; none for a render target, or for a picture
+// uploaded before the tap was on under the gl executor). False for a texture
+// already released.
+bool gpu_tap_texture(const GpuTexture* texture, GpuTappedTexture& out, const GpuRect* rect = nullptr,
+                     std::vector<uint32_t>* texels = nullptr);

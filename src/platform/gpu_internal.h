@@ -29,8 +29,11 @@ struct GpuTexture {
     // gl executor (render thread) only.
     uint32_t gl_texture;
     uint32_t gl_framebuffer;
-    // recording executor only: contents as clears, uploads and copies left them.
+    // Under the stream's lock. The recording executor: contents as clears,
+    // uploads and copies left them; the gl executor with the tap on: uploads.
     std::vector<uint32_t> shadow;
+    // The picture's file name (gpu_load_png), under the registry lock.
+    std::string name;
     // Registry of live textures (under the registry lock).
     GpuTexture* registry_prev;
     GpuTexture* registry_next;
@@ -97,6 +100,8 @@ void gpu_stream_batch_done(uint64_t seq);
 void gpu_registry_free(GpuTexture* texture);
 // Calls fn for every live texture (shutdown of an executor, no other thread running).
 void gpu_registry_for_each(void (*fn)(GpuTexture*));
+// Names a live texture after the file its picture came from.
+void gpu_registry_set_name(GpuTexture* texture, const char* name);
 
 // ---- the recording executor (called with the stream's lock held) ----
 
@@ -107,6 +112,10 @@ void gpu_registry_for_each(void (*fn)(GpuTexture*));
 uint64_t gpu_rec_run(GpuBatch& batch);
 // Appends the kept commands, oldest first.
 void gpu_rec_append_kept(std::vector<GpuRecordedCommand>& out);
+// A command as kept: its data copied out of the batch.
+GpuRecordedCommand gpu_rec_convert(const GpuCmd& cmd, const GpuBatch& batch);
+// An upload's pixels into the texture's shadow (allocated when empty).
+void gpu_rec_shadow_upload(const GpuCmd& cmd, const uint32_t* data);
 void gpu_rec_forget_kept();
 // Start-up state: nothing kept, no back buffer.
 void gpu_rec_reset();

@@ -142,5 +142,12 @@ GpuImage gpu_load_png(const void* data, size_t size, uint32_t pool, const char* 
     if (texture == nullptr) return GpuImage{nullptr, 0, 0};
     const GpuRect whole{0, 0, int32_t(width), int32_t(height)};
     gpu_update_texture(texture, whole, pixels.data(), width);
+    if (name != nullptr) {
+        // The file, without the folders it was found in.
+        const char* base = name;
+        for (const char* p = name; *p != '\0'; ++p)
+            if (*p == '/' || *p == '\\') base = p + 1;
+        gpu_registry_set_name(texture, base);
+    }
     return GpuImage{texture, width, height};
 }

@@ -31,7 +31,7 @@ static std::vector<uint32_t>* gpu_rec_surface(GpuTexture* t, uint32_t& width, ui
     return &t->shadow;
 }
 
-static GpuRecordedCommand gpu_rec_convert(const GpuCmd& cmd, const GpuBatch& batch) {
+GpuRecordedCommand gpu_rec_convert(const GpuCmd& cmd, const GpuBatch& batch) {
     const uint32_t* data = batch.data.data();
     const uint32_t* draw_data = batch.draw_data.data();
     GpuRecordedCommand r{};
@@ -73,6 +73,20 @@ static void gpu_rec_fill(uint32_t* p, size_t n, uint32_t colour) {
     }
 }
 
+void gpu_rec_shadow_upload(const GpuCmd& cmd, const uint32_t* data) {
+    GpuTexture* t = cmd.texture;
+    const bool opaque = gpu_rec_opaque(t);
+    if (t->shadow.size() != size_t(t->width) * t->height)
+        t->shadow.assign(size_t(t->width) * t->height, opaque ? 0xFF000000u : 0u);
+    const uint32_t w = uint32_t(cmd.rect.right - cmd.rect.left);
+    const uint32_t* src = data + cmd.data_offset;
+    for (int32_t y = cmd.rect.top; y < cmd.rect.bottom; ++y) {
+        uint32_t* dst = t->shadow.data() + size_t(y) * t->width + cmd.rect.left;
+        for (uint32_t x = 0; x < w; ++x) dst[x] = opaque ? (src[x] | 0xFF000000u) : src[x];
+        src += w;
+    }
+}
+
 static void gpu_rec_execute(const GpuCmd& cmd, const uint32_t* data) {
     switch (cmd.op) {
     case GpuOp::create_device:
@@ -88,18 +102,9 @@ static void gpu_rec_execute(const GpuCmd& cmd, const uint32_t* data) {
         t->shadow.assign(size_t(t->width) * t->height, gpu_rec_opaque(t) ? 0xFF000000u : 0u);
         break;
     }
-    case GpuOp::update_texture: {
-        GpuTexture* t = cmd.texture;
-        const bool opaque = gpu_rec_opaque(t);
-        const uint32_t w = uint32_t(cmd.rect.right - cmd.rect.left);
-        const uint32_t* src = data + cmd.data_offset;
-        for (int32_t y = cmd.rect.top; y < cmd.rect.bottom; ++y) {
-            uint32_t* dst = t->shadow.data() + size_t(y) * t->width + cmd.rect.left;
-            for (uint32_t x = 0; x < w; ++x) dst[x] = opaque ? (src[x] | 0xFF000000u) : src[x];
-            src += w;
-        }
+    case GpuOp::update_texture:
+        gpu_rec_shadow_upload(cmd, data);
         break;
-    }
     case GpuOp::release_texture:
         if (gpu_rec_target == cmd.texture) gpu_rec_target = nullptr;
         break;

@@ -44,6 +44,16 @@ static uint32_t gpu_default_pool_textures = 0;
 static bool gpu_lost = false;         // recording: the device is lost now
 static bool gpu_needs_reset = false;  // lost since the last creation or reset
 static GpuStates gpu_device_states{};
+// The tap (gpu_tap_start): the drawing commands of the frame under way and of
+// the newest presented one.
+static bool gpu_tap_on = false;
+static std::vector<GpuRecordedCommand> gpu_tap_current;
+static std::vector<GpuRecordedCommand> gpu_tap_last;
+static size_t gpu_tap_taken = 0;  // commands of the pending batch already kept
+// The states and target as the commands taken so far left them: each kept frame
+// opens with them, so that it reads alone.
+static GpuStates gpu_tap_states{};
+static GpuTexture* gpu_tap_target = nullptr;
 
 // States the gl executor does not reproduce, each said once on stderr.
 struct GpuReported {
@@ -82,6 +92,17 @@ void gpu_registry_free(GpuTexture* t) {
 void gpu_registry_for_each(void (*fn)(GpuTexture*)) {
     std::lock_guard<std::mutex> lock(gpu_registry_mutex);
     for (GpuTexture* t = gpu_registry_head; t != nullptr; t = t->registry_next) fn(t);
+}
+
+void gpu_registry_set_name(GpuTexture* t, const char* name) {
+    std::lock_guard<std::mutex> lock(gpu_registry_mutex);
+    t->name = name;
+}
+
+static bool gpu_registry_live(const GpuTexture* t) {
+    for (GpuTexture* r = gpu_registry_head; r != nullptr; r = r->registry_next)
+        if (r == t) return true;
+    return false;
 }
 
 static void gpu_registry_free_all() {
@@ -191,10 +212,81 @@ static uint32_t gpu_append_draw_data(const uint32_t* src, size_t words) {
     return gpu_append_words(gpu_pending.draw_data, src, words);
 }
 
+// A kept frame's opening: the target, the stage-0 texture and the states that
+// say what a draw shows, as they stand.
+static void gpu_tap_open_frame() {
+    GpuRecordedCommand c{};
+    c.op = GpuOp::set_render_target;
+    c.texture = gpu_tap_target;
+    gpu_tap_current.push_back(c);
+    c.op = GpuOp::set_texture;
+    c.a = 0;
+    c.texture = gpu_tap_states.texture[0];
+    gpu_tap_current.push_back(c);
+    c.texture = nullptr;
+    c.op = GpuOp::set_texture_stage_state;
+    for (uint32_t type : {GPU_TSS_COLOROP, GPU_TSS_COLORARG1, GPU_TSS_COLORARG2, GPU_TSS_ALPHAOP, GPU_TSS_ALPHAARG1,
+                          GPU_TSS_ALPHAARG2}) {
+        c.b = type;
+        c.c = gpu_tap_states.stage[0][type];
+        gpu_tap_current.push_back(c);
+    }
+    c.op = GpuOp::set_render_state;
+    c.a = GPU_RS_TEXTUREFACTOR;
+    c.b = gpu_tap_states.render[GPU_RS_TEXTUREFACTOR];
+    c.c = 0;
+    gpu_tap_current.push_back(c);
+}
+
+// Keeps what the tap needs of the pending commands not yet kept, before they
+// run (the batch is about to be handed over or run).
+static void gpu_tap_take(const GpuBatch& batch) {
+    if (!gpu_tap_on) return;
+    for (size_t i = gpu_tap_taken; i < batch.cmds.size(); ++i) {
+        const GpuCmd& cmd = batch.cmds[i];
+        gpu_states_apply(gpu_tap_states, cmd);
+        if (cmd.op == GpuOp::create_device || cmd.op == GpuOp::reset_device) {
+            gpu_states_default(gpu_tap_states);
+            gpu_tap_target = nullptr;
+        }
+        if (cmd.op == GpuOp::set_render_target) gpu_tap_target = cmd.texture;
+        if (cmd.op == GpuOp::release_texture) {
+            gpu_states_unbind(gpu_tap_states, cmd.texture);
+            if (gpu_tap_target == cmd.texture) gpu_tap_target = nullptr;
+        }
+        switch (cmd.op) {
+        case GpuOp::update_texture:
+            // The recording executor keeps every texture's pixels anyway.
+            if (gpu_executor == GpuExecutorKind::gl && !gpu_is_render_target(cmd.texture))
+                gpu_rec_shadow_upload(cmd, batch.data.data());
+            [[fallthrough]];
+        case GpuOp::set_render_target:
+        case GpuOp::set_texture:
+        case GpuOp::set_texture_stage_state:
+        case GpuOp::set_render_state:
+        case GpuOp::draw_primitive:
+        case GpuOp::draw_indexed_primitive:
+        case GpuOp::stretch_rect:
+            gpu_tap_current.push_back(gpu_rec_convert(cmd, batch));
+            break;
+        case GpuOp::present:
+            gpu_tap_last.swap(gpu_tap_current);
+            gpu_tap_current.clear();
+            gpu_tap_open_frame();
+            break;
+        default:
+            break;
+        }
+    }
+    gpu_tap_taken = batch.cmds.size();
+}
+
 // Hands the pending commands to the executor; with wait, returns once the
 // last appended command has been executed.
 static void gpu_kick(GpuLock& lock, bool wait) {
+    gpu_tap_take(gpu_pending);
     if (gpu_executor == GpuExecutorKind::recording) {
+        gpu_tap_taken = 0;
         const uint64_t last = gpu_rec_run(gpu_pending);
         if (last != 0) gpu_executed_seq = last;
         return;
@@ -217,6 +309,8 @@ bool gpu_stream_wait_batch(GpuBatch& batch) {
     batch.data.clear();
     batch.draw_data.clear();
     if (gpu_pending.cmds.empty()) return false;
+    gpu_tap_take(gpu_pending);
+    gpu_tap_taken = 0;
     std::swap(batch, gpu_pending);
     return true;
 }
@@ -306,6 +400,10 @@ void gpu_shutdown() {
         gpu_device_states = GpuStates{};
         gpu_reported_count = 0;
         gpu_rec_reset();
+        gpu_tap_on = false;
+        gpu_tap_taken = 0;
+        gpu_tap_current.clear();
+        gpu_tap_last.clear();
     }
     gpu_done_cv.notify_all();
     gpu_registry_free_all();
@@ -741,6 +839,48 @@ std::vector<GpuRecordedCommand> gpu_recorded_commands() {
     gpu_kick(lock, true);
     gpu_rec_append_kept(all);
     return all;
+}
+
+void gpu_tap_start() {
+    GpuLock lock(gpu_mutex);
+    if (gpu_tap_on) return;
+    // From what the device holds once everything appended so far has run.
+    gpu_kick(lock, true);
+    gpu_tap_on = true;
+    gpu_tap_taken = 0;
+    gpu_tap_states = gpu_device_states;
+    gpu_tap_target = gpu_target;
+    gpu_tap_current.clear();
+    gpu_tap_open_frame();
+}
+
+void gpu_tap_last_frame(std::vector<GpuRecordedCommand>& out) {
+    GpuLock lock(gpu_mutex);
+    out = gpu_tap_last;
+}
+
+bool gpu_tap_texture(const GpuTexture* t, GpuTappedTexture& out, const GpuRect* rect, std::vector<uint32_t>* texels) {
+    GpuLock lock(gpu_mutex);
+    if (t == nullptr) return false;
+    // What is still pending: its uploads into the shadows, its releases run.
+    gpu_kick(lock, gpu_executor == GpuExecutorKind::recording);
+    std::lock_guard<std::mutex> registry(gpu_registry_mutex);
+    if (!gpu_registry_live(t)) return false;
+    out.width = t->width;
+    out.height = t->height;
+    out.render_target = gpu_is_render_target(t);
+    out.name = t->name;
+    if (texels == nullptr) return true;
+    texels->clear();
+    if (out.render_target || t->shadow.size() != size_t(t->width) * t->height) return true;
+    const GpuRect r = rect != nullptr ? *rect : GpuRect{0, 0, int32_t(t->width), int32_t(t->height)};
+    const int32_t left = std::max(r.left, 0), right = std::min(r.right, int32_t(t->width));
+    const int32_t top = std::max(r.top, 0), bottom = std::min(r.bottom, int32_t(t->height));
+    for (int32_t y = top; y < bottom && left < right; ++y) {
+        const uint32_t* row = t->shadow.data() + size_t(y) * t->width;
+        texels->insert(texels->end(), row + left, row + right);
+    }
+    return true;
 }
 
 void gpu_recording_clear() {

@@ -4,19 +4,34 @@
 #include "core/task.h"
 #include "data/datafile.h"
 #include "events/fieldctl.h"
+#include "platform/files.h"
 #include "player/game_start.h"
+#include "render/compose.h"
 #include "support/demo/world.h"
+#include "support/demo_tree.h"
 #include "support/frame_stepper.h"
+#include "support/gl_frames.h"
 #include "world/world.h"
 
-bool demo_game_load(const TempDataDir& data)
+bool demo_game_load(const TempDataDir& data, bool drawn)
 {
-    if (!demo_write_world(data.data))
+    if (drawn) {
+        // The whole tree: the pictures the frames draw.
+        if (demo_tree_data().empty())
+            return false;
+        files_set_data_root(demo_tree_data());
+    } else if (!demo_write_world(data.data)) {
         return false;
+    }
     runtime_fresh(64u << 20);
+    if (drawn && !gl_device_make_ready(GX_SCREEN_WIDTH, GX_SCREEN_HEIGHT, false))
+        return false;
     world_state_modules_reset();
     math_init(1);
     file_layer_ready = 1;
+    // The pictures are read from the graphics set's folder.
+    if (drawn)
+        data_scan_graphics_sets();
     world_init_data();
     world_init();
     return true;
@@ -24,7 +39,7 @@ bool demo_game_load(const TempDataDir& data)
 
 void DemoGameTest::SetUp()
 {
-    ASSERT_TRUE(demo_game_load(data));
+    ASSERT_TRUE(demo_game_load(data, drawn));
 }
 
 void DemoGameTest::TearDown()

@@ -12,11 +12,16 @@
 struct Task;
 
 // The demo world written into the data folder and loaded as start-up loads it,
-// on a fresh runtime; false when the world could not be written.
-bool demo_game_load(const TempDataDir& data);
+// on a fresh runtime; false when the world could not be written. With `drawn`,
+// the whole demo tree (support/demo_tree.h) in its place, on a device of the
+// recording executor, so that the pictures load and every frame is drawn as
+// the game draws it (support/drawn_frame.h reads it back).
+bool demo_game_load(const TempDataDir& data, bool drawn = false);
 
 struct DemoGameTest : ::testing::Test {
     TempDataDir data;
+    // The game draws its frames (set before SetUp): see demo_game_load.
+    bool drawn = false;
 
     void SetUp() override;
     void TearDown() override;

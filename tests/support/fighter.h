@@ -9,15 +9,7 @@
 
 #include <vector>
 
-// A rectangle of the screen (pixels, top-left origin).
-struct SeenBox {
-    float x = 0, y = 0, w = 0, h = 0;
-    float right() const { return x + w; }
-    float bottom() const { return y + h; }
-    float mid_x() const { return x + w / 2.0f; }
-    float mid_y() const { return y + h / 2.0f; }
-    bool overlaps(const SeenBox& o) const { return x < o.right() && o.x < right() && y < o.bottom() && o.y < bottom(); }
-};
+#include "support/drawn_frame.h"
 
 // The player as drawn: its top-left and size on the screen.
 SeenBox seen_player();

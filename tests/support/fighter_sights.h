@@ -1,17 +1,16 @@
 // What a player sees of each guardian's fight, for the key-driven fighter
 // (support/fighter.h): the parts it strikes and the bodies it keeps clear of,
-// as the frame's draw put them on the screen. Each is read from the object
-// that draws it: its draw origin (what the draw pass last set) with the
-// drawn part's place and its cell's size, the same numbers the draw turns
-// into quads; the raw quads of the frame would lose which part is which.
+// read off a frame as it was drawn (support/drawn_frame.h) a reaction time
+// before the fighter's keys answer it: the pictures and cells a player learns
+// to tell apart, where they were drawn, in what colour. One file a guardian
+// in support/sights/.
 #pragma once
 
+#include <array>
 #include <vector>
 
+#include "support/drawn_frame.h"
 #include "support/fighter.h"
-
-struct AnimInstance;
-struct Task;
 
 struct FightSight {
     std::vector<SeenBox> targets;  // what to strike, the best first
@@ -27,6 +26,14 @@ struct FightSight {
     // The target is struck only while it holds still (a body that hurts to
     // touch, which rushes about between its stands).
     bool still_only = false;
+    // What a sight keeps in mind from frame to frame (what it saw flash, where
+    // a part went): kept by clear(), emptied by forget() as a fight begins.
+    std::array<float, 16> memory{};
+    void forget()
+    {
+        clear();
+        memory.fill(0.0f);
+    }
     void clear()
     {
         targets.clear();
@@ -38,29 +45,31 @@ struct FightSight {
     }
 };
 
-// The cell a figure's part shows, centred on the part, from the owner's draw
-// origin moved by (dx, dy); empty (no width) when the part shows nothing.
-SeenBox seen_part(const Task* owner, const AnimInstance* figure, int part_id, float dx = 0.0f, float dy = 0.0f);
+// A guardian's sight: what the fighter makes of one drawn frame.
+using SightFn = void (*)(const DrawnFrame& seen, FightSight& sight);
+
+// The nearer of the targets to the player first.
+void nearest_first(std::vector<SeenBox>& targets);
 
 // Guardian 0: its two yellow weak points, the nearer first.
-void sight_guardian0(FightSight& sight);
+void sight_guardian0(const DrawnFrame& seen, FightSight& sight);
 // Guardian 1: the part of its core the plate leaves open, then the whole core
 // once the plate has fallen; the core and the plate hurt to touch.
-void sight_guardian1(FightSight& sight);
+void sight_guardian1(const DrawnFrame& seen, FightSight& sight);
 // Guardian 5: while the ride carries the figure back, the item button boards
 // the glider; then the rider's weak parts, and the rider thrown off at the end.
-void sight_guardian5(FightSight& sight);
+void sight_guardian5(const DrawnFrame& seen, FightSight& sight);
 // Guardian 6: the weak point of the form that takes blows.
-void sight_guardian6(FightSight& sight);
+void sight_guardian6(const DrawnFrame& seen, FightSight& sight);
 // Guardian 7: its core, while open.
-void sight_guardian7(FightSight& sight);
-void sight_guardian2(FightSight& sight);
-void sight_guardian3(FightSight& sight);
-void sight_guardian4(FightSight& sight);
+void sight_guardian7(const DrawnFrame& seen, FightSight& sight);
+void sight_guardian2(const DrawnFrame& seen, FightSight& sight);
+void sight_guardian3(const DrawnFrame& seen, FightSight& sight);
+void sight_guardian4(const DrawnFrame& seen, FightSight& sight);
 // The final guardian: the weak place of whichever form can be struck. The
 // tentacle core comes at the player, its arms with it; the last form's heart
 // hurts to touch and is struck while the form holds still, and its columns of
 // light and shot pillars are kept clear of.
-void sight_guardian8(FightSight& sight);
+void sight_guardian8(const DrawnFrame& seen, FightSight& sight);
 // The great blob of slot 9 or the flyer of slots 12 to 14: its body.
-void sight_creature_guardian(FightSight& sight);
+void sight_creature_guardian(const DrawnFrame& seen, FightSight& sight);

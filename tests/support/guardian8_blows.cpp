@@ -63,7 +63,7 @@ bool guardian8_form_blow(int32_t damage)
         s.bodies.reserve(8);
         return s;
     }();
-    sight_guardian8(sight);
+    sight_guardian8(DrawnFrame{}, sight);
     if (!player_task || sight.targets.empty())
         return false;
     const SeenBox& t = sight.targets.front();

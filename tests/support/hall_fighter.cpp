@@ -120,6 +120,8 @@ bool HallFighter::to_the_fight()
         return false;
     gate_life = lowest_life = player_task->life;
     frames = 0;
+    sight.forget();
+    eyes.forget();
     fighter.drops = plan->drops;
     fighter.straight = plan->straight;
     return true;
@@ -130,9 +132,10 @@ void HallFighter::keys()
     frames++;
     if (player_task)
         lowest_life = std::min(lowest_life, player_task->life);
+    eyes.look();
     if (fighter.confirm_windows())
         return;
-    plan->sight(sight);
+    plan->sight(eyes.seen(), sight);
     if (sight.press_item) {
         fighter.keys.clear();
         if (frames % 2 == 0)

@@ -16,7 +16,7 @@
 // What a slot's fight needs and how the fighter sees it.
 struct HallFightPlan {
     uint8_t slot;
-    void (*sight)(FightSight&);
+    SightFn sight;
     bool life_ups;  // hall room 11 walked across first, for its ten life upgrades
     bool glider;    // item 26 of room 10 taken and put on the use-item button
     bool drops;     // the fighter drops from ledges toward parts below its reach
@@ -30,6 +30,8 @@ struct HallFighter : OnFoot {
     const HallFightPlan* plan = nullptr;
     Fighter fighter;
     FightSight sight;
+    // What the screen showed: the sight reads the frame a reaction time old.
+    Eyes eyes;
     // The banner serial when the gate was struck, the life the player brought
     // to the gate and the lowest it fell to in the room.
     uint32_t banner_before = 0;

@@ -114,6 +114,11 @@
 // FIELD_SHOT_WORD=KIND in the environment is the menu's effect choice: use-item
 // 21 (give-21, then item) spells the item-use word of that kind.
 //
+// FIELD_SHOT_QUADS=1 in the environment writes beside each picture
+// OUT_PREFIX_NNNN.txt: every quad the frame drew on the screen, a line each,
+// with the picture and cell it shows, its place, colour and average look (what
+// the key-driven fighter sees of a frame).
+//
 // FIELD_SHOT_PLAYER=X,Y in the environment starts the player of a field run at
 // (X, Y) within the screen instead of where a player arrives, for a place the
 // player cannot walk to.
@@ -220,6 +225,7 @@
 #include "input/bindings.h"
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "platform/gpu.h"
 #include "player/equip.h"
 #include "core/pacing.h"
 #include "player/game_start.h"
@@ -252,6 +258,7 @@
 #include "support/guardian7_blows.h"
 #include "support/guardian8_blows.h"
 #include "support/guardian_fight.h"
+#include "support/drawn_frame.h"
 #include "support/hall_fighter.h"
 #include "support/play_controls.h"
 #include "support/png_writer.h"
@@ -695,6 +702,10 @@ int main(int argc, char** argv)
     math_init(1);
     if (!gl_frames_start())
         return 1;
+    const bool quads = std::getenv("FIELD_SHOT_QUADS") != nullptr;
+    // What each frame drew, from the first upload on: the fighter's eyes.
+    if (quads || start == ShotStart::fighter)
+        gpu_tap_start();
     // The plain-string drawer's colour block and the system font it draws with
     // (the system message boxes), as the game thread makes them.
     text_alloc_work_block();
@@ -864,6 +875,15 @@ int main(int argc, char** argv)
             continue;
         }
         std::printf("field-shot: %s", path.c_str());
+        if (quads) {
+            static DrawnFrame drawn;
+            drawn_frame_read(drawn);
+            const std::string text = prefix + name;
+            if (std::FILE* f = std::fopen((text.substr(0, text.size() - 3) + "txt").c_str(), "w")) {
+                drawn_frame_print(drawn, f);
+                std::fclose(f);
+            }
+        }
         if (const Task* demo = start != ShotStart::field ? shot_task_made_by(demo_opening_create) : nullptr)
             std::printf(" opening state %d walk step %d", demo->state, demo->work[OPENING_WORK_WALK_STEP]);
         if (const Task* title = start == ShotStart::check ? shot_task_made_by(title_create) : nullptr)

@@ -7,10 +7,11 @@
 
 namespace {
 
-constexpr int CELL = 60, CELL_STEP = 64, CELL_COUNT = 13;
+constexpr int CELL = DEMO_GUARDIAN0_CELL, CELL_STEP = 64, CELL_COUNT = 13;
 // Cells: 0..3 the body, 4 bones, 5..6 the sides' armour, 7 the weak point,
 // 8..10 the orb, 11 the sides' bones, 12 the guard.
 enum : uint16_t { BODY_CELL = 0, BONE_CELL = 4, ARMOUR_CELL = 5, EYE_CELL = 7, SIDE_BONE_CELL = 11, GUARD_CELL = 12 };
+static_assert(EYE_CELL * CELL_STEP == DEMO_GUARDIAN0_WEAK_CELL_X);
 
 // The weak point hangs where a swing from a jump beside it reaches, above the
 // head of a player standing under it (touching it hurts); the guard, armour
@@ -133,6 +134,6 @@ bool demo_write_guardian0(const std::string& data, const std::string& graphics, 
     static const char* const names[6] = {"b00_b", "b00_b_bone", "b00_l", "b00_l_bone", "b00_r", "b00_r_bone"};
     for (uint16_t i = 0; i < 6; i++)
         claims.file(std::string("anime/") + names[i] + ".mdd", demo_guardian0_set(uint16_t(207 + i)), "guardian 0");
-    return png_write_file(data + "/" + graphics + "/b00.png", DEMO_GUARDIAN0_PICTURE_W, DEMO_GUARDIAN0_PICTURE_H,
+    return png_write_file(data + "/" + graphics + "/" + DEMO_GUARDIAN0_PICTURE, DEMO_GUARDIAN0_PICTURE_W, DEMO_GUARDIAN0_PICTURE_H,
                           demo_guardian0_picture().data());
 }

@@ -20,7 +20,11 @@
 enum : int {
     DEMO_GUARDIAN0_PICTURE_W = 832,
     DEMO_GUARDIAN0_PICTURE_H = 64,
+    // The weak point's cell on the picture: the yellow eye a player strikes.
+    DEMO_GUARDIAN0_WEAK_CELL_X = 7 * 64,
+    DEMO_GUARDIAN0_CELL = 60,
 };
+inline constexpr const char* DEMO_GUARDIAN0_PICTURE = "b00.png";
 
 // The description of set id 207..212 (others: empty).
 MddFileDesc demo_guardian0_set(uint16_t id);
