@@ -43,19 +43,6 @@ namespace {
 
 constexpr int32_t SWITCH_TEXT = 0;  // text 0: a line per field naming its caption and map texts
 
-// The letters of a plain line of text.
-std::string words(const TextLine* line)
-{
-    std::string out;
-    for (int32_t i = 0; line && line->first && i < line->code_count; i++) {
-        const uint16_t c = line->first[i];
-        if (c == 10)
-            break;
-        out += c == 32 ? ' ' : char(c - 256);
-    }
-    return out;
-}
-
 // Value v of the number list on a line of a text, 0 without one.
 int32_t value(int32_t text, int32_t line, int32_t v)
 {
@@ -95,7 +82,7 @@ struct RoomCaptionTest : OnFootTest {
         banner = entered_banner();
         if (!banner)
             return "";
-        return words(world_script_entry_text(cur_field));
+        return TextTest::words(world_script_entry_text(cur_field));
     }
     // The banner of the room in view: the newest, as the rooms entered before
     // may leave theirs fading out.
@@ -170,7 +157,7 @@ TEST_F(RoomCaptionTest, EveryHallRoomNamesItselfEnteredOnFootFromEitherNeighbour
         ASSERT_EQ(cur_room, room);
         step(10);
         ASSERT_NE(entered_banner(), nullptr);
-        EXPECT_EQ(words(world_script_entry_text(cur_field)), demo_hall_room_caption(room));
+        EXPECT_EQ(TextTest::words(world_script_entry_text(cur_field)), demo_hall_room_caption(room));
     };
     for (int room = 1; room < DEMO_HALL_ROOMS; room++)
         into(room, room - 1);
@@ -304,12 +291,12 @@ TEST_F(RoomCaptionTest, TheMapSoftwareFindsTheHallsMapOneCellARoom)
     // of text 0, the map a cell per room in room order, each in a column of its own.
     const int32_t caption = value(SWITCH_TEXT, DEMO_HALL_FIELD, 1);
     const int32_t map = value(SWITCH_TEXT, DEMO_HALL_FIELD, 2);
-    EXPECT_EQ(words(text_get_line(caption, 2)), "Guardian Hall");
+    EXPECT_EQ(TextTest::words(text_get_line(caption, 2)), "Guardian Hall");
     ASSERT_GT(map, 0);
     std::set<int32_t> columns;
     for (int room = 0; room < DEMO_HALL_ROOMS; room++) {
         SCOPED_TRACE(room);
-        EXPECT_EQ(words(text_get_line(caption, 3 + room)), demo_hall_room_name(room)) << "its screen's name";
+        EXPECT_EQ(TextTest::words(text_get_line(caption, 3 + room)), demo_hall_room_name(room)) << "its screen's name";
         const int32_t place = value(map, room, 1), cell = value(map, room, 2);
         EXPECT_GT(cell % 10, 0) << "a cell is drawn";
         EXPECT_TRUE(columns.insert(place % 10000 / 100).second);
