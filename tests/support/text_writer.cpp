@@ -290,9 +290,12 @@ std::vector<TextCodes> text_demo_entries(bool japanese)
                              text_number_list({430, 30})});
     e[17] = text_join_lines({t("One key sleeps under the bell.", "Hitotsu no kagi wa kane no shita ni nemuru."),
                              text_number_list({3, 0})});
-    e[18] = text_join_lines({{}, t("Ruins", "Iseki"), t("Ruins", "Iseki"), t("Ruins Entry", "Iseki no Iriguchi"),
-                             t("Broken Stair", "Kuzureta Kaidan"), t("Courtyard", "Nakaniwa"), t("Old Well", "Furui Ido"),
-                             t("Crypt", "Haka"), t("Crypt Gate", "Haka no Mon")});
+    // Field 1 is named for the courtyard, where a game starts and the warp ring
+    // takes a player home.
+    e[18] = text_join_lines({{}, t("Courtyard", "Nakaniwa"), t("Courtyard", "Nakaniwa"),
+                             t("Ruins Entry", "Iseki no Iriguchi"), t("Broken Stair", "Kuzureta Kaidan"),
+                             t("Courtyard", "Nakaniwa"), t("Old Well", "Furui Ido"), t("Crypt", "Haka"),
+                             t("Crypt Gate", "Haka no Mon")});
     demo_warp_texts(e, japanese);
     demo_shop_texts(e, japanese);
     demo_menu_pages_texts(system, e, japanese);
