@@ -111,7 +111,7 @@ void demo_shop_texts(std::vector<TextCodes>& e, bool japanese)
         t("Buy", "Kau"),
         t("Leave it", "Yameru"),
         cue(CUE_GREET) + t("Welcome, traveller. Have a look at my wares.", "Irasshai. Shinamono wo goran."),
-        t("The gate charm, for 30 coins?", "Mon no omamori, 30 mai de?"),
+        t("The time charm, for 30 coins?", "Toki no omamori, 30 mai de?"),
         t("Ten throwing knives, for 5 coins?", "Nage naifu juu hon, 5 mai de?"),
         t("A draught of life, for 20 coins?", "Inochi no kusuri, 20 mai de?"),
     };
@@ -130,7 +130,7 @@ void demo_shop_texts(std::vector<TextCodes>& e, bool japanese)
     goods.push_back(text_number_list({DEMO_SHOP_COUNTER_FLAG, 0, 0}));
     goods.push_back(text_number_list({MUSIC_GOODS}));
     goods.push_back(t("Crypt shop", "Haka no mise"));
-    goods.push_back(t("The crypt's shop sells the gate charm, knives and draughts.",
+    goods.push_back(t("The crypt's shop sells the time charm, knives and draughts.",
                       "Haka no mise de omamori, naifu, kusuri wo uru."));
     e[DEMO_SHOP_GOODS] = text_join_lines(goods);
 
