@@ -3,7 +3,8 @@
 // name and a description of its own in the tables the game reads (the item
 // window's and the item page's), in either language; a piece among them has
 // that name on the equipment page too; and each description fits the item
-// page's two help lines.
+// page's two help lines. A probe lost before it was taken (the strike switch
+// drops only one) comes again from the crypt's keeper, as often as asked.
 #include <algorithm>
 #include <map>
 #include <set>
@@ -12,15 +13,25 @@
 
 #include <gtest/gtest.h>
 
+#include "core/game_flags.h"
+#include "core/task.h"
 #include "data/mapfile.h"
 #include "data/text.h"
 #include "data/text_draw.h"
 #include "data/text_env.h"
+#include "events/talk.h"
+#include "events/talk_point.h"
+#include "player/inventory.h"
+#include "support/demo/courtyard_ways.h"
 #include "support/demo/menu.h"
 #include "support/demo/shop.h"
 #include "support/demo_game.h"
 #include "support/demo_page.h"
+#include "support/object_bench.h"
+#include "support/on_foot.h"
+#include "support/scripted_input.h"
 #include "support/world_placements.h"
+#include "world/player_record.h"
 #include "world/scriptdata.h"
 
 namespace {
@@ -109,6 +120,61 @@ TEST_F(DemoItemsTest, EveryItemAPlayerMeetsOrThePagesNameHasANameAndADescription
                 EXPECT_EQ(TextTest::words(text_get_line(PIECE_TEXT, 3 * (id - FIRST_PIECE) + 1)), name)
                     << "the equipment page names the piece as the item window does";
         }
+    }
+}
+
+struct CryptKeeperTest : OnFootTest {
+    std::vector<uint16_t> text_image;
+
+    void SetUp() override
+    {
+        OnFootTest::SetUp();
+        TextTest::install(text_base_table, text_image, text_demo_entries(false));
+    }
+    void TearDown() override
+    {
+        text_env_reset();
+        OnFootTest::TearDown();
+    }
+    // The item key at the keeper's talk point with the talk key selected, and
+    // the conversation confirmed through to its end.
+    static void talk_to_the_keeper()
+    {
+        walk_to(float(DEMO_TALK_X) + 20.0f);
+        step(20);
+        input_script_keys({ACTION_ITEM});
+        step();
+        input_script_keys({});
+        for (int f = 0; f < 60 && ObjectBench::made_by(talk_create).empty(); f++)
+            step();
+        ASSERT_FALSE(ObjectBench::made_by(talk_create).empty()) << "the talk opens";
+        for (int f = 0; f < 3000 && !ObjectBench::made_by(talk_create).empty(); f++) {
+            input_script_keys(f % 20 == 0 ? std::initializer_list<int>{ACTION_CONFIRM} : std::initializer_list<int>{});
+            step();
+        }
+        input_script_keys({});
+        ASSERT_TRUE(ObjectBench::made_by(talk_create).empty()) << "the talk ends";
+        step(30);
+    }
+};
+
+// The switch struck and its probe never taken: in the crypt below, the talk
+// key selected, the keeper gives one; spent, he gives another.
+TEST_F(CryptKeeperTest, AProbeLostBeforeItWasTakenComesAgainFromTheCryptsKeeper)
+{
+    constexpr uint16_t FLAG_SWITCH_STRUCK = 112, ITEM_PROBE = 19;
+    game_flags[DEMO_COURTYARD_ARMED_FLAG] = 1;
+    game_flags[FLAG_SWITCH_STRUCK] = 1;
+    ASSERT_TRUE(start_playing(1, 2, 2, 100.0f, 392.0f));
+    inv_add(TALK_POINT_ITEM, 1, 0);
+    equipment_table[EQUIP_SLOT_USE_ITEM] = TALK_POINT_ITEM;
+    step(30);
+    ASSERT_EQ(inv_count(ITEM_PROBE), 0);
+    for (int ask = 0; ask < 2; ask++) {
+        SCOPED_TRACE(ask);
+        ASSERT_NO_FATAL_FAILURE(talk_to_the_keeper());
+        EXPECT_EQ(inv_count(ITEM_PROBE), 1);
+        inv_add(ITEM_PROBE, -1, 0);  // struck at a gate
     }
 }
 
