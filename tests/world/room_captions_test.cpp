@@ -207,6 +207,33 @@ TEST_F(RoomCaptionTest, EveryHallRoomNamesItselfEnteredOnFootFromEitherNeighbour
         into(room, room + 1);
 }
 
+// Entered as a player enters them, down a doorway of the crossroads (the walk
+// through the doorway, the wipe, the landing), every room there names itself
+// with its own line, the two looks too.
+TEST_F(RoomCaptionTest, EveryRoomTheCrossroadsLeadsIntoNamesItselfEnteredByItsDoorway)
+{
+    ASSERT_TRUE(start_playing(DEMO_CROSSROADS_FIELD, 0, 0, float(DEMO_CROSSROADS_BACK_X),
+                              float(DEMO_CROSSROADS_FLOOR_Y) - 48.0f));
+    step(10);
+    std::set<std::string> seen;
+    for (int k = 0; k < DEMO_CROSSROADS_WAYS; k++) {
+        const DemoCrossroadsWay way = demo_crossroads_ways[k];
+        SCOPED_TRACE(testing::Message() << "field " << int(way.field) << " room " << int(way.room));
+        const float door = float(DEMO_CROSSROADS_DOOR_FIRST_X + DEMO_CROSSROADS_DOOR_STEP * k);
+        ASSERT_TRUE(take_doorway(door, way.field, way.room));
+        Task* shown = entered_banner();
+        ASSERT_NE(shown, nullptr);
+        int alpha = 0;
+        for (int f = 0; f < 30; f++, step())
+            alpha = std::max<int>(alpha, shown->sprite.corner_colours[0][3]);
+        EXPECT_EQ(alpha, 255) << "the banner comes up";
+        const std::string line = TextTest::words(world_script_entry_text(cur_field));
+        EXPECT_FALSE(line.empty());
+        EXPECT_TRUE(seen.insert(line).second) << "\"" << line << "\" names another room too";
+        ASSERT_TRUE(take_doorway(DEMO_CROSSROADS_LANDING_X, DEMO_CROSSROADS_FIELD, 0));
+    }
+}
+
 // The banner of every hall, roster and look room draws its field's name from
 // the 160 x 40 cell of the picture sheet it cuts: on the sheet as make-demo-data
 // paints it, in either language, that cell holds just what the room captions'
