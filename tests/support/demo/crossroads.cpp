@@ -83,6 +83,16 @@ int floor_row(const MapRoomDesc& room, int first, int last)
     return -1;
 }
 
+// An area trigger over the whole screen that sets the flag once: being there
+// puts the place on the warp ring.
+MapPlacementDesc on_the_ring(uint16_t flag)
+{
+    MapPlacementDesc visited = map_placement(TYPE_AREA_TRIGGER, {0, 0, 0, 0, 32, 24}, 0, 0);
+    visited.conds = {{flag, 0, 0}};
+    visited.actions = {{flag, 1, 0}};
+    return visited;
+}
+
 // Room pixels of the floor under the landing point.
 int landing_floor(const MapRoomDesc& room)
 {
@@ -224,10 +234,7 @@ void demo_crossroads(MapWorldDesc& world)
                                              demo_crossroads_keys[k].x, DEMO_CROSSROADS_KEY_Y,
                                              uint16_t(DEMO_CROSSROADS_KEY_FIRST_FLAG + k)));
     // Being here puts the crossroads on the warp ring (support/demo/warp.h).
-    MapPlacementDesc visited = map_placement(TYPE_AREA_TRIGGER, {0, 0, 0, 0, 32, 24}, 0, 0);
-    visited.conds = {{DEMO_WARP_CROSSROADS_FLAG, 0, 0}};
-    visited.actions = {{DEMO_WARP_CROSSROADS_FLAG, 1, 0}};
-    room.screens[0].placements.push_back(visited);
+    room.screens[0].placements.push_back(on_the_ring(DEMO_WARP_CROSSROADS_FLAG));
     const uint8_t out[4][3] = {{DEMO_CROSSROADS_FIELD, 0, 0}, {DEMO_CROSSROADS_FIELD, 0, 0},
                                {DEMO_CROSSROADS_FIELD, 0, 0}, {DEMO_CROSSROADS_FIELD, 0, 0}};
     demo_room_link(room, DEMO_CROSSROADS_FIELD, 0, 1, out);
@@ -255,6 +262,8 @@ void demo_crossroads(MapWorldDesc& world)
     for (int f : {7, 8, 9, int(DEMO_HALL_FIELD), 13})
         chain_on_foot(world.fields[size_t(f)], uint8_t(f));
     MapFieldDesc& hall = world.fields[DEMO_HALL_FIELD];
+    // So does being in the hall room the crossroads leads into.
+    hall.rooms[DEMO_HALL_STORE_ROOM].screens[0].placements.push_back(on_the_ring(DEMO_WARP_HALL_FLAG));
     // The tentacle stage's water drains life without item 48: it waits beside
     // the final guardian's key items.
     demo_push_pickup(hall.rooms[11].screens[0].placements,

@@ -1075,6 +1075,11 @@ void demo_mark_way(MapRoomDesc& room, DemoWayMark mark, int x, int y)
         }
 }
 
+MddCellDesc demo_mark_cell(DemoWayMark mark)
+{
+    return {int16_t(40 * int(mark)), int16_t(DEMO_MARK_TEXEL_Y), 40, int16_t(demo_mark_height(mark)), {}};
+}
+
 void demo_paint_flyer_cells(std::vector<uint8_t>& rgba, int width)
 {
     // Two rows of eight 40 x 40 cells: the normal flyer at v 0, the fast one at 380.
