@@ -21,3 +21,7 @@ bool window_x11_flush(void* display) {
     XFlush(d);
     return XEventsQueued(d, QueuedAlready) > 0;
 }
+
+bool window_x11_events_queued(void* display, bool read) {
+    return XEventsQueued(static_cast<Display*>(display), read ? QueuedAfterReading : QueuedAlready) > 0;
+}
