@@ -732,10 +732,14 @@ static void gl_thread_main(std::promise<bool>* started) {
         gl.batch_data = batch.draw_data.data();
         gl.batch_words = batch.draw_data.size();
         gl.batch_uploaded = false;
-        for (const GpuCmd& cmd : batch.cmds) gl_execute(cmd, batch.data.data());
+        // Once the X server is gone nothing is drawn any more: the callers'
+        // waits still end (results that must be set stay failures) while the
+        // window's close ends the game.
+        if (!window_connection_lost())
+            for (const GpuCmd& cmd : batch.cmds) gl_execute(cmd, batch.data.data());
         if (gl.batch_uploaded) gl.next_buffer ^= 1;
         // Events this batch's replies brought in are the window thread's.
-        if (gl.x_display != nullptr && window_x11_events_queued(gl.x_display, true))
+        if (gl.x_display != nullptr && !window_connection_lost() && window_x11_events_queued(gl.x_display, true))
             window_wake();
         gpu_stream_batch_done(batch.cmds.back().seq);
     }

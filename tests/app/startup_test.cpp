@@ -10,6 +10,9 @@
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -764,6 +767,143 @@ TEST_F(StartupTest, TheWindowRequestToDestroyEndsTheProgramAsClosingDoes)
     EXPECT_EQ(game_running.load(), 0);
     EXPECT_EQ(temp_user_file_text("config.ini"), written_defaults);
 }
+
+// An X server of the test's own, on a free display, which the test may kill.
+struct OwnXServer {
+    pid_t pid = -1;
+    std::string display;  // ":N"
+    std::string why_not;  // why none started
+
+    bool start()
+    {
+        int fds[2];
+        if (pipe(fds) != 0) {
+            why_not = "no pipe";
+            return false;
+        }
+        pid = fork();
+        if (pid == 0) {
+            // Xvfb writes the display's number to descriptor 3 once it takes connections.
+            dup2(fds[1], 3);
+            const int null = open("/dev/null", O_WRONLY);
+            dup2(null, 1);
+            dup2(null, 2);
+            execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset",
+                   static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        char number[16] = {};
+        pollfd ready{fds[0], POLLIN, 0};
+        const ssize_t got = pid > 0 && poll(&ready, 1, 10000) > 0 ? read(fds[0], number, sizeof number - 1) : 0;
+        close(fds[0]);
+        if (got <= 0) {
+            why_not = "Xvfb did not start within 10 s (is it installed? scripts/setup.sh installs it)";
+            return false;
+        }
+        display = ":" + std::to_string(std::atoi(number));
+        return true;
+    }
+    void kill_now()
+    {
+        if (pid <= 0)
+            return;
+        // Its clients' connections break as with any end of the server, and it
+        // takes its socket with it.
+        kill(pid, SIGTERM);
+        waitpid(pid, nullptr, 0);
+        pid = -1;
+    }
+    ~OwnXServer() { kill_now(); }
+};
+
+enum class DrawnOn { own_connection, sdl_context };
+void PrintTo(DrawnOn on, std::ostream* out)
+{
+    *out << (on == DrawnOn::own_connection ? "its own connection" : "SDL's context");
+}
+
+class XServerLostTest : public StartupTest, public ::testing::WithParamInterface<DrawnOn> {};
+
+// The X server going away under a running game (killed, a remote display lost):
+// Xlib's own handler ended the process with exit() from the window thread while
+// the render thread drew, and exit()'s destructors ran under it (a double free
+// in the render thread). The game ends as a close ends it instead: the settings
+// written, one line that says why, a failure status, nothing for a sanitizer to
+// report; whichever context the render thread draws with.
+TEST_P(XServerLostTest, EndsTheGameAsACloseDoes)
+{
+    LocaleEnv env;
+    OwnXServer x;
+    if (!x.start())
+        GTEST_SKIP() << "no X server could start: " << x.why_not;
+    ASSERT_FALSE(window_exists());
+    TempDir logs("vt-xlost");
+    const std::string err_path = logs.at("stderr");
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+
+    const pid_t game = fork();
+    ASSERT_GE(game, 0);
+    if (game == 0) {
+        close(ready[0]);
+        const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(err, 2);
+        setenv("DISPLAY", x.display.c_str(), 1);
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+        gpu_shutdown();
+        gpu_gl_use_sdl_context(GetParam() == DrawnOn::sdl_context);
+        std::atomic<bool> ended{false};
+        // Says when the game runs its frames on the X window.
+        std::thread tell([&] {
+            const auto running = [] { return game_state.load() == GAME_STATE_RUNNING && game_running.load() == 1; };
+            if (wait_until([&] { return ended.load() || running(); }) && !ended.load()) {
+                clock_sleep_ms(300);
+                if (write(ready[1], "r", 1) != 1)
+                    std::fprintf(stderr, "test: no word to the test\n");
+            }
+        });
+        const int status = app_win_main();
+        ended = true;
+        tell.join();
+        std::exit(status);
+    }
+    // Started after the fork: the game has no copy of it.
+    Watchdog dog(180);
+    close(ready[1]);
+    pollfd running{ready[0], POLLIN, 0};
+    char word = 0;
+    const bool ran = poll(&running, 1, PATIENCE_MS) > 0 && read(ready[0], &word, 1) == 1;
+    close(ready[0]);
+    if (ran)
+        x.kill_now();
+    int status = 0;
+    const bool ended = wait_until([&] { return waitpid(game, &status, WNOHANG) == game; }, 60000);
+    if (!ended) {
+        kill(game, SIGKILL);
+        waitpid(game, &status, 0);
+    }
+    std::vector<uint8_t> bytes;
+    temp_read_file(err_path, bytes);
+    const std::string err(bytes.begin(), bytes.end());
+    ASSERT_TRUE(ran) << "the game did not run on the X server:\n" << err;
+    ASSERT_TRUE(ended) << "the game did not end after the X server went:\n" << err;
+
+    const std::string line = "ve-torisa: the connection to the X server was lost; the game has ended\n";
+    EXPECT_TRUE(WIFEXITED(status)) << "signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0) << "\n" << err;
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 1) << err;
+    const size_t at = err.find(line);
+    EXPECT_NE(at, std::string::npos) << err;
+    EXPECT_EQ(err.find(line, at + 1), std::string::npos) << "said once:\n" << err;
+    for (const char* report : {"Sanitizer", "runtime error", "X connection to"})
+        EXPECT_EQ(err.find(report), std::string::npos) << err;
+    EXPECT_EQ(temp_user_file_text("config.ini").rfind("#Ve-Torisa for Windows", 0), 0u) << "the settings are written";
+}
+
+INSTANTIATE_TEST_SUITE_P(Context, XServerLostTest, ::testing::Values(DrawnOn::own_connection, DrawnOn::sdl_context),
+                         [](const ::testing::TestParamInfo<DrawnOn>& info) {
+                             return info.param == DrawnOn::own_connection ? "OwnConnection" : "SdlContext";
+                         });
 
 TEST_F(StartupTest, ClosingDuringARestartStillEnds)
 {
