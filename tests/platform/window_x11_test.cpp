@@ -275,8 +275,9 @@ protected:
                 std::this_thread::sleep_for(16ms);
             }
         });
-        // The first frames are up before anything is measured.
-        for (int i = 0; i < 200 && frames.load() < 3; i++) std::this_thread::sleep_for(5ms);
+        // The first frames are up before anything is measured (slow under a
+        // sanitizer on a busy machine: the first one compiles the shaders).
+        for (int i = 0; i < 2000 && frames.load() < 3; i++) std::this_thread::sleep_for(5ms);
         ASSERT_GE(frames.load(), 3);
     }
     void TearDown() override {
