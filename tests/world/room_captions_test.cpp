@@ -17,6 +17,7 @@
 
 #include "core/game_flags.h"
 #include "core/task.h"
+#include "data/mapfile.h"
 #include "data/text.h"
 #include "data/text_env.h"
 #include "gimmicks/captions.h"
@@ -231,6 +232,39 @@ TEST_F(RoomCaptionTest, EveryRoomTheCrossroadsLeadsIntoNamesItselfEnteredByItsDo
         EXPECT_FALSE(line.empty());
         EXPECT_TRUE(seen.insert(line).second) << "\"" << line << "\" names another room too";
         ASSERT_TRUE(take_doorway(DEMO_CROSSROADS_LANDING_X, DEMO_CROSSROADS_FIELD, 0));
+    }
+}
+
+// The rooms of one area often share a text. Two neighbouring hall rooms made
+// to carry the same override text show it walked between either way: the room
+// left ends after the one entered has taken the lookup, and its end leaves that
+// hold alone although the text is the same (the field's own "Guardian Hall"
+// showed instead).
+TEST_F(RoomCaptionTest, TwoRoomsThatShareATextKeepItWalkedBetween)
+{
+    const auto override_of = [](int room) -> Placement* {
+        const RoomMap& map = msd_base_world.fields[DEMO_HALL_FIELD].rooms[room];
+        for (int i = 0; i < map.placement_count; i++)
+            if (map.placements[i].type == 200)
+                return &map.placements[i];
+        return nullptr;
+    };
+    Placement* first = override_of(0);
+    Placement* second = override_of(1);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    second->params[0] = first->params[0];
+    const std::string shared = demo_hall_room_caption(0);
+
+    ASSERT_TRUE(start_playing(DEMO_HALL_FIELD, 0, 0, 60.0f, float(DEMO_HALL_GATE_Y) - 8.0f));
+    step(5);
+    for (const auto& way : {std::pair{1, 0}, std::pair{0, 1}}) {
+        const int room = way.first, from = way.second;
+        SCOPED_TRACE(testing::Message() << "room " << room << " from " << from);
+        walk(room > from ? 800.0f : -200.0f, [&] { return cur_room == room && !held(); }, 1500);
+        ASSERT_EQ(cur_room, room);
+        step(10);
+        EXPECT_EQ(TextTest::words(world_script_entry_text(cur_field)), shared);
     }
 }
 

@@ -260,7 +260,8 @@ constexpr int DEMO_FINAL_GUARDIAN_SLOT = 8;
 enum class DemoSystem { enemy, items, effects };
 // The whole of a system picture, in its texels, painting only what owner
 // claims there (nothing without pixels); `areas` claimed first in owner's name:
-// the texels a Part fixes outside the writer's block.
+// texels outside the writer's block at places the engine's own code cuts them
+// from (a guardian's bolts on the effect picture).
 DemoPainter demo_system_picture(const DemoPictures& pictures, DemoSystem which, DemoClaims* claims, const char* owner,
                                 std::initializer_list<DemoTexels> areas);
 // The whole of an area picture of a graphics number, painting only what owner
