@@ -59,7 +59,8 @@ void sight_guardian1(const DrawnFrame& seen, FightSight& sight);
 // Guardian 5: while the ride carries the figure back, the item button boards
 // the glider; then the rider's weak parts, and the rider thrown off at the end.
 void sight_guardian5(const DrawnFrame& seen, FightSight& sight);
-// Guardian 6: the weak point of the form that takes blows.
+// Guardian 6: the red weak point of the form that takes blows, once its
+// greeting has shown it shut.
 void sight_guardian6(const DrawnFrame& seen, FightSight& sight);
 // Guardian 7: its core, while open.
 void sight_guardian7(const DrawnFrame& seen, FightSight& sight);
