@@ -5,14 +5,24 @@
 #include "data/datafile.h"
 #include "events/fieldctl.h"
 #include "player/game_start.h"
+#include "support/demo/claims.h"
+#include "support/demo/rosters.h"
+#include "support/demo/shared_sets.h"
 #include "support/demo/world.h"
 #include "support/frame_stepper.h"
 #include "world/world.h"
 
-bool demo_game_load(const TempDataDir& data)
+bool demo_game_load(const TempDataDir& data, bool animations)
 {
-    if (!demo_write_world(data.data))
+    if (animations) {
+        DemoClaims claims;
+        DemoRosterBuild build;
+        demo_claim_world_writers(claims, build);
+        if (!demo_write_world(data.data, build) || !demo_claims_write_files(claims, data.data))
+            return false;
+    } else if (!demo_write_world(data.data)) {
         return false;
+    }
     runtime_fresh(64u << 20);
     world_state_modules_reset();
     math_init(1);
@@ -24,7 +34,7 @@ bool demo_game_load(const TempDataDir& data)
 
 void DemoGameTest::SetUp()
 {
-    ASSERT_TRUE(demo_game_load(data));
+    ASSERT_TRUE(demo_game_load(data, animations));
 }
 
 void DemoGameTest::TearDown()

@@ -12,11 +12,16 @@
 struct Task;
 
 // The demo world written into the data folder and loaded as start-up loads it,
-// on a fresh runtime; false when the world could not be written.
-bool demo_game_load(const TempDataDir& data);
+// on a fresh runtime; false when the world could not be written. With
+// `animations`, the animation files the rooms' and guardians' writers claim are
+// written beside it, as make-demo-data writes them: the roster creatures'
+// bodies, limbs, shots and the boxes they carry are then the ones play meets.
+bool demo_game_load(const TempDataDir& data, bool animations = false);
 
 struct DemoGameTest : ::testing::Test {
     TempDataDir data;
+    // Set before SetUp: the world loaded with its writers' animation files.
+    bool animations = false;
 
     void SetUp() override;
     void TearDown() override;

@@ -363,23 +363,22 @@ MapFieldDesc demo_field1()
     for (const MapPlacementDesc& p : demo_courtyard_switches())
         court.screens[0].placements.push_back(p);
     // The screen a new game starts on: a panel that lives with the room, a
-    // creature that marks itself defeated, a pickup, a creature that only comes
-    // once the well's flag is set, and two walkers on the ledge. The panel, its
-    // own picture on the field's second area picture, rises from the floor under
-    // the place a new game starts to beside the ledge at one pixel a frame,
-    // bounces and rests at each end and turns there.
+    // pickup, a creature that only comes once the well's flag is set, and two
+    // walkers on the ledge. Nothing walks its floor: a player new to the game
+    // walks either way from the start, or stands there where the crossroads'
+    // way home lands, untouched. (A slime crawled it once, leaping at a player
+    // standing there; the bone yard's ledge shows one.) The panel, its own picture on the field's
+    // second area picture, rises from the floor under the place a new game
+    // starts to beside the ledge at one pixel a frame, bounces and rests at each
+    // end and turns there.
     MapPlacementDesc panel =
         demo_object(12, {2, DEMO_PANEL_TEXEL_X, DEMO_PANEL_TEXEL_Y, DEMO_PANEL_W, DEMO_PANEL_H, 10, 0, 60, 20, 960, 280,
                          70, 180, 270, 1, 0, 0, 100},
                     48, 22);
     // (Positions are room units: this screen begins 32 units in.)
-    MapPlacementDesc slime = demo_object(60, {0, 1, 0, 3}, 32 + 20, 21);
-    slime.actions = {demo_if(110, 1)};
-    slime.conds = {demo_if(110, 0)};
     MapPlacementDesc ghost = demo_object(36, {1, 0, 0, 2}, 32 + 26, 10);
     ghost.conds = {demo_if(111, 1)};
     court.screens[1].placements.push_back(panel);
-    court.screens[1].placements.push_back(slime);
     demo_push_pickup(court.screens[1].placements,  // on the ramp
                      demo_pickup_once(demo_object(181, {105, 1, 2, 15}, 32 + 12, 20), DEMO_RAMP_LIFE_TAKEN_FLAG));
     court.screens[1].placements.push_back(ghost);
