@@ -368,13 +368,7 @@ TEST_F(SliceTest, FromBootToGuardianZeroAndOutOfItsRoom)
     {
         SCOPED_TRACE("talk");
         // Down through the hole in the floor left of the switch into the crypt:
-        // left to the kerb beside it, a short hop onto the kerb and off it.
-        float last = -1.0f;
-        for (int f = 0; f < 600 && player_room_x() != last; f++) {
-            last = player_room_x();
-            hold({ACTION_LEFT}, 2);
-        }
-        hold({ACTION_LEFT, ACTION_JUMP}, 3);
+        // a walk left drops into it.
         ASSERT_TRUE(walk_to_screen({ACTION_LEFT}, 2));
         EXPECT_EQ(cur_room, 2);
         // The talk key, as its pickup on the start screen gives it, selected.

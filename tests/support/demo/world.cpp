@@ -294,16 +294,16 @@ std::vector<MapPlacementDesc> demo_courtyard_switches()
 
 // The way round the courtyard: a hole in the first screen's floor left of the
 // strike switch drops the player into the crypt below, and a doorway in the
-// broken stair's west wall leads back into the start screen. A kerb a tile high
-// stands at either side of the hole: a knock-back's hop (17 pixels) never
-// carries the player over it into the hole, the dog cannot leap the hole, and a
-// player who means to go down steps off a kerb into it.
+// broken stair's west wall leads back into the start screen. A player walking
+// left from the switch walks into the hole and drops; one going on west jumps
+// it. A kerb a tile high stands at its west side only: the dog, let out west
+// of it, turns there and never drops into the crypt.
 void demo_courtyard_loop(MapRoomDesc& court, MapRoomDesc& stair)
 {
-    map_fill_cells(court, 34, 44, 38, 48, 0);
-    map_fill_tiles(court.layers[0], 0, 17, 22, 19, 24, 0);
-    demo_solid(court, 32, 42, 34, 44, TILE_FLOOR | TILE_ALPHA);
-    demo_solid(court, 38, 42, 40, 44, TILE_FLOOR | TILE_ALPHA);
+    map_fill_cells(court, DEMO_COURTYARD_HOLE_X / 10, 44, (DEMO_COURTYARD_HOLE_X + DEMO_COURTYARD_HOLE_W) / 10, 48, 0);
+    map_fill_tiles(court.layers[0], 0, DEMO_COURTYARD_HOLE_X / 20, 22, (DEMO_COURTYARD_HOLE_X + DEMO_COURTYARD_HOLE_W) / 20,
+                   24, 0);
+    demo_solid(court, DEMO_COURTYARD_HOLE_X / 10 - 2, 42, DEMO_COURTYARD_HOLE_X / 10, 44, TILE_FLOOR | TILE_ALPHA);
     map_fill_cells(stair, 0, 30, 2, 44, 0);
     map_fill_tiles(stair.layers[0], 0, 0, 15, 1, 22, 0);
 }
