@@ -104,7 +104,8 @@ uint16_t demo_guardian_victory_flag(int slot)
 namespace {
 // The rooms the guardian maps hold, by slot: the arenas read them.
 constexpr int guardian_map_rooms[DEMO_GUARDIAN_MAP_SLOTS] = {1, 1, 13, 8, 8, 9, 1, 7, 13, 0};
-constexpr uint16_t TYPE_FIELD_GATE_B = 46, TYPE_PICKUP = 181, TYPE_CONDITION_BIT = 203, TYPE_COURTYARD_GATE = 201;
+constexpr uint16_t TYPE_FIELD_GATE_B = 46, TYPE_PICKUP = 181, TYPE_SAVE_POINT = 182, TYPE_CONDITION_BIT = 203,
+                   TYPE_COURTYARD_GATE = 201;
 constexpr int16_t PROBE_ITEM = 19, PICKUP_SOUND = 15;
 constexpr int GATE_PARAMS = 32, GATE_EXIT_FIRST = 24;
 
@@ -294,6 +295,13 @@ MapFieldDesc hall_field(const MapWorldDesc& world)
                          map_placement(TYPE_PICKUP, {PROBE_ITEM, 1, 2, PICKUP_SOUND},
                                        uint16_t((DEMO_HALL_PROBE_FIRST_X + k * DEMO_HALL_PROBE_STEP) / 20),
                                        DEMO_HALL_GATE_Y / 20));
+    // A save point past the probes, on the floor the crossroads' doorway lands
+    // on with no gate between: a fight lost costs the walk from here, not from
+    // the crypt. Down on it opens the save screen (no sound).
+    MapRoomDesc& store = field.rooms[DEMO_HALL_STORE_ROOM];
+    store.screens[0].placements.push_back(
+        map_placement(TYPE_SAVE_POINT, {-1}, DEMO_HALL_SAVE_X / 20, DEMO_HALL_GATE_Y / 20));
+    demo_mark_way(store, DEMO_MARK_SAVE, DEMO_HALL_SAVE_X, DEMO_HALL_GATE_Y);
     for (int room : {10, 11})
         field.rooms[size_t(room)].screens[0].name = map_name_codes(demo_hall_room_name(room).c_str());
     return field;

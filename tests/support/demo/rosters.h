@@ -70,6 +70,7 @@ enum : int {
     DEMO_HALL_GATE_X = 440,  // room pixels of the gate's top left, on the floor (but guardian 4's)
     DEMO_HALL_GATE_Y = 400,
     DEMO_HALL_PICKUP_X = 520,
+    DEMO_HALL_SAVE_X = 400,  // room 10's save point, on the floor (top at DEMO_HALL_GATE_Y)
     DEMO_HALL_RETURN_TILE = 1920,  // column 19, row 20: x 380, y 392, beside the gate
     DEMO_HALL_SEEN_FLAG = 2020,     // + the gate's place among slots 0..9, 12..14
     DEMO_HALL_ENTERED_FLAG = 2033,
