@@ -517,25 +517,31 @@ MapRoomDesc floor_room(const MapRoomDesc& model)
 
 // Rooms 5 and 4: the thunder tunnel's flash ring, in glowing (kind-1) tiles.
 // Room 5, drawn from screen y 40, the ceiling band and the two side walls down
-// to the floor; room 4, drawn from y 420, the floor band.
+// to the floor; room 4, drawn from y 420, the floor band. Every other stone of
+// a ring glows: the tunnel draws some thirty rings at once, and a ring of
+// every stone would draw thousands of them a frame for the same look.
 MapRoomDesc ring_room(const MapRoomDesc& model, bool upper)
 {
     MapRoomDesc room = model;
     MapLayerDesc layer = map_layer(32, 24, 1);
     const uint16_t glow = uint16_t(PICTURE_TILE_GLOW | TILE_ALPHA);
-    if (upper) {
-        map_fill_tiles(layer, 0, 0, 0, 32, 1, glow);
-        map_fill_tiles(layer, 0, 0, 1, 1, 19, glow);
-        map_fill_tiles(layer, 0, 31, 1, 32, 19, glow);
-    } else {
-        map_fill_tiles(layer, 0, 0, 0, 32, 1, glow);
+    auto lit = [&](int c, int r) {
+        if ((c + r) % 2 == 0)
+            layer.tiles[size_t(r) * 32 + size_t(c)] = glow;
+    };
+    for (int c = 0; c < 32; c++)
+        lit(c, 0);
+    for (int r = 1; upper && r < 19; r++) {
+        lit(0, r);
+        lit(31, r);
     }
     room.layers = {layer};
     return room;
 }
 
 // Room 9: the ring tunnel's ring, an arch of glowing stones about (320, 540),
-// the point the rings grow from.
+// the point the rings grow from, every other one lit (the rings and the last
+// form's plumes draw many arches at once).
 MapRoomDesc ring_tunnel_room(const MapRoomDesc& model)
 {
     MapRoomDesc room = model;
@@ -544,7 +550,7 @@ MapRoomDesc ring_tunnel_room(const MapRoomDesc& model)
         for (int c = 0; c < 32; c++) {
             const int dx = c * 20 + 10 - 320, dy = r * 20 + 10 - 540;
             const int d2 = dx * dx + dy * dy;
-            if (d2 >= 270 * 270 && d2 <= 300 * 300)
+            if (d2 >= 270 * 270 && d2 <= 300 * 300 && (r + c) % 2 == 0)
                 layer.tiles[size_t(r) * 32 + size_t(c)] = uint16_t((PICTURE_TILE_FIRST + (r + c) % 10) | TILE_ALPHA);
         }
     room.layers = {layer};
@@ -626,12 +632,14 @@ void demo_guardian8(DemoGuardian& g)
         g.map->rooms[11] = strip_room(plain);
         g.map->rooms[12] = wall_room(plain);
     }
-    // p0..p22: the first form's life 30, shot speed level 1 and damage 4, then
-    // the later forms' values: the second and third forms' lives 20, the
-    // tentacle core's 16, the last form's first life 10 (half of p4) and each
-    // later one 2, so that a player with the ten life upgrades of hall room 11
-    // lasts through every stage.
-    static const int16_t values[23] = {30, 1, 4, 4, 20, 4, 6, 20, 4, 0, 4, 16, 8, 4, 2, 4, 4, 4, 4, 4, 4, 4, 4};
+    // p0..p22: the first form's life 16, shot speed level 1 and damage 4, then
+    // the later forms' values: the second and third forms' lives 12, the
+    // tentacle core's 10, the last form's first life 6 (half of p4) and each
+    // later one 2: eight blows of the blade on the first form, six on the
+    // second and third, five on the eye and three, then one a life, on the
+    // last. A fight of six stages is long enough at that, and a player with
+    // the ten life upgrades of hall room 11 lasts through every stage.
+    static const int16_t values[23] = {16, 1, 4, 4, 12, 4, 6, 12, 4, 0, 4, 10, 8, 4, 2, 4, 4, 4, 4, 4, 4, 4, 4};
     for (size_t i = 0; i < 23; i++)
         g.gate->params[1 + i] = values[i];
     // The key items wait in hall room 11 (the hall's rooms lie in one vector,

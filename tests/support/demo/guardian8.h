@@ -52,13 +52,18 @@ inline constexpr DemoGuardian8Cell DEMO_GUARDIAN8_DULL_ROBE{600, 0, 80, 60};
 // The red heart of the second form (drawn at full size) and of the last (at
 // half size). The second form also draws the last form's heart, under its body,
 // with a pale bulb over it: that one, pale, is not where it is struck.
-inline constexpr DemoGuardian8Cell DEMO_GUARDIAN8_HEART{480, 0, 24, 32};
-inline constexpr DemoGuardian8Cell DEMO_GUARDIAN8_BULB{690, 0, 32, 40};
+inline constexpr DemoGuardian8Cell DEMO_GUARDIAN8_HEART{480, 0, 38, 40};
+inline constexpr DemoGuardian8Cell DEMO_GUARDIAN8_BULB{690, 0, 44, 48};
+// The last form's life orbs show windows this size of the picture's top row,
+// from its left; blows do nothing while one is on its way.
+enum : int { DEMO_GUARDIAN8_ORB_SIZE = 100 };
 // The light that the columns along the floor are stacked of.
 inline constexpr DemoGuardian8Cell DEMO_GUARDIAN8_LIGHT{520, 0, 60, 90};
 // The third form's faces: three side by side from this one, each weeping more.
 inline constexpr DemoGuardian8Cell DEMO_GUARDIAN8_FACE{0, 200, 80, 50};
 enum : int { DEMO_GUARDIAN8_FACES = 3 };
+// The spears of its rain: three side by side from this one.
+inline constexpr DemoGuardian8Cell DEMO_GUARDIAN8_SPEAR{0, 300, 32, 80};
 // The tentacle stage's core, and its arms' segments: segment i at x ARM_X +
 // i * ARM_STEP, on the row ARM_Y while it lashes and LIMP_ARM_Y while it hangs
 // limp.

@@ -60,7 +60,9 @@ MddCellDesc third_cell(int n)
     case BEAM_CELL: return cell(100, 60, 64, 7);
     case SPEAR_CELL:
     case SPEAR_CELL + 1:
-    case SPEAR_CELL + 2: return cell((n - SPEAR_CELL) * 32, 100, 32, 80);
+    case SPEAR_CELL + 2:
+        return cell(DEMO_GUARDIAN8_SPEAR.x + (n - SPEAR_CELL) * DEMO_GUARDIAN8_SPEAR.w, DEMO_GUARDIAN8_SPEAR.y - Y0,
+                    DEMO_GUARDIAN8_SPEAR.w, DEMO_GUARDIAN8_SPEAR.h);
     default: return {1000, 1000, 4, 4, {}};
     }
 }

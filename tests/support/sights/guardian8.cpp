@@ -8,11 +8,29 @@ namespace {
 
 // What the sight keeps from frame to frame: where the target it aimed at was
 // drawn the frame before and what it was, so that it sees the target's way
-// and leads it by the reaction time (the fighter acts on a picture that old).
-enum : int { LAST_X, LAST_Y, LAST_KIND };
-enum Kind : int { NOTHING, ROBE, HEART, FACE, CORE };
+// and leads it by the reaction time (the fighter acts on a picture that old);
+// for the last form, how many frames its heart has held its place, the way it
+// last went and where it was seen to stop at either side.
+enum : int { LAST_X, LAST_Y, LAST_KIND, HELD, WAY, LEFT_STOP, RIGHT_STOP };
+enum Kind : int { NOTHING, ROBE, HEART, FACE, CORE, SMALL_HEART };
 // A target that jumps further than this in a frame is another one.
 constexpr float SAME_TARGET = 20.0f;
+// The last form's heart holds its place while it moves less than this a frame
+// across (it bobs up and down all the while), for this many frames running.
+constexpr float HOLDS = 0.6f;
+constexpr float HELD_FRAMES = 3.0f;
+// Trailing, it slows into its places: slower than this across, it is as good
+// as there, and where it slows to lies about this many frames of its way on.
+constexpr float SETTLES = 1.0f, SLOWING = 30.0f;
+// Faster than this across with its heart lower than this under the player's
+// top, it sweeps the floor; a swing's blade comes out this many frames after
+// the key.
+constexpr float SWEEPS = 2.0f, SWEEP_LOW = 22.0f;
+constexpr int SWING_OUT = 8;
+// How far from the heart a player waits for the last form to stop: beside its
+// stand on the side of the nearer wall, out of the way of its dash and of the
+// light it sends along the floor, both of which go toward the middle.
+constexpr float BESIDE = 75.0f, MIDDLE_X = 320.0f;
 // The screen's height: what stands on the floor is kept clear of from top to bottom.
 constexpr float SCREEN_H = 480.0f;
 
@@ -86,6 +104,55 @@ void lead(FightSight& sight, Kind kind)
     m[LAST_KIND] = float(kind);
 }
 
+// The last form's heart, small, hurts to touch and rushes about: it is struck
+// while it holds its place. In its first stance it wanders from side to side
+// and stands at either side: a player waits beside the stand it makes for, on
+// the side of the nearer wall, out of the way of its dash and of the light it
+// sends along the floor (both go toward the middle). Once an afterimage trail
+// follows it, it dashes to places beside the player to attack from and
+// slows to a stop there: a player keeps near where it is slowing to. While a
+// life orb shows, on its way into the form, blows do nothing: a player waits.
+void small_heart(FightSight& sight, const SeenBox& heart, bool trailing, bool orb)
+{
+    auto& m = sight.memory;
+    const float x = heart.mid_x();
+    const bool seen_before = m[LAST_KIND] == float(SMALL_HEART);
+    const float dx = seen_before ? x - m[LAST_X] : 0.0f;
+    const bool holds = seen_before && std::abs(dx) < (trailing ? SETTLES : HOLDS);
+    m[HELD] = holds ? m[HELD] + 1.0f : 0.0f;
+    if (!holds && std::abs(dx) < SAME_TARGET)
+        m[WAY] = dx > 0.0f ? 1.0f : -1.0f;
+    m[LAST_X] = x;
+    m[LAST_Y] = heart.mid_y();
+    m[LAST_KIND] = float(SMALL_HEART);
+    sight.bodies.push_back(heart);
+    const bool held = m[HELD] >= HELD_FRAMES;
+    const SeenBox p = seen_player();
+    if (trailing && !orb && !held && std::abs(dx) >= SWEEPS && heart.bottom() > p.y + SWEEP_LOW) {
+        // Sweeping along the floor it comes through the player: met with a
+        // swing where it will be as the blade comes out.
+        const float ahead = dx * float(Eyes::REACTION + SWING_OUT);
+        sight.targets.push_back({heart.x + ahead, heart.y, heart.w, heart.h});
+        sight.comes = true;
+        return;
+    }
+    if (held && !orb)
+        sight.targets.push_back(heart);
+    if (trailing) {
+        const float stand = x + dx * SLOWING;
+        sight.wait_x = p.mid_x() < stand ? stand - BESIDE : stand + BESIDE;
+        return;
+    }
+    float stand = x;
+    if (held) {
+        m[x < MIDDLE_X ? LEFT_STOP : RIGHT_STOP] = x;
+    } else {
+        const float stop = m[WAY] > 0.0f ? m[RIGHT_STOP] : m[LEFT_STOP];
+        stand = stop != 0.0f ? stop : x + m[WAY] * 2.0f * BESIDE;
+    }
+    sight.wait_x = stand < MIDDLE_X ? stand - BESIDE : stand + BESIDE;
+}
+
 }  // namespace
 
 void sight_guardian8(const DrawnFrame& seen, FightSight& sight)
@@ -106,6 +173,8 @@ void sight_guardian8(const DrawnFrame& seen, FightSight& sight)
         return;
     }
     Kind kind = NOTHING;
+    SeenBox heart{};
+    bool trailing = false, orb = false;
     const SeenCell light = cell_of(DEMO_GUARDIAN8_LIGHT), pillar = cell_of(DEMO_GUARDIAN8_PILLAR);
     // A heart with a bulb's light over it shows pale: not the one to strike.
     auto pale = [&](const SeenBox& heart) {
@@ -115,25 +184,29 @@ void sight_guardian8(const DrawnFrame& seen, FightSight& sight)
         return false;
     };
     for (const DrawnQuad& q : seen.quads) {
-        if (!q.visible() || q.picture != picture)
+        if (q.picture != picture)
+            continue;
+        // Even faint, an orb on its way shows.
+        orb = orb || (q.cell.y == 0 && q.cell.w == DEMO_GUARDIAN8_ORB_SIZE && q.cell.h == DEMO_GUARDIAN8_ORB_SIZE &&
+                      q.alpha() > 0);
+        if (!q.visible())
             continue;
         if (q.cell == light || q.cell == pillar) {
             keep_clear_of_column(sight, q.box);
             continue;
         }
-        if (!whole(q))
+        if (!whole(q)) {
+            trailing = trailing || shows(q, picture, DEMO_GUARDIAN8_HEART);
             continue;
+        }
         if (shows(q, picture, DEMO_GUARDIAN8_ROBE)) {
             // Blows land on the middle of the robe.
             sight.targets.push_back(middle(q.box, 40.0f));
             kind = ROBE;
         } else if (shows(q, picture, DEMO_GUARDIAN8_HEART) && !pale(q.box)) {
-            sight.targets.push_back(q.box);
-            sight.bodies.push_back(q.box);
-            // The last form, small, rushes between its stands: it is struck
-            // while it holds still.
-            sight.still_only = q.box.w < float(DEMO_GUARDIAN8_HEART.w) * 0.75f;
-            kind = HEART;
+            // The second form's, full size, or the last form's, half size.
+            heart = q.box;
+            kind = q.box.w < float(DEMO_GUARDIAN8_HEART.w) * 0.75f ? SMALL_HEART : HEART;
         } else if (shows(q, picture, DEMO_GUARDIAN8_FACE, DEMO_GUARDIAN8_FACES)) {
             // Between its eyes and about its mouth.
             sight.targets.push_back(middle(q.box, 50.0f));
@@ -145,6 +218,14 @@ void sight_guardian8(const DrawnFrame& seen, FightSight& sight)
             sight.comes = true;
             kind = CORE;
         }
+    }
+    if (kind == SMALL_HEART) {
+        small_heart(sight, heart, trailing, orb);
+        return;
+    }
+    if (kind == HEART) {
+        sight.targets.push_back(heart);
+        sight.bodies.push_back(heart);
     }
     if (kind == CORE) {
         // Blows on an arm that lashes count toward laming it.
