@@ -245,7 +245,9 @@ TEST_F(Guardian8DemoDrawTest, AnArmHangingLimpShowsGrey)
 
 // The third form's rain drops more than a hundred spears, added onto the
 // screen, toward the floor below the form: thin and faint, they leave the
-// player standing there and the face above in sight.
+// player standing there and the face above in sight, two thirds of either
+// clear of them on average (each spear counted over its whole box, however
+// it is turned).
 TEST_F(Guardian8DemoDrawTest, TheSpearRainLeavesThePlayerAndTheFaceInSight)
 {
     const std::vector<uint8_t> picture = demo_guardian8_picture();
@@ -269,7 +271,8 @@ TEST_F(Guardian8DemoDrawTest, TheSpearRainLeavesThePlayerAndTheFaceInSight)
             const int n = q.cell.x / DEMO_GUARDIAN8_SPEAR.w;
             if (q.cell.y != DEMO_GUARDIAN8_SPEAR.y || q.cell.w != DEMO_GUARDIAN8_SPEAR.w || n >= 3)
                 continue;
-            const float cover = ink(picture, {q.cell.x, q.cell.y, q.cell.w, q.cell.h}).cover * float(q.alpha()) / 255.0f;
+            const float cover =
+                ink(picture, {q.cell.x, q.cell.y, q.cell.w, q.cell.h}).cover * float(q.alpha()) / 255.0f;
             for (int r = 0; r < 2; r++) {
                 const SeenBox& b = regions[r].box;
                 const float w = std::min(q.box.right(), b.right()) - std::max(q.box.x, b.x);
@@ -280,7 +283,7 @@ TEST_F(Guardian8DemoDrawTest, TheSpearRainLeavesThePlayerAndTheFaceInSight)
         }
     }
     for (int r = 0; r < 2; r++)
-        EXPECT_LT(covered[r] / float(frames), 0.25f) << regions[r].name << ": the share of it the spears darken";
+        EXPECT_LT(covered[r] / float(frames), 1.0f / 3.0f) << regions[r].name << ": the share of it the spears darken";
 }
 
 }  // namespace

@@ -176,7 +176,7 @@ MddFileDesc last_body_set()
     return d;
 }
 
-// Set 265: the tail. Part 0 rides on set 259's heart and shows nothing; beads
+// Set 265: the tail. Its part 0 rides on set 259's heart and shows nothing; beads
 // 1..6 (the last a tip) hang under the figure, swaying a little with the key;
 // part 7, the second form's bulb, and part 8, its heart, are the two the last
 // form does not draw.

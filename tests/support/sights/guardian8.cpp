@@ -10,9 +10,13 @@ namespace {
 // drawn the frame before and what it was, so that it sees the target's way
 // and leads it by the reaction time (the fighter acts on a picture that old);
 // for the last form, how many frames its heart has held its place, the way it
-// last went and where it was seen to stop at either side.
-enum : int { LAST_X, LAST_Y, LAST_KIND, HELD, WAY, LEFT_STOP, RIGHT_STOP };
+// last went and where it was seen to stop at either side; for the second, which
+// way its figure was flipped and for how many frames running.
+enum : int { LAST_X, LAST_Y, LAST_KIND, HELD, WAY, LEFT_STOP, RIGHT_STOP, MIRRORED, STEADY };
 enum Kind : int { NOTHING, ROBE, HEART, FACE, CORE, SMALL_HEART };
+// The second form flickers as it comes, flipped every second frame, and is not
+// struck until it has held one way this many frames.
+constexpr float STEADY_FRAMES = 3.0f;
 // A target that jumps further than this in a frame is another one.
 constexpr float SAME_TARGET = 20.0f;
 // The last form's heart holds its place while it moves less than this a frame
@@ -174,12 +178,13 @@ void sight_guardian8(const DrawnFrame& seen, FightSight& sight)
     }
     Kind kind = NOTHING;
     SeenBox heart{};
-    bool trailing = false, orb = false;
+    bool heart_mirrored = false, trailing = false, orb = false;
     const SeenCell light = cell_of(DEMO_GUARDIAN8_LIGHT), pillar = cell_of(DEMO_GUARDIAN8_PILLAR);
     // A heart with a bulb's light over it shows pale: not the one to strike.
     auto pale = [&](const SeenBox& heart) {
         for (const DrawnQuad& q : seen.quads)
-            if (whole(q) && shows(q, picture, DEMO_GUARDIAN8_BULB) && q.box.overlaps({heart.mid_x(), heart.mid_y(), 1.0f, 1.0f}))
+            if (whole(q) && shows(q, picture, DEMO_GUARDIAN8_BULB) &&
+                q.box.overlaps({heart.mid_x(), heart.mid_y(), 1.0f, 1.0f}))
                 return true;
         return false;
     };
@@ -206,6 +211,7 @@ void sight_guardian8(const DrawnFrame& seen, FightSight& sight)
         } else if (shows(q, picture, DEMO_GUARDIAN8_HEART) && !pale(q.box)) {
             // The second form's, full size, or the last form's, half size.
             heart = q.box;
+            heart_mirrored = q.mirrored;
             kind = q.box.w < float(DEMO_GUARDIAN8_HEART.w) * 0.75f ? SMALL_HEART : HEART;
         } else if (shows(q, picture, DEMO_GUARDIAN8_FACE, DEMO_GUARDIAN8_FACES)) {
             // Between its eyes and about its mouth.
@@ -224,7 +230,12 @@ void sight_guardian8(const DrawnFrame& seen, FightSight& sight)
         return;
     }
     if (kind == HEART) {
-        sight.targets.push_back(heart);
+        auto& m = sight.memory;
+        const float mirrored = heart_mirrored ? 1.0f : -1.0f;
+        m[STEADY] = m[MIRRORED] == mirrored ? m[STEADY] + 1.0f : 0.0f;
+        m[MIRRORED] = mirrored;
+        if (m[STEADY] >= STEADY_FRAMES)
+            sight.targets.push_back(heart);
         sight.bodies.push_back(heart);
     }
     if (kind == CORE) {
