@@ -23,8 +23,22 @@ enum : int {
     DEMO_GUARDIAN3_RETURN_TILE = 1517,
 };
 
+// The picture of set 275's cells: the body's weak point, open (a bright green
+// eye) while it can be struck, 60 pixels square at (384, 264); and the raft's
+// planks, the only cells 28 high on the row at y 200.
+inline constexpr const char* DEMO_GUARDIAN3_PICTURE = "b03.png";
+enum : int {
+    DEMO_GUARDIAN3_WEAK_CELL_X = 384,
+    DEMO_GUARDIAN3_WEAK_CELL_Y = 264,
+    DEMO_GUARDIAN3_WEAK_CELL = 60,
+    DEMO_GUARDIAN3_RAFT_CELL_Y = 200,
+    DEMO_GUARDIAN3_RAFT_CELL_H = 28,
+};
+
 // The rooms, each with the model room's screens and cells.
 std::vector<MapRoomDesc> demo_guardian3_rooms(const MapRoomDesc& model);
-// Set 275 on the guardian picture: a placeholder body (one part 22 on cell 41),
-// the raft's cells 47..53 and the orb particles' 55..58.
+// Set 275 on the guardian picture: the cells the ride's effects draw (41 the
+// spit, 43..46 and 54 the water's, 47..53 the raft's planks, 55..58 the orb's
+// particles), the body's own cells 59..65, and its eleven sequences of the
+// body's parts (part 22 the weak point).
 MddFileDesc demo_guardian3_set();
