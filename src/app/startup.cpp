@@ -403,6 +403,12 @@ int app_win_main()
     gx_release_all();
     gpu_shutdown();
     pads_shutdown();  // the motors stop with it
+    // The X server went away: the pump reported it as a close, and the game
+    // ended as a close ends it, but not as the player asked.
+    if (window_connection_lost()) {
+        std::fprintf(stderr, "ve-torisa: the connection to the X server was lost; the game has ended\n");
+        status = 1;
+    }
     window_quit();
     heap_reset_all();
     return status;

@@ -5,6 +5,12 @@
 
 extern uint8_t caption_override_active;
 extern uint16_t caption_override_text;
+// The serial of the override task that set the lookup (0: none). Rooms of one
+// area often share a text, so the text alone cannot tell whose hold it is.
+extern uint32_t caption_override_holder;
+
+// Clears the lookup and its holder.
+void caption_override_clear();
 
 // Start-up state, for tests.
 void caption_reset();

@@ -196,8 +196,7 @@ bool data_enter_pack(ExtraPack* pack)
         return false;
     if (extra_pack_active)
         data_leave_pack();
-    caption_override_active = 0;
-    caption_override_text = 0;
+    caption_override_clear();
     scriptdata_notice_byte = 0;
     extra_pack_current = pack;
     if (!data_list_maps(pack->folder_path) || !data_load_list(pack->folder_path)) {
@@ -236,8 +235,7 @@ bool data_enter_pack(ExtraPack* pack)
 
 void data_leave_pack()
 {
-    caption_override_active = 0;
-    caption_override_text = 0;
+    caption_override_clear();
     if (extra_pack_sheet)
         text_load_font02();
     text_table_owner = nullptr;

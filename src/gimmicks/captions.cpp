@@ -49,10 +49,13 @@ void set_banner_alpha(Task* t, int32_t alpha)
         corner[3] = uint8_t(alpha);
 }
 
-void override_clear()
+// The lookup takes p0's text, held by this task until another override takes
+// it or this one lets it go.
+void override_take(Task* t)
 {
-    caption_override_active = 0;
-    caption_override_text = 0;
+    caption_override_text = uint16_t(t->ints[P_TEXT]);
+    caption_override_active = 1;
+    caption_override_holder = t->serial;
 }
 
 }  // namespace
@@ -159,11 +162,10 @@ void gim_caption_override_create(Task* t)
 {
     const int32_t text = t->ints[P_TEXT];
     if (text < 0) {
-        override_clear();
+        caption_override_clear();
         t->state = GIM_CAPTION_OVERRIDE_FINISHED;
     } else {
-        caption_override_active = 1;
-        caption_override_text = uint16_t(text);
+        override_take(t);
         t->state = GIM_CAPTION_OVERRIDE_HOLDING;
     }
     t->pause_mask = 0;
@@ -177,14 +179,13 @@ bool gim_caption_override_update(Task* t)
     switch (t->state) {
     case GIM_CAPTION_OVERRIDE_HOLDING:
         if (!flag_run_conditions(t)) {
-            override_clear();
+            caption_override_clear();
             t->state = GIM_CAPTION_OVERRIDE_RELEASED;
         }
         return true;
     case GIM_CAPTION_OVERRIDE_RELEASED:
         if (flag_run_conditions(t)) {
-            caption_override_text = uint16_t(t->ints[P_TEXT]);
-            caption_override_active = 1;
+            override_take(t);
             t->state = GIM_CAPTION_OVERRIDE_HOLDING;
         }
         return true;
@@ -195,10 +196,10 @@ bool gim_caption_override_update(Task* t)
 
 void gim_caption_override_destroy(Task* t)
 {
-    // Only its own text is cleared: a room scrolled into makes its override
+    // Only its own hold is cleared: a room scrolled into makes its override
     // before the room left ends (the scroll ends the old room's list last), and
-    // that override holds on.
-    if (caption_override_active && caption_override_text == uint16_t(t->ints[P_TEXT]))
-        override_clear();
+    // that override holds on, whatever text the two carry.
+    if (caption_override_active && caption_override_holder == t->serial)
+        caption_override_clear();
     slot_release(t, t->life);
 }

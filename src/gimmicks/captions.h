@@ -2,8 +2,9 @@
 // picture and its script line, holds it and fades it out; and the caption
 // override (type 200), which puts a fixed text in place of every caption lookup
 // while its placement conditions hold. An override that ends clears the lookup
-// only while it holds its own text, so that the override of a room scrolled
-// into (made before the room left ends) keeps its hold. Game thread only.
+// only while it is the one that set it, so that the override of a room scrolled
+// into (made before the room left ends) keeps its hold, even on the same text.
+// Game thread only.
 //
 // Banner slots: ints[0] (p0) the picture number; work[0] hold counter; work[2]
 // the row of the text lookup; floats[0..1] the picture's texel origin; the

@@ -228,6 +228,10 @@ bool gpu_start_gl(bool on_window);
 // start-up state. Safe to call at any time, also twice.
 void gpu_shutdown();
 bool gpu_running();
+// Tests: the gl executor on an X window takes SDL's context, on SDL's own
+// display connection, as it does where a context of its own cannot be made (no
+// GLX on the server, a second connection refused). Read by gpu_start_gl.
+void gpu_gl_use_sdl_context(bool use);
 
 // ---- device ----
 

@@ -25,6 +25,8 @@
 #include "platform/gpu_internal.h"
 #include "platform/sdl_init.h"
 #include "platform/thread_name.h"
+#include "platform/window.h"
+#include "platform/window_x11.h"
 
 namespace {
 
@@ -51,6 +53,8 @@ struct GlExec {
     uint32_t target_width, target_height;
     GpuViewport viewport;
     GpuStates states;
+    // SDL's context on an X window: the window's connection (else null).
+    void* x_display = nullptr;
 };
 
 }  // namespace
@@ -59,6 +63,7 @@ static GlExec gl{};
 // Never destroyed: an exit() while it runs (the X server went away) must not abort.
 static std::thread& gl_thread = *new std::thread;
 static std::atomic<uint32_t> gl_max_texture_size{0};
+static std::atomic<bool> gl_sdl_context_only{false};
 
 // ---------------------------------------------------------------- shaders
 
@@ -639,16 +644,31 @@ static void gl_execute(const GpuCmd& cmd, uint32_t* data) {
 
 // ---------------------------------------------------------------- render thread
 
+// SDL's context draws over the window's own X connection: the window module
+// then watches it for the window thread (see window_set_connection_watched).
+static void gl_start_watching() {
+    int fd = -1;
+    if (!window_x11_connection(gl.window, gl.x_display, fd)) return;
+    window_set_connection_watched(true);
+}
+
+static void gl_stop_watching() {
+    if (gl.x_display == nullptr) return;
+    window_set_connection_watched(false);
+    gl.x_display = nullptr;
+}
+
 static bool gl_init_context() {
     // On an X window the context is ours, on a connection of its own; SDL's
     // serves on any other driver, and where ours could not be made.
-    if (gpu_glx_start(gl.window) != GpuGlxStart::made) {
+    if (gl_sdl_context_only.load() || gpu_glx_start(gl.window) != GpuGlxStart::made) {
         gl.context = SDL_GL_CreateContext(gl.window);
         if (gl.context == nullptr) {
             std::fprintf(stderr, "gpu: no GL context: %s\n", SDL_GetError());
             return false;
         }
         SDL_GL_MakeCurrent(gl.window, gl.context);
+        if (!gl.own_window) gl_start_watching();
     }
     sdl_pin_gl_libraries();
     if (epoxy_gl_version() < 33) {
@@ -682,6 +702,7 @@ static bool gl_init_context() {
 static void gl_free_texture_objects(GpuTexture* t) { gl_free_surface(t->gl_texture, t->gl_framebuffer); }
 
 static void gl_destroy_context() {
+    gl_stop_watching();
     if (gl.context == nullptr && !gpu_glx_running()) return;
     gpu_registry_for_each(gl_free_texture_objects);
     gpu_gl_effect_free();
@@ -711,8 +732,15 @@ static void gl_thread_main(std::promise<bool>* started) {
         gl.batch_data = batch.draw_data.data();
         gl.batch_words = batch.draw_data.size();
         gl.batch_uploaded = false;
-        for (const GpuCmd& cmd : batch.cmds) gl_execute(cmd, batch.data.data());
+        // Once the X server is gone nothing is drawn any more: the callers'
+        // waits still end (results that must be set stay failures) while the
+        // window's close ends the game.
+        if (!window_connection_lost())
+            for (const GpuCmd& cmd : batch.cmds) gl_execute(cmd, batch.data.data());
         if (gl.batch_uploaded) gl.next_buffer ^= 1;
+        // Events this batch's replies brought in are the window thread's.
+        if (gl.x_display != nullptr && !window_connection_lost() && window_x11_events_queued(gl.x_display, true))
+            window_wake();
         gpu_stream_batch_done(batch.cmds.back().seq);
     }
     gl_destroy_context();
@@ -761,5 +789,7 @@ void gpu_gl_stop() {
     }
     gl = GlExec{};
 }
+
+void gpu_gl_use_sdl_context(bool use) { gl_sdl_context_only.store(use); }
 
 uint32_t gpu_gl_max_texture_size() { return gl_max_texture_size.load(); }

@@ -18,6 +18,7 @@
 #include <cstring>
 
 #include "platform/gpu_internal.h"
+#include "platform/window_x11.h"
 
 namespace {
 
@@ -123,6 +124,7 @@ GpuGlxStart gpu_glx_start(SDL_Window* window) {
         std::fprintf(stderr, "gpu: no second connection to the X display\n");
         return GpuGlxStart::failed;
     }
+    window_x11_guard(glx.display);
     if (!glx_make_context(info.info.x11.window)) {
         gpu_glx_stop();
         return GpuGlxStart::failed;

@@ -212,8 +212,8 @@ static uint32_t gpu_append_draw_data(const uint32_t* src, size_t words) {
     return gpu_append_words(gpu_pending.draw_data, src, words);
 }
 
-// A kept frame's opening: the target, the stage-0 texture and the states that
-// say what a draw shows, as they stand.
+// A kept frame's opening: the target, the stage-0 texture and the stage and
+// factor states that say what a draw shows, as they stand.
 static void gpu_tap_open_frame() {
     GpuRecordedCommand c{};
     c.op = GpuOp::set_render_target;
@@ -225,12 +225,14 @@ static void gpu_tap_open_frame() {
     gpu_tap_current.push_back(c);
     c.texture = nullptr;
     c.op = GpuOp::set_texture_stage_state;
-    for (uint32_t type : {GPU_TSS_COLOROP, GPU_TSS_COLORARG1, GPU_TSS_COLORARG2, GPU_TSS_ALPHAOP, GPU_TSS_ALPHAARG1,
-                          GPU_TSS_ALPHAARG2}) {
-        c.b = type;
-        c.c = gpu_tap_states.stage[0][type];
-        gpu_tap_current.push_back(c);
-    }
+    for (uint32_t stage : {0u, 1u})
+        for (uint32_t type : {GPU_TSS_COLOROP, GPU_TSS_COLORARG1, GPU_TSS_COLORARG2, GPU_TSS_ALPHAOP,
+                              GPU_TSS_ALPHAARG1, GPU_TSS_ALPHAARG2}) {
+            c.a = stage;
+            c.b = type;
+            c.c = gpu_tap_states.stage[stage][type];
+            gpu_tap_current.push_back(c);
+        }
     c.op = GpuOp::set_render_state;
     c.a = GPU_RS_TEXTUREFACTOR;
     c.b = gpu_tap_states.render[GPU_RS_TEXTUREFACTOR];

@@ -9,9 +9,12 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <mutex>
+#include <thread>
 
 #include "platform/keys.h"
 #include "platform/sdl_init.h"
+#include "platform/thread_name.h"
 #include "platform/window_x11.h"
 
 // Read by window_wake from any thread.
@@ -20,14 +23,25 @@ static SDL_Window* window_handle = nullptr;
 
 // What the window thread's wait watches besides its wake-up, chosen by the
 // video driver when the window is made:
-//   x11: SDL's display connection. The render thread draws over a connection
-//        of its own (platform/gpu), so only the window's events come here.
+//   x11: SDL's display connection, while the render thread draws over a
+//        connection of its own (platform/gpu), so only the window's events come
+//        here. While it draws over this one, a watcher thread waits on the
+//        connection in its place (window_set_connection_watched); once the
+//        connection is lost nobody does.
 //   offscreen, dummy: nothing; events come only from SDL_PushEvent.
 //   any other: a look every WINDOW_LOOK_MS.
 enum class WindowWaitOn : uint8_t { look, x11, wake_only };
 static WindowWaitOn window_wait_on = WindowWaitOn::look;
 static void* window_x_display = nullptr;
 static int window_x_fd = -1;
+static std::atomic<bool> window_connection_watched{false};
+
+// Set by Xlib's I/O error handler on whichever thread saw the connection break;
+// reported once by the pump.
+static std::atomic<bool> window_x_lost{false};
+static bool window_x_lost_reported = false;
+
+static void window_unwatch();
 
 // How often a waiting window thread looks for the events of a driver whose
 // connection it cannot wait on. The game reads its input once a frame.
@@ -83,6 +97,8 @@ bool window_create(const char* caption, int x, int y, int client_width, int clie
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+    window_x_lost = false;
+    window_x_lost_reported = false;
     window_handle = SDL_CreateWindow(caption, x, y, client_width, client_height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
     if (window_handle == nullptr) {
         SDL_Log("window: creation failed: %s", SDL_GetError());
@@ -90,9 +106,10 @@ bool window_create(const char* caption, int x, int y, int client_width, int clie
     }
     sdl_pin_gl_libraries();
     const char* driver = SDL_GetCurrentVideoDriver();
-    if (window_x11_connection(window_handle, window_x_display, window_x_fd))
+    if (window_x11_connection(window_handle, window_x_display, window_x_fd)) {
         window_wait_on = WindowWaitOn::x11;
-    else if (driver != nullptr && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0))
+        window_x11_guard(window_x_display);
+    } else if (driver != nullptr && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0))
         window_wait_on = WindowWaitOn::wake_only;
     else
         window_wait_on = WindowWaitOn::look;
@@ -101,6 +118,7 @@ bool window_create(const char* caption, int x, int y, int client_width, int clie
 
 void window_destroy() {
     if (window_handle == nullptr) return;
+    window_unwatch();
     SDL_DestroyWindow(window_handle);
     window_handle = nullptr;
     window_wait_on = WindowWaitOn::look;
@@ -271,6 +289,14 @@ static int window_pump_queue(WindowEventFn fn, void* user) {
         ++count;
         if (fn != nullptr) fn(event, user);
     }
+    if (window_x_lost.load() && !window_x_lost_reported) {
+        // The window is gone with the server: as if closed.
+        window_x_lost_reported = true;
+        WindowEvent event{};
+        event.kind = WindowEventKind::close;
+        ++count;
+        if (fn != nullptr) fn(event, user);
+    }
     return count;
 }
 
@@ -300,15 +326,16 @@ int window_wait_pump(WindowEventFn fn, void* user, int timeout_ms) {
         if (now >= deadline) return 0;
         // Events that reached Xlib's queue since the pump (read along with a
         // reply) leave the connection quiet: pump them first.
-        if (window_wait_on == WindowWaitOn::x11 && window_x11_flush(window_x_display)) continue;
+        if (window_wait_on == WindowWaitOn::x11 && !window_x_lost.load() && window_x11_flush(window_x_display))
+            continue;
         int wait_ms = int(std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count());
         if (window_wait_on == WindowWaitOn::look || window_wake_fd() < 0) wait_ms = std::min(wait_ms, WINDOW_LOOK_MS);
+        const bool on_x = window_wait_on == WindowWaitOn::x11 && !window_connection_watched.load() && !window_x_lost.load();
         pollfd fds[2] = {{window_wake_fd(), POLLIN, 0}, {window_x_fd, POLLIN, 0}};
         // A wake-up is told by its flag at the loop's top; the descriptor only
         // ends the poll, and is emptied here (it may hold a count whose flag a
         // pump took already).
-        if (poll(fds, window_wait_on == WindowWaitOn::x11 ? 2 : 1, wait_ms) > 0 && (fds[0].revents & POLLIN) != 0)
-            window_drain_wake_fd();
+        if (poll(fds, on_x ? 2 : 1, wait_ms) > 0 && (fds[0].revents & POLLIN) != 0) window_drain_wake_fd();
     }
 }
 
@@ -323,6 +350,83 @@ static void window_wake_waiter() {
 
 void window_wake() {
     if (!window_sdl_started) return;
+    window_wake_waiter();
+}
+
+bool window_connection_lost() { return window_x_lost.load(); }
+
+// The watcher of the window's connection while the render thread draws over it.
+// It wakes for every reply to the render thread too, in place of the window
+// thread; events it finds queued wake the window thread.
+static std::mutex window_watcher_mutex;  // the starts and stops
+// Never destroyed: an exit() while it runs must not abort.
+static std::thread& window_watcher = *new std::thread;
+static std::atomic<bool> window_watcher_stop{false};
+
+// Made once and never closed, like the wake-up descriptor.
+static int window_watcher_stop_fd() {
+    static const int fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    return fd;
+}
+
+static bool window_readable(int fd) {
+    pollfd p{fd, POLLIN, 0};
+    return poll(&p, 1, 0) > 0;
+}
+
+static void window_watch(void* display, int fd) {
+    while (!window_watcher_stop.load() && !window_x_lost.load()) {
+        pollfd fds[2] = {{window_watcher_stop_fd(), POLLIN, 0}, {fd, POLLIN, 0}};
+        if (poll(fds, 2, -1) <= 0 || (fds[1].revents == 0)) continue;
+        // Data that another thread is reading (the render thread waiting for a
+        // reply) is not read here, and the events that came with it are queued
+        // a moment later: look again until the connection holds nothing unread.
+        for (;;) {
+            if (window_watcher_stop.load() || window_x_lost.load()) return;
+            const bool unread = window_readable(fd);
+            if (window_x11_events_queued(display, true)) window_wake_waiter();
+            if (!unread) break;
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        }
+    }
+}
+
+static void window_stop_watcher() {
+    if (!window_watcher.joinable()) return;
+    window_watcher_stop.store(true);
+    const uint64_t one = 1;
+    if (write(window_watcher_stop_fd(), &one, sizeof one) < 0) {
+        // Only a full counter fails, and that is readable already.
+    }
+    window_watcher.join();
+    uint64_t count = 0;
+    while (read(window_watcher_stop_fd(), &count, sizeof count) > 0) {
+    }
+    window_watcher_stop.store(false);
+}
+
+static void window_unwatch() {
+    std::lock_guard<std::mutex> lock(window_watcher_mutex);
+    window_stop_watcher();
+    window_connection_watched.store(false);
+}
+
+void window_set_connection_watched(bool watched) {
+    {
+        std::lock_guard<std::mutex> lock(window_watcher_mutex);
+        window_stop_watcher();
+        if (watched && window_wait_on == WindowWaitOn::x11 && window_watcher_stop_fd() >= 0) {
+            window_watcher = std::thread(window_watch, window_x_display, window_x_fd);
+            thread_name(window_watcher, "x events");
+        }
+        window_connection_watched.store(window_watcher.joinable());
+    }
+    // A wait under way goes back to its top and waits the new way.
+    window_wake_waiter();
+}
+
+void window_x11_lost() {
+    window_x_lost.store(true);
     window_wake_waiter();
 }
 

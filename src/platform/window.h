@@ -80,6 +80,16 @@ int window_pump(WindowEventFn fn, void* user);
 int window_wait_pump(WindowEventFn fn, void* user, int timeout_ms);
 // Any thread: ends the window thread's wait at once. Not reported as an event.
 void window_wake();
+// Whether the connection to the X server was lost (the server went away). The
+// pump reports it once, as a close; the program then ends as a close ends it.
+bool window_connection_lost();
+// For platform/gpu, any thread: the render thread draws with SDL's context, on
+// the window's own X connection. The replies to its requests arrive there, so a
+// wait on that connection would wake for each, and the events read along with
+// them land in Xlib's queue behind the wait. While watched, a thread of the
+// window's own waits on the connection instead and wakes the window thread when
+// events are queued; the window thread's wait rests on its wake-up alone.
+void window_set_connection_watched(bool watched);
 // Queues a quit request: the next pump reports close.
 void window_post_close();
 

@@ -2,6 +2,10 @@
 
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <mutex>
 
 bool window_x11_connection(SDL_Window* window, void*& display, int& fd) {
     display = nullptr;
@@ -20,4 +24,45 @@ bool window_x11_flush(void* display) {
     Display* d = static_cast<Display*>(display);
     XFlush(d);
     return XEventsQueued(d, QueuedAlready) > 0;
+}
+
+bool window_x11_events_queued(void* display, bool read) {
+    return XEventsQueued(static_cast<Display*>(display), read ? QueuedAfterReading : QueuedAlready) > 0;
+}
+
+namespace {
+
+// libX11 1.7.99 and later; looked up at run time so that an older one still runs.
+using XIOErrorExitHandlerFn = void (*)(Display*, void*);
+using XSetIOErrorExitHandlerFn = void (*)(Display*, XIOErrorExitHandlerFn, void*);
+XSetIOErrorExitHandlerFn x11_set_exit_handler = nullptr;
+
+int x11_io_error(Display*) {
+    window_x11_lost();
+    if (x11_set_exit_handler == nullptr) {
+        // Returning would exit() under the running threads.
+        static const char line[] = "window: the connection to the X server was lost\n";
+        if (write(STDERR_FILENO, line, sizeof line - 1) < 0) {
+        }
+        _exit(1);
+    }
+    return 0;
+}
+
+// Xlib's default exits. Returning leaves the connection dead but usable, with
+// Xlib's lock of it still held for the thread that saw the loss, where the other
+// users of the connection (the window thread, when a watcher or the render
+// thread saw it) would wait for it for ever: it is given back here.
+void x11_carry_on(Display* display, void*) { XUnlockDisplay(display); }
+
+}  // namespace
+
+void window_x11_guard(void* display) {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        x11_set_exit_handler = reinterpret_cast<XSetIOErrorExitHandlerFn>(dlsym(RTLD_DEFAULT, "XSetIOErrorExitHandler"));
+        // Process-wide: any connection that breaks says the server is gone.
+        XSetIOErrorHandler(x11_io_error);
+    });
+    if (x11_set_exit_handler != nullptr) x11_set_exit_handler(static_cast<Display*>(display), x11_carry_on, nullptr);
 }

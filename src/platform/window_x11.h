@@ -1,4 +1,5 @@
-// The X11 side of the window thread's wait (platform/window only).
+// The X11 side of the window: the connection the window thread's wait watches,
+// and the end of a lost connection (platform/window and platform/gpu only).
 #pragma once
 
 struct SDL_Window;
@@ -10,3 +11,18 @@ bool window_x11_connection(SDL_Window* window, void*& display, int& fd);
 // events already read from it wait in Xlib's queue, where a wait on the file
 // descriptor would not see them.
 bool window_x11_flush(void* display);
+// Whether events wait in Xlib's queue; with read, after reading without
+// blocking whatever the connection holds.
+bool window_x11_events_queued(void* display, bool read);
+// Xlib ends the process with exit() when a connection breaks (the server went
+// away), on whichever thread saw it, while the other threads still run. On a
+// connection guarded here it tells the window (window_x11_lost) and carries on
+// with the dead connection, whose calls then return at once; the window's pump
+// reports a close and the program ends as a close ends it. An Xlib without
+// XSetIOErrorExitHandler (before 1.7.99) cannot carry on: there the loss ends
+// the process at once with a line on stderr, without exit()'s destructors and
+// without the settings written.
+void window_x11_guard(void* display);
+
+// In platform/window: a connection broke (any thread, from inside Xlib).
+void window_x11_lost();

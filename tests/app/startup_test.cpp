@@ -5,11 +5,15 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -764,6 +768,174 @@ TEST_F(StartupTest, TheWindowRequestToDestroyEndsTheProgramAsClosingDoes)
     EXPECT_EQ(game_running.load(), 0);
     EXPECT_EQ(temp_user_file_text("config.ini"), written_defaults);
 }
+
+// An X server of the test's own, on a free display, which the test may kill.
+struct OwnXServer {
+    pid_t pid = -1;
+    std::string display;  // ":N"
+    std::string why_not;  // why none started
+
+    // Its messages go to log.
+    bool start(const std::string& log)
+    {
+        int fds[2];
+        if (pipe(fds) != 0) {
+            why_not = "no pipe";
+            return false;
+        }
+        pid = fork();
+        if (pid == 0) {
+            // Xvfb writes the display's number to descriptor 3 once it takes connections.
+            dup2(fds[1], 3);
+            const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            dup2(out, 1);
+            dup2(out, 2);
+            execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset",
+                   static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        // The number and its newline come in two writes: the server ends when
+        // the second finds the pipe closed.
+        std::string number;
+        pollfd ready{fds[0], POLLIN, 0};
+        char c = 0;
+        while (pid > 0 && number.find('\n') == std::string::npos && poll(&ready, 1, 10000) > 0 &&
+               read(fds[0], &c, 1) == 1)
+            number += c;
+        close(fds[0]);
+        if (number.find('\n') == std::string::npos) {
+            why_not = "Xvfb did not start within 10 s (is it installed? scripts/setup.sh installs it)";
+            return false;
+        }
+        display = ":" + std::to_string(std::atoi(number.c_str()));
+        return true;
+    }
+    void kill_now()
+    {
+        if (pid <= 0)
+            return;
+        // Its clients' connections break as with any end of the server, and it
+        // takes its socket with it.
+        kill(pid, SIGTERM);
+        waitpid(pid, nullptr, 0);
+        pid = -1;
+    }
+    ~OwnXServer() { kill_now(); }
+};
+
+enum class DrawnOn { own_connection, sdl_context };
+void PrintTo(DrawnOn on, std::ostream* out)
+{
+    *out << (on == DrawnOn::own_connection ? "its own connection" : "SDL's context");
+}
+
+// The game's side of the case below runs in a fresh process of this program
+// that runs the case alone: a forked copy would carry the libraries' state of
+// the cases run before it (libepoxy's, bound to the offscreen driver's EGL).
+// It finds the descriptor to say "running" on, and the user folder to write
+// into, in these variables.
+constexpr const char* X_LOST_GAME = "VT_TEST_X_LOST_GAME";
+constexpr const char* X_LOST_HOME = "VT_TEST_X_LOST_HOME";
+
+class XServerLostTest : public StartupTest, public ::testing::WithParamInterface<DrawnOn> {
+protected:
+    // Plays on the X server of DISPLAY, says so once the game runs its frames,
+    // and ends the process as the program's main ends it.
+    [[noreturn]] void play(int ready)
+    {
+        setenv("XDG_DATA_HOME", std::getenv(X_LOST_HOME), 1);
+        gpu_shutdown();
+        gpu_gl_use_sdl_context(GetParam() == DrawnOn::sdl_context);
+        std::atomic<bool> ended{false};
+        std::thread tell([&] {
+            const auto running = [] { return game_state.load() == GAME_STATE_RUNNING && game_running.load() == 1; };
+            if (wait_until([&] { return ended.load() || running(); }) && !ended.load()) {
+                clock_sleep_ms(300);
+                if (write(ready, "r", 1) != 1)
+                    std::fprintf(stderr, "test: no word to the test\n");
+            }
+        });
+        const int status = app_win_main();
+        ended = true;
+        tell.join();
+        std::filesystem::remove_all(data.dir.path);
+        std::filesystem::remove_all(user.dir.path);
+        std::exit(status);
+    }
+};
+
+// The X server going away under a running game (killed, a remote display lost):
+// Xlib's own handler ended the process with exit() from the window thread while
+// the render thread drew, and exit()'s destructors ran under it (a double free
+// in the render thread). The game ends as a close ends it instead: the settings
+// written, one line that says why, a failure status, nothing for a sanitizer to
+// report; whichever context the render thread draws with.
+TEST_P(XServerLostTest, EndsTheGameAsACloseDoes)
+{
+    if (const char* ready = std::getenv(X_LOST_GAME))
+        play(std::atoi(ready));
+    LocaleEnv env;
+    TempDir logs("vt-xlost");
+    const std::string err_path = logs.at("stderr");
+    OwnXServer x;
+    if (!x.start(logs.at("xvfb")))
+        GTEST_SKIP() << "no X server could start: " << x.why_not;
+    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    const std::string filter = std::string("--gtest_filter=") + info->test_suite_name() + "." + info->name();
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+
+    const pid_t game = fork();
+    ASSERT_GE(game, 0);
+    if (game == 0) {
+        close(ready[0]);
+        dup2(open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
+        dup2(open("/dev/null", O_WRONLY), 1);
+        setenv(X_LOST_GAME, std::to_string(ready[1]).c_str(), 1);
+        setenv(X_LOST_HOME, std::getenv("XDG_DATA_HOME"), 1);
+        setenv("DISPLAY", x.display.c_str(), 1);
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+        execl("/proc/self/exe", "test_app", filter.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    Watchdog dog(180);
+    close(ready[1]);
+    pollfd running{ready[0], POLLIN, 0};
+    char word = 0;
+    const bool ran = poll(&running, 1, PATIENCE_MS) > 0 && read(ready[0], &word, 1) == 1;
+    close(ready[0]);
+    if (ran)
+        x.kill_now();
+    int status = 0;
+    const bool ended = wait_until([&] { return waitpid(game, &status, WNOHANG) == game; }, 60000);
+    if (!ended) {
+        kill(game, SIGKILL);
+        waitpid(game, &status, 0);
+    }
+    std::vector<uint8_t> bytes;
+    temp_read_file(err_path, bytes);
+    const std::string err(bytes.begin(), bytes.end());
+    temp_read_file(logs.at("xvfb"), bytes);
+    ASSERT_TRUE(ran) << "the game did not run on the X server " << x.display << ":\n"
+                     << err << "the server said:\n" << std::string(bytes.begin(), bytes.end());
+    ASSERT_TRUE(ended) << "the game did not end after the X server went:\n" << err;
+
+    const std::string line = "ve-torisa: the connection to the X server was lost; the game has ended\n";
+    EXPECT_TRUE(WIFEXITED(status)) << "signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0) << "\n" << err;
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 1) << err;
+    const size_t at = err.find(line);
+    EXPECT_NE(at, std::string::npos) << err;
+    EXPECT_EQ(err.find(line, at + 1), std::string::npos) << "said once:\n" << err;
+    for (const char* report : {"Sanitizer", "runtime error", "X connection to"})
+        EXPECT_EQ(err.find(report), std::string::npos) << err;
+    EXPECT_EQ(temp_user_file_text("config.ini").rfind("#Ve-Torisa for Windows", 0), 0u) << "the settings are written";
+}
+
+INSTANTIATE_TEST_SUITE_P(Context, XServerLostTest, ::testing::Values(DrawnOn::own_connection, DrawnOn::sdl_context),
+                         [](const ::testing::TestParamInfo<DrawnOn>& info) {
+                             return info.param == DrawnOn::own_connection ? "OwnConnection" : "SdlContext";
+                         });
 
 TEST_F(StartupTest, ClosingDuringARestartStillEnds)
 {

@@ -84,6 +84,19 @@ struct TextTest : ::testing::Test {
         table = t;  // the image stays with the test, so it is not the heap's to free
     }
     void use_base(const std::vector<TextCodes>& entries) { install(text_base_table, base_image, entries); }
+    // The letters of a plain line of text (as text_ascii_codes writes them), up
+    // to its first line break.
+    static std::string words(const TextLine* line)
+    {
+        std::string out;
+        for (int32_t i = 0; line && line->first && i < line->code_count; i++) {
+            const uint16_t c = line->first[i];
+            if (c == 10)
+                break;
+            out += c == 32 ? ' ' : char(c - 256);
+        }
+        return out;
+    }
     void use_pack(const std::vector<TextCodes>& entries) { install(text_pack_table, pack_image, entries); }
 
     // Glyph placement: the glyph of character c sits at c % 3 in its cell and is

@@ -4,6 +4,7 @@
 // back), the windows that wait for their owner, the pick-up window and its
 // owner's slot, the notice watcher with its waits, the hold bit, what each
 // window writes where, and creators working on a record full of old contents.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
@@ -217,6 +218,36 @@ TEST_F(ItemGetTest, ConfirmOrCancelClosesItAndItsEndGivesPlayBack)
         EXPECT_EQ(flag_words[4] & POPUP_FW4_WINDOW, 0u);
         EXPECT_EQ(task_run_first, 0);
         EXPECT_EQ(task_run_end, 26);
+    }
+}
+
+// On the demo's texts an item gained shows its own name in the window: the
+// warp ring read "It is the Relic 40" there.
+TEST_F(ItemGetTest, OnTheDemosTextsTheWindowNamesTheItemGained)
+{
+    use_texts(text_demo_entries(false));
+    const struct {
+        int16_t item;
+        const char* sentence;
+    } cases[] = {
+        {19, "It is the Probe."},
+        {26, "It is the Glider."},
+        {40, "It is the Warp Ring."},
+        {87, "It is the Map Software."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.item);
+        inv_add(c.item, 1, 1);
+        step(10);
+        // Blanks aside: those between words take room but draw no glyph.
+        const auto letters = [](std::string s) {
+            s.erase(std::remove(s.begin(), s.end(), ' '), s.end());
+            return s;
+        };
+        EXPECT_EQ(letters(text_drawn()), letters(std::string("You found a treasure!") + c.sentence));
+        step_with({ACTION_CONFIRM});
+        step(10);
+        ASSERT_EQ(window(), nullptr);
     }
 }
 

@@ -12,6 +12,7 @@
 #include "data/text_env.h"
 #include "events/msgwin.h"
 #include "events/shop.h"
+#include "gimmicks/decorations.h"
 #include "gimmicks/passages.h"
 #include "input/bindings.h"
 #include "platform/clock.h"
@@ -22,11 +23,13 @@
 #include "support/demo_game.h"
 #include "support/demo/rosters.h"
 #include "support/demo/shop.h"
+#include "support/demo/world.h"
 #include "support/frame_stepper.h"
 #include "support/object_bench.h"
 #include "support/scripted_input.h"
 #include "support/text_writer.h"
 #include "world/flags.h"
+#include "world/room.h"
 #include "world/world.h"
 
 namespace {
@@ -69,7 +72,9 @@ struct ShopDemoTest : DemoGameTest {
         return done();
     }
     // Up pressed where the gate room's farewell door stands once the final
-    // guardian is beaten (`won`: whether it is).
+    // guardian is beaten (`won`: whether it is). Before the press, what shows
+    // there: the door's picture, drawn by an object made with the door, only
+    // once it stands; the room's tiles never show it.
     void up_at_the_farewell_door(bool won)
     {
         game_flags[demo_guardian_victory_flag(DEMO_FINAL_GUARDIAN_SLOT)] = won ? 1 : 0;
@@ -77,7 +82,37 @@ struct ShopDemoTest : DemoGameTest {
         input_script_start();
         frames(3);
         ASSERT_EQ(player_task->state, PLAYER_GROUND);
+        EXPECT_EQ(door_pictures_drawn(), won ? 1 : 0) << "the door's picture, made with the door";
+        EXPECT_EQ(door_tiles_shown(), 0) << "the room's tiles show a door there";
         tap({ACTION_MENU_UP});
+    }
+    // The objects that draw the door's picture: decorations of its set at the
+    // middle of its mark, a door's height over the floor.
+    static int door_pictures_drawn()
+    {
+        int n = 0;
+        for (const Task* t : ObjectBench::made_by(gim_decoration_create))
+            n += gim_decoration_anim_set(t->ints[3], t->ints[22]) == DEMO_SHOP_ENDING_DOOR_SET &&
+                 t->x == float(DEMO_SHOP_ENDING_DOOR_X + 20) && t->y == float(DEMO_SHOP_ENDING_DOOR_Y);
+        return n;
+    }
+    // Tiles of the gate room that are the door's mark on the tile sheet.
+    static int door_tiles_shown()
+    {
+        constexpr int TILE = 20, TILES_A_ROW = DEMO_SHEET_TILE_WIDTH / TILE, TILE_NUMBER = 0x7FF;
+        const MddCellDesc mark = demo_mark_cell(DEMO_MARK_TALK_DOOR);
+        std::vector<int> door;
+        for (int r = 0; r < mark.height / TILE; r++)
+            for (int c = 0; c < mark.width / TILE; c++)
+                door.push_back((mark.y / TILE + r) * TILES_A_ROW + mark.x / TILE + c);
+        const RoomMap* gate = room_map(0, 0);
+        int n = 0;
+        for (int l = 0; gate && l < gate->layer_count; l++) {
+            const MapLayer& layer = gate->layers[l];
+            for (size_t i = 0; layer.tiles && i < size_t(layer.width) * layer.height * layer.depth; i++)
+                n += std::count(door.begin(), door.end(), layer.tiles[i] & TILE_NUMBER) > 0;
+        }
+        return n;
     }
 };
 

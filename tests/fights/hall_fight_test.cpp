@@ -104,7 +104,7 @@ const HallFight fights[] = {
 
 struct HallFightTest : GuardianFightTest, ::testing::WithParamInterface<HallFight> {
     // The fighter sees what the frames draw.
-    HallFightTest() { drawn = true; }
+    HallFightTest() { load = DemoLoad::drawn; }
     void SetUp() override
     {
         GuardianFightTest::SetUp();
@@ -150,7 +150,7 @@ INSTANTIATE_TEST_SUITE_P(Hall, HallFightTest, ::testing::ValuesIn(fights),
 // its victory, out before the meadow's farewell door, the door by keys, the
 // whole ending, and the title again.
 struct FinalGuardianFightTest : EndingRunTest {
-    FinalGuardianFightTest() { drawn = true; }
+    FinalGuardianFightTest() { load = DemoLoad::drawn; }
     void SetUp() override
     {
         EndingRunTest::SetUp();

@@ -220,21 +220,29 @@ TEST_F(CaptionTest, OverrideHoldsTheTextWhileItsConditionsHoldAndTheBannerShowsI
 
 // A room scrolled into makes its override while the room left still holds
 // its own; the one left ends once the scroll is over and leaves the new one's
-// hold, which the entered room's banner shows.
+// hold, which the entered room's banner shows, whether or not the two rooms
+// carry the same text (the rooms of one area often do).
 TEST_F(CaptionTest, TheOverrideOfTheRoomLeftEndingKeepsTheEnteredRoomsHold)
 {
-    Task* left = bench.place({.type = 200, .params = {OVERRIDE_TEXT - 1}});
-    Task* entered = bench.place({.type = 200, .params = {OVERRIDE_TEXT}});
-    ASSERT_NE(left, nullptr);
-    ASSERT_NE(entered, nullptr);
-    banner(0);
-    task_kill_with_destroy(left);
-    EXPECT_EQ(caption_override_active, 1);
-    EXPECT_EQ(caption_override_text, OVERRIDE_TEXT);
-    bench.step();
-    EXPECT_EQ(glyphs().size(), 11u) << "\"over written\"";
-    task_kill_with_destroy(entered);
-    EXPECT_EQ(caption_override_active, 0);
+    for (const uint16_t left_text : {uint16_t(OVERRIDE_TEXT - 1), uint16_t(OVERRIDE_TEXT)}) {
+        SCOPED_TRACE(testing::Message() << "the room left on text " << left_text);
+        Task* left = bench.place({.type = 200, .params = {left_text}});
+        Task* entered = bench.place({.type = 200, .params = {OVERRIDE_TEXT}});
+        ASSERT_NE(left, nullptr);
+        ASSERT_NE(entered, nullptr);
+        Task* b = banner(0);
+        task_kill_with_destroy(left);
+        EXPECT_EQ(caption_override_active, 1);
+        EXPECT_EQ(caption_override_text, OVERRIDE_TEXT);
+        bench.step();
+        EXPECT_EQ(glyphs().size(), 11u) << "\"over written\"";
+        bench.step(5);
+        EXPECT_EQ(caption_override_active, 1) << "still held";
+        EXPECT_EQ(caption_override_text, OVERRIDE_TEXT);
+        task_kill_with_destroy(entered);
+        EXPECT_EQ(caption_override_active, 0);
+        task_kill_with_destroy(b);
+    }
 }
 
 TEST_F(CaptionTest, NegativeOverrideClearsAndEndsAtItsFirstUpdate)

@@ -2,6 +2,11 @@
 // the emergence, orbs from the weapon arm, blows on the open core through the
 // phase change and the cannon, the collapse, the banner, the fade and the room's
 // first exit.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "app/game.h"
@@ -12,6 +17,8 @@
 #include "guardians/guardian1/guardian1.h"
 #include "guardians/guardian1/shot.h"
 #include "input/bindings.h"
+#include "player/player.h"
+#include "render/anim.h"
 #include "support/demo/guardian1.h"
 #include "support/demo/rosters.h"
 #include "support/frame_stepper.h"
@@ -21,15 +28,16 @@
 #include "support/scripted_input.h"
 #include "world/bossroom_state.h"
 #include "world/player_record.h"
+#include "world/room.h"
 #include "world/world.h"
 
 namespace {
 
 constexpr int BLOW_EVERY = 6;
 constexpr int32_t BLOW_DAMAGE = 4;
-// A player who stands where the gate left it is in reach of slams, orbs and the
-// thrown weapon, which knock it right.
-constexpr FightBudget BUDGET = {.cost = 22, .left = 429.0f, .right = 600.0f, .top = 366.0f};
+// A player who stands where the gate left it, under the colossus's weapon arm,
+// is in reach of slams, orbs and the thrown weapon, which knock it either way.
+constexpr FightBudget BUDGET = {.cost = 22, .left = 310.0f, .right = 600.0f, .top = 366.0f};
 
 // Set by the test: the core is struck only once the phase at hand has shown its
 // attack (an orb while armoured, the cannon once exposed).
@@ -75,6 +83,54 @@ TEST_F(Guardian1FightTest, TheColossusFromHallRoomOneIsWonAndLeftByTheFirstExit)
     ASSERT_EQ(bossroom_slot, -1) << "left after " << frames << " frames";
     expect_fight_within(BUDGET);
     expect_won_and_left(1, 2780, guardian1_fight_tasks, FightBanner::Shown);
+}
+
+// A player who stands left of the core, where its weak point is struck from,
+// and strikes it there keeps the core on the screen with that stand free. The
+// colossus walks onto a player left of the line where it turns, and on into
+// the wall while the player stays there: the demo's colossus stands with its
+// core far enough right of that line, and its steps are short enough that its
+// turns keep the core off the right wall. Checked over the whole fight, both
+// phases.
+TEST_F(Guardian1FightTest, APlayerLeftOfTheCoreKeepsItOnTheScreenWithRoomToStrikeFromThere)
+{
+    // The blade reaches 40 to 80 pixels right of the player's left edge: its
+    // middle stands about this far left of the core's left edge to strike.
+    constexpr float STAND = 40.0f, WALL = 20.0f, RIGHT_WALL = 620.0f, WIDTH = float(PLAYER_WIDTH);
+    ASSERT_TRUE(enter_from_hall(1, 352));
+    striking = true;
+    fight_striker_start(guardian1_weak_point_blow, 2, 90, &striking);
+    float lowest = 640.0f, highest = 0.0f;
+    int frames = 0, seen = 0;
+    for (; frames < 9000 && bossroom_slot == 1 && player_task && player_task->life > 0; frames++) {
+        const Task* g = bossroom_guardian_ref().get();
+        const AnimInstance* body = g && g->create_fn == guardian1_create && g->state < GUARDIAN1_DEFEAT
+                                       ? static_cast<const AnimInstance*>(g->ptrs[GUARDIAN1_PTR_MODEL])
+                                       : nullptr;
+        const AnimPartState* core = body ? body->parts_by_id[GUARDIAN1_PART_CORE] : nullptr;
+        std::vector<int> keys;
+        if (core && core->pose && core->pose->cell && g->state != GUARDIAN1_INTRO && g->state != GUARDIAN1_EMERGE) {
+            float sx, sy;
+            room_get_scroll(view_index, &sx, &sy);
+            const float left = g->x - sx + core->x - core->pose->cell->width / 2.0f;
+            lowest = std::min(lowest, left);
+            highest = std::max(highest, left + core->pose->cell->width);
+            seen++;
+            // Walks to its stand left of the core and waits there.
+            const float mid = player_task->x + WIDTH / 2.0f, spot = std::max(left - STAND, WALL + WIDTH);
+            if (std::abs(mid - spot) > 8.0f)
+                keys.push_back(mid < spot ? ACTION_RIGHT : ACTION_LEFT);
+        }
+        if (frames % 4 == 0 && tasks_made_by({popup_item_get_create, popup_pickup_create}))
+            keys = {ACTION_CONFIRM};
+        input_script_hold_list(keys);
+        frame_step();
+    }
+    ASSERT_GT(seen, 0);
+    std::printf("the core kept within %.0f..%.0f over %d frames\n", lowest, highest, frames);
+    EXPECT_GE(lowest, WALL + WIDTH + STAND) << "the core came too near the left wall to be struck from its left";
+    EXPECT_LE(highest, RIGHT_WALL) << "the core went behind the right wall";
+    EXPECT_EQ(bossroom_slot, -1) << "won and left";
 }
 
 }  // namespace

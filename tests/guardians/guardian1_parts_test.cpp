@@ -330,7 +330,7 @@ TEST_F(Guardian1Test, TheDefeatCollapsesEveryModelAndEndsInTheVictory)
 {
     Task* b = fighting();
     b->work[GUARDIAN1_WORK_PHASE] = 2;
-    b->x = 150.0f;  // part 0 at screen x 300
+    b->x = 50.0f;  // part 0 at screen x 300
     hit(b, 100);
     ASSERT_EQ(b->life, -60);
     Task* arml = limb(b, GUARDIAN1_PTR_ARM_LEFT);

@@ -16,6 +16,8 @@
 #include "input/bindings.h"
 #include "guardians/guardian2_fixture.h"
 #include "render/anim.h"
+#include "render/anim_file.h"
+#include "support/demo/guardian2.h"
 #include "world/hitbox.h"
 #include "world/player_record.h"
 
@@ -235,6 +237,43 @@ TEST_F(Guardian2BodyTest, TheBiteWaitsAtKeyOneForThePlayerNearTheMouth)
         bench.step();
         ASSERT_EQ(head->key, 1) << f;
     }
+}
+
+// A player tells when the mouth can be wounded by how it is drawn: in every key
+// of every head sequence, the mouth shows the demo's open cell exactly when it
+// lays the weak box, and the closed jaw otherwise.
+TEST_F(Guardian2BodyTest, TheMouthShowsItsOpenCellExactlyWhileItCanBeWounded)
+{
+    Task* a = arena();
+    Task* b = paced(a);
+    ASSERT_NE(b, nullptr);
+    Task* proxy = static_cast<Task*>(b->ptrs[GUARDIAN2_BODY_PTR_PROXY]);
+    AnimInstance* head = static_cast<AnimInstance*>(b->ptrs[GUARDIAN2_BODY_PTR_HEAD]);
+    ASSERT_NE(proxy, nullptr);
+    ASSERT_NE(head, nullptr);
+    ASSERT_NE(b->post_update_fn, nullptr);
+    const float open_x = float(DEMO_GUARDIAN2_OPEN_CELL * DEMO_GUARDIAN2_CELL_STEP);
+    int open = 0, shut = 0;
+    for (uint16_t q = 0; q < head->set->sequence_count; q++) {
+        anim_set_sequence(q, head, 0);
+        const uint16_t keys = head->set->sequences[q].key_count;
+        for (uint16_t k = 0; k < keys; k++) {
+            SCOPED_TRACE(testing::Message() << "sequence " << q << " key " << k);
+            anim_set_key(k, head);
+            const AnimPartState* mouth = head->parts_by_id[1];
+            ASSERT_TRUE(mouth && mouth->pose && mouth->pose->cell);
+            for (int32_t& c : hitbox_counts)
+                c = 0;
+            b->post_update_fn(b);
+            bool wounded = false;
+            for (int i = 0; i < hitbox_counts[HITBOX_CREATURE_BODY]; i++)
+                wounded = wounded || hitbox_arrays[HITBOX_CREATURE_BODY][i].owner == proxy;
+            EXPECT_EQ(mouth->pose->cell->x == open_x, wounded);
+            (wounded ? open : shut)++;
+        }
+    }
+    EXPECT_GT(open, 0);
+    EXPECT_GT(shut, 0);
 }
 
 // Later spits of an attack keep their aim relative to head part 9 (its angle is

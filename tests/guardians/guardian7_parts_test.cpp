@@ -1,5 +1,6 @@
 // Guardian 7's boxes and solid limbs, its drawing, the tail that follows the
-// body, the hand shots and the scatter shot.
+// body, the hand shots and the scatter shot; the demo figure's core as a
+// player sees it.
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -12,6 +13,8 @@
 #include "effects/fx.h"
 #include "guardians/guardian7_fixture.h"
 #include "render/view.h"
+#include "support/demo/guardian7.h"
+#include "support/fighter.h"
 #include "world/hitbox.h"
 #include "world/player_record.h"
 #include "world/solid.h"
@@ -125,6 +128,47 @@ TEST_F(Guardian7DrawTest, TheTintIsSubtractedWhileAsleepAndAddedOnceItFights)
     ASSERT_NE(fighting, nullptr);
     EXPECT_EQ(fighting->stage, 2);
     EXPECT_EQ(fighting->quad_count(), parts) << "the core's damage cell over the core";
+}
+
+// What a player reads off the demo's figure: the core's gold face on every
+// frame a blow reaches it, hanging where a jump from the floor brings the
+// blade's tip into it, and its dark plate once it has closed (the rise, the high
+// hover, the return until the landing).
+TEST_F(Guardian7DrawTest, TheCoreShowsGoldWithinAJumpWhileBlowsReachItAndDarkOnceClosed)
+{
+    Task* b = landed();
+    ASSERT_NE(b, nullptr);
+    // The last phase's round: rises, both arms, scatter shots and hands.
+    b->work[GUARDIAN7_WORK_PHASE] = 2;
+    const auto drawn = [&](int16_t cell_x) -> const GpuVertex* {
+        for (const BenchDraw& d : bench.draws())
+            for (size_t i = 0; d.texture == "b00.png" && i < d.quad_count(); i++) {
+                const GpuVertex* q = d.quad(i);
+                if (std::lround(q[0].u * 1024.0f) == cell_x && std::lround(q[0].v * 1024.0f) == DEMO_GUARDIAN7_CORE_Y)
+                    return q;
+            }
+        return nullptr;
+    };
+    int open = 0, closed = 0, shown_closed = 0;
+    for (int f = 0; f < 3000; f++) {
+        bench.step();
+        const bool can = b->post_update_fn && b->work[GUARDIAN7_WORK_CROWN] >= 1;
+        const GpuVertex* gold = drawn(DEMO_GUARDIAN7_CORE_OPEN_X);
+        const GpuVertex* dark = drawn(DEMO_GUARDIAN7_CORE_SHUT_X);
+        ASSERT_NE(gold == nullptr, dark == nullptr) << "one face of the core at frame " << f;
+        closed += !can;
+        shown_closed += dark != nullptr;
+        if (!can)
+            continue;
+        open++;
+        ASSERT_NE(gold, nullptr) << "shown shut while a blow reaches it, frame " << f << ", state " << b->state;
+        const SeenBox core{gold[0].x, gold[0].y, gold[2].x - gold[0].x, gold[2].y - gold[0].y};
+        ASSERT_TRUE(Fighter::within_reach(core)) << "out of a jump's reach at y " << core.y << ".." << core.bottom();
+    }
+    EXPECT_GT(open, 0);
+    EXPECT_GT(closed, 0) << "the round never rose";
+    // The frames it blends out of the hover into the rise still show the gold.
+    EXPECT_GT(shown_closed, closed * 3 / 4);
 }
 
 // ---- tail ----

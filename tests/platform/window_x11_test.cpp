@@ -240,10 +240,18 @@ TEST_F(WindowX11Test, FullScreenCoversTheScreenWithoutAWindowManager) {
     }
 }
 
+// Which GL context the render thread draws with: its own, on an X connection
+// of its own, or SDL's on the window's connection, which it falls back to where
+// its own cannot be made.
+enum class DrawnOn { own_connection, sdl_context };
+void PrintTo(DrawnOn on, std::ostream* out) {
+    *out << (on == DrawnOn::own_connection ? "its own connection" : "SDL's context");
+}
+
 // The gl executor drawing into the window as the game does: a frame every
 // 16 ms from a thread of its own (the game thread's part), each cleared to
 // FRAME_COLOUR and presented.
-class WindowX11DrawnTest : public WindowX11Test {
+class WindowX11DrawnTest : public WindowX11Test, public ::testing::WithParamInterface<DrawnOn> {
 protected:
     static constexpr uint32_t FRAME_COLOUR = 0x336699;
     std::atomic<bool> drawing{false};
@@ -253,6 +261,7 @@ protected:
     void SetUp() override {
         WindowX11Test::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
+        gpu_gl_use_sdl_context(GetParam() == DrawnOn::sdl_context);
         ASSERT_TRUE(gpu_start_gl(true)) << "no OpenGL 3.3 context on the X window";
         ASSERT_EQ(gpu_create_device(GpuPresentParams{640, 480, true, false, 0}), GPU_OK);
         drawing = true;
@@ -266,17 +275,24 @@ protected:
                 std::this_thread::sleep_for(16ms);
             }
         });
-        // The first frames are up before anything is measured.
-        for (int i = 0; i < 200 && frames.load() < 3; i++) std::this_thread::sleep_for(5ms);
+        // The first frames are up before anything is measured (slow under a
+        // sanitizer on a busy machine: the first one compiles the shaders).
+        for (int i = 0; i < 2000 && frames.load() < 3; i++) std::this_thread::sleep_for(5ms);
         ASSERT_GE(frames.load(), 3);
     }
     void TearDown() override {
         drawing = false;
         if (game.joinable()) game.join();
         gpu_shutdown();
+        gpu_gl_use_sdl_context(false);
         WindowX11Test::TearDown();
     }
 };
+
+INSTANTIATE_TEST_SUITE_P(Context, WindowX11DrawnTest, ::testing::Values(DrawnOn::own_connection, DrawnOn::sdl_context),
+                         [](const ::testing::TestParamInfo<DrawnOn>& info) {
+                             return info.param == DrawnOn::own_connection ? "OwnConnection" : "SdlContext";
+                         });
 
 // The thread's rests so far (voluntary context switches).
 long rests_of_this_thread() {
@@ -285,13 +301,14 @@ long rests_of_this_thread() {
     return usage.ru_nvcsw;
 }
 
-// The render thread talks to the X server for every frame it shows. On the
-// window's own connection each reply woke the window thread, 60 times a second
-// and more, and a reply read by the render thread could carry the window's
-// events into Xlib's queue, where the window thread's wait does not see them.
-// Over a connection of its own, the window thread rests through the frames, and
-// the frames still reach the window.
-TEST_F(WindowX11DrawnTest, TheWindowThreadRestsWhileFramesAreShown) {
+// The render thread talks to the X server for every frame it shows. A window
+// thread waiting on the connection that carries the replies woke for each, 60
+// times a second and more, and a reply read by the render thread could carry
+// the window's events into Xlib's queue, where that wait does not see them.
+// Whichever context draws, over a connection of its own or over the window's
+// (SDL's context), the window thread rests through the frames, and the frames
+// still reach the window.
+TEST_P(WindowX11DrawnTest, TheWindowThreadRestsWhileFramesAreShown) {
     window_pump(nullptr, nullptr);
     const int frames_before = frames.load();
     const long rests_before = rests_of_this_thread();
@@ -430,7 +447,7 @@ Series play_series(XClient& x, XWindow window, bool& key_state_agreed) {
 // misses only on time is played again, up to five series in all: a wait that
 // ends on a timer misses every median, and events that reach Xlib's queue
 // behind the wait's back arrive tens of milliseconds late in every series.
-TEST_F(WindowX11DrawnTest, InputReachesTheWindowThreadAtOnce) {
+TEST_P(WindowX11DrawnTest, InputReachesTheWindowThreadAtOnce) {
     constexpr int SERIES = 5;
     bool passed = false;
     for (int attempt = 1; attempt <= SERIES && !passed; attempt++) {

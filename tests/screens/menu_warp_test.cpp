@@ -138,6 +138,8 @@ struct MenuWarpTest : DemoGameTest {
 
 TEST_F(MenuWarpTest, FromTheWarpKeyThroughTheRingToThePlayerStandingThere)
 {
+    // Home, a hall in field 0 and a room of the current field.
+    use_destinations({destination(0, 1, 0, 1), destination(0, 2, 1)});
     play();
     Task* s = open();
     ASSERT_NE(s, nullptr);
@@ -146,7 +148,7 @@ TEST_F(MenuWarpTest, FromTheWarpKeyThroughTheRingToThePlayerStandingThere)
     Task* panel = static_cast<Task*>(s->ptrs[MENU_WARP_PTR_PANEL]);
     ASSERT_NE(panel, nullptr) << "the warp item brings the map view's hint";
     EXPECT_EQ(panel->ints[SLIDE_PANEL_INT_LINE], 44);
-    ASSERT_EQ(warp_lists[0].count, 3) << "home, the hall and the ruins' entry";
+    ASSERT_EQ(warp_lists[0].count, 3) << "home, the hall and the room in field 1";
     EXPECT_EQ(s->work[MENU_WARP_WORK_LIST], 0);
     EXPECT_EQ(s->work[MENU_WARP_WORK_CURSOR0], 2) << "the last list-0 entry of the current field";
     EXPECT_EQ(s->work[MENU_WARP_WORK_CURSOR1], 0) << "field 10, the twin of field 1";
@@ -174,7 +176,7 @@ TEST_F(MenuWarpTest, FromTheWarpKeyThroughTheRingToThePlayerStandingThere)
     EXPECT_EQ(ring_panel->ints[SLIDE_PANEL_INT_LINE], 45);
     EXPECT_NE(flag_words[1] & MENU_WARP_FW1_RING, 0u);
 
-    // One turn to the left: the cursor moves on from the ruins' entry to home.
+    // One turn to the left: the cursor moves on from field 1's room to home.
     input_script_hold({ACTION_LEFT}, 10);
     EXPECT_EQ(s->state, MENU_WARP_RING);
     EXPECT_EQ(s->work[MENU_WARP_WORK_CURSOR0], 0);
@@ -582,7 +584,8 @@ TEST_F(MenuWarpTest, ConfirmWithNoRecordFreeForTheEffectStillWarps)
     input_script_hold({}, 27);
     EXPECT_FALSE(s->active);
     EXPECT_EQ(cur_field, 1);
-    EXPECT_EQ(cur_room, 0) << "the ruins' entry";
+    EXPECT_EQ(cur_room, 2) << "home, the courtyard's start screen: the ring's entry of the current field";
+    EXPECT_EQ(cur_screen, 1);
     expect_given_back();
 }
 

@@ -368,13 +368,7 @@ TEST_F(SliceTest, FromBootToGuardianZeroAndOutOfItsRoom)
     {
         SCOPED_TRACE("talk");
         // Down through the hole in the floor left of the switch into the crypt:
-        // left to the kerb beside it, a short hop onto the kerb and off it.
-        float last = -1.0f;
-        for (int f = 0; f < 600 && player_room_x() != last; f++) {
-            last = player_room_x();
-            hold({ACTION_LEFT}, 2);
-        }
-        hold({ACTION_LEFT, ACTION_JUMP}, 3);
+        // a walk left drops into it.
         ASSERT_TRUE(walk_to_screen({ACTION_LEFT}, 2));
         EXPECT_EQ(cur_room, 2);
         // The talk key, as its pickup on the start screen gives it, selected.
@@ -429,17 +423,9 @@ TEST_F(SliceTest, FromBootToGuardianZeroAndOutOfItsRoom)
         walk_to(DEMO_SAVE_X + 20);
         step(60);
         const int16_t before = task_used_count;
-        play({{1, {ACTION_DOWN}}, {1, {}}});
-        run_until([] { return made_by(save_screen_create) != nullptr; }, 30);
-        Task* screen = made_by(save_screen_create);
-        ASSERT_NE(screen, nullptr);
-        run_until([&] { return screen->ints[SAVE_SCREEN_INT_STATE] == SAVE_SCREEN_SAVE_SELECT; }, 60);
-        play({{1, {ACTION_CONFIRM}}, {1, {}}});
-        run_until([&] { return screen->ints[SAVE_SCREEN_INT_STATE] == SAVE_SCREEN_SAVED; }, 200);
-        ASSERT_EQ(screen->ints[SAVE_SCREEN_INT_STATE], SAVE_SCREEN_SAVED);
-        play({{1, {ACTION_JUMP}}, {20, {}}, {1, {ACTION_CANCEL}}, {1, {}}});
-        run_until([] { return made_by(save_screen_create) == nullptr; }, 120);
-        ASSERT_EQ(made_by(save_screen_create), nullptr);
+        save_to_first_slot();
+        if (HasFatalFailure())
+            return;
         step(10);
         expect_play_free();
         EXPECT_EQ(task_used_count, before);
@@ -467,36 +453,15 @@ TEST_F(SliceTest, FromBootToGuardianZeroAndOutOfItsRoom)
         strike_player = true;
         run_until([] { return made_by(menu_gameover_create) != nullptr; }, 600);
         strike_player = false;
-        Task* over = made_by(menu_gameover_create);
-        ASSERT_NE(over, nullptr);
-        step(200);
-        for (int i = 0; i < 4 && over->work[GAMEOVER_WORK_CHOICE] != GAMEOVER_TITLE; i++)
-            play({{1, {ACTION_DOWN}}, {10, {}}});
-        ASSERT_EQ(over->work[GAMEOVER_WORK_CHOICE], GAMEOVER_TITLE);
-        for (int i = 0; i < 30 && !made_by(title_create); i++)
-            play({{1, {ACTION_CONFIRM}}, {10, {}}});
-        Task* title = made_by(title_create);
+        Task* title = game_over_to_title();
         ASSERT_NE(title, nullptr);
         EXPECT_EQ(made_by(fieldctl_create), nullptr);
         EXPECT_EQ(made_by(player_create), nullptr);
         for (uint16_t flag : kept_flags)
             game_flags[flag] = 0;  // nothing of them may come from memory
-        play({{1, {ACTION_CONFIRM}}, {1, {}}});  // skips the intro
-        run_until([&] { return title->work[TITLE_WORK_STAGE] == TITLE_STAGE_MENU; }, 1000);
-        // The written slot is offered first; its screen asks before it loads.
-        EXPECT_EQ(title->work[TITLE_WORK_CURSOR], TITLE_ENTRY_LOAD);
-        play({{1, {}}, {1, {ACTION_CONFIRM}}, {1, {}}});
-        Task* screen = nullptr;
-        run_until([&] { return (screen = made_by(save_screen_create)) != nullptr; }, 30);
-        ASSERT_NE(screen, nullptr);
-        run_until([&] { return screen->ints[SAVE_SCREEN_INT_STATE] == SAVE_SCREEN_LOAD_SELECT; }, 60);
-        play({{1, {ACTION_CONFIRM}}, {1, {}}});
-        run_until([] { return made_by(menu_confirm_create) != nullptr; }, 30);
-        ASSERT_NE(made_by(menu_confirm_create), nullptr);
-        play({{10, {}}, {1, {ACTION_LEFT}}, {5, {}}, {1, {ACTION_CONFIRM}}, {1, {}}});
-        run_until([] { return made_by(fieldctl_create) != nullptr; }, 600);
-        ASSERT_NE(made_by(fieldctl_create), nullptr);
-        EXPECT_EQ(made_by(title_create), nullptr);
+        load_first_slot(title);
+        if (HasFatalFailure())
+            return;
         step(60);
         ASSERT_NE(player_task, nullptr);
         EXPECT_EQ(cur_field, 1);

@@ -7,19 +7,29 @@
 #include "platform/files.h"
 #include "player/game_start.h"
 #include "render/compose.h"
+#include "support/demo/claims.h"
+#include "support/demo/rosters.h"
+#include "support/demo/shared_sets.h"
 #include "support/demo/world.h"
 #include "support/demo_tree.h"
 #include "support/frame_stepper.h"
 #include "support/gl_frames.h"
 #include "world/world.h"
 
-bool demo_game_load(const TempDataDir& data, bool drawn)
+bool demo_game_load(const TempDataDir& data, DemoLoad load)
 {
+    const bool drawn = load == DemoLoad::drawn;
     if (drawn) {
         // The whole tree: the pictures the frames draw.
         if (demo_tree_data().empty())
             return false;
         files_set_data_root(demo_tree_data());
+    } else if (load == DemoLoad::animated) {
+        DemoClaims claims;
+        DemoRosterBuild build;
+        demo_claim_world_writers(claims, build);
+        if (!demo_write_world(data.data, build) || !demo_claims_write_files(claims, data.data))
+            return false;
     } else if (!demo_write_world(data.data)) {
         return false;
     }
@@ -39,7 +49,7 @@ bool demo_game_load(const TempDataDir& data, bool drawn)
 
 void DemoGameTest::SetUp()
 {
-    ASSERT_TRUE(demo_game_load(data, drawn));
+    ASSERT_TRUE(demo_game_load(data, load));
 }
 
 void DemoGameTest::TearDown()

@@ -12,16 +12,24 @@
 struct Task;
 
 // The demo world written into the data folder and loaded as start-up loads it,
-// on a fresh runtime; false when the world could not be written. With `drawn`,
-// the whole demo tree (support/demo_tree.h) in its place, on a device of the
-// recording executor, so that the pictures load and every frame is drawn as
-// the game draws it (support/drawn_frame.h reads it back).
-bool demo_game_load(const TempDataDir& data, bool drawn = false);
+// on a fresh runtime; false when the world could not be written.
+enum class DemoLoad {
+    world,
+    // The animation files the rooms' and guardians' writers claim are written
+    // beside it, as make-demo-data writes them: the roster creatures' bodies,
+    // limbs, shots and the boxes they carry are then the ones play meets.
+    animated,
+    // The whole demo tree (support/demo_tree.h) in its place, on a device of
+    // the recording executor, so that the pictures load and every frame is
+    // drawn as the game draws it (support/drawn_frame.h reads it back).
+    drawn,
+};
+bool demo_game_load(const TempDataDir& data, DemoLoad load = DemoLoad::world);
 
 struct DemoGameTest : ::testing::Test {
     TempDataDir data;
-    // The game draws its frames (set before SetUp): see demo_game_load.
-    bool drawn = false;
+    // How the world is loaded (set before SetUp): see demo_game_load.
+    DemoLoad load = DemoLoad::world;
 
     void SetUp() override;
     void TearDown() override;

@@ -2,6 +2,8 @@
 
 #include <cctype>
 #include <fstream>
+#include <regex>
+#include <set>
 #include <sstream>
 
 namespace {
@@ -120,4 +122,24 @@ DemoPage demo_page_read()
         }
     }
     return page;
+}
+
+std::vector<int> demo_page_items_named()
+{
+    std::set<int> items;
+    // "item N", "items N, N and N", and the numbers after "items (" too.
+    const std::regex named(R"(\bitems? \(?(\d+(?:(?:, | and )\d+)*))");
+    const std::regex number(R"(\d+)");
+    for (const char* page : {"/docs/demo-world.md", "/README.md"}) {
+        std::ifstream in(std::string(VT_SOURCE_DIR) + page);
+        std::stringstream text;
+        text << in.rdbuf();
+        const std::string all = text.str();
+        for (std::sregex_iterator m(all.begin(), all.end(), named), end; m != end; ++m) {
+            const std::string list = (*m)[1];
+            for (std::sregex_iterator n(list.begin(), list.end(), number); n != end; ++n)
+                items.insert(std::stoi(n->str()));
+        }
+    }
+    return {items.begin(), items.end()};
 }

@@ -1,7 +1,7 @@
 // The demo world's page (docs/demo-world.md) as its tables read: the rooms of
 // "Fields and rooms" and the gates of "The hall gates", each row with what it
-// names, for the tests that hold the page and the world the demo writers make
-// in step.
+// names, and the items the page and the README name by number, for the tests
+// that hold the pages and the world the demo writers make in step.
 #pragma once
 
 #include <string>
@@ -44,3 +44,7 @@ struct DemoPage {
 
 // The page of the source tree this test program was built from.
 DemoPage demo_page_read();
+// Every item docs/demo-world.md or README.md of that tree names by number
+// ("item 40", "items 8, 9 and 15", "items (82 and 84)"); empty when neither
+// could be read.
+std::vector<int> demo_page_items_named();

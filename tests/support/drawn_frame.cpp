@@ -98,12 +98,12 @@ void forget_looks(const std::string& name)
         it = std::get<0>(it->first) == name ? looks.erase(it) : std::next(it);
 }
 
-// Stage 0 of the texture stages: what a draw shows is worked out from its
-// texture and its corners' colour as the device combines them.
+// The texture stages: what a draw shows is worked out from its texture and
+// its corners' colour as the device's two stages combine them.
 struct Stage {
     uint32_t colour_op = GPU_TOP_MODULATE, colour_arg1 = GPU_TA_TEXTURE, colour_arg2 = GPU_TA_CURRENT;
     uint32_t alpha_op = GPU_TOP_SELECTARG1, alpha_arg1 = GPU_TA_TEXTURE, alpha_arg2 = GPU_TA_CURRENT;
-    uint32_t factor = 0xFFFFFFFFu;
+    uint32_t factor = 0xFFFFFFFFu;  // the device's texture factor (kept in stage 0's)
 };
 
 struct Rgba {
@@ -139,19 +139,32 @@ float combine(uint32_t op, float a1, float a2, float diffuse)
     }
 }
 
-SeenLook shown(const Stage& st, const SeenLook& texels, uint32_t colour)
+SeenLook shown(const Stage (&stages)[2], const SeenLook& texels, uint32_t colour)
 {
     const Rgba texel{{texels.a / 255.0f, texels.r / 255.0f, texels.g / 255.0f, texels.b / 255.0f}};
-    const Rgba diffuse = rgba(colour), factor = rgba(st.factor);
-    uint8_t out[4];
-    for (int ch = 0; ch < 4; ch++) {
-        const bool alpha = ch == 0;
-        const uint32_t op = alpha ? st.alpha_op : st.colour_op;
-        const float a1 = argument(alpha ? st.alpha_arg1 : st.colour_arg1, ch, texel, diffuse, factor);
-        const float a2 = argument(alpha ? st.alpha_arg2 : st.colour_arg2, ch, texel, diffuse, factor);
-        out[ch] = uint8_t(std::lround(std::clamp(combine(op, a1, a2, diffuse.c[ch]), 0.0f, 1.0f) * 255.0f));
+    const Rgba diffuse = rgba(colour), factor = rgba(stages[0].factor);
+    // Stage 1 has no texture of its own: it reads the untextured texel.
+    const Rgba none{{1.0f, 0.0f, 0.0f, 0.0f}};
+    Rgba current = diffuse;
+    for (int s = 0; s < 2; s++) {
+        const Stage& st = stages[s];
+        if (s == 1 && st.colour_op == GPU_TOP_DISABLE)
+            break;
+        const Rgba& tex = s == 0 ? texel : none;
+        Rgba out;
+        for (int ch = 0; ch < 4; ch++) {
+            const bool alpha = ch == 0;
+            const uint32_t op = alpha ? st.alpha_op : st.colour_op;
+            const float a1 = argument(alpha ? st.alpha_arg1 : st.colour_arg1, ch, tex, current, factor);
+            const float a2 = argument(alpha ? st.alpha_arg2 : st.colour_arg2, ch, tex, current, factor);
+            const float v = op == GPU_TOP_BLENDCURRENTALPHA ? a1 * current.c[0] + a2 * (1.0f - current.c[0])
+                                                            : combine(op, a1, a2, current.c[ch]);
+            out.c[ch] = std::clamp(v, 0.0f, 1.0f);
+        }
+        current = out;
     }
-    return {out[0], out[1], out[2], out[3]};
+    const auto byte = [](float v) { return uint8_t(std::lround(v * 255.0f)); };
+    return {byte(current.c[0]), byte(current.c[1]), byte(current.c[2]), byte(current.c[3])};
 }
 
 // What one frame's commands drew on the screen.
@@ -162,7 +175,7 @@ struct FrameReader {
     const GpuTexture* screen = nullptr;
     const GpuTexture* target = nullptr;
     const GpuTexture* texture = nullptr;
-    Stage stage;
+    Stage stage[2];
     // The pictures met so far: their texture, index and size.
     struct Known {
         const GpuTexture* texture;
@@ -296,13 +309,14 @@ struct FrameReader {
                 texture = c.texture;
             break;
         case GpuOp::set_texture_stage_state:
-            if (c.a == 0) {
-                uint32_t* state = c.b == GPU_TSS_COLOROP     ? &stage.colour_op
-                                  : c.b == GPU_TSS_COLORARG1 ? &stage.colour_arg1
-                                  : c.b == GPU_TSS_COLORARG2 ? &stage.colour_arg2
-                                  : c.b == GPU_TSS_ALPHAOP   ? &stage.alpha_op
-                                  : c.b == GPU_TSS_ALPHAARG1 ? &stage.alpha_arg1
-                                  : c.b == GPU_TSS_ALPHAARG2 ? &stage.alpha_arg2
+            if (c.a < 2) {
+                Stage& st = stage[c.a];
+                uint32_t* state = c.b == GPU_TSS_COLOROP     ? &st.colour_op
+                                  : c.b == GPU_TSS_COLORARG1 ? &st.colour_arg1
+                                  : c.b == GPU_TSS_COLORARG2 ? &st.colour_arg2
+                                  : c.b == GPU_TSS_ALPHAOP   ? &st.alpha_op
+                                  : c.b == GPU_TSS_ALPHAARG1 ? &st.alpha_arg1
+                                  : c.b == GPU_TSS_ALPHAARG2 ? &st.alpha_arg2
                                                              : nullptr;
                 if (state)
                     *state = c.c;
@@ -310,7 +324,7 @@ struct FrameReader {
             break;
         case GpuOp::set_render_state:
             if (c.a == GPU_RS_TEXTUREFACTOR)
-                stage.factor = c.b;
+                stage[0].factor = c.b;
             break;
         case GpuOp::update_texture: {
             GpuTappedTexture info;

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "core/task.h"
-#include "events/popup.h"
 #include "input/bindings.h"
 #include "player/player.h"
 #include "support/scripted_input.h"
@@ -36,14 +35,10 @@ constexpr float MEET_AHEAD = 12.0f;
 // How far into a part the tip reaches at the least.
 constexpr float REACH_MIN = 10.0f;
 
-bool any_window()
-{
-    for (int i = 0; i < task_capacity; i++)
-        if (task_pool[i].active &&
-            (task_pool[i].create_fn == popup_item_get_create || task_pool[i].create_fn == popup_pickup_create))
-            return true;
-    return false;
-}
+// The item window (a pickup's, a reward's) as it shows: its frame, the
+// 370 x 98 cell at (650, 60) of the item sheet.
+constexpr const char* WINDOW_PICTURE = "00item.png";
+constexpr SeenCell WINDOW_CELL{650, 60, 370, 98};
 
 }  // namespace
 
@@ -55,9 +50,9 @@ SeenBox seen_player()
     return {p->x, p->y, float(PLAYER_WIDTH), float(PLAYER_HEIGHT)};
 }
 
-bool Fighter::confirm_windows()
+bool Fighter::confirm_windows(const DrawnFrame& seen)
 {
-    if (!any_window())
+    if (seen.showing(WINDOW_PICTURE, WINDOW_CELL).empty())
         return false;
     keys.clear();
     if (++frame % 4 == 0)

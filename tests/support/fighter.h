@@ -34,9 +34,9 @@ struct Fighter {
     // Where to wait: the middle of the screen, or, with bodies about, the spot
     // of the floor farthest from them.
     static float clear_spot(const std::vector<SeenBox>& bodies);
-    // A pop-up (a pickup's or a reward's item window) is confirmed away every
-    // fourth frame; true while one is up (no other key then).
-    bool confirm_windows();
+    // A pop-up (a pickup's or a reward's item window) seen is confirmed away
+    // every fourth frame; true while one shows (no other key then).
+    bool confirm_windows(const DrawnFrame& seen);
     // The keys a strike or wait chose, and the swings made.
     std::vector<int> keys;
     int swings = 0;

@@ -56,10 +56,12 @@ void sight_guardian0(const DrawnFrame& seen, FightSight& sight);
 // Guardian 1: the part of its core the plate leaves open, then the whole core
 // once the plate has fallen; the core and the plate hurt to touch.
 void sight_guardian1(const DrawnFrame& seen, FightSight& sight);
-// Guardian 5: while the ride carries the figure back, the item button boards
-// the glider; then the rider's weak parts, and the rider thrown off at the end.
+// Guardian 5: while the glider shows with the status panel back, the item
+// button boards it; then the rider's head, and the rider crouched to leap,
+// awaited at the screen's left and met as it is thrown off.
 void sight_guardian5(const DrawnFrame& seen, FightSight& sight);
-// Guardian 6: the weak point of the form that takes blows.
+// Guardian 6: the red weak point of the form that takes blows, once its
+// greeting has shown it shut.
 void sight_guardian6(const DrawnFrame& seen, FightSight& sight);
 // Guardian 7: its core, while open.
 void sight_guardian7(const DrawnFrame& seen, FightSight& sight);

@@ -20,8 +20,11 @@
 #include "render/fade.h"
 #include "render/view.h"
 #include "save/options.h"
+#include "save/save_screen.h"
 #include "screens/attract.h"
+#include "screens/dialog.h"
 #include "screens/ending.h"
+#include "screens/gameover.h"
 #include "screens/menu.h"
 #include "screens/menu_items.h"
 #include "screens/opening.h"
@@ -134,6 +137,57 @@ void GameRun::equip_from_menu(int item)
     play({{1, {ACTION_CONFIRM}}, {10, {}}, {1, {ACTION_CANCEL}}, {1, {}}});
     run_until([] { return made_by(menu_create) == nullptr; }, 120);
     ASSERT_EQ(made_by(menu_create), nullptr);
+}
+
+void GameRun::save_to_first_slot()
+{
+    play({{1, {ACTION_DOWN}}, {1, {}}});
+    run_until([] { return made_by(save_screen_create) != nullptr; }, 30);
+    Task* screen = made_by(save_screen_create);
+    ASSERT_NE(screen, nullptr) << "down on the save point opens the save screen";
+    run_until([&] { return screen->ints[SAVE_SCREEN_INT_STATE] == SAVE_SCREEN_SAVE_SELECT; }, 60);
+    play({{1, {ACTION_CONFIRM}}, {1, {}}});
+    run_until([&] { return screen->ints[SAVE_SCREEN_INT_STATE] == SAVE_SCREEN_SAVED; }, 200);
+    ASSERT_EQ(screen->ints[SAVE_SCREEN_INT_STATE], SAVE_SCREEN_SAVED);
+    play({{1, {ACTION_JUMP}}, {20, {}}, {1, {ACTION_CANCEL}}, {1, {}}});
+    run_until([] { return made_by(save_screen_create) == nullptr; }, 120);
+    ASSERT_EQ(made_by(save_screen_create), nullptr);
+}
+
+Task* GameRunTest::game_over_to_title()
+{
+    Task* over = made_by(menu_gameover_create);
+    EXPECT_NE(over, nullptr);
+    if (!over)
+        return nullptr;
+    step(200);
+    for (int i = 0; i < 4 && over->work[GAMEOVER_WORK_CHOICE] != GAMEOVER_TITLE; i++)
+        play({{1, {ACTION_DOWN}}, {10, {}}});
+    EXPECT_EQ(over->work[GAMEOVER_WORK_CHOICE], GAMEOVER_TITLE);
+    for (int i = 0; i < 30 && !made_by(title_create); i++)
+        play({{1, {ACTION_CONFIRM}}, {10, {}}});
+    return made_by(title_create);
+}
+
+void GameRunTest::load_first_slot(Task* title)
+{
+    ASSERT_NE(title, nullptr);
+    play({{1, {ACTION_CONFIRM}}, {1, {}}});  // skips the intro
+    run_until([&] { return title->work[TITLE_WORK_STAGE] == TITLE_STAGE_MENU; }, 1000);
+    // The written slot is offered first; its screen asks before it loads.
+    EXPECT_EQ(title->work[TITLE_WORK_CURSOR], TITLE_ENTRY_LOAD);
+    play({{1, {}}, {1, {ACTION_CONFIRM}}, {1, {}}});
+    Task* screen = nullptr;
+    run_until([&] { return (screen = made_by(save_screen_create)) != nullptr; }, 30);
+    ASSERT_NE(screen, nullptr);
+    run_until([&] { return screen->ints[SAVE_SCREEN_INT_STATE] == SAVE_SCREEN_LOAD_SELECT; }, 60);
+    play({{1, {ACTION_CONFIRM}}, {1, {}}});
+    run_until([] { return made_by(menu_confirm_create) != nullptr; }, 30);
+    ASSERT_NE(made_by(menu_confirm_create), nullptr);
+    play({{10, {}}, {1, {ACTION_LEFT}}, {5, {}}, {1, {ACTION_CONFIRM}}, {1, {}}});
+    run_until([] { return made_by(fieldctl_create) != nullptr; }, 600);
+    ASSERT_NE(made_by(fieldctl_create), nullptr);
+    EXPECT_EQ(made_by(title_create), nullptr);
 }
 
 void GameRunTest::SetUp()

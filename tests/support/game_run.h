@@ -59,6 +59,10 @@ struct GameRun {
     // Opens the menu, puts the item on its button from the item page and closes
     // the menu again.
     static void equip_from_menu(int item);
+    // Standing on a save point: down opens the save screen, the first slot is
+    // written, and a jump and cancel close the screen again. Fails the test at
+    // the first step that does not come.
+    static void save_to_first_slot();
 };
 
 // The demo game from its start-up check: an empty user folder, the demo texts,
@@ -81,6 +85,14 @@ struct GameRunTest : DemoGameTest, GameRun {
     // title's intro run to its menu (where `at_title` is called, if given), a new
     // game, its opening, and the player in the courtyard's start screen.
     void boot_to_play(const std::function<void()>& at_title = {});
+    // With the game-over screen up: its title choice confirmed until the title
+    // comes, which is returned (null when it never came).
+    static Task* game_over_to_title();
+    // From the title: a press skips its intro, the load entry (offered first
+    // once a slot is written) opens the slot screen, the first slot is chosen
+    // and the question confirmed, and play runs with the game it held. Fails
+    // the test at the first step that does not come.
+    static void load_first_slot(Task* title);
 };
 
 // A run that plays on to the ending: the final guardian's sets and the

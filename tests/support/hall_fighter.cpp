@@ -133,7 +133,7 @@ void HallFighter::keys()
     if (player_task)
         lowest_life = std::min(lowest_life, player_task->life);
     eyes.look();
-    if (fighter.confirm_windows())
+    if (fighter.confirm_windows(eyes.seen()))
         return;
     plan->sight(eyes.seen(), sight);
     if (sight.press_item) {

@@ -149,36 +149,6 @@ bool text_write_language(const std::string& data_folder, const std::string& lang
            png_write_file(folder + "font01.png", atlas.width, atlas.height, atlas.rgba.data());
 }
 
-namespace {
-
-// Text 1, line n: the name of item n.
-TextCodes demo_item_names(bool japanese)
-{
-    static const char* const en[] = {"Short Sword", "Long Sword", "Axe",        "Spear",     "Flail",
-                                     "Katana",      "Whip",       "Great Sword", "Knife",     "Shuriken",
-                                     "Stone",       "Chakram",    "Bomb",        "Bow",       "Ring Blade",
-                                     "Star",        "Staff",      "Orb",         "Rope",      "Probe",
-                                     "Old Map",     "Bell",       "Feather",     "Mirror",    "Hourglass"};
-    static const char* const jp[] = {"Tanken",   "Choken",   "Ono",     "Yari",     "Kusari",
-                                     "Katana",   "Muchi",    "Taiken",  "Kogatana", "Shuriken",
-                                     "Ishi",     "Wa",       "Bakudan", "Yumi",     "Wagatana",
-                                     "Hoshi",    "Tsue",     "Tama",    "Nawa",     "Saguri",
-                                     "Furui Chizu", "Suzu",  "Hane",    "Kagami",   "Sunadokei"};
-    std::vector<TextCodes> names;
-    for (int n = 0; n <= 116; n++) {
-        const std::string other = (japanese ? "Ihin " : "Relic ") + std::to_string(n);
-        names.push_back(text_ascii_codes(n < 25 ? (japanese ? jp[n] : en[n]) : other));
-    }
-    // The conversation's items: the script reader, the memo book (its name titles
-    // the memo list) and the binder that doubles it.
-    names[85] = text_ascii_codes(japanese ? "Yomimegane" : "Reading Glass");
-    names[89] = text_ascii_codes(japanese ? "Techo" : "Memo Book");
-    names[90] = text_ascii_codes(japanese ? "Atsui Techo" : "Memo Binder");
-    return text_join_lines(names);
-}
-
-}  // namespace
-
 std::vector<TextCodes> text_demo_entries(bool japanese)
 {
     // '_' is the blank glyph 32: the pen stops after it, so a name drawn from the
@@ -193,7 +163,7 @@ std::vector<TextCodes> text_demo_entries(bool japanese)
     std::vector<TextCodes> e(19);
     // Field 0's switch row; field 1's names are text 18.
     e[0] = text_join_lines({text_number_list({7}), text_number_list({18})});
-    e[1] = demo_item_names(japanese);
+    e[1] = demo_menu_item_names(japanese);
     // Text 2: line n describes item n (the item page shows it under the cursor).
     std::vector<TextCodes> descriptions;
     demo_menu_descriptions(descriptions, japanese);
@@ -320,9 +290,12 @@ std::vector<TextCodes> text_demo_entries(bool japanese)
                              text_number_list({430, 30})});
     e[17] = text_join_lines({t("One key sleeps under the bell.", "Hitotsu no kagi wa kane no shita ni nemuru."),
                              text_number_list({3, 0})});
-    e[18] = text_join_lines({{}, t("Ruins", "Iseki"), t("Ruins", "Iseki"), t("Ruins Entry", "Iseki no Iriguchi"),
-                             t("Broken Stair", "Kuzureta Kaidan"), t("Courtyard", "Nakaniwa"), t("Old Well", "Furui Ido"),
-                             t("Crypt", "Haka"), t("Crypt Gate", "Haka no Mon")});
+    // Field 1 is named for the courtyard, where a game starts and the warp ring
+    // takes a player home.
+    e[18] = text_join_lines({{}, t("Courtyard", "Nakaniwa"), t("Courtyard", "Nakaniwa"),
+                             t("Ruins Entry", "Iseki no Iriguchi"), t("Broken Stair", "Kuzureta Kaidan"),
+                             t("Courtyard", "Nakaniwa"), t("Old Well", "Furui Ido"), t("Crypt", "Haka"),
+                             t("Crypt Gate", "Haka no Mon")});
     demo_warp_texts(e, japanese);
     demo_shop_texts(e, japanese);
     demo_menu_pages_texts(system, e, japanese);

@@ -16,11 +16,9 @@ const RosterData& roster_data()
     static const RosterData made = [] {
         std::map<int, DemoAreaPictures> areas = demo_roster_area_pictures();
         RosterData out;
-        demo_claim_hell_cells(out.claims);
-        demo_claim_field_pieces(out.claims);
         DemoRosterBuild build;
+        demo_claim_world_writers(out.claims, build);
         build.pictures = {&areas, nullptr, nullptr, nullptr};
-        build.claims = &out.claims;
         {
             TempDataDir scratch;
             EXPECT_TRUE(demo_write_world(scratch.data, build));

@@ -1,7 +1,8 @@
 // The courtyard's first screen crossed on foot from its strike switch to the
 // west doorway into the meadow: the only way from the start to the rest of the
 // world, so a player with a new game's life must get through it, knocked back
-// beside the hole in the floor or fallen into the dog's pit.
+// beside the hole in the floor or fallen into the dog's pit; and the hole in
+// its floor walked into from the switch's side, down into the crypt.
 #include <string>
 
 #include <gtest/gtest.h>
@@ -96,6 +97,7 @@ struct Knock {
     const char* name;
     float at;        // the blow lands once the player's room x is at most this, walking west
     bool from_east;  // the side the blow comes from
+    uint8_t screen;  // where the knock-back leaves the player
 };
 void PrintTo(const Knock& k, std::ostream* os)
 {
@@ -104,7 +106,7 @@ void PrintTo(const Knock& k, std::ostream* os)
 
 struct CourtyardKnockTest : CourtyardCrossingTest, ::testing::WithParamInterface<Knock> {};
 
-TEST_P(CourtyardKnockTest, AKnockBackBesideTheHoleLeavesTheWayWestOpen)
+TEST_P(CourtyardKnockTest, AKnockBackBesideTheHoleStopsAtItsKerbOrDropsIntoTheCrypt)
 {
     const Knock& k = GetParam();
     start_struck(SWITCH_SIDE_X, FLOOR_Y - PLAYER_H, {FLAG_FLYER_BEATEN, FLAG_DOG_BEATEN, FLAG_HANUMAN_BEATEN});
@@ -122,14 +124,23 @@ TEST_P(CourtyardKnockTest, AKnockBackBesideTheHoleLeavesTheWayWestOpen)
     run_until([] { return player_task->state != PLAYER_KNOCKBACK; }, 120);
     step(10);
     EXPECT_LT(player_task->life, life) << "the blow landed";
-    EXPECT_EQ(cur_screen, FIRST_SCREEN) << "knocked back into the hole, down to the crypt";
+    EXPECT_EQ(cur_screen, k.screen);
+    if (k.screen != FIRST_SCREEN) {
+        // Down in the crypt, hurt by the blow alone: its way on west is the
+        // saved game's, through the crypt gate's passage.
+        run_until([] { return !held() && player_task->state == PLAYER_GROUND; }, 300);
+        EXPECT_EQ(player_task->life, life - 2);
+        return;
+    }
     walk_out_west(1500);
     EXPECT_EQ(cur_field, MEADOW_FIELD) << "screen " << int(cur_screen) << " x " << player_room_x();
 }
 
+// West of the hole its kerb stops the knock-back; east of it the floor runs on
+// to the hole's edge, so that a walk drops into it, and so does a knock-back.
 INSTANTIATE_TEST_SUITE_P(Sides, CourtyardKnockTest,
-                         ::testing::Values(Knock{"EastOfTheHoleFromTheEast", 405.0f, true},
-                                           Knock{"WestOfTheHoleFromTheWest", 280.0f, false}),
+                         ::testing::Values(Knock{"EastOfTheHoleFromTheEast", 405.0f, true, 2},
+                                           Knock{"WestOfTheHoleFromTheWest", 280.0f, false, FIRST_SCREEN}),
                          [](const ::testing::TestParamInfo<Knock>& info) { return std::string(info.param.name); });
 
 // The dog, let out, leaps its pit eastward and never comes back over it to
@@ -178,6 +189,40 @@ TEST_F(CourtyardCrossingTest, APlayerFallenIntoTheDogsPitGetsOutAndOnWest)
     ASSERT_GT(fallen_life, 0) << "the walk went down into the pit";
     EXPECT_EQ(cur_field, MEADOW_FIELD) << "x " << player_room_x() << " life " << player_task->life;
     EXPECT_EQ(player_task->life, fallen_life) << "a blow after the fall";
+}
+
+// Where the README's fifth step leaves a player, beside guardian 0's gate in
+// the gate chamber: walking right drops it through the chamber's hole beside
+// the courtyard's doorway, and walking on left, no jump pressed, past the
+// strike switch, into the hole in the floor and down onto the crypt's floor
+// under it. Before, a kerb at the hole's east side stopped the walk, and a jump
+// from there carried the player over the hole.
+TEST_F(CourtyardCrossingTest, WalkedLeftFromTheSwitchThePlayerDropsThroughTheHoleIntoTheCrypt)
+{
+    constexpr uint8_t CRYPT = 2;
+    constexpr float CRYPT_FLOOR_Y = 920.0f;
+    ASSERT_TRUE(start_playing(COURTYARD_FIELD, DEMO_GATE0_ROOM, 0, float(DEMO_GATE0_RETURN_X), FLOOR_Y - PLAYER_H));
+    for (uint16_t flag : {FLAG_FLYER_BEATEN, FLAG_HANUMAN_BEATEN})
+        game_flags[flag] = 1;
+    step(30);
+    const int32_t life = player_task->life;
+    const auto hold_until = [](int action, auto done) {
+        for (int f = 0; f < 900 && !done(); f++) {
+            input_script_keys({action});
+            step();
+        }
+        input_script_keys({});
+    };
+    hold_until(ACTION_RIGHT, [] { return cur_room == COURTYARD_ROOM && !held(); });
+    ASSERT_EQ(cur_room, COURTYARD_ROOM) << "down the chamber's hole";
+    ASSERT_EQ(cur_screen, FIRST_SCREEN);
+    run_until([] { return player_task->state == PLAYER_GROUND; }, 120);
+    EXPECT_GT(player_room_x(), float(DEMO_COURTYARD_HOLE_X + DEMO_COURTYARD_HOLE_W)) << "east of the hole";
+    hold_until(ACTION_LEFT, [] { return cur_screen == CRYPT && !held() && player_task->state == PLAYER_GROUND; });
+    ASSERT_EQ(cur_screen, CRYPT) << "stopped at x " << player_room_x() << " of screen " << int(cur_screen);
+    EXPECT_EQ(player_task->y + PLAYER_H + 480.0f, CRYPT_FLOOR_Y) << "on the crypt's floor";
+    EXPECT_NEAR(player_room_x(), float(DEMO_COURTYARD_HOLE_X), 40.0f) << "under the hole";
+    EXPECT_EQ(player_task->life, life);
 }
 
 }  // namespace

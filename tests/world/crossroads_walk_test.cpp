@@ -146,7 +146,7 @@ TEST_F(CrossroadsWalkTest, Item46AboveField7sDoorwayShowsTheAbaoaquByItsLanding)
 
 // Two neighbouring rooms of a field, the player standing at (x, y) of the left
 // one's last screen near their shared wall, or of the screen holding the
-// doorway that leads past a body against the wall.
+// doorway pair's where the room sets it away from the wall.
 struct WallPair {
     uint8_t field, left, right;
     float x, y;
@@ -204,10 +204,10 @@ TEST_P(CrossroadsWallTest, IsPassedOnFootBothWays)
 // Every pair whose floors meet their wall at different heights, or whose wall
 // is thicker than the rooms' own, or whose floor lies under water or a ledge.
 INSTANTIATE_TEST_SUITE_P(Walls, CrossroadsWallTest,
-                         ::testing::Values(WallPair{8, 0, 1, 440.0f, 392.0f}, WallPair{9, 0, 1, 440.0f, 392.0f},
-                                           WallPair{9, 1, 2, 440.0f, 262.0f}, WallPair{9, 3, 4, 440.0f, 392.0f, 0},
+                         ::testing::Values(WallPair{8, 0, 1, 440.0f, 392.0f}, WallPair{9, 0, 1, 440.0f, 392.0f, 0},
+                                           WallPair{9, 1, 2, 520.0f, 302.0f, 0}, WallPair{9, 3, 4, 440.0f, 392.0f, 0},
                                            WallPair{9, 8, 9, 300.0f, 392.0f}, WallPair{9, 9, 10, 440.0f, 392.0f},
-                                           WallPair{13, 3, 4, 440.0f, 392.0f}, WallPair{13, 5, 6, 340.0f, 392.0f},
+                                           WallPair{13, 3, 4, 440.0f, 392.0f}, WallPair{13, 5, 6, 340.0f, 392.0f, 0},
                                            WallPair{13, 6, 7, 570.0f, 332.0f}),
                          [](const ::testing::TestParamInfo<WallPair>& info) {
                              return "field" + std::to_string(info.param.field) + "_" + std::to_string(info.param.left) +
@@ -266,10 +266,20 @@ TEST_F(CrossroadsWalkTest, FromTheCryptsSavePointTheWayToTheCrossroadsRunsClearO
 
 constexpr int LOOK_FRAMES = 60;
 constexpr uint32_t ARRIVAL_SEEDS[] = {1, 2, 3, 4, 5};
-// And one who stands where a doorway landed it may look around the room: five
-// seconds with every creature of the room at its ways, struck at most once.
-constexpr int LANDING_FRAMES = 300;
-constexpr int LANDING_HITS = 1;
+// And one who stands where a doorway landed it may look around the room: twenty
+// seconds with every creature of the room at its ways, never struck.
+constexpr int LANDING_FRAMES = 1200;
+// A life no room wears down in that time: every hit of a room counts, and none
+// ends the game for the rooms after it. (Life changes no creature's ways, only
+// when the game ends.)
+constexpr int32_t COUNTING_LIFE = 100 * WORLD_START_LIFE;
+
+// The rooms as play meets them: loaded with their writers' animation files,
+// which give the roster creatures the bodies, limbs and shots their boxes ride
+// on. Without them the girtablilu by field 8's landing never strikes.
+struct CrossroadsLandingTest : CrossroadsWalkTest {
+    CrossroadsLandingTest() { load = DemoLoad::animated; }
+};
 
 // The doorway whose box holds the standing player, or null.
 const Placement* doorway_underfoot()
@@ -289,10 +299,10 @@ const Placement* doorway_underfoot()
 }
 
 // No creature of a room led into stands over its landing, nor reaches it in
-// the player's first second there; standing there five seconds, every creature
-// of the room at its ways, the player is struck at most once, never falls and
-// stays in the room, and down at the doorway it landed on takes it back out.
-TEST_F(CrossroadsWalkTest, EveryDoorwayLandsThePlayerClearOfTheRoomsCreatures)
+// the player's first second there; standing there twenty seconds, every
+// creature of the room at its ways, the player is never struck, never falls and
+// stays on the doorway it landed on, and down there takes it back out.
+TEST_F(CrossroadsLandingTest, EveryDoorwayLandsThePlayerClearOfTheRoomsCreatures)
 {
     const std::vector<PlacedObject> doorways = every_doorway();
     ASSERT_GE(doorways.size(), size_t(2 * DEMO_CROSSROADS_WAYS + 3));
@@ -313,7 +323,7 @@ TEST_F(CrossroadsWalkTest, EveryDoorwayLandsThePlayerClearOfTheRoomsCreatures)
             rng_state = seed;
             step(30);
             // Whatever it met on the way there given back.
-            player_task->life = WORLD_START_LIFE;
+            player_task->life = COUNTING_LIFE;
             const int32_t life = player_life();
             if (!take_doorway(d.p->x, uint8_t(to[0]), uint8_t(to[1]), to[2])) {
                 ADD_FAILURE() << "not taken: in field " << int(cur_field) << " room " << int(cur_room) << " screen "
@@ -327,19 +337,18 @@ TEST_F(CrossroadsWalkTest, EveryDoorwayLandsThePlayerClearOfTheRoomsCreatures)
             for (int f = 0, last = player_life(); f < LANDING_FRAMES; f++, last = player_life()) {
                 step();
                 hits += player_life() < last;
-                if (f + 1 == LOOK_FRAMES)
-                    EXPECT_EQ(player_life(), life) << "struck standing on the landing";
             }
-            EXPECT_LE(hits, LANDING_HITS) << "struck standing on the landing for five seconds";
+            EXPECT_EQ(hits, 0) << "struck standing on the landing for twenty seconds";
             EXPECT_GE(player_life(), 1) << "the game ended standing on the landing";
-            // Down at the doorway back takes the player out (walked back onto it
-            // were it pushed off), and lets the next doorway start afresh.
             if (cur_field != field || cur_room != room_in) {
                 ADD_FAILURE() << "thrown out of the room into field " << int(cur_field) << " room " << int(cur_room);
                 continue;
             }
+            // Down where it stands takes it out, and lets the next doorway start
+            // afresh.
             if (back) {
                 run_until([] { return player_task->state == PLAYER_GROUND; }, 120);
+                EXPECT_EQ(doorway_underfoot(), back) << "pushed off its doorway, at " << player_room_x();
                 EXPECT_TRUE(take_doorway(back->x, uint8_t(back->params[0]), uint8_t(back->params[1]), back->params[2]))
                     << "down at the doorway back";
                 run_until([] { return task_pause_bits == 0; }, 120);
@@ -351,7 +360,7 @@ TEST_F(CrossroadsWalkTest, EveryDoorwayLandsThePlayerClearOfTheRoomsCreatures)
 // where a player arrives there: every screen a doorway leads onto, at a landing,
 // and every point a room's writer names where none does. Each is as clear from
 // the moment the room is loaded.
-TEST_F(CrossroadsWalkTest, EveryStartPointIsClearForASecond)
+TEST_F(CrossroadsLandingTest, EveryStartPointIsClearForASecond)
 {
     std::vector<DemoArrival> starts(demo_named_arrivals, demo_named_arrivals + demo_named_arrival_count);
     for (const PlacedObject& d : every_doorway()) {

@@ -5,7 +5,8 @@
 // stands there) and its field's name as its painter painted it; the map
 // software taken on the start screen finds the hall's map, one cell per room,
 // as the warp screen reads it; and the warp ring taken there takes a player
-// back to the crossroads once the player has been there.
+// back to the crossroads once the player has been there, and reads each place
+// it offers by a name of its own.
 #include <algorithm>
 #include <set>
 #include <string>
@@ -14,7 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include "core/game_flags.h"
 #include "core/task.h"
+#include "data/mapfile.h"
 #include "data/text.h"
 #include "data/text_env.h"
 #include "gimmicks/captions.h"
@@ -42,19 +45,6 @@
 namespace {
 
 constexpr int32_t SWITCH_TEXT = 0;  // text 0: a line per field naming its caption and map texts
-
-// The letters of a plain line of text.
-std::string words(const TextLine* line)
-{
-    std::string out;
-    for (int32_t i = 0; line && line->first && i < line->code_count; i++) {
-        const uint16_t c = line->first[i];
-        if (c == 10)
-            break;
-        out += c == 32 ? ' ' : char(c - 256);
-    }
-    return out;
-}
 
 // Value v of the number list on a line of a text, 0 without one.
 int32_t value(int32_t text, int32_t line, int32_t v)
@@ -95,7 +85,7 @@ struct RoomCaptionTest : OnFootTest {
         banner = entered_banner();
         if (!banner)
             return "";
-        return words(world_script_entry_text(cur_field));
+        return TextTest::words(world_script_entry_text(cur_field));
     }
     // The banner of the room in view: the newest, as the rooms entered before
     // may leave theirs fading out.
@@ -108,6 +98,46 @@ struct RoomCaptionTest : OnFootTest {
         return newest;
     }
     Task* banner = nullptr;  // the banner of the room last entered
+
+    static void press(int action)
+    {
+        input_script_keys({action});
+        step();
+        input_script_keys({});
+        step();
+    }
+    // By keys, with the warp ring held: F1 opens the warp screen on its map view,
+    // the item key turns it to the ring, left turns the ring until list 0's
+    // entry stands at the top, and confirm warps there. True once play runs in
+    // the entry's room, the screen gone.
+    static bool warp_by_keys(int32_t entry)
+    {
+        press(ACTION_WARP_SCREEN);
+        const std::vector<Task*> screens = ObjectBench::made_by(menu_warp_create);
+        EXPECT_EQ(screens.size(), 1u);
+        if (screens.size() != 1)
+            return false;
+        Task* screen = screens[0];
+        step(20);
+        EXPECT_EQ(screen->state, MENU_WARP_MAP);
+        press(ACTION_ITEM);
+        for (int f = 0; f < 60 && screen->state != MENU_WARP_RING; f++)
+            step();
+        EXPECT_EQ(screen->state, MENU_WARP_RING) << "the item key turns to the ring";
+        for (int turn = 0; turn < 8 && screen->work[MENU_WARP_WORK_CURSOR0] != entry; turn++) {
+            press(ACTION_LEFT);
+            step(12);
+        }
+        EXPECT_EQ(screen->work[MENU_WARP_WORK_CURSOR0], entry);
+        const WarpList ring = warp_lists[0];
+        press(ACTION_CONFIRM);
+        const auto there = [&] { return cur_field == ring.field[entry] && cur_room == ring.room[entry]; };
+        for (int f = 0; f < 300 && !there(); f++)
+            step();
+        step(60);
+        EXPECT_TRUE(ObjectBench::made_by(menu_warp_create).empty());
+        return there();
+    }
 };
 
 // Every room with a banner: the hall's, the rosters' and the two looks'.
@@ -170,12 +200,72 @@ TEST_F(RoomCaptionTest, EveryHallRoomNamesItselfEnteredOnFootFromEitherNeighbour
         ASSERT_EQ(cur_room, room);
         step(10);
         ASSERT_NE(entered_banner(), nullptr);
-        EXPECT_EQ(words(world_script_entry_text(cur_field)), demo_hall_room_caption(room));
+        EXPECT_EQ(TextTest::words(world_script_entry_text(cur_field)), demo_hall_room_caption(room));
     };
     for (int room = 1; room < DEMO_HALL_ROOMS; room++)
         into(room, room - 1);
     for (int room = DEMO_HALL_ROOMS - 2; room >= 0; room--)
         into(room, room + 1);
+}
+
+// Entered as a player enters them, down a doorway of the crossroads (the walk
+// through the doorway, the wipe, the landing), every room there names itself
+// with its own line, the two looks too.
+TEST_F(RoomCaptionTest, EveryRoomTheCrossroadsLeadsIntoNamesItselfEnteredByItsDoorway)
+{
+    ASSERT_TRUE(start_playing(DEMO_CROSSROADS_FIELD, 0, 0, float(DEMO_CROSSROADS_BACK_X),
+                              float(DEMO_CROSSROADS_FLOOR_Y) - 48.0f));
+    step(10);
+    std::set<std::string> seen;
+    for (int k = 0; k < DEMO_CROSSROADS_WAYS; k++) {
+        const DemoCrossroadsWay way = demo_crossroads_ways[k];
+        SCOPED_TRACE(testing::Message() << "field " << int(way.field) << " room " << int(way.room));
+        const float door = float(DEMO_CROSSROADS_DOOR_FIRST_X + DEMO_CROSSROADS_DOOR_STEP * k);
+        ASSERT_TRUE(take_doorway(door, way.field, way.room));
+        Task* shown = entered_banner();
+        ASSERT_NE(shown, nullptr);
+        int alpha = 0;
+        for (int f = 0; f < 30; f++, step())
+            alpha = std::max<int>(alpha, shown->sprite.corner_colours[0][3]);
+        EXPECT_EQ(alpha, 255) << "the banner comes up";
+        const std::string line = TextTest::words(world_script_entry_text(cur_field));
+        EXPECT_FALSE(line.empty());
+        EXPECT_TRUE(seen.insert(line).second) << "\"" << line << "\" names another room too";
+        ASSERT_TRUE(take_doorway(DEMO_CROSSROADS_LANDING_X, DEMO_CROSSROADS_FIELD, 0));
+    }
+}
+
+// The rooms of one area often share a text. Two neighbouring hall rooms made
+// to carry the same override text show it walked between either way: the room
+// left ends after the one entered has taken the lookup, and its end leaves that
+// hold alone although the text is the same (the field's own "Guardian Hall"
+// showed instead).
+TEST_F(RoomCaptionTest, TwoRoomsThatShareATextKeepItWalkedBetween)
+{
+    const auto override_of = [](int room) -> Placement* {
+        const RoomMap& map = msd_base_world.fields[DEMO_HALL_FIELD].rooms[room];
+        for (int i = 0; i < map.placement_count; i++)
+            if (map.placements[i].type == 200)
+                return &map.placements[i];
+        return nullptr;
+    };
+    Placement* first = override_of(0);
+    Placement* second = override_of(1);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    second->params[0] = first->params[0];
+    const std::string shared = demo_hall_room_caption(0);
+
+    ASSERT_TRUE(start_playing(DEMO_HALL_FIELD, 0, 0, 60.0f, float(DEMO_HALL_GATE_Y) - 8.0f));
+    step(5);
+    for (const auto& way : {std::pair{1, 0}, std::pair{0, 1}}) {
+        const int room = way.first, from = way.second;
+        SCOPED_TRACE(testing::Message() << "room " << room << " from " << from);
+        walk(room > from ? 800.0f : -200.0f, [&] { return cur_room == room && !held(); }, 1500);
+        ASSERT_EQ(cur_room, room);
+        step(10);
+        EXPECT_EQ(TextTest::words(world_script_entry_text(cur_field)), shared);
+    }
 }
 
 // The banner of every hall, roster and look room draws its field's name from
@@ -252,39 +342,44 @@ TEST_F(RoomCaptionTest, APlayerWhoHasBeenInTheCrossroadsWarpsBackThereByKeys)
             step();
     ASSERT_EQ(inv_count(RING), 1);
 
-    const auto press = [](int action) {
-        input_script_keys({action});
-        step();
-        input_script_keys({});
-        step();
-    };
-    press(ACTION_WARP_SCREEN);
-    const std::vector<Task*> screens = ObjectBench::made_by(menu_warp_create);
-    ASSERT_EQ(screens.size(), 1u);
-    Task* screen = screens[0];
-    step(20);
-    EXPECT_EQ(screen->state, MENU_WARP_MAP);
-    press(ACTION_ITEM);
-    for (int f = 0; f < 60 && screen->state != MENU_WARP_RING; f++)
-        step();
-    ASSERT_EQ(screen->state, MENU_WARP_RING) << "the item key turns to the ring";
     const int32_t crossroads = offered();
     ASSERT_GE(crossroads, 0);
-    for (int turn = 0; turn < 8 && screen->work[MENU_WARP_WORK_CURSOR0] != crossroads; turn++) {
-        press(ACTION_LEFT);
-        step(12);
-    }
-    ASSERT_EQ(screen->work[MENU_WARP_WORK_CURSOR0], crossroads);
-    press(ACTION_CONFIRM);
-    for (int f = 0; f < 300 && cur_field != DEMO_CROSSROADS_FIELD; f++)
-        step();
-    ASSERT_EQ(cur_field, DEMO_CROSSROADS_FIELD);
+    ASSERT_TRUE(warp_by_keys(crossroads));
+    EXPECT_EQ(cur_field, DEMO_CROSSROADS_FIELD);
     EXPECT_EQ(cur_room, 0);
-    step(60);
-    EXPECT_TRUE(ObjectBench::made_by(menu_warp_create).empty());
     EXPECT_NEAR(player_task->x, float(DEMO_WARP_CROSSROADS_X), 2.0f);
     EXPECT_EQ(player_task->state, PLAYER_GROUND);
     EXPECT_NEAR(player_task->y + 48.0f, float(DEMO_CROSSROADS_FLOOR_Y), 2.0f) << "on the floor";
+}
+
+// The ring names each place by its field's caption (with its field's name
+// picture): every place on it reads a name no other place reads, so none lies
+// in a field another lies in (two read "Ruins", and the north hall "Meadow").
+// Being in the hall's room 10 puts the hall on it; each place, warped to by
+// keys, lands the player on its floor.
+TEST_F(RoomCaptionTest, EveryPlaceOnTheWarpRingReadsANameOfItsOwnAndLandsThePlayerOnItsFloor)
+{
+    ASSERT_TRUE(start_playing(DEMO_HALL_FIELD, DEMO_HALL_STORE_ROOM, 0, float(DEMO_CROSSROADS_LANDING_X),
+                              float(DEMO_HALL_GATE_Y) - 8.0f));
+    step(10);
+    EXPECT_EQ(scriptdata_read_flag(DEMO_WARP_HALL_FLAG), 1) << "been in the hall";
+    game_flags[DEMO_WARP_CROSSROADS_FLAG] = 1;
+    inv_counts[40] = 1;
+    warp_build_destination_list(0);
+    const WarpList ring = warp_lists[0];
+    ASSERT_GE(ring.count, 4) << "home, the meadow, the hall and the crossroads";
+    std::set<std::string> names;
+    std::set<int32_t> fields;
+    for (int32_t i = 0; i < ring.count; i++) {
+        const std::string name = TextTest::words(text_get_line(world_script_value(ring.field[i]), 2));
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(name.empty());
+        EXPECT_TRUE(names.insert(name).second) << "read by two places";
+        EXPECT_TRUE(fields.insert(ring.field[i]).second) << "two places in field " << ring.field[i];
+        ASSERT_TRUE(warp_by_keys(i));
+        EXPECT_EQ(cur_screen, ring.screen[i]);
+        EXPECT_EQ(player_task->state, PLAYER_GROUND) << "on the floor at x " << player_task->x;
+    }
 }
 
 TEST_F(RoomCaptionTest, TheMapSoftwareFindsTheHallsMapOneCellARoom)
@@ -304,12 +399,12 @@ TEST_F(RoomCaptionTest, TheMapSoftwareFindsTheHallsMapOneCellARoom)
     // of text 0, the map a cell per room in room order, each in a column of its own.
     const int32_t caption = value(SWITCH_TEXT, DEMO_HALL_FIELD, 1);
     const int32_t map = value(SWITCH_TEXT, DEMO_HALL_FIELD, 2);
-    EXPECT_EQ(words(text_get_line(caption, 2)), "Guardian Hall");
+    EXPECT_EQ(TextTest::words(text_get_line(caption, 2)), "Guardian Hall");
     ASSERT_GT(map, 0);
     std::set<int32_t> columns;
     for (int room = 0; room < DEMO_HALL_ROOMS; room++) {
         SCOPED_TRACE(room);
-        EXPECT_EQ(words(text_get_line(caption, 3 + room)), demo_hall_room_name(room)) << "its screen's name";
+        EXPECT_EQ(TextTest::words(text_get_line(caption, 3 + room)), demo_hall_room_name(room)) << "its screen's name";
         const int32_t place = value(map, room, 1), cell = value(map, room, 2);
         EXPECT_GT(cell % 10, 0) << "a cell is drawn";
         EXPECT_TRUE(columns.insert(place % 10000 / 100).second);

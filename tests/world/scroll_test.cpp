@@ -104,8 +104,9 @@ TEST_F(ScrollTest, LeavingUpwardCarriesThePlayerIntoTheRoomAboveInFortyEightFram
 
 TEST_F(ScrollTest, LeavingRightWithinARoomSwapsTheScreensUnderOneTask)
 {
-    const TaskFn saved = object_type_table[60];
-    object_type_table[60] = probe_create;  // the creature of screen 1
+    constexpr uint16_t LEUCROCOTA = 89;  // the creature of screen 1 alone
+    const TaskFn saved = object_type_table[LEUCROCOTA];
+    object_type_table[LEUCROCOTA] = probe_create;
     probe_updates = 0;
     start(1, 2, 0, 601.0f, 300.0f);
     const uint8_t view = view_index, old_screens = screen_list_index;
@@ -114,7 +115,7 @@ TEST_F(ScrollTest, LeavingRightWithinARoomSwapsTheScreensUnderOneTask)
 
     Task* b = reinterpret_cast<Task*>(1);
     Task* a = scroll_start_at_edge(SCROLL_RIGHT, &b);
-    object_type_table[60] = saved;
+    object_type_table[LEUCROCOTA] = saved;
     ASSERT_NE(a, nullptr);
     const uint32_t a_serial = a->serial;
     EXPECT_EQ(b, nullptr) << "another screen of the room needs no second task";

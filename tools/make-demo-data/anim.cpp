@@ -21,6 +21,7 @@
 
 #include "support/demo/claims.h"
 #include "support/demo/shared_sets.h"
+#include "support/demo/shop.h"
 #include "support/demo/ending.h"
 #include "support/demo/gate_glow.h"
 #include "support/demo/opening.h"
@@ -388,6 +389,7 @@ void demo_claim_anim(DemoClaims& claims)
         {"anime/hanuman.mdd", demo_hanuman()},
         {"anime/04chain.mdd", demo_chain()},
         {"anime/02giant1.mdd", demo_decoration_set()},
+        {"anime/01.mdd", demo_shop_ending_door_set()},
         {"anime/ending.mdd", demo_ending_anim()},
     };
     for (const auto& f : files)

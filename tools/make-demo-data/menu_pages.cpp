@@ -25,15 +25,18 @@ struct Canvas {
     }
 };
 
-// The frame pieces (460..520, 20..80): a gold rim on the outer sides of the
-// corners and edges round a dark translucent centre.
+// The frame pieces (460..520, 20..80): a dark translucent band with a gold rule
+// along the foot of each 20-pixel row of corners and edges. The item page draws
+// one edge piece for a box's top and foot and one for both its sides, and its
+// slots reach into the boxes' side bands and bottom band: a rule at a cell's
+// foot falls under the slots at the top and outside them at the bottom, and the
+// sides have none, so no rule runs through a slot (the probe's slot, the last of
+// the sub-weapons' second row, stood on the left column's right rim).
 void frame_pieces(Canvas& c)
 {
     c.fill(460, 20, 520, 80, 24, 28, 52, 200);
-    c.fill(460, 20, 520, 24, 220, 180, 90);
-    c.fill(460, 76, 520, 80, 220, 180, 90);
-    c.fill(460, 20, 464, 80, 220, 180, 90);
-    c.fill(516, 20, 520, 80, 220, 180, 90);
+    c.fill(460, 37, 520, 40, 220, 180, 90);
+    c.fill(460, 77, 520, 80, 220, 180, 90);
 }
 
 // The tile under every slot and inside the panels (408, 130, 40 x 40).

@@ -1,8 +1,8 @@
 // The scenery's pictures and animation: the item-use word's letters on the
 // effect sheet's row 440 (a..e are left to the breakable blocks' pictures that
-// already lie there), the caption banner's panel on "00item.png" (the scenery
-// room's name picture on the picture sheet is support/demo/scenery.cpp's), and
-// set 118, a three-stone arm that swings up
+// already lie there), the caption banner's panel and the rule under its name on
+// "00item.png" (the scenery room's name picture on the picture sheet is
+// support/demo/scenery.cpp's), and set 118, a three-stone arm that swings up
 // (forward) and down (backward), cut from the wall tile of the area pictures.
 #include <algorithm>
 #include <cmath>
@@ -57,7 +57,24 @@ void demo_paint_caption_panel(std::vector<uint8_t>& rgba, int width)
     fill(rgba, width, 600, 220, 340, 80, 30, 40, 70, 220);
     fill(rgba, width, 600, 222, 338, 2, 200, 190, 140, 255);
     fill(rgba, width, 600, 296, 338, 2, 200, 190, 140, 255);
-    fill(rgba, width, 2, 290, 192, 28, 230, 225, 200, 235);
+    // The strip drawn between the field's name and the room's line: a gold rule
+    // with a diamond at its middle, clear around it. A filled plate there read
+    // as an empty box where a name was missing.
+    constexpr int X = 2, Y = 290, W = 192, H = 28, MID_X = X + W / 2, MID_Y = Y + 14;
+    fill(rgba, width, X, Y, W, H, 0, 0, 0, 0);
+    for (int x = X + 16; x < X + W - 16; x++) {
+        const int from_end = std::min(x - (X + 16), X + W - 17 - x);
+        const uint8_t a = uint8_t(std::min(255, 60 + 8 * from_end));
+        put(rgba, width, x, MID_Y - 1, 230, 200, 120, a);
+        put(rgba, width, x, MID_Y, 150, 110, 50, a);
+    }
+    for (int dy = -5; dy <= 5; dy++)
+        for (int dx = -5; dx <= 5; dx++) {
+            const int reach = std::abs(dx) + std::abs(dy);
+            if (reach <= 5)
+                put(rgba, width, MID_X + dx, MID_Y + dy, reach >= 4 ? 150 : 240, reach >= 4 ? 110 : 210,
+                    reach >= 4 ? 50 : 130, 255);
+        }
 }
 
 MddFileDesc demo_decoration_set()

@@ -15,7 +15,7 @@ constexpr uint16_t TILE_ALPHA = 1 << 11;
 
 // A field's name picture: the 160 x 40 cell of the picture sheet that caption
 // picture `picture` reads, and the warp screen too for the field, but for
-// fields 18 and 22, whose cells there are field 9's and the ruins' names.
+// fields 18 and 22, whose cells there are field 9's and the courtyard's names.
 struct FieldName {
     int field, picture, x, y;
     const char* english;

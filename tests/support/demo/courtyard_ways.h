@@ -35,6 +35,10 @@ enum : int {
     DEMO_GATE0_RETURN_X = 380,
     DEMO_GATE0_RETURN_TILE = DEMO_GATE0_RETURN_X / 20 * 100 + 20,
     DEMO_GATE0_HOLE_X = 560,  // the chamber floor's hole, 60 wide
+    // The first screen's hole down into the crypt, walked into from the switch's
+    // side; the crypt's floor lies under it.
+    DEMO_COURTYARD_HOLE_X = 340,
+    DEMO_COURTYARD_HOLE_W = 40,
     DEMO_TALK_X = 240,  // screen 2
     DEMO_STATUE_X = 320,
     DEMO_SAVE_X = 400,

@@ -83,6 +83,16 @@ int floor_row(const MapRoomDesc& room, int first, int last)
     return -1;
 }
 
+// An area trigger over the whole screen that sets the flag once: being there
+// puts the place on the warp ring.
+MapPlacementDesc on_the_ring(uint16_t flag)
+{
+    MapPlacementDesc visited = map_placement(TYPE_AREA_TRIGGER, {0, 0, 0, 0, 32, 24}, 0, 0);
+    visited.conds = {{flag, 0, 0}};
+    visited.actions = {{flag, 1, 0}};
+    return visited;
+}
+
 // Room pixels of the floor under the landing point.
 int landing_floor(const MapRoomDesc& room)
 {
@@ -126,29 +136,34 @@ void open_wall(MapRoomDesc& room, bool right, int floor)
     map_fill_tiles(room.layers[0], 0, x0 / 2, (floor - DOORWAY_ROWS) / 2, (x0 + wall + 1) / 2, floor / 2, 0);
 }
 
-// Bodies placed against a shared wall that no cell of the map shows: the
-// balance room's laser turret and the sphinx statue, which the player cannot
-// climb past. There the way on is a doorway pair, the left room's set clear of
-// the body at door_x: on the balance room's first screen, away from the band of
-// floor the turret watches and from the stones the lava throws up on the
-// second; and near the far end of the floor the sphinx fires along, behind a
-// low wall (a jump climbs it) that stops the shots flying at a player standing
-// there, and far enough from the opening into the room before that a blow
-// does not throw the player out through it.
-struct WallBody {
+// Pairs of rooms whose doorway pair stands where the left room sets it, at
+// door_x, rather than by the shared wall. Bodies stand against the wall that
+// no cell of the map shows, which the player cannot climb past: the balance
+// room's laser turret, whose doorway stands on its first screen, away from the
+// band of floor the turret watches and from the stones the lava throws up on
+// the second; and the sphinx statue, whose court sets its doorway at the west
+// end, a screen away from its creatures. The walker floor and the diving pool
+// set theirs on their first screen too (from the first screen floor's end):
+// their creatures live on the second, where a doorway beside the wall would
+// land a player among them.
+struct PlacedDoorway {
     uint8_t field, room;  // the room left of the wall
     int door_x;
-    bool shielded;
 };
-constexpr WallBody wall_bodies[] = {{9, 3, 560, false}, {13, 5, 80, true}};
-constexpr int SHIELD_ROWS = 5;  // the cells of the low wall over the floor: all a standing player's height
+constexpr PlacedDoorway placed_doorways[] = {{9, 0, 400}, {9, 1, 580}, {9, 3, 560}, {13, 5, 80}};
+
+// A low wall right of a landing: the cells over the floor (all a standing
+// player's height; a jump climbs it) and the room pixels from the landing's x.
+constexpr int GUARD_ROWS = 5;
+constexpr int GUARD_GAP = 60;
 
 // Neighbouring rooms of the field open into each other through their shared
 // wall, so that walking off the side leads on. Where the floors meet the wall
 // at one height, or one a step lower that a jump climbs (the lower side's wall
 // under the opening stays as that step), the walls open over the higher floor;
 // farther apart, or with a body against the wall, a doorway on each floor
-// beside the wall leads to the other.
+// leads to the other: beside the wall, or where placed_doorways sets the left
+// room's.
 void chain_on_foot(MapFieldDesc& field, uint8_t field_number)
 {
     for (size_t r = 0; r + 1 < field.rooms.size(); r++) {
@@ -158,13 +173,13 @@ void chain_on_foot(MapFieldDesc& field, uint8_t field_number)
         if (left_floor < 0 || right_floor < 0)
             continue;
         int left_x = (left.coll_width - wall_columns(left, true)) * CELL - DOORWAY_INSET - DOORWAY_W;
-        const WallBody* body = nullptr;
-        for (const WallBody& b : wall_bodies)
-            if (b.field == field_number && b.room == r) {
-                left_x = b.door_x;
-                body = &b;
+        const PlacedDoorway* placed = nullptr;
+        for (const PlacedDoorway& p : placed_doorways)
+            if (p.field == field_number && p.room == r) {
+                left_x = p.door_x;
+                placed = &p;
             }
-        if (!body && std::abs(left_floor - right_floor) <= STEP_ROWS) {
+        if (!placed && std::abs(left_floor - right_floor) <= STEP_ROWS) {
             const int higher = std::min(left_floor, right_floor);
             open_wall(left, true, higher);
             open_wall(right, false, higher);
@@ -177,10 +192,6 @@ void chain_on_foot(MapFieldDesc& field, uint8_t field_number)
         const uint8_t screen = uint8_t(left_x / SCREEN_W);
         doorway(left, screen, left_x, left_door, {field_number, uint8_t(r + 1)}, 0, right_x,
                 right_door - PLAYER_HEIGHT - 20);
-        if (body && body->shielded) {
-            const int col = (left_x + DOORWAY_W + DOORWAY_INSET) / CELL, row = left_door / CELL;
-            demo_roster_wall(left, col, row - SHIELD_ROWS, col + 2, row);
-        }
         doorway(right, 0, right_x, right_door, {field_number, uint8_t(r)}, screen, left_x - screen * SCREEN_W,
                 left_door - PLAYER_HEIGHT - 20);
     }
@@ -199,6 +210,10 @@ void demo_crossroads(MapWorldDesc& world)
     map_fill_tiles(room.layers[0], 0, DEMO_RAMP_COLUMN / 2, DEMO_RAMP_ROW / 2, (DEMO_RAMP_COLUMN + DEMO_RAMP_CELLS) / 2,
                    DEMO_RAMP_ROW / 2 + 1, 0);
     const DemoCrossroadsWay here = {DEMO_CROSSROADS_FIELD, 0};
+    // Rooms whose creatures walk the floor toward the landing, or throw along
+    // it: a low wall right of the landing (a jump climbs it), at which they turn
+    // and their throws stop.
+    constexpr DemoCrossroadsWay walled[] = {{8, 0}, {13, 0}};
     for (int k = 0; k < DEMO_CROSSROADS_WAYS; k++) {
         const DemoCrossroadsWay to = demo_crossroads_ways[k];
         MapRoomDesc& there = world.fields[to.field].rooms[to.room];
@@ -210,6 +225,11 @@ void demo_crossroads(MapWorldDesc& world)
                 floor - PLAYER_HEIGHT - 20);
         doorway(there, 0, DEMO_CROSSROADS_LANDING_X, floor, here, 0, door_x,
                 DEMO_CROSSROADS_FLOOR_Y - PLAYER_HEIGHT - 20);
+        for (const DemoCrossroadsWay& w : walled)
+            if (w.field == to.field && w.room == to.room) {
+                const int col = (DEMO_CROSSROADS_LANDING_X + GUARD_GAP) / CELL, row = floor / CELL;
+                demo_roster_wall(there, col, row - GUARD_ROWS, col + 2, row);
+            }
     }
     // Back to the meadow, before its doorway.
     doorway(room, 0, DEMO_CROSSROADS_BACK_X, DEMO_CROSSROADS_FLOOR_Y, {0, 0}, 0, DEMO_MEADOW_DOOR_X,
@@ -224,10 +244,7 @@ void demo_crossroads(MapWorldDesc& world)
                                              demo_crossroads_keys[k].x, DEMO_CROSSROADS_KEY_Y,
                                              uint16_t(DEMO_CROSSROADS_KEY_FIRST_FLAG + k)));
     // Being here puts the crossroads on the warp ring (support/demo/warp.h).
-    MapPlacementDesc visited = map_placement(TYPE_AREA_TRIGGER, {0, 0, 0, 0, 32, 24}, 0, 0);
-    visited.conds = {{DEMO_WARP_CROSSROADS_FLAG, 0, 0}};
-    visited.actions = {{DEMO_WARP_CROSSROADS_FLAG, 1, 0}};
-    room.screens[0].placements.push_back(visited);
+    room.screens[0].placements.push_back(on_the_ring(DEMO_WARP_CROSSROADS_FLAG));
     const uint8_t out[4][3] = {{DEMO_CROSSROADS_FIELD, 0, 0}, {DEMO_CROSSROADS_FIELD, 0, 0},
                                {DEMO_CROSSROADS_FIELD, 0, 0}, {DEMO_CROSSROADS_FIELD, 0, 0}};
     demo_room_link(room, DEMO_CROSSROADS_FIELD, 0, 1, out);
@@ -255,6 +272,8 @@ void demo_crossroads(MapWorldDesc& world)
     for (int f : {7, 8, 9, int(DEMO_HALL_FIELD), 13})
         chain_on_foot(world.fields[size_t(f)], uint8_t(f));
     MapFieldDesc& hall = world.fields[DEMO_HALL_FIELD];
+    // So does being in the hall room the crossroads leads into.
+    hall.rooms[DEMO_HALL_STORE_ROOM].screens[0].placements.push_back(on_the_ring(DEMO_WARP_HALL_FLAG));
     // The tentacle stage's water drains life without item 48: it waits beside
     // the final guardian's key items.
     demo_push_pickup(hall.rooms[11].screens[0].placements,

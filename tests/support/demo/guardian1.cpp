@@ -38,7 +38,9 @@ enum : uint16_t {
 // shows while the plate stands.
 const CellArt art[C_NAMED] = {
     {0, 0, 120, 80, 120, 112, 104},   {128, 0, 110, 60, 96, 90, 84},     {240, 0, 70, 80, 110, 100, 96},
-    {320, 0, 70, 40, 220, 50, 40},     {400, 0, 44, 56, 170, 160, 140},   {1016, 1016, 4, 4, 0, 0, 0},
+    {DEMO_GUARDIAN1_CORE_X, 0, DEMO_GUARDIAN1_CORE_W, DEMO_GUARDIAN1_CORE_H, 220, 50, 40},
+    {DEMO_GUARDIAN1_PLATE_X, 0, DEMO_GUARDIAN1_PLATE_W, DEMO_GUARDIAN1_PLATE_H, 170, 160, 140},
+    {1016, 1016, 4, 4, 0, 0, 0},
     {0, 120, 40, 90, 112, 104, 98},    {48, 120, 36, 80, 104, 98, 92},    {96, 120, 60, 26, 118, 108, 98},
     {160, 120, 50, 44, 124, 114, 104}, {0, 240, 40, 60, 100, 94, 88},     {48, 240, 30, 24, 92, 86, 80},
     {80, 240, 34, 30, 100, 94, 88},    {120, 240, 56, 12, 84, 78, 72},    {180, 240, 60, 40, 108, 100, 94},
@@ -77,9 +79,10 @@ int risen(int sequence, int key)
 
 // ---- the body ----
 
-// The core's middle, under the hips and in front of the legs: its top hangs 40
-// pixels below the torso's, low enough for a jump from the floor to bring the
-// blade's tip onto it from its left.
+// The core's middle in the figure (which stands STAND_RIGHT further right),
+// under the hips and in front of the legs: its top hangs 40 pixels below the
+// torso's, low enough for a jump from the floor to bring the blade's tip onto
+// it from its left.
 constexpr int16_t CORE_X = 172, CORE_Y = 290;
 
 Pose body_pose(int sequence, int key, int id)
@@ -232,15 +235,17 @@ int key_count(int sequence)
     }
 }
 
-// Hold and tween frames at tempo 1.
+// Hold and tween frames at tempo 1. The body glides at its walk's pace for as
+// long as the walk's keys last: short steps carry it about a hundred pixels a
+// walk either way, so that wherever it turns its core stays on the screen.
 MddKeySpec key_timing(int sequence, int key)
 {
     switch (sequence) {
     case 0: return {uint8_t(key == 0 ? 30 : 10), 60, {}};
     case 1:
-    case 2: return {2, uint8_t(key < 4 ? 20 : 5), {}};
+    case 2: return {0, uint8_t(key < 4 ? 10 : 3), {}};
     case 3:
-    case 4: return {2, uint8_t(key < 3 ? 30 : 20), {}};
+    case 4: return {0, uint8_t(key < 3 ? 18 : 10), {}};
     case 6:
     case 7: return {uint8_t(key >= 4 && key <= 6 ? 30 : 3), 8, {}};
     default: return {10, 20, {}};
@@ -249,7 +254,16 @@ MddKeySpec key_timing(int sequence, int key)
 
 using PoseFn = Pose (*)(int sequence, int key, int id);
 
-MddFileDesc figure(PoseFn pose, std::vector<int> (*order)(int sequence), int (*keys)(int sequence) = key_count)
+// How far right of the body's origin the figure stands. The colossus walks
+// onto a player whose middle is left of 150 pixels right of its origin, and on
+// into the wall, its core off the screen, while the player stays there;
+// standing this far right, its core is struck from its left by a player right
+// of that line, so it holds its ground and slams instead. The weapon hangs from
+// the hand and moves with it.
+constexpr int16_t STAND_RIGHT = 100;
+
+MddFileDesc figure(PoseFn pose, std::vector<int> (*order)(int sequence), int (*keys)(int sequence) = key_count,
+                   int16_t shift = STAND_RIGHT)
 {
     MddFileDesc d;
     for (uint16_t c = 0; c <= C_ROCK_LAST; c++)
@@ -262,7 +276,7 @@ MddFileDesc figure(PoseFn pose, std::vector<int> (*order)(int sequence), int (*k
                 const Pose p = pose(q, k, id);
                 MddPartSpec part{};
                 part.id = uint8_t(id);
-                part.x = p.x;
+                part.x = int16_t(p.x + shift);
                 part.y = p.y;
                 part.cell = p.cell;
                 part.angle = p.angle;
@@ -311,13 +325,14 @@ void paint_stone(std::vector<uint8_t>& px, int x0, int y0, int w, int h, uint8_t
         }
 }
 
-// A soft additive glow filling the rectangle.
+// An additive glow filling the rectangle, bright over most of it: the core's
+// glow is what tells a player the bare core can be struck.
 void paint_glow(std::vector<uint8_t>& px, int x0, int y0, int w, int h)
 {
     for (int y = 0; y < h; y++)
         for (int x = 0; x < w; x++) {
             const float dx = (float(x) + 0.5f) / float(w) * 2.0f - 1.0f, dy = (float(y) + 0.5f) / float(h) * 2.0f - 1.0f;
-            const float f = std::fmax(0.0f, 1.0f - std::sqrt(dx * dx + dy * dy));
+            const float f = std::fmax(0.0f, 1.0f - (dx * dx + dy * dy));
             put(px, x0 + x, y0 + y, uint8_t(255 * f), uint8_t(200 * f), uint8_t(120 * f), uint8_t(255 * f));
         }
 }
@@ -346,7 +361,7 @@ MddFileDesc demo_guardian1_set(uint16_t id)
     case 215: return figure(arm_pose, arm_order);
     case 216: return figure([](int q, int k, int i) { return leg_pose(false, q, k, i); }, [](int) { return count_order(5); });
     case 217: return figure([](int q, int k, int i) { return leg_pose(true, q, k, i); }, [](int) { return count_order(4); });
-    case 218: return figure(weapon_pose, [](int) { return count_order(3); });
+    case 218: return figure(weapon_pose, [](int) { return count_order(3); }, key_count, 0);
     default: return {};
     }
 }
@@ -361,8 +376,8 @@ std::vector<uint8_t> demo_guardian1_picture()
         paint_rock(px, 48 * (c - C_ROCK_FIRST), 600, rock_side(c));
     paint_glow(px, 48 * (C_ORB - C_ROCK_FIRST), 600, 40, 40);
     // The core glow's two short and two long pictures.
-    paint_glow(px, 634, 94, 52, 54);
-    paint_glow(px, 686, 94, 46, 50);
+    paint_glow(px, DEMO_GUARDIAN1_GLOW_X, DEMO_GUARDIAN1_GLOW_Y, DEMO_GUARDIAN1_GLOW_W, DEMO_GUARDIAN1_GLOW_H);
+    paint_glow(px, DEMO_GUARDIAN1_GLOW2_X, DEMO_GUARDIAN1_GLOW_Y, DEMO_GUARDIAN1_GLOW2_W, DEMO_GUARDIAN1_GLOW2_H);
     paint_glow(px, 982, 0, 18, 72);
     paint_glow(px, 982, 72, 18, 66);
     return px;

@@ -20,6 +20,18 @@
 
 #include "support/mdd_writer.h"
 
+// What a player reads off "b01.png": the core, a red band whose left half is
+// its weak point; the plate, a paler stone over the core's right half until it
+// falls; and the glow that covers the bare core once it can be struck whole
+// (two pictures, drawn in turn).
+enum : int {
+    DEMO_GUARDIAN1_CORE_X = 320, DEMO_GUARDIAN1_CORE_W = 70, DEMO_GUARDIAN1_CORE_H = 40,
+    DEMO_GUARDIAN1_PLATE_X = 400, DEMO_GUARDIAN1_PLATE_W = 44, DEMO_GUARDIAN1_PLATE_H = 56,
+    DEMO_GUARDIAN1_GLOW_X = 634, DEMO_GUARDIAN1_GLOW_Y = 94, DEMO_GUARDIAN1_GLOW_W = 52, DEMO_GUARDIAN1_GLOW_H = 54,
+    DEMO_GUARDIAN1_GLOW2_X = 686, DEMO_GUARDIAN1_GLOW2_W = 46, DEMO_GUARDIAN1_GLOW2_H = 50,
+};
+inline constexpr const char* DEMO_GUARDIAN1_PICTURE = "b01.png";
+
 struct DemoGuardian;
 
 // The description of set id 213..218 (others: empty).

@@ -10,7 +10,7 @@
 namespace {
 
 constexpr int TILE = 20, ROWS = 24, SHEET_COLUMNS = 50;
-constexpr int FIGURE_Y = 200, CELL = 60, CELL_STEP = 64;
+constexpr int FIGURE_Y = DEMO_GUARDIAN2_FIGURE_Y, CELL = DEMO_GUARDIAN2_CELL, CELL_STEP = DEMO_GUARDIAN2_CELL_STEP;
 // Tile ids on the sheet (row 0: scenes, row 1: the strip).
 enum : uint16_t {
     SKY = 0,       // 0..5: the far scenes' bands
@@ -21,7 +21,17 @@ enum : uint16_t {
     KIND_ADD = 0x1000,
 };
 // Figure cells on the picture (x = CELL_STEP x n, y = FIGURE_Y).
-enum : uint16_t { LEG_CELL = 0, BODY_CELL = 1, NECK_CELL = 2, HEAD_CELL = 3, JAW_CELL = 4, FIGURE_CELLS = 5 };
+enum : uint16_t {
+    LEG_CELL = DEMO_GUARDIAN2_LEG_CELL,
+    BODY_CELL = DEMO_GUARDIAN2_BODY_CELL,
+    NECK_CELL = 2,
+    HEAD_CELL = DEMO_GUARDIAN2_HEAD_CELL,
+    JAW_CELL = DEMO_GUARDIAN2_SHUT_CELL,
+    FIGURE_CELLS = 5,
+    // The head's own: the gaping mouth and the spit's flash at it.
+    OPEN_CELL = DEMO_GUARDIAN2_OPEN_CELL,
+    SPOUT_CELL = 6,
+};
 
 MddCellDesc figure_cell(int n)
 {
@@ -110,10 +120,25 @@ void place_body(int id, int seq, int key, MddPartSpec& p)
     p.y = int16_t(140 - lift + id / 8 * 36 + (seq == 4 ? key * 30 : key % 2 * 3));
 }
 
-// The head: a skull (3..8), the jaw 1 and the spout 9 in the mouth.
+// The keys of each head sequence where the mouth gapes: at rest (0) always; in
+// the spit (1) at its start, while it fires and at its end; in the bite (2) as
+// it opens and at its end; never as the head falls (3). A gaping mouth is the
+// one place a blade wounds it, so it shows its glowing inside then and a
+// closed jaw otherwise.
+bool gaping(int seq, int key)
+{
+    switch (seq) {
+    case 0: return true;
+    case 1: return key == 0 || (key >= 5 && key <= 7) || key == 11;
+    case 2: return key == 0 || key == 1 || key == 4;
+    default: return false;
+    }
+}
+
+// The head: a skull (3..8), the mouth 1 and the spout 9 in it.
 void place_head(int id, int seq, int key, MddPartSpec& p)
 {
-    p.cell = id == 1 || id == 9 ? JAW_CELL : HEAD_CELL;
+    p.cell = id == 1 ? (gaping(seq, key) ? OPEN_CELL : JAW_CELL) : id == 9 ? SPOUT_CELL : HEAD_CELL;
     const int open = seq == 1 ? (key >= 5 && key <= 7 ? 16 : 0) : seq == 2 ? key * 6 : 0;
     const int fall = seq == 3 ? key * 30 : 0;
     if (id == 1 || id == 9) {
@@ -187,7 +212,12 @@ void paint_picture(std::vector<uint8_t>& px)
     demo_guardian_picture_paint(px, BODY_CELL * CELL_STEP, FIGURE_Y, CELL, CELL, 140, 60, 40, true);
     demo_guardian_picture_paint(px, NECK_CELL * CELL_STEP, FIGURE_Y, CELL, CELL, 160, 80, 50, true);
     demo_guardian_picture_paint(px, HEAD_CELL * CELL_STEP, FIGURE_Y, CELL, CELL, 180, 90, 60, true);
-    demo_guardian_picture_paint(px, JAW_CELL * CELL_STEP, FIGURE_Y, CELL, CELL, 230, 60, 40, true);
+    // The closed jaw, a darker bone than the skull; the gaping mouth, a glowing
+    // yellow inside ringed in red; the spit's flash, orange.
+    demo_guardian_picture_paint(px, JAW_CELL * CELL_STEP, FIGURE_Y, CELL, CELL, 120, 70, 50, true);
+    demo_guardian_picture_paint(px, OPEN_CELL * CELL_STEP, FIGURE_Y, CELL, CELL, 230, 40, 30, true);
+    demo_guardian_picture_paint(px, OPEN_CELL * CELL_STEP + 12, FIGURE_Y + 12, CELL - 24, CELL - 24, 255, 230, 90, true);
+    demo_guardian_picture_paint(px, SPOUT_CELL * CELL_STEP, FIGURE_Y, CELL, CELL, 255, 140, 40, true);
     // The spit: eight pulsing fire balls, and the flame.
     for (int i = 0; i < 8; i++)
         demo_guardian_picture_paint(px, i * CELL_STEP + 10 - i % 4 * 2, FIGURE_Y + CELL_STEP + 10 - i % 4 * 2, 40 + i % 4 * 4,
@@ -210,7 +240,8 @@ MddFileDesc demo_guardian2_set(uint16_t id)
         return set_of(body_cells(), s);
     }
     case GUARDIAN2_SET_HEAD:
-        return set_of({figure_cell(0), figure_cell(1), figure_cell(2), figure_cell(3), figure_cell(4)},
+        return set_of({figure_cell(0), figure_cell(1), figure_cell(2), figure_cell(3), figure_cell(4), figure_cell(5),
+                       figure_cell(6)},
                       {sequence(14, 6, 10, place_head, 0), sequence(12, 6, 10, place_head, 1),
                        sequence(6, 6, 10, place_head, 2), sequence(5, 6, 10, place_head, 3)});
     case GUARDIAN2_SET_LEGS:

@@ -1,7 +1,7 @@
 // Guardian 2's figures and arena for fixtures and the demo tree: the three sets
 // (255 "b02" the body with the board's and the spit's cells 62..73, 256
-// "b02_head", 257 "b02_leg") and the strip's room, whose column c is drawn to the
-// floor height of code c.
+// "b02_head", 257 "b02_leg") on the picture "b02.png", and the strip's room,
+// whose column c is drawn to the floor height of code c.
 #pragma once
 
 #include <cstdint>
@@ -10,10 +10,26 @@
 #include "support/map_writer.h"
 #include "support/mdd_writer.h"
 
+// The figure's cells on "b02.png": cell n is CELL square at (n x CELL_STEP,
+// FIGURE_Y). The mouth shows the open cell while it gapes (the only time a
+// blade wounds it) and the shut cell, a closed jaw, otherwise.
+enum : int {
+    DEMO_GUARDIAN2_FIGURE_Y = 200,
+    DEMO_GUARDIAN2_CELL = 60,
+    DEMO_GUARDIAN2_CELL_STEP = 64,
+    DEMO_GUARDIAN2_LEG_CELL = 0,
+    DEMO_GUARDIAN2_BODY_CELL = 1,
+    DEMO_GUARDIAN2_HEAD_CELL = 3,
+    DEMO_GUARDIAN2_SHUT_CELL = 4,
+    DEMO_GUARDIAN2_OPEN_CELL = 5,
+};
+inline constexpr const char* DEMO_GUARDIAN2_PICTURE = "b02.png";
+
 // The description of set 255, 256 or 257 (others: empty). The legs have parts
 // 0..12 over 14 keys (sequence 0) and a fall (1); the body parts 0..16 in its
 // stances 0..2, the drop 3, the fall 4, the entry 5 and the leap 6; the head
-// parts 0..9 at rest (0), spitting (1, 12 keys), biting (2) and falling (3).
+// parts 0..9 at rest (0), spitting (1, 12 keys), biting (2) and falling (3),
+// the mouth (part 1) on the open cell in the keys where it gapes.
 MddFileDesc demo_guardian2_set(uint16_t id);
 // Room 9 of the guardian map: `columns` columns of 24 rows on the guardian
 // picture's tile sheet: blend kind 1 from the floor down, a kind-2 glow on the

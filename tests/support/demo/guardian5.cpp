@@ -13,11 +13,26 @@ namespace {
 constexpr int TILE = 20, ROWS = 24, COLUMNS = 32, SHEET_COLUMNS = 50;
 constexpr int CELL = 60, CELL_STEP = 64, FIGURE_Y = 200, EFFECT_Y = 330;
 // Figure cells: 0..2 the hull's plates, 3 a launcher, 4 a jet nozzle, 5 the
-// rider's body, 6 its head, 7 the ram's plate.
-enum : uint16_t { PLATE = 0, LAUNCHER = 3, NOZZLE = 4, RIDER = 5, HEAD = 6, RAM_PLATE = 7, FIGURE_CELLS = 8 };
+// rider's body, 6 its head, 7 the ram's plate; the rider's set alone has 8, the
+// rider crouched to leap.
+enum : uint16_t {
+    PLATE = 0,
+    LAUNCHER = 3,
+    NOZZLE = 4,
+    RIDER = 5,
+    HEAD = 6,
+    RAM_PLATE = 7,
+    FIGURE_CELLS = 8,
+    CROUCH = 8,
+    RIDER_CELLS = 9,
+};
 enum : uint16_t { KIND_ALPHA = 0x0800, SKY = 0, CLOUD = 6, RIDGE = 10 };
 constexpr uint16_t TYPE_PICKUP = 181, RIDE_ITEM_TAKEN = 2940;
 constexpr int16_t RIDE_ITEM = 26, PICKUP_SOUND = 15;
+
+static_assert(DEMO_GUARDIAN5_HEAD_X == HEAD * CELL_STEP + 18 && DEMO_GUARDIAN5_HEAD_Y == FIGURE_Y + 18 &&
+              DEMO_GUARDIAN5_CROUCH_X == CROUCH * CELL_STEP && DEMO_GUARDIAN5_CROUCH_Y == FIGURE_Y &&
+              DEMO_GUARDIAN5_MOUNT_Y == EFFECT_Y);
 
 struct EffectCell {
     uint16_t id;
@@ -29,7 +44,8 @@ struct EffectCell {
 constexpr EffectCell effect_cells[] = {
     {75, 0, 24, 12},    {76, 32, 28, 14},   {77, 64, 120, 24},  {78, 192, 120, 24}, {79, 320, 44, 24},
     {80, 368, 48, 26},  {81, 424, 24, 24},  {82, 456, 24, 24},  {96, 488, 38, 48},  {97, 528, 38, 52},
-    {98, 568, 38, 56},  {55, 616, 56, 18},  {110, 680, 40, 40}, {111, 728, 40, 48}, {112, 776, 40, 48},
+    {98, 568, 38, 56},  {55, DEMO_GUARDIAN5_MOUNT_X, DEMO_GUARDIAN5_MOUNT_W, DEMO_GUARDIAN5_MOUNT_H},
+    {110, 680, 40, 40}, {111, 728, 40, 48}, {112, 776, 40, 48},
 };
 
 // The weapons' and the wreck's cells, in two rows under the effect row: debris
@@ -54,14 +70,22 @@ constexpr WeaponCell weapon_cells[] = {
 
 MddCellDesc figure_cell(int n)
 {
+    // The head's cell is its painting alone, so that where it is drawn is where
+    // the blade must reach; so is the crouched rider's.
+    if (n == HEAD)
+        return {DEMO_GUARDIAN5_HEAD_X, DEMO_GUARDIAN5_HEAD_Y, DEMO_GUARDIAN5_HEAD, DEMO_GUARDIAN5_HEAD, {}};
+    if (n == CROUCH)
+        return {DEMO_GUARDIAN5_CROUCH_X, DEMO_GUARDIAN5_CROUCH_Y, DEMO_GUARDIAN5_CROUCH_W, DEMO_GUARDIAN5_CROUCH_H, {}};
     return {int16_t(n * CELL_STEP), int16_t(FIGURE_Y), CELL, CELL, {}};
 }
 
-std::vector<MddCellDesc> cells(int count)
+// The first `count` cells of a set: the figure cells of `figure_cells` (the rest
+// show the first plate), the effect row and the weapons.
+std::vector<MddCellDesc> cells(int count, int figure_cells = FIGURE_CELLS)
 {
     std::vector<MddCellDesc> out;
     for (int c = 0; c < count; c++)
-        out.push_back(figure_cell(c < FIGURE_CELLS ? c : 0));
+        out.push_back(figure_cell(c < figure_cells ? c : 0));
     for (const EffectCell& e : effect_cells)
         if (e.id < count)
             out[e.id] = {e.x, int16_t(EFFECT_Y), e.w, e.h, {}};
@@ -119,6 +143,11 @@ Place second_part(int id, int seq, int key)
 
 Place rider_part(int id, int seq, int key)
 {
+    // The finale's sequence: the rider crouches on the sinking machine and
+    // leaps off in a ball, drawn where the thrown rider is struck (its box 178
+    // right of and 94 under the machine's origin, 70 x 60).
+    if (seq == DEMO_GUARDIAN5_RIDER_LEAP_SEQUENCE)
+        return {int16_t(213 + (id % 3 - 1) * 2), int16_t(124 + (id % 2) * 2), CROUCH, 0};
     const int16_t lean = int16_t(seq == 3 ? -key * 3 : seq == 4 ? key * 3 : seq == 2 ? -4 : 0);
     switch (id) {
     case 0: return {250, 80, RIDER, 0};
@@ -143,10 +172,11 @@ Place bit_part(int id, int, int key)
     }
 }
 
-MddFileDesc figure(int parts, int sequences, int cell_count, Place (*place)(int, int, int))
+MddFileDesc figure(int parts, int sequences, int cell_count, Place (*place)(int, int, int),
+                   int figure_cells = FIGURE_CELLS)
 {
     MddFileDesc d;
-    d.cells = cells(cell_count);
+    d.cells = cells(cell_count, figure_cells);
     for (int q = 0; q < sequences; q++) {
         MddSequenceSpec seq{true, {}};
         for (int k = 0; k < DEMO_GUARDIAN5_KEYS; k++) {
@@ -218,7 +248,7 @@ MddFileDesc demo_guardian5_set(uint16_t id)
     switch (id) {
     case GUARDIAN5_SET_FIRST: return figure(35, 5, 113, first_part);
     case GUARDIAN5_SET_SECOND: return figure(6, 4, FIGURE_CELLS, second_part);
-    case GUARDIAN5_SET_RIDER: return figure(13, 6, FIGURE_CELLS, rider_part);
+    case GUARDIAN5_SET_RIDER: return figure(13, 6, RIDER_CELLS, rider_part, RIDER_CELLS);
     case GUARDIAN5_SET_BITS: return figure(7, 1, FIGURE_CELLS, bit_part);
     default: return {};
     }
@@ -242,7 +272,14 @@ void demo_guardian5_paint(std::vector<uint8_t>& px)
     paint(px, LAUNCHER * CELL_STEP + 20, FIGURE_Y + 20, 20, 20, 90, 90, 100, false);
     paint(px, NOZZLE * CELL_STEP + 15, FIGURE_Y + 15, 30, 30, 70, 70, 80, true);
     paint(px, RIDER * CELL_STEP + 18, FIGURE_Y + 6, 24, 48, 200, 60, 60, true);
-    paint(px, HEAD * CELL_STEP + 18, FIGURE_Y + 18, 24, 24, 230, 200, 170, true);
+    paint(px, DEMO_GUARDIAN5_HEAD_X, DEMO_GUARDIAN5_HEAD_Y, DEMO_GUARDIAN5_HEAD, DEMO_GUARDIAN5_HEAD, 230, 200, 170,
+          true);
+    // The crouched rider: its body balled up under its head, ringed in orange.
+    paint(px, DEMO_GUARDIAN5_CROUCH_X, DEMO_GUARDIAN5_CROUCH_Y, DEMO_GUARDIAN5_CROUCH_W, DEMO_GUARDIAN5_CROUCH_H, 255,
+          150, 40, true);
+    paint(px, DEMO_GUARDIAN5_CROUCH_X + 6, DEMO_GUARDIAN5_CROUCH_Y + 14, DEMO_GUARDIAN5_CROUCH_W - 12,
+          DEMO_GUARDIAN5_CROUCH_H - 18, 200, 60, 60, true);
+    paint(px, DEMO_GUARDIAN5_CROUCH_X + 18, DEMO_GUARDIAN5_CROUCH_Y + 4, 24, 22, 230, 200, 170, true);
     paint(px, RAM_PLATE * CELL_STEP, FIGURE_Y + 10, CELL, 40, 110, 100, 90, true);
     for (const EffectCell& e : effect_cells) {
         if (e.id == 55 || e.id >= 110) {

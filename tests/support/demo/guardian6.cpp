@@ -17,6 +17,7 @@ enum : uint16_t {
     C_SKIRT = 8,
     C_SHARD = 9,  // 9..11
     C_CAST = 12,  // 12, 13 the two casts' effect
+    C_WEAK_SHUT = 14,  // the weak point while blows only glance off it
     C_NONE = 62,  // clear texels: a hidden part
     CELLS = 74,
 };
@@ -37,7 +38,11 @@ Art art(uint16_t c)
     case C_SPARK + 1: return {64, 160, 30, 30, 255, 200, 80, false};
     case C_SPARK + 2: return {96, 160, 30, 30, 255, 160, 60, false};
     case C_TRUNK: return {0, 64, 50, 100, 90, 60, 130, false};
-    case C_WEAK: return {64, 64, 40, 60, 230, 60, 90, false};
+    case C_WEAK: return {DEMO_GUARDIAN6_WEAK_X, DEMO_GUARDIAN6_WEAK_Y, DEMO_GUARDIAN6_WEAK_W, DEMO_GUARDIAN6_WEAK_H,
+                         230, 60, 90, false};
+    case C_WEAK_SHUT:
+        return {DEMO_GUARDIAN6_SHUT_X, DEMO_GUARDIAN6_WEAK_Y, DEMO_GUARDIAN6_WEAK_W, DEMO_GUARDIAN6_WEAK_H, 80, 70, 95,
+                false};
     case C_HEAD: return {128, 64, 60, 70, 200, 190, 170, false};
     case C_ARM: return {192, 64, 60, 40, 110, 80, 150, false};
     case C_SKIRT: return {256, 64, 90, 60, 70, 40, 110, false};
@@ -97,6 +102,9 @@ std::vector<MddPartSpec> first_form_parts(int seq, int key)
     const uint16_t cast = seq == 3 ? uint16_t(C_CAST) : seq == 4 ? uint16_t(C_CAST + 1) : uint16_t(C_NONE);
     const uint16_t skirt_turn = seq == 7 ? uint16_t(key * 40 % 360) : 0;
     const int shard_out = seq == 7 ? key * 6 : seq >= 5 ? 4 : 0;
+    // Through the greeting and from the collapse on, blows glance off the weak
+    // point: it shows shut, grey, so that a player waits for the red to open.
+    const uint16_t weak = seq == 1 || seq >= 5 ? uint16_t(C_WEAK_SHUT) : uint16_t(C_WEAK);
     // The weak point sits low on the skirt, drawn over it, within a jump and a
     // swing of the floor beside the figure.
     const Pose poses[] = {
@@ -112,7 +120,7 @@ std::vector<MddPartSpec> first_form_parts(int seq, int key)
         {23, uint16_t(C_SHARD + 1), int16_t(230 + shard_out), int16_t(330 + sink / 2), 0},
         {24, uint16_t(C_SHARD + 2), int16_t(185 - shard_out), int16_t(345 + sink / 3), 0},
         {25, uint16_t(C_SHARD + 2), int16_t(215 + shard_out), int16_t(345 + sink / 3), 0},
-        {1, C_WEAK, 200, int16_t(270 + sink + breath), 0},
+        {1, weak, 200, int16_t(270 + sink + breath), 0},
     };
     std::vector<MddPartSpec> parts;
     for (const Pose& p : poses) {
@@ -153,21 +161,28 @@ std::vector<MddSequenceSpec> first_form_sequences()
 // touches none of them.
 constexpr int SECOND_FORM_WEAK_Y = 240, SECOND_FORM_ROW = 16;
 
+// The second form's sequences in which blows glance off its weak point: 0, which
+// it holds as it stands out of the transformation, and the falls from 15 on.
+constexpr int SECOND_FORM_OPEN_FIRST = 1, SECOND_FORM_FALLS = 15;
+
 // A plain standing figure of the parts, `sequences` sequences of `keys` keys
 // each, long enough for four orbs 15 frames apart over two keys; the parts rock a
-// little from key to key.
-MddFileDesc plain_figure(const std::vector<uint8_t>& ids, int sequences, int keys)
+// little from key to key. The body's weak point shows shut outside its open
+// sequences (the wing's never does).
+MddFileDesc plain_figure(const std::vector<uint8_t>& ids, int sequences, int keys, bool body)
 {
+    enum : uint16_t { TRUNK, WEAK, HEAD, ARM, SHUT };
     MddFileDesc d;
-    d.cells = {cell_of(C_TRUNK), cell_of(C_WEAK), cell_of(C_HEAD), cell_of(C_ARM)};
+    d.cells = {cell_of(C_TRUNK), cell_of(C_WEAK), cell_of(C_HEAD), cell_of(C_ARM), cell_of(C_WEAK_SHUT)};
     for (int q = 0; q < sequences; q++) {
+        const bool shut = body && (q < SECOND_FORM_OPEN_FIRST || q >= SECOND_FORM_FALLS);
         MddSequenceSpec s{true, {}};
         for (int k = 0; k < keys; k++) {
             MddKeySpec key{16, 16, {}};
             for (size_t i = 0, row = 0; i < ids.size(); i++) {
                 MddPartSpec p{};
                 p.id = ids[i];
-                p.cell = uint16_t(ids[i] == 0 ? 0 : ids[i] == 1 ? 1 : 2 + i % 2);
+                p.cell = uint16_t(ids[i] == 0 ? int(TRUNK) : ids[i] == 1 ? int(shut ? SHUT : WEAK) : int(HEAD + i % 2));
                 if (ids[i] == 1) {
                     p.x = 160;
                     p.y = int16_t(SECOND_FORM_WEAK_Y + k % 2 * 4);
@@ -220,14 +235,14 @@ MddFileDesc demo_guardian6_set(uint16_t id)
         return d;
     }
     case 220: {
-        MddFileDesc d = plain_figure({0, 1, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17}, 21, 8);
+        MddFileDesc d = plain_figure({0, 1, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17}, 21, 8, true);
         // The two falls run on to the break-up's last key and the crawl.
         for (int q : {15, 16})
             while (d.sequences[size_t(q)].keys.size() < 12)
                 d.sequences[size_t(q)].keys.push_back(d.sequences[size_t(q)].keys[d.sequences[size_t(q)].keys.size() - 2]);
         return d;
     }
-    case 221: return plain_figure({0, 1}, 4, 4);
+    case 221: return plain_figure({0, 1}, 4, 4, false);
     default: return {};
     }
 }

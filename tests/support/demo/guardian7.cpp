@@ -25,6 +25,7 @@ struct CellArt {
 enum : uint16_t {
     C_DUMMY = 0, C_CORE_1 = 2, C_CORE_2 = 3, C_CORE_3 = 4,
     C_CROWN = 5, C_SHOULDER = 6, C_FOREARM = 7, C_HAND = 8, C_KNOB = 9, C_CORE = 10, C_FACE = 11, C_PUPIL = 12,
+    C_CORE_SHUT = 16,
     C_EYE_GLOW = 58, C_SHOT_0 = 65, C_SHOT_1 = 66, C_SHOT_2 = 67, C_SCATTER = 71, C_LIGHT = 72,
     C_TAIL = 13, C_HAIR = 14, C_SEGMENT = 15,
     C_SPARK_FIRST = 51, C_FLARE = 56, C_BEAM = 59, C_GLOW_FIRST = 60, C_PARTICLE = 63,
@@ -36,15 +37,21 @@ struct Named {
     CellArt a;
 };
 const Named pieces[] = {
-    {C_CORE_1, {0, 0, 40, 56, 255, 120, 60, true}},
-    {C_CORE_2, {40, 0, 40, 56, 255, 200, 60, true}},
-    {C_CORE_3, {80, 0, 40, 56, 255, 60, 60, true}},
+    // The core's damage pictures, drawn over it once a phase has passed: red
+    // cracks that leave its gold or dark face showing between them.
+    {C_CORE_1, {0, 0, 40, 56, 255, 90, 50, false}},
+    {C_CORE_2, {40, 0, 40, 56, 255, 70, 40, false}},
+    {C_CORE_3, {80, 0, 40, 56, 255, 50, 30, false}},
     {C_CROWN, {0, 100, 129, 90, 150, 120, 200, false}},
     {C_SHOULDER, {140, 100, 60, 120, 110, 90, 160, false}},
     {C_FOREARM, {210, 100, 50, 148, 120, 100, 170, false}},
     {C_HAND, {270, 100, 56, 40, 170, 140, 210, false}},
     {C_KNOB, {340, 100, 40, 40, 180, 150, 90, false}},
-    {C_CORE, {390, 100, 40, 60, 90, 220, 200, false}},
+    // The core: a bright gold round while it can be struck, a dark plate while not.
+    {C_CORE, {DEMO_GUARDIAN7_CORE_OPEN_X, DEMO_GUARDIAN7_CORE_Y, DEMO_GUARDIAN7_CORE_W, DEMO_GUARDIAN7_CORE_H, 255,
+              210, 70, false}},
+    {C_CORE_SHUT, {DEMO_GUARDIAN7_CORE_SHUT_X, DEMO_GUARDIAN7_CORE_Y, DEMO_GUARDIAN7_CORE_W, DEMO_GUARDIAN7_CORE_H,
+                   60, 55, 85, false}},
     {C_FACE, {440, 100, 117, 71, 200, 180, 220, false}},
     {C_PUPIL, {570, 100, 20, 20, 20, 10, 30, false}},
     {C_TAIL, {600, 100, 60, 60, 100, 80, 150, false}},
@@ -82,6 +89,17 @@ std::vector<MddCellDesc> cells()
 // The keys of each sequence of the body, as its states read them.
 const int body_keys[10] = {2, 7, 2, 5, 5, 10, 2, 5, 15, 6};
 
+// Whether the core shows open in sequence q, key k: from the landing's impact
+// (its key 5) through the hover and the attacks made from it; shut asleep, in
+// the rise, the high hover and a transformation, when blows do not reach it.
+bool core_open(int q, int k)
+{
+    return q == 1 ? k >= 5 : q == 2 || q == 3 || q == 4 || q == 8 || q == 9;
+}
+// The core hangs below the face, low enough that a jump from the floor brings
+// the blade's tip into it and a player walks under it.
+constexpr int16_t CORE_Y = 390;
+
 // A part of the body in sequence q, key k: the arms swing on the attacks.
 void body_pose(int id, int q, int k, MddPartSpec& p)
 {
@@ -106,7 +124,7 @@ void body_pose(int id, int q, int k, MddPartSpec& p)
         break;
     case 8: p = {C_KNOB, 8, 279, int16_t(186 + sway), 0}; break;
     case 11: p = {C_KNOB, 11, 359, int16_t(186 + sway), 0}; break;
-    case 14: p = {C_CORE, 14, 319, int16_t(330 + sway), 0}; break;
+    case 14: p = {uint16_t(core_open(q, k) ? C_CORE : C_CORE_SHUT), 14, 319, int16_t(CORE_Y + sway), 0}; break;
     case 17: p = {C_FACE, 17, 319, int16_t(236 + sway), 0}; break;
     default: p = {C_PUPIL, 22, 319, int16_t(226 + sway), 0}; break;
     }
@@ -182,6 +200,23 @@ void paint(std::vector<uint8_t>& px, const CellArt& c)
             const auto v = [&](uint8_t ch) { return uint8_t(std::fmin(255.0f, float(ch) * s)); };
             put(px, c.x + x, c.y + y, v(c.r), v(c.g), v(c.b), 255);
         }
+}
+
+// Cracks from the middle of the cell toward its rim, 1 + n of them.
+void cracks(std::vector<uint8_t>& px, const CellArt& c, int n)
+{
+    for (int i = 0; i <= n; i++) {
+        const float a = 0.6f + float(i) * 2.2f;
+        const float ux = std::cos(a) * float(c.w) * 0.45f, uy = std::sin(a) * float(c.h) * 0.45f;
+        for (int s = 0; s <= 60; s++) {
+            const float f = float(s) / 60.0f;
+            // A little kink halfway, as a crack runs.
+            const float kink = f > 0.5f ? (f - 0.5f) * 6.0f : 0.0f;
+            const int x = int(float(c.w) / 2.0f + ux * f + kink), y = int(float(c.h) / 2.0f + uy * f);
+            for (int d = 0; d < 2; d++)
+                put(px, c.x + x + d, c.y + y, c.r, c.g, c.b, 255);
+        }
+    }
 }
 
 }  // namespace
@@ -285,8 +320,12 @@ MddFileDesc demo_guardian7_set(uint16_t id)
 std::vector<uint8_t> demo_guardian7_picture()
 {
     std::vector<uint8_t> px(size_t(PICTURE) * PICTURE * 4, 0);
-    for (const Named& n : pieces)
-        paint(px, n.a);
+    for (const Named& n : pieces) {
+        if (n.cell >= C_CORE_1 && n.cell <= C_CORE_3)
+            cracks(px, n.a, n.cell - C_CORE_1);
+        else
+            paint(px, n.a);
+    }
     paint(px, {C_RING_X, C_RING_Y, 24, 24, 200, 160, 255, true});
     // The picture rooms' tiles: ten shades of a violet stone.
     for (int t = 0; t < 10; t++)

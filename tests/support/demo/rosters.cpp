@@ -104,7 +104,8 @@ uint16_t demo_guardian_victory_flag(int slot)
 namespace {
 // The rooms the guardian maps hold, by slot: the arenas read them.
 constexpr int guardian_map_rooms[DEMO_GUARDIAN_MAP_SLOTS] = {1, 1, 13, 8, 8, 9, 1, 7, 13, 0};
-constexpr uint16_t TYPE_FIELD_GATE_B = 46, TYPE_PICKUP = 181, TYPE_CONDITION_BIT = 203, TYPE_COURTYARD_GATE = 201;
+constexpr uint16_t TYPE_FIELD_GATE_B = 46, TYPE_PICKUP = 181, TYPE_SAVE_POINT = 182, TYPE_CONDITION_BIT = 203,
+                   TYPE_COURTYARD_GATE = 201;
 constexpr int16_t PROBE_ITEM = 19, PICKUP_SOUND = 15;
 constexpr int GATE_PARAMS = 32, GATE_EXIT_FIRST = 24;
 
@@ -114,6 +115,27 @@ MapRoomDesc plain_room(const char* title, uint8_t across = 1, uint8_t down = 1)
     for (MapScreenDesc& s : room.screens)
         s.name = map_name_codes(title);
     return room;
+}
+
+// A look's room once its writers ran: every placement they made moves a screen
+// on (room units: a screen is 32), so that the first screen holds only the
+// landing of the crossroads' doorway (and the second look's condition bit,
+// which stays).
+void look_screens_on(MapRoomDesc& look)
+{
+    for (size_t s = look.screens.size() - 1; s > 0; s--) {
+        std::vector<MapPlacementDesc>& from = look.screens[s - 1].placements;
+        std::vector<MapPlacementDesc> stay;
+        for (MapPlacementDesc& p : from) {
+            if (p.type == TYPE_CONDITION_BIT) {
+                stay.push_back(p);
+                continue;
+            }
+            p.x_units = uint16_t(p.x_units + 32);
+            look.screens[s].placements.push_back(p);
+        }
+        from = stay;
+    }
 }
 
 MapFieldDesc roster_field(int index, int rooms)
@@ -273,6 +295,13 @@ MapFieldDesc hall_field(const MapWorldDesc& world)
                          map_placement(TYPE_PICKUP, {PROBE_ITEM, 1, 2, PICKUP_SOUND},
                                        uint16_t((DEMO_HALL_PROBE_FIRST_X + k * DEMO_HALL_PROBE_STEP) / 20),
                                        DEMO_HALL_GATE_Y / 20));
+    // A save point past the probes, on the floor the crossroads' doorway lands
+    // on with no gate between: a fight lost costs the walk from here, not from
+    // the crypt. Down on it opens the save screen (no sound).
+    MapRoomDesc& store = field.rooms[DEMO_HALL_STORE_ROOM];
+    store.screens[0].placements.push_back(
+        map_placement(TYPE_SAVE_POINT, {-1}, DEMO_HALL_SAVE_X / 20, DEMO_HALL_GATE_Y / 20));
+    demo_mark_way(store, DEMO_MARK_SAVE, DEMO_HALL_SAVE_X, DEMO_HALL_GATE_Y);
     for (int room : {10, 11})
         field.rooms[size_t(room)].screens[0].name = map_name_codes(demo_hall_room_name(room).c_str());
     return field;
@@ -654,9 +683,14 @@ void demo_rosters_build(DemoRosterBuild& build)
         world.fields[p.field].rooms[p.room].screens[0].name = map_name_codes("Passage");
     }
     world.fields[DEMO_HALL_FIELD] = hall_field(world);
-    // Two screens: the second looks that strike from afar or charge (the devil,
-    // enkidu, amon, the cailleach, marchosias, the lizard warrior, skeltonL) on
-    // the second, so that a player who comes in on the first may look around.
+    // The looks' rooms: a screen more than their writers fill, the first kept
+    // for the player the crossroads' doorway lands there (their creatures fly,
+    // leap and shoot: no wall keeps them off a landing beside them). The
+    // writers place their looks on screens from 0 as in a room of their own;
+    // once all have run, everything moves a screen on (look_screens_on).
+    // The second look: the looks that strike from afar or charge (the devil,
+    // enkidu, amon, the cailleach, marchosias, the lizard warrior, skeltonL)
+    // on the last screen, the others on the middle one.
     world.fields[DEMO_SECOND_LOOK_FIELD] = roster_field(DEMO_SECOND_LOOK_FIELD, 1);
     world.fields[DEMO_SECOND_LOOK_FIELD].rooms[0] = plain_room("Second Look", DEMO_SECOND_LOOK_SCREENS);
     // A step one cell high under where the crossroads' doorway lands a player:
@@ -664,15 +698,16 @@ void demo_rosters_build(DemoRosterBuild& build)
     // so it never materialises over a player just come in.
     demo_roster_wall(world.fields[DEMO_SECOND_LOOK_FIELD].rooms[0], 2, 43, 11, 44);
     // The condition bit first, so that flag word 4's bit 0x400 holds before the
-    // creatures placed after it are made: they take their second look.
+    // creatures placed after it are made: they take their second look. It stays
+    // on the first screen.
     world.fields[DEMO_SECOND_LOOK_FIELD].rooms[0].screens[0].placements.push_back(
         map_placement(TYPE_CONDITION_BIT, {0}, 0, 0));
     world.fields[DEMO_OTHER_LOOK_FIELD] = roster_field(DEMO_OTHER_LOOK_FIELD, 1);
-    world.fields[DEMO_OTHER_LOOK_FIELD].rooms[0].screens[0].name = map_name_codes("Other Look");
-    // A low wall (40 high: a jump climbs it) right of where the crossroads' doorway
-    // lands a player: the walkers crowding this floor turn at it, and those that
-    // charge a player they see level with them do not see past it.
-    demo_roster_wall(world.fields[DEMO_OTHER_LOOK_FIELD].rooms[0], 14, 40, 16, 44);
+    world.fields[DEMO_OTHER_LOOK_FIELD].rooms[0] = plain_room("Other Look", DEMO_OTHER_LOOK_SCREENS);
+    // A low wall (40 high: a jump climbs it) where the second screen begins:
+    // the walkers crowding its floor turn at it, and those that charge a player
+    // they see level with them do not see past it.
+    demo_roster_wall(world.fields[DEMO_OTHER_LOOK_FIELD].rooms[0], 62, 40, 64, 44);
 
     DemoClaims spare;
     DemoClaims& claims = build.claims ? *build.claims : spare;
@@ -705,6 +740,16 @@ void demo_rosters_build(DemoRosterBuild& build)
         e.write(room);
         shares_second[size_t(i)] = room.block_shared[int(DemoLook::second)];
         shares_other[size_t(i)] = room.block_shared[int(DemoLook::other)];
+    }
+    look_screens_on(second_look);
+    look_screens_on(other_look);
+    // A screen's objects are made as it slides into view and the screen left
+    // ends with the slide, its condition bit with it: each screen of the second
+    // look holds a bit of its own, first, so that its creatures take their
+    // second look from whichever side a player comes, or on a start there.
+    for (size_t s = 1; s < second_look.screens.size(); s++) {
+        std::vector<MapPlacementDesc>& placed = second_look.screens[s].placements;
+        placed.insert(placed.begin(), map_placement(TYPE_CONDITION_BIT, {0}, uint16_t(32 * s), 0));
     }
     // Every block onto the hall's pictures, where the guardians made of
     // creatures fight; the shared ones onto the looks' pictures.

@@ -56,8 +56,9 @@ enum : int {
 
     DEMO_HALL_FIELD = 12,
     DEMO_SECOND_LOOK_FIELD = 14,
-    DEMO_SECOND_LOOK_SCREENS = 2,  // side by side: the writers place the looks that strike on the second
+    DEMO_SECOND_LOOK_SCREENS = 3,  // side by side: the first kept clear, the looks that strike on the last
     DEMO_OTHER_LOOK_FIELD = 19,
+    DEMO_OTHER_LOOK_SCREENS = 2,   // the first kept clear
     DEMO_HALL_ROOMS = 15,  // room N leads into guardian room N; rooms 10 and 11 have no gate
     // A gate has its room to itself (a guardian's room shows over the gate's,
     // whose objects live on through the fight): the probes wait in room 10,
@@ -69,6 +70,7 @@ enum : int {
     DEMO_HALL_GATE_X = 440,  // room pixels of the gate's top left, on the floor (but guardian 4's)
     DEMO_HALL_GATE_Y = 400,
     DEMO_HALL_PICKUP_X = 520,
+    DEMO_HALL_SAVE_X = 400,  // room 10's save point, on the floor (top at DEMO_HALL_GATE_Y)
     DEMO_HALL_RETURN_TILE = 1920,  // column 19, row 20: x 380, y 392, beside the gate
     DEMO_HALL_SEEN_FLAG = 2020,     // + the gate's place among slots 0..9, 12..14
     DEMO_HALL_ENTERED_FLAG = 2033,
@@ -150,8 +152,11 @@ struct DemoRoom {
     DemoPainter enemy, items;      // its block of "02comenemy.png" and "00item.png"
     DemoPictures pictures;         // whole, for texels its objects' code reads at fixed places (through claim and picture)
     uint16_t first_flag = 0;       // of its 20
-    MapRoomDesc* second_look = nullptr;  // field 14, room 0
-    MapRoomDesc* other_look = nullptr;   // field 19, room 0
+    // The looks' rooms, field 14 and 19, room 0. A writer places its looks from
+    // screen 0 on as in a room of its own; once every writer has run they move a
+    // screen on, past the screen the crossroads' doorway lands on.
+    MapRoomDesc* second_look = nullptr;
+    MapRoomDesc* other_look = nullptr;
     DemoClaims* claims = nullptr;
     int block = -1;
 
@@ -260,7 +265,8 @@ constexpr int DEMO_FINAL_GUARDIAN_SLOT = 8;
 enum class DemoSystem { enemy, items, effects };
 // The whole of a system picture, in its texels, painting only what owner
 // claims there (nothing without pixels); `areas` claimed first in owner's name:
-// the texels a Part fixes outside the writer's block.
+// texels outside the writer's block at places the engine's own code cuts them
+// from (a guardian's bolts on the effect picture).
 DemoPainter demo_system_picture(const DemoPictures& pictures, DemoSystem which, DemoClaims* claims, const char* owner,
                                 std::initializer_list<DemoTexels> areas);
 // The whole of an area picture of a graphics number, painting only what owner

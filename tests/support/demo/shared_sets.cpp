@@ -1,5 +1,6 @@
 #include "support/demo/shared_sets.h"
 
+#include "support/demo/rosters.h"
 #include "support/demo/world.h"
 
 namespace {
@@ -53,4 +54,11 @@ void demo_claim_field_pieces(DemoClaims& claims)
 {
     claims.shared_set(DEMO_EVENT_SET, nullptr, 0);
     claims.cells(DEMO_EVENT_SET, 0, demo_field_pieces(), DEMO_FIELD_PIECES_OWNER);
+}
+
+void demo_claim_world_writers(DemoClaims& claims, DemoRosterBuild& build)
+{
+    demo_claim_hell_cells(claims);
+    demo_claim_field_pieces(claims);
+    build.claims = &claims;
 }

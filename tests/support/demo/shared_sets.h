@@ -6,6 +6,8 @@
 
 #include "support/demo/claims.h"
 
+struct DemoRosterBuild;
+
 constexpr const char* DEMO_HELL_SET = "anime/hell.mdd";
 
 void demo_claim_hell_cells(DemoClaims& claims);
@@ -19,3 +21,8 @@ constexpr const char* DEMO_EVENT_SET = "anime/evegXX.mdd";
 constexpr const char* DEMO_FIELD_PIECES_OWNER = "the field pieces";
 std::vector<MddCellDesc> demo_field_pieces();
 void demo_claim_field_pieces(DemoClaims& claims);
+
+// The shared sets' cells above claimed, and the build pointed at the claims,
+// so that running the world's writers gathers every animation file their
+// rooms and guardians read (without the ones make-demo-data's own figures add).
+void demo_claim_world_writers(DemoClaims& claims, DemoRosterBuild& build);

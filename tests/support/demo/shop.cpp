@@ -31,6 +31,7 @@ enum : uint16_t {
 };
 // Cues: 1-based lines of the keeper entry.
 constexpr uint16_t CUE_IDLE = 6, CUE_GREET = 7, CUE_FETCH = 8;
+constexpr uint16_t TYPE_DECORATION = 163;
 // The keeper stands behind the counter with his head below the goods' prices
 // (y 266 to 282), where the sold-out label would cover it.
 constexpr uint16_t KEEPER_U = 0, KEEPER_V = 100, KEEPER_X = 300, KEEPER_Y = 300;
@@ -111,7 +112,7 @@ void demo_shop_texts(std::vector<TextCodes>& e, bool japanese)
         t("Buy", "Kau"),
         t("Leave it", "Yameru"),
         cue(CUE_GREET) + t("Welcome, traveller. Have a look at my wares.", "Irasshai. Shinamono wo goran."),
-        t("The gate charm, for 30 coins?", "Mon no omamori, 30 mai de?"),
+        t("The time charm, for 30 coins?", "Toki no omamori, 30 mai de?"),
         t("Ten throwing knives, for 5 coins?", "Nage naifu juu hon, 5 mai de?"),
         t("A draught of life, for 20 coins?", "Inochi no kusuri, 20 mai de?"),
     };
@@ -130,7 +131,7 @@ void demo_shop_texts(std::vector<TextCodes>& e, bool japanese)
     goods.push_back(text_number_list({DEMO_SHOP_COUNTER_FLAG, 0, 0}));
     goods.push_back(text_number_list({MUSIC_GOODS}));
     goods.push_back(t("Crypt shop", "Haka no mise"));
-    goods.push_back(t("The crypt's shop sells the gate charm, knives and draughts.",
+    goods.push_back(t("The crypt's shop sells the time charm, knives and draughts.",
                       "Haka no mise de omamori, naifu, kusuri wo uru."));
     e[DEMO_SHOP_GOODS] = text_join_lines(goods);
 
@@ -230,10 +231,29 @@ void demo_shop_doors(MapRoomDesc& court)
 void demo_shop_ending_door(MapRoomDesc& gate)
 {
     // Its way opens with the final guardian's victory, whose exit leads here.
+    const MapFlagOpDesc won = {demo_guardian_victory_flag(DEMO_FINAL_GUARDIAN_SLOT), 1, 0};
     MapPlacementDesc farewell = door(0, DEMO_SHOP_ENDING, DEMO_SHOP_ENDING_DOOR_X, DEMO_SHOP_ENDING_DOOR_Y);
-    farewell.conds = {{demo_guardian_victory_flag(DEMO_FINAL_GUARDIAN_SLOT), 1, 0}};
+    farewell.conds = {won};
     gate.screens[0].placements.push_back(farewell);
-    demo_mark_way(gate, DEMO_MARK_TALK_DOOR, DEMO_SHOP_ENDING_DOOR_X, DEMO_SHOP_ENDING_DOOR_Y - 20);
+    // Its picture, a door's height over the floor, shows only with it: drawn by
+    // a decoration made under the same condition, not on the room's tiles. Its
+    // one part is the middle of its cell: 20 right of the door's left, 10 below
+    // its top (the mark stands 20 over the door's box).
+    // Decoration parameters: depth class, layer, the room's tiles, the set (138
+    // is parameter 2), then no look, fade, dust, harm or progress flag.
+    MapPlacementDesc look =
+        map_placement(TYPE_DECORATION, {0, 0, 0, DEMO_SHOP_ENDING_DOOR_SET - 136, 0, 0, 0, 0, 0, -1},
+                      uint16_t(DEMO_SHOP_ENDING_DOOR_X / 20 + 1), uint16_t(DEMO_SHOP_ENDING_DOOR_Y / 20));
+    look.conds = {won};
+    gate.screens[0].placements.push_back(look);
+}
+
+MddFileDesc demo_shop_ending_door_set()
+{
+    MddFileDesc set;
+    set.cells = {demo_mark_cell(DEMO_MARK_TALK_DOOR)};
+    set.sequences = {{false, {{60, 0, {{0, 0, 0, 10, 0}}}}}};
+    return set;
 }
 
 void demo_shop_sheet_paint(std::vector<uint8_t>& px, int w)

@@ -5,7 +5,8 @@
 // question; messages picked by whether the keeper by the well was spoken to) and
 // their doors on the courtyard's lower-left screen; and a fourth entry, the
 // keeper's farewell, whose message begins with the ending's code, behind a door
-// in field 0's gate room that stands once the final guardian is beaten. Pictures: the room's tiles
+// in field 0's gate room that stands, and shows, once the final guardian is
+// beaten. Pictures: the room's tiles
 // and the keeper's cells on "02shop.png", the panel pieces, emblem, knob, arrow
 // and coin on "01menu.png", the visitor's walk (and its costume copy 360 texels
 // lower) on "00prof.png", the digits and the sold-out label on "font02.png".
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "support/map_writer.h"
+#include "support/mdd_writer.h"
 #include "support/text_writer.h"
 
 enum : int {
@@ -35,6 +37,7 @@ enum : int {
     // decoration and the key.
     DEMO_SHOP_ENDING_DOOR_X = 240,
     DEMO_SHOP_ENDING_DOOR_Y = 400,
+    DEMO_SHOP_ENDING_DOOR_SET = 138,
 };
 
 enum : uint16_t {
@@ -47,8 +50,12 @@ void demo_shop_texts(std::vector<TextCodes>& entries, bool japanese);
 MapFieldDesc demo_shop_map();
 // The three doors, added to the courtyard's screen 2.
 void demo_shop_doors(MapRoomDesc& court);
-// The ending's door, added to the gate room's screen.
+// The ending's door, added to the gate room's screen, and the picture of a door
+// that stands with it: a decoration (type 163) of animation set 138, which is
+// made only while the door stands.
 void demo_shop_ending_door(MapRoomDesc& gate);
+// Set 138 ("anime/01.mdd"): the talk door's mark cut from the room's tiles.
+MddFileDesc demo_shop_ending_door_set();
 void demo_shop_sheet_paint(std::vector<uint8_t>& rgba, int sheet_width);
 void demo_shop_menu_paint(std::vector<uint8_t>& rgba, int sheet_width);
 void demo_shop_player_sheet_paint(std::vector<uint8_t>& rgba, int sheet_width);

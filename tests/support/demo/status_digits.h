@@ -6,6 +6,9 @@
 // clear of that edge and two clear of the next digit's ink.
 #pragma once
 
+// The picture the status panel is drawn from.
+inline constexpr const char* DEMO_STATUS_PICTURE = "00item.png";
+
 enum : int {
     DEMO_DIGIT_W = 10,
     DEMO_DIGIT_H = 16,

@@ -45,11 +45,13 @@ void demo_warp_texts(std::vector<TextCodes>& e, bool japanese)
     fields[DEMO_HALL_FIELD] = text_number_list({DEMO_HALL_CAPTION_TEXT, DEMO_HALL_MAP_TEXT});
     e[0] = text_join_lines(fields);
     // Text 7: home (icon, field, room, screen, x, y), then list, flag, icon,
-    // field, room, screen, x, y.
+    // field, room, screen, x, y. The ring names a destination by its field's
+    // caption: one destination a field, so that no two read alike.
     e[7] = text_join_lines({
         text_number_list({0, 1, 2, 1, 280, 152}),
-        text_number_list({0, FLAG_GAME_STARTED, 1, 0, 1, 0, 300, 380}),
-        text_number_list({0, FLAG_GAME_STARTED, 2, 1, 0, 0, 200, 380}),
+        text_number_list({0, FLAG_GAME_STARTED, 1, 0, 0, 0, DEMO_WARP_MEADOW_X, DEMO_WARP_MEADOW_Y}),
+        text_number_list({0, DEMO_WARP_HALL_FLAG, 2, DEMO_HALL_FIELD, DEMO_HALL_STORE_ROOM, 0, DEMO_WARP_HALL_X,
+                          DEMO_WARP_HALL_Y}),
         text_number_list({1, FLAG_GAME_STARTED, 3, 10, 0, 0, 300, 380}),
         text_number_list({1, FLAG_GAME_STARTED, 4, 11, 0, 0, 300, 380}),
         text_number_list({0, DEMO_WARP_CROSSROADS_FLAG, 5, CROSSROADS_FIELD, 0, 0, DEMO_WARP_CROSSROADS_X,
@@ -112,7 +114,7 @@ void demo_warp_font02_paint(std::vector<uint8_t>& px, int sheet_w, const GlyphAt
         const char* romanised;
     } labels[] = {
         {0, 0, 160, 40, "MEADOW", "SOUGEN"},
-        {160, 0, 160, 40, "RUINS", "ISEKI"},
+        {160, 0, 160, 40, "COURTYARD", "NAKANIWA"},
         {640, 40, 160, 40, "SHRINE", "YASHIRO"},
         {800, 40, 160, 40, "HOLLOW", "KUBOCHI"},
         {0, 184, 160, 40, "SHRINE?", "YASHIRO?"},

@@ -294,16 +294,16 @@ std::vector<MapPlacementDesc> demo_courtyard_switches()
 
 // The way round the courtyard: a hole in the first screen's floor left of the
 // strike switch drops the player into the crypt below, and a doorway in the
-// broken stair's west wall leads back into the start screen. A kerb a tile high
-// stands at either side of the hole: a knock-back's hop (17 pixels) never
-// carries the player over it into the hole, the dog cannot leap the hole, and a
-// player who means to go down steps off a kerb into it.
+// broken stair's west wall leads back into the start screen. A player walking
+// left from the switch walks into the hole and drops; one going on west jumps
+// it. A kerb a tile high stands at its west side only: the dog, let out west
+// of it, turns there and never drops into the crypt.
 void demo_courtyard_loop(MapRoomDesc& court, MapRoomDesc& stair)
 {
-    map_fill_cells(court, 34, 44, 38, 48, 0);
-    map_fill_tiles(court.layers[0], 0, 17, 22, 19, 24, 0);
-    demo_solid(court, 32, 42, 34, 44, TILE_FLOOR | TILE_ALPHA);
-    demo_solid(court, 38, 42, 40, 44, TILE_FLOOR | TILE_ALPHA);
+    map_fill_cells(court, DEMO_COURTYARD_HOLE_X / 10, 44, (DEMO_COURTYARD_HOLE_X + DEMO_COURTYARD_HOLE_W) / 10, 48, 0);
+    map_fill_tiles(court.layers[0], 0, DEMO_COURTYARD_HOLE_X / 20, 22, (DEMO_COURTYARD_HOLE_X + DEMO_COURTYARD_HOLE_W) / 20,
+                   24, 0);
+    demo_solid(court, DEMO_COURTYARD_HOLE_X / 10 - 2, 42, DEMO_COURTYARD_HOLE_X / 10, 44, TILE_FLOOR | TILE_ALPHA);
     map_fill_cells(stair, 0, 30, 2, 44, 0);
     map_fill_tiles(stair.layers[0], 0, 0, 15, 1, 22, 0);
 }
@@ -363,23 +363,22 @@ MapFieldDesc demo_field1()
     for (const MapPlacementDesc& p : demo_courtyard_switches())
         court.screens[0].placements.push_back(p);
     // The screen a new game starts on: a panel that lives with the room, a
-    // creature that marks itself defeated, a pickup, a creature that only comes
-    // once the well's flag is set, and two walkers on the ledge. The panel, its
-    // own picture on the field's second area picture, rises from the floor under
-    // the place a new game starts to beside the ledge at one pixel a frame,
-    // bounces and rests at each end and turns there.
+    // pickup, a creature that only comes once the well's flag is set, and two
+    // walkers on the ledge. Nothing walks its floor: a player new to the game
+    // walks either way from the start, or stands there where the crossroads'
+    // way home lands, untouched. (A slime crawled it once, leaping at a player
+    // standing there; the bone yard's ledge shows one.) The panel, its own picture on the field's
+    // second area picture, rises from the floor under the place a new game
+    // starts to beside the ledge at one pixel a frame, bounces and rests at each
+    // end and turns there.
     MapPlacementDesc panel =
         demo_object(12, {2, DEMO_PANEL_TEXEL_X, DEMO_PANEL_TEXEL_Y, DEMO_PANEL_W, DEMO_PANEL_H, 10, 0, 60, 20, 960, 280,
                          70, 180, 270, 1, 0, 0, 100},
                     48, 22);
     // (Positions are room units: this screen begins 32 units in.)
-    MapPlacementDesc slime = demo_object(60, {0, 1, 0, 3}, 32 + 20, 21);
-    slime.actions = {demo_if(110, 1)};
-    slime.conds = {demo_if(110, 0)};
     MapPlacementDesc ghost = demo_object(36, {1, 0, 0, 2}, 32 + 26, 10);
     ghost.conds = {demo_if(111, 1)};
     court.screens[1].placements.push_back(panel);
-    court.screens[1].placements.push_back(slime);
     demo_push_pickup(court.screens[1].placements,  // on the ramp
                      demo_pickup_once(demo_object(181, {105, 1, 2, 15}, 32 + 12, 20), DEMO_RAMP_LIFE_TAKEN_FLAG));
     court.screens[1].placements.push_back(ghost);
@@ -1073,6 +1072,11 @@ void demo_mark_way(MapRoomDesc& room, DemoWayMark mark, int x, int y)
             map_fill_tiles(room.layers[0], 0, x / 20 + c, y / 20 + r, x / 20 + c + 1, y / 20 + r + 1,
                            uint16_t(tile | TILE_ALPHA));
         }
+}
+
+MddCellDesc demo_mark_cell(DemoWayMark mark)
+{
+    return {int16_t(40 * int(mark)), int16_t(DEMO_MARK_TEXEL_Y), 40, int16_t(demo_mark_height(mark)), {}};
 }
 
 void demo_paint_flyer_cells(std::vector<uint8_t>& rgba, int width)

@@ -90,6 +90,10 @@ enum DemoWayMark : int {
 // (x, y) of the room (lowered to the 20-pixel tiles): 40 wide, 40 high, 60 for
 // a door.
 void demo_mark_way(MapRoomDesc& room, DemoWayMark mark, int x, int y);
+// The mark's picture on the demo tile sheet, as a cell for an animation set
+// that a placed object draws from the room's tiles (a mark that shows only
+// while its object stands).
+MddCellDesc demo_mark_cell(DemoWayMark mark);
 
 // Adds a pickup (type 181, which draws nothing) to the list so that it shows:
 // its box widened to 40 across, and over it a bonus sprite of its item (type 47:

@@ -1,52 +1,29 @@
 #include "support/fighter_sights.h"
 
-#include <algorithm>
-#include <array>
-#include <cmath>
+#include <string>
 
-#include "core/task.h"
-#include "core/task_ref.h"
-#include "creatures/ceiling_flyer.h"
-#include "creatures/great_blob.h"
-#include "guardians/guardian0/guardian0.h"
-#include "guardians/guardian1/guardian1.h"
-#include "guardians/guardian2/guardian2.h"
-#include "guardians/guardian4/guardian4.h"
-#include "guardians/guardian5/guardian5.h"
-#include "guardians/guardian6/guardian6.h"
-#include "guardians/guardian7/guardian7.h"
-#include "guardians/guardian8/attacks.h"
-#include "guardians/guardian8/guardian8.h"
-#include "guardians/guardian8/guardian8_internal.h"
-#include "guardians/guardian8/last_form.h"
-#include "guardians/guardian8/third_form.h"
-#include "guardians/guardian_steps.h"
-#include "guardians/guardians.h"
-#include "render/anim.h"
-#include "render/anim_file.h"
-#include "support/guardian2_blows.h"
-#include "support/guardian3_blows.h"
-#include "support/guardian4_blows.h"
-#include "support/guardian8_blows.h"
-#include "support/sights/task_sight.h"
-#include "world/bossroom_state.h"
-#include "world/room.h"
+#include "support/demo/rosters.h"
 
-void sight_creature_guardian(const DrawnFrame&, FightSight& sight)
+void sight_creature_guardian(const DrawnFrame& seen, FightSight& sight)
 {
+    // The great blob of slot 9 is one oval cell, 200 x 80 before its scale,
+    // of the hall's creature sheet; the flyer of slots 12 to 14 hangs, flies
+    // or tumbles in the 40-wide column of the system creature sheet at x 240
+    // or 280. Either is the body the fighter strikes and keeps clear of.
+    constexpr int16_t BLOB_W = 200, BLOB_H = 80, FLYER_X = 240, FLYER_TUMBLE_X = 280, FLYER_W = 40;
+    static const std::string hall_sheet = demo_area_picture_file(DEMO_HALL_GRAPHICS, DemoSheet::creatures);
     sight.clear();
-    const Task* g = bossroom_guardian_ref().get();
-    if (!g || !g->active || !g->after_hit_fn || !g->post_update_fn)
-        return;
-    const auto [x, y] = on_screen(g);
-    if (g->update_fn == creature144_update) {
-        // Its oval, 200 x 80 at scale 1, stands on its bottom centre.
-        const float w = g->floats[GREAT_BLOB_FLOAT_SCALE_X] * 200.0f, h = g->floats[GREAT_BLOB_FLOAT_SCALE_Y] * 80.0f;
-        const SeenBox body{x - w / 2.0f, y - h, w, h};
-        sight.targets.push_back(body);
-        sight.bodies.push_back(body);
-    } else if (g->update_fn == creature2_update) {
-        sight.targets.push_back({x, y, 40.0f, 40.0f});
-        sight.bodies.push_back({x, y, 40.0f, 40.0f});
+    const int16_t hall = seen.picture(hall_sheet.c_str()), system = seen.picture("02comenemy.png");
+    SeenBox body{};
+    for (const DrawnQuad& q : seen.quads) {
+        const bool blob = q.picture == hall && q.cell.w == BLOB_W && q.cell.h == BLOB_H;
+        const bool flyer =
+            q.picture == system && q.cell.w == FLYER_W && (q.cell.x == FLYER_X || q.cell.x == FLYER_TUMBLE_X);
+        if ((blob || flyer) && q.visible())
+            body = body.joined(q.box);
     }
+    if (body.empty())
+        return;
+    sight.targets.push_back(body);
+    sight.bodies.push_back(body);
 }

@@ -1,78 +1,103 @@
 #include "support/fighter_sights.h"
 
-#include <algorithm>
-#include <array>
 #include <cmath>
 
-#include "core/task.h"
-#include "core/task_ref.h"
-#include "creatures/ceiling_flyer.h"
-#include "creatures/great_blob.h"
-#include "guardians/guardian0/guardian0.h"
-#include "guardians/guardian1/guardian1.h"
-#include "guardians/guardian2/guardian2.h"
-#include "guardians/guardian4/guardian4.h"
-#include "guardians/guardian5/guardian5.h"
-#include "guardians/guardian6/guardian6.h"
-#include "guardians/guardian7/guardian7.h"
-#include "guardians/guardian8/attacks.h"
-#include "guardians/guardian8/guardian8.h"
-#include "guardians/guardian8/guardian8_internal.h"
-#include "guardians/guardian8/last_form.h"
-#include "guardians/guardian8/third_form.h"
-#include "guardians/guardian_steps.h"
-#include "guardians/guardians.h"
-#include "render/anim.h"
-#include "render/anim_file.h"
-#include "support/guardian2_blows.h"
-#include "support/guardian3_blows.h"
-#include "support/guardian4_blows.h"
-#include "support/guardian8_blows.h"
-#include "support/sights/task_sight.h"
-#include "world/bossroom_state.h"
-#include "world/room.h"
+#include "support/demo/guardian5.h"
+#include "support/demo/status_digits.h"
 
-void sight_guardian5(const DrawnFrame&, FightSight& sight)
+namespace {
+
+// What the sight keeps in mind: where the head and the crouched rider were
+// drawn the frame before (whether they were seen then), and whether the rider
+// has been seen thrown.
+enum { HEAD_SEEN, HEAD_X, HEAD_Y, BALL_SEEN, BALL_X, BALL_Y, THROWN };
+// A part that moves further than this in a frame jumped (a new pose), and is
+// not led by it.
+constexpr float JUMP = 16.0f;
+// Faster than this to the left, the crouched rider flies by itself: the sinking
+// machine carries it right or not at all.
+constexpr float THROWN_SPEED = 2.5f;
+// The thrown rider leaps to the upper left, rising, then falling: a player who
+// has seen it waits where its path crosses x 150, about this far over where it
+// crouched, and follows its height as it comes.
+constexpr float WAIT_X = 150.0f, RISE = 80.0f;
+
+SeenCell cell(int16_t x, int16_t y, int16_t w, int16_t h)
+{
+    return {x, y, w, h};
+}
+
+// The ride hides the status panel: it slides back in as the ride carries the
+// figure back on its glider (the figure throws up its arms), for as long as the
+// item button boards the glider.
+bool boarding(const DrawnFrame& seen)
+{
+    return !seen.showing(DEMO_GUARDIAN5_PICTURE, cell(DEMO_GUARDIAN5_MOUNT_X, DEMO_GUARDIAN5_MOUNT_Y,
+                                                      DEMO_GUARDIAN5_MOUNT_W, DEMO_GUARDIAN5_MOUNT_H))
+                .empty() &&
+           !seen.all_of(DEMO_STATUS_PICTURE).empty();
+}
+
+// Where `box` moved since the frame before, kept in memory from `seen` on
+// (seen, x, y); nothing when it was not seen then or jumped.
+void motion(const SeenBox& box, std::array<float, 16>& m, int seen, float& dx, float& dy)
+{
+    dx = dy = 0.0f;
+    if (box.empty()) {
+        m[size_t(seen)] = 0.0f;
+        return;
+    }
+    if (m[size_t(seen)] != 0.0f) {
+        dx = box.x - m[size_t(seen) + 1];
+        dy = box.y - m[size_t(seen) + 2];
+    }
+    if (std::abs(dx) > JUMP || std::abs(dy) > JUMP)
+        dx = dy = 0.0f;
+    m[size_t(seen)] = 1.0f;
+    m[size_t(seen) + 1] = box.x;
+    m[size_t(seen) + 2] = box.y;
+}
+
+}  // namespace
+
+void sight_guardian5(const DrawnFrame& seen, FightSight& sight)
 {
     sight.clear();
-    const Task* arena = bossroom_guardian_ref().get();
-    if (!arena || arena->create_fn != guardian5_create)
-        return;
-    // The ride: carried back toward the screen's left, the figure boards its
-    // glider at a press of the item button.
-    const Task* ride = static_cast<const Task*>(arena->ptrs[GUARDIAN5_ARENA_PTR_ACTION]);
-    sight.press_item = ride && ride->active && ride->state == 5;
-    // The rider thrown off in the finale, while it flies.
-    for (int i = 0; i < task_capacity; i++) {
-        const Task* r = &task_pool[i];
-        if (r->active && r->create_fn == guardian5_rider_create && r->post_update_fn) {
-            const ScreenAt at = on_screen(r);
-            sight.targets.push_back({at.x + 178.0f, at.y + 94.0f, 70.0f, 60.0f});
-            return;
-        }
-    }
-    // Its last pose on the sinking machine: the rider will leap off to the
-    // upper left at 4 pixels a frame, rising, then falling; a player who has
-    // seen it waits where its path crosses x 150, about 86 over where it
-    // leaves (its box 94 under the machine's origin).
-    const Task* machine = static_cast<const Task*>(arena->ptrs[GUARDIAN5_ARENA_PTR_BODY]);
-    if (machine && machine->active && machine->create_fn == guardian5_body_create &&
-        machine->state == GUARDIAN5_FINALE) {
-        sight.targets.push_back({150.0f, on_screen(machine).y + 94.0f - 86.0f, 70.0f, 60.0f});
+    std::array<float, 16>& m = sight.memory;
+    if (boarding(seen)) {
+        sight.press_item = true;
         return;
     }
-    // Else the rider on its vehicles. Its head rises over the machine, whose
-    // body burns a player that comes close: the head first, then its body's
-    // other weak parts.
-    const Task* body = static_cast<const Task*>(arena->ptrs[GUARDIAN5_ARENA_PTR_BODY]);
-    if (!body || !body->active || body->create_fn != guardian5_body_create || !body->post_update_fn ||
-        body->state >= GUARDIAN5_FINALE)
+    // The rider's head over the machine, which burns a player that comes close:
+    // where it will be by now, as the machine climbs and dives.
+    const std::vector<SeenBox> heads = seen.showing(
+        DEMO_GUARDIAN5_PICTURE,
+        cell(DEMO_GUARDIAN5_HEAD_X, DEMO_GUARDIAN5_HEAD_Y, DEMO_GUARDIAN5_HEAD, DEMO_GUARDIAN5_HEAD));
+    float dx = 0.0f, dy = 0.0f;
+    motion(heads.empty() ? SeenBox{} : heads.front(), m, HEAD_SEEN, dx, dy);
+    if (!heads.empty()) {
+        const SeenBox& h = heads.front();
+        sight.targets.push_back({h.x + dx * Eyes::REACTION, h.y + dy * Eyes::REACTION, h.w, h.h});
+        m[BALL_SEEN] = m[THROWN] = 0.0f;
         return;
-    const ScreenAt at = on_screen(body);
-    const AnimInstance* rider = static_cast<const AnimInstance*>(body->ptrs[GUARDIAN5_PTR_RIDER]);
-    for (int part : {2, 4, 3, 10, 12}) {
-        const SeenBox b = seen_figure_part(rider, part, at.x, at.y);
-        if (b.w > 0.0f)
-            sight.targets.push_back(b);
     }
+    // The machine sinks with the rider crouched on it, then the rider leaps off:
+    // seen flying left, it is met at the screen's left at the height it will
+    // have by now.
+    SeenBox ball{};
+    for (const SeenBox& b : seen.showing(DEMO_GUARDIAN5_PICTURE, cell(DEMO_GUARDIAN5_CROUCH_X, DEMO_GUARDIAN5_CROUCH_Y,
+                                                                       DEMO_GUARDIAN5_CROUCH_W,
+                                                                       DEMO_GUARDIAN5_CROUCH_H)))
+        ball = ball.joined(b);
+    motion(ball, m, BALL_SEEN, dx, dy);
+    if (ball.empty()) {
+        m[THROWN] = 0.0f;
+        return;
+    }
+    if (dx < -THROWN_SPEED && dy < 0.0f)
+        m[THROWN] = 1.0f;
+    else if (dx > 0.0f)
+        m[THROWN] = 0.0f;
+    const float y = m[THROWN] != 0.0f ? ball.y + dy * Eyes::REACTION : ball.y - RISE;
+    sight.targets.push_back({WAIT_X, y, ball.w, ball.h});
 }

@@ -1,13 +1,13 @@
 // The chi-you tower: one screen wide, three tall (a falling figure lands only
 // below room y 960).
 //  - Screen 2 (bottom): chi-you in the right half with its row of 16 parts above
-//    it, and a walker spawner at the left whose figure walks right to the edge
-//    zone; chi-you's defeat sets the room's first flag (2680) and ends the row,
-//    the walker's arrival sets 2681.
+//    it, the skanda, and a walker spawner at the left whose figure walks right
+//    to the edge zone; chi-you's defeat sets the room's first flag (2680) and
+//    ends the row, the walker's arrival sets 2681.
 //  - Screen 1: a ledge at the left with the timed spawner; its fallers walk off
 //    the ledge's end, drop through the open left of the screen's floor and land
 //    on screen 2's, feeding the row while chi-you lives. The right part of its
-//    floor (x 280..620) is kept clear for the skanda.
+//    floor (x 280..620) is kept clear: the top's doorway lands a player there.
 //  - Screen 0 (top): tai-sui on the floor, vulnerable once flag 2682 reaches 1,
 //    which the strike switch left of it sets; its defeat sets 2683.
 // A player comes in on the top screen, whose floor is closed: a doorway by the
@@ -267,8 +267,10 @@ void place_tai_sui(const DemoRoom& room)
 }
 
 // The skanda: an armoured figure of eight parts (sets 136 and 137) cut from the
-// room block's lower right (x 400..512, y 140..256), standing on the top
-// screen's floor; its defeat spends the block's last flag.
+// room block's lower right (x 400..512, y 140..256), standing on the bottom
+// screen's floor, which a player drops to: it roams its whole screen and drops
+// back in anywhere, and on the top one it would come down on a player the
+// bottom's doorway has just let in. Its defeat spends the block's last flag.
 constexpr uint16_t SKANDA_TYPE = 127;
 constexpr uint16_t SKANDA_SET = 136, SKANDA_EFX_SET = 137;
 constexpr int SKANDA_FLAG = 19;  // of the room's 20
@@ -434,7 +436,7 @@ void skanda_paint(const DemoPainter& p)
 }
 
 // The room three screens tall when nothing has made it so yet, the figure on
-// the top one, facing left toward the middle.
+// the bottom one, facing left toward the middle.
 void skanda_block(DemoRoom& room)
 {
     if (room.room().screens.size() < SKANDA_SCREENS)
@@ -445,8 +447,9 @@ void skanda_block(DemoRoom& room)
         skanda_paint(room.creatures);
     // p0 drop amount, p1 drop kind, p2 level, p3 life, p4 contact damage, p5 the
     // second drop's value, p6 limb threshold.
-    room.room().screens[0].placements.push_back(demo_placement_once(
-        SKANDA_TYPE, {2, 3, 0, 12, 6, 10, 8}, 420, 280, uint16_t(room.first_flag + SKANDA_FLAG)));
+    room.room().screens[SKANDA_SCREENS - 1].placements.push_back(
+        demo_placement_once(SKANDA_TYPE, {2, 3, 0, 12, 6, 10, 8}, 420, 480 * (SKANDA_SCREENS - 1) + 280,
+                            uint16_t(room.first_flag + SKANDA_FLAG)));
 }
 
 }  // namespace

@@ -258,13 +258,17 @@ void demo_room_guarded_models(DemoRoom& room)
     demo_roster_wall(r, 64 + 4, 34, 64 + 20, 36);
 
     const uint16_t f = room.first_flag;
+    // All three on the second screen: the first holds where the diving pool's
+    // doorway lands a player, which the hekaton's hands and the kamaitachi's
+    // dashes would reach from there.
     // The hekaton: S 0, a drop of kind 1, 16 hit points, contact 4, hands of
     // level 2 with 2 hit points hurting 3.
-    r.screens[0].placements.push_back(
-        demo_placement_once(TYPE_HEKATON, {0, 1, 0, 16, 4, 0, 2, 2, 3}, 260, 120, f));
-    // The kamaitachi: level 2, 8 hit points, contact 3, dash 5, sickles of level 1 hurting 3.
-    r.screens[0].placements.push_back(
-        demo_placement_once(TYPE_KAMAITACHI, {1, 1, 2, 8, 3, 5, 0, 1, 3}, 100, 300, uint16_t(f + 1)));
+    r.screens[1].placements.push_back(
+        demo_placement_once(TYPE_HEKATON, {0, 1, 0, 16, 4, 0, 2, 2, 3}, 640 + 260, 120, f));
+    // The kamaitachi over the ledge: level 2, 8 hit points, contact 3, dash 5,
+    // sickles of level 1 hurting 3.
+    r.screens[1].placements.push_back(
+        demo_placement_once(TYPE_KAMAITACHI, {1, 1, 2, 8, 3, 5, 0, 1, 3}, 640 + 100, 300, uint16_t(f + 1)));
     // The kuusarikku on the second screen's floor: strength 2, 12 hit points,
     // contact 4, 6 while charged.
     r.screens[1].placements.push_back(

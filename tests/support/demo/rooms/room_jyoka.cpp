@@ -240,10 +240,13 @@ void demo_room_jyoka(DemoRoom& room)
     map_fill_tiles(r.layers[r.main_layer], 0, 50, 21, 56, 22, TILE_WATER);
 
     const uint16_t f = room.first_flag;
-    // Hanging from the top of the first screen: level 1, 12 hit points (phase 3
-    // below 9, phase 4 below 4), contact 4, slow fireballs (level 0) of 3, flames
-    // of 4. p0 and p1 the first drop, p5 the second's.
-    r.screens[0].placements.push_back(demo_placement_once(TYPE_JYOKA, {2, 3, 1, 12, 4, 10, 0, 3, 0, 4}, 160, 0, f));
+    // Hanging from the top of the second screen, right of its low ceiling (its
+    // fireballs would reach the first screen's landing, where the balance
+    // room's doorway lets a player in): level 1, 12 hit points (phase 3 below 9,
+    // phase 4 below 4), contact 4, slow fireballs (level 0) of 3, flames of 4. p0
+    // and p1 the first drop, p5 the second's.
+    r.screens[1].placements.push_back(
+        demo_placement_once(TYPE_JYOKA, {2, 3, 1, 12, 4, 10, 0, 3, 0, 4}, 640 + 360, 0, f));
     // Eight senounoshi (the sizes are drawn at their creation: started in this
     // screen, the last one made is a large one): facing, drop kind, level 1, life 3,
     // contact 2, -, drain every 20 frames, 1 point.

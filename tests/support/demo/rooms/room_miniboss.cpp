@@ -111,14 +111,16 @@ void demo_room_miniboss(DemoRoom& room)
 
     std::vector<MapPlacementDesc>& placed = room.room().screens[0].placements;
     const uint16_t f = uint16_t(room.first_flag + 4);
-    // By the right wall, facing left: speed 0, 6 hit points, contact 2, throws of
-    // pattern 2 every 60 +- 20 frames, bombs of 2; coins.
-    placed.push_back(demo_placement_once(TYPE_MINIBOSS, {0, 1, 0, 6, 2, 0, 2, 60, 20, 2, 0}, 560, 400, f));
+    // By the right wall, facing left: speed 0, 6 hit points, contact 2, flat
+    // throws (pattern 1) every 60 +- 20 frames, bombs of 2; coins. Flat throws
+    // stop at the low wall by the crossroads' landing; a lob would fly over it
+    // onto a player standing there.
+    placed.push_back(demo_placement_once(TYPE_MINIBOSS, {0, 1, 0, 6, 2, 0, 1, 60, 20, 2, 0}, 560, 400, f));
     // Dropping in at (480, 380), under the room's ledge, its 200 px body over x
     // 380..580 (from above it would land on the ledge). Strength 0, 24 hit
     // points, contact 3, experience 5; a copy every 240 frames, two at most, each
-    // of speed 0, 2 hit points, contact 2, pattern 2 every 90 +- 20 frames, bombs
-    // of 2.
-    placed.push_back(demo_placement_once(TYPE_BLOB, {0, 1, 0, 24, 3, 5, 240, 2, 0, 2, 2, 2, 90, 20, 2}, 380, 300,
+    // of speed 0, 2 hit points, contact 2, flat throws every 90 +- 20 frames,
+    // bombs of 2.
+    placed.push_back(demo_placement_once(TYPE_BLOB, {0, 1, 0, 24, 3, 5, 240, 2, 0, 2, 2, 1, 90, 20, 2}, 380, 300,
                                          uint16_t(f + 1)));
 }

@@ -206,27 +206,28 @@ void demo_room_sheet_walkers(DemoRoom& room)
     map_fill_tiles(r.layers[r.main_layer], 0, 1, 0, 63, 22, 0);
     const uint16_t f = room.first_flag;
 
-    // Screen 0: the platform 80 px up, a wall at x 560 as high (a jump clears
-    // it on to the second screen). Hoppers: strength 1, 3
-    // hit points, contact 2, both setting off to the right, away from the doorway
-    // a player arrives by; the xingtian strength 0, 6 hit points; the mandragora
-    // 3 hit points, contact 2.
+    // Screen 0: the platform 80 px up and a wall at x 560 as high (a jump clears
+    // it on to the second screen); both the crossroads' doorway and the diving
+    // pool's land a player here, and nothing walks it: the hoppers leap walls a
+    // jump climbs and the walkers follow them over the screens' floor.
     demo_roster_wall(r, 12, 36, 28, 37);
     demo_roster_wall(r, 56, 36, 58, 44);
-    std::vector<MapPlacementDesc>& first = r.screens[0].placements;
-    first.push_back(demo_placement_once(TYPE_JIANG_SHI, {1, 0, 1, 3, 2, 0}, 160, 400, uint16_t(f + 1)));
-    first.push_back(demo_placement_once(TYPE_KUI, {1, 0, 1, 3, 2, 0}, 220, 320, uint16_t(f + 2)));
-    first.push_back(demo_placement_once(TYPE_XINGTIAN, {1, 0, 0, 6, 2, 0}, 360, 400, uint16_t(f + 3)));
-    first.push_back(demo_placement_once(TYPE_MANDRAGORA, {0, 3, 2, 0}, 460, 400, uint16_t(f + 4)));
-
-    // Screen 1: the serpent (strength 1, 3 hit points, contact 2, gob level 1 of
-    // 2 damage), the rolling hopper (strength 1, 3 hit points, contact 2), the
-    // kodamanezumi (strength 1, 2 hit points, contact 2, shards of 2), the wall.
+    // Screen 1: the walkers, a platform 80 px up like the first screen's, the
+    // wall. The hoppers: strength 1, 3 hit points, contact 2, both setting off to
+    // the right; the xingtian strength 0, 6 hit points; the mandragora 3 hit
+    // points, contact 2; the serpent strength 1, 3 hit points, contact 2, gob
+    // level 1 of 2 damage; the rolling hopper strength 1, 3 hit points, contact
+    // 2; the kodamanezumi strength 1, 2 hit points, contact 2, shards of 2.
+    demo_roster_wall(r, 76, 36, 92, 37);
     demo_roster_wall(r, 124, 0, 128, 44);
     std::vector<MapPlacementDesc>& second = r.screens[1].placements;
-    second.push_back(demo_placement_once(TYPE_NAGA, {0, 0, 1, 3, 2, 1, 2, 0}, 1000, 400, uint16_t(f + 5)));
-    second.push_back(demo_placement_once(TYPE_NODUCHI, {1, 0, 1, 3, 2, 0}, 760, 400, uint16_t(f + 6)));
-    second.push_back(demo_placement_once(TYPE_KODAMA, {0, 0, 1, 2, 2, 2, 0}, 1120, 400, uint16_t(f + 7)));
+    second.push_back(demo_placement_once(TYPE_NODUCHI, {1, 0, 1, 3, 2, 0}, 680, 400, uint16_t(f + 6)));
+    second.push_back(demo_placement_once(TYPE_JIANG_SHI, {1, 0, 1, 3, 2, 0}, 740, 400, uint16_t(f + 1)));
+    second.push_back(demo_placement_once(TYPE_KUI, {1, 0, 1, 3, 2, 0}, 820, 320, uint16_t(f + 2)));
+    second.push_back(demo_placement_once(TYPE_XINGTIAN, {1, 0, 0, 6, 2, 0}, 900, 400, uint16_t(f + 3)));
+    second.push_back(demo_placement_once(TYPE_NAGA, {0, 0, 1, 3, 2, 1, 2, 0}, 980, 400, uint16_t(f + 5)));
+    second.push_back(demo_placement_once(TYPE_MANDRAGORA, {0, 3, 2, 0}, 1060, 400, uint16_t(f + 4)));
+    second.push_back(demo_placement_once(TYPE_KODAMA, {0, 0, 1, 2, 2, 2, 0}, 1160, 400, uint16_t(f + 7)));
 
     std::vector<MapPlacementDesc>& other = room.other_look->screens[0].placements;
     other.push_back(demo_placement_once(TYPE_NODUCHI, {1, 0, 1, 3, 2, 0}, 420, 400, uint16_t(f + 8)));

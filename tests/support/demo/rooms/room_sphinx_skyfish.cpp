@@ -155,30 +155,32 @@ void paint(const DemoPainter& p)
 
 void demo_room_sphinx_skyfish(DemoRoom& room)
 {
+    // Two screens, open, with the floor line at y 440. The first holds only
+    // where the doorway from the room beyond the sphinx lets a player in, at its
+    // west end: the yaksi's shots are aimed at the player wherever it stands on
+    // their screen, and the sphinx's fly through a low wall.
+    room.shape(2, 1);
     MapRoomDesc& r = room.room();
-    // Open, with the floor line at y 440.
-    map_fill_cells(r, 2, 0, 62, 44, 0);
-    map_fill_tiles(r.layers[r.main_layer], 0, 1, 0, 31, 22, 0);
+    map_fill_cells(r, 2, 0, 126, 44, 0);
+    map_fill_tiles(r.layers[r.main_layer], 0, 1, 0, 63, 22, 0);
     const uint16_t f = room.first_flag;
+    std::vector<MapPlacementDesc>& court = r.screens[1].placements;
     // The plant: p1 drop kind 2, life 3, exp 5, a wait of 90 + up to 60, five
     // shots six frames apart, speed level 1, damage 2.
-    r.screens[0].placements.push_back(
-        demo_placement_once(TYPE_PLANT, {0, 2, 0, 3, 5, 90, 60, 4, 6, 1, 2}, 160, 400, f));
+    court.push_back(demo_placement_once(TYPE_PLANT, {0, 2, 0, 3, 5, 90, 60, 4, 6, 1, 2}, 640 + 160, 400, f));
     // The yaksi: facing left, drop kind 2, life 6, contact 4, value 5.
-    r.screens[0].placements.push_back(
-        demo_placement_once(TYPE_YAKSI, {0, 2, 6, 4, 5, int16_t(WATCHED)}, 300, 380, uint16_t(f + 1)));
+    court.push_back(demo_placement_once(TYPE_YAKSI, {0, 2, 6, 4, 5, int16_t(WATCHED)}, 640 + 300, 380, uint16_t(f + 1)));
     // The sphinx on the floor at the right: a cool-down of 60, shot speed level 3, damage 3.
-    r.screens[0].placements.push_back(demo_placement_once(TYPE_SPHINX, {60, 3, 3}, 440, 300, uint16_t(f + 2)));
+    court.push_back(demo_placement_once(TYPE_SPHINX, {60, 3, 3}, 640 + 440, 300, uint16_t(f + 2)));
     // The skyfish: one every 41 frames, at most 3, drop kind 2, strength 1, life
-    // 2, contact 2, value 5. They come out once the player has stepped into the
-    // court east of the low wall by the doorway at its west end (a flyer starts
-    // at either edge, at any height, and one born at the west edge would meet a
-    // player just come in); each flyer defeated in the time stop sets its flag.
-    MapPlacementDesc skyfish = demo_placement_once(TYPE_SKYFISH, {40, 0, 3, 2, 1, 2, 2, 5}, 0, 0, uint16_t(f + 3));
+    // 2, contact 2, value 5. They come out once the player has stepped 140 into
+    // the second screen (a flyer starts at either edge, at any height, and one
+    // born at the west edge would meet a player just come in); each flyer
+    // defeated in the time stop sets its flag.
+    MapPlacementDesc skyfish = demo_placement_once(TYPE_SKYFISH, {40, 0, 3, 2, 1, 2, 2, 5}, 640, 0, uint16_t(f + 3));
     skyfish.conds = {{SKYFISH_OUT, 1, 0}};
-    r.screens[0].placements.push_back(skyfish);
-    r.screens[0].placements.push_back(
-        map_placement(TYPE_AREA_TRIGGER, {0, 0, 0, 0, 30, 48}, 140 / 20, 0, {{SKYFISH_OUT, 1, 0}}));
+    court.push_back(skyfish);
+    court.push_back(map_placement(TYPE_AREA_TRIGGER, {0, 0, 0, 0, 25, 48}, (640 + 140) / 20, 0, {{SKYFISH_OUT, 1, 0}}));
     room.set(SET_PLANT, demo_still_set(room.creatures, 11, plant_cell));
     room.set(SET_YAKSI, yaksi_set(room.creatures));
     room.set(SET_SPHINX, sphinx_set(room.creatures));

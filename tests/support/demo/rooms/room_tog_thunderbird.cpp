@@ -248,34 +248,37 @@ void demo_room_tog_thunderbird(DemoRoom& room)
     const uint16_t f = room.first_flag;
     map_fill_cells(r, 0, 0, 128, 48, 0);
     map_fill_tiles(r.layers[r.main_layer], 0, 0, 0, 64, 24, 0);
-    // Screen 0: the walls at both ends of the room, the floor at y 420, the
-    // ledge x 60..220 at y 300..320 and the step x 440..620 at y 400 under the
-    // rolling block (which bounces where the floor is, 220 px below its place).
+    // Screen 0: the walls at both ends of the room, the floor at y 420 and the
+    // step x 440..620 at y 400 under the rolling block (which bounces where the
+    // floor is, 220 px below its place).
     demo_roster_wall(r, 0, 0, 2, 48);
     demo_roster_wall(r, 126, 0, 128, 48);
     demo_roster_wall(r, 2, 42, 64, 48);
-    demo_roster_wall(r, 6, 30, 22, 32);
     demo_roster_wall(r, 44, 40, 62, 42);
-    // Screen 1: the bank at y 380, and the pool x 1000..1200 cut into it to its
-    // floor at y 460, fed by a fall of the same water from the top of the screen
-    // (the leapers that follow come down it from the view's top).
+    // Screen 1: the bank at y 380 with the tog spawner's ledge x 700..860 at
+    // y 260..280 over it, and the pool x 1000..1200 cut into it to its floor at
+    // y 460, fed by a fall of the same water from the top of the screen (the
+    // leapers that follow come down it from the view's top).
     demo_roster_wall(r, 64, 38, 100, 48);
+    demo_roster_wall(r, 70, 26, 86, 28);
     demo_roster_wall(r, 120, 38, 126, 48);
     demo_roster_wall(r, 100, 46, 120, 48);
     map_fill_cells(r, 100, 0, 120, 46, CELL_LEAPER_WATER);
     map_fill_tiles(r.layers[r.main_layer], 0, 50, 0, 60, 23, TILE_WATER);
 
     std::vector<MapPlacementDesc>& floor = r.screens[0].placements;
-    // The tog spawner on the ledge: one walker every 120 frames while fewer than
-    // three live, drop kind 1, level 1, 2 hit points, attack 2, experience 1.
-    MapPlacementDesc tog = map_placement(TYPE_TOG, {119, 3, 1, 1, 2, 2, 1}, 120 / 20, 240 / 20);
-    tog.actions = {{f, 1, 1}};
-    floor.push_back(tog);
     // The rolling block on the step (its solid middle x 460..620, settled 5 px
     // lower): loose after 3 blows, rolling 60 frames later.
     floor.push_back(demo_placement_once(TYPE_ROLLING_BLOCK, {3, 60}, 420, 200, uint16_t(f + 2)));
 
     std::vector<MapPlacementDesc>& pool = r.screens[1].placements;
+    // The tog spawner on the ledge, a screen away from where the passage's
+    // doorway lets a player in (its walkers roam the whole floor they drop
+    // to): one walker every 120 frames while fewer than three live, drop kind
+    // 1, level 1, 2 hit points, attack 2, experience 1.
+    MapPlacementDesc tog = map_placement(TYPE_TOG, {119, 3, 1, 1, 2, 2, 1}, 760 / 20, 200 / 20);
+    tog.actions = {{f, 1, 1}};
+    pool.push_back(tog);
     // The waterleaper spawner in the pool: mode 0, the next 60 frames after one is
     // gone, drop kind 1, level 1, 3 hit points, bite 2.
     MapPlacementDesc leaper = map_placement(TYPE_WATERLEAPER, {0, 60, 1, 1, 3, 2, 0}, 1080 / 20, 400 / 20);

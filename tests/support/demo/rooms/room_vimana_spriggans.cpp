@@ -246,12 +246,15 @@ void demo_room_vimana_spriggans(DemoRoom& room)
     // come down level with a player on the floor within the frames of a look), 6
     // hit points, contact 6, experience 5, shots of level 1; each break-up adds
     // one to the first flag.
-    MapPlacementDesc vimana = map_placement(TYPE_VIMANA, {1, 1, 3, 6, 6, 6, 5, 9, 1}, 200 / 20, 100 / 20);
+    // It and the zu are on the second screen with the spriggans: the first holds
+    // where the passage's doorway lets a player in, which the zu's feathers
+    // reach from anywhere on it.
+    MapPlacementDesc vimana = map_placement(TYPE_VIMANA, {1, 1, 3, 6, 6, 6, 5, 9, 1}, (640 + 200) / 20, 100 / 20);
     vimana.actions = {{f, 1, DEMO_ACTION_ADD}};
-    r.screens[0].placements.push_back(vimana);
+    r.screens[1].placements.push_back(vimana);
     // The zu: facing left, strength 2 (a climbing wing beat), 10 hit points, contact 4, feathers of damage 2.
-    r.screens[0].placements.push_back(
-        demo_placement_once(TYPE_ZU, {0, 1, 3, 2, 10, 4, 5, 0, 2}, 460, 360, uint16_t(f + 1)));
+    r.screens[1].placements.push_back(
+        demo_placement_once(TYPE_ZU, {0, 1, 3, 2, 10, 4, 5, 0, 2}, 640 + 360, 360, uint16_t(f + 1)));
     // The spriggans: level 2, three provocations, facing left at the right end.
     r.screens[1].placements.push_back(map_placement(TYPE_SPRIGGANS, {2, 3, 3, 4, 0}, 1180 / 20, 280 / 20));
 }
