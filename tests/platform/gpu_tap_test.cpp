@@ -111,13 +111,15 @@ TEST_P(GpuTapTest, TheNewestFrameReadsAloneWithEveryDrawOnce)
     ASSERT_EQ(gpu_present(), GPU_OK);
 
     const std::vector<GpuRecordedCommand> frame = last_frame();
-    ASSERT_GE(frame.size(), size_t(9));
+    // Target, texture, six colour and alpha states of each of two stages, factor.
+    constexpr size_t OPENING = 2 + 2 * 6 + 1;
+    ASSERT_GE(frame.size(), OPENING);
     EXPECT_EQ(frame[0].op, GpuOp::set_render_target);
     EXPECT_EQ(frame[0].texture, target);
     EXPECT_EQ(frame[1].op, GpuOp::set_texture);
     EXPECT_EQ(frame[1].texture, picture);
     bool add = false, factor = false;
-    for (size_t i = 2; i < 9; i++) {
+    for (size_t i = 2; i < OPENING; i++) {
         add = add || (frame[i].op == GpuOp::set_texture_stage_state && frame[i].a == 0 &&
                       frame[i].b == GPU_TSS_COLOROP && frame[i].c == GPU_TOP_ADD);
         factor = factor || (frame[i].op == GpuOp::set_render_state && frame[i].a == GPU_RS_TEXTUREFACTOR &&

@@ -1,11 +1,11 @@
 // The whole demo tree, as ./run.sh plays it: every picture, sound and
-// animation file beside the maps, written once a test program by the
-// make-demo-data tool and shared by the cases that draw what a player sees.
+// animation file beside the maps, written by the build (the demo-tree target,
+// which the programs that draw depend on) and shared, read only, by the cases
+// that draw what a player sees.
 #pragma once
 
 #include <string>
 
-// The data folder of the tree ("<folder>/data"), written on the first call;
-// empty, with the reason on stderr, when the tool failed. Removed when the
-// program ends.
+// The tree's data folder; empty, with the reason on stderr, when the build
+// has not written it.
 const std::string& demo_tree_data();

@@ -2,9 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
 #include <strings.h>
-#include <tuple>
+#include <unordered_map>
 
 #include "platform/gpu.h"
 
@@ -59,13 +58,40 @@ namespace {
 
 // A picture's cell looks the same every time it is drawn: its average is
 // worked out once per picture file and cell (a new upload of the picture
-// forgets it).
-using LookKey = std::tuple<std::string, int16_t, int16_t, int16_t, int16_t>;
-std::map<LookKey, SeenLook> looks;
+// forgets it). Files are known by a number, so that a look is found without
+// comparing names: a frame draws thousands of quads.
+std::vector<std::string> look_files;
 
-SeenLook cell_look(const GpuTexture* t, const std::string& name, const SeenCell& c)
+int32_t look_file(const std::string& name)
 {
-    const LookKey key{name, c.x, c.y, c.w, c.h};
+    for (size_t i = 0; i < look_files.size(); i++)
+        if (look_files[i] == name)
+            return int32_t(i);
+    look_files.push_back(name);
+    return int32_t(look_files.size() - 1);
+}
+
+struct LookKey {
+    int32_t file;
+    SeenCell cell;
+    bool operator==(const LookKey& o) const
+    {
+        return file == o.file && cell == o.cell;
+    }
+};
+struct LookHash {
+    size_t operator()(const LookKey& k) const
+    {
+        const uint64_t cell = uint64_t(uint16_t(k.cell.x)) | uint64_t(uint16_t(k.cell.y)) << 16 |
+                              uint64_t(uint16_t(k.cell.w)) << 32 | uint64_t(uint16_t(k.cell.h)) << 48;
+        return std::hash<uint64_t>{}(cell ^ uint64_t(uint32_t(k.file)) * 0x9E3779B97F4A7C15ull);
+    }
+};
+std::unordered_map<LookKey, SeenLook, LookHash> looks;
+
+SeenLook cell_look(const GpuTexture* t, int32_t file, const SeenCell& c)
+{
+    const LookKey key{file, c};
     const auto found = looks.find(key);
     if (found != looks.end())
         return found->second;
@@ -94,8 +120,8 @@ SeenLook cell_look(const GpuTexture* t, const std::string& name, const SeenCell&
 
 void forget_looks(const std::string& name)
 {
-    for (auto it = looks.begin(); it != looks.end();)
-        it = std::get<0>(it->first) == name ? looks.erase(it) : std::next(it);
+    const int32_t file = look_file(name);
+    std::erase_if(looks, [file](const auto& entry) { return entry.first.file == file; });
 }
 
 // The texture stages: what a draw shows is worked out from its texture and
@@ -182,7 +208,7 @@ struct FrameReader {
         int16_t index;  // -1: no picture file (a screen copy, the font)
         uint32_t width, height;
         bool render_target;
-        std::string name;
+        int32_t file;  // its number among the looks' files
     };
     std::vector<Known> known;
 
@@ -192,13 +218,13 @@ struct FrameReader {
             if (k.texture == t)
                 return k;
         GpuTappedTexture info;
-        Known k{t, -1, 0, 0, false, {}};
+        Known k{t, -1, 0, 0, false, -1};
         if (t && gpu_tap_texture(t, info)) {
             k.width = info.width;
             k.height = info.height;
             k.render_target = info.render_target;
             if (!info.render_target && !info.name.empty()) {
-                k.name = info.name;
+                k.file = look_file(info.name);
                 k.index = out.picture(info.name.c_str());
                 if (k.index < 0) {
                     k.index = int16_t(out.pictures.size());
@@ -233,7 +259,7 @@ struct FrameReader {
             const auto texel = [](float f, uint32_t size) { return int16_t(std::lround(f * float(size))); };
             q.cell = {texel(u0, k.width), texel(v0, k.height), int16_t(texel(u1, k.width) - texel(u0, k.width)),
                       int16_t(texel(v1, k.height) - texel(v0, k.height))};
-            q.look = shown(stage, cell_look(texture, k.name, q.cell), q.colour);
+            q.look = shown(stage, cell_look(texture, k.file, q.cell), q.colour);
         } else {
             // No picture: the untextured texel, or a copy of the screen, taken as plain.
             q.look = shown(stage, texture ? SeenLook{255, 128, 128, 128} : SeenLook{255, 0, 0, 0}, q.colour);
