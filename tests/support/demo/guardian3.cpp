@@ -50,24 +50,46 @@ enum : uint16_t {
     CHARGE = 65,
     LAST_CELL = 65,
 };
-// Cells 41..56 lie in a row at y 200, the rest in a row under it.
+// Cells 41..58, the ride's effects, lie in a row at y 200 (57 and 58 wrap to
+// the row under it); the body's cells are sized to the boxes the engine sets
+// about their parts, in a row of their own at y 328. The head is large: drawn
+// about the weak point, a little toward the tail and below it, it shows the
+// whole of the box that hurts to touch about the weak point, which lies there
+// (the depth draws the body a little toward the screen's middle of where it is
+// struck).
 constexpr int ROW_CELLS = 16, SECOND_ROW_Y = CELL_Y + CELL_STEP;
+struct CellRect {
+    int x, y, w, h;
+};
+constexpr CellRect body_cells[] = {
+    {0, 328, 80, 80},                                                // tail
+    {96, 328, 100, 80},                                              // trunk
+    {208, 328, 104, 132},                                            // head
+    {320, 328, 80, 80},                                              // fin
+    {416, 328, DEMO_GUARDIAN3_WEAK_CELL, DEMO_GUARDIAN3_WEAK_CELL},  // weak point open
+    {480, 328, DEMO_GUARDIAN3_WEAK_CELL, DEMO_GUARDIAN3_WEAK_CELL},  // weak point shut
+    {544, 328, 40, 40},                                              // charge
+};
 constexpr int cell_x(int c)
 {
-    return (c - FIRST_CELL) % ROW_CELLS * CELL_STEP;
+    return c >= TAIL ? body_cells[c - TAIL].x : (c - FIRST_CELL) % ROW_CELLS * CELL_STEP;
 }
 constexpr int cell_y(int c)
 {
-    return c - FIRST_CELL < ROW_CELLS ? CELL_Y : SECOND_ROW_Y;
+    return c >= TAIL ? body_cells[c - TAIL].y : c - FIRST_CELL < ROW_CELLS ? CELL_Y : SECOND_ROW_Y;
 }
-// Cell c's size: the raft's planks are low, the orb's glows and the charge small.
+// Cell c's size: the raft's planks are low, the orb's glows small.
 constexpr int cell_width(int c)
 {
-    return (c >= GLOW_FIRST && c <= GLOW_LAST) || c == CHARGE ? 40 : CELL_STEP - 4;
+    return c >= TAIL ? body_cells[c - TAIL].w : c >= GLOW_FIRST ? 40 : CELL_STEP - 4;
 }
 constexpr int cell_height(int c)
 {
-    return c >= RAFT_FIRST && c <= RAFT_LAST ? DEMO_GUARDIAN3_RAFT_CELL_H : cell_width(c);
+    if (c >= TAIL)
+        return body_cells[c - TAIL].h;
+    if (c >= RAFT_FIRST && c <= RAFT_LAST)
+        return DEMO_GUARDIAN3_RAFT_CELL_H;
+    return c >= GLOW_FIRST ? 40 : CELL_STEP - 4;
 }
 static_assert(cell_x(WEAK_OPEN) == DEMO_GUARDIAN3_WEAK_CELL_X && cell_y(WEAK_OPEN) == DEMO_GUARDIAN3_WEAK_CELL_Y &&
               cell_width(WEAK_OPEN) == DEMO_GUARDIAN3_WEAK_CELL);
@@ -120,8 +142,19 @@ void paint(std::vector<uint8_t>& px, int x0, int y0, int w, int h, uint8_t r, ui
         }
 }
 
-void paint_picture(std::vector<uint8_t>& px)
+constexpr DemoGuardian3Cell picture_cell(int c)
 {
+    return {int16_t(cell_x(c)), int16_t(cell_y(c)), int16_t(cell_width(c)), int16_t(cell_height(c))};
+}
+
+}  // namespace
+
+const std::array<DemoGuardian3Cell, 5> demo_guardian3_body_cells = {
+    picture_cell(TAIL), picture_cell(TRUNK), picture_cell(HEAD), picture_cell(FIN), picture_cell(WEAK_SHUT)};
+
+std::vector<uint8_t> demo_guardian3_picture()
+{
+    std::vector<uint8_t> px;
     demo_guardian_picture_tint(px, 0, 0, 0);
     const auto tile = [&](int id, uint8_t r, uint8_t g, uint8_t b, uint8_t a = 255) {
         paint(px, id % SHEET_COLUMNS * TILE, id / SHEET_COLUMNS * TILE, TILE, TILE, r, g, b, a);
@@ -160,11 +193,10 @@ void paint_picture(std::vector<uint8_t>& px)
     cell(FIN, 80, 45, 100);
     cell(WEAK_OPEN, 40, 235, 60);
     cell(WEAK_SHUT, 110, 60, 130);
-    paint(px, cell_x(WEAK_SHUT) + 6, cell_y(WEAK_SHUT) + 26, cell_width(WEAK_SHUT) - 12, 8, 30, 15, 40, 255);
+    paint(px, cell_x(WEAK_SHUT) + 4, cell_y(WEAK_SHUT) + 18, cell_width(WEAK_SHUT) - 8, 8, 30, 15, 40, 255);
     cell(CHARGE, 255, 150, 60);
+    return px;
 }
-
-}  // namespace
 
 std::vector<MapRoomDesc> demo_guardian3_rooms(const MapRoomDesc& model)
 {
@@ -177,12 +209,16 @@ std::vector<MapRoomDesc> demo_guardian3_rooms(const MapRoomDesc& model)
         for (int r = 0; r < 2; r++)
             put(roof, 0, c, r, c % 11 == 5 && r == 1 ? uint16_t(KIND_ADD | LAMP) : uint16_t(KIND_ALPHA | (ROOF + r)));
     rooms.push_back(roof);
-    // The water: foam on its first row, a glint here and there on a second plane.
-    MapRoomDesc water = room_of(model, 1, 44, 6, 2);
+    // The water: foam on its first row, a glint here and there on a second
+    // plane. Three rows are enough: each row's water reaches under the next
+    // nearer row's, and the nearest row's runs past the screen's foot. Every
+    // row of the corridor draws its water, so each tile row spared is 30 x 44
+    // quads fewer a frame.
+    MapRoomDesc water = room_of(model, 1, 44, 3, 2);
     for (int c = 0; c < 44; c++)
-        for (int r = 0; r < 6; r++) {
+        for (int r = 0; r < 3; r++) {
             put(water, 0, c, r, uint16_t(KIND_ALPHA | (r == 0 ? FOAM : WATER + (c + r) % 4)));
-            if (r == 3 && c % 11 == 2)
+            if (r == 2 && c % 11 == 2)
                 put(water, 1, c, r, uint16_t(KIND_SPECIAL | GLINT));
         }
     rooms.push_back(water);
@@ -214,22 +250,25 @@ std::vector<MapRoomDesc> demo_guardian3_rooms(const MapRoomDesc& model)
 
 // The body: a fish-like figure about the model's origin (170, 190), the tail
 // (part 1) behind, a fin (part 2) under it, the trunk (part 8), the head (3)
-// with the weak point (part 22) ahead, and in the hover the charge glow (part
-// 32) at the mouth, in front of the weak point. Every sequence has eight keys
-// in which the tail flexes a little; the weak point holds still on the head.
+// with the weak point (part 22) low at its front, and in the hover the charge
+// glow (part 32) at the mouth, in front of the weak point. Every sequence has
+// eight keys in which the tail flexes a little; the weak point holds still on
+// the head, low enough that a jump from the raft brings the blade to it while
+// the body hovers. The weak point is smaller than the box that takes the blows
+// about it, so that all of it lies in the box wherever the depth draws the body.
 // It shows open only in the sequences that bring the body up near the front
 // (the rise, the hover and the dive), where it takes blows once above the
-// water; in the leaps and the skim, far down the channel, it is shut. Risen
-// on either side of the channel the head faces its middle, where the raft is:
-// the rise, hover and dive at the right bank (2, 4, 6) are mirrored about the
-// origin.
+// water; in the leaps and the skim, far down the channel, and as it falls
+// beaten, it is shut. Risen on either side of the channel the head faces its
+// middle, where the raft is: the rise, hover and dive at the right bank (2, 4,
+// 6) are mirrored about the origin.
 struct BodyPart {
     uint8_t id;
     uint16_t cell;
     int16_t x, y;
 };
-constexpr BodyPart body_parts[] = {{1, TAIL, 60, 196}, {8, TRUNK, 140, 190}, {3, HEAD, 200, 186},
-                                   {2, FIN, 150, 236}, {22, WEAK_OPEN, 250, 176}, {32, CHARGE, 300, 176}};
+constexpr BodyPart body_parts[] = {{1, TAIL, 60, 206},  {8, TRUNK, 140, 216},    {3, HEAD, 230, 240},
+                                   {2, FIN, 150, 266},  {22, WEAK_OPEN, 245, 226}, {32, CHARGE, 287, 226}};
 constexpr int BODY_SEQUENCES = 11, BODY_KEYS = 8;
 constexpr int ORIGIN_X = 170;
 // Sequences 2..7: the rise, the hover and the dive; 4 and 5 the hover; the
@@ -280,7 +319,7 @@ void demo_guardian3(DemoGuardian& g)
 {
     g.set(SET_BODY, demo_guardian3_set());
     if (g.picture)
-        paint_picture(*g.picture);
+        *g.picture = demo_guardian3_picture();
     if (g.map && !g.map->rooms.empty())
         g.map->rooms = demo_guardian3_rooms(g.map->rooms[0]);
     if (g.hall && g.hall->coll_width >= 64) {
@@ -294,9 +333,6 @@ void demo_guardian3(DemoGuardian& g)
         for (size_t half : {2u, 6u})
             g.gate->params[24 + half] = DEMO_GUARDIAN3_RETURN_TILE;
     }
-    // p0..p10: level, life, contact, the orb's two, the spit's, spits a volley,
-    // frames under water, phase 2 below, its tempo, the ride's flag.
-    static const int16_t values[11] = {1, 40, 4, 0, 4, 4, 3, 90, 20, 80, 2841};
-    for (int i = 0; i < 11; i++)
-        g.gate->params[size_t(1 + i)] = values[i];
+    for (int i = 0; i < DEMO_GUARDIAN3_PARAMS; i++)
+        g.gate->params[size_t(1 + i)] = demo_guardian3_params[i];
 }

@@ -8,16 +8,27 @@
 namespace {
 
 // What the sight keeps: where the open weak point's middle was the frame
-// before (and whether it was seen), and how fast it moves.
-enum : size_t { SEEN = 0, LAST_X = 1, LAST_Y = 2, MOVE_X = 3, MOVE_Y = 4 };
+// before (and whether it was seen), how fast it moves, and the lowest the
+// raft's top has been drawn: the water line it floats on (a wave lifts it).
+enum : size_t { SEEN = 0, LAST_X = 1, LAST_Y = 2, MOVE_X = 3, MOVE_Y = 4, WATER = 5 };
 // A weak point that drops faster than this (pixels a frame) dives away.
 constexpr float DIVING = 1.5f;
 // How much of each frame's step goes into the motion the sight keeps, and
 // how far ahead of where it was seen it is looked for at the most (a rise
 // slows to a hover).
 constexpr float SMOOTH = 0.3f, LEAD_MOST = 20.0f;
+// Where a player waits for a weak point that rises or dives: this far from it
+// toward the channel's middle (the player's middle), clear of the head that
+// rises about it.
+constexpr float WAIT_OFF = 100.0f, MIDDLE_X = 320.0f;
 
-// The raft's planks as drawn: its top is where the water is at the front.
+SeenCell cell_at(int x, int y, int w, int h)
+{
+    return {int16_t(x), int16_t(y), int16_t(w), int16_t(h)};
+}
+
+// The raft's planks as drawn: their top is where the water is at the front
+// (-1 while the raft is not drawn).
 float raft_top(const DrawnFrame& seen)
 {
     const int16_t p = seen.picture(DEMO_GUARDIAN3_PICTURE);
@@ -31,22 +42,20 @@ float raft_top(const DrawnFrame& seen)
 
 }  // namespace
 
-void g34_debug3(const DrawnFrame& seen, const FightSight& sight);
-void sight_guardian3_(const DrawnFrame& seen, FightSight& sight);
 void sight_guardian3(const DrawnFrame& seen, FightSight& sight)
-{
-    sight_guardian3_(seen, sight);
-    g34_debug3(seen, sight);
-}
-void sight_guardian3_(const DrawnFrame& seen, FightSight& sight)
 {
     sight.clear();
     std::array<float, 16>& m = sight.memory;
+    m[WATER] = std::max(m[WATER], raft_top(seen));
+    // The purple body hurts to touch: the player keeps clear of it.
+    for (const DemoGuardian3Cell& c : demo_guardian3_body_cells)
+        for (const SeenBox& b : seen.showing(DEMO_GUARDIAN3_PICTURE, cell_at(c.x, c.y, c.w, c.h)))
+            sight.bodies.push_back(b);
     // The weak point shows open (the green eye) only while the body is up near
     // the front; it takes blows once it is clear above the water.
     const std::vector<SeenBox> open = seen.showing(
-        DEMO_GUARDIAN3_PICTURE, {DEMO_GUARDIAN3_WEAK_CELL_X, DEMO_GUARDIAN3_WEAK_CELL_Y, DEMO_GUARDIAN3_WEAK_CELL,
-                                 DEMO_GUARDIAN3_WEAK_CELL});
+        DEMO_GUARDIAN3_PICTURE, cell_at(DEMO_GUARDIAN3_WEAK_CELL_X, DEMO_GUARDIAN3_WEAK_CELL_Y,
+                                        DEMO_GUARDIAN3_WEAK_CELL, DEMO_GUARDIAN3_WEAK_CELL));
     if (open.empty()) {
         m[SEEN] = 0.0f;
         return;
@@ -62,49 +71,11 @@ void sight_guardian3_(const DrawnFrame& seen, FightSight& sight)
     m[SEEN] = 1.0f;
     m[LAST_X] = eye.mid_x();
     m[LAST_Y] = eye.mid_y();
-    const float water = raft_top(seen);
-    if ((water >= 0.0f && eye.bottom() > water) || m[MOVE_Y] > DIVING)
+    if ((m[WATER] > 0.0f && eye.bottom() > m[WATER]) || m[MOVE_Y] > DIVING) {
+        sight.wait_x = eye.mid_x() + (eye.mid_x() < MIDDLE_X ? WAIT_OFF : -WAIT_OFF);
         return;
+    }
     // Where it will be once the keys answer what was seen.
-    SeenBox at = eye;
     const auto lead = [](float move) { return std::clamp(move * float(Eyes::REACTION), -LEAD_MOST, LEAD_MOST); };
-    at.x += lead(m[MOVE_X]);
-    at.y += lead(m[MOVE_Y]);
-    sight.targets.push_back(at);
-}
-// G34DEBUG
-#include <cstdio>
-#include <cstdlib>
-#include "core/task.h"
-#include "core/task_ref.h"
-#include "guardians/guardian3/guardian3.h"
-#include "render/anim.h"
-#include "support/guardian3_blows.h"
-#include "world/bossroom_state.h"
-#include "world/player_record.h"
-void g34_debug3(const DrawnFrame& seen, const FightSight& sight)
-{
-    static int n = 0;
-    n++;
-    if (!std::getenv("G34_DEBUG"))
-        return;
-    const Task* ride = bossroom_guardian_ref().get();
-    const Task* body = ride && ride->update_fn == guardian3_update
-                           ? TaskRef(ride->ptrs[GUARDIAN3_PTR_BODY], ride->work[GUARDIAN3_WORK_BODY_SERIAL]).get()
-                           : nullptr;
-    if (!body)
-        return;
-    const AnimInstance* m = static_cast<const AnimInstance*>(body->ptrs[1]);
-    std::printf("F %d st %d seq %d x %.0f y %.0f d %d under %d flash %d life %d", n, body->state, m ? m->sequence : -1,
-                body->x, body->y, body->depth, body->work[2], body->work[9], body->life);
-    float x, y;
-    if (guardian3_weak_point_at(x, y))
-        std::printf(" HIT %.0f %.0f", x, y);
-    for (const SeenBox& b : seen.showing(DEMO_GUARDIAN3_PICTURE, {DEMO_GUARDIAN3_WEAK_CELL_X, DEMO_GUARDIAN3_WEAK_CELL_Y, DEMO_GUARDIAN3_WEAK_CELL, DEMO_GUARDIAN3_WEAK_CELL}))
-        std::printf(" W %.0f %.0f", b.mid_x(), b.mid_y());
-    for (const SeenBox& b : sight.targets)
-        std::printf(" T %.0f %.0f", b.mid_x(), b.mid_y());
-    std::printf(" water %.0f", raft_top(seen));
-    const SeenBox pl = seen_player();
-    std::printf(" P %.0f %.0f s %d f %d a %d\n", pl.x, pl.y, player_task ? player_task->state : -1, player_state.facing, player_state.attack_kind);
+    sight.targets.push_back({eye.x + lead(m[MOVE_X]), eye.y + lead(m[MOVE_Y]), eye.w, eye.h});
 }
