@@ -1,6 +1,8 @@
 // Guardian 3's body: its entry, the choice of attack, the attacks, the hit
-// boxes, the damage with its phases and the defeat handed to the ride.
+// boxes, the damage with its phases and the defeat handed to the ride; the
+// demo figure's weak point and body as a player sees them.
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "core/game_flags.h"
@@ -9,7 +11,11 @@
 #include "guardians/bossroom.h"
 #include "guardians/guardian3_fixture.h"
 #include "input/bindings.h"
+#include "player/player.h"
 #include "render/anim.h"
+#include "support/demo/guardian3.h"
+#include "support/demo/rosters.h"
+#include "support/fighter.h"
 #include "world/bossroom_state.h"
 #include "world/hitbox.h"
 #include "world/objects.h"
@@ -154,7 +160,7 @@ TEST_F(Guardian3BodyTest, BoxesOnlyAboveWaterAndInsideTheDepthWindow)
         EXPECT_EQ(boxes(HITBOX_WEAPON_TARGET, b), 3 * c.boxes);
         EXPECT_EQ(boxes(HITBOX_CREATURE_ATTACK, b), 4 * c.boxes);
     }
-    // The weak point sits on part 22 of the model: (m + 250 - 45, n + 176 - 50).
+    // The weak point sits on part 22 of the model: (m + 245 - 45, n + 226 - 50).
     b->work[2] = 0;
     b->depth = -100;
     b->floats[1] = 0.0f;
@@ -163,7 +169,8 @@ TEST_F(Guardian3BodyTest, BoxesOnlyAboveWaterAndInsideTheDepthWindow)
     boxes(HITBOX_CREATURE_BODY, proxy(b));
     ASSERT_EQ(hitbox_counts[HITBOX_CREATURE_BODY], 1);
     const HitBox& weak = hitbox_arrays[HITBOX_CREATURE_BODY][0];
-    EXPECT_FLOAT_EQ(weak.x, 300.0f - 170.0f + 250.0f - 45.0f);
+    EXPECT_FLOAT_EQ(weak.x, 300.0f - 170.0f + 245.0f - 45.0f);
+    EXPECT_FLOAT_EQ(weak.y, 300.0f - 190.0f + 226.0f - 50.0f);
     EXPECT_FLOAT_EQ(weak.width, 89.0f);
     EXPECT_FLOAT_EQ(weak.height, 110.0f);
     EXPECT_EQ(hitbox_arrays[HITBOX_CREATURE_ATTACK][0].value, 4);
@@ -292,6 +299,169 @@ TEST_F(Guardian3BodyTest, TheSkimThrowsAVolleyOfP6SpitsWithItsSoundsAndLeavesWak
     EXPECT_EQ(std::count(ids.begin(), ids.end(), 52), 3);
     EXPECT_EQ(ObjectBench::count_made_by(guardian3_spit_create) <= 3, true);
     EXPECT_GT(guardian3_made.wakes, 0);
+}
+
+// ---- the demo figure as drawn ----
+
+struct Guardian3BodyDrawTest : Guardian3BodyTest {
+    Guardian3BodyDrawTest() { device = true; }
+    void SetUp() override
+    {
+        Guardian3BodyTest::SetUp();
+        bench.set_field_texture(DEMO_GUARDIAN_PICTURE_SIZE, DEMO_GUARDIAN_PICTURE_SIZE, demo_guardian3_picture());
+    }
+    static std::vector<int32_t> demo_params()
+    {
+        return {std::begin(demo_guardian3_params), std::end(demo_guardian3_params)};
+    }
+    // The quads drawn this frame from the demo picture's cell at texel (x, y).
+    std::vector<SeenBox> drawn(int x, int y) const
+    {
+        std::vector<SeenBox> out;
+        const auto texel = [](float f) { return int(std::lround(f * float(DEMO_GUARDIAN_PICTURE_SIZE))); };
+        for (const BenchDraw& d : bench.draws())
+            for (size_t i = 0; d.texture == "b00.png" && i < d.quad_count(); i++) {
+                const GpuVertex* q = d.quad(i);
+                if (texel(std::min(q[0].u, q[1].u)) == x && texel(q[0].v) == y)
+                    out.push_back({q[0].x, q[0].y, q[2].x - q[0].x, q[2].y - q[0].y});
+            }
+        return out;
+    }
+    std::vector<SeenBox> drawn(const DemoGuardian3Cell& c) const { return drawn(c.x, c.y); }
+    // The box that takes blows on the weak point, as the body's post-update
+    // leaves it this frame.
+    static inline bool weak_set = false;
+    static inline SeenBox weak_box{};
+    static void watch_weak_box(Task* b)
+    {
+        guardian3_body_post_update(b);
+        weak_set = false;
+        for (int i = 0; i < hitbox_counts[HITBOX_CREATURE_BODY]; i++) {
+            const HitBox& h = hitbox_arrays[HITBOX_CREATURE_BODY][i];
+            if (h.owner == proxy(b)) {
+                weak_set = true;
+                weak_box = {h.x, h.y, h.width, h.height};
+            }
+        }
+    }
+    static bool holds(const SeenBox& outer, const SeenBox& inner, float slack = 1.0f)
+    {
+        return inner.x >= outer.x - slack && inner.y >= outer.y - slack && inner.right() <= outer.right() + slack &&
+               inner.bottom() <= outer.bottom() + slack;
+    }
+};
+
+// The green weak point shows open on every frame a blow can land on it in the
+// rise, the hover and the dive, drawn inside the box that takes the blow (the
+// depth draws the body a little toward the channel's middle of where it is
+// struck), and never while it clears the water and no blow can land. The
+// purple head about it covers all of the box, which hurts to touch. Hovering,
+// it hangs within a jump from the raft.
+TEST_F(Guardian3BodyDrawTest, TheWeakPointShowsOpenWhereAndWhenABlowLands)
+{
+    const DemoGuardian3Cell open{int16_t(DEMO_GUARDIAN3_WEAK_CELL_X), int16_t(DEMO_GUARDIAN3_WEAK_CELL_Y),
+                                 int16_t(DEMO_GUARDIAN3_WEAK_CELL), int16_t(DEMO_GUARDIAN3_WEAK_CELL)};
+    const DemoGuardian3Cell& head = demo_guardian3_body_cells[2];
+    Task* b = bench_body = body(demo_params());
+    moving();
+    b->post_update_fn = watch_weak_box;
+    const Task* raft = ObjectBench::only(guardian3_raft_create);
+    ASSERT_NE(raft, nullptr);
+    // Under the water, straight to its next attack: a rise at the right bank
+    // (the player stands left of the channel's middle), one at the left bank,
+    // then a leap across. The player stands on the raft's solid box.
+    b->state = 1;
+    int struck = 0, hovered[2] = {}, under = 0, attacks = 0, last_state = -1;
+    for (int f = 0; f < 900 && attacks <= 3; f++) {
+        if (b->state == 1 && last_state != 1) {
+            bench.player_move(attacks == 1 ? 400.0f : 240.0f, raft->y + 10.0f - float(PLAYER_HEIGHT));
+            b->work[0] = 1000;
+            b->work[3] = attacks < 2 ? -1 : 0;
+            bench.seed(uint32_t(ObjectBench::rng_seed_giving(10, 0)));
+            attacks++;
+        }
+        last_state = b->state;
+        bench.step();
+        const uint16_t seq = static_cast<AnimInstance*>(b->ptrs[1])->sequence;
+        const std::vector<SeenBox> eyes = drawn(open), heads = drawn(head);
+        const SeenBox* eye = eyes.empty() ? nullptr : &eyes.front();
+        SCOPED_TRACE(testing::Message() << "frame " << f << ", state " << b->state << ", sequence " << seq);
+        if (weak_set && seq >= 2 && seq <= 7) {
+            struck++;
+            ASSERT_NE(eye, nullptr) << "shown shut while a blow lands";
+            ASSERT_TRUE(holds(weak_box, *eye)) << "drawn at " << eye->x << ", " << eye->y << ", struck at "
+                                               << weak_box.x << ".." << weak_box.right() << ", " << weak_box.y
+                                               << ".." << weak_box.bottom();
+            ASSERT_FALSE(heads.empty());
+            EXPECT_TRUE(holds(heads.front(), weak_box, 2.0f))
+                << "the box that hurts shows past the head: head " << heads.front().x << ".." << heads.front().right()
+                << ", " << heads.front().y << ".." << heads.front().bottom() << ", box " << weak_box.x << ".."
+                << weak_box.right() << ", " << weak_box.y << ".." << weak_box.bottom();
+            if (seq == 4 || seq == 5) {
+                hovered[seq - 4]++;
+                EXPECT_TRUE(Fighter::within_reach(*eye)) << "out of a jump's reach at y " << eye->y;
+            }
+        } else if (eye && eye->bottom() < raft->y + 10.0f) {
+            ADD_FAILURE() << "shown open clear of the water while no blow lands";
+        }
+        under += eye && !weak_set;
+    }
+    EXPECT_EQ(attacks, 4) << "the leap never ended";
+    EXPECT_GT(struck, 0);
+    EXPECT_GT(hovered[0], 0) << "never hovered at the right bank";
+    EXPECT_GT(hovered[1], 0) << "never hovered at the left bank";
+    EXPECT_GT(under, 0) << "never shown rising under the water";
+}
+
+// A blow that lands shows: the purple body turns red as the engine adds its
+// flash to the body's colour, and the green weak point yellow.
+TEST_F(Guardian3BodyDrawTest, ABlowThatLandsTurnsTheBodyRed)
+{
+    Task* b = bench_body = body(demo_params());
+    moving();
+    b->state = 1;
+    b->work[0] = 1000;
+    for (int f = 0; f < 600 && !(b->state == 3 && static_cast<AnimInstance*>(b->ptrs[1])->sequence >= 4); f++)
+        bench.step();
+    bench.step();
+    const std::vector<uint8_t> picture = demo_guardian3_picture();
+    // What each body quad shows: its cell's colour, with the quad's colour
+    // added (the flash) or taken off (the depth's shade) by the draw's stage.
+    const auto shown = [&](const DemoGuardian3Cell& c) {
+        std::vector<std::array<int, 3>> out;
+        for (const BenchDraw& d : bench.draws())
+            for (size_t i = 0; d.texture == "b00.png" && i < d.quad_count(); i++) {
+                const GpuVertex* q = d.quad(i);
+                if (std::lround(q[0].u * DEMO_GUARDIAN_PICTURE_SIZE) != c.x ||
+                    std::lround(q[0].v * DEMO_GUARDIAN_PICTURE_SIZE) != c.y)
+                    continue;
+                const uint8_t* t = &picture[(size_t(c.y + c.h / 2) * DEMO_GUARDIAN_PICTURE_SIZE + c.x + c.w / 2) * 4];
+                std::array<int, 3> rgb{};
+                for (int k = 0; k < 3; k++) {
+                    const int tint = int(q[0].colour >> (16 - 8 * k) & 0xFF);
+                    rgb[size_t(k)] = std::clamp(d.stage == 4 ? t[k] - tint : t[k] + tint, 0, 255);
+                }
+                out.push_back(rgb);
+            }
+        return out;
+    };
+    const auto reddest = [&](bool red) {
+        for (size_t p = 0; p < 4; p++) {
+            const std::vector<std::array<int, 3>> quads = shown(demo_guardian3_body_cells[p]);
+            ASSERT_FALSE(quads.empty()) << "body part " << p;
+            for (const std::array<int, 3>& c : quads) {
+                const int over = c[0] - std::max(c[1], c[2]);
+                if (red)
+                    EXPECT_GE(over, 100) << "body part " << p << ": " << c[0] << " " << c[1] << " " << c[2];
+                else
+                    EXPECT_LT(over, 30) << "body part " << p << ": " << c[0] << " " << c[1] << " " << c[2];
+            }
+        }
+    };
+    reddest(false);
+    blow(b, 2);
+    bench.step();
+    reddest(true);
 }
 
 }  // namespace

@@ -200,7 +200,7 @@ const Defeat defeats[] = {
     {"Guardian2", 2, GUARDIAN2_SET_BODY, GUARDIAN2_SET_LEGS, demo_guardian2_set, 20, guardian2_mouth_blow, 12, 6,
      body2, {guardian2_board_create}, nullptr, guardian2_fight_tasks, 2820, FightBanner::Shown, {}, BGM_MODE_PLAY, 1, true, nullptr,
      guardian2_chase_keys},
-    {"Guardian3", 3, GUARDIAN3_SET, GUARDIAN3_SET, guardian3_sets, 20, guardian3_weak_point_blow, 12, 6, body3,
+    {"Guardian3", 3, GUARDIAN3_SET, GUARDIAN3_SET, guardian3_sets, 20, guardian3_weak_point_blow, 2, 6, body3,
      {guardian3_raft_create}, nullptr, guardian3_fight_tasks, 2840, FightBanner::Shown, {}, BGM_MODE_PLAY, 0, true, nullptr,
      fight_keys_confirm},
     {"Guardian4", 4, GUARDIAN4_SET_REAR, GUARDIAN4_SET_HAND, demo_guardian4_set, 80, guardian4_fight_blow, 2, 40,

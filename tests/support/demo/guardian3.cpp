@@ -6,7 +6,7 @@
 namespace {
 
 constexpr int TILE = 20, SHEET_COLUMNS = 50, ROWS = 24, COLUMNS = 32;
-constexpr int CELL_Y = 200, CELL_STEP = 64;
+constexpr int CELL_Y = DEMO_GUARDIAN3_RAFT_CELL_Y, CELL_STEP = 64;
 // Tile ids on the guardian picture.
 enum : uint16_t {
     WATER = 0,   // 0..3
@@ -30,21 +30,69 @@ enum : uint16_t {
 enum : uint16_t {
     SET_BODY = 275,
     FIRST_CELL = 41,
+    SPIT = 41,
+    DROP = 43,
+    COLUMN = 44,
+    WAVE_FIRST = 45,
+    WAVE_SECOND = 46,
     RAFT_FIRST = 47,
     RAFT_LAST = 53,
+    WAKE = 54,
     GLOW_FIRST = 55,
-    LAST_CELL = 58,
+    GLOW_LAST = 58,
+    // The body's own cells, apart from the ones the ride's effects draw.
+    TAIL = 59,
+    TRUNK = 60,
+    HEAD = 61,
+    FIN = 62,
+    WEAK_OPEN = 63,
+    WEAK_SHUT = 64,
+    CHARGE = 65,
+    LAST_CELL = 65,
 };
-
-// Cell c's size: the raft's planks are low, the orb's glows small.
-int cell_width(int c)
+// Cells 41..58, the ride's effects, lie in a row at y 200 (57 and 58 wrap to
+// the row under it); the body's cells are sized to the boxes the engine sets
+// about their parts, in a row of their own at y 328. The head is large: drawn
+// about the weak point, a little toward the tail and below it, it shows the
+// whole of the box that hurts to touch about the weak point, which lies there
+// (the depth draws the body a little toward the screen's middle of where it is
+// struck).
+constexpr int ROW_CELLS = 16, SECOND_ROW_Y = CELL_Y + CELL_STEP;
+struct CellRect {
+    int x, y, w, h;
+};
+constexpr CellRect body_cells[] = {
+    {0, 328, 80, 80},                                                // tail
+    {96, 328, 100, 80},                                              // trunk
+    {208, 328, 104, 132},                                            // head
+    {320, 328, 80, 80},                                              // fin
+    {416, 328, DEMO_GUARDIAN3_WEAK_CELL, DEMO_GUARDIAN3_WEAK_CELL},  // weak point open
+    {480, 328, DEMO_GUARDIAN3_WEAK_CELL, DEMO_GUARDIAN3_WEAK_CELL},  // weak point shut
+    {544, 328, 40, 40},                                              // charge
+};
+constexpr int cell_x(int c)
 {
+    return c >= TAIL ? body_cells[c - TAIL].x : (c - FIRST_CELL) % ROW_CELLS * CELL_STEP;
+}
+constexpr int cell_y(int c)
+{
+    return c >= TAIL ? body_cells[c - TAIL].y : c - FIRST_CELL < ROW_CELLS ? CELL_Y : SECOND_ROW_Y;
+}
+// Cell c's size: the raft's planks are low, the orb's glows small.
+constexpr int cell_width(int c)
+{
+    return c >= TAIL ? body_cells[c - TAIL].w : c >= GLOW_FIRST ? 40 : CELL_STEP - 4;
+}
+constexpr int cell_height(int c)
+{
+    if (c >= TAIL)
+        return body_cells[c - TAIL].h;
+    if (c >= RAFT_FIRST && c <= RAFT_LAST)
+        return DEMO_GUARDIAN3_RAFT_CELL_H;
     return c >= GLOW_FIRST ? 40 : CELL_STEP - 4;
 }
-int cell_height(int c)
-{
-    return c >= RAFT_FIRST && c <= RAFT_LAST ? 28 : c >= GLOW_FIRST ? 40 : CELL_STEP - 4;
-}
+static_assert(cell_x(WEAK_OPEN) == DEMO_GUARDIAN3_WEAK_CELL_X && cell_y(WEAK_OPEN) == DEMO_GUARDIAN3_WEAK_CELL_Y &&
+              cell_width(WEAK_OPEN) == DEMO_GUARDIAN3_WEAK_CELL);
 
 MapRoomDesc room_of(const MapRoomDesc& model, uint8_t header, int w, int h, int planes = 1)
 {
@@ -94,8 +142,19 @@ void paint(std::vector<uint8_t>& px, int x0, int y0, int w, int h, uint8_t r, ui
         }
 }
 
-void paint_picture(std::vector<uint8_t>& px)
+constexpr DemoGuardian3Cell picture_cell(int c)
 {
+    return {int16_t(cell_x(c)), int16_t(cell_y(c)), int16_t(cell_width(c)), int16_t(cell_height(c))};
+}
+
+}  // namespace
+
+const std::array<DemoGuardian3Cell, 5> demo_guardian3_body_cells = {
+    picture_cell(TAIL), picture_cell(TRUNK), picture_cell(HEAD), picture_cell(FIN), picture_cell(WEAK_SHUT)};
+
+std::vector<uint8_t> demo_guardian3_picture()
+{
+    std::vector<uint8_t> px;
     demo_guardian_picture_tint(px, 0, 0, 0);
     const auto tile = [&](int id, uint8_t r, uint8_t g, uint8_t b, uint8_t a = 255) {
         paint(px, id % SHEET_COLUMNS * TILE, id / SHEET_COLUMNS * TILE, TILE, TILE, r, g, b, a);
@@ -113,16 +172,31 @@ void paint_picture(std::vector<uint8_t>& px)
     for (int i = 0; i < 3; i++)
         tile(GATE + i, uint8_t(150 + i * 20), uint8_t(120 + i * 15), 90);
     tile(OPENING, 255, 255, 230);
-    // The body's cells, the raft's planks and the orb's glows.
-    for (int c = FIRST_CELL; c <= LAST_CELL; c++) {
-        const bool raft = c >= RAFT_FIRST && c <= RAFT_LAST, glow = c >= GLOW_FIRST;
-        paint(px, (c - FIRST_CELL) * CELL_STEP, CELL_Y, cell_width(c), cell_height(c),
-              raft ? uint8_t(120 + (c - RAFT_FIRST) * 8) : glow ? 255 : uint8_t(80 + c * 3),
-              raft ? 80 : glow ? uint8_t(140 + (c - GLOW_FIRST) * 30) : 120, raft ? 40 : glow ? 60 : 110, 255);
-    }
+    // The ride's effects water-pale, the spit a sickly green, the raft's
+    // planks brown, the orb's glows yellow to orange.
+    const auto cell = [&](int c, uint8_t r, uint8_t g, uint8_t b) {
+        paint(px, cell_x(c), cell_y(c), cell_width(c), cell_height(c), r, g, b, 255);
+    };
+    cell(SPIT, 150, 210, 90);
+    for (int c : {int(DROP), int(COLUMN), int(WAVE_FIRST), int(WAVE_SECOND), int(WAKE)})
+        cell(c, 150, 200, 230);
+    for (int c = RAFT_FIRST; c <= RAFT_LAST; c++)
+        cell(c, uint8_t(120 + (c - RAFT_FIRST) * 8), 80, 40);
+    for (int c = GLOW_FIRST; c <= GLOW_LAST; c++)
+        cell(c, 255, uint8_t(140 + (c - GLOW_FIRST) * 30), 60);
+    // The body dull purple, so that the red the engine adds to a struck body
+    // shows; its weak point a bright green eye (yellow while it flashes), shut
+    // (body-coloured, a dark slit across it) while the body is out of reach.
+    cell(TAIL, 90, 50, 110);
+    cell(TRUNK, 100, 55, 120);
+    cell(HEAD, 110, 60, 130);
+    cell(FIN, 80, 45, 100);
+    cell(WEAK_OPEN, 40, 235, 60);
+    cell(WEAK_SHUT, 110, 60, 130);
+    paint(px, cell_x(WEAK_SHUT) + 4, cell_y(WEAK_SHUT) + 18, cell_width(WEAK_SHUT) - 8, 8, 30, 15, 40, 255);
+    cell(CHARGE, 255, 150, 60);
+    return px;
 }
-
-}  // namespace
 
 std::vector<MapRoomDesc> demo_guardian3_rooms(const MapRoomDesc& model)
 {
@@ -135,12 +209,16 @@ std::vector<MapRoomDesc> demo_guardian3_rooms(const MapRoomDesc& model)
         for (int r = 0; r < 2; r++)
             put(roof, 0, c, r, c % 11 == 5 && r == 1 ? uint16_t(KIND_ADD | LAMP) : uint16_t(KIND_ALPHA | (ROOF + r)));
     rooms.push_back(roof);
-    // The water: foam on its first row, a glint here and there on a second plane.
-    MapRoomDesc water = room_of(model, 1, 44, 6, 2);
+    // The water: foam on its first row, a glint here and there on a second
+    // plane. Three rows are enough: each row's water reaches under the next
+    // nearer row's, and the nearest row's runs past the screen's foot. Every
+    // row of the corridor draws its water, so each tile row spared is 30 x 44
+    // quads fewer a frame.
+    MapRoomDesc water = room_of(model, 1, 44, 3, 2);
     for (int c = 0; c < 44; c++)
-        for (int r = 0; r < 6; r++) {
+        for (int r = 0; r < 3; r++) {
             put(water, 0, c, r, uint16_t(KIND_ALPHA | (r == 0 ? FOAM : WATER + (c + r) % 4)));
-            if (r == 3 && c % 11 == 2)
+            if (r == 2 && c % 11 == 2)
                 put(water, 1, c, r, uint16_t(KIND_SPECIAL | GLINT));
         }
     rooms.push_back(water);
@@ -171,25 +249,49 @@ std::vector<MapRoomDesc> demo_guardian3_rooms(const MapRoomDesc& model)
 }
 
 // The body: a fish-like figure about the model's origin (170, 190), the tail
-// (part 1) behind, a fin (part 2) under it, the trunk (part 8), the head with
-// the weak point (part 22) ahead and its glow (part 32) over the mouth. Every
-// sequence has eight keys in which the figure flexes a little.
+// (part 1) behind, a fin (part 2) under it, the trunk (part 8), the head (3)
+// with the weak point (part 22) low at its front, and in the hover the charge
+// glow (part 32) at the mouth, in front of the weak point. Every sequence has
+// eight keys in which the tail flexes a little; the weak point holds still on
+// the head, low enough that a jump from the raft brings the blade to it while
+// the body hovers. The weak point is smaller than the box that takes the blows
+// about it, so that all of it lies in the box wherever the depth draws the body.
+// It shows open only in the sequences that bring the body up near the front
+// (the rise, the hover and the dive), where it takes blows once above the
+// water; in the leaps and the skim, far down the channel, and as it falls
+// beaten, it is shut. Risen on either side of the channel the head faces its
+// middle, where the raft is: the rise, hover and dive at the right bank (2, 4,
+// 6) are mirrored about the origin.
 struct BodyPart {
     uint8_t id;
     uint16_t cell;
     int16_t x, y;
 };
-constexpr BodyPart body_parts[] = {{1, 42, 60, 196},  {8, 43, 140, 190}, {3, 44, 200, 186}, {2, 45, 150, 236},
-                                   {22, 46, 250, 176}, {32, 56, 262, 170}};
+constexpr BodyPart body_parts[] = {{1, TAIL, 60, 206},  {8, TRUNK, 140, 216},    {3, HEAD, 230, 240},
+                                   {2, FIN, 150, 266},  {22, WEAK_OPEN, 245, 226}, {32, CHARGE, 287, 226}};
 constexpr int BODY_SEQUENCES = 11, BODY_KEYS = 8;
+constexpr int ORIGIN_X = 170;
+// Sequences 2..7: the rise, the hover and the dive; 4 and 5 the hover; the
+// even ones of them at the right bank.
+bool near_front(int seq)
+{
+    return seq >= 2 && seq <= 7;
+}
+bool hover(int seq)
+{
+    return seq == 4 || seq == 5;
+}
+bool right_bank(int seq)
+{
+    return near_front(seq) && seq % 2 == 0;
+}
 
 MddFileDesc demo_guardian3_set()
 {
     MddFileDesc d;
     for (int c = 0; c <= LAST_CELL; c++) {
-        const int n = c < FIRST_CELL ? 0 : c - FIRST_CELL;
         const int k = c < FIRST_CELL ? FIRST_CELL : c;
-        d.cells.push_back({int16_t(n * CELL_STEP), int16_t(CELL_Y), int16_t(cell_width(k)), int16_t(cell_height(k)), {}});
+        d.cells.push_back({int16_t(cell_x(k)), int16_t(cell_y(k)), int16_t(cell_width(k)), int16_t(cell_height(k)), {}});
     }
     for (int q = 0; q < BODY_SEQUENCES; q++) {
         MddSequenceSpec s{true, {}};
@@ -197,11 +299,13 @@ MddFileDesc demo_guardian3_set()
             MddKeySpec key{2, 4, {}};
             const int flex = (k % 4 < 2 ? k % 4 : 4 - k % 4) * 6;
             for (const BodyPart& b : body_parts) {
+                if (b.id == 32 && !hover(q))
+                    continue;
                 MddPartSpec p{};
                 p.id = b.id;
-                p.cell = b.cell;
-                p.x = b.x;
-                p.y = int16_t(b.y + (b.id == 1 || b.id == 22 ? flex : 0));
+                p.cell = b.id == 22 && !near_front(q) ? uint16_t(WEAK_SHUT) : b.cell;
+                p.x = int16_t(right_bank(q) ? 2 * ORIGIN_X - b.x : b.x);
+                p.y = int16_t(b.y + (b.id == 1 ? flex : 0));
                 key.parts.push_back(p);
             }
             s.keys.push_back(key);
@@ -215,7 +319,7 @@ void demo_guardian3(DemoGuardian& g)
 {
     g.set(SET_BODY, demo_guardian3_set());
     if (g.picture)
-        paint_picture(*g.picture);
+        *g.picture = demo_guardian3_picture();
     if (g.map && !g.map->rooms.empty())
         g.map->rooms = demo_guardian3_rooms(g.map->rooms[0]);
     if (g.hall && g.hall->coll_width >= 64) {
@@ -229,9 +333,6 @@ void demo_guardian3(DemoGuardian& g)
         for (size_t half : {2u, 6u})
             g.gate->params[24 + half] = DEMO_GUARDIAN3_RETURN_TILE;
     }
-    // p0..p10: level, life, contact, the orb's two, the spit's, spits a volley,
-    // frames under water, phase 2 below, its tempo, the ride's flag.
-    static const int16_t values[11] = {1, 40, 4, 0, 4, 4, 3, 90, 20, 80, 2841};
-    for (int i = 0; i < 11; i++)
-        g.gate->params[size_t(1 + i)] = values[i];
+    for (int i = 0; i < DEMO_GUARDIAN3_PARAMS; i++)
+        g.gate->params[size_t(1 + i)] = demo_guardian3_params[i];
 }

@@ -5,6 +5,7 @@
 // of the channel's end (6, 7), with tiles of all three blend kinds.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -23,8 +24,40 @@ enum : int {
     DEMO_GUARDIAN3_RETURN_TILE = 1517,
 };
 
+// The gate's p0..p10: level, the body's life, its touch's damage, the orb's
+// speed level and damage, the spit's damage, spits a volley, frames under water
+// between attacks, the life below which the second phase begins, that phase's
+// tempo (percent), the ride's flag. Eight life: four blows of the blade, the last
+// in the second phase.
+enum : int { DEMO_GUARDIAN3_PARAMS = 11 };
+inline constexpr int16_t demo_guardian3_params[DEMO_GUARDIAN3_PARAMS] = {1, 8, 4, 0, 4, 4, 3, 30, 4, 80, 2841};
+
+// The picture of set 275's cells: the body's weak point, open (a bright green
+// eye) while it can be struck, 44 pixels square at (416, 328); and the raft's
+// planks, the only cells 28 high on the row at y 200.
+inline constexpr const char* DEMO_GUARDIAN3_PICTURE = "b03.png";
+enum : int {
+    DEMO_GUARDIAN3_WEAK_CELL_X = 416,
+    DEMO_GUARDIAN3_WEAK_CELL_Y = 328,
+    DEMO_GUARDIAN3_WEAK_CELL = 44,
+    DEMO_GUARDIAN3_RAFT_CELL_Y = 200,
+    DEMO_GUARDIAN3_RAFT_CELL_H = 28,
+};
+
+// A cell of the picture, in texels.
+struct DemoGuardian3Cell {
+    int16_t x, y, w, h;
+};
+// The body's purple cells, which hurt to touch: the tail, trunk, head and fin,
+// and the weak point shut.
+extern const std::array<DemoGuardian3Cell, 5> demo_guardian3_body_cells;
+
 // The rooms, each with the model room's screens and cells.
 std::vector<MapRoomDesc> demo_guardian3_rooms(const MapRoomDesc& model);
-// Set 275 on the guardian picture: a placeholder body (one part 22 on cell 41),
-// the raft's cells 47..53 and the orb particles' 55..58.
+// Set 275 on the guardian picture: the cells the ride's effects draw (41 the
+// spit, 43..46 and 54 the water's, 47..53 the raft's planks, 55..58 the orb's
+// particles), the body's own cells 59..65, and its eleven sequences of the
+// body's parts (part 22 the weak point).
 MddFileDesc demo_guardian3_set();
+// RGBA pixels of "b03.png" (DEMO_GUARDIAN_PICTURE_SIZE square).
+std::vector<uint8_t> demo_guardian3_picture();
