@@ -1,7 +1,9 @@
 // Guardian 4's centre part and tentacles: the tentacles' wave and chain, blows
 // summed over segments, the pull-in, the wait and the growing out, the start of
 // the fight only with all four in at once, the glows of the charge and the beam,
-// the eye's draw order, and the defeat's dropped hand and fading tentacles.
+// the eye's draw order, and the defeat's dropped hand and fading tentacles; and
+// what a player reads off the demo world's figure.
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -10,6 +12,9 @@
 #include "guardians/guardian4_fixture.h"
 #include "guardians/guardian_steps.h"
 #include "render/anim.h"
+#include "support/demo/guardian4.h"
+#include "support/demo/rosters.h"
+#include "support/drawn_frame.h"
 #include "world/hitbox.h"
 
 namespace {
@@ -331,6 +336,179 @@ TEST_F(Guardian4CentreDrawTest, TheFrontPartShowsOnlyParts12To24WhileTheBodyFade
                 most = std::max(most, d.quad_count());
         EXPECT_EQ(most, k.second);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Guardian 4 as the demo world draws it (support/demo/guardian4.h), read the
+// way a player reads it: the quads drawn from the guardian picture.
+struct Guardian4DemoDrawTest : Guardian4CentreDrawTest {
+    static constexpr int32_t BLADE = 2;  // a blow of the main weapon
+    void SetUp() override
+    {
+        Guardian4CentreDrawTest::SetUp();
+        bench.set_field_texture(DEMO_GUARDIAN_PICTURE_SIZE, DEMO_GUARDIAN_PICTURE_SIZE, demo_guardian4_picture());
+    }
+    struct Quad {
+        SeenBox box;
+        SeenCell cell;
+        uint32_t colour;
+    };
+    // The last frame's quads from the guardian picture showing one of the
+    // cells, in the order drawn.
+    std::vector<Quad> showing(std::initializer_list<SeenCell> cells) const
+    {
+        std::vector<Quad> out;
+        const auto texel = [](float f) { return int16_t(std::lround(f * float(DEMO_GUARDIAN_PICTURE_SIZE))); };
+        for (const BenchDraw& d : bench.draws())
+            for (size_t i = 0; d.texture == "b00.png" && i < d.quad_count(); i++) {
+                const GpuVertex* q = d.quad(i);
+                float x0 = q[0].x, x1 = x0, y0 = q[0].y, y1 = y0, u0 = q[0].u, u1 = u0, v0 = q[0].v, v1 = v0;
+                for (int k = 1; k < 4; k++) {
+                    x0 = std::min(x0, q[k].x), x1 = std::max(x1, q[k].x), y0 = std::min(y0, q[k].y);
+                    y1 = std::max(y1, q[k].y), u0 = std::min(u0, q[k].u), u1 = std::max(u1, q[k].u);
+                    v0 = std::min(v0, q[k].v), v1 = std::max(v1, q[k].v);
+                }
+                const SeenCell cell{texel(u0), texel(v0), int16_t(texel(u1) - texel(u0)),
+                                    int16_t(texel(v1) - texel(v0))};
+                if (std::find(cells.begin(), cells.end(), cell) != cells.end())
+                    out.push_back({{x0, y0, x1 - x0, y1 - y0}, cell, q[0].colour});
+            }
+        return out;
+    }
+    // Each tentacle as drawn: its root, then its segments; whether any segment
+    // stands above the root (out), and its tint. Left to right.
+    struct Tentacle {
+        SeenBox root;
+        bool out = false;
+        uint32_t colour = 0;
+    };
+    std::vector<Tentacle> tentacles() const
+    {
+        std::vector<Tentacle> out;
+        for (const Quad& q : showing({ROOT, SEGMENT})) {
+            if (q.cell == ROOT)
+                out.push_back({q.box, false, q.colour});
+            else if (q.cell == SEGMENT && !out.empty() && q.box.mid_y() < out.back().root.y)
+                out.back().out = true;
+        }
+        std::sort(out.begin(), out.end(), [](const Tentacle& a, const Tentacle& b) { return a.root.x < b.root.x; });
+        return out;
+    }
+    static constexpr SeenCell ROOT{DEMO_GUARDIAN4_ROOT_X, DEMO_GUARDIAN4_ROOT_Y, DEMO_GUARDIAN4_ROOT,
+                                   DEMO_GUARDIAN4_ROOT};
+    static constexpr SeenCell SEGMENT{DEMO_GUARDIAN4_SEGMENT_X, DEMO_GUARDIAN4_SEGMENT_Y, DEMO_GUARDIAN4_SEGMENT_W,
+                                      DEMO_GUARDIAN4_SEGMENT_H};
+    static constexpr SeenCell EYEBALL{DEMO_GUARDIAN4_EYEBALL_X, DEMO_GUARDIAN4_EYEBALL_Y, DEMO_GUARDIAN4_EYEBALL_CELL,
+                                      DEMO_GUARDIAN4_EYEBALL_CELL};
+    static SeenCell lid(int step)
+    {
+        return {int16_t(DEMO_GUARDIAN4_LID_X + step * DEMO_GUARDIAN4_LID_STEP), DEMO_GUARDIAN4_LID_Y,
+                DEMO_GUARDIAN4_LID_W, DEMO_GUARDIAN4_LID_H};
+    }
+};
+
+// A player cannot see how many blows a tentacle has left, nor how many of its
+// segments a swing catches: any blow, even on the tip alone, sinks it below its
+// root, and it stays down long enough to cross the shaft to the other pair.
+TEST_F(Guardian4DemoDrawTest, OneBlowSinksATentacleBelowItsRootForTenSeconds)
+{
+    start(demo_guardian4_values());
+    bench.step();
+    std::vector<Tentacle> seen = tentacles();
+    ASSERT_EQ(seen.size(), 4u);
+    for (const Tentacle& k : seen)
+        EXPECT_TRUE(k.out);
+    // The third from the left: the tentacle on joint 8.
+    strike(t[2], {8}, BLADE);
+    bench.step();
+    seen = tentacles();
+    EXPECT_GE(uint8_t(seen[2].colour >> 16), 200) << "the blow shows: it flashes red";
+    EXPECT_EQ(uint8_t(seen[1].colour >> 16), 0);
+    bench.step(30);
+    seen = tentacles();
+    EXPECT_FALSE(seen[2].out) << "sunk at the first blow";
+    for (size_t i : {0u, 1u, 3u})
+        EXPECT_TRUE(seen[i].out) << i;
+    bench.step(9 * 60);
+    EXPECT_FALSE(tentacles()[2].out) << "still down after nine seconds";
+    bench.step(3 * 60);
+    EXPECT_TRUE(tentacles()[2].out) << "out again after twelve";
+}
+
+// The picture: the eyeball a round of DEMO_GUARDIAN4_EYEBALL in the middle of
+// its cell, and of the lid's six cells only the wide open one rimmed in gold.
+TEST_F(Guardian4DemoDrawTest, TheEyeballIsARoundInItsCellAndOnlyTheWideOpenLidIsRimmedInGold)
+{
+    const std::vector<uint8_t> px = demo_guardian4_picture();
+    const auto at = [&](int x, int y) { return &px[(size_t(y) * DEMO_GUARDIAN_PICTURE_SIZE + size_t(x)) * 4]; };
+    int left = 1 << 20, right = -1, top = 1 << 20, bottom = -1;
+    for (int y = 0; y < EYEBALL.h; y++)
+        for (int x = 0; x < EYEBALL.w; x++)
+            if (at(EYEBALL.x + x, EYEBALL.y + y)[3] != 0) {
+                left = std::min(left, x), right = std::max(right, x);
+                top = std::min(top, y), bottom = std::max(bottom, y);
+            }
+    EXPECT_EQ(right - left + 1, DEMO_GUARDIAN4_EYEBALL);
+    EXPECT_EQ(bottom - top + 1, DEMO_GUARDIAN4_EYEBALL);
+    EXPECT_EQ(left + right + 1, EYEBALL.w) << "centred";
+    EXPECT_EQ(top + bottom + 1, EYEBALL.h);
+    for (int step = 0; step < 6; step++) {
+        const SeenCell c = lid(step);
+        int gold = 0;
+        for (int y = 0; y < c.h; y++)
+            for (int x = 0; x < c.w; x++) {
+                const uint8_t* p = at(c.x + x, c.y + y);
+                gold += p[3] != 0 && p[0] > 180 && p[1] > 140 && p[2] < 80;
+            }
+        if (step == 5)
+            EXPECT_GT(gold, 200);
+        else
+            EXPECT_EQ(gold, 0) << "lid step " << step;
+    }
+}
+
+// Through a fight: the wide open lid shows on exactly the frames the eyeball
+// takes blows, and the eyeball's round lies over the place they land.
+TEST_F(Guardian4DemoDrawTest, TheGoldRimShowsExactlyWhileTheEyeballTakesBlowsWhereItsRoundIs)
+{
+    start(demo_guardian4_values());
+    ASSERT_TRUE(run_to(b, GUARDIAN4_SETTLING));
+    beat_tentacles();
+    ASSERT_TRUE(run_to(b, GUARDIAN4_WAITING, 200));
+    const Task* proxy = static_cast<Task*>(b->ptrs[GUARDIAN4_PTR_PROXY]);
+    // A reach, then a charge and its beam, each closing the lid after it.
+    int shut = 0;
+    bool reached = false, charged = false;
+    for (int f = 0; f < 1400; f++) {
+        bench.step();
+        for (int32_t& n : hitbox_counts)
+            n = 0;
+        b->post_update_fn(b);
+        const HitBox* box = nullptr;
+        for (int i = 0; i < hitbox_counts[HITBOX_CREATURE_BODY]; i++)
+            if (hitbox_arrays[HITBOX_CREATURE_BODY][i].owner == proxy)
+                box = &hitbox_arrays[HITBOX_CREATURE_BODY][i];
+        const bool rimmed = !showing({lid(5)}).empty();
+        ASSERT_EQ(rimmed, box != nullptr) << "frame " << f << ", state " << b->state;
+        if (!box) {
+            shut++;
+            continue;
+        }
+        reached = reached || b->state == GUARDIAN4_AIM;
+        charged = charged || b->state == GUARDIAN4_BEAM;
+        const std::vector<Quad> ball = showing({EYEBALL});
+        ASSERT_EQ(ball.size(), 1u);
+        // Within the snap of the drawn quad to whole pixels.
+        ASSERT_NEAR(ball[0].box.mid_x(), box->x + box->width / 2.0f, 2.0f) << "frame " << f;
+        ASSERT_NEAR(ball[0].box.mid_y(), box->y + box->height / 2.0f, 2.0f) << "frame " << f;
+        EXPECT_NEAR(float(DEMO_GUARDIAN4_EYEBALL), box->width, 1.0f);
+    }
+    EXPECT_TRUE(reached);
+    EXPECT_TRUE(charged);
+    EXPECT_GT(shut, 0);
 }
 
 }  // namespace

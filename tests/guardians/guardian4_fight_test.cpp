@@ -26,11 +26,13 @@
 
 namespace {
 
-constexpr int BLOW_EVERY = 40;
+// Spaced so that the eye's twelve blows outlast a reach and a charge: the beam
+// fires before the defeat.
+constexpr int BLOW_EVERY = 80;
 constexpr int32_t BLOW_DAMAGE = 2;
 // The beam, the spores and the shots wear down a player who only stands and
-// strikes, and knock it toward the right wall.
-constexpr FightBudget BUDGET = {.cost = 545, .left = 395.0f, .right = 600.0f, .top = 212.0f};
+// strikes, and knock it about the shaft.
+constexpr FightBudget BUDGET = {.cost = 545, .left = 320.0f, .right = 600.0f, .top = 212.0f};
 
 using Guardian4FightTest = GuardianSetsFightTest<GUARDIAN4_SET_REAR, GUARDIAN4_SET_HAND, demo_guardian4_set>;
 

@@ -279,7 +279,7 @@ TEST_F(Guardian8TrailDrawTest, AllShownCopiesGoInOneAdditiveBatchFadingWithTheir
         const SubSlot& s = record(k);
         EXPECT_NEAR((q[0].x + q[2].x) / 2.0f, s.x - 100.0f, 1.0f) << k;
         EXPECT_NEAR((q[0].y + q[2].y) / 2.0f, s.y - 40.0f + float(GUARDIAN8_DEMO_HEART_BELOW), 1.0f) << k;
-        EXPECT_NEAR(q[2].x - q[0].x, 12.0f, 1.0f) << "half of the heart cell's 24";
+        EXPECT_NEAR(q[2].x - q[0].x, float(DEMO_GUARDIAN8_HEART.w) / 2.0f, 1.0f) << "half of the heart cell";
     }
     EXPECT_FLOAT_EQ(trail->z, float(trail->depth)) << "the nearer depth holds for its draw only";
     EXPECT_EQ(gx_stage_preset.load(), 2);

@@ -68,10 +68,11 @@ void sight_guardian7(const DrawnFrame& seen, FightSight& sight);
 void sight_guardian2(const DrawnFrame& seen, FightSight& sight);
 void sight_guardian3(const DrawnFrame& seen, FightSight& sight);
 void sight_guardian4(const DrawnFrame& seen, FightSight& sight);
-// The final guardian: the weak place of whichever form can be struck. The
+// The final guardian: where whichever form can be struck shows it. The
 // tentacle core comes at the player, its arms with it; the last form's heart
-// hurts to touch and is struck while the form holds still, and its columns of
-// light and shot pillars are kept clear of.
+// hurts to touch and is struck while the form holds still (or met as it
+// sweeps the floor), and its columns of light and shot pillars are kept clear
+// of.
 void sight_guardian8(const DrawnFrame& seen, FightSight& sight);
 // The great blob of slot 9 or the flyer of slots 12 to 14: its body.
 void sight_creature_guardian(const DrawnFrame& seen, FightSight& sight);

@@ -8,7 +8,7 @@
 #include "guardians/guardian8/guardian8_internal.h"
 #include "guardians/guardian8/last_form.h"
 #include "guardians/guardian8/third_form.h"
-#include "support/fighter_sights.h"
+#include "guardians/guardian_steps.h"
 #include "support/guardian_fight.h"
 #include "support/scripted_weapon.h"
 #include "world/player_record.h"
@@ -52,20 +52,56 @@ Task* guardian8_armed_last_form()
     return guardian8_armed_later_form(guardian8_last_form_hit);
 }
 
+namespace {
+
+// Where the engine takes blows on whichever form can be struck (screen
+// pixels): the first form's body; the second form's box about its part 1; the
+// third form's about its head (its part 0); the tentacle core; the last form's
+// heart (its part 0). A scripted fight strikes there; a player finds it on the
+// screen (support/sights/guardian8.cpp).
+struct WeakBox {
+    float x = 0, y = 0, w = 0, h = 0;
+};
+
+WeakBox form_box(const Task* f, float dx, float dy, float w, float h)
+{
+    float x, y;
+    room_screen_of(f, &x, &y);
+    return {x + dx, y + dy, w, h};
+}
+
+bool weak_box(WeakBox& out)
+{
+    // The second and last forms' figures are drawn 160 pixels up and left of
+    // their point, the third form's by its model's origin.
+    constexpr float FIGURE = -160.0f;
+    if (const Task* f = guardian8_armed_first_form()) {
+        out = form_box(f, 40.0f, 160.0f, 39.0f, 79.0f);
+    } else if (const Task* f = guardian8_armed_later_form(guardian8_second_form_hit)) {
+        const GuardianPartPose p = guardian_part_pose(guardian8_form_body(f), 1);
+        out = form_box(f, FIGURE + p.x - 20.0f, FIGURE + p.y - 20.0f, 39.0f, 90.0f);
+    } else if (const Task* f = guardian8_armed_later_form(guardian8_third_form_hit)) {
+        const GuardianPartPose p =
+            guardian_part_pose(static_cast<const AnimInstance*>(f->ptrs[GUARDIAN8_THIRD_PTR_BODY]), 0);
+        out = form_box(f, p.x - GUARDIAN8_THIRD_ORIGIN_X - 30.0f, p.y - GUARDIAN8_THIRD_ORIGIN_Y - 25.0f, 59.0f,
+                       49.0f);
+    } else if (const Task* f = guardian8_armed_later_form(guardian8_tentacle_core_hit)) {
+        out = form_box(f, -30.0f, -30.0f, 59.0f, 59.0f);
+    } else if (const Task* f = guardian8_armed_last_form()) {
+        const GuardianPartPose p = guardian_part_pose(guardian8_form_body(f), 0);
+        out = form_box(f, FIGURE + p.x - 10.0f, FIGURE + p.y - 50.0f, 19.0f, 64.0f);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 bool guardian8_form_blow(int32_t damage)
 {
-    // Over the weak place of whichever form can be struck, where it is drawn.
-    // One sight for every blow, its lists made room for once, so that a fight's
-    // frames allocate nothing.
-    static FightSight sight = [] {
-        FightSight s;
-        s.targets.reserve(8);
-        s.bodies.reserve(8);
-        return s;
-    }();
-    sight_guardian8(DrawnFrame{}, sight);
-    if (!player_task || sight.targets.empty())
+    WeakBox b;
+    if (!player_task || !weak_box(b))
         return false;
-    const SeenBox& t = sight.targets.front();
-    return scripted_blow(damage, t.x, t.y, t.w, t.h);
+    return scripted_blow(damage, b.x, b.y, b.w, b.h);
 }

@@ -19,9 +19,9 @@ Task* guardian8_armed_first_form();
 Task* guardian8_armed_later_form(bool (*hit)(Task*));
 Task* guardian8_armed_last_form();
 // Registers an attack of the player's main weapon, with a new attack id, over
-// the weak place of whichever form can be struck (support/fighter_sights.h's
-// sight of the final guardian); false (nothing registered) when none can. Call
-// it where boxes are registered (a post-update).
+// the box where whichever form can be struck takes blows, as the engine places
+// it; false (nothing registered) when none can. Call it where boxes are
+// registered (a post-update).
 bool guardian8_form_blow(int32_t damage);
 // The running tasks of the fight: the guardian, its forms, scenery, carriers,
 // orbs and shots.

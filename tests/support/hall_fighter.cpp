@@ -32,7 +32,7 @@ const HallFightPlan plans[] = {
     {1, sight_guardian1, true, false, false, false},
     {2, sight_guardian2, true, false, false, false},
     {3, sight_guardian3, true, false, false, false, false, true},
-    {4, sight_guardian4, true, false, true, false},
+    {4, sight_guardian4, true, false, true, true},
     {5, sight_guardian5, true, true, false, false},
     {6, sight_guardian6, true, false, false, false},
     {7, sight_guardian7, true, false, false, false},

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "guardians/guardian4/guardian4.h"
+#include "support/demo/rosters.h"
 #include "support/demo/writers.h"
 
 namespace {
@@ -27,26 +28,27 @@ constexpr int BODY_Y = 200, BODY_W = 120, BODY_H = 100, BODY_STEP = 128;
 constexpr int CENTRE_Y = 320, CENTRE_W = 140, CENTRE_H = 60, CENTRE_STEP = 144;
 constexpr int FRONT_Y = 400, FRONT_W = 150, FRONT_H = 70;
 constexpr int HAND_Y = 480, HAND_CELL = 60, HAND_STEP = 64;
-constexpr int SPOT_Y = 560, SPOT = 40;  // the cells a later part paints
-constexpr int TENTACLE_X = 64;          // the tentacle's root and segment beside it
-constexpr int PARTS_Y = 620;            // the hand, stalk, muzzle, glow and core
-constexpr int EYE_Y = 740, EYE_W = 124, EYE_H = 60, EYE_STEP = 128;
+constexpr int SPOT_Y = 560, SPOT = 40;             // the cells a later part paints
+constexpr int PARTS_Y = DEMO_GUARDIAN4_EYEBALL_Y;  // the eyeball, stalk, muzzle, glow and core
+constexpr int EYE_Y = DEMO_GUARDIAN4_LID_Y, EYE_W = DEMO_GUARDIAN4_LID_W, EYE_H = DEMO_GUARDIAN4_LID_H,
+              EYE_STEP = DEMO_GUARDIAN4_LID_STEP;
+constexpr int EYEBALL = DEMO_GUARDIAN4_EYEBALL_CELL;
 
 MddCellDesc cell(int x, int y, int w, int h)
 {
     return {int16_t(x), int16_t(y), int16_t(w), int16_t(h), {}};
 }
 
-// Cells of set 250: 0 the hand, 1 the stalk, 3..8 the eye by its lid, 10..16
-// the rear body, 28..31 the hand model, 32 the muzzle flash, 34 the charge glow,
-// 35..38 the core, 53..63 the ledge blocks and their break frames; the others a
-// small spot.
+// Cells of set 250: 0 the eyeball on the stalk's end, 1 the stalk, 3..8 the
+// lid, 10..16 the rear body, 28..31 the hand model, 32 the muzzle flash, 34 the
+// charge glow, 35..38 the core, 53..63 the ledge blocks and their break frames;
+// the others a small spot.
 std::vector<MddCellDesc> rear_cells()
 {
     std::vector<MddCellDesc> cells;
     for (int c = 0; c < REAR_CELLS; c++) {
         if (c == 0)
-            cells.push_back(cell(0, PARTS_Y, 76, 76));
+            cells.push_back(cell(DEMO_GUARDIAN4_EYEBALL_X, PARTS_Y, EYEBALL, EYEBALL));
         else if (c == 1)
             cells.push_back(cell(80, PARTS_Y, 80, 40));
         else if (c >= 3 && c <= 8)
@@ -175,6 +177,22 @@ std::vector<MddCellDesc> row_cells(int count, int y, int w, int h, int step)
     return cells;
 }
 
+// A bright gold band RIM pixels wide about the oval of (x, y, w, h), unshaded.
+void gold_rim(std::vector<uint8_t>& px, int x, int y, int w, int h)
+{
+    constexpr int RIM = 5;
+    const float cx = float(x) + float(w) / 2.0f, cy = float(y) + float(h) / 2.0f;
+    const float ax = float(w) / 2.0f, ay = float(h) / 2.0f;
+    for (int py = y - RIM; py < y + h + RIM; py++)
+        for (int pxl = x - RIM; pxl < x + w + RIM; pxl++) {
+            const float dx = (float(pxl) + 0.5f - cx), dy = (float(py) + 0.5f - cy);
+            const float inner = dx * dx / (ax * ax) + dy * dy / (ay * ay);
+            const float outer = dx * dx / ((ax + RIM) * (ax + RIM)) + dy * dy / ((ay + RIM) * (ay + RIM));
+            if (inner > 1.0f && outer <= 1.0f)
+                demo_guardian_put(px, pxl, py, 255, 205, 40, 255);
+        }
+}
+
 void paint_picture(std::vector<uint8_t>& px)
 {
     demo_guardian_picture_tint(px, 0, 0, 0);
@@ -210,23 +228,52 @@ void paint_picture(std::vector<uint8_t>& px)
     for (int i = 0; i < 4; i++)
         demo_guardian_picture_paint(px, i * HAND_STEP, HAND_Y, HAND_CELL, HAND_CELL, 220, uint8_t(180 - i * 20), 140, true);
     demo_guardian_picture_paint(px, 0, SPOT_Y, SPOT, SPOT, 240, 240, 200, true);
-    demo_guardian_picture_paint(px, TENTACLE_X, SPOT_Y, 30, 30, 120, 160, 90, true);
-    demo_guardian_picture_paint(px, 0, PARTS_Y, 76, 76, 230, 190, 150, true);
+    demo_guardian_picture_paint(px, DEMO_GUARDIAN4_ROOT_X, DEMO_GUARDIAN4_ROOT_Y, DEMO_GUARDIAN4_ROOT,
+                                DEMO_GUARDIAN4_ROOT, 120, 160, 90, true);
+    // The eyeball: a pale round with a red iris in the middle of its cell, so
+    // that what shows of it is where it is struck.
+    const int ball = DEMO_GUARDIAN4_EYEBALL, edge = (EYEBALL - ball) / 2;
+    demo_guardian_picture_paint(px, edge, PARTS_Y + edge, ball, ball, 240, 235, 220, true);
+    demo_guardian_picture_paint(px, edge + ball / 4, PARTS_Y + edge + ball / 4, ball / 2, ball / 2, 220, 40, 40, true);
+    demo_guardian_picture_paint(px, edge + ball * 3 / 8, PARTS_Y + edge + ball * 3 / 8, ball / 4, ball / 4, 30, 10, 10,
+                                true);
     demo_guardian_picture_paint(px, 80, PARTS_Y, 80, 40, 170, 120, 110, false);
     demo_guardian_picture_paint(px, 170, PARTS_Y, 36, 76, 255, 240, 160, true);
     demo_guardian_picture_paint(px, 220, PARTS_Y, 100, 100, 120, 200, 255, true);
     for (int i = 0; i < 4; i++)
         demo_guardian_picture_paint(px, 330 + i * 44 + i * 2, PARTS_Y + i * 2, 40 - i * 4, 40 - i * 4, 255, 255, 200, true);
-    // The eye, shut (3) to wide open (8): the lid lifts off a red iris.
+    // The lid, shut (3) to wide open (8), parting over a dark hollow where the
+    // eyeball sits. Only wide open does the eyeball take blows: that cell alone
+    // rims the hollow in gold, a step a player tells from the one before.
     for (int i = 0; i < 6; i++) {
         demo_guardian_picture_paint(px, i * EYE_STEP, EYE_Y, EYE_W, EYE_H, 120, 60, 80, true);
-        const int open = 6 + i * 9;
-        demo_guardian_picture_paint(px, i * EYE_STEP + 62 - open, EYE_Y + 30 - open / 2, open * 2, open, 250, 60, 40, true);
+        const int open = 6 + i * 9, x = i * EYE_STEP + EYE_W / 2 - open, y = EYE_Y + EYE_H / 2 - open / 2;
+        demo_guardian_picture_paint(px, x, y, open * 2, open, 60, 20, 30, true);
+        if (i == 5)
+            gold_rim(px, x, y, open * 2, open);
     }
-    demo_guardian_picture_paint(px, TENTACLE_X + 32, SPOT_Y, 28, 16, 140, 190, 100, true);
+    demo_guardian_picture_paint(px, DEMO_GUARDIAN4_SEGMENT_X, DEMO_GUARDIAN4_SEGMENT_Y, DEMO_GUARDIAN4_SEGMENT_W,
+                                DEMO_GUARDIAN4_SEGMENT_H, 140, 190, 100, true);
 }
 
 }  // namespace
+
+std::vector<uint8_t> demo_guardian4_picture()
+{
+    std::vector<uint8_t> px;
+    paint_picture(px);
+    return px;
+}
+
+std::vector<int32_t> demo_guardian4_values()
+{
+    // Level, life, contact, target speed; the tentacles' life (one blow of the
+    // blade: a player cannot see how many more a tentacle would take), damage,
+    // spare and wait; the spores', the hand shots', the charge, the beam, the
+    // lid hands' life and damage, the flag and its value, phase 2 below and its
+    // tempo.
+    return {1, 24, 4, 1500, 2, 2, 0, 600, 0, 2, 1, 4, 120, 4, 4, 2, 2881, 1, 20, 80};
+}
 
 MddFileDesc demo_guardian4_set(uint16_t id)
 {
@@ -243,7 +290,9 @@ MddFileDesc demo_guardian4_set(uint16_t id)
                       {sequence(4, 20, 25, place_front, 0), sequence(3, 12, 25, place_front, 1),
                        sequence(3, 12, 25, place_front, 2), sequence(2, 20, 25, place_front, 3)});
     case GUARDIAN4_SET_TENTACLE: {
-        MddCellDesc root = cell(TENTACLE_X, SPOT_Y, 30, 30), segment = cell(TENTACLE_X + 32, SPOT_Y, 28, 16);
+        MddCellDesc root = cell(DEMO_GUARDIAN4_ROOT_X, DEMO_GUARDIAN4_ROOT_Y, DEMO_GUARDIAN4_ROOT, DEMO_GUARDIAN4_ROOT),
+                    segment = cell(DEMO_GUARDIAN4_SEGMENT_X, DEMO_GUARDIAN4_SEGMENT_Y, DEMO_GUARDIAN4_SEGMENT_W,
+                                   DEMO_GUARDIAN4_SEGMENT_H);
         root.points = {{0, 15}, {24, 15}};
         segment.points = {{2, 8}, {26, 8}};
         return set_of({root, segment}, {sequence(2, 10, 9, place_tentacle, 0)});
@@ -283,15 +332,17 @@ MapRoomDesc demo_guardian4_room(const MapRoomDesc& model, int n)
                 else if (r % 8 == 2 && (c < 6 || c >= COLUMNS - 6))
                     put(c, r, STUB);
                 break;
-            case 6:  // the far rock behind everything, standing still
-                put(c, r, uint16_t(ROCK + (c * 7 + r * 3) % 6));
+            case 6:  // the far rock behind everything, standing still: scattered
+                     // stones, as every tile drawn is a quad every frame
+                if ((c * 7 + r * 3) % 4 == 0)
+                    put(c, r, uint16_t(ROCK + (c * 5 + r) % 6));
                 break;
             case 7:  // the top layer: drips from the shaft's mouth
                 if (r < 3 + (c * 5) % 4)
                     put(c, r, DRIP);
                 break;
-            default:  // rooms 3..5: pillars of rock, nearer for lower numbers
-                if ((c + n * 3) % (4 + n) < 2 + wave % 2)
+            default:  // rooms 3..5: broken pillars of rock, nearer for lower numbers
+                if ((c + n * 3) % (4 + n) < 1 + (wave > 0) && (r + n) % 3 != 0)
                     put(c, r, uint16_t((n == 3 ? NEAR : FAR) + (r + n) % 4));
                 break;
             }
@@ -327,19 +378,16 @@ void demo_guardian4(DemoGuardian& g)
     for (uint16_t id = GUARDIAN4_SET_REAR; id <= GUARDIAN4_SET_HAND; id++)
         g.set(id, demo_guardian4_set(id));
     if (g.picture)
-        paint_picture(*g.picture);
+        *g.picture = demo_guardian4_picture();
     if (g.map && !g.map->rooms.empty()) {
         const MapRoomDesc curtain = g.map->rooms[0];
         g.map->rooms.resize(GUARDIAN4_ROOM_BACKDROP_LAST + 1, curtain);
         for (int n = GUARDIAN4_ROOM_SHAFT; n <= GUARDIAN4_ROOM_BACKDROP_LAST; n++)
             g.map->rooms[size_t(n)] = demo_guardian4_room(curtain, n);
     }
-    // p0..p19: level, life, contact, target speed, the tentacles' life, damage,
-    // spare and wait, the spores', the hand shots', the charge, the beam, the lid
-    // hands' life and damage, the flag and its value, phase 2 below and its tempo.
-    static const int16_t values[20] = {1, 40, 4, 1500, 6, 2, 0, 300, 0, 2, 1, 4, 120, 4, 4, 2, 2881, 1, 20, 80};
-    for (int i = 0; i < 20; i++)
-        g.gate->params[size_t(1 + i)] = values[i];
+    const std::vector<int32_t> values = demo_guardian4_values();
+    for (size_t i = 0; i < values.size(); i++)
+        g.gate->params[1 + i] = int16_t(values[i]);
     if (g.hall && g.hall->coll_width >= 64) {
         raise_hall_dais(*g.hall);
         g.gate->x_units = DEMO_GUARDIAN4_GATE_X / 20;

@@ -11,7 +11,7 @@
 
 namespace {
 
-enum : int { HOLD = 10, TWEEN = 10, KEYS = 3, CELLS = 16 };
+enum : int { HOLD = 10, TWEEN = 10, KEYS = 3, CELLS = 16, ROBE_CELL = 5, DULL_ROBE_CELL = 6 };
 enum : uint16_t {
     TILE_ALPHA = 1 << 11,
     TILE_FLOOR = 51,
@@ -27,13 +27,18 @@ struct CellArt {
     uint8_t r, g, b;
     bool oval;
 };
-// Cells 0..15: a blank corner, the shot, the form's pieces, unused, the
-// spirit figures, their glows and a spark.
+
+constexpr CellArt painted(const DemoGuardian8Cell& c, uint8_t r, uint8_t g, uint8_t b, bool oval)
+{
+    return {c.x, c.y, c.w, c.h, r, g, b, oval};
+}
+// Cells 0..15: a blank corner, the shot, the form's pieces, the beaten form's
+// dull robe, unused, the spirit figures, their glows and a spark.
 const CellArt art[CELLS] = {
     {1000, 1000, 4, 4, 0, 0, 0, false},     {0, 0, 40, 40, 255, 140, 220, true},
     {40, 0, 48, 48, 220, 200, 240, true},   {100, 0, 60, 90, 150, 110, 210, false},
-    {170, 0, 24, 80, 190, 160, 230, false}, {200, 0, 80, 60, 110, 70, 170, false},
-    {1000, 1000, 4, 4, 0, 0, 0, false},     {1000, 1000, 4, 4, 0, 0, 0, false},
+    {170, 0, 24, 80, 190, 160, 230, false}, painted(DEMO_GUARDIAN8_ROBE, 110, 70, 170, false),
+    painted(DEMO_GUARDIAN8_DULL_ROBE, 70, 60, 80, false), {1000, 1000, 4, 4, 0, 0, 0, false},
     {0, 100, 40, 80, 200, 200, 255, true},  {40, 100, 40, 80, 120, 110, 255, true},
     {80, 100, 40, 80, 255, 150, 180, true}, {120, 100, 40, 80, 150, 255, 220, true},
     {160, 100, 40, 80, 230, 230, 230, true}, {200, 100, 32, 32, 255, 255, 255, true},
@@ -41,7 +46,8 @@ const CellArt art[CELLS] = {
 };
 
 // A part of the form in sequence q, key k: the right arm rises to throw on keys
-// 1 and 2; sequence 1 slumps everything a little.
+// 1 and 2; sequence 1, the beaten form's, slumps everything a little and dulls
+// the robe, where a blow lands while it can be struck.
 MddPartSpec pose(int id, int q, int k)
 {
     const int16_t slump = int16_t(q * 8);
@@ -51,34 +57,47 @@ MddPartSpec pose(int id, int q, int k)
     case 1: return {3, 1, 60, int16_t(140 + slump), 0};
     case 2: return {4, 2, 20, int16_t(150 + slump), 0};
     case 3: return {4, 3, 100, int16_t(150 + slump - raise), uint16_t(k * 40)};
-    default: return {5, 4, 60, int16_t(210 + slump), 0};
+    default: return {uint16_t(q == 1 ? DULL_ROBE_CELL : ROBE_CELL), 4, 60, int16_t(210 + slump), 0};
     }
 }
 
-// The last form on the guardian picture: its body and head (set 259's cells 13
-// and 41), the tail's segment and tip (set 265's cells 1 and 2) and the heart
-// (set 259's cell 14). The reward orb is set 277's cell 29.
-const CellArt last_art[6] = {{300, 0, 60, 90, 170, 90, 230, true},
-                             {370, 0, 30, 30, 230, 180, 255, true},
-                             {410, 0, 20, 20, 140, 120, 240, true},
-                             {440, 0, 16, 16, 200, 160, 255, true},
+// The second and last forms on the guardian picture: the body (set 259's cell
+// 42), the round of its fin and of the ring tunnel's plumes (41), the tail's
+// bead and tip (set 265's cells 1 and 2), the reward orb (set 277's cell 29),
+// the heart (set 259's cell 14 and set 265's cell 4), the glow the second form
+// shows as it comes and the squares of the light columns (set 259's cell 13),
+// and the pale bulb under the second form's body (set 265's cell 3). The heart
+// is the one red thing of the figure and the body blue, so that the hit flash,
+// which adds red to the whole figure, shows on the body.
+const CellArt last_art[8] = {{300, 0, 60, 60, 80, 110, 230, true},
+                             {370, 0, 30, 30, 200, 190, 255, true},
+                             {410, 0, 20, 20, 110, 130, 240, true},
+                             {440, 0, 16, 16, 170, 170, 255, true},
                              {460, 0, 18, 20, 255, 220, 90, true},
-                             {480, 0, 24, 32, 255, 90, 130, true}};
+                             painted(DEMO_GUARDIAN8_HEART, 235, 25, 35, true),
+                             painted(DEMO_GUARDIAN8_LIGHT, 255, 235, 170, true),
+                             painted(DEMO_GUARDIAN8_BULB, 190, 175, 250, true)};
 enum : int {
     LAST_KEYS = 7,
     LAST_HOLD = 2,
     LAST_TWEEN = 8,
     BODY_SEQUENCES = 24,
-    BODY_CELL = 13,
-    HEAD_CELL = 41,
+    BLANK_CELL = 0,
+    LIGHT_CELL = 13,
     HEART_CELL = 14,
+    ROUND_CELL = 41,
+    BODY_CELL = 42,
     TAIL_SEQUENCES = 15,
     TAIL_PARTS = 9,
+    TAIL_BEAD_CELL = 1,
+    TAIL_TIP_CELL = 2,
+    TAIL_BULB_CELL = 3,
+    TAIL_HEART_CELL = 4,
     REWARD_CELL = 29,
     ATTACK_KEYS = 3,
     ATTACK_HOLD = 90,  // frames enough for the fast shot's 79 and the lead shots' 60
 };
-constexpr int16_t ORIGIN = 160;  // the figures' part 0, on the object's point
+constexpr int16_t ORIGIN = 160;  // the figures' point, on the object's point
 
 MddCellDesc cell_of(const CellArt& c)
 {
@@ -97,38 +116,50 @@ MddKeySpec swing_key(int k, std::vector<MddPartSpec> parts)
     return {uint8_t(k == 1 ? ATTACK_HOLD : LAST_HOLD), LAST_TWEEN, std::move(parts)};
 }
 
-// Set 259: the heart (part 0, drawn first: the figure's pivot, and the part
-// the tail hangs from), the body (2), the head (1) and a fin (3) that sweeps
-// with the key; every sequence has seven keys but the attack swings' three,
-// whose fin is raised on the left (even sequences) or right side. The head, the
-// second form's weak point, hangs under the body: hovering between y 190 and
-// 220 the form holds it within a jump and a swing of the floor, and descended
-// to 280 for its dash, within a swing. The heart, the last form's weak point
-// (struck from 50 pixels above it to 14 below), hangs under the body too:
-// hovering between y 270 and 300, the last form holds it within a jump of the
-// floor.
-constexpr int16_t HEAD_BELOW = 90;
+// Where the figure's parts stand under the object's point (at full size). The
+// last form draws the figure at half size about its heart (set 259's part 0),
+// so its heart stays HEART_BELOW under the point and the rest closes in on it;
+// its blows land from 50 pixels above the heart to 14 below. Hovering between
+// y 270 and 300 it holds the heart within a jump of the floor, and come down to
+// y 400 to attack, within a standing swing. The second form draws it at full
+// size and takes blows from 20 above set 259's part 1 to 70 below, and only it
+// draws the tail's last two parts (the last form draws seven): its own red
+// heart hanging SECOND_HEART_BELOW under the point, where it is within a jump's
+// swing of the floor while the form hovers between y 190 and 220 and within a
+// standing swing when it comes down to 280 to dash, part 1 standing 25 above it
+// so that the box is centred on it, and a pale bulb over set 259's heart, which
+// is not where the second form is struck: the bulb's light, added to the red,
+// turns that heart pale. The body stands above the hearts, clear of them at
+// either size (its light would add to their red), and a string of beads hangs
+// from under it to the second form's heart.
 constexpr int16_t HEART_BELOW = GUARDIAN8_DEMO_HEART_BELOW;
+constexpr int16_t SECOND_HEART_BELOW = 140, WEAK_ABOVE_HEART = 25, BODY_ABOVE = -20;
+constexpr int16_t BEADS_BELOW = 60, BEAD_STEP = 11;
 
+// Set 259: the heart (part 0, drawn first: the figure's pivot, which the tail
+// rides on), the body (2), part 1 and a fin (3) that sweeps with the key; every
+// sequence has seven keys but the attack swings' three, whose fin is raised on
+// the left (even sequences) or right side.
 MddFileDesc last_body_set()
 {
     MddFileDesc d;
-    d.cells.assign(HEAD_CELL + 1, cell_of(art[0]));
+    d.cells.assign(BODY_CELL + 1, cell_of(art[0]));
     d.cells[BODY_CELL] = cell_of(last_art[0]);
-    d.cells[HEAD_CELL] = cell_of(last_art[1]);
+    d.cells[ROUND_CELL] = cell_of(last_art[1]);
     d.cells[HEART_CELL] = cell_of(last_art[5]);
+    d.cells[LIGHT_CELL] = cell_of(last_art[6]);
+    const MddPartSpec heart{HEART_CELL, 0, ORIGIN, int16_t(ORIGIN + HEART_BELOW), 0};
+    const MddPartSpec weak{BLANK_CELL, 1, ORIGIN, int16_t(ORIGIN + SECOND_HEART_BELOW - WEAK_ABOVE_HEART), 0};
+    const MddPartSpec body{BODY_CELL, 2, ORIGIN, int16_t(ORIGIN + BODY_ABOVE), 0};
     for (int q = 0; q < BODY_SEQUENCES; q++) {
-        const int lean = q >= 18 ? 12 : 0;  // the fall and the death poses sag
         MddSequenceSpec s{true, {}};
         if (attack_pose(q, 8)) {
             const int16_t side = q % 2 ? 1 : -1;
             for (int k = 0; k < ATTACK_KEYS; k++) {
                 const int16_t reach = int16_t(side * (20 + k * 15));
-                s.keys.push_back(swing_key(k, {{HEART_CELL, 0, ORIGIN, int16_t(ORIGIN + HEART_BELOW), 0},
-                                               {BODY_CELL, 2, ORIGIN, ORIGIN, 0},
-                                               {HEAD_CELL, 1, int16_t(ORIGIN + side * 6), int16_t(ORIGIN + HEAD_BELOW - 2), 0},
-                                               {HEAD_CELL, 3, int16_t(ORIGIN + reach), int16_t(ORIGIN - 40 - k * 10),
-                                                uint16_t(k * 30)}}));
+                s.keys.push_back(swing_key(k, {heart, body, weak,
+                                               {ROUND_CELL, 3, int16_t(ORIGIN + reach),
+                                                int16_t(ORIGIN + BODY_ABOVE - 40 - k * 10), uint16_t(k * 30)}}));
             }
             d.sequences.push_back(s);
             continue;
@@ -136,31 +167,38 @@ MddFileDesc last_body_set()
         for (int k = 0; k < LAST_KEYS; k++) {
             const int16_t sway = int16_t((k % 3) * 4 - 4);
             s.keys.push_back({LAST_HOLD, LAST_TWEEN,
-                              {{HEART_CELL, 0, ORIGIN, int16_t(ORIGIN + HEART_BELOW), 0},
-                               {BODY_CELL, 2, ORIGIN, ORIGIN, 0},
-                               {HEAD_CELL, 1, int16_t(ORIGIN + sway), int16_t(ORIGIN + HEAD_BELOW + lean), 0},
-                               {HEAD_CELL, 3, int16_t(ORIGIN + 30), int16_t(ORIGIN - 10 + sway), uint16_t(k * 20)}}});
+                              {heart, body, weak,
+                               {ROUND_CELL, 3, int16_t(ORIGIN + 30), int16_t(ORIGIN + BODY_ABOVE - 10 + sway),
+                                uint16_t(k * 20)}}});
         }
         d.sequences.push_back(s);
     }
     return d;
 }
 
-// Set 265: nine tail segments hanging from part 0, curling with the key.
+// Set 265: the tail. Its part 0 rides on set 259's heart and shows nothing; beads
+// 1..6 (the last a tip) hang under the figure, swaying a little with the key;
+// part 7, the second form's bulb, and part 8, its heart, are the two the last
+// form does not draw.
 MddFileDesc last_tail_set()
 {
     MddFileDesc d;
-    d.cells = {cell_of(art[0]), cell_of(last_art[2]), cell_of(last_art[3])};
+    d.cells = {cell_of(art[0]), cell_of(last_art[2]), cell_of(last_art[3]), cell_of(last_art[7]),
+               cell_of(last_art[5])};
     for (int q = 0; q < TAIL_SEQUENCES; q++) {
         MddSequenceSpec s{true, {}};
         const bool swing = attack_pose(q, 3);
         for (int k = 0; k < (swing ? ATTACK_KEYS : LAST_KEYS); k++) {
             MddKeySpec key = swing ? swing_key(k, {}) : MddKeySpec{LAST_HOLD, LAST_TWEEN, {}};
-            for (int part = 0; part < TAIL_PARTS; part++) {
-                const int16_t curl = int16_t((q % 3) * part * (k % 2 ? 3 : 2));
-                key.parts.push_back({uint16_t(part + 1 < TAIL_PARTS ? 1 : 2), uint8_t(part),
-                                     int16_t(ORIGIN + curl), int16_t(ORIGIN + 20 + part * 14), 0});
+            key.parts.push_back({BLANK_CELL, 0, ORIGIN, int16_t(ORIGIN + HEART_BELOW), 0});
+            for (int bead = 1; bead <= 6; bead++) {
+                const int16_t sway = int16_t((q % 3) * bead * (k % 2 ? 1 : -1) / 2);
+                key.parts.push_back({uint16_t(bead < 6 ? TAIL_BEAD_CELL : TAIL_TIP_CELL), uint8_t(bead),
+                                     int16_t(ORIGIN + sway), int16_t(ORIGIN + BEADS_BELOW + (bead - 1) * BEAD_STEP),
+                                     0});
             }
+            key.parts.push_back({TAIL_BULB_CELL, 7, ORIGIN, int16_t(ORIGIN + HEART_BELOW), 0});
+            key.parts.push_back({TAIL_HEART_CELL, 8, ORIGIN, int16_t(ORIGIN + SECOND_HEART_BELOW), 0});
             s.keys.push_back(key);
         }
         d.sequences.push_back(s);
@@ -171,9 +209,16 @@ MddFileDesc last_tail_set()
 // Set 263 on the guardian picture's row at y 600: the core's body (cell 0), its
 // eye (1) and pupil (11); cells 2..10 an arm's segments, each hanging from the
 // one before it by its top point, from part 0 on the core's middle (40, 40).
-// Sequence 0 curls the arm a little more on its second key; sequence 1 hangs.
-enum : int { TENTACLE_Y = 600, ARM_PARTS = 9 };
-const CellArt core_art[3] = {{0, TENTACLE_Y, 80, 80, 120, 60, 140, true},
+// Sequence 0 curls the arm a little more on its second key; sequence 1 hangs,
+// in the grey segments of cells 12..20 below them: an arm that hangs limp takes
+// no blows and does not hurt, and shows it.
+enum : int {
+    TENTACLE_Y = DEMO_GUARDIAN8_ARM_Y,
+    LIMP_Y = DEMO_GUARDIAN8_LIMP_ARM_Y,
+    ARM_PARTS = 9,
+    LIMP_CELL = 12,
+};
+const CellArt core_art[3] = {painted(DEMO_GUARDIAN8_CORE, 120, 60, 140, true),
                              {80, TENTACLE_Y, 80, 80, 0, 0, 0, false},
                              {160, TENTACLE_Y, 28, 28, 30, 10, 40, true}};
 // Painted inside the cells: the eye's white on the body, a glint on the
@@ -184,6 +229,14 @@ const CellArt eye_art[2] = {{15, TENTACLE_Y + 15, 50, 50, 235, 225, 200, true},
 int16_t segment_width(int i)
 {
     return int16_t(26 - i * 2);
+}
+
+// Segment i's cell on row y, jointed by its top and bottom points.
+MddCellDesc segment_cell(int i, int y)
+{
+    const int16_t w = segment_width(i);
+    return {int16_t(DEMO_GUARDIAN8_ARM_X + i * DEMO_GUARDIAN8_ARM_STEP), int16_t(y), w, 30,
+            {{int16_t(w / 2), 2}, {int16_t(w / 2), 28}}};
 }
 
 // Set 266 at y 700 of the guardian picture: the offspring's body (cell 0) and
@@ -211,13 +264,13 @@ MddFileDesc baby_set()
 MddFileDesc tentacle_set()
 {
     MddFileDesc d;
-    d.cells.assign(12, cell_of(art[0]));
+    d.cells.assign(LIMP_CELL + ARM_PARTS, cell_of(art[0]));
     d.cells[0] = cell_of(core_art[0]);
     d.cells[1] = cell_of(core_art[1]);
     d.cells[11] = cell_of(core_art[2]);
     for (int i = 0; i < ARM_PARTS; i++) {
-        const int16_t w = segment_width(i);
-        d.cells[size_t(2 + i)] = {int16_t(200 + i * 30), TENTACLE_Y, w, 30, {{int16_t(w / 2), 2}, {int16_t(w / 2), 28}}};
+        d.cells[size_t(2 + i)] = segment_cell(i, TENTACLE_Y);
+        d.cells[size_t(LIMP_CELL + i)] = segment_cell(i, LIMP_Y);
     }
     for (int q = 0; q < 2; q++) {
         MddSequenceSpec s{true, {}};
@@ -225,7 +278,7 @@ MddFileDesc tentacle_set()
             MddKeySpec key{LAST_HOLD, LAST_TWEEN, {}};
             for (int i = 0; i < ARM_PARTS; i++) {
                 const uint16_t bend = uint16_t(q == 1 ? 0 : (k + 1) * 4 * i % 360);
-                MddPartSpec part{uint16_t(2 + i), uint8_t(i), 40, int16_t(40 + i * 26), bend};
+                MddPartSpec part{uint16_t((q == 1 ? LIMP_CELL : 2) + i), uint8_t(i), 40, int16_t(40 + i * 26), bend};
                 if (i > 0) {
                     part.jointed = true;
                     part.own_point = 0;
@@ -241,29 +294,30 @@ MddFileDesc tentacle_set()
     return d;
 }
 
-// Set 277's cells of the last form's shots, below the figures on the guardian
-// picture: cell 4 the homing shot, 5..12 the ground shot's flight and 13 its
-// pillar, 18 the fast shot (pointing down, its heading 90), 19 unused, 20 a
-// floor strike's square, 21 the scatter shot.
+// Set 277's cells of the last form's shots, on rows of the guardian picture
+// of their own (y 900 on): cell 4 the homing shot, 5..12 the ground shot's
+// flight and 13 its pillar, 18 the fast shot (pointing down, its heading 90),
+// 19 unused, 20 a floor strike's square, 21 the scatter shot.
 struct ShotArt {
     uint16_t cell;
     CellArt art;
 };
+enum : int16_t { SHOT_Y = DEMO_GUARDIAN8_PILLAR.y };
 const ShotArt shot_art[] = {
-    {4, {0, 200, 24, 24, 255, 170, 60, true}},
-    {5, {0, 260, 60, 60, 255, 110, 40, true}},
-    {6, {60, 260, 60, 60, 255, 130, 50, true}},
-    {7, {120, 260, 60, 60, 255, 150, 60, true}},
-    {8, {180, 260, 60, 60, 255, 170, 70, true}},
-    {9, {240, 260, 60, 60, 255, 190, 80, true}},
-    {10, {300, 260, 60, 60, 255, 170, 70, true}},
-    {11, {360, 260, 60, 60, 255, 150, 60, true}},
-    {12, {420, 260, 60, 60, 255, 130, 50, true}},
-    {13, {500, 260, 110, 40, 255, 90, 30, false}},
-    {18, {0, 330, 120, 104, 120, 200, 255, true}},
+    {4, {610, SHOT_Y, 24, 24, 255, 170, 60, true}},
+    {5, {0, SHOT_Y, 60, 60, 255, 110, 40, true}},
+    {6, {60, SHOT_Y, 60, 60, 255, 130, 50, true}},
+    {7, {120, SHOT_Y, 60, 60, 255, 150, 60, true}},
+    {8, {180, SHOT_Y, 60, 60, 255, 170, 70, true}},
+    {9, {240, SHOT_Y, 60, 60, 255, 190, 80, true}},
+    {10, {300, SHOT_Y, 60, 60, 255, 170, 70, true}},
+    {11, {360, SHOT_Y, 60, 60, 255, 150, 60, true}},
+    {12, {420, SHOT_Y, 60, 60, 255, 130, 50, true}},
+    {13, painted(DEMO_GUARDIAN8_PILLAR, 255, 90, 30, false)},
+    {18, {640, SHOT_Y, 120, 104, 120, 200, 255, true}},
     {19, {1000, 1000, 4, 4, 0, 0, 0, false}},
-    {20, {130, 330, 40, 40, 160, 220, 255, false}},
-    {21, {180, 330, 16, 16, 255, 120, 200, true}},
+    {20, {770, SHOT_Y, 40, 40, 160, 220, 255, false}},
+    {21, {820, SHOT_Y, 16, 16, 255, 120, 200, true}},
 };
 
 // Set 277: the shots' cells and the reward orb in cell 29 (the others blank).
@@ -379,15 +433,18 @@ std::vector<uint8_t> demo_guardian8_picture()
         demo_guardian_picture_paint(px, c.x, c.y, c.w, c.h, c.r, c.g, c.b, c.oval);
     for (const CellArt& c : {core_art[0], core_art[2], eye_art[0], eye_art[1]})
         demo_guardian_picture_paint(px, c.x, c.y, c.w, c.h, c.r, c.g, c.b, c.oval);
-    for (int i = 0; i < ARM_PARTS; i++)
-        demo_guardian_picture_paint(px, 200 + i * 30, TENTACLE_Y, segment_width(i), 30, uint8_t(150 - i * 8),
+    for (int i = 0; i < ARM_PARTS; i++) {
+        const int x = DEMO_GUARDIAN8_ARM_X + i * DEMO_GUARDIAN8_ARM_STEP;
+        demo_guardian_picture_paint(px, x, TENTACLE_Y, segment_width(i), 30, uint8_t(150 - i * 8),
                                     uint8_t(70 + i * 6), uint8_t(160), true);
-    // Pale cores in the body and the head: what shows of the afterimage trail,
+        demo_guardian_picture_paint(px, x, LIMP_Y, segment_width(i), 30, 95, 95, 105, true);
+    }
+    // Pale cores in the body and the round: what shows of the afterimage trail,
     // which draws the picture less its own tint.
     const CellArt& body = last_art[0];
-    const CellArt& head = last_art[1];
-    demo_guardian_picture_paint(px, body.x + 15, body.y + 20, 30, 50, 255, 250, 255, true);
-    demo_guardian_picture_paint(px, head.x + 8, head.y + 8, 14, 14, 255, 250, 255, true);
+    const CellArt& round = last_art[1];
+    demo_guardian_picture_paint(px, body.x + 15, body.y + 15, 30, 30, 255, 250, 255, true);
+    demo_guardian_picture_paint(px, round.x + 8, round.y + 8, 14, 14, 255, 250, 255, true);
     for (const ShotArt& a : shot_art)
         if (a.art.x < 1000)
             demo_guardian_picture_paint(px, a.art.x, a.art.y, a.art.w, a.art.h, a.art.r, a.art.g, a.art.b, a.art.oval);
@@ -460,25 +517,31 @@ MapRoomDesc floor_room(const MapRoomDesc& model)
 
 // Rooms 5 and 4: the thunder tunnel's flash ring, in glowing (kind-1) tiles.
 // Room 5, drawn from screen y 40, the ceiling band and the two side walls down
-// to the floor; room 4, drawn from y 420, the floor band.
+// to the floor; room 4, drawn from y 420, the floor band. Every other stone of
+// a ring glows: the tunnel draws some thirty rings at once, and a ring of
+// every stone would draw thousands of them a frame for the same look.
 MapRoomDesc ring_room(const MapRoomDesc& model, bool upper)
 {
     MapRoomDesc room = model;
     MapLayerDesc layer = map_layer(32, 24, 1);
     const uint16_t glow = uint16_t(PICTURE_TILE_GLOW | TILE_ALPHA);
-    if (upper) {
-        map_fill_tiles(layer, 0, 0, 0, 32, 1, glow);
-        map_fill_tiles(layer, 0, 0, 1, 1, 19, glow);
-        map_fill_tiles(layer, 0, 31, 1, 32, 19, glow);
-    } else {
-        map_fill_tiles(layer, 0, 0, 0, 32, 1, glow);
+    auto lit = [&](int c, int r) {
+        if ((c + r) % 2 == 0)
+            layer.tiles[size_t(r) * 32 + size_t(c)] = glow;
+    };
+    for (int c = 0; c < 32; c++)
+        lit(c, 0);
+    for (int r = 1; upper && r < 19; r++) {
+        lit(0, r);
+        lit(31, r);
     }
     room.layers = {layer};
     return room;
 }
 
 // Room 9: the ring tunnel's ring, an arch of glowing stones about (320, 540),
-// the point the rings grow from.
+// the point the rings grow from, every other one lit (the rings and the last
+// form's plumes draw many arches at once).
 MapRoomDesc ring_tunnel_room(const MapRoomDesc& model)
 {
     MapRoomDesc room = model;
@@ -487,7 +550,7 @@ MapRoomDesc ring_tunnel_room(const MapRoomDesc& model)
         for (int c = 0; c < 32; c++) {
             const int dx = c * 20 + 10 - 320, dy = r * 20 + 10 - 540;
             const int d2 = dx * dx + dy * dy;
-            if (d2 >= 270 * 270 && d2 <= 300 * 300)
+            if (d2 >= 270 * 270 && d2 <= 300 * 300 && (r + c) % 2 == 0)
                 layer.tiles[size_t(r) * 32 + size_t(c)] = uint16_t((PICTURE_TILE_FIRST + (r + c) % 10) | TILE_ALPHA);
         }
     room.layers = {layer};
@@ -569,12 +632,14 @@ void demo_guardian8(DemoGuardian& g)
         g.map->rooms[11] = strip_room(plain);
         g.map->rooms[12] = wall_room(plain);
     }
-    // p0..p22: the first form's life 30, shot speed level 1 and damage 4, then
-    // the later forms' values: the second and third forms' lives 20, the
-    // tentacle core's 16, the last form's first life 10 (half of p4) and each
-    // later one 2, so that a player with the ten life upgrades of hall room 11
-    // lasts through every stage.
-    static const int16_t values[23] = {30, 1, 4, 4, 20, 4, 6, 20, 4, 0, 4, 16, 8, 4, 2, 4, 4, 4, 4, 4, 4, 4, 4};
+    // p0..p22: the first form's life 16, shot speed level 1 and damage 4, then
+    // the later forms' values: the second and third forms' lives 12, the
+    // tentacle core's 10, the last form's first life 6 (half of p4) and each
+    // later one 2: eight blows of the blade on the first form, six on the
+    // second and third, five on the eye and three, then one a life, on the
+    // last. A fight of six stages is long enough at that, and a player with
+    // the ten life upgrades of hall room 11 lasts through every stage.
+    static const int16_t values[23] = {16, 1, 4, 4, 12, 4, 6, 12, 4, 0, 4, 10, 8, 4, 2, 4, 4, 4, 4, 4, 4, 4, 4};
     for (size_t i = 0; i < 23; i++)
         g.gate->params[1 + i] = values[i];
     // The key items wait in hall room 11 (the hall's rooms lie in one vector,

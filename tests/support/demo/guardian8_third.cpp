@@ -8,7 +8,7 @@
 namespace {
 
 enum : int {
-    Y0 = 200,  // the face's rows of the picture, under the first and last forms' art
+    Y0 = DEMO_GUARDIAN8_FACE.y,  // the face's rows of the picture, under the first and last forms' art
     KEYS = 8,
     TEAR_KEYS = 7,
     HOLD = 4,
@@ -44,7 +44,8 @@ MddCellDesc cell(int x, int y, int w, int h)
 MddCellDesc third_cell(int n)
 {
     if (n >= 1 && n <= FACE_CELLS)
-        return cell((n - 1) * 80, 0, 80, 50);
+        return cell(DEMO_GUARDIAN8_FACE.x + (n - 1) * DEMO_GUARDIAN8_FACE.w, 0, DEMO_GUARDIAN8_FACE.w,
+                    DEMO_GUARDIAN8_FACE.h);
     switch (n) {
     case HEAD_CELL: return cell(240, 0, 160, 150);
     case HORN_CELL: return cell(400, 0, 30, 60);
@@ -59,7 +60,9 @@ MddCellDesc third_cell(int n)
     case BEAM_CELL: return cell(100, 60, 64, 7);
     case SPEAR_CELL:
     case SPEAR_CELL + 1:
-    case SPEAR_CELL + 2: return cell((n - SPEAR_CELL) * 32, 100, 32, 80);
+    case SPEAR_CELL + 2:
+        return cell(DEMO_GUARDIAN8_SPEAR.x + (n - SPEAR_CELL) * DEMO_GUARDIAN8_SPEAR.w, DEMO_GUARDIAN8_SPEAR.y - Y0,
+                    DEMO_GUARDIAN8_SPEAR.w, DEMO_GUARDIAN8_SPEAR.h);
     default: return {1000, 1000, 4, 4, {}};
     }
 }
@@ -72,8 +75,8 @@ const uint8_t order[PARTS] = {1, 2, 3, 4, 5, 6, 7, 8, 0, 9, 10, 18, 11, 12, 13, 
 
 // A part in sequence q (1: the spitting jaw drops on keys 2..6), key k, the
 // figure LOWER pixels under its place: the form hangs at screen y 160, and the
-// head (part 0), its weak point, must come within a jump and a swing of the
-// floor.
+// head (part 0), where its blows land, must come within a jump and a swing of
+// the floor. The face shows on the head's middle, where they land.
 constexpr int16_t LOWER = 90;
 
 MddPartSpec placed(uint8_t id, int q, int k);
@@ -93,7 +96,7 @@ MddPartSpec placed(uint8_t id, int q, int k)
     if (id == 0)
         return {HEAD_CELL, 0, 120, 120, 0};
     if (id == FACE_PART)
-        return {uint16_t(1), id, 121, int16_t(142 + open / 2), 0};
+        return {uint16_t(1), id, 120, int16_t(120 + open / 2), 0};
     if (id <= 8) {
         // The crown: eight horns fanned over the head.
         const float a = (float(id) - 4.5f) * 0.35f;
@@ -153,9 +156,34 @@ const Paint paints[] = {
     {60, 60, 34, 34, 255, 230, 255, true},   // flare
     {100, 60, 64, 7, 255, 160, 230, false},  // beam
     {170, 60, 6, 24, 140, 200, 255, true},   // tear streak
-    {12, 100, 8, 80, 230, 230, 255, false},  {44, 100, 8, 80, 210, 210, 255, false},
-    {76, 100, 8, 80, 250, 240, 210, false},  // spears
 };
+
+// The three spears (cells 40..42): a thin shaft, mostly see-through, and a
+// brighter point at its lower end, the end it falls by. The rain drops more
+// than a hundred of them at once, added onto the screen: thin and faint, they
+// leave the player and the face in sight through it.
+enum : int { SPEAR_SHAFT = 3, SPEAR_POINT = 14, SHAFT_ALPHA = 90, POINT_ALPHA = 200 };
+struct Tint {
+    uint8_t r, g, b;
+};
+const Tint spear_tints[3] = {{230, 230, 255}, {210, 210, 255}, {250, 240, 210}};
+
+void paint_spear(std::vector<uint8_t>& picture, int n)
+{
+    const MddCellDesc c = third_cell(SPEAR_CELL + n);
+    const Tint& t = spear_tints[n];
+    for (int y = 0; y < c.height; y++) {
+        const bool point = y >= c.height - SPEAR_POINT;
+        const int w = point ? SPEAR_SHAFT + 2 * ((c.height - 1 - y) * 3 / SPEAR_POINT) : SPEAR_SHAFT;
+        for (int x = (c.width - w) / 2; x < (c.width + w) / 2; x++) {
+            uint8_t* p = &picture[(size_t(c.y + y) * DEMO_GUARDIAN_PICTURE_SIZE + size_t(c.x + x)) * 4];
+            p[0] = t.r;
+            p[1] = t.g;
+            p[2] = t.b;
+            p[3] = point ? POINT_ALPHA : SHAFT_ALPHA;
+        }
+    }
+}
 
 }  // namespace
 
@@ -172,6 +200,8 @@ void demo_guardian8_third_paint(std::vector<uint8_t>& picture)
 {
     for (const Paint& p : paints)
         demo_guardian_picture_paint(picture, p.x, Y0 + p.y, p.w, p.h, p.r, p.g, p.b, p.oval);
+    for (int n = 0; n < 3; n++)
+        paint_spear(picture, n);
     // The faces: eyes and mouth on a pale mask, the eyes narrowing and the mouth
     // turning down from face 1 to face 3.
     for (int f = 0; f < FACE_CELLS; f++) {
