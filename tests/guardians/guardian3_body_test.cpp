@@ -314,20 +314,32 @@ struct Guardian3BodyDrawTest : Guardian3BodyTest {
     {
         return {std::begin(demo_guardian3_params), std::end(demo_guardian3_params)};
     }
-    // The quads drawn this frame from the demo picture's cell at texel (x, y).
-    std::vector<SeenBox> drawn(int x, int y) const
+    // Each quad drawn this frame from the demo picture's cell `c`, with its draw.
+    template <typename Fn>
+    void each_quad(const DemoGuardian3Cell& c, Fn fn) const
     {
-        std::vector<SeenBox> out;
         const auto texel = [](float f) { return int(std::lround(f * float(DEMO_GUARDIAN_PICTURE_SIZE))); };
         for (const BenchDraw& d : bench.draws())
             for (size_t i = 0; d.texture == "b00.png" && i < d.quad_count(); i++) {
                 const GpuVertex* q = d.quad(i);
-                if (texel(std::min(q[0].u, q[1].u)) == x && texel(q[0].v) == y)
-                    out.push_back({q[0].x, q[0].y, q[2].x - q[0].x, q[2].y - q[0].y});
+                if (texel(std::min(q[0].u, q[1].u)) == c.x && texel(q[0].v) == c.y)
+                    fn(d, q);
             }
+    }
+    // Where those quads lie on the screen.
+    std::vector<SeenBox> drawn(const DemoGuardian3Cell& c) const
+    {
+        std::vector<SeenBox> out;
+        each_quad(c, [&](const BenchDraw&, const GpuVertex* q) {
+            out.push_back({q[0].x, q[0].y, q[2].x - q[0].x, q[2].y - q[0].y});
+        });
         return out;
     }
-    std::vector<SeenBox> drawn(const DemoGuardian3Cell& c) const { return drawn(c.x, c.y); }
+    static DemoGuardian3Cell open_cell()
+    {
+        return {int16_t(DEMO_GUARDIAN3_WEAK_CELL_X), int16_t(DEMO_GUARDIAN3_WEAK_CELL_Y),
+                int16_t(DEMO_GUARDIAN3_WEAK_CELL), int16_t(DEMO_GUARDIAN3_WEAK_CELL)};
+    }
     // The box that takes blows on the weak point, as the body's post-update
     // leaves it this frame.
     static inline bool weak_set = false;
@@ -353,14 +365,13 @@ struct Guardian3BodyDrawTest : Guardian3BodyTest {
 
 // The green weak point shows open on every frame a blow can land on it in the
 // rise, the hover and the dive, drawn inside the box that takes the blow (the
-// depth draws the body a little toward the channel's middle of where it is
+// depth draws the body a little toward the screen's middle of where it is
 // struck), and never while it clears the water and no blow can land. The
 // purple head about it covers all of the box, which hurts to touch. Hovering,
 // it hangs within a jump from the raft.
 TEST_F(Guardian3BodyDrawTest, TheWeakPointShowsOpenWhereAndWhenABlowLands)
 {
-    const DemoGuardian3Cell open{int16_t(DEMO_GUARDIAN3_WEAK_CELL_X), int16_t(DEMO_GUARDIAN3_WEAK_CELL_Y),
-                                 int16_t(DEMO_GUARDIAN3_WEAK_CELL), int16_t(DEMO_GUARDIAN3_WEAK_CELL)};
+    const DemoGuardian3Cell open = open_cell();
     const DemoGuardian3Cell& head = demo_guardian3_body_cells[2];
     Task* b = bench_body = body(demo_params());
     moving();
@@ -425,43 +436,47 @@ TEST_F(Guardian3BodyDrawTest, ABlowThatLandsTurnsTheBodyRed)
         bench.step();
     bench.step();
     const std::vector<uint8_t> picture = demo_guardian3_picture();
-    // What each body quad shows: its cell's colour, with the quad's colour
+    // What each quad of a cell shows: the cell's colour, with the quad's colour
     // added (the flash) or taken off (the depth's shade) by the draw's stage.
     const auto shown = [&](const DemoGuardian3Cell& c) {
         std::vector<std::array<int, 3>> out;
-        for (const BenchDraw& d : bench.draws())
-            for (size_t i = 0; d.texture == "b00.png" && i < d.quad_count(); i++) {
-                const GpuVertex* q = d.quad(i);
-                if (std::lround(q[0].u * DEMO_GUARDIAN_PICTURE_SIZE) != c.x ||
-                    std::lround(q[0].v * DEMO_GUARDIAN_PICTURE_SIZE) != c.y)
-                    continue;
-                const uint8_t* t = &picture[(size_t(c.y + c.h / 2) * DEMO_GUARDIAN_PICTURE_SIZE + c.x + c.w / 2) * 4];
-                std::array<int, 3> rgb{};
-                for (int k = 0; k < 3; k++) {
-                    const int tint = int(q[0].colour >> (16 - 8 * k) & 0xFF);
-                    rgb[size_t(k)] = std::clamp(d.stage == 4 ? t[k] - tint : t[k] + tint, 0, 255);
-                }
-                out.push_back(rgb);
+        const uint8_t* t = &picture[(size_t(c.y + c.h / 2) * DEMO_GUARDIAN_PICTURE_SIZE + c.x + c.w / 2) * 4];
+        each_quad(c, [&](const BenchDraw& d, const GpuVertex* q) {
+            std::array<int, 3> rgb{};
+            for (int k = 0; k < 3; k++) {
+                const int tint = int(q[0].colour >> (16 - 8 * k) & 0xFF);
+                rgb[size_t(k)] = std::clamp(d.stage == 4 ? t[k] - tint : t[k] + tint, 0, 255);
             }
+            out.push_back(rgb);
+        });
         return out;
     };
-    const auto reddest = [&](bool red) {
+    // How far the red outshines the other two on every body quad, and the
+    // green on the weak point's.
+    const auto looks = [&](bool flashing) {
         for (size_t p = 0; p < 4; p++) {
             const std::vector<std::array<int, 3>> quads = shown(demo_guardian3_body_cells[p]);
             ASSERT_FALSE(quads.empty()) << "body part " << p;
             for (const std::array<int, 3>& c : quads) {
-                const int over = c[0] - std::max(c[1], c[2]);
-                if (red)
-                    EXPECT_GE(over, 100) << "body part " << p << ": " << c[0] << " " << c[1] << " " << c[2];
+                const int red = c[0] - std::max(c[1], c[2]);
+                if (flashing)
+                    EXPECT_GE(red, 100) << "body part " << p << ": " << c[0] << " " << c[1] << " " << c[2];
                 else
-                    EXPECT_LT(over, 30) << "body part " << p << ": " << c[0] << " " << c[1] << " " << c[2];
+                    EXPECT_LT(red, 30) << "body part " << p << ": " << c[0] << " " << c[1] << " " << c[2];
             }
         }
+        const std::vector<std::array<int, 3>> eyes = shown(open_cell());
+        ASSERT_EQ(eyes.size(), 1u);
+        const std::array<int, 3>& e = eyes.front();
+        if (flashing)
+            EXPECT_TRUE(e[0] > 200 && e[1] > 200 && e[2] < 100) << "yellow: " << e[0] << " " << e[1] << " " << e[2];
+        else
+            EXPECT_GE(e[1] - std::max(e[0], e[2]), 100) << "green: " << e[0] << " " << e[1] << " " << e[2];
     };
-    reddest(false);
+    looks(false);
     blow(b, 2);
     bench.step();
-    reddest(true);
+    looks(true);
 }
 
 }  // namespace
