@@ -58,6 +58,15 @@ void override_take(Task* t)
     caption_override_holder = t->serial;
 }
 
+// Lets go of the lookup only where this task holds it: another override made
+// later (the room scrolled into, a second one of the room) keeps its hold,
+// whatever text the two carry.
+void override_release(const Task* t)
+{
+    if (caption_override_active && caption_override_holder == t->serial)
+        caption_override_clear();
+}
+
 }  // namespace
 
 void gim_caption_picture_origin(int32_t picture, bool extra_pack, float* u, float* v)
@@ -179,7 +188,7 @@ bool gim_caption_override_update(Task* t)
     switch (t->state) {
     case GIM_CAPTION_OVERRIDE_HOLDING:
         if (!flag_run_conditions(t)) {
-            caption_override_clear();
+            override_release(t);
             t->state = GIM_CAPTION_OVERRIDE_RELEASED;
         }
         return true;
@@ -196,10 +205,8 @@ bool gim_caption_override_update(Task* t)
 
 void gim_caption_override_destroy(Task* t)
 {
-    // Only its own hold is cleared: a room scrolled into makes its override
-    // before the room left ends (the scroll ends the old room's list last), and
-    // that override holds on, whatever text the two carry.
-    if (caption_override_active && caption_override_holder == t->serial)
-        caption_override_clear();
+    // A room scrolled into makes its override before the room left ends (the
+    // scroll ends the old room's list last): that override holds on.
+    override_release(t);
     slot_release(t, t->life);
 }

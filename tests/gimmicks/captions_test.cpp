@@ -245,6 +245,36 @@ TEST_F(CaptionTest, TheOverrideOfTheRoomLeftEndingKeepsTheEnteredRoomsHold)
     }
 }
 
+// Two overrides alive at once, the later one holding the lookup: the earlier
+// one letting go on its conditions leaves the later one's hold, and the banner
+// shows its text for as long as its conditions hold.
+TEST_F(CaptionTest, AnOverrideReleasedByItsConditionsLeavesTheLaterOnesHold)
+{
+    for (const uint16_t first_text : {uint16_t(OVERRIDE_TEXT - 1), uint16_t(OVERRIDE_TEXT)}) {
+        SCOPED_TRACE(testing::Message() << "the first on text " << first_text);
+        game_flags[300] = game_flags[301] = 0;
+        Task* first = bench.place({.type = 200, .params = {first_text}, .conds = {{300, FLAG_OP_EQ, 0}}});
+        Task* later = bench.place({.type = 200, .params = {OVERRIDE_TEXT}, .conds = {{301, FLAG_OP_EQ, 0}}});
+        ASSERT_NE(first, nullptr);
+        ASSERT_NE(later, nullptr);
+        Task* b = banner(0);
+        game_flags[300] = 1;
+        bench.step();
+        EXPECT_EQ(first->state, GIM_CAPTION_OVERRIDE_RELEASED);
+        EXPECT_EQ(later->state, GIM_CAPTION_OVERRIDE_HOLDING);
+        EXPECT_EQ(caption_override_active, 1);
+        EXPECT_EQ(caption_override_text, OVERRIDE_TEXT);
+        bench.step(30);
+        EXPECT_EQ(glyphs().size(), 11u) << "\"over written\" 30 frames on";
+        // The later one's own release still clears it.
+        game_flags[301] = 1;
+        bench.step();
+        EXPECT_EQ(caption_override_active, 0);
+        for (Task* t : {first, later, b})
+            task_kill_with_destroy(t);
+    }
+}
+
 TEST_F(CaptionTest, NegativeOverrideClearsAndEndsAtItsFirstUpdate)
 {
     caption_override_active = 1;
