@@ -126,22 +126,34 @@ TEST_F(DrawnFrameTest, FaintAndOffScreenQuadsAreNotSeen)
     EXPECT_NEAR(f.all_of("sheet.png").y, 470.0f, 0.5f);
 }
 
-// Eyes answer with the frame a reaction time old, and with the oldest they
-// have until then.
+// Eyes answer with the frame a reaction time old, and with nothing until they
+// have seen one that old, whatever their reaction.
 TEST_F(DrawnFrameTest, EyesSeeTheFrameAReactionTimeAgo)
 {
-    Eyes eyes;
-    for (int n = 0; n < Eyes::REACTION + 5; n++) {
-        frame([&] {
-            gx_set_texture_stage_preset(2);
-            sprite_set_colours(&sprite, 0, 0, 0, 255);
-            quad(float(n), 0.0f, 0, 255);
-        });
+    for (const int reaction : {Eyes::REACTION, 18}) {
+        SCOPED_TRACE(testing::Message() << "reaction " << reaction);
+        Eyes eyes;
+        eyes.reaction = reaction;
+        for (int n = 0; n < reaction + 5; n++) {
+            frame([&] {
+                gx_set_texture_stage_preset(2);
+                sprite_set_colours(&sprite, 0, 0, 0, 255);
+                quad(float(n), 0.0f, 0, 255);
+            });
+            eyes.look();
+            const std::vector<SeenBox> seen = eyes.seen().showing("sheet.png", {0, 0, 16, 16});
+            EXPECT_NEAR(eyes.back(0).showing("sheet.png", {0, 0, 16, 16})[0].x, float(n), 0.5f);
+            if (n < reaction) {
+                EXPECT_TRUE(eyes.seen().quads.empty()) << "frame " << n << ": nothing that old seen yet";
+                continue;
+            }
+            ASSERT_EQ(seen.size(), size_t(1)) << "frame " << n;
+            EXPECT_NEAR(seen[0].x, float(n - reaction), 0.5f) << "frame " << n;
+        }
+        // Forgotten, they see nothing again until a reaction time has passed.
+        eyes.forget();
         eyes.look();
-        const std::vector<SeenBox> seen = eyes.seen().showing("sheet.png", {0, 0, 16, 16});
-        ASSERT_EQ(seen.size(), size_t(1)) << "frame " << n;
-        EXPECT_NEAR(seen[0].x, float(std::max(0, n - Eyes::REACTION)), 0.5f) << "frame " << n;
-        EXPECT_NEAR(eyes.back(0).showing("sheet.png", {0, 0, 16, 16})[0].x, float(n), 0.5f);
+        EXPECT_TRUE(eyes.seen().quads.empty());
     }
 }
 

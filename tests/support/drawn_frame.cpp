@@ -402,11 +402,12 @@ void Eyes::look()
 
 const DrawnFrame& Eyes::back(int b) const
 {
-    b = std::clamp(b, 0, std::max(count - 1, 0));
+    if (b < 0 || b >= count)
+        return none;
     return frames[size_t((newest - b + int(frames.size())) % int(frames.size()))];
 }
 
 const DrawnFrame& Eyes::seen() const
 {
-    return back(REACTION);
+    return back(reaction);
 }

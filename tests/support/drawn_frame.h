@@ -79,15 +79,22 @@ void drawn_frame_print(const DrawnFrame& frame, std::FILE* out);
 struct Eyes {
     // Frames between a picture shown and a player's keys answering it.
     static constexpr int REACTION = 12;
+    // The slowest reaction the eyes keep frames for.
+    static constexpr int SLOWEST = 30;
+    // This watcher's reaction, 0 to SLOWEST frames.
+    int reaction = REACTION;
     // Reads the frame just presented.
     void look();
-    // What was shown REACTION frames ago (the oldest kept until then).
+    // What was shown `reaction` frames ago: nothing until a frame that old
+    // was seen.
     const DrawnFrame& seen() const;
-    // What was shown `back` frames before the newest (0 the newest), at most REACTION.
+    // What was shown `back` frames before the newest (0 the newest), at most
+    // SLOWEST; nothing when no frame that old was seen.
     const DrawnFrame& back(int back) const;
     void forget() { count = 0; }
 
 private:
-    std::array<DrawnFrame, REACTION + 1> frames;
+    std::array<DrawnFrame, SLOWEST + 1> frames;
+    DrawnFrame none;
     int newest = 0, count = 0, serial = 0;
 };

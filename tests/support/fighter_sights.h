@@ -26,6 +26,9 @@ struct FightSight {
     // The target is struck only while it holds still (a body that hurts to
     // touch, which rushes about between its stands).
     bool still_only = false;
+    // The frames between what the sight reads and the keys answering it: how
+    // far ahead of a moving part its strike is aimed. Kept by clear().
+    int reaction = Eyes::REACTION;
     // What a sight keeps in mind from frame to frame (what it saw flash, where
     // a part went): kept by clear(), emptied by forget() as a fight begins.
     std::array<float, 16> memory{};

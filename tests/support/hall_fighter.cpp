@@ -118,7 +118,7 @@ bool HallFighter::to_the_fight()
     run_until([&] { return bossroom_slot == plan->slot; }, 400);
     if (bossroom_slot != plan->slot || !player_task)
         return false;
-    gate_life = lowest_life = player_task->life;
+    gate_life = lowest_life = last_life = player_task->life;
     frames = 0;
     sight.forget();
     eyes.forget();
@@ -128,11 +128,29 @@ bool HallFighter::to_the_fight()
     return true;
 }
 
+void HallFighter::set_reaction(int frames)
+{
+    eyes.reaction = std::clamp(frames, 0, Eyes::SLOWEST);
+    sight.reaction = eyes.reaction;
+}
+
 void HallFighter::keys()
 {
+    choose_keys();
+    if (!hands)
+        return;
+    hand_keys = fighter.keys;
+    hands->hold(hand_keys);
+    input_script_hold_list(hand_keys);
+}
+
+void HallFighter::choose_keys()
+{
     frames++;
-    if (player_task)
+    if (player_task) {
         lowest_life = std::min(lowest_life, player_task->life);
+        last_life = player_task->life;
+    }
     eyes.look();
     if (fighter.confirm_windows(eyes.seen()))
         return;
@@ -158,10 +176,11 @@ void HallFighter::keys()
         if (!still)
             target = nullptr;
     }
+    const SeenBox aim = target && hands ? hands->aimed(*target) : target ? *target : SeenBox{};
     if (target && sight.comes)
-        fighter.meet(*target, sight.targets);
+        fighter.meet(aim, sight.targets);
     else if (target)
-        fighter.strike(*target, sight.bodies);
+        fighter.strike(aim, sight.bodies);
     else
         fighter.wait_at(sight.wait_x >= 0.0f ? sight.wait_x : Fighter::clear_spot(sight.bodies));
 }

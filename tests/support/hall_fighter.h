@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "support/clumsy_hands.h"
 #include "support/fighter.h"
 #include "support/fighter_sights.h"
 #include "support/on_foot.h"
@@ -37,9 +38,19 @@ struct HallFighter : OnFoot {
     // to the gate and the lowest it fell to in the room.
     uint32_t banner_before = 0;
     int32_t gate_life = 0, lowest_life = 0;
+    // The player's life in the fight's last frame (before a won room refills it).
+    int32_t last_life = 0;
     int frames = 0;
     // Where the first target was seen the frame before: how fast it moves.
     SeenBox last_target{};
+    // Hands between the fighter's keys and the game's (none: the keys as the
+    // fighter calls for them), and the keys they hold.
+    ClumsyHands* hands = nullptr;
+    std::vector<int> hand_keys;
+
+    // The frames between a picture shown and the keys answering it (the eyes'
+    // and the sight's).
+    void set_reaction(int frames);
 
     // A new game's player (its life and nothing else) where the crossroads'
     // doorway lands in hall room 10, with the field-mode controller; false
@@ -57,4 +68,8 @@ struct HallFighter : OnFoot {
     bool fighting() const;
     // Prints what the fight took: its frames, the swings and the life spent.
     void report(const char* name) const;
+
+private:
+    // The keys the fighter calls for, before the hands.
+    void choose_keys();
 };

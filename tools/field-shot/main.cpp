@@ -41,7 +41,14 @@
 //            and strikes before frame 1; from frame 1 on it fights the guardian
 //            by keys alone (a SCRIPT is refused). Each picture line names the
 //            slot, the guardian's state and life, the player's place and life
-//            and the keys the fighter held;
+//            and the keys the fighter held; the last line says how the fight
+//            ended (won, the player fallen, or still on), its frames and the
+//            player's life at the gate, at its lowest and in its last frame. Options
+//            after N: "--reaction F" has the fighter answer what was shown F
+//            frames ago (0..30, 12 without it), "--clumsy SEED" puts
+//            clumsy hands between its keys and the game's (support/clumsy_hands.h:
+//            jumps and swings up to 8 frames late, aims up to 12 pixels off,
+//            one swing in eight thrown at nothing), seeded by SEED;
 //   ending   the ending over a new game's state, as the shop starts it when it
 //            closes with the ending bit (no FIELD ROOM SCREEN are given); its
 //            guests are earned by the flags the script sets before the
@@ -118,6 +125,11 @@
 // OUT_PREFIX_NNNN.txt: every quad the frame drew on the screen, a line each,
 // with the picture and cell it shows, its place, colour and average look (what
 // the key-driven fighter sees of a frame).
+//
+// FIELD_SHOT_NO_PICTURES=1 in the environment runs on the recording executor
+// in place of OpenGL, much faster: nothing is drawn into pixels and no picture
+// is written, but every EVERY-th frame still prints its line (and the quads'
+// text with FIELD_SHOT_QUADS); a fighter's run ends with its fight.
 //
 // FIELD_SHOT_PLAYER=X,Y in the environment starts the player of a field run at
 // (X, Y) within the screen instead of where a player arrives, for a place the
@@ -258,6 +270,7 @@
 #include "support/guardian7_blows.h"
 #include "support/guardian8_blows.h"
 #include "support/guardian_fight.h"
+#include "support/clumsy_hands.h"
 #include "support/drawn_frame.h"
 #include "support/hall_fighter.h"
 #include "support/play_controls.h"
@@ -295,7 +308,7 @@ HallFighter fighter;
 
 int shot_usage()
 {
-    std::fprintf(stderr, "usage: field-shot [--start field|opening|check|ending|guardian N|fighter N] FOLDER [FIELD ROOM SCREEN] FRAMES "
+    std::fprintf(stderr, "usage: field-shot [--start field|opening|check|ending|guardian N|fighter N [--reaction F] [--clumsy SEED]] FOLDER [FIELD ROOM SCREEN] FRAMES "
                          "EVERY OUT_PREFIX "
                          "[SCRIPT]\n"
                          "  FOLDER holds the data tree data/; FIELD, ROOM and SCREEN 0..254, given only to start\n"
@@ -679,6 +692,16 @@ int main(int argc, char** argv)
             return shot_usage();
         arg = 4;
     }
+    // The fighter's reaction and hands.
+    long reaction = Eyes::REACTION, clumsy_seed = -1;
+    while (start == ShotStart::fighter && arg + 1 < argc &&
+           (std::strcmp(argv[arg], "--reaction") == 0 || std::strcmp(argv[arg], "--clumsy") == 0)) {
+        const bool is_reaction = std::strcmp(argv[arg], "--reaction") == 0;
+        if (!shot_number(argv[arg + 1], 0, is_reaction ? Eyes::SLOWEST : 0x7fffffffL,
+                         is_reaction ? reaction : clumsy_seed))
+            return shot_usage();
+        arg += 2;
+    }
     const int places = start == ShotStart::field ? 3 : 0;
     const int given = argc - arg, needed = 4 + places;
     if ((given != needed && given != needed + 1) || !argv[arg][0] || !argv[arg + needed - 1][0])
@@ -700,8 +723,12 @@ int main(int argc, char** argv)
     clock_use_fake(true);
     // As the game thread's set-up: the random seed and the query result block.
     math_init(1);
-    if (!gl_frames_start())
+    const bool pictures = std::getenv("FIELD_SHOT_NO_PICTURES") == nullptr;
+    if (pictures ? !gl_frames_start() : !gl_device_make_ready(GX_SCREEN_WIDTH, GX_SCREEN_HEIGHT, false)) {
+        if (!pictures)
+            std::fprintf(stderr, "field-shot: the recording device could not be made\n");
         return 1;
+    }
     const bool quads = std::getenv("FIELD_SHOT_QUADS") != nullptr;
     // What each frame drew, from the first upload on: the fighter's eyes.
     if (quads || start == ShotStart::fighter)
@@ -744,6 +771,12 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "field-shot: no task record for the frame clearer\n");
     } else if (start == ShotStart::fighter) {
         input_script_start();
+        fighter.set_reaction(int(reaction));
+        static std::unique_ptr<ClumsyHands> hands;
+        if (clumsy_seed >= 0) {
+            hands = std::make_unique<ClumsyHands>(uint32_t(clumsy_seed));
+            fighter.hands = hands.get();
+        }
         if (!fighter.arrive(int(guardian_slot)) || !fighter.to_the_fight()) {
             std::fprintf(stderr, "field-shot: the fighter never reached guardian %ld's room\n", guardian_slot);
             return 1;
@@ -858,21 +891,25 @@ int main(int argc, char** argv)
             std::printf("field-shot: frame %ld: the title quits the program\n", frame);
             break;
         }
+        if (start == ShotStart::fighter && !pictures && !fighter.fighting())
+            break;
         if (frame % every != 0)
             continue;
         char name[32];
         std::snprintf(name, sizeof name, "_%04ld.png", frame);
         const std::string path = prefix + name;
-        bool read = gl_read_back_rgba(picture);
-        if (shot_save_limit)
-            shot_save_limit.reset();
-        const bool written = read && png_write_file(path, 640, 480, picture.data());
-        if (shot_save_limit_bytes)
-            shot_save_limit = std::make_unique<FileSizeLimit>(shot_save_limit_bytes);
-        if (!written) {
-            std::fprintf(stderr, "field-shot: cannot write %s\n", path.c_str());
-            status = 1;
-            continue;
+        if (pictures) {
+            bool read = gl_read_back_rgba(picture);
+            if (shot_save_limit)
+                shot_save_limit.reset();
+            const bool written = read && png_write_file(path, 640, 480, picture.data());
+            if (shot_save_limit_bytes)
+                shot_save_limit = std::make_unique<FileSizeLimit>(shot_save_limit_bytes);
+            if (!written) {
+                std::fprintf(stderr, "field-shot: cannot write %s\n", path.c_str());
+                status = 1;
+                continue;
+            }
         }
         std::printf("field-shot: %s", path.c_str());
         if (quads) {
@@ -925,6 +962,17 @@ int main(int argc, char** argv)
         if (!script.empty() && bossroom_guardian && bossroom_guardian->active)
             std::printf(" guardian state %d life %d", bossroom_guardian->state, bossroom_guardian->life);
         std::printf("\n");
+    }
+    if (start == ShotStart::fighter) {
+        // How the fight ended: won is the room left with the gate's victory
+        // flag set and the player on its feet.
+        const int32_t life = player_task ? player_task->life : 0;
+        const bool won = life > 0 && bossroom_slot == -1 &&
+                         game_flags[demo_guardian_victory_flag(int(guardian_slot))] != 0;
+        std::printf("field-shot: fighter slot %ld reaction %ld seed %ld: %s after %d frames, life %d at the gate, "
+                    "lowest %d, %d at its end\n",
+                    guardian_slot, reaction, clumsy_seed, won ? "won" : life <= 0 ? "fell" : "still fighting",
+                    fighter.frames, fighter.gate_life, fighter.lowest_life, life > 0 ? fighter.last_life : 0);
     }
     gx_release_font();
     runtime_teardown();

@@ -76,6 +76,6 @@ void sight_guardian3(const DrawnFrame& seen, FightSight& sight)
         return;
     }
     // Where it will be once the keys answer what was seen.
-    const auto lead = [](float move) { return std::clamp(move * float(Eyes::REACTION), -LEAD_MOST, LEAD_MOST); };
+    const auto lead = [&](float move) { return std::clamp(move * float(sight.reaction), -LEAD_MOST, LEAD_MOST); };
     sight.targets.push_back({eye.x + lead(m[MOVE_X]), eye.y + lead(m[MOVE_Y]), eye.w, eye.h});
 }

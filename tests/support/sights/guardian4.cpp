@@ -18,6 +18,8 @@ constexpr int TENTACLES = 4;
 // memory[EYE_FIGHT]: 1 once all four tentacles were seen pulled in at once, after
 // which they no longer hold the fight back.
 constexpr size_t EYE_FIGHT = 0;
+// memory[EYE_X]: the middle of the eyeball where it was last seen (0 not yet).
+constexpr size_t EYE_X = 1;
 // Where a player waits for the eye to open: its middle this far left of the
 // eyeball's, where a jump facing right brings the blade's tip into it.
 constexpr float WAIT_BESIDE = 68.0f;
@@ -55,10 +57,13 @@ void sight_guardian4(const DrawnFrame& seen, FightSight& sight)
     }
     if (sight.memory[EYE_FIGHT] != 0.0f) {
         // The lid shut or the eyeball up its stalk: wait beside the eye, on the
-        // shelf to its left, to jump at it as soon as it opens.
+        // shelf to its left, to jump at it as soon as it opens; out of sight,
+        // beside where it was last seen.
         for (const DrawnQuad& q : seen.quads)
-            if (q.picture == picture && q.cell == EYEBALL)
-                sight.wait_x = q.box.mid_x() - WAIT_BESIDE;
+            if (q.picture == picture && q.cell == EYEBALL && q.visible())
+                sight.memory[EYE_X] = q.box.mid_x();
+        if (sight.memory[EYE_X] != 0.0f)
+            sight.wait_x = sight.memory[EYE_X] - WAIT_BESIDE;
         return;
     }
     // The tentacles, each drawn as its root and then its segments: the segments

@@ -77,7 +77,7 @@ void sight_guardian5(const DrawnFrame& seen, FightSight& sight)
     motion(heads.empty() ? SeenBox{} : heads.front(), m, HEAD_SEEN, dx, dy);
     if (!heads.empty()) {
         const SeenBox& h = heads.front();
-        sight.targets.push_back({h.x + dx * Eyes::REACTION, h.y + dy * Eyes::REACTION, h.w, h.h});
+        sight.targets.push_back({h.x + dx * float(sight.reaction), h.y + dy * float(sight.reaction), h.w, h.h});
         m[BALL_SEEN] = m[THROWN] = 0.0f;
         return;
     }
@@ -98,6 +98,6 @@ void sight_guardian5(const DrawnFrame& seen, FightSight& sight)
         m[THROWN] = 1.0f;
     else if (dx > 0.0f)
         m[THROWN] = 0.0f;
-    const float y = m[THROWN] != 0.0f ? ball.y + dy * Eyes::REACTION : ball.y - RISE;
+    const float y = m[THROWN] != 0.0f ? ball.y + dy * float(sight.reaction) : ball.y - RISE;
     sight.targets.push_back({WAIT_X, y, ball.w, ball.h});
 }

@@ -100,8 +100,8 @@ void lead(FightSight& sight, Kind kind)
     const float x = t.mid_x(), y = t.mid_y();
     const float vx = x - m[LAST_X], vy = y - m[LAST_Y];
     if (m[LAST_KIND] == float(kind) && std::abs(vx) < SAME_TARGET && std::abs(vy) < SAME_TARGET) {
-        t.x += vx * float(Eyes::REACTION);
-        t.y += vy * float(Eyes::REACTION);
+        t.x += vx * float(sight.reaction);
+        t.y += vy * float(sight.reaction);
     }
     m[LAST_X] = x;
     m[LAST_Y] = y;
@@ -135,7 +135,7 @@ void small_heart(FightSight& sight, const SeenBox& heart, bool trailing, bool or
     if (trailing && !orb && !held && std::abs(dx) >= SWEEPS && heart.bottom() > p.y + SWEEP_LOW) {
         // Sweeping along the floor it comes through the player: met with a
         // swing where it will be as the blade comes out.
-        const float ahead = dx * float(Eyes::REACTION + SWING_OUT);
+        const float ahead = dx * float(sight.reaction + SWING_OUT);
         sight.targets.push_back({heart.x + ahead, heart.y, heart.w, heart.h});
         sight.comes = true;
         return;
@@ -191,11 +191,10 @@ void sight_guardian8(const DrawnFrame& seen, FightSight& sight)
     for (const DrawnQuad& q : seen.quads) {
         if (q.picture != picture)
             continue;
-        // Even faint, an orb on its way shows.
-        orb = orb || (q.cell.y == 0 && q.cell.w == DEMO_GUARDIAN8_ORB_SIZE && q.cell.h == DEMO_GUARDIAN8_ORB_SIZE &&
-                      q.alpha() > 0);
         if (!q.visible())
             continue;
+        // A life orb on its way, once it shows.
+        orb = orb || (q.cell.y == 0 && q.cell.w == DEMO_GUARDIAN8_ORB_SIZE && q.cell.h == DEMO_GUARDIAN8_ORB_SIZE);
         if (q.cell == light || q.cell == pillar) {
             keep_clear_of_column(sight, q.box);
             continue;
