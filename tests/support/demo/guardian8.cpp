@@ -16,13 +16,18 @@ namespace {
 enum : int { HOLD = 10, TWEEN = 10, KEYS = 3, CELLS = 16, ROBE_CELL = 5, DULL_ROBE_CELL = 6 };
 enum : uint16_t {
     TILE_ALPHA = 1 << 11,
-    TILE_FLOOR = 51,
-    TILE_WALL = 52,
-    TILE_DARK = 100,        // the area sheet's darkest row, the arena's stones from here
-    TILE_DARK_FLOOR = 112,
-    PICTURE_TILE_FIRST = 2000,  // row 40 of the guardian picture: the rising floor's stones
+    // The area sheet's darkest row (ids 100..149) runs through seven greys
+    // over and over, from id 100: 33, 38, 43, 48, 53, 23 and 28.
+    TILE_DARK_ROW = 100,
+    DARK_SHADES = 7,
+    TILE_BLACK = 105,     // 23: the arena's pillars, with the next one
+    TILE_NEAR_BLACK = 106,  // 28
+    TILE_DARK_FLOOR = 100,  // 33: the floor's face and the ceiling
+    TILE_DOOR = 104,        // 53: the door halves, the one grey thing of the room
+    TILE_DOOR_EDGE = 103,   // 48
+    PICTURE_TILE_FIRST = 2000,  // row 40 of the guardian picture: the tentacle stage's stones
     PICTURE_TILE_GLOW = 2010,   // after them: the tunnel ring's glowing tile
-    PICTURE_TILE_DIM = 2011,    // and the ring tunnel's ten dim stones
+    PICTURE_TILE_DIM = 2011,    // and ten dim stones: the rising floor's and the ring tunnel's
     TYPE_PICKUP = 181,
 };
 enum : int { SCENERY_PLANES = 18, PICTURE_TILE_Y = 800, HALL_KEYS_ROOM = 11 };
@@ -496,7 +501,7 @@ namespace {
 // (15..17). Children run from the last plane, so child i is plane 17 - i. The
 // front band draws before the player: it holds only the floor's face, below
 // the line the player stands on (the arena's floor, row FLOOR_ROW). Its stones
-// are the darkest row of the hall's own sheet (the scenery draws from the area
+// are the darkest of the hall's own sheet (the scenery draws from the area
 // sheet), so that the arena is a black room in which only the door halves
 // stand out; its header differs from the map's graphics, so that the wipe
 // that opens the arena draws it from that sheet as well (the guardian picture
@@ -509,7 +514,8 @@ MapRoomDesc scenery_room(const MapRoomDesc& model, uint8_t graphics)
     MapLayerDesc layer = map_layer(32, 24, SCENERY_PLANES);
     for (int child = 0; child < SCENERY_PLANES; child++) {
         const int plane = SCENERY_PLANES - 1 - child;
-        const uint16_t tile = uint16_t((TILE_DARK + child % 11) | TILE_ALPHA);
+        const uint16_t tile =
+            uint16_t(((child % 2 ? TILE_NEAR_BLACK : TILE_BLACK) + DARK_SHADES * (child % 6)) | TILE_ALPHA);
         if (child < 11) {
             // A far pillar a child, spread across the screen, standing on the floor.
             const int x = 1 + child * 3;
@@ -537,26 +543,29 @@ MapRoomDesc scenery_room(const MapRoomDesc& model, uint8_t graphics)
 }
 
 // Rooms 1 and 2: a door half of 8 x 16 tiles at the room's top left, drawn at
-// screen x 160 (left) and 360 (right), y 80.
+// screen x 160 (left) and 360 (right), y 80, of a dark grey: grey against the
+// black room, and dark enough that the last form, drawn in light added onto
+// what is behind it, keeps its heart red when it floats in front of them.
 MapRoomDesc half_room(const MapRoomDesc& model, bool right)
 {
     MapRoomDesc room = model;
     MapLayerDesc layer = map_layer(32, 24, 1);
-    map_fill_tiles(layer, 0, 0, 0, 8, 16, uint16_t(TILE_WALL | TILE_ALPHA));
-    map_fill_tiles(layer, 0, right ? 0 : 7, 0, right ? 1 : 8, 16, uint16_t(TILE_FLOOR | TILE_ALPHA));
+    map_fill_tiles(layer, 0, 0, 0, 8, 16, uint16_t(TILE_DOOR | TILE_ALPHA));
+    map_fill_tiles(layer, 0, right ? 0 : 7, 0, right ? 1 : 8, 16, uint16_t(TILE_DOOR_EDGE | TILE_ALPHA));
     room.layers = {layer};
     return room;
 }
 
 // Room 3: the rising floor, a screen wide and three tiles deep at the top of its
-// screen, of the stones of the guardian picture.
+// screen, of the dim stones of the guardian picture: the second form comes
+// down to it to dash, its red heart drawn in light added onto them.
 MapRoomDesc floor_room(const MapRoomDesc& model)
 {
     MapRoomDesc room = model;
     MapLayerDesc layer = map_layer(32, 24, 1);
     for (int r = 0; r < 3; r++)
         for (int c = 0; c < 32; c++)
-            layer.tiles[size_t(r) * 32 + size_t(c)] = uint16_t((PICTURE_TILE_FIRST + (r * 7 + c * 3) % 10) | TILE_ALPHA);
+            layer.tiles[size_t(r) * 32 + size_t(c)] = uint16_t((PICTURE_TILE_DIM + (r * 7 + c * 3) % 10) | TILE_ALPHA);
     room.layers = {layer};
     return room;
 }
@@ -691,8 +700,11 @@ void demo_guardian8(DemoGuardian& g)
     // later one 2: eight blows of the blade on the first form, six on the
     // second and third, five on the eye and three, then one a life, on the
     // last. A fight of six stages is long enough at that, and a player with
-    // the ten life upgrades of hall room 11 lasts through every stage.
-    static const int16_t values[23] = {16, 1, 4, 4, 12, 4, 6, 12, 4, 0, 4, 10, 8, 4, 2, 4, 4, 4, 4, 4, 4, 4, 4};
+    // the ten life upgrades of hall room 11 lasts through every stage. The
+    // third form's spears and tears (p3, which is the touch of the second and
+    // last forms as well, and p8) take 2: they come thick and fast about the
+    // face a player strikes, and at 4 they drained a player there.
+    static const int16_t values[23] = {16, 1, 4, 2, 12, 4, 6, 12, 2, 0, 4, 10, 8, 4, 2, 4, 4, 4, 4, 4, 4, 4, 4};
     for (size_t i = 0; i < 23; i++)
         g.gate->params[1 + i] = values[i];
     // The key items wait in hall room 11 (the hall's rooms lie in one vector,
