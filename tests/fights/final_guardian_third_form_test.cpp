@@ -2,8 +2,9 @@
 // tunnel of rings: the key-driven fighter steers by the frames as drawn, and
 // the same frames are read for what a player watching the window would see.
 // The lightning, the spears and the tears never hide the player's figure for
-// more than a moment, and every hit the player takes there shows its cause
-// drawn on the player.
+// more than a moment, every hit the player takes there shows its cause drawn
+// on the player, and nothing of the fight (the orbs the forms release as they
+// are beaten among it) is drawn behind the arena's black backdrop.
 #include <algorithm>
 #include <cstdio>
 #include <vector>
@@ -108,6 +109,7 @@ TEST_F(FinalGuardianThirdFormTest, ThePlayerStaysInSightAndEveryHitShowsItsCause
     const std::vector<SeenCell> attacks = attack_cells();
     const std::vector<SeenCell> bolts(attacks.begin(), attacks.begin() + 2);
     int hidden_run = 0, longest_run = 0, longest_end = 0, figures = 0, hits = 0, unseen_hits = 0, struck_over = 0;
+    int behind = 0, first_behind = -1;
     bool hit = false;
     for (int frame = 0; frame < THIRD_FORM_FRAMES && controller_state() == GUARDIAN8_THIRD_FORM && h.fighting();
          frame++) {
@@ -126,6 +128,10 @@ TEST_F(FinalGuardianThirdFormTest, ThePlayerStaysInSightAndEveryHitShowsItsCause
         }
         // The frame the last step drew, as the window showed it.
         const DrawnFrame& shown = h.eyes.back(0);
+        if (const int n = drawn_behind_backdrop(shown); n > 0) {
+            behind += n;
+            first_behind = first_behind < 0 ? h.frames : first_behind;
+        }
         const SeenFigure figure = seen_figure(shown);
         if (!figure.empty()) {
             figures++;
@@ -156,6 +162,7 @@ TEST_F(FinalGuardianThirdFormTest, ThePlayerStaysInSightAndEveryHitShowsItsCause
     ASSERT_GT(struck_over, 0) << "the lightning swept over the player";
     EXPECT_LE(longest_run, MOMENT) << "the player's figure hidden whole";
     EXPECT_EQ(unseen_hits, 0) << "hits whose cause is not drawn on the player";
+    EXPECT_EQ(behind, 0) << "quads drawn behind the arena's black backdrop, first in frame " << first_behind;
 }
 
 }  // namespace

@@ -215,3 +215,17 @@ bool drawn_on_figure(const DrawnFrame& frame, const SeenFigure& figure, const ch
 {
     return !figure.empty() && box_drawn_share(frame, picture_name, cells, figure.box, margin) > 0.0f;
 }
+
+int drawn_behind_backdrop(const DrawnFrame& frame)
+{
+    int behind = 0;
+    for (const DrawnQuad& q : frame.quads) {
+        const bool backdrop = q.picture < 0 && !q.added && q.look.a == 255 && q.look.r == 0 && q.look.g == 0 &&
+                              q.look.b == 0 && q.box.x <= 0.0f && q.box.y <= 0.0f && q.box.right() >= 640.0f &&
+                              q.box.bottom() >= 480.0f;
+        if (backdrop)
+            return behind;
+        behind++;
+    }
+    return 0;
+}

@@ -35,3 +35,7 @@ float box_drawn_share(const DrawnFrame& frame, const char* picture_name, const s
 // attack drawn on the player.
 bool drawn_on_figure(const DrawnFrame& frame, const SeenFigure& figure, const char* picture_name,
                      const std::vector<SeenCell>& cells, float margin);
+
+// How many quads the frame draws before the first opaque black quad over the
+// whole screen (the arena's backdrop): drawn behind it, they never show.
+int drawn_behind_backdrop(const DrawnFrame& frame);

@@ -511,34 +511,56 @@ MapRoomDesc scenery_room(const MapRoomDesc& model, uint8_t graphics)
     constexpr int FLOOR_ROW = 22;
     MapRoomDesc room = model;
     room.header = uint8_t(graphics ^ 1);
-    MapLayerDesc layer = map_layer(32, 24, SCENERY_PLANES);
+    // Each child's plane, then the planes laid into three layers (below).
+    std::vector<MapLayerDesc> planes(SCENERY_PLANES, map_layer(32, 24, 1));
     for (int child = 0; child < SCENERY_PLANES; child++) {
-        const int plane = SCENERY_PLANES - 1 - child;
+        MapLayerDesc& plane = planes[size_t(child)];
         const uint16_t tile =
             uint16_t(((child % 2 ? TILE_NEAR_BLACK : TILE_BLACK) + DARK_SHADES * (child % 6)) | TILE_ALPHA);
         if (child < 11) {
             // A far pillar a child, spread across the screen, standing on the floor.
             const int x = 1 + child * 3;
-            map_fill_tiles(layer, plane, x, 4 + child % 3, x + 1, FLOOR_ROW, tile);
+            map_fill_tiles(plane, 0, x, 4 + child % 3, x + 1, FLOOR_ROW, tile);
         } else if (child == 11) {
             // None of the drawers draws child 11; the wipe would: it is left
             // empty, so that the wipe shows what the arena then shows.
         } else if (child < 15) {
             // Clear of the middle, where the first form hangs.
             const int x = child == 12 ? 2 : child == 13 ? 6 : 28;
-            map_fill_tiles(layer, plane, x, 2, x + 2, FLOOR_ROW, tile);
+            map_fill_tiles(plane, 0, x, 2, x + 2, FLOOR_ROW, tile);
         } else if (child < 17) {
             // The floor's face, a row a child.
             const int row = FLOOR_ROW + child - 15;
-            map_fill_tiles(layer, plane, 0, row, 32, row + 1, uint16_t(TILE_DARK_FLOOR | TILE_ALPHA));
+            map_fill_tiles(plane, 0, 0, row, 32, row + 1, uint16_t(TILE_DARK_FLOOR | TILE_ALPHA));
         } else {
             // Its rim: a stone every fourth column along the edge.
             for (int x = 1; x < 32; x += 4)
-                map_fill_tiles(layer, plane, x, FLOOR_ROW, x + 1, FLOOR_ROW + 1, tile);
+                map_fill_tiles(plane, 0, x, FLOOR_ROW, x + 1, FLOOR_ROW + 1, tile);
         }
     }
-    map_fill_tiles(layer, SCENERY_PLANES - 1, 0, 0, 32, 2, uint16_t(TILE_DARK_FLOOR | TILE_ALPHA));
-    room.layers = {layer};
+    map_fill_tiles(planes[0], 0, 0, 0, 32, 2, uint16_t(TILE_DARK_FLOOR | TILE_ALPHA));
+    // The children run from the last layer's last plane to the first layer's
+    // first. The main layer is the last, of child 0 alone: the guardian map's
+    // layers up to its main one set the depth the guardian's objects draw
+    // from, while its shots, orbs and effects draw at the front depth of the
+    // hall room it is fought over. Behind them all the controller lays its
+    // black backdrop, ten under the objects' depth: with the room's planes up
+    // to its main layer many, that backdrop lay in front of the hall's front
+    // depth and hid everything drawn there.
+    constexpr int LAYER_PLANES[] = {3, 14, 1};  // children 15..17, 1..14, 0
+    room.layers.clear();
+    int child = SCENERY_PLANES;
+    for (int depth : LAYER_PLANES) {
+        MapLayerDesc layer = map_layer(32, 24, uint8_t(depth));
+        child -= depth;
+        // Plane p of the layer is child (first + depth - 1 - p).
+        for (int p = 0; p < depth; p++) {
+            const std::vector<uint16_t>& from = planes[size_t(child + depth - 1 - p)].tiles;
+            std::copy(from.begin(), from.end(), layer.tiles.begin() + std::ptrdiff_t(p) * std::ptrdiff_t(from.size()));
+        }
+        room.layers.push_back(layer);
+    }
+    room.main_layer = uint8_t(room.layers.size() - 1);
     return room;
 }
 
@@ -606,6 +628,25 @@ MapRoomDesc ring_tunnel_room(const MapRoomDesc& model)
             const int dx = c * 20 + 10 - 320, dy = r * 20 + 10 - 540;
             const int d2 = dx * dx + dy * dy;
             if (d2 >= 270 * 270 && d2 <= 300 * 300 && (r + c) % 2 == 0)
+                layer.tiles[size_t(r) * 32 + size_t(c)] = uint16_t((PICTURE_TILE_DIM + (r + c) % 10) | TILE_ALPHA);
+        }
+    room.layers = {layer};
+    return room;
+}
+
+// Room 10: the backdrop the last form's offspring rises in front of (drawn
+// centred on it, from the guardian picture): a ring of dim stones about the
+// room's middle, every other one set, with nothing else, so that the dark
+// arena shows around it.
+MapRoomDesc nest_room(const MapRoomDesc& model)
+{
+    MapRoomDesc room = model;
+    MapLayerDesc layer = map_layer(32, 24, 1);
+    for (int r = 0; r < 24; r++)
+        for (int c = 0; c < 32; c++) {
+            const int dx = c * 20 + 10 - 320, dy = r * 20 + 10 - 240;
+            const int d2 = dx * dx + dy * dy;
+            if (d2 >= 50 * 50 && d2 <= 75 * 75 && (r + c) % 2 == 0)
                 layer.tiles[size_t(r) * 32 + size_t(c)] = uint16_t((PICTURE_TILE_DIM + (r + c) % 10) | TILE_ALPHA);
         }
     room.layers = {layer};
@@ -691,6 +732,7 @@ void demo_guardian8(DemoGuardian& g)
         for (int n = 6; n <= 8; n++)
             g.map->rooms[size_t(n)] = backdrop_room(plain, n);
         g.map->rooms[9] = ring_tunnel_room(plain);
+        g.map->rooms[10] = nest_room(plain);
         g.map->rooms[11] = strip_room(plain);
         g.map->rooms[12] = wall_room(plain);
     }
