@@ -616,37 +616,21 @@ MapRoomDesc ring_room(const MapRoomDesc& model, bool upper)
     return room;
 }
 
-// Room 9: the ring tunnel's ring, an arch of glowing stones about (320, 540),
-// the point the rings grow from, every other one lit (the rings and the last
-// form's plumes draw many arches at once), of the dim stones.
-MapRoomDesc ring_tunnel_room(const MapRoomDesc& model)
+// A ring of the dim stones about (320, cy) from radius inner to outer, every
+// other one set: room 9, the ring tunnel's arch about (320, 540), the point its
+// rings grow from (the rings and the last form's plumes draw many arches at
+// once); room 10, the backdrop the last form's offspring rises in front of,
+// drawn centred on it, a small ring about the room's middle with nothing else,
+// so that the dark arena shows around it.
+MapRoomDesc stone_ring_room(const MapRoomDesc& model, int cy, int inner, int outer)
 {
     MapRoomDesc room = model;
     MapLayerDesc layer = map_layer(32, 24, 1);
     for (int r = 0; r < 24; r++)
         for (int c = 0; c < 32; c++) {
-            const int dx = c * 20 + 10 - 320, dy = r * 20 + 10 - 540;
+            const int dx = c * 20 + 10 - 320, dy = r * 20 + 10 - cy;
             const int d2 = dx * dx + dy * dy;
-            if (d2 >= 270 * 270 && d2 <= 300 * 300 && (r + c) % 2 == 0)
-                layer.tiles[size_t(r) * 32 + size_t(c)] = uint16_t((PICTURE_TILE_DIM + (r + c) % 10) | TILE_ALPHA);
-        }
-    room.layers = {layer};
-    return room;
-}
-
-// Room 10: the backdrop the last form's offspring rises in front of (drawn
-// centred on it, from the guardian picture): a ring of dim stones about the
-// room's middle, every other one set, with nothing else, so that the dark
-// arena shows around it.
-MapRoomDesc nest_room(const MapRoomDesc& model)
-{
-    MapRoomDesc room = model;
-    MapLayerDesc layer = map_layer(32, 24, 1);
-    for (int r = 0; r < 24; r++)
-        for (int c = 0; c < 32; c++) {
-            const int dx = c * 20 + 10 - 320, dy = r * 20 + 10 - 240;
-            const int d2 = dx * dx + dy * dy;
-            if (d2 >= 50 * 50 && d2 <= 75 * 75 && (r + c) % 2 == 0)
+            if (d2 >= inner * inner && d2 <= outer * outer && (r + c) % 2 == 0)
                 layer.tiles[size_t(r) * 32 + size_t(c)] = uint16_t((PICTURE_TILE_DIM + (r + c) % 10) | TILE_ALPHA);
         }
     room.layers = {layer};
@@ -731,8 +715,8 @@ void demo_guardian8(DemoGuardian& g)
         g.map->rooms[5] = ring_room(plain, true);
         for (int n = 6; n <= 8; n++)
             g.map->rooms[size_t(n)] = backdrop_room(plain, n);
-        g.map->rooms[9] = ring_tunnel_room(plain);
-        g.map->rooms[10] = nest_room(plain);
+        g.map->rooms[9] = stone_ring_room(plain, 540, 270, 300);
+        g.map->rooms[10] = stone_ring_room(plain, 240, 50, 75);
         g.map->rooms[11] = strip_room(plain);
         g.map->rooms[12] = wall_room(plain);
     }
