@@ -3,9 +3,7 @@
 // the same frames are read for what a player watching the window would see.
 // The lightning, the spears and the tears never hide the player's figure for
 // more than a moment, every hit the player takes there shows its cause drawn
-// on the player, and nothing of the fight (the orbs the forms release as they
-// are beaten among it) is drawn behind the arena's black backdrop.
-#include <algorithm>
+// on the player, and nothing is drawn behind the arena's black backdrop.
 #include <cstdio>
 #include <vector>
 
