@@ -211,9 +211,9 @@ struct FrameReader {
     const GpuTexture* texture = nullptr;
     Stage stage[2];
     // Blending on and its destination factor: one adds the draw onto the
-    // screen. The device keeps them from frame to frame, and so the reader.
-    static inline bool blending = true;
-    static inline uint32_t dest_blend = GPU_BLEND_INVSRCALPHA;
+    // screen. The frame opens with both as the device holds them.
+    bool blending = true;
+    uint32_t dest_blend = GPU_BLEND_INVSRCALPHA;
     // The pictures met so far: their texture, index and size.
     struct Known {
         const GpuTexture* texture;
