@@ -385,8 +385,9 @@ void demo_guardian5(DemoGuardian& g)
     // p0..p21: level, life, contact, drone speed, -, laser hold and damage, -,
     // charge damage, -, missile speed and damage, bomb speed and damages, ram
     // contact, the hall's entered flag, beam frames and damage, the victory flag,
-    // obstacle life and the wall's contact.
-    static const int16_t values[22] = {1, 60, 4, 1, 0, 60, 4, 0, 2, 0, 1, 2, 1, 2, 4, 8, 2033, 90, 4, 2921, 8, 4};
+    // obstacle life and the wall's contact. The drones glide and dash at the
+    // slowest speed: they hurt much to touch and dash about the player.
+    static const int16_t values[22] = {1, 60, 4, 0, 0, 60, 4, 0, 2, 0, 1, 2, 1, 2, 4, 8, 2033, 90, 4, 2921, 8, 4};
     for (int i = 0; i < 22; i++)
         g.gate->params[size_t(1 + i)] = values[i];
 }
