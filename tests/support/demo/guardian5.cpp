@@ -54,6 +54,7 @@ constexpr EffectCell effect_cells[] = {
 // spark 83, 84 (85 its glint) and 86, the obstacle at rest 87 and knocked 88..90,
 // the bomb's blast 91 and the smoke's puff 92.
 constexpr int WEAPON_Y = 400, WRECK_Y = 510;
+constexpr float PUFF_ALPHA = 120.0f;
 struct WeaponCell {
     uint16_t id;
     int16_t x, y, w, h;
@@ -350,7 +351,17 @@ void paint_weapons(std::vector<uint8_t>& px)
         case 83: case 84: case 85: p.glow(w.x, w.y, w.w, w.h, 255, 240, 160); break;      // the charge
         case 86: p.glow(w.x, w.y, w.w, w.h, 255, 255, 200); break;                        // a spark's streak
         case 91: p.glow(w.x, w.y, w.w, w.h, 255, 150, 50); break;                         // the blast
-        case 92: p.blob(w.x, w.y, w.w, w.h, 150, 150, 150); break;                        // a puff of smoke
+        case 92:
+            // A puff of smoke: it darkens what lies behind it by its alpha, so a
+            // soft and faint one, which leaves the rider seen through the smoke.
+            for (int j = 0; j < w.h; j++)
+                for (int i = 0; i < w.w; i++) {
+                    const float dx = float(2 * i + 1 - w.w) / float(w.w), dy = float(2 * j + 1 - w.h) / float(w.h);
+                    const float d = std::sqrt(dx * dx + dy * dy);
+                    if (d < 1.0f)
+                        p.put(w.x + i, w.y + j, 90, 90, 95, uint8_t(PUFF_ALPHA * (1.0f - d)));
+                }
+            break;
         default:                                                                           // obstacles
             p.rect(w.x + 4, w.y, w.w - 8, w.h, 110, 115, 130);
             p.rect(w.x + 4, w.y, w.w - 8, 6, 170, 175, 190);
