@@ -92,8 +92,9 @@ void sight_guardian5(const DrawnFrame& seen, FightSight& sight)
         return;
     }
     // The machine sinks with the rider crouched on it, then the rider leaps off:
-    // seen flying left, it is met at the screen's left at the height it will
-    // have by now.
+    // awaited at the screen's left, and once seen flying left met there at the
+    // height it will pass at. With its head ducked into the hull (the charge)
+    // nothing shows to strike, and the player holds where it is.
     SeenBox ball{};
     for (const SeenBox& b : seen.showing(DEMO_GUARDIAN5_PICTURE, cell(DEMO_GUARDIAN5_CROUCH_X, DEMO_GUARDIAN5_CROUCH_Y,
                                                                        DEMO_GUARDIAN5_CROUCH_W,
