@@ -13,6 +13,7 @@
 #include "core/task_ref.h"
 #include "guardians/guardian3_fixture.h"
 #include "input/bindings.h"
+#include "support/demo/guardian3.h"
 #include "world/hitbox.h"
 #include "world/solid.h"
 
@@ -280,7 +281,8 @@ TEST_F(Guardian3RaftDrawTest, ItDrawsOneShadedQuadScaledByItsDepth)
     const BenchDraw& d = *quads.back();
     EXPECT_EQ(d.stage, 4);
     EXPECT_EQ(d.blend, 2);
-    EXPECT_NEAR(d.vertices[1].x - d.vertices[0].x, (60.0f - 0.4f) * 0.5f, 0.05f) << "half size at twice the depth";
+    const float width = demo_guardian3_raft_cells[GUARDIAN3_RAFT_LAST_CELL - GUARDIAN3_RAFT_FIRST_CELL].rect.w;
+    EXPECT_NEAR(d.vertices[1].x - d.vertices[0].x, (width - 0.4f) * 0.5f, 0.05f) << "half size at twice the depth";
 }
 
 }  // namespace
