@@ -424,6 +424,40 @@ TEST_F(Guardian3BodyDrawTest, TheWeakPointShowsOpenWhereAndWhenABlowLands)
     EXPECT_GT(under, 0) << "never shown rising under the water";
 }
 
+// The skim shows the fish far down the channel, on the screen above the
+// water, and each spit it throws comes out of its head.
+TEST_F(Guardian3BodyDrawTest, TheSkimShowsTheFishDownTheChannelSpittingFromItsHead)
+{
+    const MddCellDesc s = demo_guardian3_set().cells[41];
+    const DemoGuardian3Cell spit{s.x, s.y, s.width, s.height};
+    Task* b = body(demo_params());
+    moving();
+    b->work[10] = 1;
+    b->work[3] = 1;  // phase 2 after a rise: group A gives the skim
+    b->state = 1;
+    b->work[0] = 1000;
+    bench.seed(uint32_t(ObjectBench::rng_seed_giving(10, 0)));
+    int thrown = 0;
+    for (int f = 0; f < 600 && (f == 0 || b->state == 4); f++) {
+        const int spits = ObjectBench::count_made_by(guardian3_spit_create);
+        bench.step();
+        if (ObjectBench::count_made_by(guardian3_spit_create) <= spits)
+            continue;
+        thrown++;
+        SCOPED_TRACE(testing::Message() << "spit " << thrown);
+        for (const DemoGuardian3Cell& c : demo_guardian3_body_cells)
+            for (const SeenBox& q : drawn(c))
+                EXPECT_TRUE(holds({0.0f, 0.0f, 640.0f, 390.0f}, q)) << "a part at " << q.x << ", " << q.y;
+        const std::vector<SeenBox> heads = drawn(demo_guardian3_body_cells[2]);
+        ASSERT_EQ(heads.size(), 1u);
+        bool from_head = false;
+        for (const SeenBox& q : drawn(spit))
+            from_head = from_head || holds(heads.front(), {q.mid_x(), q.mid_y(), 0.0f, 0.0f});
+        EXPECT_TRUE(from_head) << "the head at " << heads.front().x << ", " << heads.front().y;
+    }
+    EXPECT_EQ(thrown, 3) << "the gate's p6";
+}
+
 // A blow that lands shows: the purple body turns red as the engine adds its
 // flash to the body's colour, and the green weak point yellow.
 TEST_F(Guardian3BodyDrawTest, ABlowThatLandsTurnsTheBodyRed)

@@ -300,6 +300,11 @@ constexpr BodyPart body_parts[] = {{1, TAIL, 60, 206},  {8, TRUNK, 140, 216},   
                                    {2, FIN, 150, 266},  {22, WEAK_OPEN, 245, 226}, {32, CHARGE, 287, 226}};
 constexpr int BODY_SEQUENCES = 11, BODY_KEYS = 8;
 constexpr int ORIGIN_X = 170;
+// The skim (sequence 10) is drawn 1.75 times as large about another point, far
+// down the channel: its parts are moved so that the fish shows there on the
+// water, its mouth (where the charge glow sits in the hover) where the spits
+// it throws start from.
+constexpr int SKIM = 10, SKIM_SHIFT_X = -119, SKIM_SHIFT_Y = -192;
 // Sequences 2..7: the rise, the hover and the dive; 4 and 5 the hover; the
 // even ones of them at the right bank.
 bool near_front(int seq)
@@ -333,8 +338,8 @@ MddFileDesc demo_guardian3_set()
                 MddPartSpec p{};
                 p.id = b.id;
                 p.cell = b.id == 22 && !near_front(q) ? uint16_t(WEAK_SHUT) : b.cell;
-                p.x = int16_t(right_bank(q) ? 2 * ORIGIN_X - b.x : b.x);
-                p.y = int16_t(b.y + (b.id == 1 ? flex : 0));
+                p.x = int16_t((right_bank(q) ? 2 * ORIGIN_X - b.x : b.x) + (q == SKIM ? SKIM_SHIFT_X : 0));
+                p.y = int16_t(b.y + (b.id == 1 ? flex : 0) + (q == SKIM ? SKIM_SHIFT_Y : 0));
                 key.parts.push_back(p);
             }
             s.keys.push_back(key);
