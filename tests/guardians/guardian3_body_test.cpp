@@ -160,7 +160,9 @@ TEST_F(Guardian3BodyTest, BoxesOnlyAboveWaterAndInsideTheDepthWindow)
         EXPECT_EQ(boxes(HITBOX_WEAPON_TARGET, b), 3 * c.boxes);
         EXPECT_EQ(boxes(HITBOX_CREATURE_ATTACK, b), 4 * c.boxes);
     }
-    // The weak point sits on part 22 of the model: (m + 245 - 45, n + 226 - 50).
+    // The weak point sits on part 22 of the model: (m + 95 - 45, n + 226 - 50)
+    // in the first leap, which faces left (the demo's part at x 245, mirrored
+    // about the model's origin at 170).
     b->work[2] = 0;
     b->depth = -100;
     b->floats[1] = 0.0f;
@@ -169,7 +171,7 @@ TEST_F(Guardian3BodyTest, BoxesOnlyAboveWaterAndInsideTheDepthWindow)
     boxes(HITBOX_CREATURE_BODY, proxy(b));
     ASSERT_EQ(hitbox_counts[HITBOX_CREATURE_BODY], 1);
     const HitBox& weak = hitbox_arrays[HITBOX_CREATURE_BODY][0];
-    EXPECT_FLOAT_EQ(weak.x, 300.0f - 170.0f + 245.0f - 45.0f);
+    EXPECT_FLOAT_EQ(weak.x, 300.0f - 170.0f + 95.0f - 45.0f);
     EXPECT_FLOAT_EQ(weak.y, 300.0f - 190.0f + 226.0f - 50.0f);
     EXPECT_FLOAT_EQ(weak.width, 89.0f);
     EXPECT_FLOAT_EQ(weak.height, 110.0f);

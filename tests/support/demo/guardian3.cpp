@@ -289,8 +289,10 @@ std::vector<MapRoomDesc> demo_guardian3_rooms(const MapRoomDesc& model)
 // (the rise, the hover and the dive), where it takes blows once above the
 // water; in the leaps and the skim, far down the channel, and as it falls
 // beaten, it is shut. Risen on either side of the channel the head faces its
-// middle, where the raft is: the rise, hover and dive at the right bank (2, 4,
-// 6) are mirrored about the origin.
+// middle, where the raft is, and leaping it faces the way it goes: the even
+// sequences but the skim (the leap from the right bank, the rise, hover and
+// dive there, and the fall after one of them) face left, mirrored about the
+// origin.
 struct BodyPart {
     uint8_t id;
     uint16_t cell;
@@ -305,8 +307,7 @@ constexpr int ORIGIN_X = 170;
 // water, its mouth (where the charge glow sits in the hover) where the spits
 // it throws start from.
 constexpr int SKIM = 10, SKIM_SHIFT_X = -119, SKIM_SHIFT_Y = -192;
-// Sequences 2..7: the rise, the hover and the dive; 4 and 5 the hover; the
-// even ones of them at the right bank.
+// Sequences 2..7: the rise, the hover and the dive; 4 and 5 the hover.
 bool near_front(int seq)
 {
     return seq >= 2 && seq <= 7;
@@ -315,9 +316,9 @@ bool hover(int seq)
 {
     return seq == 4 || seq == 5;
 }
-bool right_bank(int seq)
+bool faces_left(int seq)
 {
-    return near_front(seq) && seq % 2 == 0;
+    return seq % 2 == 0 && seq != SKIM;
 }
 
 MddFileDesc demo_guardian3_set()
@@ -338,7 +339,7 @@ MddFileDesc demo_guardian3_set()
                 MddPartSpec p{};
                 p.id = b.id;
                 p.cell = b.id == 22 && !near_front(q) ? uint16_t(WEAK_SHUT) : b.cell;
-                p.x = int16_t((right_bank(q) ? 2 * ORIGIN_X - b.x : b.x) + (q == SKIM ? SKIM_SHIFT_X : 0));
+                p.x = int16_t((faces_left(q) ? 2 * ORIGIN_X - b.x : b.x) + (q == SKIM ? SKIM_SHIFT_X : 0));
                 p.y = int16_t(b.y + (b.id == 1 ? flex : 0) + (q == SKIM ? SKIM_SHIFT_Y : 0));
                 key.parts.push_back(p);
             }
