@@ -58,6 +58,17 @@ struct Guardian3BodyTest : Guardian3Test {
         r->floats[GUARDIAN3_FLOAT_SPEED_TARGET] = 4.0f;
         scenery(r)->scroll_speed = 4.0f;
     }
+    // The corridor moving and the body under the water in phase 2 after a
+    // rise, done waiting, with a draw of group A: its next attack is the skim.
+    void skim_next(Task* b)
+    {
+        moving();
+        b->work[10] = 1;
+        b->work[3] = 1;
+        b->state = 1;
+        b->work[0] = 1000;
+        bench.seed(uint32_t(ObjectBench::rng_seed_giving(10, 0)));
+    }
     static inline Task* bench_body = nullptr;
     static Task* proxy(Task* b) { return static_cast<Task*>(b->ptrs[2]); }
     // A blow of `d` on the weak point, as the hit pass leaves it.
@@ -285,12 +296,7 @@ TEST_F(Guardian3BodyTest, TheRiseHoversChargesTheGlowAndSpitsTheOrb)
 TEST_F(Guardian3BodyTest, TheSkimThrowsAVolleyOfP6SpitsWithItsSoundsAndLeavesWakeRings)
 {
     Task* b = body();
-    moving();
-    b->work[10] = 1;
-    b->work[3] = 1;  // phase 2 after a rise: group A gives the skim
-    b->state = 1;
-    b->work[0] = 1000;
-    bench.seed(uint32_t(ObjectBench::rng_seed_giving(10, 0)));
+    skim_next(b);
     guardian3_body_update(b);
     ASSERT_EQ(b->state, 4);
     EXPECT_EQ(b->depth, int16_t(DEPTH_BASE + 5) - 110);
@@ -433,12 +439,7 @@ TEST_F(Guardian3BodyDrawTest, TheSkimShowsTheFishDownTheChannelSpittingFromItsHe
     const MddCellDesc s = demo_guardian3_set().cells[41];
     const DemoGuardian3Cell spit{s.x, s.y, s.width, s.height};
     Task* b = body(demo_params());
-    moving();
-    b->work[10] = 1;
-    b->work[3] = 1;  // phase 2 after a rise: group A gives the skim
-    b->state = 1;
-    b->work[0] = 1000;
-    bench.seed(uint32_t(ObjectBench::rng_seed_giving(10, 0)));
+    skim_next(b);
     int thrown = 0;
     for (int f = 0; f < 600 && (f == 0 || b->state == 4); f++) {
         const int spits = ObjectBench::count_made_by(guardian3_spit_create);
