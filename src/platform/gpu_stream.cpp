@@ -212,8 +212,8 @@ static uint32_t gpu_append_draw_data(const uint32_t* src, size_t words) {
     return gpu_append_words(gpu_pending.draw_data, src, words);
 }
 
-// A kept frame's opening: the target, the stage-0 texture and the stage and
-// factor states that say what a draw shows, as they stand.
+// A kept frame's opening: the target, the stage-0 texture and the stage,
+// factor and blend states that say what a draw shows, as they stand.
 static void gpu_tap_open_frame() {
     GpuRecordedCommand c{};
     c.op = GpuOp::set_render_target;
@@ -234,10 +234,12 @@ static void gpu_tap_open_frame() {
             gpu_tap_current.push_back(c);
         }
     c.op = GpuOp::set_render_state;
-    c.a = GPU_RS_TEXTUREFACTOR;
-    c.b = gpu_tap_states.render[GPU_RS_TEXTUREFACTOR];
     c.c = 0;
-    gpu_tap_current.push_back(c);
+    for (uint32_t state : {GPU_RS_TEXTUREFACTOR, GPU_RS_ALPHABLENDENABLE, GPU_RS_SRCBLEND, GPU_RS_DESTBLEND}) {
+        c.a = state;
+        c.b = gpu_tap_states.render[state];
+        gpu_tap_current.push_back(c);
+    }
 }
 
 // Keeps what the tap needs of the pending commands not yet kept, before they

@@ -72,7 +72,7 @@ struct DrawTest : TextTest {
     static std::vector<Pos> positions()
     {
         std::vector<Pos> out;
-        for (const DrawnQuad& q : quads())
+        for (const TextQuad& q : quads())
             out.push_back(Pos{q.x, q.y});
         return out;
     }
@@ -82,7 +82,7 @@ TEST_F(DrawTest, GlyphsComeFromTheirCellsAndAdvanceByTheirWidths)
 {
     int32_t progress = 0;
     EXPECT_EQ(draw(line_of(text_ascii_codes("AB C")), &progress), 0) << "the codes ran out";
-    std::vector<DrawnQuad> q = quads();
+    std::vector<TextQuad> q = quads();
     ASSERT_EQ(q.size(), 3u);
     // 'A' = glyph 65: cell (17, 1), left 2, width 8.
     EXPECT_EQ(q[0].x, 100.0f);
@@ -254,7 +254,7 @@ TEST_F(DrawTest, ColourCodeChangesTheRestAtOnceAndStays)
     text_colour[3] = 128;
     int32_t progress = 10;  // the commands were carried out before: 74 runs all the same
     draw(line, &progress);
-    std::vector<DrawnQuad> q = quads();
+    std::vector<TextQuad> q = quads();
     ASSERT_EQ(q.size(), 2u);
     EXPECT_EQ(q[0].colour, 0x80000000u);
     EXPECT_EQ(q[1].colour, 0x80C828FFu) << "low bytes, alpha kept";
@@ -397,7 +397,7 @@ TEST_F(DrawTest, AtlasBlendAndFiltering)
     int32_t progress = 0;
     draw(line, &progress, Args{.font = 2, .blend = 4});
     std::vector<GpuRecordedCommand> all = gpu_recorded_commands();
-    std::vector<DrawnQuad> q = quads();
+    std::vector<TextQuad> q = quads();
     ASSERT_EQ(q.size(), 2u);
     EXPECT_GT(q[0].u0, q[0].u1) << "font 2 is mirrored";
     EXPECT_EQ(gx_blend_preset, 4);
@@ -454,7 +454,7 @@ TEST_F(DrawTest, GlyphRunIsOneBlackBatch)
     const uint16_t run[] = {A, 0xFFFF, B};
     EXPECT_EQ(text_draw_glyph_run(run, 3, 10, 20, 0.5f, 42), 10.0f + 16.0f + 18.0f);
     std::vector<GpuRecordedCommand> all = gpu_recorded_commands();
-    std::vector<DrawnQuad> q = quads();
+    std::vector<TextQuad> q = quads();
     ASSERT_EQ(q.size(), 2u);
     int primitives = 0;
     for (const GpuRecordedCommand& c : all)

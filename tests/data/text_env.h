@@ -42,7 +42,7 @@ inline void text_env_reset()
 
 // A quad as drawn: its top-left corner in screen pixels, its size, its window
 // and its first vertex's colour.
-struct DrawnQuad {
+struct TextQuad {
     float x, y, w, h;
     float u0, v0, u1, v1;
     uint32_t colour;
@@ -128,15 +128,15 @@ struct TextTest : ::testing::Test {
         gpu_recording_clear();
     }
 
-    static std::vector<DrawnQuad> quads()
+    static std::vector<TextQuad> quads()
     {
-        std::vector<DrawnQuad> out;
+        std::vector<TextQuad> out;
         for (const GpuRecordedCommand& c : gpu_recorded_commands()) {
             if (c.op != GpuOp::draw_primitive && c.op != GpuOp::draw_indexed_primitive)
                 continue;
             for (size_t i = 0; i + 3 < c.vertices.size(); i += 4) {
                 const GpuVertex* v = &c.vertices[i];
-                out.push_back(DrawnQuad{v[0].x + 0.5f, v[0].y + 0.5f, v[2].x - v[0].x, v[2].y - v[0].y, v[0].u,
+                out.push_back(TextQuad{v[0].x + 0.5f, v[0].y + 0.5f, v[2].x - v[0].x, v[2].y - v[0].y, v[0].u,
                                         v[0].v, v[2].u, v[2].v, v[0].colour});
             }
         }

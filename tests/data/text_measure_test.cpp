@@ -91,7 +91,7 @@ TEST_F(MeasureTest, LayoutWrapsWhereTheDrawerWraps)
             text_draw_lines(line, 0, 0, &progress, 60, 480, 100, 50, 0, size, 30, 0, 0, 1, 0, nullptr, 0, 0, 2, 0,
                             0, 0);
             float lowest = 50;
-            for (const DrawnQuad& q : quads())
+            for (const TextQuad& q : quads())
                 lowest = q.y > lowest ? q.y : lowest;
             EXPECT_GT(lines, 0);
             EXPECT_EQ(50 + 30 * lines, lowest);
@@ -144,7 +144,7 @@ TEST_F(MeasureTest, SheetPiecesAndFrames)
     constexpr float inv = 1.0f / 1024.0f, inv_h = 1.0f / 512.0f;
     text_set_colour(1, 2, 3, 0);
     text_draw_font02_rect(100, 20, 16, 8, 10, 30, 0.5f, 128);
-    std::vector<DrawnQuad> q = quads();
+    std::vector<TextQuad> q = quads();
     ASSERT_EQ(q.size(), 1u);
     EXPECT_EQ(q[0].x, 10.0f);
     EXPECT_FLOAT_EQ(q[0].w, 16.0f - 0.4f);
@@ -188,11 +188,11 @@ TEST_F(MeasureTest, SheetPiecesAndFrames)
 }
 
 // Reads the digits and separators drawn from the sheet, left to right.
-std::string read_sheet(std::vector<DrawnQuad> q)
+std::string read_sheet(std::vector<TextQuad> q)
 {
-    std::sort(q.begin(), q.end(), [](const DrawnQuad& a, const DrawnQuad& b) { return a.x < b.x; });
+    std::sort(q.begin(), q.end(), [](const TextQuad& a, const TextQuad& b) { return a.x < b.x; });
     std::string out;
-    for (const DrawnQuad& d : q) {
+    for (const TextQuad& d : q) {
         const float texel = d.u0 * 1024.0f - 0.4f;
         if (texel > 586.0f && texel < 588.0f)
             out += '-';
@@ -207,7 +207,7 @@ std::string read_sheet(std::vector<DrawnQuad> q)
 TEST_F(MeasureTest, DigitsRightToLeft)
 {
     EXPECT_EQ(text_draw_digits(7, 507, 237, 8, 11, 6, 9, 50, 60, 0, 2), 0);
-    std::vector<DrawnQuad> q = quads();
+    std::vector<TextQuad> q = quads();
     ASSERT_EQ(q.size(), 2u);
     EXPECT_EQ(q[0].x, 58.0f) << "the last digit first, a cell width to the right";
     EXPECT_EQ(q[1].x, 50.0f);
@@ -235,7 +235,7 @@ TEST_F(MeasureTest, FileTimeInLocalTime)
     const FileTime t{int64_t(timegm(&tm)), 0};
     gx_set_blend_preset(4);
     text_draw_file_time(&t, 100, 40, 0);
-    const std::vector<DrawnQuad> q = quads();
+    const std::vector<TextQuad> q = quads();
     EXPECT_EQ(q.size(), 16u);
     EXPECT_EQ(read_sheet(q), "2017-03-01-09:05");
     EXPECT_EQ(gx_blend_preset, 4) << "the caller's preset comes back";

@@ -11,7 +11,6 @@
 #include "events/fieldctl.h"
 #include "events/popup.h"
 #include "gimmicks/bonus_sprite.h"
-#include "gimmicks/zones.h"
 #include "input/bindings.h"
 #include "player/inventory.h"
 #include "player/player.h"
@@ -75,13 +74,7 @@ int floor_items_made_by(void (*create)(Task*), int slot)
     return n;
 }
 
-// The live pickups of the floor's items.
-int floor_pickups()
-{
-    return floor_items_made_by(gim_pickup_create, 0);
-}
-
-// The pictures of the floor's items still shown.
+// The pictures of the floor's items still shown: each gives its item.
 int floor_pictures()
 {
     return floor_items_made_by(gim_bonus_sprite_create, 1);
@@ -90,7 +83,7 @@ int floor_pictures()
 TEST_F(StartPickupsTest, WalkingTheFloorTakesEveryPickupOnItAndTheBladeFires)
 {
     // The menu's pickups lie a jump above the floor; these six on it.
-    EXPECT_EQ(floor_pickups(), 6);
+    EXPECT_EQ(floor_pictures(), 6);
     ASSERT_TRUE(walk_to(150.0f));
     EXPECT_EQ(inv_counts[ITEM_LIFE], 1) << "the life pickup on the ramp";
     ASSERT_TRUE(walk_to(float(DEMO_TALK_KEY_X - 640 - 60)));
@@ -101,7 +94,7 @@ TEST_F(StartPickupsTest, WalkingTheFloorTakesEveryPickupOnItAndTheBladeFires)
     EXPECT_EQ(inv_counts[20], 1) << "the talk key";
     EXPECT_EQ(inv_counts[8], 1) << "the blade";
     EXPECT_EQ(inv_counts[107], 31) << "its first thirty and the one beside it";
-    EXPECT_EQ(floor_pickups(), 0);
+    EXPECT_EQ(floor_pictures(), 0);
 
     // Back toward the start, facing left, the blade selected with the next
     // sub-weapon key and thrown.
@@ -126,14 +119,14 @@ TEST_F(StartPickupsTest, PickupsTakenBeforeASaveStayTakenAfterItsLoad)
     EXPECT_EQ(floor_pictures(), 6);
     ASSERT_TRUE(walk_to(150.0f));
     ASSERT_TRUE(walk_to(580.0f));
-    ASSERT_EQ(floor_pickups(), 0);
+    ASSERT_EQ(floor_pictures(), 0);
     ASSERT_EQ(floor_pictures(), 0);
     save_build_image();
     // A save loads from the title, after the new game's reset of the counts.
     inv_new_game();
     ASSERT_TRUE(save_restore_image(save_build_buffer));
     input_script_hold({}, 10);
-    EXPECT_EQ(floor_pickups(), 0);
+    EXPECT_EQ(floor_pictures(), 0);
     EXPECT_EQ(floor_pictures(), 0);
     EXPECT_EQ(ObjectBench::count_made_by(popup_item_get_create), 0) << "no item window opens again";
     EXPECT_EQ(inv_counts[20], 1);

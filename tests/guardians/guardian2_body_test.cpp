@@ -20,6 +20,7 @@
 #include "support/demo/guardian2.h"
 #include "world/hitbox.h"
 #include "world/player_record.h"
+#include "world/room.h"
 
 namespace {
 
@@ -222,7 +223,11 @@ TEST_F(Guardian2BodyTest, FromTheReturnOnItPushesThePlayerAhead)
     EXPECT_FLOAT_EQ(p->base_x, b->x + 400.0f) << "ahead of it already";
 }
 
-TEST_F(Guardian2BodyTest, TheBiteWaitsAtKeyOneForThePlayerNearTheMouth)
+// The bite waits at key 1 for the player near the mouth while the body closes
+// in; at its limit (sx + 150) it closes in no further and bites wherever the
+// player is, so that a player out of the mouth's reach (the right edge, beyond
+// it) does not hold the chase for ever, and the lunge ends.
+TEST_F(Guardian2BodyTest, TheBiteWaitsAtKeyOneWhileItClosesInAndBitesAtItsLimit)
 {
     Task* a = arena();
     Task* b = paced(a);
@@ -232,11 +237,31 @@ TEST_F(Guardian2BodyTest, TheBiteWaitsAtKeyOneForThePlayerNearTheMouth)
     b->state = GUARDIAN2_LUNGE;
     anim_set_sequence(2, head, 1);
     anim_tween_next_key(head, 1.0f);
-    for (int f = 0; f < 120; f++) {
+    float sx = 0.0f, sy = 0.0f;
+    int waited = 0;
+    for (; waited < 600; waited++) {
+        room_get_scroll(b->view, &sx, &sy);
+        if (b->x >= sx + 150.0f)
+            break;
         bench.player_move(5000.0f, 380.0f);
         bench.step();
-        ASSERT_EQ(head->key, 1) << f;
+        ASSERT_EQ(head->key, 1) << waited;
     }
+    EXPECT_GT(waited, 10) << "it closed in before it bit";
+    ASSERT_LT(waited, 600) << "it reached its limit";
+    // From there the head steps on through key 1 (its own length, some dozen
+    // frames) into the bite.
+    int bit = 0;
+    for (; bit < 60 && head->key == 1; bit++) {
+        bench.player_move(5000.0f, 380.0f);
+        bench.step();
+    }
+    EXPECT_LT(bit, 30) << "at its limit the bite goes on";
+    for (int f = 0; f < 600 && b->state == GUARDIAN2_LUNGE; f++) {
+        bench.player_move(5000.0f, 380.0f);
+        bench.step();
+    }
+    EXPECT_EQ(b->state, GUARDIAN2_PACE) << "the lunge ended";
 }
 
 // A player tells when the mouth can be wounded by how it is drawn: in every key
@@ -253,6 +278,7 @@ TEST_F(Guardian2BodyTest, TheMouthShowsItsOpenCellExactlyWhileItCanBeWounded)
     ASSERT_NE(head, nullptr);
     ASSERT_NE(b->post_update_fn, nullptr);
     const float open_x = float(DEMO_GUARDIAN2_OPEN_CELL * DEMO_GUARDIAN2_CELL_STEP);
+    const float open_y = float(DEMO_GUARDIAN2_MOUTH_Y);
     int open = 0, shut = 0;
     for (uint16_t q = 0; q < head->set->sequence_count; q++) {
         anim_set_sequence(q, head, 0);
@@ -268,7 +294,7 @@ TEST_F(Guardian2BodyTest, TheMouthShowsItsOpenCellExactlyWhileItCanBeWounded)
             bool wounded = false;
             for (int i = 0; i < hitbox_counts[HITBOX_CREATURE_BODY]; i++)
                 wounded = wounded || hitbox_arrays[HITBOX_CREATURE_BODY][i].owner == proxy;
-            EXPECT_EQ(mouth->pose->cell->x == open_x, wounded);
+            EXPECT_EQ(mouth->pose->cell->x == open_x && mouth->pose->cell->y == open_y, wounded);
             (wounded ? open : shut)++;
         }
     }

@@ -2,16 +2,22 @@
 // where each is struck, whether it can be now, and what covers the screen.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "core/subslot.h"
 #include "guardians/guardian8/last_form.h"
+#include "guardians/guardian8/phase_effects.h"
 #include "guardians/guardian8/third_form.h"
 #include "guardians/guardian8_fixture.h"
 #include "support/demo/guardian8.h"
 #include "support/demo/rosters.h"
+#include "platform/gpu.h"
+#include "support/drawn_frame.h"
 #include "support/fighter.h"
+#include "support/guardian8_screen.h"
 #include "world/hitbox.h"
 
 namespace {
@@ -57,6 +63,7 @@ bool red(const CellInk& k)
 
 struct Guardian8DemoDrawTest : Guardian8Test {
     Guardian8DemoDrawTest() { device = true; }
+    Task* c = nullptr;  // the controller, for the tests that need one
 
     // A quad this frame drew from the guardian picture.
     struct Shown {
@@ -284,6 +291,105 @@ TEST_F(Guardian8DemoDrawTest, TheSpearRainLeavesThePlayerAndTheFaceInSight)
     }
     for (int r = 0; r < 2; r++)
         EXPECT_LT(covered[r] / float(frames), 1.0f / 3.0f) << regions[r].name << ": the share of it the spears darken";
+}
+
+// Every box a third-form attack hurts with lies on what the attack draws,
+// read off the frame as a player sees it: each point of a tear's box, of a
+// droplet's, of the lightning strike's and of the spit beam's within a few
+// pixels of a texel that shows; a spear's axis-aligned box, which a turned
+// spear cannot fill, on the spear's middle at least.
+TEST_F(Guardian8DemoDrawTest, EachThirdFormAttackShowsWhereItHurts)
+{
+    bench.anim_set(GUARDIAN8_DEMO_THUNDER_SET, demo_guardian8_set(GUARDIAN8_DEMO_THUNDER_SET));
+    // Out of the attacks' way, so that none ends on it.
+    bench.player_stand_in()->base_x = 20.0f;
+    struct Case {
+        const char* name;
+        DemoGuardian8Cell cell;
+        int cells, step;
+        int category;
+        float near, share;  // within `near` pixels, of every box this share at least
+        bool middle;        // only the box's middle
+        int frames;
+        Task* (*start)(Guardian8DemoDrawTest&);
+        TaskFn boxes_by;  // the creator of the tasks that lay its boxes
+    };
+    auto tear = [](Guardian8DemoDrawTest& t) {
+        return t.bench.spawn(10, guardian8_tear_drop_create, {.ints = {0, 4}, .x = 300.0f, .y = 150.0f});
+    };
+    auto splash = [](Guardian8DemoDrawTest& t) {
+        return t.bench.spawn(15, guardian8_tear_splash_create, {.ints = {1, 4}, .x = 300.0f, .y = 440.0f});
+    };
+    auto rain = [](Guardian8DemoDrawTest& t) {
+        return t.bench.spawn(10, guardian8_spear_rain_create, {.ints = {4}, .floats = {300.0f}, .ptrs = {t.c}});
+    };
+    auto thunder = [](Guardian8DemoDrawTest& t) {
+        Task* th = t.bench.spawn(16, guardian8_thunder_create, {.ptrs = {t.c}});
+        th->floats[GUARDIAN8_THUNDER_FLOAT_TARGET_X] = 600.0f;  // the form swaying right: strikes on the left
+        return th;
+    };
+    auto beam = [](Guardian8DemoDrawTest& t) {
+        Task* f = t.bench.spawn(3, [](Task* x) { x->update_fn = [](Task*) { return true; }; },
+                                {.x = 320.0f, .y = 160.0f});
+        f->state = GUARDIAN8_THIRD_FIGHT;
+        return t.bench.spawn(10, guardian8_spit_beam_create, {.ints = {4}, .ptrs = {f}, .x = 348.0f, .y = 253.0f});
+    };
+    const Case cases[] = {
+        {"tear", DEMO_GUARDIAN8_TEAR, 1, 0, HITBOX_BLOCKABLE_SHOT, 2.0f, 1.0f, false, 60, tear,
+         guardian8_tear_drop_create},
+        {"droplets", DEMO_GUARDIAN8_DROPLET, DEMO_GUARDIAN8_DROPLETS, DEMO_GUARDIAN8_DROPLET.w,
+         HITBOX_CREATURE_ATTACK, 4.0f, 0.95f, false, 200, splash, guardian8_tear_splash_create},
+        {"spears", DEMO_GUARDIAN8_SPEAR, DEMO_GUARDIAN8_SPEARS, DEMO_GUARDIAN8_SPEAR.w, HITBOX_BLOCKABLE_SHOT, 1.5f,
+         1.0f, true, 150, rain, guardian8_spear_rain_create},
+        {"lightning", DEMO_GUARDIAN8_BOLT, 2, DEMO_GUARDIAN8_BOLT_STEP, HITBOX_CREATURE_ATTACK, 4.0f, 0.9f, false, 400,
+         thunder, guardian8_thunder_ring_create},
+        {"spit beam", DEMO_GUARDIAN8_BEAM, 1, 0, HITBOX_CREATURE_ATTACK, 5.0f, 0.95f, false, 90, beam,
+         guardian8_spit_beam_create},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        TearDown();
+        SetUp();
+        bench.anim_set(GUARDIAN8_DEMO_THUNDER_SET, demo_guardian8_set(GUARDIAN8_DEMO_THUNDER_SET));
+        bench.player_stand_in()->base_x = 20.0f;
+        bench.scroll_to(0.0f, 0.0f);
+        c = controller_waiting(GUARDIAN8_THIRD_FORM);
+        std::vector<SeenCell> cells;
+        for (int i = 0; i < k.cells; i++)
+            cells.push_back({int16_t(k.cell.x + i * k.step), k.cell.y, k.cell.w, k.cell.h});
+        ASSERT_NE(k.start(*this), nullptr);
+        gpu_tap_start();
+        DrawnFrame frame;
+        int boxes = 0;
+        float worst = 1.0f;
+        for (int f = 0; f < k.frames; f++) {
+            bench.step();
+            drawn_frame_read(frame);
+            // The boxes it lays in this frame's state, as the hit pass met them.
+            for (Task* t : ObjectBench::made_by(k.boxes_by)) {
+                if (!t->post_update_fn)
+                    continue;
+                hitbox_counts[k.category] = 0;
+                t->post_update_fn(t);
+                for (int i = 0; i < hitbox_counts[k.category]; i++) {
+                    const HitBox& h = hitbox_arrays[k.category][i];
+                    SeenBox box{h.x, h.y, h.width, h.height};
+                    if (k.middle)
+                        box = {box.mid_x() - 1.0f, box.mid_y() - 1.0f, 2.0f, 2.0f};
+                    const float share = box_drawn_share(frame, PICTURE, cells, box, k.near);
+                    boxes++;
+                    // The first box short of it said, for each attack.
+                    if (share < k.share && worst >= k.share)
+                        ADD_FAILURE() << "frame " << f << ", the box at " << h.x << ", " << h.y << ", " << h.width
+                                      << " x " << h.height << " shown " << share << " (" << k.share << " at least)";
+                    worst = std::min(worst, share);
+                }
+                hitbox_counts[k.category] = 0;
+            }
+        }
+        EXPECT_GT(boxes, 0);
+        std::printf("  %s: %d boxes, the least shown %.2f\n", k.name, boxes, double(worst));
+    }
 }
 
 }  // namespace

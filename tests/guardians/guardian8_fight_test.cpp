@@ -16,6 +16,7 @@
 #include "player/player.h"
 #include "core/subslot.h"
 #include "data/mapfile.h"
+#include "render/view.h"
 #include "world/tilegfx.h"
 #include "player/inventory.h"
 #include "support/demo/guardian8.h"
@@ -108,6 +109,23 @@ TEST_F(Guardian8FightTest, TheFrontSceneryHidesNoneOfThePlayerStandingOnTheFloor
                 }
     }
     EXPECT_GT(front_tiles, 0) << "the front band draws the floor's face";
+}
+
+// The guardian's shots, orbs and effects draw at the front depth of the hall
+// room the arena is shown over; the controller lays its black backdrop ten
+// under the depth its objects draw from, which the guardian map's planes up
+// to its main layer set. Entered from hall room 8, the backdrop lies behind
+// that front depth: nothing drawn there is hidden (the last form's ground
+// shots, the reward orb).
+TEST_F(Guardian8FightTest, TheArenasBackdropLiesBehindWhatTheHallsFrontDepthDraws)
+{
+    ASSERT_TRUE(enter_from_hall(8, 20 * WORLD_START_LIFE));
+    for (int f = 0; f < 600 && !bossroom_guardian_ref().get(); f++)
+        frame_step();
+    const Task* c = bossroom_guardian_ref().get();
+    ASSERT_NE(c, nullptr);
+    ASSERT_EQ(c->update_fn, guardian8_update);
+    EXPECT_GT(foreground_depth, c->depth) << "the objects' depth " << object_depth_base;
 }
 
 TEST_F(Guardian8FightTest, WithoutTheKeyItemsTheFirstFormWinsAndTheRoomLeavesByItsOtherExit)

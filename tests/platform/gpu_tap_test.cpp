@@ -100,6 +100,7 @@ TEST_P(GpuTapTest, TheNewestFrameReadsAloneWithEveryDrawOnce)
     ASSERT_EQ(gpu_set_texture(0, picture), GPU_OK);
     ASSERT_EQ(gpu_set_texture_stage_state(0, GPU_TSS_COLOROP, GPU_TOP_ADD), GPU_OK);
     ASSERT_EQ(gpu_set_render_state(GPU_RS_TEXTUREFACTOR, 0x80402010u), GPU_OK);
+    ASSERT_EQ(gpu_set_render_state(GPU_RS_DESTBLEND, GPU_BLEND_ONE), GPU_OK);
     gpu_tap_start();
 
     // More draws than one hand-over of the stream holds.
@@ -111,22 +112,26 @@ TEST_P(GpuTapTest, TheNewestFrameReadsAloneWithEveryDrawOnce)
     ASSERT_EQ(gpu_present(), GPU_OK);
 
     const std::vector<GpuRecordedCommand> frame = last_frame();
-    // Target, texture, six colour and alpha states of each of two stages, factor.
-    constexpr size_t OPENING = 2 + 2 * 6 + 1;
+    // Target, texture, six colour and alpha states of each of two stages, the
+    // factor and the three blend states.
+    constexpr size_t OPENING = 2 + 2 * 6 + 1 + 3;
     ASSERT_GE(frame.size(), OPENING);
     EXPECT_EQ(frame[0].op, GpuOp::set_render_target);
     EXPECT_EQ(frame[0].texture, target);
     EXPECT_EQ(frame[1].op, GpuOp::set_texture);
     EXPECT_EQ(frame[1].texture, picture);
-    bool add = false, factor = false;
+    bool add = false, factor = false, adds_onto = false;
     for (size_t i = 2; i < OPENING; i++) {
         add = add || (frame[i].op == GpuOp::set_texture_stage_state && frame[i].a == 0 &&
                       frame[i].b == GPU_TSS_COLOROP && frame[i].c == GPU_TOP_ADD);
         factor = factor || (frame[i].op == GpuOp::set_render_state && frame[i].a == GPU_RS_TEXTUREFACTOR &&
                             frame[i].b == 0x80402010u);
+        adds_onto = adds_onto || (frame[i].op == GpuOp::set_render_state && frame[i].a == GPU_RS_DESTBLEND &&
+                                  frame[i].b == GPU_BLEND_ONE);
     }
     EXPECT_TRUE(add) << "stage 0 adds, as set before the tap";
     EXPECT_TRUE(factor);
+    EXPECT_TRUE(adds_onto) << "the blend that adds onto the target, as set before the tap";
     ASSERT_EQ(count_of(frame, GpuOp::draw_primitive), size_t(DRAWS));
     size_t seen = 0;
     for (const GpuRecordedCommand& c : frame)

@@ -402,7 +402,7 @@ TEST_F(ProgressTest, ATintedRegionIsOneQuadOfThatWindowAtAlpha140)
     sprite_init_on_texture(&slate_sprites[1], &slate_textures[1]);
     gpu_recording_clear();
     world_draw_tinted_region(1, 16, 8, 64, 32, 100, 50, -3, 0, 20, 48);
-    const std::vector<DrawnQuad> q = quads();
+    const std::vector<TextQuad> q = quads();
     ASSERT_EQ(q.size(), 1u);
     EXPECT_EQ(q[0].x, 100.0f);
     EXPECT_EQ(q[0].y, 50.0f);

@@ -277,13 +277,13 @@ TEST_F(SaveScreenTest, ItsPiecesAreDrawnInBlackWhateverColourWasLeft)
     gpu_recording_clear();
     frame_step(1);
     const auto at = [](float texel_x, float texel_y) {
-        return [=](const DrawnQuad& q) {
+        return [=](const TextQuad& q) {
             return q.u0 == (texel_x + 0.4f) / 1024.0f && q.v0 == (texel_y + 0.4f) / 512.0f;
         };
     };
-    const std::vector<DrawnQuad> drawn = quads();
+    const std::vector<TextQuad> drawn = quads();
     int dividers = 0, arrows = 0;
-    for (const DrawnQuad& q : drawn) {
+    for (const TextQuad& q : drawn) {
         const bool divider = at(246, 224)(q), arrow = at(1008, 32)(q) || at(1008, 16)(q);
         dividers += divider;
         arrows += arrow;

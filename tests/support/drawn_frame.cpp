@@ -87,14 +87,19 @@ struct LookHash {
         return std::hash<uint64_t>{}(cell ^ uint64_t(uint32_t(k.file)) * 0x9E3779B97F4A7C15ull);
     }
 };
-std::unordered_map<LookKey, SeenLook, LookHash> looks;
+// A cell's average and its texels.
+struct CellSeen {
+    SeenLook look;
+    std::vector<uint32_t> texels;
+};
+std::unordered_map<LookKey, CellSeen, LookHash> looks;
 
 SeenLook cell_look(const GpuTexture* t, int32_t file, const SeenCell& c)
 {
     const LookKey key{file, c};
     const auto found = looks.find(key);
     if (found != looks.end())
-        return found->second;
+        return found->second.look;
     GpuTappedTexture info;
     std::vector<uint32_t> texels;
     const GpuRect rect{c.x, c.y, c.x + c.w, c.y + c.h};
@@ -114,7 +119,10 @@ SeenLook cell_look(const GpuTexture* t, int32_t file, const SeenCell& c)
         if (n > 0)
             look = {look.a, uint8_t(r / n), uint8_t(g / n), uint8_t(b / n)};
     }
-    looks[key] = look;
+    // Clipped to the picture, the texels no longer fill the cell: none kept.
+    if (texels.size() != size_t(c.w) * size_t(c.h))
+        texels.clear();
+    looks[key] = {look, std::move(texels)};
     return look;
 }
 
@@ -202,6 +210,10 @@ struct FrameReader {
     const GpuTexture* target = nullptr;
     const GpuTexture* texture = nullptr;
     Stage stage[2];
+    // Blending on and its destination factor: one adds the draw onto the
+    // screen. The frame opens with both as the device holds them.
+    bool blending = true;
+    uint32_t dest_blend = GPU_BLEND_INVSRCALPHA;
     // The pictures met so far: their texture, index and size.
     struct Known {
         const GpuTexture* texture;
@@ -250,7 +262,16 @@ struct FrameReader {
         }
         // Vertices carry the half-pixel shift of pixel centres.
         q.box = {x0 + 0.5f, y0 + 0.5f, x1 - x0, y1 - y0};
+        q.corners = {SeenPoint{q.box.x, q.box.y}, SeenPoint{q.box.right(), q.box.y},
+                     SeenPoint{q.box.right(), q.box.bottom()}, SeenPoint{q.box.x, q.box.bottom()}};
+        if (u1 > u0 && v1 > v0)
+            for (size_t i = 0; i < n; i++) {
+                // The corner of the cell this vertex shows: left or right, top or bottom.
+                const bool right = v[i].u - u0 > u1 - v[i].u, bottom = v[i].v - v0 > v1 - v[i].v;
+                q.corners[right ? (bottom ? 2 : 1) : (bottom ? 3 : 0)] = {v[i].x + 0.5f, v[i].y + 0.5f};
+            }
         q.colour = v[0].colour;
+        q.added = blending && dest_blend == GPU_BLEND_ONE;
         if (n >= 2)
             q.mirrored = (v[1].x - v[0].x) * (v[1].u - v[0].u) < 0.0f;
         const Known& k = about(texture);
@@ -351,6 +372,10 @@ struct FrameReader {
         case GpuOp::set_render_state:
             if (c.a == GPU_RS_TEXTUREFACTOR)
                 stage[0].factor = c.b;
+            else if (c.a == GPU_RS_ALPHABLENDENABLE)
+                blending = c.b != 0;
+            else if (c.a == GPU_RS_DESTBLEND)
+                dest_blend = c.b;
             break;
         case GpuOp::update_texture: {
             GpuTappedTexture info;
@@ -370,6 +395,15 @@ struct FrameReader {
 };
 
 }  // namespace
+
+const std::vector<uint32_t>& drawn_quad_texels(const DrawnFrame& frame, const DrawnQuad& quad)
+{
+    static const std::vector<uint32_t> none;
+    if (quad.picture < 0 || size_t(quad.picture) >= frame.pictures.size())
+        return none;
+    const auto found = looks.find({look_file(frame.pictures[size_t(quad.picture)]), quad.cell});
+    return found != looks.end() ? found->second.texels : none;
+}
 
 void drawn_frame_read(DrawnFrame& out)
 {

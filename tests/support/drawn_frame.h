@@ -25,6 +25,11 @@ struct SeenBox {
     SeenBox joined(const SeenBox& o) const;
 };
 
+// A point of the screen.
+struct SeenPoint {
+    float x = 0, y = 0;
+};
+
 // A texel rectangle of a picture.
 struct SeenCell {
     int16_t x = 0, y = 0, w = 0, h = 0;
@@ -40,11 +45,15 @@ struct SeenLook {
 
 struct DrawnQuad {
     SeenBox box;          // its corners' bounds on the screen
+    // Where the cell's top-left, top-right, bottom-right and bottom-left
+    // corners were drawn (a turned or mirrored quad keeps them apart).
+    std::array<SeenPoint, 4> corners{};
     int16_t picture = -1; // index into DrawnFrame::pictures; -1 untextured or a copy of the screen
     SeenCell cell;        // the texels it shows
     bool mirrored = false;  // the cell shown mirrored left to right
     uint32_t colour = 0;  // the first corner's colour (ARGB): its tint and alpha
     SeenLook look;        // what it shows on average
+    bool added = false;   // added onto what lies under it (it only brightens), else laid over it
     // On the screen and not so faint that it hardly shows.
     bool visible() const;
     uint8_t alpha() const { return uint8_t(colour >> 24); }
@@ -69,6 +78,10 @@ struct DrawnFrame {
     // The box about every visible quad drawn from picture `name`.
     SeenBox all_of(const char* name) const;
 };
+
+// The texels of the quad's cell as its picture holds them (ARGB words, top
+// row first); empty for an untextured quad or a picture no longer loaded.
+const std::vector<uint32_t>& drawn_quad_texels(const DrawnFrame& frame, const DrawnQuad& quad);
 
 // Reads the newest presented frame into `out` (empty until gpu_tap_start).
 void drawn_frame_read(DrawnFrame& out);

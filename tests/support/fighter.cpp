@@ -61,11 +61,21 @@ bool Fighter::confirm_windows(const DrawnFrame& seen)
     return true;
 }
 
-void Fighter::wait_at(float x)
+void Fighter::wait_at(float x, float y)
 {
     frame++;
     keys.clear();
     const SeenBox p = seen_player();
+    if (player_task && player_task->state == PLAYER_FLYING) {
+        if (y >= 0.0f) {
+            if (std::abs(p.mid_x() - x) > FLY_SLACK)
+                keys.push_back(p.mid_x() < x ? ACTION_RIGHT : ACTION_LEFT);
+            if (std::abs(p.mid_y() - y) > FLY_SLACK)
+                keys.push_back(p.mid_y() < y ? ACTION_DOWN : ACTION_UP);
+        }
+        input_script_hold_list(keys);
+        return;
+    }
     // Waiting, a player keeps on the move about the spot, so that what is
     // aimed at where it stands falls beside it.
     const float spot = x + (frame / PACE_FRAMES % 2 ? PACE : -PACE);
@@ -211,7 +221,11 @@ void Fighter::meet(const SeenBox& t, const std::vector<SeenBox>& also)
         return;
     }
     const SeenBox p = seen_player();
-    const bool face_right = t.mid_x() > p.mid_x();
+    // In flight the player faces right whatever it holds: it holds its place
+    // but rises or sinks to the part's height.
+    if (pt->state == PLAYER_FLYING)
+        fly_height(t);
+    const bool face_right = pt->state == PLAYER_FLYING || t.mid_x() > p.mid_x();
     if ((player_state.facing == PLAYER_RIGHT) != face_right) {
         keys.push_back(face_right ? ACTION_RIGHT : ACTION_LEFT);
         input_script_hold_list(keys);
@@ -240,10 +254,7 @@ void Fighter::fly_keys(const SeenBox& t)
         keys.push_back(ACTION_RIGHT);
     else if (p.x > band.hi)
         keys.push_back(ACTION_LEFT);
-    if (p.y < want_top - FLY_SLACK)
-        keys.push_back(ACTION_DOWN);
-    else if (p.y > want_top + FLY_SLACK)
-        keys.push_back(ACTION_UP);
+    fly_height(t);
     const bool there = p.x >= band.lo - STAND_SLACK && p.x <= band.hi + STAND_SLACK &&
                        std::abs(p.y - want_top) <= FLY_SLACK * 2.0f;
     if (there && player_state.attack_kind == 0 && !swung) {
@@ -251,6 +262,16 @@ void Fighter::fly_keys(const SeenBox& t)
         swings++;
     }
     swung = there && !swung;
+}
+
+void Fighter::fly_height(const SeenBox& t)
+{
+    const float want_top = t.mid_y() - TIP_TOP - TIP_HEIGHT / 2.0f;
+    const float y = seen_player().y;
+    if (y < want_top - FLY_SLACK)
+        keys.push_back(ACTION_DOWN);
+    else if (y > want_top + FLY_SLACK)
+        keys.push_back(ACTION_UP);
 }
 
 void Fighter::ground_keys(float lo, float hi, bool face_right, bool reach_standing, bool below)

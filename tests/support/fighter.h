@@ -27,10 +27,13 @@ struct Fighter {
     // One frame's keys toward striking `target`, a part that comes at the player
     // (it chases the player's middle): the player holds its ground, faces the
     // part and swings so that the tip comes out as the part, or any of `also`
-    // (what comes with it), meets it.
+    // (what comes with it), meets it. In flight it holds its place, rising or
+    // sinking to the part's height.
     void meet(const SeenBox& target, const std::vector<SeenBox>& also = {});
-    // Nothing to strike: walks toward screen x `x` (the player's middle) and stands.
-    void wait_at(float x);
+    // Nothing to strike: walks toward screen x `x` (the player's middle) and
+    // stands; in flight, with a height `y` (the player's middle) of 0 or more,
+    // flies to (x, y) and holds there.
+    void wait_at(float x, float y = -1.0f);
     // Where to wait: the middle of the screen, or, with bodies about, the spot
     // of the floor farthest from them.
     static float clear_spot(const std::vector<SeenBox>& bodies);
@@ -59,6 +62,8 @@ private:
     int frame = 0;
     // The keys in flight (a ride's glider) toward striking the part.
     void fly_keys(const SeenBox& target);
+    // The key in flight that brings the blade's tip to the part's height.
+    void fly_height(const SeenBox& target);
     // The keys on the ground toward a stand whose left edge lies in lo..hi.
     void ground_keys(float lo, float hi, bool face_right, bool reach_standing, bool below);
 };

@@ -19,6 +19,9 @@ struct FightSight {
     // strike (screen x of the player's middle); below 0, the spot farthest from
     // the bodies.
     float wait_x = -1.0f;
+    // In flight, the height it waits at (screen y of the player's middle);
+    // below 0, where it is.
+    float wait_y = -1.0f;
     // The use-item button is pressed (a fresh press every second frame).
     bool press_item = false;
     // The target comes at the player: met where the player stands.
@@ -42,6 +45,7 @@ struct FightSight {
         targets.clear();
         bodies.clear();
         wait_x = -1.0f;
+        wait_y = -1.0f;
         press_item = false;
         comes = false;
         still_only = false;

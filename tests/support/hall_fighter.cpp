@@ -181,7 +181,7 @@ void HallFighter::choose_keys()
     else if (target)
         fighter.strike(aim, sight.bodies);
     else
-        fighter.wait_at(sight.wait_x >= 0.0f ? sight.wait_x : Fighter::clear_spot(sight.bodies));
+        fighter.wait_at(sight.wait_x >= 0.0f ? sight.wait_x : Fighter::clear_spot(sight.bodies), sight.wait_y);
 }
 
 void HallFighter::report(const char* name) const

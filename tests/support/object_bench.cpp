@@ -39,12 +39,12 @@ constexpr const char* BENCH_FIELD_TEXTURE_NAME = "b00.png";
 constexpr uint32_t BENCH_SYSTEM_COLOURS[5] = {0xC08040FFu, 0xF0D070FFu, 0x70C060FFu, 0x6080E0FFu, 0xB070D0FFu};
 constexpr uint32_t BENCH_AREA_COLOURS[2] = {0x60A060FFu, 0xA08060FFu};
 
-TextureRecord bench_load_picture(int w, int h, const std::vector<uint8_t>& rgba)
+TextureRecord bench_load_picture(int w, int h, const std::vector<uint8_t>& rgba, const char* name = nullptr)
 {
     std::vector<uint8_t> png;
     if (!png_write_memory(w, h, rgba.data(), png))
         return {};
-    const GpuImage image = gpu_load_png(png.data(), png.size(), GPU_POOL_MANAGED);
+    const GpuImage image = gpu_load_png(png.data(), png.size(), GPU_POOL_MANAGED, name);
     // Without a device the record keeps the picture's size, so that sprites on it still emit.
     if (!image.texture && !gpu_device_exists())
         return {nullptr, uint16_t(w), uint16_t(h)};
@@ -275,7 +275,8 @@ void ObjectBench::set_field_texture(int w, int h, const std::vector<uint8_t>& rg
 {
     texture_files.erase(field_texture.d3d_texture);
     tex_release(&field_texture);
-    field_texture = bench_load_picture(w, h, rgba);
+    // Named as the draw readers name it, for what the device's tap reads too.
+    field_texture = bench_load_picture(w, h, rgba, BENCH_FIELD_TEXTURE_NAME);
     texture_files[field_texture.d3d_texture] = BENCH_FIELD_TEXTURE_NAME;
 }
 

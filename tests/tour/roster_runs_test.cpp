@@ -25,6 +25,7 @@
 #include "effects/particles.h"
 #include "events/fieldctl.h"
 #include "gimmicks/area_triggers.h"
+#include "gimmicks/bonus_sprite.h"
 #include "gimmicks/falling_sprite.h"
 #include "gimmicks/strike_switch.h"
 #include "gimmicks/zones.h"
@@ -198,8 +199,8 @@ bool left_out(uint16_t type)
 
 // The room machinery the writers also place once (a pickup taken, a trigger
 // passed): not creatures.
-const TaskFn not_creatures[] = {gim_pickup_create, gim_area_trigger_create, gim_hit_box_zone_create,
-                                gim_falling_sprite_create};
+const TaskFn not_creatures[] = {gim_pickup_create, gim_bonus_sprite_create, gim_area_trigger_create,
+                                gim_hit_box_zone_create, gim_falling_sprite_create};
 
 // A creature placed to be beaten once: shown while its flag is 0, its defeat
 // sets the flag to 1.
@@ -451,7 +452,8 @@ struct RosterRunTest : ::testing::Test, ::testing::WithParamInterface<RosterRun>
     {
         std::vector<PlacedObject> pickups;
         for (const PlacedObject& at : placements_anywhere())
-            if (placement_made_by(*at.p, gim_pickup_create) && at.p->params[0] == item)
+            if (placement_made_by(*at.p, gim_bonus_sprite_create) && at.p->param_count > 2 && at.p->params[2] > 0 &&
+                at.p->params[1] == item)
                 pickups.push_back(at);
         ASSERT_EQ(pickups.size(), 1u) << "pickups of item " << item;
         const PlacedObject& at = pickups[0];

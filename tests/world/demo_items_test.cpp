@@ -36,7 +36,7 @@
 
 namespace {
 
-constexpr uint16_t TYPE_PICKUP = 181;
+constexpr uint16_t TYPE_PICKUP = 181, TYPE_BONUS_SPRITE = 47;
 constexpr int ITEM_NAMES = 1, ITEM_DESCRIPTIONS = 2, PIECE_TEXT = 5;
 constexpr int FIRST_PIECE = 85, LAST_PIECE = 104, FIRST_UNANNOUNCED = 105;  // life, coins, ammunition
 // The item page's help box: 588 pixels wide at size 21, two lines above the
@@ -71,6 +71,9 @@ struct DemoItemsTest : DemoGameTest {
         for (const PlacedObject& o : placements_anywhere())
             if (o.p->type == TYPE_PICKUP && o.p->param_count > 0 && o.p->params[0] < FIRST_UNANNOUNCED)
                 items.insert(o.p->params[0]);
+            else if (o.p->type == TYPE_BONUS_SPRITE && o.p->param_count > 2 && o.p->params[2] > 0 &&
+                     o.p->params[1] < FIRST_UNANNOUNCED)
+                items.insert(o.p->params[1]);
         const TextLine* goods = text_get_line(DEMO_SHOP_GOODS, 0);
         uint16_t item = 0;
         for (int v = 1; scriptdata_get_number(goods, v, &item); v++)

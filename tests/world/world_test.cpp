@@ -68,8 +68,8 @@ TEST_F(WorldDataTest, WorldInitLoadsTheDemoWorldWhole)
         EXPECT_GE(msd_base_world.fields[f].room_count, 1) << f;
     EXPECT_EQ(msd_base_world.fields[1].room_count, 4);
     EXPECT_EQ(msd_base_world.fields[1].placement_count, 2);
-    // 16 objects, 11 of them pickups that each show under a bonus sprite.
-    EXPECT_EQ(msd_base_world.fields[1].rooms[2].screens[1].placement_count, 27);
+    // 16 objects, 11 of them pickups, each a bonus sprite that gives its item.
+    EXPECT_EQ(msd_base_world.fields[1].rooms[2].screens[1].placement_count, 16);
     ASSERT_NE(shop_map, nullptr);
     EXPECT_EQ(shop_map->room_count, 1);
     // The guardian maps hold the rooms their arenas read; map 9 stays empty.

@@ -277,7 +277,9 @@ void blend_stance(Task* t, float tempo)
     }
     const int32_t left = int32_t(legs->hold) + int32_t(legs->tween_length) - int32_t(legs->counter);
     const uint16_t next = uint16_t(legs->key + 1 >= LEG_KEYS ? 0 : legs->key + 1);
-    if (body->counter <= 1 || anim_tween_step(body)) {
+    // A key just begun (counter 0) starts the blend; a blend or a key under way
+    // is stepped, and at its end the body takes the wanted sequence.
+    if (body->counter == 0 || anim_tween_step(body)) {
         if (body->counter > 1) {
             anim_set_sequence(uint16_t(wanted), body, next);
             anim_tween_next_key(body, tempo);
@@ -423,6 +425,10 @@ void lunge(Task* t, const Task* arena, float S, float sx, float sy)
     t->x += t->floats[GUARDIAN2_BODY_FLOAT_CATCH_UP] - S;
     if (t->x > sx + LUNGE_LIMIT)
         t->x = sx + LUNGE_LIMIT;
+    // Run up to its limit it closes in no further: there it bites wherever the
+    // player is, so that a player out of the mouth's reach does not hold the
+    // chase for ever.
+    const bool at_limit = t->x >= sx + LUNGE_LIMIT;
     AnimInstance* head = model(t, GUARDIAN2_BODY_PTR_HEAD);
     const float tempo = t->floats[GUARDIAN2_BODY_FLOAT_TEMPO];
     if (seq_of(head) != SEQ_BITE) {
@@ -433,8 +439,8 @@ void lunge(Task* t, const Task* arena, float S, float sx, float sy)
     const uint16_t key = key_of(head);
     if (key == 4)
         return;
-    // The bite starts only with the player close to the mouth.
-    if (key == 1 && !near_mouth(t, arena, sx, sy))
+    // The bite starts only with the player close to the mouth, or at the limit.
+    if (key == 1 && !at_limit && !near_mouth(t, arena, sx, sy))
         return;
     step(head, tempo);
 }

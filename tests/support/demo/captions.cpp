@@ -25,11 +25,11 @@ constexpr FieldName field_names[] = {
     {7, 7, 160, 40, "FIELD 7", "CHIIKI 7"},
     {8, 8, 320, 40, "FIELD 8", "CHIIKI 8"},
     {9, 9, 480, 40, "FIELD 9", "CHIIKI 9"},
-    {DEMO_HALL_FIELD, DEMO_HALL_NAME_PICTURE, 0, 80, "GUARDIAN HALL", "SHUGOSHA NO HIROMA"},
+    {DEMO_HALL_FIELD, DEMO_HALL_NAME_PICTURE, 0, 80, "GUARDIAN HALL", "SHUGO HIROMA"},
     {13, 13, 160, 80, "FIELD 13", "CHIIKI 13"},
     {DEMO_SECOND_LOOK_FIELD, 14, 320, 80, "SECOND LOOK", "FUTATABI"},
     {17, 16, 640, 80, "FIELD 17", "CHIIKI 17"},
-    {DEMO_OTHER_LOOK_FIELD, 17, 800, 80, "OTHER LOOK", "BETSU NO SUGATA"},
+    {DEMO_OTHER_LOOK_FIELD, 17, 800, 80, "OTHER LOOK", "BETSU SUGATA"},
     {18, 20, 320, 184, "FIELD 18", "CHIIKI 18"},
     {22, 19, 160, 184, "FIELD 22", "CHIIKI 22"},
     {25, 5, 800, 0, "FIELD 25", "CHIIKI 25"},
@@ -200,12 +200,8 @@ void demo_captions(MapWorldDesc& world, DemoClaims& claims)
 
 void demo_captions_font02_paint(std::vector<uint8_t>& px, int sheet_w, const GlyphAtlas& atlas, bool japanese)
 {
-    for (const FieldName& n : field_names) {
-        for (int y = n.y; y < n.y + NAME_H; y++)
-            std::fill_n(&px[(size_t(y) * size_t(sheet_w) + size_t(n.x)) * 4], NAME_W * 4, uint8_t(0));
-        demo_title_paint_label(px, sheet_w, atlas, japanese ? n.romanised : n.english, n.x,
-                               n.y + (NAME_H - 16) / 2, NAME_W, 16);
-    }
+    for (const FieldName& n : field_names)
+        demo_paint_field_name(px, sheet_w, atlas, japanese ? n.romanised : n.english, n.x, n.y, NAME_W, NAME_H);
 }
 
 void demo_captions_paint_plaques(std::vector<uint8_t>& px)

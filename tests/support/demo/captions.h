@@ -36,7 +36,8 @@ std::string demo_hall_room_caption(int room);
 // rooms, and the numbers over the hall's gates, added once every roster and
 // guardian writer has shaped its room.
 void demo_captions(MapWorldDesc& world, DemoClaims& claims);
-// The fields' name pictures on the picture sheet (RGBA rows sheet_width wide).
+// The fields' name pictures on the picture sheet (RGBA rows sheet_width wide),
+// from `atlas` (demo_paint_field_name).
 void demo_captions_font02_paint(std::vector<uint8_t>& rgba, int sheet_width, const GlyphAtlas& atlas,
                                 bool japanese);
 // The gate numbers' plaques on the demo tile sheet (RGBA rows DEMO_SHEET_WIDTH wide).

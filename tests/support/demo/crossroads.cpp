@@ -285,7 +285,7 @@ void demo_crossroads(MapWorldDesc& world)
     std::vector<MapPlacementDesc>& keys = hall.rooms[11].screens[0].placements;
     const auto taken = [&](int x) {
         return std::any_of(keys.begin(), keys.end(), [&](const MapPlacementDesc& p) {
-            return p.type == TYPE_PICKUP && p.x_units == x / 20;
+            return p.x_units == x / 20 && p.y_units == DEMO_HALL_GATE_Y / 20;
         });
     };
     int x = DEMO_CROSSROADS_LIFE_UP_FIRST_X;

@@ -2,6 +2,7 @@
 #include "support/demo/guardian2.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <string>
 
 #include "guardians/guardian2/guardian2.h"
@@ -26,19 +27,38 @@ enum : uint16_t {
     BODY_CELL = DEMO_GUARDIAN2_BODY_CELL,
     NECK_CELL = 2,
     HEAD_CELL = DEMO_GUARDIAN2_HEAD_CELL,
-    JAW_CELL = DEMO_GUARDIAN2_SHUT_CELL,
-    FIGURE_CELLS = 5,
-    // The head's own: the gaping mouth and the spit's flash at it.
-    OPEN_CELL = DEMO_GUARDIAN2_OPEN_CELL,
-    SPOUT_CELL = 6,
+    FIGURE_CELLS = 4,
 };
+// The head set's cells, in its own list: the skull, the neck, and the mouth's
+// three (the closed jaw, the gaping mouth and the spit's flash at it).
+enum : uint16_t {
+    HEAD_SKULL = 0,
+    HEAD_NECK = 1,
+    HEAD_SHUT = 2,
+    HEAD_OPEN = 3,
+    HEAD_GLOW = 4,
+};
+constexpr int MOUTH_Y = DEMO_GUARDIAN2_MOUTH_Y, MOUTH_W = DEMO_GUARDIAN2_MOUTH_W, MOUTH_H = DEMO_GUARDIAN2_MOUTH_H;
+// The mouth's point on the head at rest: 235 right of the beast's origin, so
+// that its box ends 5 short of the beast's front, where a player stands to
+// strike it.
+constexpr int MOUTH_X = 235, MOUTH_Y_AT = 105;
+// The board's cells: a plank along their foot, under the rider's feet.
+constexpr int BOARD_W = 48, BOARD_H = 32, PLANK_TOP = 26;
 
 MddCellDesc figure_cell(int n)
 {
     return {int16_t(n * CELL_STEP), int16_t(FIGURE_Y), CELL, CELL, {}};
 }
 
-// The body set's own cells: 0..4 the figure, 62..69 the flying spit, 70 unused,
+// A mouth cell: MOUTH_W x MOUTH_H about the mouth's point, painted only where
+// the mouth's boxes lie (support/demo/guardian2.h).
+MddCellDesc mouth_cell(int n)
+{
+    return {int16_t(n * CELL_STEP), int16_t(MOUTH_Y), int16_t(MOUTH_W), int16_t(MOUTH_H), {}};
+}
+
+// The body set's own cells: 0..3 the figure, 62..69 the flying spit, 70 unused,
 // 71 the flame, 72 and 73 the board.
 std::vector<MddCellDesc> body_cells()
 {
@@ -51,7 +71,7 @@ std::vector<MddCellDesc> body_cells()
         else if (c == 71)
             cells.push_back({int16_t(8 * CELL_STEP), int16_t(FIGURE_Y + CELL_STEP), 122, 40, {}});
         else if (c == 72 || c == 73)
-            cells.push_back({int16_t((c - 72) * CELL_STEP), int16_t(FIGURE_Y + 2 * CELL_STEP), 48, 32, {}});
+            cells.push_back({int16_t((c - 72) * CELL_STEP), int16_t(FIGURE_Y + 2 * CELL_STEP), BOARD_W, BOARD_H, {}});
         else
             cells.push_back(figure_cell(0));
     }
@@ -75,49 +95,89 @@ MddSequenceSpec sequence(int keys, uint8_t duration, int parts, void (*place)(in
     return s;
 }
 
+// How the three models hang together (Part 16.117): the body on leg part 0
+// less (170, 150), the head on body part 16 less (160, 160). The hip (leg
+// part 0) stands at ROOT, so the body's parts lie at their place on the screen
+// less BODY_AT; body part 16 puts the head's origin on the legs' own.
+constexpr int ROOT_X = 100, ROOT_Y = 300;
+constexpr int BODY_AT_X = ROOT_X - 170, BODY_AT_Y = ROOT_Y - 150;
+
 // The legs: four legs of three parts each and the hip (0), which carries the
-// body at (170, 150) less its own place; a stride rocks them.
+// body; a stride swings them. They stand behind the beast's front (x 260 of
+// it, where it shoves the player), feet on the low floor.
 void place_leg(int id, int seq, int key, MddPartSpec& p)
 {
     p.cell = LEG_CELL;
+    const int fall = seq == 1 ? key * 25 : 0;
     if (id == 0) {
-        p.x = 200;
-        p.y = int16_t(300 + (seq == 1 ? key * 20 : key % 2 * 4));
+        p.x = ROOT_X;
+        p.y = int16_t(ROOT_Y + (seq == 1 ? key * 20 : 0));
         return;
     }
+    // Leg 3 (parts 10..12), drawn over the head, is the hindmost, clear of the
+    // mouth when the head hangs low.
     const int leg = (id - 1) / 3, joint = (id - 1) % 3;
     const float swing = std::sin(float(key) * 0.45f + float(leg) * 1.6f) * 18.0f;
-    p.x = int16_t(110 + leg * 55 + int(swing) * joint / 2);
-    p.y = int16_t(330 + joint * 40 + (seq == 1 ? key * 25 : 0));
+    p.x = int16_t(40 + (leg + 1) % 4 * 45 + int(swing) * joint / 2);
+    p.y = int16_t(330 + joint * 40 + fall);
 }
 
-// The body: a row of segments; part 16 the neck, where the head hangs (160, 160).
+// Where the head's origin lies in stance s (the body sequences 0, 1 and 2),
+// from the beast's own origin: the stance s holds the mouth over the floor of
+// level s - 1 (Part 16.116: 0 high, 1 middle, 2 low, a hundred pixels apart),
+// so that the lunge, which takes the stance one below the floor's level or
+// the level's own, brings its mouth to a standing swing's height or a jump's.
+int head_y(int stance)
+{
+    return stance * 100;
+}
+
+// The body: a torso of rounds (0..12, 14, 15), the neck (13) between it and the
+// head, which hangs on part 16 (not drawn).
 void place_body(int id, int seq, int key, MddPartSpec& p)
 {
-    p.cell = id == 16 ? NECK_CELL : BODY_CELL;
-    // The stances 0, 1 and 2 follow the floor's high, middle and low levels, a
-    // hundred pixels apart: landed while the view shows the low level (where the
-    // chase starts), each holds the mouth a little over the player's floor,
-    // within a swing's reach.
-    const int lift = seq <= 2 ? (1 - seq) * 100 : 0;
+    p.cell = id == 13 ? NECK_CELL : BODY_CELL;
     if (seq == 5 || seq == 6) {
-        // The entry and the leap: the whole beast in one figure.
+        // The entry and the leap: the whole beast in one figure, drawn alone.
         p.x = int16_t(150 + id % 6 * 28);
         p.y = int16_t(40 + id / 6 * 60 + key % 2 * 6 - (seq == 6 ? key * 10 : 0));
         return;
     }
     if (seq == 3) {
-        p.x = int16_t(150 + id % 6 * 28);
-        p.y = int16_t(250 + id / 6 * 60);
+        // The crash, drawn alone: a heap as tall as the box that hurts to
+        // touch then (Part 16.117: 165 x 380 at (140, 90)), down to the floor.
+        p.x = int16_t(170 + id % 3 * 55);
+        p.y = int16_t(120 + id / 3 * 65);
         return;
     }
+    // The stances and the fall, placed on the screen from the beast's origin.
+    const int stance = seq <= 2 ? seq : 2;
+    const int rock = seq == 4 ? key * 30 : key % 2 * 3;
+    int x = 0, y = 0;
     if (id == 16) {
-        p.x = 270;
-        p.y = int16_t(150 - lift + key % 2 * 3);
-        return;
+        x = 160;
+        y = 160 + head_y(stance) + rock;
+    } else if (id == 13) {
+        // Halfway from the torso's front up (or down) to the head.
+        x = 185;
+        y = (290 + 150 + head_y(stance)) / 2 + rock;
+    } else if (id == 10) {
+        x = 0;
+        y = 275 + rock;
+    } else if (id == 11 || id == 12) {
+        x = id == 11 ? 80 : 140;
+        y = 300 + rock;
+    } else if (id == 14 || id == 15) {
+        x = id == 14 ? 50 : 110;
+        y = 262 + rock;
+    } else {
+        x = 20 + id % 5 * 40;
+        y = 280 + id / 5 * 36 + rock;
     }
-    p.x = int16_t(40 + id % 8 * 28);
-    p.y = int16_t(140 - lift + id / 8 * 36 + (seq == 4 ? key * 30 : key % 2 * 3));
+    // Part 16 at (160, 160 + head_y) puts the head's origin at the beast's
+    // own moved down by head_y.
+    p.x = int16_t(x - BODY_AT_X);
+    p.y = int16_t(y - BODY_AT_Y);
 }
 
 // The keys of each head sequence where the mouth gapes: at rest (0) always; in
@@ -135,20 +195,33 @@ bool gaping(int seq, int key)
     }
 }
 
-// The head: a skull (3..8), the mouth 1 and the spout 9 in it.
+// The head, from its origin: the mouth (1) at its front and lowest, where it
+// meets a player, the spout (9) in it, the skull (3..8) behind and over it
+// (its boxes, armour that hurts to touch, keep left of the mouth and over a
+// player who strikes it), the neck (0, 2) under the skull. The bite thrusts
+// it forward.
 void place_head(int id, int seq, int key, MddPartSpec& p)
 {
-    p.cell = id == 1 ? (gaping(seq, key) ? OPEN_CELL : JAW_CELL) : id == 9 ? SPOUT_CELL : HEAD_CELL;
-    const int open = seq == 1 ? (key >= 5 && key <= 7 ? 16 : 0) : seq == 2 ? key * 6 : 0;
-    const int fall = seq == 3 ? key * 30 : 0;
-    if (id == 1 || id == 9) {
-        p.x = int16_t(200 + (seq == 2 ? key * 12 : 0));
-        p.y = int16_t(175 + open + fall);
-        p.angle = uint16_t(id == 9 ? 10 + open : 0);
-        return;
-    }
-    p.x = int16_t(140 + id % 4 * 26 + (seq == 2 ? key * 12 : 0));
-    p.y = int16_t(130 + id / 4 * 22 + fall);
+    static const int bite_x[6] = {0, 30, 90, 100, 40, 0}, bite_y[6] = {0, 5, 10, 10, 5, 0};
+    int dx = 0, dy = 0;
+    if (seq == 0)
+        dy = key % 2 * 2;
+    else if (seq == 1)
+        dy = key >= 5 && key <= 7 ? -8 : 0;
+    else if (seq == 2)
+        dx = bite_x[key % 6], dy = bite_y[key % 6];
+    else
+        dy = key * 30;
+    const int open = seq == 1 && key >= 5 && key <= 7 ? 16 : 0;
+    static const int at[10][2] = {{150, 150}, {MOUTH_X, MOUTH_Y_AT}, {125, 105}, {175, 80}, {205, 50},
+                                  {150, 60},  {175, 35},               {230, 45},  {160, 110}, {MOUTH_X, MOUTH_Y_AT}};
+    p.cell = id == 1 ? (gaping(seq, key) ? HEAD_OPEN : HEAD_SHUT)
+             : id == 9 ? HEAD_GLOW
+             : id == 0 || id == 2 ? HEAD_NECK
+                                  : HEAD_SKULL;
+    p.x = int16_t(at[id][0] + dx);
+    p.y = int16_t(at[id][1] + dy);
+    p.angle = uint16_t(id == 9 ? 10 + open : 0);
 }
 
 MddFileDesc set_of(std::vector<MddCellDesc> cells, std::vector<MddSequenceSpec> sequences)
@@ -207,25 +280,45 @@ void paint_picture(std::vector<uint8_t>& px)
     for (int i = 0; i < 4; i++)
         tile(GROUND + i, uint8_t(120 + i * 8), uint8_t(90 + i * 6), 50);
     tile(GLOW, 255, 200, 80);
-    // The figure: legs, body, neck, skull and jaw.
+    // The figure: legs, body, neck and skull.
     demo_guardian_picture_paint(px, LEG_CELL * CELL_STEP, FIGURE_Y, CELL, CELL, 110, 70, 50, true);
     demo_guardian_picture_paint(px, BODY_CELL * CELL_STEP, FIGURE_Y, CELL, CELL, 140, 60, 40, true);
     demo_guardian_picture_paint(px, NECK_CELL * CELL_STEP, FIGURE_Y, CELL, CELL, 160, 80, 50, true);
     demo_guardian_picture_paint(px, HEAD_CELL * CELL_STEP, FIGURE_Y, CELL, CELL, 180, 90, 60, true);
-    // The closed jaw, a darker bone than the skull; the gaping mouth, a glowing
-    // yellow inside ringed in red; the spit's flash, orange.
-    demo_guardian_picture_paint(px, JAW_CELL * CELL_STEP, FIGURE_Y, CELL, CELL, 120, 70, 50, true);
-    demo_guardian_picture_paint(px, OPEN_CELL * CELL_STEP, FIGURE_Y, CELL, CELL, 230, 40, 30, true);
-    demo_guardian_picture_paint(px, OPEN_CELL * CELL_STEP + 12, FIGURE_Y + 12, CELL - 24, CELL - 24, 255, 230, 90, true);
-    demo_guardian_picture_paint(px, SPOUT_CELL * CELL_STEP, FIGURE_Y, CELL, CELL, 255, 140, 40, true);
-    // The spit: eight pulsing fire balls, and the flame.
+    // The mouth, painted where its boxes lie in its cell: the closed jaw, a
+    // darker bone than the skull with a black seam; the gaping mouth, a
+    // glowing yellow inside ringed in red; the spit's flash, orange.
+    const auto mouth = [&](int n, int inset, uint8_t r, uint8_t g, uint8_t b) {
+        demo_guardian_picture_paint(px, n * CELL_STEP + DEMO_GUARDIAN2_MOUTH_PAINT_X + inset,
+                                    MOUTH_Y + DEMO_GUARDIAN2_MOUTH_PAINT_Y + inset, DEMO_GUARDIAN2_MOUTH_PAINT_W - 2 * inset,
+                                    DEMO_GUARDIAN2_MOUTH_PAINT_H - 2 * inset, r, g, b, true);
+    };
+    mouth(DEMO_GUARDIAN2_SHUT_CELL, 0, 120, 70, 50);
+    demo_guardian_picture_paint(px, DEMO_GUARDIAN2_SHUT_CELL * CELL_STEP + DEMO_GUARDIAN2_MOUTH_PAINT_X + 6,
+                                MOUTH_Y + DEMO_GUARDIAN2_MOUTH_PAINT_Y + DEMO_GUARDIAN2_MOUTH_PAINT_H / 2 - 1,
+                                DEMO_GUARDIAN2_MOUTH_PAINT_W - 12, 3, 20, 10, 10, false);
+    mouth(DEMO_GUARDIAN2_OPEN_CELL, 0, 230, 40, 30);
+    mouth(DEMO_GUARDIAN2_OPEN_CELL, 10, 255, 230, 90);
+    mouth(DEMO_GUARDIAN2_GLOW_CELL, 0, 255, 140, 40);
+    // The spit: eight pulsing fire balls.
     for (int i = 0; i < 8; i++)
         demo_guardian_picture_paint(px, i * CELL_STEP + 10 - i % 4 * 2, FIGURE_Y + CELL_STEP + 10 - i % 4 * 2, 40 + i % 4 * 4,
               40 + i % 4 * 4, 255, uint8_t(140 + i * 10), 40, true);
-    demo_guardian_picture_paint(px, 8 * CELL_STEP, FIGURE_Y + CELL_STEP, 122, 40, 255, 120, 30, true);
-    // The board: a plank, lit and dim.
-    demo_guardian_picture_paint(px, 0, FIGURE_Y + 2 * CELL_STEP, 48, 32, 200, 180, 120, true);
-    demo_guardian_picture_paint(px, CELL_STEP, FIGURE_Y + 2 * CELL_STEP, 48, 32, 170, 150, 100, true);
+    // The flame: tongues standing on the cell's foot (the floor line, Part
+    // 16.117), an orange rim about a yellow core, taller toward the middle.
+    for (int i = 0; i < 5; i++) {
+        const int h = 24 + (2 - std::abs(i - 2)) * 8, x = 8 * CELL_STEP + 2 + i * 24;
+        demo_guardian_picture_paint(px, x, FIGURE_Y + CELL_STEP + 40 - h, 22, h, 255, 110, 20, true);
+        demo_guardian_picture_paint(px, x + 6, FIGURE_Y + CELL_STEP + 40 - h / 2, 10, h / 2, 255, 220, 90, true);
+    }
+    // The board: a plank along the cell's foot, where the rider's feet are
+    // (the rest of the cell clear, so that the rider shows whole), lit and dim.
+    for (int n = 0; n < 2; n++) {
+        const uint8_t lit = n == 0 ? 40 : 0;
+        demo_guardian_picture_paint(px, n * CELL_STEP, FIGURE_Y + 2 * CELL_STEP + PLANK_TOP, BOARD_W, BOARD_H - PLANK_TOP,
+                                    uint8_t(150 + lit), uint8_t(110 + lit), uint8_t(60 + lit / 2), false);
+        demo_guardian_picture_paint(px, n * CELL_STEP, FIGURE_Y + 2 * CELL_STEP + PLANK_TOP, BOARD_W, 2, 90, 60, 30, false);
+    }
 }
 
 }  // namespace
@@ -240,12 +333,12 @@ MddFileDesc demo_guardian2_set(uint16_t id)
         return set_of(body_cells(), s);
     }
     case GUARDIAN2_SET_HEAD:
-        return set_of({figure_cell(0), figure_cell(1), figure_cell(2), figure_cell(3), figure_cell(4), figure_cell(5),
-                       figure_cell(6)},
+        return set_of({figure_cell(HEAD_CELL), figure_cell(NECK_CELL), mouth_cell(DEMO_GUARDIAN2_SHUT_CELL),
+                       mouth_cell(DEMO_GUARDIAN2_OPEN_CELL), mouth_cell(DEMO_GUARDIAN2_GLOW_CELL)},
                       {sequence(14, 6, 10, place_head, 0), sequence(12, 6, 10, place_head, 1),
                        sequence(6, 6, 10, place_head, 2), sequence(5, 6, 10, place_head, 3)});
     case GUARDIAN2_SET_LEGS:
-        return set_of({figure_cell(0), figure_cell(1), figure_cell(2), figure_cell(3), figure_cell(4)},
+        return set_of({figure_cell(LEG_CELL)},
                       {sequence(14, 6, 13, place_leg, 0), sequence(6, 6, 13, place_leg, 1)});
     default:
         return {};
@@ -284,8 +377,10 @@ void demo_guardian2(DemoGuardian& g)
     }
     // p0..p13: level, life, contact, spit speed, spit and flame damage, bite,
     // frames between attacks, roll gap, forced gap, top speed, second phase at,
-    // its speed-up, the descent's flag.
-    static const int16_t values[14] = {1, 40, 4, 1, 4, 2, 6, 90, 8, 40, 6000, 20, 20, 2821};
+    // its speed-up, the descent's flag. Six seconds of pace between attacks:
+    // the beast runs back to its pace from a lunge in about a second and a
+    // half, and then holds its gaping mouth still for a player to strike.
+    static const int16_t values[14] = {1, 40, 4, 1, 4, 2, 6, 360, 8, 40, 6000, 20, 20, 2821};
     for (int i = 0; i < 14; i++)
         g.gate->params[size_t(1 + i)] = values[i];
 }

@@ -30,7 +30,7 @@ enum : uint16_t { KIND_ALPHA = 0x0800, SKY = 0, CLOUD = 6, RIDGE = 10 };
 constexpr uint16_t TYPE_PICKUP = 181, RIDE_ITEM_TAKEN = 2940;
 constexpr int16_t RIDE_ITEM = 26, PICKUP_SOUND = 15;
 
-static_assert(DEMO_GUARDIAN5_HEAD_X == HEAD * CELL_STEP + 18 && DEMO_GUARDIAN5_HEAD_Y == FIGURE_Y + 18 &&
+static_assert(DEMO_GUARDIAN5_HEAD_X == HEAD * CELL_STEP + 16 && DEMO_GUARDIAN5_HEAD_Y == FIGURE_Y + 16 &&
               DEMO_GUARDIAN5_CROUCH_X == CROUCH * CELL_STEP && DEMO_GUARDIAN5_CROUCH_Y == FIGURE_Y &&
               DEMO_GUARDIAN5_MOUNT_Y == EFFECT_Y);
 
@@ -54,6 +54,7 @@ constexpr EffectCell effect_cells[] = {
 // spark 83, 84 (85 its glint) and 86, the obstacle at rest 87 and knocked 88..90,
 // the bomb's blast 91 and the smoke's puff 92.
 constexpr int WEAPON_Y = 400, WRECK_Y = 510;
+constexpr float PUFF_ALPHA = 120.0f;
 struct WeaponCell {
     uint16_t id;
     int16_t x, y, w, h;
@@ -100,27 +101,32 @@ struct Place {
     uint16_t cell, angle;
 };
 
-// The first vehicle about its centre (220, 150): the named parts, then plates to
-// fill the hull.
+// The first vehicle about its centre (220, 150), its nose on the left: the
+// named parts, then plates to fill the hull. What it fires leaves from the nose
+// (the beam's muzzle, the launchers), under the rider's head and left of it, and
+// its armour chains keep below the hull's top, so that the air left of the head
+// and above the hull is reached by nothing but the rider.
 Place first_part(int id, int seq, int key)
 {
     const int16_t lift = int16_t(seq == 2 && key >= 5 && key <= 10 ? -6 : 0);  // the beam's recoil
     const int16_t sway = int16_t(key % 2 * 2);
     switch (id) {
     case 0: return {220, int16_t(150 + sway), PLATE, 0};
-    case 1: return {250, int16_t(110 + lift), PLATE, 0};
+    case 1: return {250, int16_t(150 + lift), PLATE, 0};
     case 2: return {240, int16_t(160 + sway), 1, 0};
-    case 5: return {330, 150, 2, 0};
-    case 15: return {150, 150, 2, 90};
-    case 16: return {170, 120, 1, 0};
-    case 18: return {130, 118, NOZZLE, 0};
-    case 19: return {130, 190, NOZZLE, 90};
+    case 5: return {330, 175, 2, 0};
+    case 15: return {150, 165, 2, 90};
+    case 16: return {74, 150, 1, 0};
+    case 18: return {200, 130, NOZZLE, 0};
+    case 19: return {200, 190, NOZZLE, 90};
     case 33: return {100, 136, NOZZLE, 0};
     case 34: return {100, 176, NOZZLE, 0};
     default: break;
     }
-    if (id >= GUARDIAN5_PART_LAUNCHER_FIRST && id < GUARDIAN5_PART_LAUNCHER_FIRST + GUARDIAN5_LAUNCHERS)
-        return {int16_t(200 + (id - GUARDIAN5_PART_LAUNCHER_FIRST) * 18), int16_t(86 + lift), LAUNCHER, 0};
+    if (id >= GUARDIAN5_PART_LAUNCHER_FIRST && id < GUARDIAN5_PART_LAUNCHER_FIRST + GUARDIAN5_LAUNCHERS) {
+        const int i = id - GUARDIAN5_PART_LAUNCHER_FIRST;
+        return {int16_t(84 + i % 3 * 10), int16_t(172 + i / 3 * 18 + lift), LAUNCHER, 0};
+    }
     // Fillers: a ring of plates about the centre, folding out over the opening.
     const float a = float(id) * 0.7f;
     const float r = seq == 0 ? 40.0f + float(key) * 6.0f : 80.0f;
@@ -148,16 +154,26 @@ Place rider_part(int id, int seq, int key)
     // right of and 94 under the machine's origin, 70 x 60).
     if (seq == DEMO_GUARDIAN5_RIDER_LEAP_SEQUENCE)
         return {int16_t(213 + (id % 3 - 1) * 2), int16_t(124 + (id % 2) * 2), CROUCH, 0};
+    // The ram's sequence: the rider ducks into the hull, its head hidden, so
+    // that the charge passes under a player who held its height.
+    if (seq == DEMO_GUARDIAN5_RIDER_DUCK_SEQUENCE) {
+        if (id == 2)
+            return {165, 122, RIDER, 0};
+        return {int16_t(170 + id % 3 * 8), int16_t(128 + id % 4 * 6), RIDER, 0};
+    }
+    // Upright on the nose, about its waist (part 0): the head over the hull's
+    // top and forward of the body, the rest of it behind and under the head.
     const int16_t lean = int16_t(seq == 3 ? -key * 3 : seq == 4 ? key * 3 : seq == 2 ? -4 : 0);
     switch (id) {
-    case 0: return {250, 80, RIDER, 0};
-    case 2: return {int16_t(250 + lean), 52, HEAD, 0};
-    case 3: return {250, 80, RIDER, 0};
-    case 4: return {236, 92, RIDER, 0};
-    case 7: return {266, 108, RIDER, 0};
-    case 10: return {244, 112, RIDER, 0};
-    case 12: return {256, 126, RIDER, 0};
-    default: return {int16_t(240 + id % 3 * 10), int16_t(70 + id * 4), RIDER, 0};
+    case 0: return {172, 96, RIDER, 0};
+    case 1: return {162, 70, RIDER, 0};  // the neck, under the head
+    case 2: return {int16_t(150 + lean), 50, HEAD, 0};
+    case 3: return {174, 80, RIDER, 0};
+    case 4: return {182, 98, RIDER, 0};
+    case 7: return {192, 112, RIDER, 0};
+    case 10: return {176, 118, RIDER, 0};
+    case 12: return {186, 134, RIDER, 0};
+    default: return {int16_t(172 + id % 3 * 8), int16_t(84 + id * 4), RIDER, 0};
     }
 }
 
@@ -335,7 +351,17 @@ void paint_weapons(std::vector<uint8_t>& px)
         case 83: case 84: case 85: p.glow(w.x, w.y, w.w, w.h, 255, 240, 160); break;      // the charge
         case 86: p.glow(w.x, w.y, w.w, w.h, 255, 255, 200); break;                        // a spark's streak
         case 91: p.glow(w.x, w.y, w.w, w.h, 255, 150, 50); break;                         // the blast
-        case 92: p.blob(w.x, w.y, w.w, w.h, 150, 150, 150); break;                        // a puff of smoke
+        case 92:
+            // A puff of smoke: it darkens what lies behind it by its alpha, so a
+            // soft and faint one, which leaves the rider seen through the smoke.
+            for (int j = 0; j < w.h; j++)
+                for (int i = 0; i < w.w; i++) {
+                    const float dx = float(2 * i + 1 - w.w) / float(w.w), dy = float(2 * j + 1 - w.h) / float(w.h);
+                    const float d = std::sqrt(dx * dx + dy * dy);
+                    if (d < 1.0f)
+                        p.put(w.x + i, w.y + j, 90, 90, 95, uint8_t(PUFF_ALPHA * (1.0f - d)));
+                }
+            break;
         default:                                                                           // obstacles
             p.rect(w.x + 4, w.y, w.w - 8, w.h, 110, 115, 130);
             p.rect(w.x + 4, w.y, w.w - 8, 6, 170, 175, 190);
@@ -370,8 +396,9 @@ void demo_guardian5(DemoGuardian& g)
     // p0..p21: level, life, contact, drone speed, -, laser hold and damage, -,
     // charge damage, -, missile speed and damage, bomb speed and damages, ram
     // contact, the hall's entered flag, beam frames and damage, the victory flag,
-    // obstacle life and the wall's contact.
-    static const int16_t values[22] = {1, 60, 4, 1, 0, 60, 4, 0, 2, 0, 1, 2, 1, 2, 4, 8, 2033, 90, 4, 2921, 8, 4};
+    // obstacle life and the wall's contact. The drones glide and dash at the
+    // slowest speed: they hurt much to touch and dash about the player.
+    static const int16_t values[22] = {1, 60, 4, 0, 0, 60, 4, 0, 2, 0, 1, 2, 1, 2, 4, 8, 2033, 90, 4, 2921, 8, 4};
     for (int i = 0; i < 22; i++)
         g.gate->params[size_t(1 + i)] = values[i];
 }

@@ -26,22 +26,24 @@ enum : int16_t {
     DEMO_GUARDIAN5_MOUNT_Y = 330,
     DEMO_GUARDIAN5_MOUNT_W = 56,
     DEMO_GUARDIAN5_MOUNT_H = 18,
-    DEMO_GUARDIAN5_HEAD_X = 402,
-    DEMO_GUARDIAN5_HEAD_Y = 218,
-    DEMO_GUARDIAN5_HEAD = 24,
+    DEMO_GUARDIAN5_HEAD_X = 400,
+    DEMO_GUARDIAN5_HEAD_Y = 216,
+    DEMO_GUARDIAN5_HEAD = 28,
     DEMO_GUARDIAN5_CROUCH_X = 512,
     DEMO_GUARDIAN5_CROUCH_Y = 200,
     DEMO_GUARDIAN5_CROUCH_W = 56,
     DEMO_GUARDIAN5_CROUCH_H = 58,
 };
-enum : int { DEMO_GUARDIAN5_RIDER_LEAP_SEQUENCE = 5 };
+enum : int { DEMO_GUARDIAN5_RIDER_DUCK_SEQUENCE = 1, DEMO_GUARDIAN5_RIDER_LEAP_SEQUENCE = 5 };
 inline constexpr const char* DEMO_GUARDIAN5_PICTURE = "b05.png";
 
 // The description of set 246..249 (others: empty). The first vehicle has parts
 // 0..34 (1, 2, 5 and 15 the armour chains' roots, 18 and 19 the jets, 20..25 the
 // launchers, 33 and 34 the flames' anchors) in sequences 0..4; the second parts
-// 0..5 in sequences 0..3; the rider parts 0..12 in sequences 0..5, all of them
-// crouched in a ball in sequence 5.
+// 0..5 in sequences 0..3; the rider parts 0..12 in sequences 0..5, upright on
+// the nose with its head (part 2) over the hull's top, ducked into the hull
+// with no head showing in sequence 1 (the ram's) and crouched in a ball in
+// sequence 5.
 MddFileDesc demo_guardian5_set(uint16_t id);
 // RGBA pixels of "b05.png", DEMO_GUARDIAN_PICTURE_SIZE square (on the writer's tint).
 void demo_guardian5_paint(std::vector<uint8_t>& picture);

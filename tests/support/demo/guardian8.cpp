@@ -2,6 +2,8 @@
 // the key items in hall room 11.
 #include "support/demo/guardian8.h"
 
+#include <algorithm>
+#include <cmath>
 #include <initializer_list>
 
 #include "support/demo/player_sheet.h"
@@ -14,10 +16,18 @@ namespace {
 enum : int { HOLD = 10, TWEEN = 10, KEYS = 3, CELLS = 16, ROBE_CELL = 5, DULL_ROBE_CELL = 6 };
 enum : uint16_t {
     TILE_ALPHA = 1 << 11,
-    TILE_FLOOR = 51,
-    TILE_WALL = 52,
-    PICTURE_TILE_FIRST = 2000,  // row 40 of the guardian picture: the rising floor's stones
+    // The area sheet's darkest row (ids 100..149) runs through seven greys
+    // over and over, from id 100: 33, 38, 43, 48, 53, 23 and 28.
+    TILE_DARK_ROW = 100,
+    DARK_SHADES = 7,
+    TILE_BLACK = 105,     // 23: the arena's pillars, with the next one
+    TILE_NEAR_BLACK = 106,  // 28
+    TILE_DARK_FLOOR = 100,  // 33: the floor's face and the ceiling
+    TILE_DOOR = 104,        // 53: the door halves, the one grey thing of the room
+    TILE_DOOR_EDGE = 103,   // 48
+    PICTURE_TILE_FIRST = 2000,  // row 40 of the guardian picture: the tentacle stage's stones
     PICTURE_TILE_GLOW = 2010,   // after them: the tunnel ring's glowing tile
+    PICTURE_TILE_DIM = 2011,    // and ten dim stones: the rising floor's and the ring tunnel's
     TYPE_PICKUP = 181,
 };
 enum : int { SCENERY_PLANES = 18, PICTURE_TILE_Y = 800, HALL_KEYS_ROOM = 11 };
@@ -62,7 +72,7 @@ MddPartSpec pose(int id, int q, int k)
 }
 
 // The second and last forms on the guardian picture: the body (set 259's cell
-// 42), the round of its fin and of the ring tunnel's plumes (41), the tail's
+// 42), the round of its fin (40), the tail's
 // bead and tip (set 265's cells 1 and 2), the reward orb (set 277's cell 29),
 // the heart (set 259's cell 14 and set 265's cell 4), the glow the second form
 // shows as it comes and the squares of the light columns (set 259's cell 13),
@@ -74,9 +84,12 @@ const CellArt last_art[8] = {{300, 0, 60, 60, 80, 110, 230, true},
                              {410, 0, 20, 20, 110, 130, 240, true},
                              {440, 0, 16, 16, 170, 170, 255, true},
                              {460, 0, 18, 20, 255, 220, 90, true},
-                             painted(DEMO_GUARDIAN8_HEART, 235, 25, 35, true),
+                             painted(DEMO_GUARDIAN8_HEART, 255, 10, 20, true),
                              painted(DEMO_GUARDIAN8_LIGHT, 255, 235, 170, true),
                              painted(DEMO_GUARDIAN8_BULB, 190, 175, 250, true)};
+// The ring tunnel's plumes (set 259's cell 41): dark smoke that drifts up from
+// the floor, laid over the tunnel's rings (a red heart added onto it stays red).
+const CellArt plume_art = {440, 420, 30, 30, 50, 44, 62, true};
 enum : int {
     LAST_KEYS = 7,
     LAST_HOLD = 2,
@@ -85,7 +98,8 @@ enum : int {
     BLANK_CELL = 0,
     LIGHT_CELL = 13,
     HEART_CELL = 14,
-    ROUND_CELL = 41,
+    ROUND_CELL = 40,
+    PLUME_CELL = 41,
     BODY_CELL = 42,
     TAIL_SEQUENCES = 15,
     TAIL_PARTS = 9,
@@ -146,6 +160,7 @@ MddFileDesc last_body_set()
     d.cells.assign(BODY_CELL + 1, cell_of(art[0]));
     d.cells[BODY_CELL] = cell_of(last_art[0]);
     d.cells[ROUND_CELL] = cell_of(last_art[1]);
+    d.cells[PLUME_CELL] = cell_of(plume_art);
     d.cells[HEART_CELL] = cell_of(last_art[5]);
     d.cells[LIGHT_CELL] = cell_of(last_art[6]);
     const MddPartSpec heart{HEART_CELL, 0, ORIGIN, int16_t(ORIGIN + HEART_BELOW), 0};
@@ -334,9 +349,34 @@ MddFileDesc attack_set()
 // Set 262: the lightning strike, four bolt segments stacked down the screen
 // about the column (part x 30 is the column's x), zigzagging and flipping with
 // the key.
-enum : int { THUNDER_KEYS = 3, THUNDER_PARTS = 4, BOLT_W = 40, BOLT_H = 120 };
-const CellArt bolt_art[2] = {{900, 400, BOLT_W, BOLT_H, 200, 220, 255, false},
-                             {950, 400, BOLT_W, BOLT_H, 255, 255, 210, false}};
+enum : int { THUNDER_KEYS = 3, THUNDER_PARTS = 4, BOLT_W = DEMO_GUARDIAN8_BOLT.w, BOLT_H = DEMO_GUARDIAN8_BOLT.h };
+const CellArt bolt_art[2] = {painted(DEMO_GUARDIAN8_BOLT, 215, 230, 255, false),
+                             {int16_t(DEMO_GUARDIAN8_BOLT.x + DEMO_GUARDIAN8_BOLT_STEP), DEMO_GUARDIAN8_BOLT.y, BOLT_W,
+                              BOLT_H, 255, 250, 205, false}};
+// A bolt piece: a thin bright line zigzagging down the cell through the
+// points' x (one per quarter of its height), in a faint glow the cell's whole
+// width, which is as wide as the strike's reach. A strike sweeps over the
+// screen as its ring grows past the arena: thin, it leaves what it passes in sight.
+constexpr int BOLT_BENDS = 5;
+constexpr float bolt_bends[2][BOLT_BENDS] = {{20, 7, 31, 10, 20}, {20, 33, 9, 29, 20}};
+constexpr float BOLT_CORE = 2.0f, BOLT_GLOW = 5.0f;
+enum : uint8_t { BOLT_CORE_ALPHA = 255, BOLT_GLOW_ALPHA = 170, BOLT_HALO_ALPHA = 100 };
+
+void paint_bolt(std::vector<uint8_t>& px, const CellArt& c, const float (&bends)[BOLT_BENDS])
+{
+    for (int y = 0; y < c.h; y++) {
+        const float at = float(y) / float(c.h) * float(BOLT_BENDS - 1);
+        const int i = std::min(int(at), BOLT_BENDS - 2);
+        const float mid = bends[i] + (bends[i + 1] - bends[i]) * (at - float(i));
+        for (int x = 0; x < c.w; x++) {
+            const float d = std::abs(float(x) + 0.5f - mid);
+            const uint8_t a = d <= BOLT_CORE ? BOLT_CORE_ALPHA : d <= BOLT_GLOW ? BOLT_GLOW_ALPHA : BOLT_HALO_ALPHA;
+            const float k = d <= BOLT_CORE ? 1.0f : d <= BOLT_GLOW ? 0.85f : 0.55f;
+            demo_guardian_put(px, c.x + x, c.y + y, uint8_t(float(c.r) * k), uint8_t(float(c.g) * k),
+                              uint8_t(float(c.b) * k), a);
+        }
+    }
+}
 
 MddFileDesc thunder_set()
 {
@@ -427,8 +467,10 @@ std::vector<uint8_t> demo_guardian8_picture()
                                         art[i].oval);
     for (const CellArt& c : last_art)
         demo_guardian_picture_paint(px, c.x, c.y, c.w, c.h, c.r, c.g, c.b, c.oval);
-    for (const CellArt& c : bolt_art)
-        demo_guardian_picture_paint(px, c.x, c.y, c.w, c.h, c.r, c.g, c.b, c.oval);
+    demo_guardian_picture_paint(px, plume_art.x, plume_art.y, plume_art.w, plume_art.h, plume_art.r, plume_art.g,
+                                plume_art.b, plume_art.oval);
+    for (int i = 0; i < 2; i++)
+        paint_bolt(px, bolt_art[i], bolt_bends[i]);
     for (const CellArt& c : baby_art)
         demo_guardian_picture_paint(px, c.x, c.y, c.w, c.h, c.r, c.g, c.b, c.oval);
     for (const CellArt& c : {core_art[0], core_art[2], eye_art[0], eye_art[1]})
@@ -458,59 +500,94 @@ namespace {
 // back drawer's children 0..10), nearer columns (12..14) and the front rim
 // (15..17). Children run from the last plane, so child i is plane 17 - i. The
 // front band draws before the player: it holds only the floor's face, below
-// the line the player stands on (the arena's floor, row FLOOR_ROW).
-MapRoomDesc scenery_room(const MapRoomDesc& model)
+// the line the player stands on (the arena's floor, row FLOOR_ROW). Its stones
+// are the darkest of the hall's own sheet (the scenery draws from the area
+// sheet), so that the arena is a black room in which only the door halves
+// stand out; its header differs from the map's graphics, so that the wipe
+// that opens the arena draws it from that sheet as well (the guardian picture
+// otherwise), showing the arena the fight then starts in.
+MapRoomDesc scenery_room(const MapRoomDesc& model, uint8_t graphics)
 {
     constexpr int FLOOR_ROW = 22;
     MapRoomDesc room = model;
-    MapLayerDesc layer = map_layer(32, 24, SCENERY_PLANES);
+    room.header = uint8_t(graphics ^ 1);
+    // Each child's plane, then the planes laid into three layers (below).
+    std::vector<MapLayerDesc> planes(SCENERY_PLANES, map_layer(32, 24, 1));
     for (int child = 0; child < SCENERY_PLANES; child++) {
-        const int plane = SCENERY_PLANES - 1 - child;
-        const uint16_t tile = uint16_t((child < 11 ? 1 + child : 30 + child) | TILE_ALPHA);
+        MapLayerDesc& plane = planes[size_t(child)];
+        const uint16_t tile =
+            uint16_t(((child % 2 ? TILE_NEAR_BLACK : TILE_BLACK) + DARK_SHADES * (child % 6)) | TILE_ALPHA);
         if (child < 11) {
             // A far pillar a child, spread across the screen, standing on the floor.
             const int x = 1 + child * 3;
-            map_fill_tiles(layer, plane, x, 4 + child % 3, x + 1, FLOOR_ROW, tile);
+            map_fill_tiles(plane, 0, x, 4 + child % 3, x + 1, FLOOR_ROW, tile);
+        } else if (child == 11) {
+            // None of the drawers draws child 11; the wipe would: it is left
+            // empty, so that the wipe shows what the arena then shows.
         } else if (child < 15) {
             // Clear of the middle, where the first form hangs.
-            const int x = child == 11 ? 15 : child == 12 ? 2 : child == 13 ? 6 : 28;
-            map_fill_tiles(layer, plane, x, 2, x + 2, FLOOR_ROW, tile);
+            const int x = child == 12 ? 2 : child == 13 ? 6 : 28;
+            map_fill_tiles(plane, 0, x, 2, x + 2, FLOOR_ROW, tile);
         } else if (child < 17) {
             // The floor's face, a row a child.
             const int row = FLOOR_ROW + child - 15;
-            map_fill_tiles(layer, plane, 0, row, 32, row + 1, uint16_t(TILE_FLOOR | TILE_ALPHA));
+            map_fill_tiles(plane, 0, 0, row, 32, row + 1, uint16_t(TILE_DARK_FLOOR | TILE_ALPHA));
         } else {
             // Its rim: a stone every fourth column along the edge.
             for (int x = 1; x < 32; x += 4)
-                map_fill_tiles(layer, plane, x, FLOOR_ROW, x + 1, FLOOR_ROW + 1, tile);
+                map_fill_tiles(plane, 0, x, FLOOR_ROW, x + 1, FLOOR_ROW + 1, tile);
         }
     }
-    map_fill_tiles(layer, SCENERY_PLANES - 1, 0, 0, 32, 2, uint16_t(TILE_WALL | TILE_ALPHA));
-    room.layers = {layer};
+    map_fill_tiles(planes[0], 0, 0, 0, 32, 2, uint16_t(TILE_DARK_FLOOR | TILE_ALPHA));
+    // The children run from the last layer's last plane to the first layer's
+    // first. The main layer is the last, of child 0 alone: the guardian map's
+    // layers up to its main one set the depth the guardian's objects draw
+    // from, while its shots, orbs and effects draw at the front depth of the
+    // hall room it is fought over. Behind them all the controller lays its
+    // black backdrop, ten under the objects' depth: with the room's planes up
+    // to its main layer many, that backdrop lay in front of the hall's front
+    // depth and hid everything drawn there.
+    constexpr int LAYER_PLANES[] = {3, 14, 1};  // children 15..17, 1..14, 0
+    room.layers.clear();
+    int child = SCENERY_PLANES;
+    for (int depth : LAYER_PLANES) {
+        MapLayerDesc layer = map_layer(32, 24, uint8_t(depth));
+        child -= depth;
+        // Plane p of the layer is child (first + depth - 1 - p).
+        for (int p = 0; p < depth; p++) {
+            const std::vector<uint16_t>& from = planes[size_t(child + depth - 1 - p)].tiles;
+            std::copy(from.begin(), from.end(), layer.tiles.begin() + std::ptrdiff_t(p) * std::ptrdiff_t(from.size()));
+        }
+        room.layers.push_back(layer);
+    }
+    room.main_layer = uint8_t(room.layers.size() - 1);
     return room;
 }
 
 // Rooms 1 and 2: a door half of 8 x 16 tiles at the room's top left, drawn at
-// screen x 160 (left) and 360 (right), y 80.
+// screen x 160 (left) and 360 (right), y 80, of a dark grey: grey against the
+// black room, and dark enough that the last form, drawn in light added onto
+// what is behind it, keeps its heart red when it floats in front of them.
 MapRoomDesc half_room(const MapRoomDesc& model, bool right)
 {
     MapRoomDesc room = model;
     MapLayerDesc layer = map_layer(32, 24, 1);
-    map_fill_tiles(layer, 0, 0, 0, 8, 16, uint16_t(TILE_WALL | TILE_ALPHA));
-    map_fill_tiles(layer, 0, right ? 0 : 7, 0, right ? 1 : 8, 16, uint16_t(TILE_FLOOR | TILE_ALPHA));
+    map_fill_tiles(layer, 0, 0, 0, 8, 16, uint16_t(TILE_DOOR | TILE_ALPHA));
+    map_fill_tiles(layer, 0, right ? 0 : 7, 0, right ? 1 : 8, 16, uint16_t(TILE_DOOR_EDGE | TILE_ALPHA));
     room.layers = {layer};
     return room;
 }
 
 // Room 3: the rising floor, a screen wide and three tiles deep at the top of its
-// screen, of the stones of the guardian picture.
+// screen, of the dim stones of the guardian picture: the second form comes
+// down to it to dash, its red heart drawn in light added onto them.
 MapRoomDesc floor_room(const MapRoomDesc& model)
 {
     MapRoomDesc room = model;
     MapLayerDesc layer = map_layer(32, 24, 1);
     for (int r = 0; r < 3; r++)
         for (int c = 0; c < 32; c++)
-            layer.tiles[size_t(r) * 32 + size_t(c)] = uint16_t((PICTURE_TILE_FIRST + (r * 7 + c * 3) % 10) | TILE_ALPHA);
+            layer.tiles[size_t(r) * 32 + size_t(c)] = uint16_t((PICTURE_TILE_DIM + (r * 7 + c * 3) % 10) | TILE_ALPHA);
     room.layers = {layer};
     return room;
 }
@@ -539,19 +616,22 @@ MapRoomDesc ring_room(const MapRoomDesc& model, bool upper)
     return room;
 }
 
-// Room 9: the ring tunnel's ring, an arch of glowing stones about (320, 540),
-// the point the rings grow from, every other one lit (the rings and the last
-// form's plumes draw many arches at once).
-MapRoomDesc ring_tunnel_room(const MapRoomDesc& model)
+// A ring of the dim stones about (320, cy) from radius inner to outer, every
+// other one set: room 9, the ring tunnel's arch about (320, 540), the point its
+// rings grow from (the rings and the last form's plumes draw many arches at
+// once); room 10, the backdrop the last form's offspring rises in front of,
+// drawn centred on it, a small ring about the room's middle with nothing else,
+// so that the dark arena shows around it.
+MapRoomDesc stone_ring_room(const MapRoomDesc& model, int cy, int inner, int outer)
 {
     MapRoomDesc room = model;
     MapLayerDesc layer = map_layer(32, 24, 1);
     for (int r = 0; r < 24; r++)
         for (int c = 0; c < 32; c++) {
-            const int dx = c * 20 + 10 - 320, dy = r * 20 + 10 - 540;
+            const int dx = c * 20 + 10 - 320, dy = r * 20 + 10 - cy;
             const int d2 = dx * dx + dy * dy;
-            if (d2 >= 270 * 270 && d2 <= 300 * 300 && (r + c) % 2 == 0)
-                layer.tiles[size_t(r) * 32 + size_t(c)] = uint16_t((PICTURE_TILE_FIRST + (r + c) % 10) | TILE_ALPHA);
+            if (d2 >= inner * inner && d2 <= outer * outer && (r + c) % 2 == 0)
+                layer.tiles[size_t(r) * 32 + size_t(c)] = uint16_t((PICTURE_TILE_DIM + (r + c) % 10) | TILE_ALPHA);
         }
     room.layers = {layer};
     return room;
@@ -612,13 +692,20 @@ void demo_guardian8(DemoGuardian& g)
         for (int t = 0; t < 10; t++)
             demo_guardian_picture_paint(*g.picture, t * 20, PICTURE_TILE_Y, 20, 20, uint8_t(70 + t * 8),
                                         uint8_t(50 + t * 6), uint8_t(110 + t * 9), false);
+        // The thunder tunnel's ring tile, dim: the rings pile up toward the
+        // floor, and brighter they would wash out what stands there.
         demo_guardian_picture_paint(*g.picture, (PICTURE_TILE_GLOW - PICTURE_TILE_FIRST) * 20, PICTURE_TILE_Y, 20, 20,
-                                    120, 170, 255, false);
+                                    50, 70, 125, false);
+        // The ring tunnel's stones, dark grey-violet: the last form is drawn by
+        // adding its light onto them, and its red heart stays red over them.
+        for (int t = 0; t < 10; t++)
+            demo_guardian_picture_paint(*g.picture, (PICTURE_TILE_DIM - PICTURE_TILE_FIRST + t) * 20, PICTURE_TILE_Y,
+                                        20, 20, uint8_t(34 + t * 3), uint8_t(24 + t * 2), uint8_t(40 + t * 4), false);
     }
     demo_guardian_walled_room(g.map);
     if (g.map && g.map->rooms.size() >= 4) {
         const MapRoomDesc plain = g.map->rooms[0];
-        g.map->rooms[0] = scenery_room(plain);
+        g.map->rooms[0] = scenery_room(plain, g.map->graphics);
         g.map->rooms[1] = half_room(plain, false);
         g.map->rooms[2] = half_room(plain, true);
         g.map->rooms[3] = floor_room(plain);
@@ -628,7 +715,8 @@ void demo_guardian8(DemoGuardian& g)
         g.map->rooms[5] = ring_room(plain, true);
         for (int n = 6; n <= 8; n++)
             g.map->rooms[size_t(n)] = backdrop_room(plain, n);
-        g.map->rooms[9] = ring_tunnel_room(plain);
+        g.map->rooms[9] = stone_ring_room(plain, 540, 270, 300);
+        g.map->rooms[10] = stone_ring_room(plain, 240, 50, 75);
         g.map->rooms[11] = strip_room(plain);
         g.map->rooms[12] = wall_room(plain);
     }
@@ -638,8 +726,11 @@ void demo_guardian8(DemoGuardian& g)
     // later one 2: eight blows of the blade on the first form, six on the
     // second and third, five on the eye and three, then one a life, on the
     // last. A fight of six stages is long enough at that, and a player with
-    // the ten life upgrades of hall room 11 lasts through every stage.
-    static const int16_t values[23] = {16, 1, 4, 4, 12, 4, 6, 12, 4, 0, 4, 10, 8, 4, 2, 4, 4, 4, 4, 4, 4, 4, 4};
+    // the ten life upgrades of hall room 11 lasts through every stage. The
+    // third form's spears and tears (p3, which is the touch of the second and
+    // last forms as well, and p8) take 2: they come thick and fast about the
+    // face a player strikes, and at 4 they drained a player there.
+    static const int16_t values[23] = {16, 1, 4, 2, 12, 4, 6, 12, 2, 0, 4, 10, 8, 4, 2, 4, 4, 4, 4, 4, 4, 4, 4};
     for (size_t i = 0; i < 23; i++)
         g.gate->params[1 + i] = values[i];
     // The key items wait in hall room 11 (the hall's rooms lie in one vector,

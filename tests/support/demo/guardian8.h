@@ -64,6 +64,16 @@ inline constexpr DemoGuardian8Cell DEMO_GUARDIAN8_FACE{0, 200, 80, 50};
 enum : int { DEMO_GUARDIAN8_FACES = 3 };
 // The spears of its rain: three side by side from this one.
 inline constexpr DemoGuardian8Cell DEMO_GUARDIAN8_SPEAR{0, 300, 32, 80};
+// Its other attacks, each drawn over the whole of the box it hurts with: the
+// lightning's two bolt pieces (side by side, BOLT_STEP apart), the tear that
+// falls from either eye, the droplets its splash throws (three side by side),
+// and the spit beam's flare at the mouth and its body.
+inline constexpr DemoGuardian8Cell DEMO_GUARDIAN8_BOLT{900, 400, 40, 120};
+inline constexpr DemoGuardian8Cell DEMO_GUARDIAN8_TEAR{680, 420, 6, 40};
+inline constexpr DemoGuardian8Cell DEMO_GUARDIAN8_DROPLET{600, 420, 24, 44};
+inline constexpr DemoGuardian8Cell DEMO_GUARDIAN8_FLARE{60, 260, 34, 34};
+inline constexpr DemoGuardian8Cell DEMO_GUARDIAN8_BEAM{100, 260, 64, 7};
+enum : int { DEMO_GUARDIAN8_BOLT_STEP = 50, DEMO_GUARDIAN8_DROPLETS = 3, DEMO_GUARDIAN8_SPEARS = 3 };
 // The tentacle stage's core, and its arms' segments: segment i at x ARM_X +
 // i * ARM_STEP, on the row ARM_Y while it lashes and LIMP_ARM_Y while it hangs
 // limp.

@@ -1,6 +1,7 @@
 // The final guardian's weeping face (set 260) and its tears (set 261) on the
 // guardian picture, below the other forms' art.
 #include <cmath>
+#include <cstdlib>
 
 #include "support/demo/guardian8.h"
 #include "support/demo/rosters.h"
@@ -40,6 +41,12 @@ MddCellDesc cell(int x, int y, int w, int h)
     return {int16_t(x), int16_t(Y0 + y), int16_t(w), int16_t(h), {}};
 }
 
+// A cell of the header's, or the k-th of a row of them from it.
+MddCellDesc at(const DemoGuardian8Cell& c, int k = 0)
+{
+    return {int16_t(c.x + k * c.w), c.y, c.w, c.h, {}};
+}
+
 // The cells of set 260 by number; blank ones point at an empty corner.
 MddCellDesc third_cell(int n)
 {
@@ -54,10 +61,10 @@ MddCellDesc third_cell(int n)
     case SPARK_CELL: return cell(540, 0, 30, 30);
     case DROPLET_CELL:
     case DROPLET_CELL + 1:
-    case DROPLET_CELL + 2: return cell((n - DROPLET_CELL) * 14, 60, 14, 18);
-    case TEAR_CELL: return cell(50, 60, 6, 30);
-    case FLARE_CELL: return cell(60, 60, 34, 34);
-    case BEAM_CELL: return cell(100, 60, 64, 7);
+    case DROPLET_CELL + 2: return at(DEMO_GUARDIAN8_DROPLET, n - DROPLET_CELL);
+    case TEAR_CELL: return at(DEMO_GUARDIAN8_TEAR);
+    case FLARE_CELL: return at(DEMO_GUARDIAN8_FLARE);
+    case BEAM_CELL: return at(DEMO_GUARDIAN8_BEAM);
     case SPEAR_CELL:
     case SPEAR_CELL + 1:
     case SPEAR_CELL + 2:
@@ -150,38 +157,73 @@ const Paint paints[] = {
     {430, 0, 40, 40, 120, 160, 255, true},   // glow
     {470, 0, 70, 30, 150, 90, 170, true},    // jaw
     {540, 0, 30, 30, 255, 240, 200, true},   // spark
-    {0, 60, 14, 18, 120, 200, 255, true},    {14, 60, 14, 18, 150, 220, 255, true},
-    {28, 60, 14, 18, 190, 240, 255, true},   // droplets
-    {50, 60, 6, 30, 160, 220, 255, true},    // tear drop
-    {60, 60, 34, 34, 255, 230, 255, true},   // flare
-    {100, 60, 64, 7, 255, 160, 230, false},  // beam
+    {DEMO_GUARDIAN8_FLARE.x, DEMO_GUARDIAN8_FLARE.y - Y0, DEMO_GUARDIAN8_FLARE.w, DEMO_GUARDIAN8_FLARE.h, 255, 230, 255,
+     true},
+    {DEMO_GUARDIAN8_BEAM.x, DEMO_GUARDIAN8_BEAM.y - Y0, DEMO_GUARDIAN8_BEAM.w, DEMO_GUARDIAN8_BEAM.h, 255, 160, 230,
+     false},
     {170, 60, 6, 24, 140, 200, 255, true},   // tear streak
 };
 
-// The three spears (cells 40..42): a thin shaft, mostly see-through, and a
-// brighter point at its lower end, the end it falls by. The rain drops more
-// than a hundred of them at once, added onto the screen: thin and faint, they
-// leave the player and the face in sight through it.
-enum : int { SPEAR_SHAFT = 3, SPEAR_POINT = 14, SHAFT_ALPHA = 90, POINT_ALPHA = 200 };
+// The tear that falls from an eye (cell 37): a bright streak where its box
+// lies, the lower three quarters, under a fainter tail. The droplets of its
+// splash (cells 27..29): each a bright round drop as wide as its box and as
+// tall as the part of the cell the box covers (the cell is drawn from 0.7 of
+// its height above the droplet's point), cyan on the tunnel's dark blue.
+enum : int { TEAR_TAIL = 10, TEAR_TAIL_ALPHA = 120, DROP_BODY = 33 };
+const uint8_t droplet_tints[3][3] = {{140, 225, 255}, {175, 238, 255}, {210, 248, 255}};
+
+void paint_tear(std::vector<uint8_t>& picture)
+{
+    const DemoGuardian8Cell& c = DEMO_GUARDIAN8_TEAR;
+    demo_guardian_picture_paint(picture, c.x, c.y + TEAR_TAIL, c.w, c.h - TEAR_TAIL, 190, 240, 255, true);
+    for (int y = 0; y < TEAR_TAIL; y++)
+        for (int x = 1; x < c.w - 1; x++)
+            demo_guardian_put(picture, c.x + x, c.y + y, 150, 215, 255, TEAR_TAIL_ALPHA);
+}
+
+void paint_droplets(std::vector<uint8_t>& picture)
+{
+    const DemoGuardian8Cell& c = DEMO_GUARDIAN8_DROPLET;
+    for (int n = 0; n < DEMO_GUARDIAN8_DROPLETS; n++) {
+        const uint8_t* t = droplet_tints[n];
+        demo_guardian_picture_paint(picture, c.x + n * c.w, c.y, c.w, DROP_BODY, t[0], t[1], t[2], true);
+    }
+}
+
+// The three spears (cells 40..42), warm on the tunnel's blue, falling by the
+// cell's lower end: a hair-thin shaft and a narrow bright head down the middle
+// of the cell's middle 39 rows, where a spear's box lies, to the head's point.
+// The rain drops more than a hundred of them at once, added onto the screen:
+// narrow, they leave the player and the face in sight through it.
+enum : int {
+    SHAFT_TOP = 2,
+    HEAD_TOP = 18,
+    HEAD_WIDEST = 44,
+    HEAD_POINT = 62,
+    HEAD_HALF = 3,
+    SHAFT_ALPHA = 110,
+    HEAD_ALPHA = 240,
+};
 struct Tint {
     uint8_t r, g, b;
 };
-const Tint spear_tints[3] = {{230, 230, 255}, {210, 210, 255}, {250, 240, 210}};
+const Tint spear_tints[3] = {{255, 225, 150}, {255, 210, 130}, {255, 240, 185}};
 
 void paint_spear(std::vector<uint8_t>& picture, int n)
 {
     const MddCellDesc c = third_cell(SPEAR_CELL + n);
     const Tint& t = spear_tints[n];
-    for (int y = 0; y < c.height; y++) {
-        const bool point = y >= c.height - SPEAR_POINT;
-        const int w = point ? SPEAR_SHAFT + 2 * ((c.height - 1 - y) * 3 / SPEAR_POINT) : SPEAR_SHAFT;
-        for (int x = (c.width - w) / 2; x < (c.width + w) / 2; x++) {
-            uint8_t* p = &picture[(size_t(c.y + y) * DEMO_GUARDIAN_PICTURE_SIZE + size_t(c.x + x)) * 4];
-            p[0] = t.r;
-            p[1] = t.g;
-            p[2] = t.b;
-            p[3] = point ? POINT_ALPHA : SHAFT_ALPHA;
-        }
+    const int mid = c.width / 2;
+    for (int y = SHAFT_TOP; y <= HEAD_POINT; y++) {
+        // The head's half-width: widening to its widest row, then closing to its point.
+        int half = 0;
+        if (y >= HEAD_TOP && y < HEAD_WIDEST)
+            half = HEAD_HALF * (y - HEAD_TOP) / (HEAD_WIDEST - HEAD_TOP);
+        else if (y >= HEAD_WIDEST)
+            half = HEAD_HALF * (HEAD_POINT - y) / (HEAD_POINT - HEAD_WIDEST);
+        const bool head = y >= HEAD_TOP;
+        for (int x = mid - half; x <= mid + half; x++)
+            demo_guardian_put(picture, c.x + x, c.y + y, t.r, t.g, t.b, head ? HEAD_ALPHA : SHAFT_ALPHA);
     }
 }
 
@@ -200,8 +242,10 @@ void demo_guardian8_third_paint(std::vector<uint8_t>& picture)
 {
     for (const Paint& p : paints)
         demo_guardian_picture_paint(picture, p.x, Y0 + p.y, p.w, p.h, p.r, p.g, p.b, p.oval);
-    for (int n = 0; n < 3; n++)
+    for (int n = 0; n < DEMO_GUARDIAN8_SPEARS; n++)
         paint_spear(picture, n);
+    paint_tear(picture);
+    paint_droplets(picture);
     // The faces: eyes and mouth on a pale mask, the eyes narrowing and the mouth
     // turning down from face 1 to face 3.
     for (int f = 0; f < FACE_CELLS; f++) {

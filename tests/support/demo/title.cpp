@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <initializer_list>
 #include <string>
 
@@ -206,6 +207,60 @@ void demo_paint_glyph(std::vector<uint8_t>& rgba, int sheet_width, const GlyphAt
                 for (int sx = 0; sx < scale; sx++)
                     put(rgba, sheet_width, x + (gx - box.left) * scale + sx, y + gy * scale + sy, Rgba{r, g, b, ink});
         }
+}
+
+bool demo_paint_field_name(std::vector<uint8_t>& rgba, int sheet_width, const GlyphAtlas& atlas, const std::string& text,
+                           int x, int y, int w, int h)
+{
+    // The letters twice the atlas size, glyphs two texels closer than twice the
+    // atlas advance (a glyph's box has a clear column on either side).
+    constexpr int SCALE = 2, CLOSER = 2;
+    std::vector<uint8_t> mask;
+    int mask_w = 0;
+    // A space keeps its whole width.
+    const auto advance = [&](char ch) { return atlas.boxes[size_t(uint8_t(ch))].width * SCALE - (ch == ' ' ? 0 : CLOSER); };
+    for (char ch : text)
+        mask_w += advance(ch);
+    mask_w += CLOSER;
+    const int mask_h = CELL * SCALE;
+    mask.assign(size_t(mask_w) * mask_h, 0);
+    int pen = 0, top = mask_h, bottom = -1;
+    for (char ch : text) {
+        const int c = uint8_t(ch), cx = (c % CELLS_PER_ROW) * CELL, cy = (c / CELLS_PER_ROW) * CELL;
+        for (int gy = 0; gy < CELL; gy++)
+            for (int gx = 0; gx < CELL; gx++) {
+                const uint8_t ink = atlas.rgba[(size_t(cy + gy) * atlas.width + cx + gx) * 4 + 3];
+                if (ink == 0)
+                    continue;
+                for (int sy = 0; sy < SCALE; sy++)
+                    for (int sx = 0; sx < SCALE; sx++) {
+                        const int mx = pen + gx * SCALE + sx, my = gy * SCALE + sy;
+                        if (mx < mask_w) {
+                            mask[size_t(my) * mask_w + mx] = std::max(mask[size_t(my) * mask_w + mx], ink);
+                            top = std::min(top, my);
+                            bottom = std::max(bottom, my);
+                        }
+                    }
+            }
+        pen += advance(ch);
+    }
+    for (int dy = 0; dy < h; dy++)
+        for (int dx = 0; dx < w; dx++)
+            put(rgba, sheet_width, x + dx, y + dy, Rgba{255, 255, 255, 0});
+    if (bottom < 0)
+        return true;
+    const int left = (w - mask_w) / 2, down = (h - (bottom + 1 - top)) / 2 - top;
+    for (int my = top; my <= bottom; my++)
+        for (int mx = 0; mx < mask_w; mx++) {
+            const int dx = left + mx, dy = down + my;
+            if (mask[size_t(my) * mask_w + mx] && dx >= 0 && dx < w && dy >= 0 && dy < h)
+                put(rgba, sheet_width, x + dx, y + dy, Rgba{255, 255, 255, mask[size_t(my) * mask_w + mx]});
+        }
+    if (mask_w <= w && bottom + 1 - top <= h)
+        return true;
+    std::fprintf(stderr, "demo pictures: the name \"%s\" is wider or taller than its %d x %d picture\n", text.c_str(), w,
+                 h);
+    return false;
 }
 
 void demo_title_menu_paint(std::vector<uint8_t>& rgba, int sheet_width, const GlyphAtlas& atlas, bool japanese)

@@ -106,24 +106,32 @@ void demo_warp_texts(std::vector<TextCodes>& e, bool japanese)
     e[DEMO_HALL_MAP_TEXT] = text_join_lines(hall_map);
 }
 
-void demo_warp_font02_paint(std::vector<uint8_t>& px, int sheet_w, const GlyphAtlas& atlas, bool japanese)
+void demo_warp_font02_paint(std::vector<uint8_t>& px, int sheet_w, const GlyphAtlas& atlas, const GlyphAtlas& names,
+                            bool japanese)
 {
-    const struct {
+    struct Label {
         int x, y, w, h;
         const char* english;
         const char* romanised;
-    } labels[] = {
+    };
+    // The fields' name pictures, which the ring and the slot screen shrink.
+    const Label fields[] = {
         {0, 0, 160, 40, "MEADOW", "SOUGEN"},
         {160, 0, 160, 40, "COURTYARD", "NAKANIWA"},
         {640, 40, 160, 40, "SHRINE", "YASHIRO"},
         {800, 40, 160, 40, "HOLLOW", "KUBOCHI"},
         {0, 184, 160, 40, "SHRINE?", "YASHIRO?"},
         {480, 80, 160, 40, "CROSSROADS", "JUUJIRO"},
+    };
+    for (const Label& l : fields)
+        demo_paint_field_name(px, sheet_w, names, japanese ? l.romanised : l.english, l.x, l.y, l.w, l.h);
+    // The map view's heading and its no-map label, drawn whole.
+    const Label map_labels[] = {
         {0, 120, 90, 16, "- Map -", "- Chizu -"},
         {0, 136, 116, 15, "No map yet", "Chizu nashi"},
     };
     const uint8_t clear[4] = {0, 0, 0, 0};
-    for (const auto& l : labels) {
+    for (const Label& l : map_labels) {
         fill(px, sheet_w, l.x, l.y, l.w, l.h, clear);
         demo_title_paint_label(px, sheet_w, atlas, japanese ? l.romanised : l.english, l.x, l.y + (l.h - 16) / 2,
                                l.w, std::min(l.h, 16));

@@ -1047,13 +1047,16 @@ const uint8_t demo_ramp_cells[DEMO_RAMP_CELLS] = {0x83, 0x84, CELL_SOLID, CELL_S
 
 void demo_push_pickup(std::vector<MapPlacementDesc>& out, MapPlacementDesc pickup)
 {
-    if (pickup.params.size() > 1 && pickup.params[1] < 2)
-        pickup.params[1] = 2;
+    constexpr uint16_t TYPE_BONUS_SPRITE = 47;
+    // One object shows the item and gives it: the touch that opens the item's
+    // window takes its picture in the same frame. A pickup drawn by a picture
+    // of its own would leave that picture on the floor while the window holds
+    // play, and a box 40 wide reaches past the picture's 36.
     const int16_t item = pickup.params.empty() ? 0 : pickup.params[0];
-    MapPlacementDesc sprite = map_placement(47, {0, item, 0}, pickup.x_units, pickup.y_units);
-    sprite.conds = pickup.conds;
+    MapPlacementDesc sprite = map_placement(TYPE_BONUS_SPRITE, {0, item, 1}, pickup.x_units, pickup.y_units);
+    sprite.conds = std::move(pickup.conds);
+    sprite.actions = std::move(pickup.actions);
     out.push_back(std::move(sprite));
-    out.push_back(std::move(pickup));
 }
 
 MapPlacementDesc demo_pickup_once(MapPlacementDesc pickup, uint16_t flag)

@@ -95,11 +95,11 @@ void demo_mark_way(MapRoomDesc& room, DemoWayMark mark, int x, int y);
 // while its object stands).
 MddCellDesc demo_mark_cell(DemoWayMark mark);
 
-// Adds a pickup (type 181, which draws nothing) to the list so that it shows:
-// its box widened to 40 across, and over it a bonus sprite of its item (type 47:
-// shown at once, giving nothing) that the touch which takes the item removes.
-// The sprite stands under the pickup's conditions, so a pickup taken for good
-// leaves no picture behind.
+// Adds a pickup as a player sees it: in place of the pickup placement (type 181,
+// which draws nothing; its item, at its place, under its conditions and with
+// its actions) a bonus sprite (type 47) that shows the item's picture at once
+// and gives the item when touched, leaving with the touch. Its box is 36 x 36
+// under the picture. The pickup's size and sound are not used.
 void demo_push_pickup(std::vector<MapPlacementDesc>& out, MapPlacementDesc pickup);
 
 // The flags that mark the courtyard's placed pickups taken, so that a pickup

@@ -34,8 +34,13 @@ void sight_guardian2(const DrawnFrame& seen, FightSight& sight)
         sight.wait_x = 500.0f;
         return;
     }
-    // On its legs it hurts to touch; its mouth, while it gapes (its glowing
-    // inside shows), is where it is struck.
+    // On its legs it hurts to touch; its mouth, while it gapes (the glowing
+    // inside ringed in red shows), is where it is struck: the painted part of
+    // the mouth's cell.
     sight.bodies.push_back(legs);
-    sight.targets = seen.showing(DEMO_GUARDIAN2_PICTURE, figure_cell(DEMO_GUARDIAN2_OPEN_CELL));
+    const SeenCell open{int16_t(DEMO_GUARDIAN2_OPEN_CELL * DEMO_GUARDIAN2_CELL_STEP), int16_t(DEMO_GUARDIAN2_MOUTH_Y),
+                        int16_t(DEMO_GUARDIAN2_MOUTH_W), int16_t(DEMO_GUARDIAN2_MOUTH_H)};
+    for (const SeenBox& b : seen.showing(DEMO_GUARDIAN2_PICTURE, open))
+        sight.targets.push_back({b.x + float(DEMO_GUARDIAN2_MOUTH_PAINT_X), b.y + float(DEMO_GUARDIAN2_MOUTH_PAINT_Y),
+                                 float(DEMO_GUARDIAN2_MOUTH_PAINT_W), float(DEMO_GUARDIAN2_MOUTH_PAINT_H)});
 }

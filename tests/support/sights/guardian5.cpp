@@ -1,5 +1,6 @@
 #include "support/fighter_sights.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "support/demo/guardian5.h"
@@ -17,10 +18,19 @@ constexpr float JUMP = 16.0f;
 // Faster than this to the left, the crouched rider flies by itself: the sinking
 // machine carries it right or not at all.
 constexpr float THROWN_SPEED = 2.5f;
-// The thrown rider leaps to the upper left, rising, then falling: a player who
-// has seen it waits where its path crosses x 150, about this far over where it
-// crouched, and follows its height as it comes.
+// The thrown rider leaps to the upper left, rising, then falling back as it
+// goes: a player who has seen it waits where its path crosses x 150, about
+// this far over where it crouched, and once it flies holds the height at which
+// it will pass there and swings as it comes, a little ahead of it: the blade's
+// tip comes out some frames after the press, and the hands may be late.
 constexpr float WAIT_X = 150.0f, RISE = 80.0f;
+constexpr int LEAD = 6;
+// Where a player waits for it from the spot its blade strikes: the player's
+// middle this far left of the spot, the tip's middle this far under the
+// player's middle.
+constexpr float REACH = 42.0f, TIP_BELOW_MIDDLE = 4.0f;
+// How much faster it falls each frame (pixels a frame, each frame).
+constexpr float FALL = 0.09f;
 
 SeenCell cell(int16_t x, int16_t y, int16_t w, int16_t h)
 {
@@ -82,8 +92,9 @@ void sight_guardian5(const DrawnFrame& seen, FightSight& sight)
         return;
     }
     // The machine sinks with the rider crouched on it, then the rider leaps off:
-    // seen flying left, it is met at the screen's left at the height it will
-    // have by now.
+    // awaited at the screen's left, and once seen flying left met there at the
+    // height it will pass at. With its head ducked into the hull (the charge)
+    // nothing shows to strike, and the player holds where it is.
     SeenBox ball{};
     for (const SeenBox& b : seen.showing(DEMO_GUARDIAN5_PICTURE, cell(DEMO_GUARDIAN5_CROUCH_X, DEMO_GUARDIAN5_CROUCH_Y,
                                                                        DEMO_GUARDIAN5_CROUCH_W,
@@ -98,6 +109,17 @@ void sight_guardian5(const DrawnFrame& seen, FightSight& sight)
         m[THROWN] = 1.0f;
     else if (dx > 0.0f)
         m[THROWN] = 0.0f;
-    const float y = m[THROWN] != 0.0f ? ball.y + dy * float(sight.reaction) : ball.y - RISE;
-    sight.targets.push_back({WAIT_X, y, ball.w, ball.h});
+    if (m[THROWN] == 0.0f) {
+        // Waiting, the blade's tip over x 150 at the height it will come by:
+        // the player's middle a swing's reach short of it.
+        sight.wait_x = WAIT_X - REACH;
+        sight.wait_y = ball.y - RISE + ball.h / 2.0f - TIP_BELOW_MIDDLE;
+        return;
+    }
+    // The frames until its left edge reaches the wait, from the frame seen,
+    // and the height it will pass there at.
+    const float k = std::max(ball.x - WAIT_X, 0.0f) / -dx;
+    const float ahead = float(sight.reaction + LEAD);
+    sight.targets.push_back({ball.x + dx * ahead, ball.y + dy * k + FALL * k * k / 2.0f, ball.w, ball.h});
+    sight.comes = true;
 }

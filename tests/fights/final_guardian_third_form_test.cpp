@@ -1,0 +1,166 @@
+// The final guardian's third form fought by keys as a player fights it, in its
+// tunnel of rings: the key-driven fighter steers by the frames as drawn, and
+// the same frames are read for what a player watching the window would see.
+// The lightning, the spears and the tears never hide the player's figure for
+// more than a moment, every hit the player takes there shows its cause drawn
+// on the player, and nothing is drawn behind the arena's black backdrop.
+#include <cstdio>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "core/task.h"
+#include "guardians/guardian8/guardian8.h"
+#include "platform/clock.h"
+#include "player/inventory.h"
+#include "render/fade.h"
+#include "support/demo/guardian8.h"
+#include "support/demo/rosters.h"
+#include "support/guardian8_blows.h"
+#include "support/guardian8_screen.h"
+#include "support/guardian_fight.h"
+#include "support/hall_fighter.h"
+#include "world/bossroom_state.h"
+#include "world/player_record.h"
+
+namespace {
+
+// The frames a player may lose sight of its figure: a moment, less than it
+// takes to see that it has.
+constexpr int MOMENT = 12;
+// A figure this much hidden is hidden whole.
+constexpr float WHOLE = 0.9f;
+// How near the figure's box an attack drawn on it lies at the most (a blow's
+// box and the picture it is drawn from round differently).
+constexpr float ON_FIGURE = 3.0f;
+// Frames of the third form the fight is watched for, at the most.
+constexpr int THIRD_FORM_FRAMES = 3600;
+constexpr int32_t LIFE = 352;
+// Where the player waits (the figure's middle, screen x), from and to which
+// frame of the third form: out at the tunnel's right, where the lightning
+// strikes while the form sways left.
+struct Stand {
+    float x;
+    int from, to;
+};
+constexpr Stand STANDS[] = {{470.0f, 0, 450}, {610.0f, 450, 900}};
+
+std::vector<SeenCell> attack_cells()
+{
+    std::vector<SeenCell> cells;
+    auto add = [&](const DemoGuardian8Cell& c, int n = 1, int step = 0) {
+        for (int k = 0; k < n; k++)
+            cells.push_back({int16_t(c.x + k * (step ? step : c.w)), c.y, c.w, c.h});
+    };
+    add(DEMO_GUARDIAN8_BOLT, 2, DEMO_GUARDIAN8_BOLT_STEP);
+    add(DEMO_GUARDIAN8_SPEAR, DEMO_GUARDIAN8_SPEARS);
+    add(DEMO_GUARDIAN8_TEAR);
+    add(DEMO_GUARDIAN8_DROPLET, DEMO_GUARDIAN8_DROPLETS);
+    add(DEMO_GUARDIAN8_FLARE);
+    add(DEMO_GUARDIAN8_BEAM);
+    return cells;
+}
+
+struct FinalGuardianThirdFormTest : GuardianFightTest {
+    FinalGuardianThirdFormTest() { load = DemoLoad::drawn; }
+    void SetUp() override
+    {
+        GuardianFightTest::SetUp();
+        clock_use_fake(true);
+        fade_reset();
+    }
+    void TearDown() override
+    {
+        clock_use_fake(false);
+        fade_reset();
+        GuardianFightTest::TearDown();
+    }
+    static int controller_state()
+    {
+        const Task* c = bossroom_guardian_ref().get();
+        return c && c->update_fn == guardian8_update ? c->state : -1;
+    }
+};
+
+TEST_F(FinalGuardianThirdFormTest, ThePlayerStaysInSightAndEveryHitShowsItsCause)
+{
+    ASSERT_TRUE(enter_from_hall(DEMO_FINAL_GUARDIAN_SLOT, LIFE));
+    inv_add(77, 1, 0);
+    inv_add(83, 1, 0);
+    // The first and second forms struck down by stand-in blows, to come to the
+    // third form quickly; from there on the player's own keys.
+    bool blows = true;
+    fight_striker_start(guardian8_form_blow, 4, 8, &blows);
+    for (int f = 0; f < 6000 && bossroom_slot == DEMO_FINAL_GUARDIAN_SLOT && controller_state() < GUARDIAN8_THIRD_FORM;
+         f++)
+        OnFoot::step();
+    ASSERT_EQ(controller_state(), GUARDIAN8_THIRD_FORM);
+    blows = false;
+
+    HallFighter h;
+    h.plan = hall_fight_plan(DEMO_FINAL_GUARDIAN_SLOT);
+    ASSERT_NE(h.plan, nullptr);
+    h.fighter.straight = h.plan->straight;
+    h.gate_life = h.lowest_life = h.last_life = player_task->life;
+    h.sight.forget();
+    h.eyes.forget();
+    const std::vector<SeenCell> attacks = attack_cells();
+    const std::vector<SeenCell> bolts(attacks.begin(), attacks.begin() + 2);
+    int hidden_run = 0, longest_run = 0, longest_end = 0, figures = 0, hits = 0, unseen_hits = 0, struck_over = 0;
+    int behind = 0, first_behind = -1;
+    bool hit = false;
+    for (int frame = 0; frame < THIRD_FORM_FRAMES && controller_state() == GUARDIAN8_THIRD_FORM && h.fighting();
+         frame++) {
+        // Where players stand: first out at the tunnel's right, where its
+        // lightning strikes while the form sways left, then fighting it.
+        const Stand* stand = nullptr;
+        for (const Stand& s : STANDS)
+            if (frame >= s.from && frame < s.to)
+                stand = &s;
+        if (stand) {
+            h.frames++;
+            h.eyes.look();
+            h.fighter.wait_at(stand->x);
+        } else {
+            h.keys();
+        }
+        // The frame the last step drew, as the window showed it.
+        const DrawnFrame& shown = h.eyes.back(0);
+        if (const int n = drawn_behind_backdrop(shown); n > 0) {
+            behind += n;
+            first_behind = first_behind < 0 ? h.frames : first_behind;
+        }
+        const SeenFigure figure = seen_figure(shown);
+        if (!figure.empty()) {
+            figures++;
+            hidden_run = figure_hidden(shown, figure) >= WHOLE ? hidden_run + 1 : 0;
+            struck_over += drawn_on_figure(shown, figure, DEMO_GUARDIAN8_PICTURE, bolts, 0.0f);
+            if (hidden_run > longest_run) {
+                longest_run = hidden_run;
+                longest_end = h.frames;
+            }
+        }
+        if (hit) {
+            hits++;
+            if (!drawn_on_figure(shown, figure, DEMO_GUARDIAN8_PICTURE, attacks, ON_FIGURE)) {
+                unseen_hits++;
+                std::printf("  frame %d: a hit with no attack drawn on the player at (%.0f, %.0f)\n", h.frames,
+                            double(figure.box.x), double(figure.box.y));
+            }
+        }
+        const int32_t life = player_task->life;
+        OnFoot::step();
+        hit = player_task && player_task->life < life;
+    }
+    h.report("ThirdForm");
+    std::printf("  %d hits, %d with their cause unseen; lightning over the figure in %d frames, the figure hidden "
+                "whole %d frames running at the most (to frame %d)\n",
+                hits, unseen_hits, struck_over, longest_run, longest_end);
+    ASSERT_GT(figures, 600) << "the figure seen through the fight";
+    ASSERT_GT(struck_over, 0) << "the lightning swept over the player";
+    EXPECT_LE(longest_run, MOMENT) << "the player's figure hidden whole";
+    EXPECT_EQ(unseen_hits, 0) << "hits whose cause is not drawn on the player";
+    EXPECT_EQ(behind, 0) << "quads drawn behind the arena's black backdrop, first in frame " << first_behind;
+}
+
+}  // namespace
