@@ -58,6 +58,17 @@ struct Guardian3BodyTest : Guardian3Test {
         r->floats[GUARDIAN3_FLOAT_SPEED_TARGET] = 4.0f;
         scenery(r)->scroll_speed = 4.0f;
     }
+    // The corridor moving and the body under the water in phase 2 after a
+    // rise, done waiting, with a draw of group A: its next attack is the skim.
+    void skim_next(Task* b)
+    {
+        moving();
+        b->work[10] = 1;
+        b->work[3] = 1;
+        b->state = 1;
+        b->work[0] = 1000;
+        bench.seed(uint32_t(ObjectBench::rng_seed_giving(10, 0)));
+    }
     static inline Task* bench_body = nullptr;
     static Task* proxy(Task* b) { return static_cast<Task*>(b->ptrs[2]); }
     // A blow of `d` on the weak point, as the hit pass leaves it.
@@ -160,7 +171,9 @@ TEST_F(Guardian3BodyTest, BoxesOnlyAboveWaterAndInsideTheDepthWindow)
         EXPECT_EQ(boxes(HITBOX_WEAPON_TARGET, b), 3 * c.boxes);
         EXPECT_EQ(boxes(HITBOX_CREATURE_ATTACK, b), 4 * c.boxes);
     }
-    // The weak point sits on part 22 of the model: (m + 245 - 45, n + 226 - 50).
+    // The weak point sits on part 22 of the model: (m + 95 - 45, n + 226 - 50)
+    // in the first leap, which faces left (the demo's part at x 245, mirrored
+    // about the model's origin at 170).
     b->work[2] = 0;
     b->depth = -100;
     b->floats[1] = 0.0f;
@@ -169,7 +182,7 @@ TEST_F(Guardian3BodyTest, BoxesOnlyAboveWaterAndInsideTheDepthWindow)
     boxes(HITBOX_CREATURE_BODY, proxy(b));
     ASSERT_EQ(hitbox_counts[HITBOX_CREATURE_BODY], 1);
     const HitBox& weak = hitbox_arrays[HITBOX_CREATURE_BODY][0];
-    EXPECT_FLOAT_EQ(weak.x, 300.0f - 170.0f + 245.0f - 45.0f);
+    EXPECT_FLOAT_EQ(weak.x, 300.0f - 170.0f + 95.0f - 45.0f);
     EXPECT_FLOAT_EQ(weak.y, 300.0f - 190.0f + 226.0f - 50.0f);
     EXPECT_FLOAT_EQ(weak.width, 89.0f);
     EXPECT_FLOAT_EQ(weak.height, 110.0f);
@@ -283,12 +296,7 @@ TEST_F(Guardian3BodyTest, TheRiseHoversChargesTheGlowAndSpitsTheOrb)
 TEST_F(Guardian3BodyTest, TheSkimThrowsAVolleyOfP6SpitsWithItsSoundsAndLeavesWakeRings)
 {
     Task* b = body();
-    moving();
-    b->work[10] = 1;
-    b->work[3] = 1;  // phase 2 after a rise: group A gives the skim
-    b->state = 1;
-    b->work[0] = 1000;
-    bench.seed(uint32_t(ObjectBench::rng_seed_giving(10, 0)));
+    skim_next(b);
     guardian3_body_update(b);
     ASSERT_EQ(b->state, 4);
     EXPECT_EQ(b->depth, int16_t(DEPTH_BASE + 5) - 110);
@@ -422,6 +430,35 @@ TEST_F(Guardian3BodyDrawTest, TheWeakPointShowsOpenWhereAndWhenABlowLands)
     EXPECT_GT(hovered[0], 0) << "never hovered at the right bank";
     EXPECT_GT(hovered[1], 0) << "never hovered at the left bank";
     EXPECT_GT(under, 0) << "never shown rising under the water";
+}
+
+// The skim shows the fish far down the channel, on the screen above the
+// water, and each spit it throws comes out of its head.
+TEST_F(Guardian3BodyDrawTest, TheSkimShowsTheFishDownTheChannelSpittingFromItsHead)
+{
+    const MddCellDesc s = demo_guardian3_set().cells[41];
+    const DemoGuardian3Cell spit{s.x, s.y, s.width, s.height};
+    Task* b = body(demo_params());
+    skim_next(b);
+    int thrown = 0;
+    for (int f = 0; f < 600 && (f == 0 || b->state == 4); f++) {
+        const int spits = ObjectBench::count_made_by(guardian3_spit_create);
+        bench.step();
+        if (ObjectBench::count_made_by(guardian3_spit_create) <= spits)
+            continue;
+        thrown++;
+        SCOPED_TRACE(testing::Message() << "spit " << thrown);
+        for (const DemoGuardian3Cell& c : demo_guardian3_body_cells)
+            for (const SeenBox& q : drawn(c))
+                EXPECT_TRUE(holds({0.0f, 0.0f, 640.0f, 390.0f}, q)) << "a part at " << q.x << ", " << q.y;
+        const std::vector<SeenBox> heads = drawn(demo_guardian3_body_cells[2]);
+        ASSERT_EQ(heads.size(), 1u);
+        bool from_head = false;
+        for (const SeenBox& q : drawn(spit))
+            from_head = from_head || holds(heads.front(), {q.mid_x(), q.mid_y(), 0.0f, 0.0f});
+        EXPECT_TRUE(from_head) << "the head at " << heads.front().x << ", " << heads.front().y;
+    }
+    EXPECT_EQ(thrown, 3) << "the gate's p6";
 }
 
 // A blow that lands shows: the purple body turns red as the engine adds its

@@ -13,6 +13,7 @@
 #include "core/task_ref.h"
 #include "guardians/guardian3_fixture.h"
 #include "input/bindings.h"
+#include "support/demo/guardian3.h"
 #include "world/hitbox.h"
 #include "world/solid.h"
 
@@ -213,6 +214,33 @@ TEST_F(Guardian3RaftTest, ItStandsOnAWideBoxWhileLandingThenANarrowOneAndAFlagBo
     EXPECT_EQ(b.owner, raft);
 }
 
+// Sliding in and landing, the raft moves by itself and its box carries the
+// player along; riding, it follows the player, so its sideways move is the
+// player's own step and the lean it already pushed: handed back, every step
+// would be taken again in each frame after it. Its bob still carries.
+TEST_F(Guardian3RaftTest, RidingItsBoxCarriesThePlayerByItsBobAlone)
+{
+    struct Case {
+        int32_t state;
+        float carry_x;
+    };
+    start();
+    for (const Case& c : {Case{GUARDIAN3_RAFT_SLIDE, 3.0f}, Case{GUARDIAN3_RAFT_LANDING, 3.0f},
+                          Case{GUARDIAN3_RAFT_RIDING, 0.0f}, Case{GUARDIAN3_RAFT_DRIFTING, 0.0f}}) {
+        SCOPED_TRACE(c.state);
+        raft->state = c.state;
+        raft->floats[GUARDIAN3_RAFT_FLOAT_MOVED_X] = 3.0f;
+        raft->floats[GUARDIAN3_RAFT_FLOAT_MOVED_Y] = -2.0f;
+        coll_solidbox_begin_frame();
+        guardian3_raft_post_update(raft);
+        ASSERT_EQ(solidbox_counts[solidbox_index], 1);
+        const SolidBox& b = solidbox_current[0];
+        EXPECT_EQ(b.owner, raft);
+        EXPECT_FLOAT_EQ(b.carry_x, c.carry_x);
+        EXPECT_FLOAT_EQ(b.carry_y, -2.0f);
+    }
+}
+
 TEST_F(Guardian3RaftTest, AtTheRidesEndItJumpsAndDriftsIntoTheDistance)
 {
     riding();
@@ -253,7 +281,8 @@ TEST_F(Guardian3RaftDrawTest, ItDrawsOneShadedQuadScaledByItsDepth)
     const BenchDraw& d = *quads.back();
     EXPECT_EQ(d.stage, 4);
     EXPECT_EQ(d.blend, 2);
-    EXPECT_NEAR(d.vertices[1].x - d.vertices[0].x, (60.0f - 0.4f) * 0.5f, 0.05f) << "half size at twice the depth";
+    const float width = demo_guardian3_raft_cells[GUARDIAN3_RAFT_LAST_CELL - GUARDIAN3_RAFT_FIRST_CELL].rect.w;
+    EXPECT_NEAR(d.vertices[1].x - d.vertices[0].x, (width - 0.4f) * 0.5f, 0.05f) << "half size at twice the depth";
 }
 
 }  // namespace

@@ -34,12 +34,6 @@ constexpr int PACE_FRAMES = 50;
 constexpr float MEET_AHEAD = 12.0f;
 // How far into a part the tip reaches at the least.
 constexpr float REACH_MIN = 10.0f;
-// On a carried floor: the share of the speed that still stops the player in
-// time, and how much faster than a walking step it may still move at its
-// stand (pixels a frame).
-constexpr float CARRIED_MARGIN = 0.7f, STILL_SLACK = 0.5f;
-// The fastest a carried player is walked up to (pixels a frame).
-constexpr float CARRIED_TOP = 6.0f;
 
 // The item window (a pickup's, a reward's) as it shows: its frame, the
 // 370 x 98 cell at (650, 60) of the item sheet.
@@ -67,33 +61,9 @@ bool Fighter::confirm_windows(const DrawnFrame& seen)
     return true;
 }
 
-void Fighter::track()
-{
-    const float x = seen_player().x;
-    speed = tracked ? x - prev_x : 0.0f;
-    prev_x = x;
-    tracked = player_task != nullptr;
-}
-
-int Fighter::carried_way(float lo, float hi) const
-{
-    // The speed from which walking the other way comes to rest at the stand's
-    // middle, a little under it; a walk moves the speed by one walking step.
-    const float gap = (lo + hi) / 2.0f - seen_player().x;
-    const float room = std::max(std::abs(gap) - (hi - lo) / 2.0f, 0.0f);
-    const float want =
-        std::copysign(std::min(CARRIED_MARGIN * std::sqrt(2.0f * PLAYER_WALK_SPEED * room), CARRIED_TOP), gap);
-    if (speed < want - PLAYER_WALK_SPEED / 2.0f)
-        return 1;
-    if (speed > want + PLAYER_WALK_SPEED / 2.0f)
-        return -1;
-    return 0;
-}
-
 void Fighter::wait_at(float x, float y)
 {
     frame++;
-    track();
     keys.clear();
     const SeenBox p = seen_player();
     if (player_task && player_task->state == PLAYER_FLYING) {
@@ -109,12 +79,8 @@ void Fighter::wait_at(float x, float y)
     // Waiting, a player keeps on the move about the spot, so that what is
     // aimed at where it stands falls beside it.
     const float spot = x + (frame / PACE_FRAMES % 2 ? PACE : -PACE);
-    if (player_task && player_task->state == PLAYER_GROUND && carried) {
-        if (const int way = carried_way(spot - p.w / 2.0f - 8.0f, spot - p.w / 2.0f + 8.0f))
-            keys.push_back(way > 0 ? ACTION_RIGHT : ACTION_LEFT);
-    } else if (player_task && player_task->state == PLAYER_GROUND && std::abs(p.mid_x() - spot) > 8.0f) {
+    if (player_task && player_task->state == PLAYER_GROUND && std::abs(p.mid_x() - spot) > 8.0f)
         keys.push_back(p.mid_x() < spot ? ACTION_RIGHT : ACTION_LEFT);
-    }
     move = player_task && player_task->state == PLAYER_GROUND ? Move::Ground : move;
     input_script_hold_list(keys);
 }
@@ -168,7 +134,6 @@ StandBand stand_band(const SeenBox& t, bool face_right)
 void Fighter::strike(const SeenBox& t, const std::vector<SeenBox>& keep_clear)
 {
     frame++;
-    track();
     const std::vector<int> before = keys;
     keys.clear();
     const Task* pt = player_task;
@@ -333,15 +298,7 @@ void Fighter::ground_keys(float lo, float hi, bool face_right, bool reach_standi
     const bool stuck = std::abs(p.x - last_x) < 0.5f && walked;
     last_x = p.x;
     walked = false;
-    if (carried) {
-        // Steered by its speed until it stands at the stand nearly still; the
-        // turn and the jump's take-off carry it on a step at the most.
-        if (!inside || std::abs(speed) > PLAYER_WALK_SPEED + STILL_SLACK) {
-            if (const int way = carried_way(lo, hi))
-                keys.push_back(way > 0 ? ACTION_RIGHT : ACTION_LEFT);
-            return;
-        }
-    } else if (!inside) {
+    if (!inside) {
         // A walk that does not move the player meets a step: it jumps it,
         // the way held on. (A step too high leaves it where it is.)
         keys.push_back(p.x < lo ? ACTION_RIGHT : ACTION_LEFT);
@@ -365,9 +322,7 @@ void Fighter::ground_keys(float lo, float hi, bool face_right, bool reach_standi
             keys.push_back(face_right ? ACTION_RIGHT : ACTION_LEFT);
         return;
     }
-    // A swing on a carried floor holds the walk that steers it: the player
-    // swings from a jump, clear of the floor.
-    if (reach_standing && !carried) {
+    if (reach_standing) {
         keys.push_back(ACTION_MAIN_WEAPON);
         swings++;
         return;

@@ -50,11 +50,6 @@ struct Fighter {
     // Jumps go straight up from the stand: a part that hangs under a body that
     // hurts to touch is not jumped at with the walk's way.
     bool straight = false;
-    // The floor carries the player on at the speed it had (a raft that follows
-    // the player and hands its move back): a walk only steers that speed. The
-    // fighter walks toward a stand only as fast as a walk back stops it there,
-    // and jumps once it stands there nearly still.
-    bool carried = false;
 
 private:
     enum class Move { Ground, Rising, Falling } move = Move::Ground;
@@ -65,13 +60,6 @@ private:
     int stuck_frames = 0;
     int climb = 0;  // a jump up a step under way, the way it goes (1 right, -1 left)
     int frame = 0;
-    // The player's x the frame before and its move since (on a carried floor).
-    float prev_x = 0.0f, speed = 0.0f;
-    bool tracked = false;
-    void track();
-    // The walk (1 right, -1 left, 0 none) that brings a player carried at
-    // `speed` to rest with its left edge in lo..hi.
-    int carried_way(float lo, float hi) const;
     // The keys in flight (a ride's glider) toward striking the part.
     void fly_keys(const SeenBox& target);
     // The key in flight that brings the blade's tip to the part's height.

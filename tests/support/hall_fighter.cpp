@@ -24,14 +24,14 @@ constexpr int PROBE = 19, RIDE_ITEM = 26;
 // still count as holding (a hover's bob, not a dash to its next stand).
 constexpr float STILL = 5.0f;
 
-// Slot, sight, life upgrades, glider, drops, reach only, straight, carried.
+// Slot, sight, life upgrades, glider, drops, reach only, straight.
 // Guardians 0, 9 and 12 to 14 are fought on a new game's life; the hall walk
 // to 12 and beyond crosses room 11 anyway.
 const HallFightPlan plans[] = {
     {0, sight_guardian0, false, false, false, false},
     {1, sight_guardian1, true, false, false, false},
     {2, sight_guardian2, true, false, false, false},
-    {3, sight_guardian3, true, false, false, false, false, true},
+    {3, sight_guardian3, true, false, false, false},
     {4, sight_guardian4, true, false, true, true},
     {5, sight_guardian5, true, true, false, false},
     {6, sight_guardian6, true, false, false, false},
@@ -124,7 +124,6 @@ bool HallFighter::to_the_fight()
     eyes.forget();
     fighter.drops = plan->drops;
     fighter.straight = plan->straight;
-    fighter.carried = plan->carried;
     return true;
 }
 

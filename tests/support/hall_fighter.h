@@ -23,7 +23,6 @@ struct HallFightPlan {
     bool drops;     // the fighter drops from ledges toward parts below its reach
     bool reach_only;  // parts out of a jump's reach are waited out
     bool straight = false;  // jumps go straight up from the stand (support/fighter.h)
-    bool carried = false;   // the floor carries the player on at its speed (support/fighter.h)
 };
 // The plan of hall slot `slot`; null for a slot without a gate.
 const HallFightPlan* hall_fight_plan(int slot);

@@ -266,8 +266,15 @@ void guardian3_raft_post_update(Task* t)
 {
     const float* f = t->floats;
     const bool wide = t->state <= GUARDIAN3_RAFT_LANDING;
+    // Once it rides, the raft's sideways move is the player's own step (it
+    // follows the player) and the lean it has already pushed the player by:
+    // handed back as the box's carry, each step would be taken again in every
+    // frame after it, so that a short walk sped the player on for good and a
+    // knock-back drifted it to the screen's edge. It carries the player by its
+    // bob alone then.
+    const float carry_x = wide ? f[GUARDIAN3_RAFT_FLOAT_MOVED_X] : 0.0f;
     coll_solidbox_add(t->x - (wide ? 59.0f : 38.0f), t->y + 10.0f, wide ? 117.0f : 75.0f, 20.0f, 0.0f, 0.0f, 0.0f, t,
-                      f[GUARDIAN3_RAFT_FLOAT_MOVED_X], f[GUARDIAN3_RAFT_FLOAT_MOVED_Y], 0);
+                      carry_x, f[GUARDIAN3_RAFT_FLOAT_MOVED_Y], 0);
     if (!wide)
         hitbox_add(0, t, t->x - 24.0f, t->y - 15.0f, 47.0f, 55.0f, 0, HITBOX_CATEGORY);
 }

@@ -78,16 +78,32 @@ constexpr int cell_y(int c)
 {
     return c >= TAIL ? body_cells[c - TAIL].y : c - FIRST_CELL < ROW_CELLS ? CELL_Y : SECOND_ROW_Y;
 }
+// The raft's cells: each riding cell as wide as puts its planks, 44 pixels of
+// them, from 22 left of the raft's place to 22 right of it where the engine
+// draws it (51 at x - 35, or mirrored at x - 25; 52 at x - 27; 53 at x - 28);
+// the landing's cells, drawn mid-screen, are planks end to end.
+struct RaftInk {
+    int w, left, right;
+};
+constexpr RaftInk raft_ink[RAFT_LAST - RAFT_FIRST + 1] = {{60, 0, 60}, {60, 0, 60}, {60, 0, 60}, {60, 0, 60},
+                                                          {60, 13, 57}, {54, 5, 49}, {56, 6, 50}};
+constexpr bool raft_cell(int c)
+{
+    return c >= RAFT_FIRST && c <= RAFT_LAST;
+}
 // Cell c's size: the raft's planks are low, the orb's glows small.
 constexpr int cell_width(int c)
 {
-    return c >= TAIL ? body_cells[c - TAIL].w : c >= GLOW_FIRST ? 40 : CELL_STEP - 4;
+    return c >= TAIL         ? body_cells[c - TAIL].w
+           : raft_cell(c)    ? raft_ink[c - RAFT_FIRST].w
+           : c >= GLOW_FIRST ? 40
+                             : CELL_STEP - 4;
 }
 constexpr int cell_height(int c)
 {
     if (c >= TAIL)
         return body_cells[c - TAIL].h;
-    if (c >= RAFT_FIRST && c <= RAFT_LAST)
+    if (raft_cell(c))
         return DEMO_GUARDIAN3_RAFT_CELL_H;
     return c >= GLOW_FIRST ? 40 : CELL_STEP - 4;
 }
@@ -152,6 +168,14 @@ constexpr DemoGuardian3Cell picture_cell(int c)
 const std::array<DemoGuardian3Cell, 5> demo_guardian3_body_cells = {
     picture_cell(TAIL), picture_cell(TRUNK), picture_cell(HEAD), picture_cell(FIN), picture_cell(WEAK_SHUT)};
 
+const std::array<DemoGuardian3RaftCell, 7> demo_guardian3_raft_cells = [] {
+    std::array<DemoGuardian3RaftCell, 7> cells{};
+    for (int c = RAFT_FIRST; c <= RAFT_LAST; c++)
+        cells[size_t(c - RAFT_FIRST)] = {picture_cell(c), int16_t(raft_ink[c - RAFT_FIRST].left),
+                                         int16_t(raft_ink[c - RAFT_FIRST].right)};
+    return cells;
+}();
+
 std::vector<uint8_t> demo_guardian3_picture()
 {
     std::vector<uint8_t> px;
@@ -180,8 +204,13 @@ std::vector<uint8_t> demo_guardian3_picture()
     cell(SPIT, 150, 210, 90);
     for (int c : {int(DROP), int(COLUMN), int(WAVE_FIRST), int(WAVE_SECOND), int(WAKE)})
         cell(c, 150, 200, 230);
-    for (int c = RAFT_FIRST; c <= RAFT_LAST; c++)
-        cell(c, uint8_t(120 + (c - RAFT_FIRST) * 8), 80, 40);
+    // The raft's planks, clear beside them.
+    for (int c = RAFT_FIRST; c <= RAFT_LAST; c++) {
+        const RaftInk& ink = raft_ink[c - RAFT_FIRST];
+        paint(px, cell_x(c), cell_y(c), cell_width(c), cell_height(c), 0, 0, 0, 0);
+        paint(px, cell_x(c) + ink.left, cell_y(c), ink.right - ink.left, cell_height(c),
+              uint8_t(120 + (c - RAFT_FIRST) * 8), 80, 40, 255);
+    }
     for (int c = GLOW_FIRST; c <= GLOW_LAST; c++)
         cell(c, 255, uint8_t(140 + (c - GLOW_FIRST) * 30), 60);
     // The body dull purple, so that the red the engine adds to a struck body
@@ -260,8 +289,10 @@ std::vector<MapRoomDesc> demo_guardian3_rooms(const MapRoomDesc& model)
 // (the rise, the hover and the dive), where it takes blows once above the
 // water; in the leaps and the skim, far down the channel, and as it falls
 // beaten, it is shut. Risen on either side of the channel the head faces its
-// middle, where the raft is: the rise, hover and dive at the right bank (2, 4,
-// 6) are mirrored about the origin.
+// middle, where the raft is, and leaping it faces the way it goes: the even
+// sequences but the skim (the leap from the right bank, the rise, hover and
+// dive there, and the fall after one of them) face left, mirrored about the
+// origin.
 struct BodyPart {
     uint8_t id;
     uint16_t cell;
@@ -271,8 +302,12 @@ constexpr BodyPart body_parts[] = {{1, TAIL, 60, 206},  {8, TRUNK, 140, 216},   
                                    {2, FIN, 150, 266},  {22, WEAK_OPEN, 245, 226}, {32, CHARGE, 287, 226}};
 constexpr int BODY_SEQUENCES = 11, BODY_KEYS = 8;
 constexpr int ORIGIN_X = 170;
-// Sequences 2..7: the rise, the hover and the dive; 4 and 5 the hover; the
-// even ones of them at the right bank.
+// The skim (sequence 10) is drawn 1.75 times as large about another point, far
+// down the channel: its parts are moved so that the fish shows there on the
+// water, its mouth (where the charge glow sits in the hover) where the spits
+// it throws start from.
+constexpr int SKIM = 10, SKIM_SHIFT_X = -119, SKIM_SHIFT_Y = -192;
+// Sequences 2..7: the rise, the hover and the dive; 4 and 5 the hover.
 bool near_front(int seq)
 {
     return seq >= 2 && seq <= 7;
@@ -281,9 +316,9 @@ bool hover(int seq)
 {
     return seq == 4 || seq == 5;
 }
-bool right_bank(int seq)
+bool faces_left(int seq)
 {
-    return near_front(seq) && seq % 2 == 0;
+    return seq % 2 == 0 && seq != SKIM;
 }
 
 MddFileDesc demo_guardian3_set()
@@ -304,8 +339,8 @@ MddFileDesc demo_guardian3_set()
                 MddPartSpec p{};
                 p.id = b.id;
                 p.cell = b.id == 22 && !near_front(q) ? uint16_t(WEAK_SHUT) : b.cell;
-                p.x = int16_t(right_bank(q) ? 2 * ORIGIN_X - b.x : b.x);
-                p.y = int16_t(b.y + (b.id == 1 ? flex : 0));
+                p.x = int16_t((faces_left(q) ? 2 * ORIGIN_X - b.x : b.x) + (q == SKIM ? SKIM_SHIFT_X : 0));
+                p.y = int16_t(b.y + (b.id == 1 ? flex : 0) + (q == SKIM ? SKIM_SHIFT_Y : 0));
                 key.parts.push_back(p);
             }
             s.keys.push_back(key);

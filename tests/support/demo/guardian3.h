@@ -48,6 +48,17 @@ enum : int {
 struct DemoGuardian3Cell {
     int16_t x, y, w, h;
 };
+// The raft's cells 47..53 and the columns of each that its planks fill (left
+// inclusive, right exclusive; mirrored, the cell shows them flipped). Riding,
+// the raft follows the player, who keeps to the screen's x 0..599, 20 pixels
+// left of the raft's place; each riding cell (51..53), drawn where the engine
+// puts it, mirrored or not, shows its planks from 22 pixels left of the raft's
+// place to 22 right of it, so that the raft shows whole at either edge.
+struct DemoGuardian3RaftCell {
+    DemoGuardian3Cell rect;
+    int16_t ink_left, ink_right;
+};
+extern const std::array<DemoGuardian3RaftCell, 7> demo_guardian3_raft_cells;
 // The body's purple cells, which hurt to touch: the tail, trunk, head and fin,
 // and the weak point shut.
 extern const std::array<DemoGuardian3Cell, 5> demo_guardian3_body_cells;
