@@ -11,9 +11,7 @@
 
 #include "core/task.h"
 #include "guardians/guardian8/guardian8.h"
-#include "platform/clock.h"
 #include "player/inventory.h"
-#include "render/fade.h"
 #include "support/demo/guardian8.h"
 #include "support/demo/rosters.h"
 #include "support/guardian8_blows.h"
@@ -61,20 +59,7 @@ std::vector<SeenCell> attack_cells()
     return cells;
 }
 
-struct FinalGuardianThirdFormTest : GuardianFightTest {
-    FinalGuardianThirdFormTest() { load = DemoLoad::drawn; }
-    void SetUp() override
-    {
-        GuardianFightTest::SetUp();
-        clock_use_fake(true);
-        fade_reset();
-    }
-    void TearDown() override
-    {
-        clock_use_fake(false);
-        fade_reset();
-        GuardianFightTest::TearDown();
-    }
+struct FinalGuardianThirdFormTest : DrawnFightTest {
     static int controller_state()
     {
         const Task* c = bossroom_guardian_ref().get();

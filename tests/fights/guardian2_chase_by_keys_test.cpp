@@ -17,8 +17,6 @@
 #include "guardians/guardian2/guardian2.h"
 #include "guardians/guardians.h"
 #include "input/bindings.h"
-#include "platform/clock.h"
-#include "render/fade.h"
 #include "support/demo/guardian2.h"
 #include "support/drawn_frame.h"
 #include "support/fighter_sights.h"
@@ -53,22 +51,8 @@ const Task* running_body()
     return b && b->update_fn == guardian2_update ? b : nullptr;
 }
 
-struct Guardian2ChaseByKeysTest : GuardianFightTest {
-    // The sight reads what the frames draw.
-    Guardian2ChaseByKeysTest() { load = DemoLoad::drawn; }
-    void SetUp() override
-    {
-        GuardianFightTest::SetUp();
-        clock_use_fake(true);
-        fade_reset();
-        load_sets(GUARDIAN2_SET_BODY, GUARDIAN2_SET_LEGS, demo_guardian2_set);
-    }
-    void TearDown() override
-    {
-        clock_use_fake(false);
-        fade_reset();
-        GuardianFightTest::TearDown();
-    }
+struct Guardian2ChaseByKeysTest
+    : GuardianSetsFightTest<GUARDIAN2_SET_BODY, GUARDIAN2_SET_LEGS, demo_guardian2_set, DrawnFightTest> {
 
     // What the beast did while the player held `keys` through the chase.
     struct Held {

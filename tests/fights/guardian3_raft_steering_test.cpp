@@ -11,8 +11,6 @@
 #include "core/task.h"
 #include "guardians/guardian3/guardian3.h"
 #include "input/bindings.h"
-#include "platform/clock.h"
-#include "render/fade.h"
 #include "support/demo/guardian3.h"
 #include "support/drawn_frame.h"
 #include "support/frame_stepper.h"
@@ -96,22 +94,7 @@ struct Taps {
     }
 };
 
-struct Guardian3RaftSteeringTest : GuardianFightTest {
-    Guardian3RaftSteeringTest() { load = DemoLoad::drawn; }
-    void SetUp() override
-    {
-        GuardianFightTest::SetUp();
-        clock_use_fake(true);
-        fade_reset();
-        load_sets(GUARDIAN3_SET, GUARDIAN3_SET, guardian3_sets);
-    }
-    void TearDown() override
-    {
-        clock_use_fake(false);
-        fade_reset();
-        GuardianFightTest::TearDown();
-    }
-};
+using Guardian3RaftSteeringTest = GuardianSetsFightTest<GUARDIAN3_SET, GUARDIAN3_SET, guardian3_sets, DrawnFightTest>;
 
 TEST_F(Guardian3RaftSteeringTest, ShortTapsTowardTheSurfacingHeadBringTheWholeRaftBesideIt)
 {

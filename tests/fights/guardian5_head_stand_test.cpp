@@ -14,9 +14,7 @@
 #include "guardians/guardian5/guardian5.h"
 #include "guardians/guardian_steps.h"
 #include "guardians/guardians.h"
-#include "platform/clock.h"
 #include "player/player.h"
-#include "render/fade.h"
 #include "support/demo/guardian5.h"
 #include "support/frame_stepper.h"
 #include "support/guardian_fight.h"
@@ -59,22 +57,8 @@ bool at_the_head(const Task* b, const Task* p)
            tip_x + TIP_WIDTH > hx && tip_y < hy + HEAD_BOX && tip_y + TIP_HEIGHT > hy;
 }
 
-struct Guardian5HeadStandTest : GuardianSetsFightTest<GUARDIAN5_SET_FIRST, GUARDIAN5_SET_BITS, demo_guardian5_set> {
-    // The fighter sees what the frames draw.
-    Guardian5HeadStandTest() { load = DemoLoad::drawn; }
-    void SetUp() override
-    {
-        GuardianSetsFightTest::SetUp();
-        clock_use_fake(true);
-        fade_reset();
-    }
-    void TearDown() override
-    {
-        clock_use_fake(false);
-        fade_reset();
-        GuardianSetsFightTest::TearDown();
-    }
-};
+using Guardian5HeadStandTest =
+    GuardianSetsFightTest<GUARDIAN5_SET_FIRST, GUARDIAN5_SET_BITS, demo_guardian5_set, DrawnFightTest>;
 
 TEST_F(Guardian5HeadStandTest, TheHeadIsStruckFromItsLeftForASecondUnharmed)
 {

@@ -27,9 +27,7 @@
 #include "guardians/guardian7/guardian7.h"
 #include "guardians/guardian8/guardian8.h"
 #include "guardians/guardians.h"
-#include "platform/clock.h"
 #include "player/inventory.h"
-#include "render/fade.h"
 #include "support/demo/guardian0.h"
 #include "support/demo/guardian1.h"
 #include "support/demo/guardian2.h"
@@ -102,23 +100,13 @@ const HallFight fights[] = {
     {"Slot14ByKeys", 14, 1, 0, nullptr, creature_fight_tasks, FightBanner::None, 6000},
 };
 
-struct HallFightTest : GuardianFightTest, ::testing::WithParamInterface<HallFight> {
-    // The fighter sees what the frames draw.
-    HallFightTest() { load = DemoLoad::drawn; }
+struct HallFightTest : DrawnFightTest, ::testing::WithParamInterface<HallFight> {
     void SetUp() override
     {
-        GuardianFightTest::SetUp();
-        clock_use_fake(true);
-        fade_reset();
+        DrawnFightTest::SetUp();
         const HallFight& f = GetParam();
         if (f.set)
             load_sets(f.first_set, f.last_set, f.set);
-    }
-    void TearDown() override
-    {
-        clock_use_fake(false);
-        fade_reset();
-        GuardianFightTest::TearDown();
     }
 };
 

@@ -50,9 +50,14 @@ SeenBox seen_player()
     return {p->x, p->y, float(PLAYER_WIDTH), float(PLAYER_HEIGHT)};
 }
 
+bool item_window_shown(const DrawnFrame& seen)
+{
+    return !seen.showing(WINDOW_PICTURE, WINDOW_CELL).empty();
+}
+
 bool Fighter::confirm_windows(const DrawnFrame& seen)
 {
-    if (seen.showing(WINDOW_PICTURE, WINDOW_CELL).empty())
+    if (!item_window_shown(seen))
         return false;
     keys.clear();
     if (++frame % 4 == 0)

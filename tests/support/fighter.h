@@ -13,6 +13,8 @@
 
 // The player as drawn: its top-left and size on the screen.
 SeenBox seen_player();
+// Whether the frame shows an item window (a pickup's, a reward's).
+bool item_window_shown(const DrawnFrame& seen);
 
 struct Fighter {
     // One frame's keys toward striking `target`: held for the next frame (the

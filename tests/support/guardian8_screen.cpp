@@ -15,9 +15,10 @@ constexpr float WASHED = 160.0f, SHOWS_THROUGH = 0.25f;
 // A texel shows plainly from this alpha on (of 255).
 constexpr float SHOWS = 96.0f;
 
-bool body_cell(const DrawnQuad& q)
+template <typename Cells>
+bool one_of(const DrawnQuad& q, const Cells& cells)
 {
-    return std::any_of(std::begin(BODY_CELLS), std::end(BODY_CELLS), [&](const SeenCell& c) { return q.cell == c; });
+    return std::any_of(std::begin(cells), std::end(cells), [&](const SeenCell& c) { return q.cell == c; });
 }
 
 // Where a screen point falls in the quad's cell, in texels; false outside it.
@@ -86,11 +87,6 @@ Shown shown_of(const DrawnFrame& frame, const DrawnQuad& q)
     return s;
 }
 
-bool overlaps(const DrawnQuad& q, const SeenBox& b)
-{
-    return q.box.overlaps(b);
-}
-
 }  // namespace
 
 SeenFigure seen_figure(const DrawnFrame& frame)
@@ -102,7 +98,7 @@ SeenFigure seen_figure(const DrawnFrame& frame)
     std::vector<const DrawnQuad*> parts;
     for (size_t i = 0; i < frame.quads.size(); i++) {
         const DrawnQuad& q = frame.quads[i];
-        if (q.picture == sheet && body_cell(q) && q.look.a == 255 && q.box.w > 0.0f && q.box.h > 0.0f) {
+        if (q.picture == sheet && one_of(q, BODY_CELLS) && q.look.a == 255 && q.box.w > 0.0f && q.box.h > 0.0f) {
             parts.push_back(&q);
             f.box = f.box.joined(q.box);
             f.last_quad = i;
@@ -136,7 +132,7 @@ float figure_hidden(const DrawnFrame& frame, const SeenFigure& figure)
     std::vector<float> light(figure.pixels.size() * 3, 0.0f);
     for (size_t i = figure.last_quad + 1; i < frame.quads.size(); i++) {
         const DrawnQuad& q = frame.quads[i];
-        if (q.picture == sheet || !overlaps(q, figure.box))
+        if (q.picture == sheet || !q.box.overlaps(figure.box))
             continue;
         const Shown s = shown_of(frame, q);
         for (size_t p = 0; p < figure.pixels.size(); p++) {
@@ -179,8 +175,7 @@ float box_drawn_share(const DrawnFrame& frame, const char* picture_name, const s
     const SeenBox around{float(x0), float(y0), float(w), float(h)};
     std::vector<uint8_t> shows(size_t(w) * size_t(h), 0);
     for (const DrawnQuad& q : frame.quads) {
-        if (q.picture != picture || !overlaps(q, around) ||
-            std::none_of(cells.begin(), cells.end(), [&](const SeenCell& c) { return q.cell == c; }))
+        if (q.picture != picture || !q.box.overlaps(around) || !one_of(q, cells))
             continue;
         const Shown s = shown_of(frame, q);
         const int qx0 = std::max(x0, int(std::floor(q.box.x))), qx1 = std::min(x0 + w, int(std::ceil(q.box.right())));

@@ -14,9 +14,11 @@
 #include "gimmicks/guardian_gate.h"
 #include "guardians/bossroom.h"
 #include "input/bindings.h"
+#include "platform/clock.h"
 #include "player/game_start.h"
 #include "player/inventory.h"
 #include "render/anim_file.h"
+#include "render/fade.h"
 #include "support/demo/rosters.h"
 #include "support/frame_stepper.h"
 #include "support/play_controls.h"
@@ -145,6 +147,20 @@ void GuardianFightTest::SetUp()
     task_run_first = task_pending_first = 0;
     task_run_end = task_pending_end = 26;
     task_pending_flag = 0;
+}
+
+void DrawnFightTest::SetUp()
+{
+    GuardianFightTest::SetUp();
+    clock_use_fake(true);
+    fade_reset();
+}
+
+void DrawnFightTest::TearDown()
+{
+    clock_use_fake(false);
+    fade_reset();
+    GuardianFightTest::TearDown();
 }
 
 void GuardianFightTest::load_sets(uint16_t first, uint16_t last, MddFileDesc (*set)(uint16_t))

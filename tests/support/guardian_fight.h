@@ -102,12 +102,21 @@ struct GuardianFightTest : DemoGameTest {
                              const FightExit& out = {});
 };
 
+// A fight played by keys as a player sees it: the whole demo tree drawn, so that
+// the fighter's eyes read real frames, on the fake clock, with no fade left over
+// from another case.
+struct DrawnFightTest : GuardianFightTest {
+    DrawnFightTest() { load = DemoLoad::drawn; }
+    void SetUp() override;
+    void TearDown() override;
+};
+
 // A guardian's fight with its sets First..Last in the set table.
-template <uint16_t First, uint16_t Last, MddFileDesc (*Set)(uint16_t)>
-struct GuardianSetsFightTest : GuardianFightTest {
+template <uint16_t First, uint16_t Last, MddFileDesc (*Set)(uint16_t), typename Fight = GuardianFightTest>
+struct GuardianSetsFightTest : Fight {
     void SetUp() override
     {
-        GuardianFightTest::SetUp();
-        load_sets(First, Last, Set);
+        Fight::SetUp();
+        this->load_sets(First, Last, Set);
     }
 };

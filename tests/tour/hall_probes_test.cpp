@@ -11,6 +11,7 @@
 #include "support/demo/crossroads.h"
 #include "support/demo/rosters.h"
 #include "support/drawn_frame.h"
+#include "support/fighter.h"
 #include "support/on_foot.h"
 #include "support/scripted_input.h"
 
@@ -22,7 +23,6 @@ struct HallProbesTest : OnFootTest {
     HallProbesTest() { load = DemoLoad::drawn; }
     Eyes eyes;
     static constexpr SeenCell PROBE_PICTURE{980, 40, 40, 40};  // item 19 on the menu sheet
-    static constexpr SeenCell WINDOW{650, 60, 370, 98};        // the item window's banner
     // On the floor: the item window holds its item's icon over the player's head too.
     int probes_seen() const
     {
@@ -31,7 +31,7 @@ struct HallProbesTest : OnFootTest {
             n += b.y >= float(DEMO_HALL_GATE_Y) - 1.0f ? 1 : 0;
         return n;
     }
-    bool window_seen() const { return !eyes.back(0).showing("00item.png", WINDOW).empty(); }
+    bool window_seen() const { return item_window_shown(eyes.back(0)); }
 };
 
 // Walking right from the landing: the frame whose item window first shows
