@@ -14,9 +14,7 @@
 #include "guardians/guardian5/guardian5.h"
 #include "guardians/guardian_steps.h"
 #include "guardians/guardians.h"
-#include "platform/clock.h"
 #include "player/player.h"
-#include "render/fade.h"
 #include "support/demo/guardian5.h"
 #include "support/frame_stepper.h"
 #include "support/guardian_fight.h"
@@ -59,32 +57,15 @@ bool at_the_head(const Task* b, const Task* p)
            tip_x + TIP_WIDTH > hx && tip_y < hy + HEAD_BOX && tip_y + TIP_HEIGHT > hy;
 }
 
-struct Guardian5HeadStandTest : GuardianSetsFightTest<GUARDIAN5_SET_FIRST, GUARDIAN5_SET_BITS, demo_guardian5_set> {
-    // The fighter sees what the frames draw.
-    Guardian5HeadStandTest() { load = DemoLoad::drawn; }
-    void SetUp() override
-    {
-        GuardianSetsFightTest::SetUp();
-        clock_use_fake(true);
-        fade_reset();
-    }
-    void TearDown() override
-    {
-        clock_use_fake(false);
-        fade_reset();
-        GuardianSetsFightTest::TearDown();
-    }
-};
+// The fighter sees what the frames draw.
+using Guardian5HeadStandTest = DrawnSetsFightTest<GUARDIAN5_SET_FIRST, GUARDIAN5_SET_BITS, demo_guardian5_set>;
 
 TEST_F(Guardian5HeadStandTest, TheHeadIsStruckFromItsLeftForASecondUnharmed)
 {
     ASSERT_TRUE(enter_from_hall(5, LIFE));
     equipment_table[EQUIP_SLOT_USE_ITEM] = 26;  // the ride's item, as hall room 10 gives it
     HallFighter h;
-    h.plan = hall_fight_plan(5);
-    ASSERT_NE(h.plan, nullptr);
-    h.sight.forget();
-    h.eyes.forget();
+    ASSERT_TRUE(h.take_over(5));
 
     // The second from the first blow on: the frames of it the player spent at
     // the head, the blows it landed, the life it lost.

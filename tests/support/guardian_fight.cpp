@@ -14,9 +14,11 @@
 #include "gimmicks/guardian_gate.h"
 #include "guardians/bossroom.h"
 #include "input/bindings.h"
+#include "platform/clock.h"
 #include "player/game_start.h"
 #include "player/inventory.h"
 #include "render/anim_file.h"
+#include "render/fade.h"
 #include "support/demo/rosters.h"
 #include "support/frame_stepper.h"
 #include "support/play_controls.h"
@@ -165,6 +167,18 @@ void GuardianFightTest::TearDown()
     delete[] sets;
     sets = nullptr;
     DemoGameTest::TearDown();
+}
+
+void drawn_play_begin()
+{
+    clock_use_fake(true);
+    fade_reset();
+}
+
+void drawn_play_end()
+{
+    clock_use_fake(false);
+    fade_reset();
 }
 
 bool GuardianFightTest::enter_from_hall(uint8_t room, int32_t life)

@@ -111,3 +111,26 @@ struct GuardianSetsFightTest : GuardianFightTest {
         load_sets(First, Last, Set);
     }
 };
+
+// A play that steers by what the screen shows: the fake clock on and no fade
+// left over from before (drawn_play_begin), back as they were after it
+// (drawn_play_end).
+void drawn_play_begin();
+void drawn_play_end();
+
+// A guardian's fight with its sets, drawn as a player watches it: the frames
+// draw, so that eyes (support/drawn_frame.h) read them.
+template <uint16_t First, uint16_t Last, MddFileDesc (*Set)(uint16_t)>
+struct DrawnSetsFightTest : GuardianSetsFightTest<First, Last, Set> {
+    DrawnSetsFightTest() { this->load = DemoLoad::drawn; }
+    void SetUp() override
+    {
+        GuardianSetsFightTest<First, Last, Set>::SetUp();
+        drawn_play_begin();
+    }
+    void TearDown() override
+    {
+        drawn_play_end();
+        GuardianSetsFightTest<First, Last, Set>::TearDown();
+    }
+};
