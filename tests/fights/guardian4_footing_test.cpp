@@ -6,7 +6,6 @@
 // together by a clumsy, slow player who strikes them standing on that floor;
 // and the eye struck by jumps from the floor right of it.
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <string>
 
