@@ -65,10 +65,7 @@ TEST_F(Guardian5HeadStandTest, TheHeadIsStruckFromItsLeftForASecondUnharmed)
     ASSERT_TRUE(enter_from_hall(5, LIFE));
     equipment_table[EQUIP_SLOT_USE_ITEM] = 26;  // the ride's item, as hall room 10 gives it
     HallFighter h;
-    h.plan = hall_fight_plan(5);
-    ASSERT_NE(h.plan, nullptr);
-    h.sight.forget();
-    h.eyes.forget();
+    ASSERT_TRUE(h.take_over(5));
 
     // The second from the first blow on: the frames of it the player spent at
     // the head, the blows it landed, the life it lost.

@@ -119,12 +119,13 @@ TEST_F(Guardian4CentreTest, BlowsOnSeveralSegmentsAreSummedAndTheRootOnlyRebound
     for (int i : {0, 2, 3})
         t[size_t(i)]->post_update_fn = nullptr;
     bench.sounds.clear();
-    // Two blows far apart on the chain; each may also catch a neighbouring
-    // segment, whose box overlaps: every segment struck counts.
+    // Two blows far apart on the chain; each may also catch the segments
+    // next to it, whose boxes overlap (39 px high, the demo's segments 10 px
+    // apart): every segment struck counts, each once.
     t[1]->life = 20;
     strike(t[1], {2, 7}, 2);
     EXPECT_GE(20 - t[1]->life, 4);
-    EXPECT_LE(20 - t[1]->life, 12);
+    EXPECT_LE(20 - t[1]->life, 2 * 8);
     EXPECT_EQ((20 - t[1]->life) % 2, 0);
     EXPECT_EQ(count(21), 1) << "one sound for the frame";
     EXPECT_EQ(t[1]->sprite.corner_colours[0][0], 255);

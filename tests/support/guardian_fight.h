@@ -120,3 +120,4 @@ struct GuardianSetsFightTest : Fight {
         this->load_sets(First, Last, Set);
     }
 };
+

@@ -116,7 +116,13 @@ bool HallFighter::to_the_fight()
     hold({ACTION_SUB_WEAPON});
     hold({});
     run_until([&] { return bossroom_slot == plan->slot; }, 400);
-    if (bossroom_slot != plan->slot || !player_task)
+    return bossroom_slot == plan->slot && take_over(plan->slot);
+}
+
+bool HallFighter::take_over(int slot)
+{
+    plan = hall_fight_plan(slot);
+    if (!plan || !player_task)
         return false;
     gate_life = lowest_life = last_life = player_task->life;
     frames = 0;

@@ -60,6 +60,10 @@ struct HallFighter : OnFoot {
     // plan asks; the hall walked to the gate, the player on it and the probe
     // struck. True once the guardian room of the slot is up.
     bool to_the_fight();
+    // The fight of slot `slot`, its room up (however the player got in), taken
+    // over from here: nothing seen or remembered yet. False when the slot has
+    // no plan or there is no player.
+    bool take_over(int slot);
     // One frame of the fight: the keys for the next frame, held (the caller
     // steps it). Pop-up windows are confirmed away.
     void keys();

@@ -23,11 +23,21 @@ enum : uint16_t {
 };
 
 // Figure regions on the picture.
-constexpr int BLOCK_Y = 100, BLOCK_STEP = 24;  // cells 53..63
+constexpr int BLOCK_Y = DEMO_GUARDIAN4_STONE_Y, BLOCK_STEP = DEMO_GUARDIAN4_STONE_STEP;  // cells 53..63
 constexpr int BODY_Y = 200, BODY_W = 120, BODY_H = 100, BODY_STEP = 128;
-constexpr int CENTRE_Y = 320, CENTRE_W = 140, CENTRE_H = 60, CENTRE_STEP = 144;
-constexpr int FRONT_Y = 400, FRONT_W = 150, FRONT_H = 70;
+constexpr int CENTRE_Y = 320, CENTRE_STEP = 144;
+constexpr int FRONT_Y = 400;
 constexpr int HAND_Y = 480, HAND_CELL = 60, HAND_STEP = 64;
+// Set 254's cells 28..30 are the spores' frames and 31 the hand shot, each
+// the size of what it strikes with (the spore's 9 px box, the shot's line of
+// boxes 59 px long); the hand model shows cells 32..35.
+constexpr int SPORE_X = 4 * HAND_STEP, SPORE = 10, SHOT_X = SPORE_X + 3 * 16, SHOT_W = 10, SHOT_H = 60;
+constexpr uint16_t HAND_MODEL_CELL = 32;
+// Set 250's cell 33, a beam segment: its light as wide and high as the box it
+// strikes with (207 x 181 about the segment, drawn from 119, 106 up and left
+// of it), below every other cell of the picture.
+constexpr int BEAM_Y = 806, BEAM_W = 238, BEAM_H = 212, BEAM_BOX_X = 119 - 104, BEAM_BOX_Y = 106 - 91,
+              BEAM_BOX_W = 207, BEAM_BOX_H = 181;
 constexpr int SPOT_Y = 560, SPOT = 40;             // the cells a later part paints
 constexpr int PARTS_Y = DEMO_GUARDIAN4_EYEBALL_Y;  // the eyeball, stalk, muzzle, glow and core
 constexpr int EYE_Y = DEMO_GUARDIAN4_LID_Y, EYE_W = DEMO_GUARDIAN4_LID_W, EYE_H = DEMO_GUARDIAN4_LID_H,
@@ -55,6 +65,8 @@ std::vector<MddCellDesc> rear_cells()
             cells.push_back(cell((c - 3) * EYE_STEP, EYE_Y, EYE_W, EYE_H));
         else if (c == 32)
             cells.push_back(cell(170, PARTS_Y, 36, 76));
+        else if (c == 33)
+            cells.push_back(cell(0, BEAM_Y, BEAM_W, BEAM_H));
         else if (c == 34)
             cells.push_back(cell(220, PARTS_Y, 100, 100));
         else if (c >= 35 && c <= 38)
@@ -64,7 +76,7 @@ std::vector<MddCellDesc> rear_cells()
         else if (c >= 28 && c <= 31)
             cells.push_back(cell((c - 28) * HAND_STEP, HAND_Y, HAND_CELL, HAND_CELL));
         else if (c >= 53 && c <= 63)
-            cells.push_back(cell((c - 53) * BLOCK_STEP, BLOCK_Y, TILE, TILE));
+            cells.push_back(cell((c - 53) * BLOCK_STEP, BLOCK_Y, DEMO_GUARDIAN4_STONE, DEMO_GUARDIAN4_STONE));
         else
             cells.push_back(cell(0, SPOT_Y, SPOT, SPOT));
     }
@@ -101,41 +113,84 @@ int sway(int seq, int key)
     }
 }
 
-// The rear body: part 0 the hand's base in the middle, 6 the eye's socket
-// under it, 1..5 the bulk around them, 7 the belly below.
+// The body's floor. The body settles with its models' origin at screen y
+// DEMO_GUARDIAN4_BODY_Y (its rise from under the shaft ends there) and lays a
+// solid box on each of centre parts 0..5 and the front's part 1, its top a
+// fixed drop below the part. The demo puts those tops level, FLOOR below the
+// origin, and side by side from the left wall's face (x 29) to the right
+// one's (x 610): one floor across the shaft with no step and no pocket, at
+// DEMO_GUARDIAN4_FLOOR_TOP, where the walls' lowest stubs stand level with it
+// until the shaft scrolls, and where a player's top (y 311.6) stands 58 px
+// above the line below which the shaft drains life (y 370). Each of those
+// parts shows a slab exactly as wide as its box, its top where the box's top
+// lies: what a player sees to stand on is what bears it.
+constexpr int FLOOR = 19;
+static_assert(DEMO_GUARDIAN4_BODY_Y + float(FLOOR) == DEMO_GUARDIAN4_FLOOR_TOP);
+struct FloorPart {
+    int16_t x;     // in the model
+    int16_t drop;  // from the part to its box's top
+    uint16_t cell;
+};
+// Centre parts 0..5, then the front's part 1.
+constexpr FloorPart FLOOR_PARTS[7] = {{99, 20, 0},  {541, 20, 0}, {251, 29, 1}, {389, 29, 1},
+                                      {225, 23, 2}, {415, 23, 2}, {320, 28, 0}};
+// The slabs' cells: centre cells 0..2 (3 the joints' and plates'), the front's 0.
+constexpr int16_t CENTRE_CELLS[4][2] = {{140, 40}, {142, 58}, {120, 46}, {140, 60}};
+constexpr int16_t FRONT_CELL[2] = {144, 56};
+// The eye and the hand on its stalk hang left of the middle, over the left
+// gold shelf's end: a player stands on the floor in the gap between the two
+// shelves (the only part of the floor from which a jump rises clear of them),
+// right of the eye, and jumps to strike it facing left, the blade's tip in the
+// eyeball while the player's body stays clear of it. The hand's base (part 0)
+// lies low enough that at the reach's top the hand still shows on the screen
+// and its shot, which starts 25 px out along its aim, flies (one that starts
+// more than 30 px above the screen ends at once).
+constexpr int16_t BASE_X = 280, BASE_Y = -88;
+
+// The rear body: part 0 the hand's base, 6 the eye's socket under it, 1..5
+// the bulk around them, their tops at the floor's, 7 the belly below. Only
+// the rear body breathes and leans with the sequences: the floor holds still.
 void place_rear(int id, int seq, int key, MddPartSpec& p)
 {
-    static const int16_t at[8][2] = {{320, -110}, {120, 70}, {520, 70}, {220, 20},
-                                     {420, 20},  {320, 60}, {320, -90}, {320, 190}};
+    static const int16_t at[8][2] = {{BASE_X, BASE_Y}, {120, 70}, {520, 70},         {220, 70},
+                                     {420, 70},      {320, 70}, {BASE_X, BASE_Y + 20}, {320, 190}};
     p.cell = uint16_t(10 + id % 7);
     p.x = at[id][0];
     p.y = int16_t(at[id][1] + sway(seq, key));
 }
 
-// The centre: the shelves 0..5 the player stands on, the tentacles' joints
-// 6..9 and two plates 10, 11.
-void place_centre(int id, int seq, int key, MddPartSpec& p)
+// The centre: the slabs 0..5 the player stands on, the tentacles' joints 6..9
+// and two plates 10, 11.
+void place_centre(int id, int, int, MddPartSpec& p)
 {
-    static const int16_t at[12][2] = {{110, 40}, {530, 40},  {230, 30},  {410, 30},  {170, 60},  {470, 60},
-                                      {115, 108}, {208, 97}, {442, 108}, {525, 108}, {260, 120}, {380, 120}};
-    p.cell = uint16_t(id % 4);
-    p.x = at[id][0];
-    p.y = int16_t(at[id][1] + sway(seq, key));
-    // The joints stand the tentacles up over the shelves, inside the shaft's
-    // walls and above its low part, where a jump from the shelves reaches
-    // every one; the right pair leans right, clear of where the hall's gate
-    // lets the player in (screen x 399, on the right ledge).
-    static const uint16_t fan[4] = {260, 270, 300, 300};
-    if (id >= 6 && id <= 9)
-        p.angle = fan[id - 6];
+    if (id < 6) {
+        const FloorPart& f = FLOOR_PARTS[id];
+        p.cell = f.cell;
+        p.x = f.x;
+        p.y = int16_t(FLOOR + f.drop);
+        return;
+    }
+    // The joints stand the tentacles straight up through the floor (each
+    // drawn 40 px left of its joint), their roots just under it (a root turns
+    // a blade aside) and their segments rising above it to the height of a
+    // standing player's swing: a pair on either side, inside the roots that
+    // hang down the walls (in front of them), and clear of where a player
+    // waits to strike the eye.
+    static const int16_t at[6][2] = {{150, FLOOR + 44}, {240, FLOOR + 44}, {500, FLOOR + 44},
+                                     {570, FLOOR + 44}, {260, 120},        {380, 120}};
+    p.cell = 3;
+    p.x = at[id - 6][0];
+    p.y = at[id - 6][1];
+    if (id <= 9)
+        p.angle = 270;
 }
 
-// The front: part 1 the ledge across the middle, the rest plates below it.
-void place_front(int id, int seq, int key, MddPartSpec& p)
+// The front: part 1 the floor's middle slab, the rest plates below the floor.
+void place_front(int id, int, int, MddPartSpec& p)
 {
     p.cell = 0;
-    p.x = int16_t(id == 1 ? 320 : 200 + id % 5 * 60);
-    p.y = int16_t((id == 1 ? 40 : 100 + id / 5 * 20) + sway(seq, key));
+    p.x = int16_t(id == 1 ? FLOOR_PARTS[6].x : 200 + id % 5 * 60);
+    p.y = int16_t(id == 1 ? FLOOR + FLOOR_PARTS[6].drop : 100 + id / 5 * 20);
 }
 
 // The tentacle: a root and a chain of segments, each hung by its left end
@@ -143,7 +198,7 @@ void place_front(int id, int seq, int key, MddPartSpec& p)
 void place_tentacle(int id, int, int key, MddPartSpec& p)
 {
     p.cell = uint16_t(id == 0 ? 0 : 1);
-    p.x = int16_t(id * 24);
+    p.x = int16_t(id * 10);
     p.y = int16_t(key % 2 * 3);
     if (id > 0) {
         p.jointed = true;
@@ -153,12 +208,14 @@ void place_tentacle(int id, int, int key, MddPartSpec& p)
     }
 }
 
-// The hand: a palm and three fingers above the stalk's foot.
+// The hand: a palm and three fingers above the stalk's foot, the palm behind
+// the eyeball at rest (the body draws the model 113 px above the rear's part
+// 5, which lies at 70).
 void place_hand(int id, int, int key, MddPartSpec& p)
 {
-    p.cell = uint16_t(28 + id);
-    p.x = int16_t(320 + (id - 1) * 20 * (id > 0));
-    p.y = int16_t(-40 - (id > 0) * 30 + key % 2 * 3);
+    p.cell = uint16_t(HAND_MODEL_CELL + id);
+    p.x = int16_t(BASE_X + (id - 1) * 20 * (id > 0));
+    p.y = int16_t(BASE_Y + 63 - (id > 0) * 30 + key % 2 * 3);
 }
 
 MddFileDesc set_of(std::vector<MddCellDesc> cells, std::vector<MddSequenceSpec> sequences)
@@ -167,14 +224,6 @@ MddFileDesc set_of(std::vector<MddCellDesc> cells, std::vector<MddSequenceSpec> 
     d.cells = std::move(cells);
     d.sequences = std::move(sequences);
     return d;
-}
-
-std::vector<MddCellDesc> row_cells(int count, int y, int w, int h, int step)
-{
-    std::vector<MddCellDesc> cells;
-    for (int c = 0; c < count; c++)
-        cells.push_back(cell(c * step, y, w, h));
-    return cells;
 }
 
 // A bright gold band RIM pixels wide about the oval of (x, y, w, h), unshaded.
@@ -222,11 +271,28 @@ void paint_picture(std::vector<uint8_t>& px)
                                        {130, 70, 120}, {150, 80, 130}, {90, 50, 90}};
     for (int i = 0; i < 7; i++)
         demo_guardian_picture_paint(px, i * BODY_STEP, BODY_Y, BODY_W, BODY_H, bulk[i][0], bulk[i][1], bulk[i][2], true);
-    for (int i = 0; i < 4; i++)
-        demo_guardian_picture_paint(px, i * CENTRE_STEP, CENTRE_Y, CENTRE_W, CENTRE_H, uint8_t(160 + i * 15), 110, 90, true);
-    demo_guardian_picture_paint(px, 0, FRONT_Y, FRONT_W, FRONT_H, 200, 150, 100, true);
+    // The floor's slabs: flat tops, a pale rim along each, shaded downward.
+    const auto slab = [&](int x, int y, int w, int h, uint8_t r, uint8_t g, uint8_t b) {
+        demo_guardian_picture_paint(px, x, y, w, h, r, g, b, false);
+        demo_guardian_picture_paint(px, x, y, w, 4, 235, 205, 160, false);
+    };
+    for (int i = 0; i < 3; i++)
+        slab(i * CENTRE_STEP, CENTRE_Y, CENTRE_CELLS[i][0], CENTRE_CELLS[i][1], uint8_t(160 + i * 15), 110, 90);
+    demo_guardian_picture_paint(px, 3 * CENTRE_STEP, CENTRE_Y, CENTRE_CELLS[3][0], CENTRE_CELLS[3][1], 205, 110, 90,
+                                true);
+    slab(0, FRONT_Y, FRONT_CELL[0], FRONT_CELL[1], 200, 150, 100);
     for (int i = 0; i < 4; i++)
         demo_guardian_picture_paint(px, i * HAND_STEP, HAND_Y, HAND_CELL, HAND_CELL, 220, uint8_t(180 - i * 20), 140, true);
+    for (int i = 0; i < 3; i++)
+        demo_guardian_picture_paint(px, SPORE_X + i * 16, HAND_Y, SPORE, SPORE, 200, uint8_t(255 - i * 30), 120, true);
+    demo_guardian_picture_paint(px, SHOT_X, HAND_Y, SHOT_W, SHOT_H, 255, 250, 210, true);
+    // The beam's light: faint, so that the segments a frame lays over each
+    // other add up to a bright shaft, brighter in its middle.
+    for (int y = BEAM_BOX_Y; y < BEAM_BOX_Y + BEAM_BOX_H; y++)
+        for (int x = BEAM_BOX_X; x < BEAM_BOX_X + BEAM_BOX_W; x++) {
+            const bool core = std::abs(2 * (x - BEAM_BOX_X) + 1 - BEAM_BOX_W) < 60;
+            demo_guardian_put(px, x, BEAM_Y + y, 255, 235, 150, core ? 60 : 28);
+        }
     demo_guardian_picture_paint(px, 0, SPOT_Y, SPOT, SPOT, 240, 240, 200, true);
     demo_guardian_picture_paint(px, DEMO_GUARDIAN4_ROOT_X, DEMO_GUARDIAN4_ROOT_Y, DEMO_GUARDIAN4_ROOT,
                                 DEMO_GUARDIAN4_ROOT, 120, 160, 90, true);
@@ -281,24 +347,31 @@ MddFileDesc demo_guardian4_set(uint16_t id)
     case GUARDIAN4_SET_REAR:
         return set_of(rear_cells(), {sequence(4, 20, 8, place_rear, 0), sequence(3, 12, 8, place_rear, 1),
                                      sequence(3, 12, 8, place_rear, 2), sequence(2, 20, 8, place_rear, 3)});
-    case GUARDIAN4_SET_CENTRE:
-        return set_of(row_cells(4, CENTRE_Y, CENTRE_W, CENTRE_H, CENTRE_STEP),
-                      {sequence(4, 20, 12, place_centre, 0), sequence(3, 12, 12, place_centre, 1),
-                       sequence(3, 12, 12, place_centre, 2), sequence(2, 20, 12, place_centre, 3)});
+    case GUARDIAN4_SET_CENTRE: {
+        std::vector<MddCellDesc> cells;
+        for (int c = 0; c < 4; c++)
+            cells.push_back(cell(c * CENTRE_STEP, CENTRE_Y, CENTRE_CELLS[c][0], CENTRE_CELLS[c][1]));
+        return set_of(cells, {sequence(4, 20, 12, place_centre, 0), sequence(3, 12, 12, place_centre, 1),
+                              sequence(3, 12, 12, place_centre, 2), sequence(2, 20, 12, place_centre, 3)});
+    }
     case GUARDIAN4_SET_FRONT:
-        return set_of(row_cells(1, FRONT_Y, FRONT_W, FRONT_H, 0),
+        return set_of({cell(0, FRONT_Y, FRONT_CELL[0], FRONT_CELL[1])},
                       {sequence(4, 20, 25, place_front, 0), sequence(3, 12, 25, place_front, 1),
                        sequence(3, 12, 25, place_front, 2), sequence(2, 20, 25, place_front, 3)});
     case GUARDIAN4_SET_TENTACLE: {
         MddCellDesc root = cell(DEMO_GUARDIAN4_ROOT_X, DEMO_GUARDIAN4_ROOT_Y, DEMO_GUARDIAN4_ROOT, DEMO_GUARDIAN4_ROOT),
                     segment = cell(DEMO_GUARDIAN4_SEGMENT_X, DEMO_GUARDIAN4_SEGMENT_Y, DEMO_GUARDIAN4_SEGMENT_W,
                                    DEMO_GUARDIAN4_SEGMENT_H);
-        root.points = {{0, 15}, {24, 15}};
-        segment.points = {{2, 8}, {26, 8}};
+        root.points = {{0, DEMO_GUARDIAN4_ROOT / 2}, {DEMO_GUARDIAN4_ROOT - 4, DEMO_GUARDIAN4_ROOT / 2}};
+        segment.points = {{2, DEMO_GUARDIAN4_SEGMENT_H / 2},
+                          {DEMO_GUARDIAN4_SEGMENT_W - 2, DEMO_GUARDIAN4_SEGMENT_H / 2}};
         return set_of({root, segment}, {sequence(2, 10, 9, place_tentacle, 0)});
     }
     case GUARDIAN4_SET_HAND: {
         std::vector<MddCellDesc> cells(28, cell(0, SPOT_Y, SPOT, SPOT));
+        for (int c = 0; c < 3; c++)
+            cells.push_back(cell(SPORE_X + c * 16, HAND_Y, SPORE, SPORE));
+        cells.push_back(cell(SHOT_X, HAND_Y, SHOT_W, SHOT_H));
         for (int c = 0; c < 4; c++)
             cells.push_back(cell(c * HAND_STEP, HAND_Y, HAND_CELL, HAND_CELL));
         return set_of(cells, {sequence(2, 15, 4, place_hand, 0)});

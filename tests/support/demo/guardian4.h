@@ -31,11 +31,11 @@ std::vector<int32_t> demo_guardian4_values();
 enum : int16_t {
     DEMO_GUARDIAN4_ROOT_X = 64,
     DEMO_GUARDIAN4_ROOT_Y = 560,
-    DEMO_GUARDIAN4_ROOT = 30,
+    DEMO_GUARDIAN4_ROOT = 24,
     DEMO_GUARDIAN4_SEGMENT_X = 96,
     DEMO_GUARDIAN4_SEGMENT_Y = 560,
-    DEMO_GUARDIAN4_SEGMENT_W = 28,
-    DEMO_GUARDIAN4_SEGMENT_H = 16,
+    DEMO_GUARDIAN4_SEGMENT_W = 14,  // along the tentacle: each segment stands 10 px above the one before
+    DEMO_GUARDIAN4_SEGMENT_H = 18,
     DEMO_GUARDIAN4_EYEBALL_X = 0,
     DEMO_GUARDIAN4_EYEBALL_Y = 620,
     DEMO_GUARDIAN4_EYEBALL_CELL = 76,
@@ -47,7 +47,20 @@ enum : int16_t {
     DEMO_GUARDIAN4_LID_W = 124,
     DEMO_GUARDIAN4_LID_H = 60,
 };
+// The gold shelves' stones: DEMO_GUARDIAN4_STONES whole cells of
+// DEMO_GUARDIAN4_STONE square in a row, DEMO_GUARDIAN4_STONE_STEP apart (then
+// the three cells of a stone breaking).
+enum : int16_t {
+    DEMO_GUARDIAN4_STONE_Y = 100,
+    DEMO_GUARDIAN4_STONE_STEP = 24,
+    DEMO_GUARDIAN4_STONE = 20,
+    DEMO_GUARDIAN4_STONES = 8,
+};
 inline constexpr const char* DEMO_GUARDIAN4_PICTURE = "b04.png";
+// Where the body's rise from under the shaft leaves it (its models' origin,
+// screen y), and the top of the floor its slabs then make from wall to wall.
+inline constexpr float DEMO_GUARDIAN4_BODY_Y = 340.6f;
+inline constexpr float DEMO_GUARDIAN4_FLOOR_TOP = 359.6f;
 // Hall room 4's gate stands on a dais, high enough that the player it lets in
 // stands over the shaft's low hazard and beside the body's rise: room pixels of
 // the gate's top left, and where both exits lead back (x 360, y 232, on the

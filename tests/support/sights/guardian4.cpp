@@ -20,8 +20,9 @@ constexpr int TENTACLES = 4;
 constexpr size_t EYE_FIGHT = 0;
 // memory[EYE_X]: the middle of the eyeball where it was last seen (0 not yet).
 constexpr size_t EYE_X = 1;
-// Where a player waits for the eye to open: its middle this far left of the
-// eyeball's, where a jump facing right brings the blade's tip into it.
+// Where a player waits for the eye to open: its middle this far right of the
+// eyeball's, on the floor between the gold shelves, where a jump facing left
+// brings the blade's tip into it.
 constexpr float WAIT_BESIDE = 68.0f;
 // The blade's height below the player's top, as it swings from the stand.
 constexpr float BLADE = 28.0f;
@@ -38,6 +39,17 @@ void nearest_to_blade(std::vector<SeenBox>& targets)
                      [&](const SeenBox& a, const SeenBox& b) { return away(a) < away(b); });
 }
 
+// A jump from under a gold shelf bumps its head on the shelf: the floor under
+// every shelf stone shown is no stand to jump from.
+void keep_from_under_the_shelves(const DrawnFrame& seen, FightSight& sight)
+{
+    for (int16_t k = 0; k < DEMO_GUARDIAN4_STONES; k++)
+        for (const SeenBox& b :
+             seen.showing(DEMO_GUARDIAN4_PICTURE, {int16_t(k * DEMO_GUARDIAN4_STONE_STEP), DEMO_GUARDIAN4_STONE_Y,
+                                                   DEMO_GUARDIAN4_STONE, DEMO_GUARDIAN4_STONE}))
+            sight.bodies.push_back({b.x, b.y, b.w, 480.0f - b.y});
+}
+
 }  // namespace
 
 void sight_guardian4(const DrawnFrame& seen, FightSight& sight)
@@ -52,18 +64,20 @@ void sight_guardian4(const DrawnFrame& seen, FightSight& sight)
         constexpr float half = float(DEMO_GUARDIAN4_EYEBALL) / 2.0f;
         for (const SeenBox& b : seen.showing(DEMO_GUARDIAN4_PICTURE, EYEBALL))
             sight.targets.push_back({b.mid_x() - half, b.mid_y() - half, 2.0f * half, 2.0f * half});
-        if (!sight.targets.empty())
+        if (!sight.targets.empty()) {
+            keep_from_under_the_shelves(seen, sight);
             return;
+        }
     }
     if (sight.memory[EYE_FIGHT] != 0.0f) {
         // The lid shut or the eyeball up its stalk: wait beside the eye, on the
-        // shelf to its left, to jump at it as soon as it opens; out of sight,
+        // floor right of it, to jump at it as soon as it opens; out of sight,
         // beside where it was last seen.
         for (const DrawnQuad& q : seen.quads)
             if (q.picture == picture && q.cell == EYEBALL && q.visible())
                 sight.memory[EYE_X] = q.box.mid_x();
         if (sight.memory[EYE_X] != 0.0f)
-            sight.wait_x = sight.memory[EYE_X] - WAIT_BESIDE;
+            sight.wait_x = sight.memory[EYE_X] + WAIT_BESIDE;
         return;
     }
     // The tentacles, each drawn as its root and then its segments: the segments
