@@ -2,18 +2,21 @@
 # scripts/tsan.sh [SECONDS]: builds the tests and the game with ThreadSanitizer,
 # runs every test, then runs the game on the demo tree for SECONDS (default 10)
 # and closes its window. Any race report fails the run. Not part of ./test.sh.
+# VT_JOBS caps the compile jobs (all cores without it), VT_TEST_JOBS the test
+# programs run at once (half the cores without it), so that a run can share the
+# machine.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 secs="${1:-10}"
 "$here/scripts/setup.sh"
 build="$here/build-tsan"
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVT_TSAN=ON -DVT_BENCH=OFF >/dev/null
-cmake --build "$build" -j "$(nproc)"
+cmake --build "$build" -j "${VT_JOBS:-$(nproc)}"
 export SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-offscreen}"
 export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
-# Mesa's and SDL's own threads are not ours to judge; see tests/tsan.supp.
+# Only the system libraries' own reports are left out: see tests/tsan.supp.
 export TSAN_OPTIONS="halt_on_error=0:exitcode=66:second_deadlock_stack=1:suppressions=$here/tests/tsan.supp"
-ctest --test-dir "$build" --output-on-failure -j "$(( $(nproc) / 2 > 0 ? $(nproc) / 2 : 1 ))"
+ctest --test-dir "$build" --output-on-failure -j "${VT_TEST_JOBS:-$(( $(nproc) / 2 > 0 ? $(nproc) / 2 : 1 ))}"
 
 demo="$build/demo"
 rm -rf "$demo"

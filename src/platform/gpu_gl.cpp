@@ -704,6 +704,13 @@ static void gl_free_texture_objects(GpuTexture* t) { gl_free_surface(t->gl_textu
 static void gl_destroy_context() {
     gl_stop_watching();
     if (gl.context == nullptr && !gpu_glx_running()) return;
+    if (window_connection_lost()) {
+        // Releasing either context would speak to the dead server; the GL
+        // objects go with them.
+        gpu_glx_abandon(gl.context);
+        gl.context = nullptr;
+        return;
+    }
     gpu_registry_for_each(gl_free_texture_objects);
     gpu_gl_effect_free();
     gl_free_surface(gl.bb_texture, gl.bb_framebuffer);
@@ -732,11 +739,13 @@ static void gl_thread_main(std::promise<bool>* started) {
         gl.batch_data = batch.draw_data.data();
         gl.batch_words = batch.draw_data.size();
         gl.batch_uploaded = false;
-        // Once the X server is gone nothing is drawn any more: the callers'
-        // waits still end (results that must be set stay failures) while the
-        // window's close ends the game.
-        if (!window_connection_lost())
-            for (const GpuCmd& cmd : batch.cmds) gl_execute(cmd, batch.data.data());
+        // Once the X server is gone nothing is drawn any more, from the next
+        // command on: the callers' waits still end (results that must be set
+        // stay failures) while the window's close ends the game.
+        for (const GpuCmd& cmd : batch.cmds) {
+            if (window_connection_lost()) break;
+            gl_execute(cmd, batch.data.data());
+        }
         if (gl.batch_uploaded) gl.next_buffer ^= 1;
         // Events this batch's replies brought in are the window thread's.
         if (gl.x_display != nullptr && !window_connection_lost() && window_x11_events_queued(gl.x_display, true))

@@ -32,6 +32,10 @@ struct Glx {
 
 Glx glx{};
 
+// What gpu_glx_abandon dropped, where a leak checker looks (volatile: nothing
+// reads it).
+void* volatile glx_abandoned[3];
+
 // Set by the error handler while the context is made: Xlib's own handler (and
 // SDL's in front of it) would end the process on a refused request.
 bool glx_error_seen;
@@ -148,5 +152,12 @@ void gpu_glx_stop() {
         glXDestroyContext(glx.display, glx.context);
     }
     XCloseDisplay(glx.display);
+    glx = Glx{};
+}
+
+void gpu_glx_abandon(void* sdl_context) {
+    glx_abandoned[0] = glx.display;
+    glx_abandoned[1] = glx.context;
+    glx_abandoned[2] = sdl_context;
     glx = Glx{};
 }

@@ -146,6 +146,11 @@ void gpu_glx_swap();
 void gpu_glx_set_swap_interval(int interval);
 // Releases the context and closes the connection.
 void gpu_glx_stop();
+// The X server is gone: drops the context and the connection without a word to
+// the server (any call would go to the dead connection). They stay reachable
+// for the rest of the process, and so does sdl_context, SDL's context when that
+// one drew, so that a leak checker does not report what was dropped on purpose.
+void gpu_glx_abandon(void* sdl_context);
 // Render thread only: compiles and links a program from two GLSL sources;
 // 0 (with the log on stderr) when either fails.
 unsigned gpu_gl_link_program(const char* vertex_source, const char* fragment_source);

@@ -37,9 +37,14 @@ static int window_x_fd = -1;
 static std::atomic<bool> window_connection_watched{false};
 
 // Set by Xlib's I/O error handler on whichever thread saw the connection break;
-// reported once by the pump.
+// reported once by the pump. From then on nothing here calls into Xlib on the
+// dead connection (see window_x11_guard): a call would only race the one that
+// met the error for the connection's lock.
 static std::atomic<bool> window_x_lost{false};
 static bool window_x_lost_reported = false;
+
+// Whether a call on the window may reach the X server.
+static bool window_reaches_server() { return window_handle != nullptr && !window_x_lost.load(); }
 
 static void window_unwatch();
 
@@ -83,7 +88,10 @@ bool window_init() {
 void window_quit() {
     window_destroy();
     if (window_sdl_started) {
-        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        // SDL's video would close its connections, among them one of SDL's own
+        // that no guard reaches, where Xlib's handler exit()s mid-shutdown:
+        // after a loss it is left as it is, the process being about to end.
+        if (!window_x_lost.load()) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         window_sdl_started = false;
     }
 }
@@ -119,7 +127,9 @@ bool window_create(const char* caption, int x, int y, int client_width, int clie
 void window_destroy() {
     if (window_handle == nullptr) return;
     window_unwatch();
-    SDL_DestroyWindow(window_handle);
+    // After a loss SDL keeps the window in its list; its destruction would
+    // speak to the server.
+    if (!window_x_lost.load()) SDL_DestroyWindow(window_handle);
     window_handle = nullptr;
     window_wait_on = WindowWaitOn::look;
     window_x_display = nullptr;
@@ -131,25 +141,25 @@ bool window_exists() { return window_handle != nullptr; }
 SDL_Window* window_sdl() { return window_handle; }
 
 void window_set_caption(const char* caption) {
-    if (window_handle != nullptr) SDL_SetWindowTitle(window_handle, caption);
+    if (window_reaches_server()) SDL_SetWindowTitle(window_handle, caption);
 }
 
 const char* window_caption() { return window_handle != nullptr ? SDL_GetWindowTitle(window_handle) : ""; }
 
 void window_show() {
-    if (window_handle != nullptr) SDL_ShowWindow(window_handle);
+    if (window_reaches_server()) SDL_ShowWindow(window_handle);
 }
 
 void window_hide() {
-    if (window_handle != nullptr) SDL_HideWindow(window_handle);
+    if (window_reaches_server()) SDL_HideWindow(window_handle);
 }
 
 void window_set_bordered(bool bordered) {
-    if (window_handle != nullptr) SDL_SetWindowBordered(window_handle, bordered ? SDL_TRUE : SDL_FALSE);
+    if (window_reaches_server()) SDL_SetWindowBordered(window_handle, bordered ? SDL_TRUE : SDL_FALSE);
 }
 
 void window_set_windowed(int client_width, int client_height) {
-    if (window_handle == nullptr) return;
+    if (!window_reaches_server()) return;
     SDL_SetWindowFullscreen(window_handle, 0);
     SDL_SetWindowSize(window_handle, client_width, client_height);
 }
@@ -168,7 +178,7 @@ static void window_cover_display(int width, int height) {
 }
 
 bool window_set_fullscreen_desktop() {
-    if (window_handle == nullptr) return false;
+    if (!window_reaches_server()) return false;
     int width = 0, height = 0;
     window_desktop_size(width, height);
     if (width > 0 && height > 0) window_cover_display(width, height);
@@ -176,7 +186,7 @@ bool window_set_fullscreen_desktop() {
 }
 
 bool window_set_fullscreen_mode(int width, int height, int refresh_rate) {
-    if (window_handle == nullptr) return false;
+    if (!window_reaches_server()) return false;
     SDL_DisplayMode wanted{};
     wanted.w = width;
     wanted.h = height;
@@ -194,7 +204,7 @@ bool window_is_fullscreen() {
 }
 
 void window_set_position(int x, int y) {
-    if (window_handle != nullptr) SDL_SetWindowPosition(window_handle, x, y);
+    if (window_reaches_server()) SDL_SetWindowPosition(window_handle, x, y);
 }
 
 void window_position(int& x, int& y) {
@@ -223,11 +233,11 @@ void window_desktop_size(int& width, int& height) {
 }
 
 void window_show_cursor(bool show) {
-    if (window_sdl_started) SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
+    if (window_sdl_started && !window_x_lost.load()) SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
 }
 
 void window_set_icon(const uint8_t* rgba, int width, int height) {
-    if (window_handle == nullptr || rgba == nullptr || width <= 0 || height <= 0) return;
+    if (!window_reaches_server() || rgba == nullptr || width <= 0 || height <= 0) return;
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(rgba), width, height, 32,
                                                               width * 4, SDL_PIXELFORMAT_RGBA32);
     if (surface == nullptr) return;
@@ -254,11 +264,18 @@ static void window_key_event(const SDL_KeyboardEvent& key, WindowEventFn fn, voi
     if (fn != nullptr) fn(event, user);
 }
 
+// The next event SDL has. Once the connection is lost only what SDL queued
+// before is taken: its pump would read the dead connection.
+static bool window_next_event(SDL_Event& sdl) {
+    if (window_x_lost.load()) return SDL_PeepEvents(&sdl, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1;
+    return SDL_PollEvent(&sdl) != 0;
+}
+
 // Hands over what SDL has queued.
 static int window_pump_queue(WindowEventFn fn, void* user) {
     int count = 0;
     SDL_Event sdl;
-    while (SDL_PollEvent(&sdl) != 0) {
+    while (window_next_event(sdl)) {
         WindowEvent event{};
         switch (sdl.type) {
         case SDL_QUIT:

@@ -7,6 +7,9 @@
 
 #include <mutex>
 
+// The display's own lock (LockDisplay). Last: it defines min and max.
+#include <X11/Xlibint.h>
+
 bool window_x11_connection(SDL_Window* window, void*& display, int& fd) {
     display = nullptr;
     fd = -1;
@@ -49,11 +52,20 @@ int x11_io_error(Display*) {
     return 0;
 }
 
-// Xlib's default exits. Returning leaves the connection dead but usable, with
-// Xlib's lock of it still held for the thread that saw the loss, where the other
-// users of the connection (the window thread, when a watcher or the render
-// thread saw it) would wait for it for ever: it is given back here.
-void x11_carry_on(Display* display, void*) { XUnlockDisplay(display); }
+// Xlib's default exits. Returning leaves the connection dead but usable, and
+// its two locks as libX11 1.8 leaves them here:
+// - the user lock (XLockDisplay) that _XIOError took for the thread that saw
+//   the loss, where the other users of the connection (the window thread, when
+//   a watcher or the render thread saw it) would wait for it for ever: it is
+//   given back;
+// - the display's own mutex, which _XIOError gave back before the handlers ran
+//   and which the call that met the error gives back once more when this
+//   returns: that second unlock would free a mutex another thread holds by
+//   then. Taken again here, it is that call's own to give back.
+void x11_carry_on(Display* display, void*) {
+    XUnlockDisplay(display);
+    LockDisplay(display);
+}
 
 }  // namespace
 

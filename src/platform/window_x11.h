@@ -16,8 +16,11 @@ bool window_x11_flush(void* display);
 bool window_x11_events_queued(void* display, bool read);
 // Xlib ends the process with exit() when a connection breaks (the server went
 // away), on whichever thread saw it, while the other threads still run. On a
-// connection guarded here it tells the window (window_x11_lost) and carries on
-// with the dead connection, whose calls then return at once; the window's pump
+// connection guarded here it tells the window (window_x11_lost) and the call
+// that met the error returns, with the connection's locks as they were before
+// it. From then on nothing calls into Xlib on a connection to that server (the pump takes
+// only what SDL queued, window calls that reach the server do nothing, the
+// render thread stops before its next command and drops its context), the pump
 // reports a close and the program ends as a close ends it. An Xlib without
 // XSetIOErrorExitHandler (before 1.7.99) cannot carry on: there the loss ends
 // the process at once with a line on stderr, without exit()'s destructors and

@@ -840,8 +840,9 @@ constexpr const char* X_LOST_HOME = "VT_TEST_X_LOST_HOME";
 
 class XServerLostTest : public StartupTest, public ::testing::WithParamInterface<DrawnOn> {
 protected:
-    // Plays on the X server of DISPLAY, says so once the game runs its frames,
-    // and ends the process as the program's main ends it.
+    // Plays on the X server of DISPLAY, says so once the game runs its frames
+    // ("r") and once app_win_main has returned ("e"), and ends the process as
+    // the program's main ends it.
     [[noreturn]] void play(int ready)
     {
         setenv("XDG_DATA_HOME", std::getenv(X_LOST_HOME), 1);
@@ -859,6 +860,8 @@ protected:
         const int status = app_win_main();
         ended = true;
         tell.join();
+        if (write(ready, "e", 1) != 1)
+            std::fprintf(stderr, "test: no word to the test\n");
         std::filesystem::remove_all(data.dir.path);
         std::filesystem::remove_all(user.dir.path);
         std::exit(status);
@@ -869,8 +872,9 @@ protected:
 // Xlib's own handler ended the process with exit() from the window thread while
 // the render thread drew, and exit()'s destructors ran under it (a double free
 // in the render thread). The game ends as a close ends it instead: the settings
-// written, one line that says why, a failure status, nothing for a sanitizer to
-// report; whichever context the render thread draws with.
+// written, one line that says why, a failure status, out of app_win_main's own
+// return, nothing for a sanitizer to report; whichever context the render
+// thread draws with.
 TEST_P(XServerLostTest, EndsTheGameAsACloseDoes)
 {
     if (const char* ready = std::getenv(X_LOST_GAME))
@@ -903,8 +907,7 @@ TEST_P(XServerLostTest, EndsTheGameAsACloseDoes)
     close(ready[1]);
     pollfd running{ready[0], POLLIN, 0};
     char word = 0;
-    const bool ran = poll(&running, 1, PATIENCE_MS) > 0 && read(ready[0], &word, 1) == 1;
-    close(ready[0]);
+    const bool ran = poll(&running, 1, PATIENCE_MS) > 0 && read(ready[0], &word, 1) == 1 && word == 'r';
     if (ran)
         x.kill_now();
     int status = 0;
@@ -913,6 +916,11 @@ TEST_P(XServerLostTest, EndsTheGameAsACloseDoes)
         kill(game, SIGKILL);
         waitpid(game, &status, 0);
     }
+    // Whatever the game said after "running", now that its end of the pipe is closed.
+    std::string said;
+    while (read(ready[0], &word, 1) == 1)
+        said += word;
+    close(ready[0]);
     std::vector<uint8_t> bytes;
     temp_read_file(err_path, bytes);
     const std::string err(bytes.begin(), bytes.end());
@@ -930,6 +938,9 @@ TEST_P(XServerLostTest, EndsTheGameAsACloseDoes)
     for (const char* report : {"Sanitizer", "runtime error", "X connection to"})
         EXPECT_EQ(err.find(report), std::string::npos) << err;
     EXPECT_EQ(temp_user_file_text("config.ini").rfind("#Ve-Torisa for Windows", 0), 0u) << "the settings are written";
+    // Not by an exit() from inside Xlib on a connection that was spoken to after
+    // the loss (SDL's own closing of its connections), under the running threads.
+    EXPECT_EQ(said, "e") << "app_win_main returned\n" << err;
 }
 
 INSTANTIATE_TEST_SUITE_P(Context, XServerLostTest, ::testing::Values(DrawnOn::own_connection, DrawnOn::sdl_context),
