@@ -83,12 +83,7 @@ TEST_F(FinalGuardianThirdFormTest, ThePlayerStaysInSightAndEveryHitShowsItsCause
     blows = false;
 
     HallFighter h;
-    h.plan = hall_fight_plan(DEMO_FINAL_GUARDIAN_SLOT);
-    ASSERT_NE(h.plan, nullptr);
-    h.fighter.straight = h.plan->straight;
-    h.gate_life = h.lowest_life = h.last_life = player_task->life;
-    h.sight.forget();
-    h.eyes.forget();
+    ASSERT_TRUE(h.take_over(DEMO_FINAL_GUARDIAN_SLOT));
     const std::vector<SeenCell> attacks = attack_cells();
     const std::vector<SeenCell> bolts(attacks.begin(), attacks.begin() + 2);
     int hidden_run = 0, longest_run = 0, longest_end = 0, figures = 0, hits = 0, unseen_hits = 0, struck_over = 0;

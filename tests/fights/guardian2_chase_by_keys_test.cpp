@@ -115,10 +115,7 @@ TEST_F(Guardian2ChaseByKeysTest, AStandingOrJumpingSwingAtTheGapingMouthLands)
 {
     ASSERT_TRUE(enter_from_hall(2, LIFE));
     HallFighter h;
-    h.plan = hall_fight_plan(2);
-    ASSERT_NE(h.plan, nullptr);
-    h.sight.forget();
-    h.eyes.forget();
+    ASSERT_TRUE(h.take_over(2));
     int standing = 0, jumping = 0, shown = 0, matched = 0;
     int32_t last_life = -1;
     DrawnFrame now;

@@ -283,9 +283,7 @@ TEST_P(Guardian4TentacleTest, TheFourFallTogetherToAClumsyPlayer)
         int down = 0;
         for (int i = 0; i < task_capacity; i++) {
             const Task& t = task_pool[i];
-            if (!t.active || t.create_fn != guardian4_tentacle_create)
-                continue;
-            down += t.state == 1 || t.state == 3;
+            down += t.active && t.create_fn == guardian4_tentacle_create && !guardian4_tentacle_out(t);
         }
         if (down > last_down) {
             blows += down - last_down;

@@ -57,12 +57,17 @@ bool guardian4_fight_blow(int32_t damage)
     return struck;
 }
 
+bool guardian4_tentacle_out(const Task& t)
+{
+    // Waving (0) or growing out (2): the segments take blows.
+    return t.active && t.create_fn == guardian4_tentacle_create && (t.state == 0 || t.state == 2);
+}
+
 const Task* guardian4_next_tentacle_out(int from, int* at, float& x, float& y)
 {
     for (int i = from; i < task_capacity; i++) {
         const Task* t = &task_pool[i];
-        // Waving (0) or growing out (2): the segments take blows.
-        if (!t->active || t->create_fn != guardian4_tentacle_create || (t->state != 0 && t->state != 2))
+        if (!guardian4_tentacle_out(*t))
             continue;
         float sx, sy;
         room_get_scroll(t->view, &sx, &sy);

@@ -14,6 +14,9 @@ bool guardian4_eye_at(float& x, float& y);
 // over the eye; false (nothing registered) when guardian4_eye_at finds none.
 // Call it where boxes are registered (a post-update).
 bool guardian4_eye_blow(int32_t damage);
+// Whether a running task is a tentacle that takes blows (waving or growing
+// out): false for one pulled in or sinking, and for any other task.
+bool guardian4_tentacle_out(const Task& t);
 // The running tentacle in the task pool from index `from` on that takes blows
 // (waving or growing out), with its index in *at and where its parts are drawn
 // from (screen pixels); null when there is none more.
