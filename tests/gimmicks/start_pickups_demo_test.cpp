@@ -120,13 +120,11 @@ TEST_F(StartPickupsTest, PickupsTakenBeforeASaveStayTakenAfterItsLoad)
     ASSERT_TRUE(walk_to(150.0f));
     ASSERT_TRUE(walk_to(580.0f));
     ASSERT_EQ(floor_pictures(), 0);
-    ASSERT_EQ(floor_pictures(), 0);
     save_build_image();
     // A save loads from the title, after the new game's reset of the counts.
     inv_new_game();
     ASSERT_TRUE(save_restore_image(save_build_buffer));
     input_script_hold({}, 10);
-    EXPECT_EQ(floor_pictures(), 0);
     EXPECT_EQ(floor_pictures(), 0);
     EXPECT_EQ(ObjectBench::count_made_by(popup_item_get_create), 0) << "no item window opens again";
     EXPECT_EQ(inv_counts[20], 1);

@@ -182,9 +182,18 @@ void HallFighter::choose_keys()
             target = nullptr;
     }
     const SeenBox aim = target && hands ? hands->aimed(*target) : target ? *target : SeenBox{};
-    if (target && sight.comes)
-        fighter.meet(aim, sight.targets);
-    else if (target)
+    if (target && sight.comes) {
+        // The hands are off by the same aim for every part that comes, so a
+        // stray aim can miss here as it can on a strike, not only swing early.
+        const std::vector<SeenBox>* also = &sight.targets;
+        if (hands) {
+            aimed_targets.clear();
+            for (const SeenBox& t : sight.targets)
+                aimed_targets.push_back(hands->aimed(t));
+            also = &aimed_targets;
+        }
+        fighter.meet(aim, *also);
+    } else if (target)
         fighter.strike(aim, sight.bodies);
     else
         fighter.wait_at(sight.wait_x >= 0.0f ? sight.wait_x : Fighter::clear_spot(sight.bodies), sight.wait_y);

@@ -46,6 +46,8 @@ struct HallFighter : OnFoot {
     // fighter calls for them), and the keys they hold.
     ClumsyHands* hands = nullptr;
     std::vector<int> hand_keys;
+    // The parts that come, as the hands aim at them.
+    std::vector<SeenBox> aimed_targets;
 
     // The frames between a picture shown and the keys answering it (the eyes'
     // and the sight's).

@@ -95,7 +95,7 @@ MddSequenceSpec sequence(int keys, uint8_t duration, int parts, void (*place)(in
     return s;
 }
 
-// How the three models hang together (Part 16.117): the body on leg part 0
+// How the guardian hangs its three models together: the body on leg part 0
 // less (170, 150), the head on body part 16 less (160, 160). The hip (leg
 // part 0) stands at ROOT, so the body's parts lie at their place on the screen
 // less BODY_AT; body part 16 puts the head's origin on the legs' own.
@@ -124,9 +124,10 @@ void place_leg(int id, int seq, int key, MddPartSpec& p)
 
 // Where the head's origin lies in stance s (the body sequences 0, 1 and 2),
 // from the beast's own origin: the stance s holds the mouth over the floor of
-// level s - 1 (Part 16.116: 0 high, 1 middle, 2 low, a hundred pixels apart),
-// so that the lunge, which takes the stance one below the floor's level or
-// the level's own, brings its mouth to a standing swing's height or a jump's.
+// level s - 1 (the strip's floor levels: 0 high, 1 middle, 2 low, a hundred
+// pixels apart), so that the lunge, which takes the stance one below the
+// floor's level or the level's own, brings its mouth to a standing swing's
+// height or a jump's.
 int head_y(int stance)
 {
     return stance * 100;
@@ -145,7 +146,7 @@ void place_body(int id, int seq, int key, MddPartSpec& p)
     }
     if (seq == 3) {
         // The crash, drawn alone: a heap as tall as the box that hurts to
-        // touch then (Part 16.117: 165 x 380 at (140, 90)), down to the floor.
+        // touch then (the crash's box, 165 x 380 at (140, 90)), down to the floor.
         p.x = int16_t(170 + id % 3 * 55);
         p.y = int16_t(120 + id / 3 * 65);
         return;

@@ -13,8 +13,8 @@
 // The figure's cells on "b02.png": cell n is CELL square at (n x CELL_STEP,
 // FIGURE_Y). The mouth's cells are MOUTH_W x MOUTH_H at (n x CELL_STEP,
 // MOUTH_Y), drawn about the mouth's point (head part 1) and painted only in
-// the rectangle PAINT_X, PAINT_Y, PAINT_W x PAINT_H of the cell: where
-// Part 16.117 lays the mouth's weak box (50 x 49 at (-30, -10) of the point),
+// the rectangle PAINT_X, PAINT_Y, PAINT_W x PAINT_H of the cell: where the
+// guardian lays the mouth's weak box (50 x 49 at (-30, -10) of the point),
 // so that what a player sees of the mouth is where a blade wounds it. It
 // shows the open cell while it gapes (the only time a blade wounds it), the
 // shut cell, a closed jaw, otherwise, and the glow cell over it as it spits.

@@ -81,13 +81,14 @@ void sight_guardian4(const DrawnFrame& seen, FightSight& sight)
         return;
     }
     // The tentacles, each drawn as its root and then its segments: the segments
-    // that stand above the root are out and fall to a blow. Once a frame shows
-    // all four sunk below their roots together, the eye's fight has begun.
+    // shown above a root shown are out and fall to a blow. Once a frame shows
+    // all four roots with nothing above them, the eye's fight has begun. A root
+    // or a segment that does not show counts for nothing.
     int roots = 0, up = 0;
     const DrawnQuad* root = nullptr;
     bool root_up = false;
     for (const DrawnQuad& q : seen.quads) {
-        if (q.picture != picture)
+        if (q.picture != picture || !q.visible())
             continue;
         if (q.cell == ROOT) {
             up += root_up;
@@ -96,8 +97,7 @@ void sight_guardian4(const DrawnFrame& seen, FightSight& sight)
             roots++;
         } else if (q.cell == SEGMENT && root && q.box.mid_y() < root->box.y) {
             root_up = true;
-            if (q.visible())
-                sight.targets.push_back(q.box);
+            sight.targets.push_back(q.box);
         }
     }
     up += root_up;
