@@ -77,6 +77,20 @@ bool OnFoot::take_doorway(float x, uint8_t field, uint8_t room, int screen)
     return there();
 }
 
+bool OnFoot::strike_switch(Task* strike, float middle)
+{
+    walk_to(middle);
+    input_script_keys({ACTION_LEFT});
+    step();
+    for (int i = 0; i < 10 && strike->state == GIM_STRIKE_ARMED; i++) {
+        input_script_keys({ACTION_MAIN_WEAPON});
+        step();
+        input_script_keys({});
+        step(30);
+    }
+    return strike->state != GIM_STRIKE_ARMED;
+}
+
 void OnFoot::walk_hall_to(int room)
 {
     while (cur_field == DEMO_HALL_FIELD && cur_room != room) {
@@ -95,17 +109,7 @@ void OnFoot::to_crossroads()
     // (from its right, a swing at a time).
     const auto switches = ObjectBench::made_by(gim_strike_switch_create);
     ASSERT_EQ(switches.size(), 1u);
-    Task* strike = switches[0];
-    walk_to(strike->x + 65.0f);
-    input_script_keys({ACTION_LEFT});
-    step();
-    for (int i = 0; i < 10 && strike->state == GIM_STRIKE_ARMED; i++) {
-        input_script_keys({ACTION_MAIN_WEAPON});
-        step();
-        input_script_keys({});
-        step(30);
-    }
-    ASSERT_NE(strike->state, GIM_STRIKE_ARMED);
+    ASSERT_TRUE(strike_switch(switches[0], switches[0]->x + 65.0f));
     // Over the hole down into the crypt and the dog's pit.
     walk(-200.0f, [] { return cur_field == 0 && !held(); }, 1500, {400.0f, 190.0f});
     ASSERT_EQ(cur_field, 0) << "the courtyard's west doorway leads into the meadow " << int(cur_room) << " "

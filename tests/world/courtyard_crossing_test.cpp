@@ -2,15 +2,19 @@
 // west doorway into the meadow: the only way from the start to the rest of the
 // world, so a player with a new game's life must get through it, knocked back
 // beside the hole in the floor or fallen into the dog's pit; and the hole in
-// its floor walked into from the switch's side, down into the crypt.
+// its floor walked into from the switch's side, down into the crypt. And the
+// switch struck: a blow right after it leaves the player on the screen, with
+// the probe to take.
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "core/task.h"
 #include "creatures/blackdog.h"
+#include "gimmicks/strike_switch.h"
 #include "gimmicks/tile_gate.h"
 #include "platform/clock.h"
+#include "player/inventory.h"
 #include "player/player.h"
 #include "render/fade.h"
 #include "support/demo/courtyard_ways.h"
@@ -68,14 +72,14 @@ struct CourtyardCrossingTest : OnFootTest {
         OnFootTest::SetUp();
         blow_due = false;
     }
-    // Play on the courtyard's first screen at (x, y), the switch struck long
-    // ago (the tile gate open) and the creatures that are not wanted beaten for
-    // good: their flags hold before the first frame makes them.
-    void start_struck(float x, float y, std::initializer_list<uint16_t> beaten)
+    // Play on the courtyard's first screen at (x, y), armed, the switch struck
+    // long ago (the tile gate open) when `struck`, and the creatures that are
+    // not wanted beaten for good: their flags hold before the first frame makes them.
+    void start_armed(float x, float y, std::initializer_list<uint16_t> beaten, bool struck = false)
     {
         start(COURTYARD_FIELD, COURTYARD_ROOM, FIRST_SCREEN, x, y);
         game_flags[DEMO_COURTYARD_ARMED_FLAG] = 1;
-        game_flags[FLAG_GATE_OPEN] = 1;
+        game_flags[FLAG_GATE_OPEN] = struck ? 1 : 0;
         for (uint16_t flag : beaten)
             game_flags[flag] = 1;
         task_run_first = task_pending_first = 0;
@@ -84,7 +88,17 @@ struct CourtyardCrossingTest : OnFootTest {
         step(30);
         const auto gates = ObjectBench::made_by(gim_tile_gate_create);
         ASSERT_EQ(gates.size(), 1u);
-        ASSERT_EQ(gates[0]->state, GIM_GATE_OPEN);
+        ASSERT_EQ(gates[0]->state, struck ? GIM_GATE_OPEN : GIM_GATE_CLOSED);
+    }
+    void start_struck(float x, float y, std::initializer_list<uint16_t> beaten) { start_armed(x, y, beaten, true); }
+    // A blow from one side in the next frame, and the knock-back played out.
+    static void knocked(bool from_east)
+    {
+        blow_from_east = from_east;
+        blow_due = true;
+        step();
+        run_until([] { return player_task->state != PLAYER_KNOCKBACK; }, 120);
+        step(10);
     }
     // West until play runs in the meadow, jumping what stops the walk.
     static void walk_out_west(int limit)
@@ -118,11 +132,7 @@ TEST_P(CourtyardKnockTest, AKnockBackBesideTheHoleStopsAtItsKerbOrDropsIntoTheCr
     ASSERT_LE(player_room_x(), k.at);
     ASSERT_EQ(cur_screen, FIRST_SCREEN);
     const int32_t life = player_task->life;
-    blow_from_east = k.from_east;
-    blow_due = true;
-    step();
-    run_until([] { return player_task->state != PLAYER_KNOCKBACK; }, 120);
-    step(10);
+    knocked(k.from_east);
     EXPECT_LT(player_task->life, life) << "the blow landed";
     EXPECT_EQ(cur_screen, k.screen);
     if (k.screen != FIRST_SCREEN) {
@@ -142,6 +152,54 @@ INSTANTIATE_TEST_SUITE_P(Sides, CourtyardKnockTest,
                          ::testing::Values(Knock{"EastOfTheHoleFromTheEast", 405.0f, true, 2},
                                            Knock{"WestOfTheHoleFromTheWest", 280.0f, false, FIRST_SCREEN}),
                          [](const ::testing::TestParamInfo<Knock>& info) { return std::string(info.param.name); });
+
+struct Stance {
+    const char* name;
+    float middle;    // the player's middle, right of the switch's left edge
+    bool from_east;  // the side the blow comes from
+};
+void PrintTo(const Stance& s, std::ostream* os)
+{
+    *os << s.name;
+}
+
+struct CourtyardStrikeKnockTest : CourtyardCrossingTest, ::testing::WithParamInterface<Stance> {};
+
+// Struck by keys from its right, from touching it to as far as a swing
+// reaches, the switch leaves its probe; a blow in the moment after (the
+// hanuman's sparks, the flyer) knocks the player back on the first screen,
+// and the probe is there to walk into. Before, the switch stood 60 pixels
+// further east: a blow from the west on a player striking from the farthest
+// stance carried it over the screen's right edge onto the start screen, and
+// the probe was gone with the screen.
+TEST_P(CourtyardStrikeKnockTest, ABlowRightAfterTheStrikeLeavesThePlayerOnTheScreenWithTheProbe)
+{
+    const Stance& s = GetParam();
+    start_armed(SWITCH_SIDE_X, FLOOR_Y - PLAYER_H, {FLAG_FLYER_BEATEN, FLAG_DOG_BEATEN, FLAG_HANUMAN_BEATEN});
+    if (HasFatalFailure())
+        return;
+    ASSERT_NE(task_create(20, blower_create), nullptr);
+    const auto switches = ObjectBench::made_by(gim_strike_switch_create);
+    ASSERT_EQ(switches.size(), 1u);
+    const float switch_x = switches[0]->x;
+    ASSERT_TRUE(strike_switch(switches[0], switch_x + s.middle)) << "from x " << player_room_x();
+    const int32_t life = player_task->life;
+    knocked(s.from_east);
+    EXPECT_LT(player_task->life, life) << "the blow landed";
+    ASSERT_EQ(cur_screen, FIRST_SCREEN) << "knocked to x " << player_room_x();
+    walk_to(switch_x + 20.0f);
+    for (int f = 0; f < 120 && inv_counts[19] == 0; f++)
+        if (!confirm_pickup())
+            step();
+    EXPECT_EQ(inv_counts[19], 1) << "the probe at x " << switch_x;
+}
+
+INSTANTIATE_TEST_SUITE_P(Stances, CourtyardStrikeKnockTest,
+                         ::testing::Values(Stance{"TouchingFromTheWest", 62.0f, false},
+                                           Stance{"FarthestFromTheWest", 94.0f, false},
+                                           Stance{"TouchingFromTheEast", 62.0f, true},
+                                           Stance{"FarthestFromTheEast", 94.0f, true}),
+                         [](const ::testing::TestParamInfo<Stance>& info) { return std::string(info.param.name); });
 
 // The dog, let out, leaps its pit eastward and never comes back over it to
 // the doorway west of the pit: the player's way out of the pit and through the

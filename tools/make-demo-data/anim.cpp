@@ -8,7 +8,7 @@
 // impact columns' windows are painted there, and the flying glow on
 // "00item.png". The field pieces (sets 27 and 204) are cut from the area
 // pictures. The item set (25) holds the strike switch's pictures, painted on
-// "02comenemy.png". The player's animations are claimed by player.cpp. Every
+// "00item.png". The player's animations are claimed by player.cpp. Every
 // file here is claimed (support/demo/claims.h) and written once with the rest:
 // the item set, both effect sets and the field pieces as shared sets whose cells
 // other writers may claim beside these.
@@ -267,9 +267,12 @@ MddFileDesc demo_chain()
     return one_key({{0, 200, 80, 60, {}}, {80, 200, 20, 40, {}}});
 }
 
-// The item set (set 25, "00item") on "02comenemy.png": the strike switch's
-// pictures, each variant's idle cell and its four cells from armed to spent, and
-// its three glows; every other cell a 32 x 32 square of the sheet's grid.
+// The item set (set 25, "00item") on "00item.png", the sheet the switch binds:
+// the strike switch's pictures, each variant's idle cell and its four cells
+// from armed to spent, and its three glows; every other cell a 32 x 32 square
+// of the sheet's grid. A struck switch sinks into the floor: its cracked cell
+// is half a box and its spent cell a flat plate, both reaching down to the
+// floor (46 high, drawn 6 above the switch), so that what it leaves stands clear of it.
 enum class Stone { idle, armed, flash, cracked, spent };
 struct SwitchCell {
     uint16_t cell;
@@ -278,13 +281,20 @@ struct SwitchCell {
     Stone stone;
     bool second;  // the second variant: warm stones
 };
+constexpr int16_t SUNK_HEIGHT = 46;
 const SwitchCell switch_cells[] = {
-    {33, 0, 900, 40, 40, false, Stone::idle, false},     {34, 40, 900, 40, 40, false, Stone::armed, false},
-    {35, 80, 900, 40, 40, false, Stone::flash, false},   {36, 120, 900, 40, 40, false, Stone::cracked, false},
-    {37, 160, 900, 40, 40, false, Stone::spent, false},  {78, 200, 900, 40, 40, false, Stone::idle, true},
-    {79, 240, 900, 40, 40, false, Stone::armed, true},   {80, 280, 900, 40, 40, false, Stone::flash, true},
-    {81, 320, 900, 40, 40, false, Stone::cracked, true}, {82, 360, 900, 40, 40, false, Stone::spent, true},
-    {38, 400, 880, 80, 80, true, Stone::idle, false},    {69, 480, 880, 80, 80, true, Stone::flash, false},
+    {33, 0, 900, 40, 40, false, Stone::idle, false},
+    {34, 40, 900, 40, 40, false, Stone::armed, false},
+    {35, 80, 900, 40, 40, false, Stone::flash, false},
+    {36, 120, 900, 40, SUNK_HEIGHT, false, Stone::cracked, false},
+    {37, 160, 900, 40, SUNK_HEIGHT, false, Stone::spent, false},
+    {78, 200, 900, 40, 40, false, Stone::idle, true},
+    {79, 240, 900, 40, 40, false, Stone::armed, true},
+    {80, 280, 900, 40, 40, false, Stone::flash, true},
+    {81, 320, 900, 40, SUNK_HEIGHT, false, Stone::cracked, true},
+    {82, 360, 900, 40, SUNK_HEIGHT, false, Stone::spent, true},
+    {38, 400, 880, 80, 80, true, Stone::idle, false},
+    {69, 480, 880, 80, 80, true, Stone::flash, false},
     {70, 560, 880, 80, 100, true, Stone::spent, false},
 };
 
@@ -295,21 +305,69 @@ void claim_items(DemoClaims& claims)
         claims.cell("anime/00item.mdd", c.cell, {c.x, c.y, c.width, c.height, {}}, "the strike switch");
 }
 
-// A gem set in a stone frame, lit by its state; or a soft glow.
-void paint_switch_cell(std::vector<uint8_t>& px, int width, const SwitchCell& c)
+// The rows of a switch cell left empty above the stone: none for a standing
+// switch, most of the cell once it has sunk.
+int sunk_rows(const SwitchCell& c)
+{
+    return c.stone == Stone::cracked ? 18 : c.stone == Stone::spent ? 42 : 0;
+}
+
+// The glows: a soft round for the armed switch, a ring in it for the blow,
+// and for the spent switch a warm glint about the middle of the switch's box
+// with nothing inside it, so that what the switch leaves shows through as it
+// appears.
+void paint_switch_glow(std::vector<uint8_t>& px, int width, const SwitchCell& c)
 {
     for (int y = 0; y < c.height; y++)
         for (int x = 0; x < c.width; x++) {
+            if (c.stone == Stone::spent) {
+                // The switch's middle lies at (40, 50) of the cell: a faint ring
+                // just outside its box and rays that narrow outward, long ones
+                // up, down and to the sides, short ones between.
+                const float dx = float(x) + 0.5f - 40.0f, dy = float(y) + 0.5f - 50.0f;
+                const float d = std::sqrt(dx * dx + dy * dy);
+                const float ring = 0.5f * std::max(0.0f, 1.0f - std::fabs(d - 29.0f) / 2.0f);
+                const float straight = std::min(std::fabs(dx), std::fabs(dy));
+                const float slant = std::fabs(std::fabs(dx) - std::fabs(dy)) * 0.7071f;
+                const auto ray = [&](float off, float from, float to) {
+                    if (d < from || d > to)
+                        return 0.0f;
+                    const float left = 1.0f - (d - from) / (to - from);  // 1 at its foot, 0 at its tip
+                    return std::max(0.0f, 1.0f - off / (0.4f + 1.8f * left)) * left;
+                };
+                const float k = std::min(1.0f, ring + std::max(ray(straight, 22.0f, 49.0f), ray(slant, 24.0f, 36.0f)));
+                put(px, width, c.x + x, c.y + y, 255, 235, 160, 255.0f * k);
+                continue;
+            }
             const float u = (float(x) + 0.5f) / float(c.width) * 2.0f - 1.0f;
             const float v = (float(y) + 0.5f) / float(c.height) * 2.0f - 1.0f;
             const float d = std::sqrt(u * u + v * v);
-            float r, g, b, a;
-            if (c.glow) {
-                const float k = std::max(0.0f, 1.0f - d);
-                const float ring = c.stone == Stone::flash ? std::max(0.0f, 1.0f - std::fabs(d - 0.6f) * 6.0f) : 0.0f;
-                r = 180 + 75 * ring, g = 230, b = 255, a = 255.0f * std::min(1.0f, 1.6f * k + ring);
-            } else if (std::fabs(u) > 0.8f || std::fabs(v) > 0.8f) {
-                r = 120, g = 110, b = 100, a = 255;  // the frame
+            const float k = std::max(0.0f, 1.0f - d);
+            const float ring = c.stone == Stone::flash ? std::max(0.0f, 1.0f - std::fabs(d - 0.6f) * 6.0f) : 0.0f;
+            put(px, width, c.x + x, c.y + y, 180 + 75 * ring, 230, 255, 255.0f * std::min(1.0f, 1.6f * k + ring));
+        }
+}
+
+// A gem set in a stone frame, lit by its state; sunk, the frame's lower part.
+void paint_switch_cell(std::vector<uint8_t>& px, int width, const SwitchCell& c)
+{
+    if (c.glow) {
+        paint_switch_glow(px, width, c);
+        return;
+    }
+    const int top = sunk_rows(c), height = c.height - top;
+    for (int y = 0; y < c.height; y++)
+        for (int x = 0; x < c.width; x++) {
+            if (y < top) {
+                put(px, width, c.x + x, c.y + y, 0, 0, 0, 0);
+                continue;
+            }
+            const float u = (float(x) + 0.5f) / float(c.width) * 2.0f - 1.0f;
+            const float v = (float(y - top) + 0.5f) / float(height) * 2.0f - 1.0f;
+            const float d = std::sqrt(u * u + v * v);
+            float r, g, b;
+            if (std::fabs(u) > 0.8f || std::fabs(v) > 0.8f) {
+                r = 120, g = 110, b = 100;  // the frame
             } else if (d < 0.6f) {
                 const float lit = c.stone == Stone::idle ? 0.35f : c.stone == Stone::spent ? 0.2f : 1.0f;
                 const float core = 1.0f - d / 0.6f;
@@ -319,11 +377,10 @@ void paint_switch_cell(std::vector<uint8_t>& px, int width, const SwitchCell& c)
                 g = (c.second ? 120 : 200) * lit + 255 * white;
                 b = (c.second ? 60 : 255) * lit + 255 * white;
                 r = crack ? 20 : r + 60 * core * lit, g = crack ? 20 : g, b = crack ? 20 : b;
-                a = 255;
             } else {
-                r = 60, g = 55, b = 50, a = 255;  // the stone around the gem
+                r = 60, g = 55, b = 50;  // the stone around the gem
             }
-            put(px, width, c.x + x, c.y + y, r, g, b, a);
+            put(px, width, c.x + x, c.y + y, r, g, b, 255);
         }
 }
 
@@ -336,17 +393,39 @@ void demo_paint_switch_cells(std::vector<uint8_t>& rgba, int width)
 }
 
 // Item 19's picture on "01menu.png" (the bonus sprite's cell 19 at texel
-// (980, 40)): a golden eight-pointed star.
+// (980, 40)), which the menu's item page shows too: an item tile like the
+// others' (a light plate, here edged dark so that it stands out where it
+// lies), and on it the probe, an iron rod with a gold ring for a grip and a
+// bright point with a glint.
 void demo_paint_bonus_item(std::vector<uint8_t>& rgba, int width)
 {
     constexpr int x0 = 980, y0 = 40, size = 40;
+    // The rod from the ring's middle up to the point.
+    constexpr float ax = 12.5f, ay = 28.5f, bx = 28.5f, by = 12.5f;
     for (int y = 0; y < size; y++)
         for (int x = 0; x < size; x++) {
-            const float u = (float(x) + 0.5f) / size * 2.0f - 1.0f, v = (float(y) + 0.5f) / size * 2.0f - 1.0f;
-            const float d = std::sqrt(u * u + v * v), t = std::atan2(v, u);
-            const float edge = 0.55f + 0.35f * std::fabs(std::cos(4.0f * t));
-            const float k = std::max(0.0f, 1.0f - d / edge);
-            put(rgba, width, x0 + x, y0 + y, 255, 200 + 55 * k, 60 + 150 * k, d < edge ? 255.0f : 0.0f);
+            const float px = float(x) + 0.5f, py = float(y) + 0.5f;
+            float r = 0, g = 0, b = 0, a = 0;
+            if (x >= 4 && x < 36 && y >= 4 && y < 36) {
+                const bool edge = x < 6 || x >= 34 || y < 6 || y >= 34;
+                r = edge ? 70 : 230, g = edge ? 50 : 220, b = edge ? 30 : 200, a = 255;
+            }
+            // Distance from the rod's line, and how far along it (0 at the ring, 1 at the point).
+            const float lx = bx - ax, ly = by - ay, len2 = lx * lx + ly * ly;
+            const float t = std::clamp(((px - ax) * lx + (py - ay) * ly) / len2, 0.0f, 1.0f);
+            const float ex = px - (ax + t * lx), ey = py - (ay + t * ly), off = std::sqrt(ex * ex + ey * ey);
+            if (off < 1.8f && t > 0.15f)
+                r = 55, g = 60, b = 80;  // the iron rod
+            if (off < 2.6f && t > 0.8f)
+                r = 215, g = 230, b = 245;  // its bright point
+            const float ring = std::sqrt((px - ax) * (px - ax) + (py - ay) * (py - ay));
+            if (ring < 5.0f)
+                r = ring < 2.0f ? 70 : 235, g = ring < 2.0f ? 50 : 180, b = ring < 2.0f ? 30 : 40;  // the gold ring
+            // The glint: a small white cross over the point.
+            const float gx = std::fabs(px - 30.0f), gy = std::fabs(py - 10.0f);
+            if ((gx < 1.0f && gy < 5.0f) || (gy < 1.0f && gx < 5.0f))
+                r = g = b = 255, a = 255;
+            put(rgba, width, x0 + x, y0 + y, r, g, b, a);
         }
 }
 

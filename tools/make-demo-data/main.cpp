@@ -269,7 +269,7 @@ static DemoCanvas demo_menu_light() {
     return cv;
 }
 
-// The strike switch's pictures on the enemy sheet and item 19's picture on the
+// The strike switch's pictures on the item sheet and item 19's picture on the
 // menu sheet, which the bonus sprite shows (anim.cpp).
 void demo_paint_switch_cells(std::vector<uint8_t>& rgba, int width);
 void demo_paint_bonus_item(std::vector<uint8_t>& rgba, int width);
@@ -354,7 +354,6 @@ static std::vector<DemoSharedPicture> demo_shared_pictures() {
          {
              {"the chest", demo_paint_chest_item},
              {"the ceiling flyers", demo_paint_flyer_cells},
-             {"the strike switch", demo_paint_switch_cells},
              {"the twin hazard", demo_paint_twin_cells},
          }},
         {"graphics/standard/00item.png", "00item.png", 1024, 1024, Rgba{120, 160, 220, 255},
@@ -363,6 +362,7 @@ static std::vector<DemoSharedPicture> demo_shared_pictures() {
              {"the status panel", demo_status_pieces},
              {"the item pop-up", demo_popup_banner},
              {"the item glow and save statue", demo_paint_item_cells},
+             {"the strike switch", demo_paint_switch_cells},
              {"the warp screen", demo_warp_item_sheet_paint},
              {"the slot screen", demo_slot_screen_pieces},
              {"the caption banner", demo_paint_caption_panel},

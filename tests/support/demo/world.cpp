@@ -276,7 +276,8 @@ std::vector<MapPlacementDesc> demo_courtyard_switches()
 {
     MapPlacementDesc gate = demo_object(9, {0, 3, 0, 0, DEMO_GATE_TEXEL_X, DEMO_GATE_TEXEL_Y}, 8, 19);
     gate.actions = {demo_if(112, 1)};
-    MapPlacementDesc strike = demo_object(44, {30, 1, 0, 0, 0, 0}, 25, 20);
+    MapPlacementDesc strike =
+        demo_object(44, {30, 1, 0, 0, 0, 0}, DEMO_STRIKE_SWITCH_X / 20, DEMO_STRIKE_SWITCH_Y / 20);
     strike.actions = {demo_if(112, 1), demo_if(102, 1), demo_if(112, 1), demo_if(113, 1)};
     MapPlacementDesc timer = demo_object(13, {1, 30}, 0, 0);
     timer.actions = {demo_if(41, 1, 7)};  // code 7: exclusive or

@@ -255,7 +255,8 @@ void place_faller_spawner(const DemoRoom& room)
 // contact 6, an orb of 10, fragments and shots of 2 hit points, speed 1, shots
 // of damage 4; vulnerable once flag 2682 reaches 1. Left of it, where a player
 // comes in from the arena, the strike switch that sets that flag: armed while
-// tai-sui stands, struck it glows and rises (no reward) and sets the flag.
+// tai-sui stands, struck it glows and sinks into the floor (no reward) and
+// sets the flag.
 void place_tai_sui(const DemoRoom& room)
 {
     std::vector<MapPlacementDesc>& top = room.room().screens[0].placements;
