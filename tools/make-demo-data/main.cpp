@@ -322,9 +322,10 @@ static DemoCanvas demo_title_backdrop() {
 // The effect cells drawn at sizes of their own, painted onto the effect sheet, and
 // the flying glow onto the item sheet (anim.cpp).
 void demo_paint_effect_cells(std::vector<uint8_t>& rgba, int width);
-// The breakable blocks, the timers' digits and the chests on the effect sheet, and
-// the chest's item picture on the enemy sheet (zones.cpp).
+// The breakable blocks and the timers' digits on the effect sheet, the chests on
+// the enemy sheet and the chest's item picture on the item sheet (zones.cpp).
 void demo_paint_zone_pictures(std::vector<uint8_t>& rgba, int width);
+void demo_paint_chest_cells(std::vector<uint8_t>& rgba, int width);
 void demo_paint_chest_item(std::vector<uint8_t>& rgba, int width);
 void demo_paint_item_cells(std::vector<uint8_t>& rgba, int width);
 // The item-use word's letters and the caption banner's panel (scenery.cpp).
@@ -352,7 +353,7 @@ static std::vector<DemoSharedPicture> demo_shared_pictures() {
          }},
         {"graphics/standard/02comenemy.png", "02comenemy.png", 1024, 1024, Rgba{130, 200, 120, 255},
          {
-             {"the chest", demo_paint_chest_item},
+             {"the chest", demo_paint_chest_cells},
              {"the ceiling flyers", demo_paint_flyer_cells},
              {"the twin hazard", demo_paint_twin_cells},
          }},
@@ -363,6 +364,7 @@ static std::vector<DemoSharedPicture> demo_shared_pictures() {
              {"the item pop-up", demo_popup_banner},
              {"the item glow and save statue", demo_paint_item_cells},
              {"the strike switch", demo_paint_switch_cells},
+             {"the chest's item", demo_paint_chest_item},
              {"the warp screen", demo_warp_item_sheet_paint},
              {"the slot screen", demo_slot_screen_pieces},
              {"the caption banner", demo_paint_caption_panel},

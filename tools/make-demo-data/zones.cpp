@@ -122,18 +122,27 @@ void paint_chest(Paint& p, int x0, int y0, int w)
 
 // On the effect sheet: the breakable block pictures 0 and 1 (grey and brown stone)
 // at (0, 444) and (100, 444); the timer digits at (48 + 16 d, 220) and the colon
-// at (40, 220); a narrow chest at (240, 220) and a wide one at (260, 220).
+// at (40, 220).
 void demo_paint_zone_pictures(std::vector<uint8_t>& rgba, int width)
 {
     Paint p{rgba, width};
     paint_block_column(p, 0, 444, 150, 150, 160);
     paint_block_column(p, 100, 444, 170, 120, 80);
     paint_digits(p);
+}
+
+// On "02comenemy.png", where a chest placed with a picture source past the
+// field's own sheets draws from: a narrow chest at (240, 220) and a wide one
+// at (260, 220).
+void demo_paint_chest_cells(std::vector<uint8_t>& rgba, int width)
+{
+    Paint p{rgba, width};
     paint_chest(p, 240, 220, 20);
     paint_chest(p, 260, 220, 40);
 }
 
-// The chest's item picture on "02comenemy.png": a red gem 12 x 16 at (320, 62).
+// The chest's item picture on "00item.png", among the item icons, where the
+// chest's sinking item draws from: a red gem 12 x 16 at (320, 62).
 void demo_paint_chest_item(std::vector<uint8_t>& rgba, int width)
 {
     Paint p{rgba, width};

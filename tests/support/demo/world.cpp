@@ -165,7 +165,7 @@ std::vector<MapPlacementDesc> demo_gate_rewards(MapRoomDesc& gate)
     countdown.conds = {demo_if(107, 0)};
     countdown.actions = {demo_if(107, 1)};
 
-    // Dust grey, sinking and rising in 40 frames, the narrow chest of the effect sheet.
+    // Dust grey, sinking and rising in 40 frames, the narrow chest of the enemy sheet.
     MapPlacementDesc chest = demo_object(8, {2, 40, 100, 4, 0, 240, 220, 0, 0, 40}, 22, 21);
     chest.conds = {demo_if(100, 0)};
     chest.actions = {demo_if(109, 1)};
