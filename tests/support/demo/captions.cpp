@@ -198,10 +198,10 @@ void demo_captions(MapWorldDesc& world, DemoClaims& claims)
     }
 }
 
-void demo_captions_font02_paint(std::vector<uint8_t>& px, int sheet_w, const GlyphAtlas& atlas, bool japanese)
+void demo_captions_font02_paint(std::vector<uint8_t>& px, int sheet_w, bool japanese)
 {
     for (const FieldName& n : field_names)
-        demo_paint_field_name(px, sheet_w, atlas, japanese ? n.romanised : n.english, n.x, n.y, NAME_W, NAME_H);
+        demo_paint_field_name(px, sheet_w, japanese ? n.romanised : n.english, n.x, n.y, NAME_W, NAME_H);
 }
 
 void demo_captions_paint_plaques(std::vector<uint8_t>& px)

@@ -17,7 +17,6 @@
 
 #include "support/demo/claims.h"
 #include "support/map_writer.h"
-#include "support/text_writer.h"
 
 enum : int {
     DEMO_HALL_CAPTION_TEXT = 600,        // the hall's caption: its name, then one name per room
@@ -36,9 +35,8 @@ std::string demo_hall_room_caption(int room);
 // rooms, and the numbers over the hall's gates, added once every roster and
 // guardian writer has shaped its room.
 void demo_captions(MapWorldDesc& world, DemoClaims& claims);
-// The fields' name pictures on the picture sheet (RGBA rows sheet_width wide),
-// from `atlas` (demo_paint_field_name).
-void demo_captions_font02_paint(std::vector<uint8_t>& rgba, int sheet_width, const GlyphAtlas& atlas,
-                                bool japanese);
+// The fields' name pictures on the picture sheet (RGBA rows sheet_width wide;
+// demo_paint_field_name).
+void demo_captions_font02_paint(std::vector<uint8_t>& rgba, int sheet_width, bool japanese);
 // The gate numbers' plaques on the demo tile sheet (RGBA rows DEMO_SHEET_WIDTH wide).
 void demo_captions_paint_plaques(std::vector<uint8_t>& rgba);

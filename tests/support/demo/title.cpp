@@ -163,6 +163,68 @@ void paint_labels(std::vector<uint8_t>& px, int sheet_w, const GlyphAtlas& atlas
         paint_label(px, sheet_w, atlas, japanese ? l.romanised : l.english, l.x, l.y, l.w, l.h);
 }
 
+// The fields' name pictures' letters, 5 x 7 pixels each, rows top down and a
+// space between rows, every pixel drawn 2 x 2 texels at full white: a stroke
+// or a gap is then two texels or more wherever it runs, so that every one
+// survives the warp ring's and the slot screen's shrinking, and the caption
+// banner, which shows the picture a texel a pixel, draws every stroke white.
+// (The system font's letters at that size have soft strokes a pixel thin, most
+// of them shared between two pixels at half their coverage: grey on the
+// banner, and made solid they lose their shapes.)
+constexpr int NAME_LETTER_W = 5, NAME_LETTER_H = 7, NAME_PIXEL = 2;
+struct NameLetter {
+    char c;
+    const char* rows;
+};
+constexpr NameLetter name_letters[] = {
+    {'A', ".###. #...# #...# ##### #...# #...# #...#"},
+    {'B', "####. #...# #...# ####. #...# #...# ####."},
+    {'C', ".###. #...# #.... #.... #.... #...# .###."},
+    {'D', "###.. #..#. #...# #...# #...# #..#. ###.."},
+    {'E', "##### #.... #.... ####. #.... #.... #####"},
+    {'F', "##### #.... #.... ####. #.... #.... #...."},
+    {'G', ".###. #...# #.... #.### #...# #...# .###."},
+    {'H', "#...# #...# #...# ##### #...# #...# #...#"},
+    {'I', ".###. ..#.. ..#.. ..#.. ..#.. ..#.. .###."},
+    {'J', "....# ....# ....# ....# ....# #...# .###."},
+    {'K', "#...# #..#. #.#.. ##... #.#.. #..#. #...#"},
+    {'L', "#.... #.... #.... #.... #.... #.... #####"},
+    {'M', "#...# ##.## #.#.# #.#.# #...# #...# #...#"},
+    {'N', "#...# ##..# #.#.# #.#.# #..## #...# #...#"},
+    {'O', ".###. #...# #...# #...# #...# #...# .###."},
+    {'P', "####. #...# #...# ####. #.... #.... #...."},
+    {'Q', ".###. #...# #...# #...# #.#.# #..#. .##.#"},
+    {'R', "####. #...# #...# ####. #.#.. #..#. #...#"},
+    {'S', ".###. #...# #.... .###. ....# #...# .###."},
+    {'T', "##### ..#.. ..#.. ..#.. ..#.. ..#.. ..#.."},
+    {'U', "#...# #...# #...# #...# #...# #...# .###."},
+    {'V', "#...# #...# #...# #...# #...# .#.#. ..#.."},
+    {'W', "#...# #...# #...# #.#.# #.#.# ##.## #...#"},
+    {'X', "#...# #...# .#.#. ..#.. .#.#. #...# #...#"},
+    {'Y', "#...# #...# #...# .#.#. ..#.. ..#.. ..#.."},
+    {'Z', "##### ....# ...#. ..#.. .#... #.... #####"},
+    {'0', ".###. #...# #..## #.#.# ##..# #...# .###."},
+    {'1', "..#.. .##.. ..#.. ..#.. ..#.. ..#.. .###."},
+    {'2', ".###. #...# ....# ...#. ..#.. .#... #####"},
+    {'3', "##### ...#. ..#.. ...#. ....# #...# .###."},
+    {'4', "...#. ..##. .#.#. #..#. ##### ...#. ...#."},
+    {'5', "##### #.... ####. ....# ....# #...# .###."},
+    {'6', "..##. .#... #.... ####. #...# #...# .###."},
+    {'7', "##### ....# ...#. ..#.. .#... .#... .#..."},
+    {'8', ".###. #...# #...# .###. #...# #...# .###."},
+    {'9', ".###. #...# #...# .#### ....# ...#. .##.."},
+    {'?', ".###. #...# ....# ...#. ..#.. ..... ..#.."},
+};
+
+// The rows of letter c, null for a letter not drawn.
+const char* name_letter(char c)
+{
+    for (const NameLetter& l : name_letters)
+        if (l.c == c)
+            return l.rows;
+    return nullptr;
+}
+
 }  // namespace
 
 MapFieldDesc demo_title_scene()
@@ -209,58 +271,44 @@ void demo_paint_glyph(std::vector<uint8_t>& rgba, int sheet_width, const GlyphAt
         }
 }
 
-bool demo_paint_field_name(std::vector<uint8_t>& rgba, int sheet_width, const GlyphAtlas& atlas, const std::string& text,
-                           int x, int y, int w, int h)
+bool demo_paint_field_name(std::vector<uint8_t>& rgba, int sheet_width, const std::string& text, int x, int y, int w,
+                           int h)
 {
-    // The letters twice the atlas size, glyphs two texels closer than twice the
-    // atlas advance (a glyph's box has a clear column on either side).
-    constexpr int SCALE = 2, CLOSER = 2;
-    std::vector<uint8_t> mask;
-    int mask_w = 0;
-    // A space keeps its whole width.
-    const auto advance = [&](char ch) { return atlas.boxes[size_t(uint8_t(ch))].width * SCALE - (ch == ' ' ? 0 : CLOSER); };
+    // Letters a pixel apart, a space four pixels wide between its neighbours'.
+    constexpr int SPACE = 4;
+    const auto advance = [](char ch) { return (ch == ' ' ? SPACE : NAME_LETTER_W) + 1; };
+    int pixels_w = 0;
     for (char ch : text)
-        mask_w += advance(ch);
-    mask_w += CLOSER;
-    const int mask_h = CELL * SCALE;
-    mask.assign(size_t(mask_w) * mask_h, 0);
-    int pen = 0, top = mask_h, bottom = -1;
-    for (char ch : text) {
-        const int c = uint8_t(ch), cx = (c % CELLS_PER_ROW) * CELL, cy = (c / CELLS_PER_ROW) * CELL;
-        for (int gy = 0; gy < CELL; gy++)
-            for (int gx = 0; gx < CELL; gx++) {
-                const uint8_t ink = atlas.rgba[(size_t(cy + gy) * atlas.width + cx + gx) * 4 + 3];
-                if (ink == 0)
-                    continue;
-                for (int sy = 0; sy < SCALE; sy++)
-                    for (int sx = 0; sx < SCALE; sx++) {
-                        const int mx = pen + gx * SCALE + sx, my = gy * SCALE + sy;
-                        if (mx < mask_w) {
-                            mask[size_t(my) * mask_w + mx] = std::max(mask[size_t(my) * mask_w + mx], ink);
-                            top = std::min(top, my);
-                            bottom = std::max(bottom, my);
-                        }
-                    }
-            }
-        pen += advance(ch);
-    }
+        pixels_w += advance(ch);
+    const int ink_w = std::max(0, pixels_w - 1) * NAME_PIXEL, ink_h = NAME_LETTER_H * NAME_PIXEL;
+    const int left = x + (w - ink_w) / 2, top = y + (h - ink_h) / 2;
     for (int dy = 0; dy < h; dy++)
         for (int dx = 0; dx < w; dx++)
             put(rgba, sheet_width, x + dx, y + dy, Rgba{255, 255, 255, 0});
-    if (bottom < 0)
-        return true;
-    const int left = (w - mask_w) / 2, down = (h - (bottom + 1 - top)) / 2 - top;
-    for (int my = top; my <= bottom; my++)
-        for (int mx = 0; mx < mask_w; mx++) {
-            const int dx = left + mx, dy = down + my;
-            if (mask[size_t(my) * mask_w + mx] && dx >= 0 && dx < w && dy >= 0 && dy < h)
-                put(rgba, sheet_width, x + dx, y + dy, Rgba{255, 255, 255, mask[size_t(my) * mask_w + mx]});
-        }
-    if (mask_w <= w && bottom + 1 - top <= h)
-        return true;
-    std::fprintf(stderr, "demo pictures: the name \"%s\" is wider or taller than its %d x %d picture\n", text.c_str(), w,
-                 h);
-    return false;
+    bool whole = ink_w <= w && ink_h <= h;
+    int pen = 0;
+    for (char ch : text) {
+        const char* rows = ch == ' ' ? nullptr : name_letter(ch);
+        whole = whole && (rows || ch == ' ');
+        for (int py = 0; rows && py < NAME_LETTER_H; py++)
+            for (int px = 0; px < NAME_LETTER_W; px++) {
+                if (rows[py * (NAME_LETTER_W + 1) + px] != '#')
+                    continue;
+                for (int s = 0; s < NAME_PIXEL * NAME_PIXEL; s++) {
+                    const int tx = left + (pen + px) * NAME_PIXEL + s % NAME_PIXEL;
+                    const int ty = top + py * NAME_PIXEL + s / NAME_PIXEL;
+                    if (tx >= x && tx < x + w && ty >= y && ty < y + h)
+                        put(rgba, sheet_width, tx, ty, Rgba{255, 255, 255, 255});
+                }
+            }
+        pen += advance(ch);
+    }
+    if (!whole)
+        std::fprintf(stderr,
+                     "demo pictures: the name \"%s\" has a letter without a picture or is wider than its %d x %d "
+                     "picture\n",
+                     text.c_str(), w, h);
+    return whole;
 }
 
 void demo_title_menu_paint(std::vector<uint8_t>& rgba, int sheet_width, const GlyphAtlas& atlas, bool japanese)

@@ -32,15 +32,16 @@ void demo_title_sheet_paint(std::vector<uint8_t>& rgba, const GlyphAtlas& atlas)
 void demo_title_paint_label(std::vector<uint8_t>& rgba, int sheet_width, const GlyphAtlas& atlas, const std::string& text,
                             int x, int y, int w, int h);
 // A field's name picture, white on clear over the whole w x h rectangle at
-// (x, y): the caption banner shows it whole, the warp ring at 0.7 and the slot
-// screen at 0.6 of its size, and the sampler keeps one texel of each it steps
-// over there, so a stroke or a gap one texel thick can vanish ("MEADOW" read
-// "VLADOW"). The letters are the atlas's at twice its size, every stroke and
-// every gap two texels or more; glyphs stand two texels closer than twice the
-// atlas advance. A name that does not fit is cut at the edges, and said on stderr
-// (false).
-bool demo_paint_field_name(std::vector<uint8_t>& rgba, int sheet_width, const GlyphAtlas& atlas, const std::string& text,
-                           int x, int y, int w, int h);
+// (x, y): the caption banner shows it a texel a pixel, the warp ring at 0.7 and
+// the slot screen at 0.6 of its size, and the sampler keeps one texel of each
+// it steps over there, so a stroke or a gap one texel thick can vanish
+// ("MEADOW" read "VLADOW"), and on the banner a stroke drawn only in part-clear
+// texels shows grey. The letters (capitals, digits and "?") are pixel letters
+// at full white, every stroke and every gap two texels or more. A name that
+// does not fit is cut at the edges, and a letter without a picture left out;
+// either is said on stderr (false).
+bool demo_paint_field_name(std::vector<uint8_t>& rgba, int sheet_width, const std::string& text, int x, int y, int w,
+                           int h);
 void demo_title_menu_paint(std::vector<uint8_t>& rgba, int sheet_width, const GlyphAtlas& atlas, bool japanese);
 // Glyph c of the atlas at `scale` times its size, its ink in the colour (the
 // ink's coverage as alpha), from (x, y) of a sheet; the texels without ink

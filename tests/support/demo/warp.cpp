@@ -106,8 +106,7 @@ void demo_warp_texts(std::vector<TextCodes>& e, bool japanese)
     e[DEMO_HALL_MAP_TEXT] = text_join_lines(hall_map);
 }
 
-void demo_warp_font02_paint(std::vector<uint8_t>& px, int sheet_w, const GlyphAtlas& atlas, const GlyphAtlas& names,
-                            bool japanese)
+void demo_warp_font02_paint(std::vector<uint8_t>& px, int sheet_w, const GlyphAtlas& atlas, bool japanese)
 {
     struct Label {
         int x, y, w, h;
@@ -124,7 +123,7 @@ void demo_warp_font02_paint(std::vector<uint8_t>& px, int sheet_w, const GlyphAt
         {480, 80, 160, 40, "CROSSROADS", "JUUJIRO"},
     };
     for (const Label& l : fields)
-        demo_paint_field_name(px, sheet_w, names, japanese ? l.romanised : l.english, l.x, l.y, l.w, l.h);
+        demo_paint_field_name(px, sheet_w, japanese ? l.romanised : l.english, l.x, l.y, l.w, l.h);
     // The map view's heading and its no-map label, drawn whole.
     const Label map_labels[] = {
         {0, 120, 90, 16, "- Map -", "- Chizu -"},

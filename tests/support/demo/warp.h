@@ -50,10 +50,9 @@ enum : int {
 // Puts the screen's texts into the base entries (growing them as needed).
 void demo_warp_texts(std::vector<TextCodes>& entries, bool japanese);
 // The screen's pictures of the "font02" sheet (RGBA rows sheet_width wide): the
-// map view's labels from `atlas`, the fields' name pictures from `names`
+// map view's labels from `atlas`, the fields' name pictures in pixel letters
 // (demo_paint_field_name).
-void demo_warp_font02_paint(std::vector<uint8_t>& rgba, int sheet_width, const GlyphAtlas& atlas,
-                            const GlyphAtlas& names, bool japanese);
+void demo_warp_font02_paint(std::vector<uint8_t>& rgba, int sheet_width, const GlyphAtlas& atlas, bool japanese);
 // The screen's pictures of "00item.png" (RGBA rows sheet_width wide).
 void demo_warp_item_sheet_paint(std::vector<uint8_t>& rgba, int sheet_width);
 // The warp-out effect's column of the player's sheet "00prof.png".

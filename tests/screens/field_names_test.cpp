@@ -1,11 +1,19 @@
-// The warp ring's names as a player reads them on the demo tree: the ring
-// draws a field's name picture at 0.7 of its size, and the sampler keeps one
-// texel of each it steps over, so a stroke or a gap one texel thick can fall
-// between the texels kept ("MEADOW" read "VLADOW"). Played by keys from the
-// courtyard's start screen through every place of the ring; each name must
-// keep every stroke and every gap between strokes it has on the sheet.
+// The fields' name pictures as a player reads them on the demo tree, where the
+// warp ring and the caption banner draw them.
+//
+// The ring draws a field's name picture at 0.7 of its size, and the sampler
+// keeps one texel of each it steps over, so a stroke or a gap one texel thick
+// can fall between the texels kept ("MEADOW" read "VLADOW"). Played by keys
+// from the courtyard's start screen through every place of the ring; each name
+// must keep every stroke and every gap between strokes it has on the sheet.
+//
+// The banner draws the same picture a texel a pixel over its dark panel, so
+// there a stroke whose texels the letters only partly cover draws grey, and a
+// reader at the frame's size loses it ("FIELD 13" read "FIELD QO").
 #include <cmath>
 #include <cstdint>
+#include <iterator>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -20,6 +28,7 @@
 #include "platform/gpu.h"
 #include "player/inventory.h"
 #include "screens/menu_warp.h"
+#include "support/demo/arrivals.h"
 #include "support/demo/rosters.h"
 #include "support/demo/warp.h"
 #include "support/demo_game.h"
@@ -32,6 +41,8 @@ namespace {
 constexpr int ITEM_WARP = 40;
 constexpr uint16_t FLAG_GAME_STARTED = 842;
 constexpr float RING_NAME_W = 160.0f * 0.7f, RING_NAME_H = 40.0f * 0.7f;
+// The banner draws the whole 160 x 40 picture a texel a pixel (its quad 0.4 short).
+constexpr float BANNER_NAME_W = 160.0f, BANNER_NAME_H = 40.0f;
 
 // The texel indices a point sampler reads for the pixels of a quad at `at`,
 // `size` long, over the window [first + 0.4, first + count - 0.4] of a cell.
@@ -162,5 +173,100 @@ TEST_F(MenuWarpNamesTest, EveryPlaceOnTheRingKeepsItsNamesStrokesAndGaps)
     }
     EXPECT_EQ(cells.size(), 4u) << "the courtyard, the meadow, the hall and the crossroads";
 }
+
+// The first run of texels with ink along `line` (texels in order) that holds no
+// texel of full white, as its first texel's index; -1 when every run does.
+int grey_run(const std::vector<uint32_t>& line)
+{
+    size_t i = 0;
+    while (i < line.size()) {
+        if ((line[i] >> 24) == 0) {
+            i++;
+            continue;
+        }
+        const size_t start = i;
+        bool white = false;
+        for (; i < line.size() && (line[i] >> 24) != 0; i++)
+            white = white || line[i] == 0xFFFFFFFFu;
+        if (!white)
+            return int(start);
+    }
+    return -1;
+}
+
+struct BannerRoom {
+    uint8_t field, room;
+    const char* name;
+};
+
+void PrintTo(const BannerRoom& r, std::ostream* out)
+{
+    *out << r.name;
+}
+
+struct CaptionBannerNamesTest : MenuWarpNamesTest, ::testing::WithParamInterface<BannerRoom> {};
+
+// Entered on its first screen, the room's banner has faded in whole by frame
+// 40; the field's name over the panel must draw each of its strokes, across
+// and along, with a texel of full white among those the banner shows.
+TEST_P(CaptionBannerNamesTest, EveryStrokeOfTheFieldsNameKeepsAFullWhiteTexel)
+{
+    const BannerRoom& r = GetParam();
+    float x = 0, y = 0;
+    ASSERT_TRUE(demo_arrival_point(r.field, r.room, 0, x, y));
+    start(r.field, r.room, 0, x, y);
+    task_push_int(0);
+    ASSERT_NE(task_create(FIELDCTL_TASK_LIST, fieldctl_create), nullptr);
+    input_script_hold({}, 40);
+    DrawnFrame frame;
+    drawn_frame_read(frame);
+    const int16_t sheet = frame.picture("font02.png");
+    const DrawnQuad* name = nullptr;
+    for (const DrawnQuad& q : frame.quads)
+        if (q.picture == sheet && std::fabs(q.box.w - BANNER_NAME_W) < 1.0f &&
+            std::fabs(q.box.h - BANNER_NAME_H) < 1.0f)
+            name = &q;
+    ASSERT_NE(name, nullptr) << "no banner's name picture in frame 40";
+    EXPECT_EQ(name->alpha(), 255) << "the banner faded in whole";
+    const SeenCell& cell = name->cell;
+    const std::vector<uint32_t>& texels = drawn_quad_texels(frame, *name);
+    ASSERT_EQ(texels.size(), size_t(cell.w) * size_t(cell.h));
+    const auto texel = [&](int tx, int ty) {
+        return texels[size_t(ty - cell.y) * size_t(cell.w) + size_t(tx - cell.x)];
+    };
+    const std::set<int> columns = sampled(name->box.x, name->box.w, cell.x, cell.w);
+    const std::set<int> rows = sampled(name->box.y, name->box.h, cell.y, cell.h);
+    int inked = 0, grey = 0;
+    std::string first;
+    for (int ty : rows) {
+        std::vector<uint32_t> line;
+        for (int tx : columns) {
+            line.push_back(texel(tx, ty));
+            inked += (line.back() >> 24) != 0;
+        }
+        if (const int at = grey_run(line); at >= 0 && grey++ == 0)
+            first = "row " + std::to_string(ty) + " from column " + std::to_string(*std::next(columns.begin(), at));
+    }
+    for (int tx : columns) {
+        std::vector<uint32_t> line;
+        for (int ty : rows)
+            line.push_back(texel(tx, ty));
+        if (const int at = grey_run(line); at >= 0 && grey++ == 0)
+            first = "column " + std::to_string(tx) + " from row " + std::to_string(*std::next(rows.begin(), at));
+    }
+    EXPECT_GT(inked, 0) << r.name << ": no ink";
+    EXPECT_EQ(grey, 0) << r.name << " (cell " << cell.x << ", " << cell.y << "): strokes drawn only in grey, the first "
+                       << first;
+}
+
+INSTANTIATE_TEST_SUITE_P(Fields, CaptionBannerNamesTest,
+                         ::testing::Values(BannerRoom{7, 0, "FIELD 7"}, BannerRoom{9, 0, "FIELD 9"},
+                                           BannerRoom{DEMO_HALL_FIELD, 10, "GUARDIAN HALL"},
+                                           BannerRoom{13, 0, "FIELD 13"},
+                                           BannerRoom{DEMO_SECOND_LOOK_FIELD, 0, "SECOND LOOK"},
+                                           BannerRoom{DEMO_OTHER_LOOK_FIELD, 0, "OTHER LOOK"}),
+                         [](const ::testing::TestParamInfo<BannerRoom>& info) {
+                             return "Field" + std::to_string(info.param.field);
+                         });
 
 }  // namespace
