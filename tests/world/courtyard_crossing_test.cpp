@@ -17,6 +17,7 @@
 #include "player/inventory.h"
 #include "player/player.h"
 #include "render/fade.h"
+#include "support/creature_blow.h"
 #include "support/demo/courtyard_ways.h"
 #include "support/demo_game.h"
 #include "support/object_bench.h"
@@ -24,7 +25,6 @@
 #include "support/play_controls.h"
 #include "support/scripted_input.h"
 #include "world/flags.h"
-#include "world/hitbox.h"
 #include "world/player_record.h"
 #include "world/world.h"
 
@@ -41,37 +41,7 @@ constexpr uint8_t COURTYARD_FIELD = 1, COURTYARD_ROOM = 2, FIRST_SCREEN = 0;
 constexpr float FLOOR_Y = 440.0f, PLAYER_H = 48.0f;
 constexpr float SWITCH_SIDE_X = 560.0f;  // right of the strike switch, where the way west begins
 
-// One creature's blow on the player's left or right half, in the frame it is
-// asked for: 2 points with the hurt flash, the knock-back carrying the player
-// away from that side.
-bool blow_due = false, blow_from_east = false;
-
-void blower_post_update(Task* t)
-{
-    if (!blow_due || !player_task)
-        return;
-    blow_due = false;
-    const float x = player_task->x + (blow_from_east ? 24.0f : -4.0f);
-    hitbox_register(HITBOX_CREATURE_ATTACK, 2, x, player_task->y + 16.0f, 20.0f, 20.0f, t, 0, 0x2, 0);
-}
-
-bool blower_update(Task*)
-{
-    return true;
-}
-
-void blower_create(Task* t)
-{
-    t->update_fn = blower_update;
-    t->post_update_fn = blower_post_update;
-}
-
 struct CourtyardCrossingTest : OnFootTest {
-    void SetUp() override
-    {
-        OnFootTest::SetUp();
-        blow_due = false;
-    }
     // Play on the courtyard's first screen at (x, y), armed, the switch struck
     // long ago (the tile gate open) when `struck`, and the creatures that are
     // not wanted beaten for good: their flags hold before the first frame makes them.
@@ -94,8 +64,7 @@ struct CourtyardCrossingTest : OnFootTest {
     // A blow from one side in the next frame, and the knock-back played out.
     static void knocked(bool from_east)
     {
-        blow_from_east = from_east;
-        blow_due = true;
+        creature_blow_next_frame(from_east);
         step();
         run_until([] { return player_task->state != PLAYER_KNOCKBACK; }, 120);
         step(10);
@@ -126,7 +95,7 @@ TEST_P(CourtyardKnockTest, AKnockBackBesideTheHoleStopsAtItsKerbOrDropsIntoTheCr
     start_struck(SWITCH_SIDE_X, FLOOR_Y - PLAYER_H, {FLAG_FLYER_BEATEN, FLAG_DOG_BEATEN, FLAG_HANUMAN_BEATEN});
     if (HasFatalFailure())
         return;
-    ASSERT_NE(task_create(20, blower_create), nullptr);
+    ASSERT_TRUE(creature_blow_start());
     // A jump where the hole begins, as a player crossing it makes.
     walk(-200.0f, [&] { return player_room_x() <= k.at; }, 600, {400.0f});
     ASSERT_LE(player_room_x(), k.at);
@@ -178,7 +147,7 @@ TEST_P(CourtyardStrikeKnockTest, ABlowRightAfterTheStrikeLeavesThePlayerOnTheScr
     start_armed(SWITCH_SIDE_X, FLOOR_Y - PLAYER_H, {FLAG_FLYER_BEATEN, FLAG_DOG_BEATEN, FLAG_HANUMAN_BEATEN});
     if (HasFatalFailure())
         return;
-    ASSERT_NE(task_create(20, blower_create), nullptr);
+    ASSERT_TRUE(creature_blow_start());
     const auto switches = ObjectBench::made_by(gim_strike_switch_create);
     ASSERT_EQ(switches.size(), 1u);
     const float switch_x = switches[0]->x;

@@ -42,6 +42,8 @@ struct SizedCell {
     Paint paint;
 };
 const SizedCell sized_cells[] = {
+    {0, 800, 640, 32, 32, Paint::puff},    // the fading puffs a runner's feet kick up
+    {1, 832, 640, 32, 32, Paint::puff},
     {14, 0, 640, 80, 80, Paint::glow},     // dust and burst particles, the explosion's smoke
     {25, 80, 640, 120, 120, Paint::glow},  // the large burst particle
     {34, 200, 640, 80, 80, Paint::ring},   // effect sprite kind 0

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -46,11 +47,24 @@ enum : uint16_t {
     CELL_SIDE = 80,
     CELL_HURT = 109,
     CELL_SHARD = 110,
-    BODY_CELL_COUNT = 111,
+    CELL_FALL = 111,  // the fall's cells, by lean
+    BODY_CELL_COUNT = 117,
 };
 const MddCellDesc figure_cells[DEMO_FIGURE_COUNT] = {demo_player_figure(DEMO_FIGURE_STANDING),
                                                     demo_player_figure(DEMO_FIGURE_FRONT),
                                                     demo_player_figure(DEMO_FIGURE_SIDE)};
+// The fall of the death poses: the side figure turned back about its heel by
+// each of these leans (degrees), one 72 x 56 cell each, three a row from (600, 232),
+// the heel at (52, 54) of the cell.
+constexpr int FALL_LEANS[] = {0, 15, 30, 50, 70, 90};
+constexpr int FALL_CELLS = int(std::size(FALL_LEANS));
+constexpr int FALL_W = 72, FALL_H = 56, FALL_HEEL_X = 52, FALL_HEEL_Y = 54;
+// The side figure's heel, at the back of its torso on the floor, in its cell.
+constexpr int SIDE_HEEL_X = 12, SIDE_HEEL_Y = 48;
+MddCellDesc fall_cell(int i)
+{
+    return {int16_t(600 + i % 3 * FALL_W), int16_t(232 + i / 3 * (FALL_H + 8)), FALL_W, FALL_H, {}};
+}
 const MddCellDesc hurt_cell = {720, 96, 16, 40, {}};
 const MddCellDesc shard_cell = {740, 96, 16, 16, {}};
 // Weapon cells 21 and 23: the shields of items 16 and 75 once used up.
@@ -100,6 +114,25 @@ struct Sheet {
         fill(x + 20 + half, y + 15, x + 20 + half + 3, y + 30, 0xF0C8A0);
         fill(x + 20 - half + 1, y + 34, x + 19, y + 48, costume ? 0x204020 : 0x303040);  // legs
         fill(x + 21, y + 34, x + 20 + half - 1, y + 48, costume ? 0x204020 : 0x303040);
+    }
+    // The side figure of cell `from` turned back by `lean` degrees about its
+    // heel into cell `c` (head toward the cell's left), texel by texel.
+    void fallen(const MddCellDesc& from, const MddCellDesc& c, int lean, int dy)
+    {
+        const float a = float(lean) * float(M_PI) / 180.0f, cs = std::cos(a), sn = std::sin(a);
+        for (int y = 0; y < c.height; y++)
+            for (int x = 0; x < c.width; x++) {
+                const float dx = float(x - FALL_HEEL_X) + 0.5f, dv = float(y - FALL_HEEL_Y) + 0.5f;
+                const int sx = int(std::floor(float(SIDE_HEEL_X) + dx * cs - dv * sn));
+                const int sy = int(std::floor(float(SIDE_HEEL_Y) + dx * sn + dv * cs));
+                uint8_t* to = &px[(size_t(c.y + dy + y) * SHEET + size_t(c.x + x)) * 4];
+                if (sx < 0 || sy < 0 || sx >= from.width || sy >= from.height) {
+                    std::fill(to, to + 4, uint8_t(0));
+                    continue;
+                }
+                const uint8_t* src = &px[(size_t(from.y + dy + sy) * SHEET + size_t(from.x + sx)) * 4];
+                std::copy(src, src + 4, to);
+            }
     }
     // A soft bright streak, brightest in its middle.
     void flash(const MddCellDesc& c)
@@ -159,6 +192,9 @@ void paint_player(std::vector<uint8_t>& px)
     for (int row : {0, COSTUME_ROWS})
         for (int k = 0; k < DEMO_FIGURE_COUNT; k++)
             s.figure(figure_cells[k], k == DEMO_FIGURE_SIDE, row != 0, row);
+    for (int row : {0, COSTUME_ROWS})
+        for (int i = 0; i < FALL_CELLS; i++)
+            s.fallen(figure_cells[DEMO_FIGURE_SIDE], fall_cell(i), FALL_LEANS[i], row);
     s.flash(hurt_cell);
     s.shard(shard_cell);
     s.shield(shield_cell, 0xC08030);
@@ -227,6 +263,18 @@ int swing_arm(int k)
     return k < 6 ? 180 : k < 8 ? 225 : k < 14 ? 270 : 300;
 }
 
+// The death poses, keys 0..14 as the death shows them: the figure staggers,
+// topples back and lies on its back from key 9 to the game-over screen, so that
+// a player sees the fall. Each key is one of the fall's cells, drawn unturned
+// with its heel where the standing figure's heel is.
+MddKeySpec dying_key(bool left, int k)
+{
+    static constexpr int lean_of_key[15] = {0, 0, 1, 1, 2, 2, 2, 3, 4, 5, 5, 5, 5, 5, 5};
+    const int16_t x = int16_t(SIDE_HEEL_X - FALL_HEEL_X + FALL_W / 2);
+    const int16_t y = int16_t(SIDE_HEEL_Y - FALL_HEEL_Y + FALL_H / 2);
+    return {4, 0, {part(uint16_t(CELL_FALL + lean_of_key[k]), 0, x, y, 0, left)}};
+}
+
 MddFileDesc body_file()
 {
     MddFileDesc f;
@@ -238,6 +286,8 @@ MddFileDesc body_file()
     f.cells[CELL_SIDE] = figure_cells[2];
     f.cells[CELL_HURT] = hurt_cell;
     f.cells[CELL_SHARD] = shard_cell;
+    for (int i = 0; i < FALL_CELLS; i++)
+        f.cells[size_t(CELL_FALL + i)] = fall_cell(i);
     MddSequenceSpec stand{false, {body_key(false, 0)}};
     f.sequences.assign(90, stand);
     auto standing = [](bool left, int) { return body_key(left, 0); };
@@ -251,6 +301,13 @@ MddFileDesc body_file()
         for (int k = 0; k < SWING_KEYS; k++)
             s.keys.push_back(body_key(left, k < 8 ? 0 : 15, k < 8 ? 0 : 1));
         f.sequences[left ? 9 : 10] = s;
+    }
+    // 59 / 60: dying.
+    for (bool left : {true, false}) {
+        MddSequenceSpec s{false, {}};
+        for (int k = 0; k < 15; k++)
+            s.keys.push_back(dying_key(left, k));
+        f.sequences[left ? 59 : 60] = s;
     }
     return f;
 }
