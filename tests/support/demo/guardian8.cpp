@@ -83,7 +83,7 @@ const CellArt last_art[8] = {{300, 0, 60, 60, 80, 110, 230, true},
                              {370, 0, 30, 30, 200, 190, 255, true},
                              {410, 0, 20, 20, 110, 130, 240, true},
                              {440, 0, 16, 16, 170, 170, 255, true},
-                             {460, 0, 18, 20, 255, 220, 90, true},
+                             painted(DEMO_GUARDIAN8_REWARD_ORB, 255, 220, 90, true),
                              painted(DEMO_GUARDIAN8_HEART, 255, 10, 20, true),
                              painted(DEMO_GUARDIAN8_LIGHT, 255, 235, 170, true),
                              painted(DEMO_GUARDIAN8_BULB, 190, 175, 250, true)};
@@ -283,11 +283,31 @@ MddCellDesc segment_cell(int i, int y)
 
 // Set 266 at y 700 of the guardian picture: the offspring's body (cell 0) and
 // crest (1) about the model's point (20, 20), nodding between two keys, and
-// the glow it pulses with (cell 40).
+// the glow it pulses with (cell 40) once the last form is beaten.
 enum : int { BABY_Y = 700, BABY_GLOW_CELL = 40 };
 const CellArt baby_art[3] = {{0, BABY_Y, 40, 40, 200, 170, 255, true},
                              {50, BABY_Y, 24, 14, 255, 220, 240, true},
-                             {90, BABY_Y, 52, 56, 255, 240, 255, true}};
+                             painted(DEMO_GUARDIAN8_OFFSPRING_GLOW, 255, 240, 255, true)};
+
+// The glow, added onto what lies behind it: a ring of pale light about a
+// clear middle. The closing's golden orb fades in and waits on the very point
+// the glow is drawn about; added onto a glow lit there too, the orb showed
+// white. Clear within HOLE of its half-size (the orb reaches 0.36 of it),
+// brightest at PEAK, fading out to its rim.
+void paint_halo(std::vector<uint8_t>& px, const CellArt& c)
+{
+    constexpr float HOLE = 0.45f, PEAK = 0.72f;
+    for (int y = 0; y < c.h; y++)
+        for (int x = 0; x < c.w; x++) {
+            const float dx = (float(x) + 0.5f) / float(c.w) * 2.0f - 1.0f;
+            const float dy = (float(y) + 0.5f) / float(c.h) * 2.0f - 1.0f;
+            const float r = std::sqrt(dx * dx + dy * dy);
+            if (r > 1.0f || r < HOLE)
+                continue;
+            const float a = r < PEAK ? (r - HOLE) / (PEAK - HOLE) : (1.0f - r) / (1.0f - PEAK);
+            demo_guardian_put(px, c.x + x, c.y + y, c.r, c.g, c.b, uint8_t(255.0f * a));
+        }
+}
 
 MddFileDesc baby_set()
 {
@@ -498,8 +518,9 @@ std::vector<uint8_t> demo_guardian8_picture()
                                 plume_art.b, plume_art.oval);
     for (int i = 0; i < 2; i++)
         paint_bolt(px, bolt_art[i], bolt_bends[i]);
-    for (const CellArt& c : baby_art)
+    for (const CellArt& c : {baby_art[0], baby_art[1]})
         demo_guardian_picture_paint(px, c.x, c.y, c.w, c.h, c.r, c.g, c.b, c.oval);
+    paint_halo(px, baby_art[2]);
     paint_glass(px, core_art[0], CORE_EDGE, CORE_WITHIN);
     paint_glass(px, eye_art[0], EYE_EDGE, EYE_WITHIN);
     for (const CellArt& c : {eye_art[1], eye_art[2]})
