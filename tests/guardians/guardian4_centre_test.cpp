@@ -404,6 +404,8 @@ struct Guardian4DemoDrawTest : Guardian4CentreDrawTest {
                                       DEMO_GUARDIAN4_SEGMENT_H};
     static constexpr SeenCell EYEBALL{DEMO_GUARDIAN4_EYEBALL_X, DEMO_GUARDIAN4_EYEBALL_Y, DEMO_GUARDIAN4_EYEBALL_CELL,
                                       DEMO_GUARDIAN4_EYEBALL_CELL};
+    // The stalk the eyeball rises on (set 250's cell 1), drawn stretched.
+    static constexpr SeenCell STALK{80, DEMO_GUARDIAN4_EYEBALL_Y, 80, 40};
     static SeenCell lid(int step)
     {
         return {int16_t(DEMO_GUARDIAN4_LID_X + step * DEMO_GUARDIAN4_LID_STEP), DEMO_GUARDIAN4_LID_Y,
@@ -471,17 +473,52 @@ TEST_F(Guardian4DemoDrawTest, TheEyeballIsARoundInItsCellAndOnlyTheWideOpenLidIs
     }
 }
 
+// The gold texels of the wide open lid, as centres within its cell.
+std::vector<SeenPoint> lid_gold(const SeenCell& open)
+{
+    const std::vector<uint8_t> px = demo_guardian4_picture();
+    std::vector<SeenPoint> gold;
+    for (int y = 0; y < open.h; y++)
+        for (int x = 0; x < open.w; x++) {
+            const uint8_t* p = &px[(size_t(open.y + y) * DEMO_GUARDIAN_PICTURE_SIZE + size_t(open.x + x)) * 4];
+            if (p[3] != 0 && p[0] > 180 && p[1] > 140 && p[2] < 80)
+                gold.push_back({float(x) + 0.5f, float(y) + 0.5f});
+        }
+    return gold;
+}
+
 // Through a fight: the wide open lid shows on exactly the frames the eyeball
-// takes blows, and the eyeball's round lies over the place they land.
+// takes blows, and the eyeball's round lies over the place they land. The lid
+// stays wide open while the eyeball is up its stalk, where it takes them; the
+// hollow it left takes none, and shows no gold then: the stalk that hangs from
+// the eyeball into the lid covers every gold texel, which show beside the
+// eyeball while it sits in the hollow.
 TEST_F(Guardian4DemoDrawTest, TheGoldRimShowsExactlyWhileTheEyeballTakesBlowsWhereItsRoundIs)
 {
+    const SeenCell open = lid(5);
+    const std::vector<SeenPoint> gold = lid_gold(open);
+    ASSERT_FALSE(gold.empty());
     start(demo_guardian4_values());
     ASSERT_TRUE(run_to(b, GUARDIAN4_SETTLING));
     beat_tentacles();
     ASSERT_TRUE(run_to(b, GUARDIAN4_WAITING, 200));
     const Task* proxy = static_cast<Task*>(b->ptrs[GUARDIAN4_PTR_PROXY]);
+    constexpr float BALL = float(DEMO_GUARDIAN4_EYEBALL) / 2.0f;
+    // The gold texels shown: not under the eyeball's round nor the stalk.
+    const auto gold_shown = [&](const SeenBox& l, const SeenBox& ball, const std::vector<Quad>& stalks) {
+        int shown = 0;
+        for (const SeenPoint& t : gold) {
+            const float x = l.x + t.x * l.w / float(open.w), y = l.y + t.y * l.h / float(open.h);
+            const float dx = x - ball.mid_x(), dy = y - ball.mid_y();
+            bool covered = dx * dx + dy * dy <= BALL * BALL;
+            for (const Quad& k : stalks)
+                covered = covered || (x >= k.box.x && x <= k.box.right() && y >= k.box.y && y <= k.box.bottom());
+            shown += !covered;
+        }
+        return shown;
+    };
     // A reach, then a charge and its beam, each closing the lid after it.
-    int shut = 0;
+    int shut = 0, away = 0, home = 0, least_home = 1 << 20;
     bool reached = false, charged = false;
     for (int f = 0; f < 1400; f++) {
         bench.step();
@@ -492,16 +529,25 @@ TEST_F(Guardian4DemoDrawTest, TheGoldRimShowsExactlyWhileTheEyeballTakesBlowsWhe
         for (int i = 0; i < hitbox_counts[HITBOX_CREATURE_BODY]; i++)
             if (hitbox_arrays[HITBOX_CREATURE_BODY][i].owner == proxy)
                 box = &hitbox_arrays[HITBOX_CREATURE_BODY][i];
-        const bool rimmed = !showing({lid(5)}).empty();
-        ASSERT_EQ(rimmed, box != nullptr) << "frame " << f << ", state " << b->state;
+        std::vector<Quad> rims, ball, stalks;
+        for (const Quad& q : showing({open, EYEBALL, STALK}))
+            (q.cell == open ? rims : q.cell == EYEBALL ? ball : stalks).push_back(q);
+        ASSERT_EQ(!rims.empty(), box != nullptr) << "frame " << f << ", state " << b->state;
         if (!box) {
             shut++;
             continue;
         }
         reached = reached || b->state == GUARDIAN4_AIM;
         charged = charged || b->state == GUARDIAN4_BEAM;
-        const std::vector<Quad> ball = showing({EYEBALL});
         ASSERT_EQ(ball.size(), 1u);
+        const SeenBox& l = rims[0].box;
+        if (ball[0].box.mid_y() + BALL < l.y) {
+            away++;
+            ASSERT_EQ(gold_shown(l, ball[0].box, stalks), 0) << "frame " << f << ": gold shown with the eyeball away";
+        } else if (ball[0].box.mid_y() >= l.y && ball[0].box.mid_y() <= l.bottom()) {
+            home++;
+            least_home = std::min(least_home, gold_shown(l, ball[0].box, stalks));
+        }
         // Within the snap of the drawn quad to whole pixels.
         ASSERT_NEAR(ball[0].box.mid_x(), box->x + box->width / 2.0f, 2.0f) << "frame " << f;
         ASSERT_NEAR(ball[0].box.mid_y(), box->y + box->height / 2.0f, 2.0f) << "frame " << f;
@@ -510,6 +556,9 @@ TEST_F(Guardian4DemoDrawTest, TheGoldRimShowsExactlyWhileTheEyeballTakesBlowsWhe
     EXPECT_TRUE(reached);
     EXPECT_TRUE(charged);
     EXPECT_GT(shut, 0);
+    EXPECT_GT(away, 100) << "frames with the eyeball up its stalk";
+    EXPECT_GT(home, 100) << "frames with the eyeball in its hollow, taking blows";
+    EXPECT_GE(least_home, 150) << "gold texels shown with the eyeball in the hollow, at the least";
 }
 
 }  // namespace

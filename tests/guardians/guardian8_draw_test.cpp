@@ -250,6 +250,66 @@ TEST_F(Guardian8DemoDrawTest, AnArmHangingLimpShowsGrey)
     EXPECT_EQ(segments(DEMO_GUARDIAN8_LIMP_ARM_Y), 9);
 }
 
+// The closing's golden orb fades in and waits on the very point the
+// offspring's glow is drawn about, both added onto the screen: there it shows
+// its own gold, the glow adding no light under it.
+TEST_F(Guardian8DemoDrawTest, TheRewardOrbShowsGoldInTheOffspringsGlow)
+{
+    for (uint16_t id : {GUARDIAN8_DEMO_BABY_SET, GUARDIAN8_DEMO_ATTACK_SET})
+        bench.anim_set(id, demo_guardian8_set(id));
+    bench.scroll_to(0.0f, 0.0f);
+    c = controller_waiting(GUARDIAN8_WALK_IN);
+    c->update_fn = [](Task*) { return true; };
+    bench.spawn(11, guardian8_baby_create, {.ptrs = {c}});
+    // Risen, grown and pulsing; the orb faded in, waiting for the walk.
+    bench.step(400);
+    const Task* orb = bench.spawn(15, guardian8_reward_orb_create, {.ptrs = {c}});
+    bench.step(60);
+    ASSERT_EQ(orb->state, 0);
+    const std::vector<uint8_t> picture = demo_guardian8_picture();
+    const auto texel = [&](const DemoGuardian8Cell& cell, int x, int y) {
+        return &picture[(size_t(cell.y + y) * DEMO_GUARDIAN_PICTURE_SIZE + size_t(cell.x + x)) * 4];
+    };
+    const Shown* glow = nullptr;
+    const Shown* gold = nullptr;
+    const std::vector<Shown> quads = shown();
+    for (const Shown& q : quads) {
+        glow = q.shows(DEMO_GUARDIAN8_OFFSPRING_GLOW) ? &q : glow;
+        gold = q.shows(DEMO_GUARDIAN8_REWARD_ORB) ? &q : gold;
+    }
+    ASSERT_NE(glow, nullptr);
+    ASSERT_NE(gold, nullptr);
+    ASSERT_EQ(gold->alpha(), 255);
+    // Each of the orb's pixels as the screen shows it over black: its texel's
+    // light plus the glow's there.
+    float sum[3] = {0, 0, 0};
+    int pixels = 0;
+    const DemoGuardian8Cell& o = DEMO_GUARDIAN8_REWARD_ORB;
+    const DemoGuardian8Cell& g = DEMO_GUARDIAN8_OFFSPRING_GLOW;
+    for (int y = 0; y < o.h; y++)
+        for (int x = 0; x < o.w; x++) {
+            const uint8_t* t = texel(o, x, y);
+            if (t[3] == 0)
+                continue;
+            const float sx = gold->box.x + (float(x) + 0.5f) * gold->box.w / float(o.w);
+            const float sy = gold->box.y + (float(y) + 0.5f) * gold->box.h / float(o.h);
+            const int gx = int(std::floor((sx - glow->box.x) / glow->box.w * float(g.w)));
+            const int gy = int(std::floor((sy - glow->box.y) / glow->box.h * float(g.h)));
+            ASSERT_TRUE(gx >= 0 && gx < g.w && gy >= 0 && gy < g.h) << "the orb within the glow";
+            const uint8_t* l = texel(g, gx, gy);
+            const float glow_a = float(l[3]) / 255.0f * float(glow->alpha()) / 255.0f;
+            for (int ch = 0; ch < 3; ch++)
+                sum[ch] += std::min(255.0f, float(t[ch]) * float(t[3]) / 255.0f + float(l[ch]) * glow_a);
+            pixels++;
+        }
+    ASSERT_GT(pixels, 200);
+    const float r = sum[0] / float(pixels), gr = sum[1] / float(pixels), b = sum[2] / float(pixels);
+    std::printf("  the orb shows (%.0f, %.0f, %.0f) on average\n", double(r), double(gr), double(b));
+    EXPECT_GT(r, 180.0f);
+    EXPECT_LT(b, 0.5f * r) << "gold, not pale";
+    EXPECT_LT(b, 0.6f * gr);
+}
+
 // The third form's rain drops more than a hundred spears, added onto the
 // screen, toward the floor below the form: thin and faint, they leave the
 // player standing there and the face above in sight, two thirds of either

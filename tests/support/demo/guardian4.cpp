@@ -226,16 +226,33 @@ MddFileDesc set_of(std::vector<MddCellDesc> cells, std::vector<MddSequenceSpec> 
     return d;
 }
 
-// A bright gold band RIM pixels wide about the oval of (x, y, w, h), unshaded.
-void gold_rim(std::vector<uint8_t>& px, int x, int y, int w, int h)
+// While the eyeball is up its stalk, the stalk hangs from it into the wide open
+// lid, drawn over it: STALK_W wide (cell 1) about the lid's middle, down to
+// STALK_END below the lid's top (the stalk ends 30 px below the hand's base,
+// part 0, which lies 20 px above the eye's socket, part 6, and the wide open
+// lid is drawn from 21 px above the socket). The gold lies only where the
+// stalk then covers it, MARGIN inside: while the eyeball sits in the hollow
+// the gold shows beside it, and while it is away the hollow shows dark and
+// empty, with no gold, as nothing there takes blows.
+constexpr int STALK_W = 80, STALK_END = 31, MARGIN = 3;
+
+// A bright gold band about the top of the oval of (x, y, w, h) in the lid's
+// cell (cell_x, cell_y), unshaded: RIM pixels out from its edge and LINING
+// within, as far as the hanging stalk reaches over it.
+void gold_rim(std::vector<uint8_t>& px, int cell_x, int cell_y, int x, int y, int w, int h)
 {
-    constexpr int RIM = 5;
+    constexpr int RIM = 5, LINING = 8;
     const float cx = float(x) + float(w) / 2.0f, cy = float(y) + float(h) / 2.0f;
     const float ax = float(w) / 2.0f, ay = float(h) / 2.0f;
+    const float left = float(cell_x + EYE_W / 2 - STALK_W / 2 + MARGIN),
+                right = float(cell_x + EYE_W / 2 + STALK_W / 2 - MARGIN), bottom = float(cell_y + STALK_END - MARGIN);
     for (int py = y - RIM; py < y + h + RIM; py++)
         for (int pxl = x - RIM; pxl < x + w + RIM; pxl++) {
-            const float dx = (float(pxl) + 0.5f - cx), dy = (float(py) + 0.5f - cy);
-            const float inner = dx * dx / (ax * ax) + dy * dy / (ay * ay);
+            const float fx = float(pxl) + 0.5f, fy = float(py) + 0.5f;
+            if (fx < left || fx > right || fy > bottom)
+                continue;
+            const float dx = fx - cx, dy = fy - cy;
+            const float inner = dx * dx / ((ax - LINING) * (ax - LINING)) + dy * dy / ((ay - LINING) * (ay - LINING));
             const float outer = dx * dx / ((ax + RIM) * (ax + RIM)) + dy * dy / ((ay + RIM) * (ay + RIM));
             if (inner > 1.0f && outer <= 1.0f)
                 demo_guardian_put(px, pxl, py, 255, 205, 40, 255);
@@ -310,13 +327,13 @@ void paint_picture(std::vector<uint8_t>& px)
         demo_guardian_picture_paint(px, 330 + i * 44 + i * 2, PARTS_Y + i * 2, 40 - i * 4, 40 - i * 4, 255, 255, 200, true);
     // The lid, shut (3) to wide open (8), parting over a dark hollow where the
     // eyeball sits. Only wide open does the eyeball take blows: that cell alone
-    // rims the hollow in gold, a step a player tells from the one before.
+    // rims the hollow's top in gold, a step a player tells from the one before.
     for (int i = 0; i < 6; i++) {
         demo_guardian_picture_paint(px, i * EYE_STEP, EYE_Y, EYE_W, EYE_H, 120, 60, 80, true);
         const int open = 6 + i * 9, x = i * EYE_STEP + EYE_W / 2 - open, y = EYE_Y + EYE_H / 2 - open / 2;
         demo_guardian_picture_paint(px, x, y, open * 2, open, 60, 20, 30, true);
         if (i == 5)
-            gold_rim(px, x, y, open * 2, open);
+            gold_rim(px, i * EYE_STEP, EYE_Y, x, y, open * 2, open);
     }
     demo_guardian_picture_paint(px, DEMO_GUARDIAN4_SEGMENT_X, DEMO_GUARDIAN4_SEGMENT_Y, DEMO_GUARDIAN4_SEGMENT_W,
                                 DEMO_GUARDIAN4_SEGMENT_H, 140, 190, 100, true);

@@ -27,7 +27,9 @@ std::vector<int32_t> demo_guardian4_values();
 // that stand up from it while it is out (pulled in, they sink below the root).
 // The eyeball on the stalk's end: a pale round of DEMO_GUARDIAN4_EYEBALL across,
 // in the middle of its cell, which takes the blows; the lid over it: its wide
-// open cell, the only one with a gold rim, shows while the eyeball takes them.
+// open cell, the only one with gold (about the top of the hollow, where the
+// stalk covers it while the eyeball is up it), shows while the eyeball takes
+// them.
 enum : int16_t {
     DEMO_GUARDIAN4_ROOT_X = 64,
     DEMO_GUARDIAN4_ROOT_Y = 560,

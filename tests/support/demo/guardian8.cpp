@@ -83,7 +83,7 @@ const CellArt last_art[8] = {{300, 0, 60, 60, 80, 110, 230, true},
                              {370, 0, 30, 30, 200, 190, 255, true},
                              {410, 0, 20, 20, 110, 130, 240, true},
                              {440, 0, 16, 16, 170, 170, 255, true},
-                             {460, 0, 18, 20, 255, 220, 90, true},
+                             painted(DEMO_GUARDIAN8_REWARD_ORB, 255, 220, 90, true),
                              painted(DEMO_GUARDIAN8_HEART, 255, 10, 20, true),
                              painted(DEMO_GUARDIAN8_LIGHT, 255, 235, 170, true),
                              painted(DEMO_GUARDIAN8_BULB, 190, 175, 250, true)};
@@ -227,6 +227,14 @@ MddFileDesc last_tail_set()
 // Sequence 0 curls the arm a little more on its second key; sequence 1 hangs,
 // in the grey segments of cells 12..20 below them: an arm that hangs limp takes
 // no blows and does not hurt, and shows it.
+//
+// The core comes at the player's middle and its arms sweep about it, all drawn
+// over the player: a player who stands and swings as it comes has it over its
+// figure, and one that misses has the eye sitting on it. So the core and the
+// arms are glass: solid only along their edges, which show where they reach,
+// and faint within, where the player's figure shows through. An arm's first
+// segment lies wholly under the core's body and is left clear, so that three
+// of them do not pile up in the core's middle; the pupil is a small solid dot.
 enum : int {
     TENTACLE_Y = DEMO_GUARDIAN8_ARM_Y,
     LIMP_Y = DEMO_GUARDIAN8_LIMP_ARM_Y,
@@ -235,15 +243,34 @@ enum : int {
 };
 const CellArt core_art[3] = {painted(DEMO_GUARDIAN8_CORE, 120, 60, 140, true),
                              {80, TENTACLE_Y, 80, 80, 0, 0, 0, false},
-                             {160, TENTACLE_Y, 28, 28, 30, 10, 40, true}};
+                             {160, TENTACLE_Y, 28, 28, 0, 0, 0, false}};
 // Painted inside the cells: the eye's white on the body, a glint on the
-// otherwise clear cell 1 drawn over the pupil.
-const CellArt eye_art[2] = {{15, TENTACLE_Y + 15, 50, 50, 235, 225, 200, true},
-                            {80 + 26, TENTACLE_Y + 22, 12, 8, 255, 255, 255, true}};
+// otherwise clear cell 1 drawn over the pupil, the pupil's dot in the middle of
+// its cell.
+const CellArt eye_art[3] = {{15, TENTACLE_Y + 15, 50, 50, 235, 225, 200, true},
+                            {80 + 26, TENTACLE_Y + 22, 12, 8, 255, 255, 255, true},
+                            {160 + 3, TENTACLE_Y + 3, 22, 22, 30, 10, 40, true}};
+// The glass: the solid edge's width and how much shows within (of 255).
+enum : uint8_t { CORE_EDGE = 5, EYE_EDGE = 3, ARM_EDGE = 3, CORE_WITHIN = 80, EYE_WITHIN = 120, ARM_WITHIN = 110 };
 
 int16_t segment_width(int i)
 {
     return int16_t(26 - i * 2);
+}
+
+// An oval painted as the others are, then made glass: solid only in a band
+// `edge` pixels wide along its rim, and within it `within` of it shows.
+void paint_glass(std::vector<uint8_t>& px, const CellArt& c, int edge, uint8_t within)
+{
+    demo_guardian_picture_paint(px, c.x, c.y, c.w, c.h, c.r, c.g, c.b, true);
+    const float ix = float(c.w) / 2.0f - float(edge), iy = float(c.h) / 2.0f - float(edge);
+    for (int y = 0; y < c.h; y++)
+        for (int x = 0; x < c.w; x++) {
+            const float ex = (float(x) + 0.5f - float(c.w) / 2.0f) / ix;
+            const float ey = (float(y) + 0.5f - float(c.h) / 2.0f) / iy;
+            if (ex * ex + ey * ey <= 1.0f)
+                px[(size_t(c.y + y) * DEMO_GUARDIAN_PICTURE_SIZE + size_t(c.x + x)) * 4 + 3] = within;
+        }
 }
 
 // Segment i's cell on row y, jointed by its top and bottom points.
@@ -256,11 +283,31 @@ MddCellDesc segment_cell(int i, int y)
 
 // Set 266 at y 700 of the guardian picture: the offspring's body (cell 0) and
 // crest (1) about the model's point (20, 20), nodding between two keys, and
-// the glow it pulses with (cell 40).
+// the glow it pulses with (cell 40) once the last form is beaten.
 enum : int { BABY_Y = 700, BABY_GLOW_CELL = 40 };
 const CellArt baby_art[3] = {{0, BABY_Y, 40, 40, 200, 170, 255, true},
                              {50, BABY_Y, 24, 14, 255, 220, 240, true},
-                             {90, BABY_Y, 52, 56, 255, 240, 255, true}};
+                             painted(DEMO_GUARDIAN8_OFFSPRING_GLOW, 255, 240, 255, true)};
+
+// The glow, added onto what lies behind it: a ring of pale light about a
+// clear middle. The closing's golden orb fades in and waits on the very point
+// the glow is drawn about; added onto a glow lit there too, the orb showed
+// white. Clear within HOLE of its half-size (the orb reaches 0.36 of it),
+// brightest at PEAK, fading out to its rim.
+void paint_halo(std::vector<uint8_t>& px, const CellArt& c)
+{
+    constexpr float HOLE = 0.45f, PEAK = 0.72f;
+    for (int y = 0; y < c.h; y++)
+        for (int x = 0; x < c.w; x++) {
+            const float dx = (float(x) + 0.5f) / float(c.w) * 2.0f - 1.0f;
+            const float dy = (float(y) + 0.5f) / float(c.h) * 2.0f - 1.0f;
+            const float r = std::sqrt(dx * dx + dy * dy);
+            if (r > 1.0f || r < HOLE)
+                continue;
+            const float a = r < PEAK ? (r - HOLE) / (PEAK - HOLE) : (1.0f - r) / (1.0f - PEAK);
+            demo_guardian_put(px, c.x + x, c.y + y, c.r, c.g, c.b, uint8_t(255.0f * a));
+        }
+}
 
 MddFileDesc baby_set()
 {
@@ -471,15 +518,18 @@ std::vector<uint8_t> demo_guardian8_picture()
                                 plume_art.b, plume_art.oval);
     for (int i = 0; i < 2; i++)
         paint_bolt(px, bolt_art[i], bolt_bends[i]);
-    for (const CellArt& c : baby_art)
+    for (const CellArt& c : {baby_art[0], baby_art[1]})
         demo_guardian_picture_paint(px, c.x, c.y, c.w, c.h, c.r, c.g, c.b, c.oval);
-    for (const CellArt& c : {core_art[0], core_art[2], eye_art[0], eye_art[1]})
+    paint_halo(px, baby_art[2]);
+    paint_glass(px, core_art[0], CORE_EDGE, CORE_WITHIN);
+    paint_glass(px, eye_art[0], EYE_EDGE, EYE_WITHIN);
+    for (const CellArt& c : {eye_art[1], eye_art[2]})
         demo_guardian_picture_paint(px, c.x, c.y, c.w, c.h, c.r, c.g, c.b, c.oval);
-    for (int i = 0; i < ARM_PARTS; i++) {
-        const int x = DEMO_GUARDIAN8_ARM_X + i * DEMO_GUARDIAN8_ARM_STEP;
-        demo_guardian_picture_paint(px, x, TENTACLE_Y, segment_width(i), 30, uint8_t(150 - i * 8),
-                                    uint8_t(70 + i * 6), uint8_t(160), true);
-        demo_guardian_picture_paint(px, x, LIMP_Y, segment_width(i), 30, 95, 95, 105, true);
+    for (int i = 1; i < ARM_PARTS; i++) {
+        const int16_t x = int16_t(DEMO_GUARDIAN8_ARM_X + i * DEMO_GUARDIAN8_ARM_STEP), w = segment_width(i);
+        paint_glass(px, {x, TENTACLE_Y, w, 30, uint8_t(150 - i * 8), uint8_t(70 + i * 6), 160, true}, ARM_EDGE,
+                    ARM_WITHIN);
+        paint_glass(px, {x, LIMP_Y, w, 30, 95, 95, 105, true}, ARM_EDGE, ARM_WITHIN);
     }
     // Pale cores in the body and the round: what shows of the afterimage trail,
     // which draws the picture less its own tint.

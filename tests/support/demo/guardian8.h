@@ -86,6 +86,10 @@ enum : int {
 };
 // The pillar a ground shot raises from the floor.
 inline constexpr DemoGuardian8Cell DEMO_GUARDIAN8_PILLAR{490, 900, 110, 40};
+// The closing's golden orb (set 277's cell 29), and the glow the offspring
+// pulses with from the last form's defeat on (set 266's cell 40).
+inline constexpr DemoGuardian8Cell DEMO_GUARDIAN8_REWARD_ORB{460, 0, 18, 20};
+inline constexpr DemoGuardian8Cell DEMO_GUARDIAN8_OFFSPRING_GLOW{90, 700, 52, 56};
 
 // The description of set 258, 259, 260, 261, 262, 263, 265, 277, or of the player's scenes set 274
 // (22 cells of the standing figure on the player's sheet, 18..21 on its costume

@@ -58,8 +58,9 @@ void sight_guardian4(const DrawnFrame& seen, FightSight& sight)
     const int16_t picture = seen.picture(DEMO_GUARDIAN4_PICTURE);
     if (picture < 0)
         return;
-    // The eyeball, while the lid shows its gold rim held wide open: the round
-    // in the middle of its cell.
+    // The eyeball, while the lid shows held wide open (the one cell with gold
+    // about the eyeball's hollow, which the stalk covers while the eyeball is
+    // up it, where it still takes blows): the round in the middle of its cell.
     if (!seen.showing(DEMO_GUARDIAN4_PICTURE, LID_OPEN).empty()) {
         constexpr float half = float(DEMO_GUARDIAN4_EYEBALL) / 2.0f;
         for (const SeenBox& b : seen.showing(DEMO_GUARDIAN4_PICTURE, EYEBALL))
