@@ -56,6 +56,23 @@ struct Guardian3RaftDrawTest : Guardian3RaftTest {
     Guardian3RaftDrawTest() { device = true; }
 };
 
+// With the demo's picture of the planks.
+struct Guardian3RaftPictureTest : Guardian3RaftDrawTest {
+    std::vector<uint8_t> picture = demo_guardian3_picture();
+    void SetUp() override
+    {
+        Guardian3RaftDrawTest::SetUp();
+        bench.set_field_texture(DEMO_GUARDIAN_PICTURE_SIZE, DEMO_GUARDIAN_PICTURE_SIZE, picture);
+    }
+    // Where the planks' ink begins, down the middle of what the frame drew of
+    // the raft's cell: a screen y, or -1 when it drew none.
+    float planks_top(const DemoGuardian3RaftCell& c) const
+    {
+        return bench.ink_top("b00.png", picture, DEMO_GUARDIAN_PICTURE_SIZE, c.rect.x, c.rect.y, c.rect.h,
+                             c.rect.x + (c.ink_left + c.ink_right) / 2);
+    }
+};
+
 TEST_F(Guardian3RaftTest, ItSlidesInCarryingThePlayerLandsCellByCellAndThenLetsThePlayerGo)
 {
     start();
@@ -283,6 +300,30 @@ TEST_F(Guardian3RaftDrawTest, ItDrawsOneShadedQuadScaledByItsDepth)
     EXPECT_EQ(d.blend, 2);
     const float width = demo_guardian3_raft_cells[GUARDIAN3_RAFT_LAST_CELL - GUARDIAN3_RAFT_FIRST_CELL].rect.w;
     EXPECT_NEAR(d.vertices[1].x - d.vertices[0].x, (width - 0.4f) * 0.5f, 0.05f) << "half size at twice the depth";
+}
+
+// The player stands on the raft's box, 10 pixels under its place; every cell
+// of the raft, drawn where the engine draws it, shows its deck there, a few
+// pixels above the feet, and not its planks' top half a raft higher.
+TEST_F(Guardian3RaftPictureTest, EachCellShowsItsDeckUnderThePlayersFeet)
+{
+    riding();
+    raft->depth = int16_t(DEPTH_BASE + 4);
+    Task* p = bench.player_stand_in();
+    for (int c = GUARDIAN3_RAFT_FIRST_CELL; c <= GUARDIAN3_RAFT_LAST_CELL; c++) {
+        SCOPED_TRACE(testing::Message() << "cell " << c);
+        // Each frame's lean picks the riding cell: this one is kept by hand.
+        raft->update_fn = [](Task*) { return true; };
+        raft->anim_seq = uint16_t(c);
+        raft->orient = 0;
+        bench.player_move(raft->x - 20.0f, raft->y + 10.0f - float(PLAYER_HEIGHT));
+        bench.step();
+        const float feet = p->y + float(PLAYER_HEIGHT);
+        const float deck = planks_top(demo_guardian3_raft_cells[size_t(c - GUARDIAN3_RAFT_FIRST_CELL)]);
+        ASSERT_GE(deck, 0.0f) << "not drawn";
+        EXPECT_GE(feet - deck, 4.0f) << "the feet at the deck's very edge, or over it";
+        EXPECT_LE(feet - deck, 12.0f) << "the feet sunk into the planks";
+    }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Guardian 5's drawing on the recording device: the silhouettes far off, the
-// opening's flames, the hit flash, the launch flashes and jets, and the finale's
-// darkened vehicles.
+// opening's flames, the hit flash, the launch flashes and jets, the finale's
+// darkened vehicles, and the figure the ride and the victory carry standing on
+// its glider.
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -9,8 +10,12 @@
 
 #include "guardians/guardian5_fixture.h"
 #include "guardians/guardian_steps.h"
+#include "player/player.h"
 #include "player/player_action.h"
 #include "render/anim.h"
+#include "render/anim_file.h"
+#include "support/demo/guardian5.h"
+#include "support/demo/rosters.h"
 
 namespace {
 
@@ -178,6 +183,97 @@ TEST_F(Guardian5DrawTest, TheThrownRiderDrawsTheRiderAndTwoTurnedJetFlames)
         EXPECT_EQ(flame.vertices[0].colour & 0xFFFFFFu, 0u) << "no colour added to the flames";
         EXPECT_NE(flame.vertices[0].y, flame.vertices[1].y) << "turned by 30 degrees";
     }
+}
+
+// With the demo's picture, where the glider's ink begins.
+struct Guardian5GliderTest : Guardian5DrawTest {
+    std::vector<uint8_t> picture =
+        std::vector<uint8_t>(size_t(DEMO_GUARDIAN_PICTURE_SIZE) * DEMO_GUARDIAN_PICTURE_SIZE * 4);
+    void SetUp() override
+    {
+        Guardian5DrawTest::SetUp();
+        demo_guardian5_paint(picture);
+        bench.set_field_texture(DEMO_GUARDIAN_PICTURE_SIZE, DEMO_GUARDIAN_PICTURE_SIZE, picture);
+        // The figure stays where its ride puts it.
+        bench.player_stand_in()->update_fn = [](Task*) { return true; };
+    }
+    // Where the ink of the cell the ride `t` shows begins, down its middle, as
+    // this frame drew it: a screen y, or -1 when it drew none.
+    float glider_top(const Task* t) const
+    {
+        const AnimSet* set = anim_set_by_id(GUARDIAN5_SET_FIRST);
+        if (!set || t->anim_seq >= set->cell_count)
+            return -1.0f;
+        const AnimCell& c = set->cells[t->anim_seq];
+        return bench.ink_top("b00.png", picture, DEMO_GUARDIAN_PICTURE_SIZE, c.x, c.y, c.height, c.x + c.width / 2);
+    }
+    // The frames in which the glider showed, and how far its top lay from the
+    // figure's feet at the most.
+    struct Stand {
+        int frames = 0;
+        float worst = 0.0f;
+    };
+    void look(const Task* glider, Stand& s) const
+    {
+        const float top = glider_top(glider);
+        if (top < 0.0f)
+            return;
+        s.frames++;
+        const float gap = top - (bench.player_stand_in()->y + float(PLAYER_HEIGHT));
+        if (std::fabs(gap) > std::fabs(s.worst))
+            s.worst = gap;
+    }
+};
+
+// Its top within this of the figure's feet.
+constexpr float GLIDER_SLACK = 2.0f;
+
+// The opening's ride, once the glider has risen under the figure: its top at
+// the figure's feet, not across its legs.
+TEST_F(Guardian5GliderTest, TheRidesFigureStandsOnItsGlider)
+{
+    Task* a = arena();
+    bench.step();
+    game_flags[a->ints[GUARDIAN5_INT_START_FLAG]] = 2;
+    ASSERT_TRUE(run_until([&] { return !bench.made_by(player_action_mount_create).empty(); }));
+    const Task* mount = bench.made_by(player_action_mount_create).front();
+    ASSERT_TRUE(run_until([&] { return mount->state >= 2; }, 400));
+    Stand ride;
+    for (int f = 0; f < 60 && mount->active; f++) {
+        bench.step();
+        look(mount, ride);
+    }
+    EXPECT_GT(ride.frames, 50);
+    EXPECT_LE(std::fabs(ride.worst), GLIDER_SLACK)
+        << "the glider's top " << ride.worst << " px below the feet (above, when less than 0)";
+}
+
+// The victory's glider, as it steers the figure to the screen's middle (dipping
+// and climbing) and holds it there until the banner's hops begin.
+TEST_F(Guardian5GliderTest, TheVictoryCarriesTheFigureStandingOnItsGlider)
+{
+    Task* a = fight();
+    Task* b = body(a);
+    // The opening's ride, held by the fight's start, draws no more glider.
+    quiet_the_ride();
+    b->update_fn = [](Task*) { return false; };
+    bench.step();
+    bench.player_stand_in()->update_fn = [](Task*) { return true; };
+    a->state = GUARDIAN5_ARENA_VICTORY;
+    bench.step();
+    ASSERT_FALSE(bench.made_by(player_action_carrier_create).empty());
+    const Task* carrier = bench.made_by(player_action_carrier_create).front();
+    Stand victory;
+    int steered = 0;
+    for (int f = 0; f < 400 && carrier->active && action(a)->state < 2; f++) {
+        bench.step();
+        look(carrier, victory);
+        steered += carrier->anim_seq != 55;
+    }
+    EXPECT_GT(victory.frames, 300);
+    EXPECT_GT(steered, 0) << "never dipped or climbed";
+    EXPECT_LE(std::fabs(victory.worst), GLIDER_SLACK)
+        << "the glider's top " << victory.worst << " px below the feet (above, when less than 0)";
 }
 
 }  // namespace

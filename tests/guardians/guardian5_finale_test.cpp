@@ -1,6 +1,6 @@
 // Guardian 5's finale: the last pose and the leap, the thrown rider struck back
-// onto the wreck that bounces away into the victory, and the blast that ends the
-// game when the rider is not struck.
+// (its struck pose showing) onto the wreck that bounces away into the victory,
+// and the blast that ends the game when the rider is not struck.
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -70,9 +70,14 @@ TEST_F(Guardian5FinaleTest, StruckTheRiderFliesBackOntoTheWreckWhichBouncesIntoT
     Task* r = thrown(b);
     ASSERT_NE(r, nullptr);
     bench.step(20);
+    const AnimInstance* rider = static_cast<AnimInstance*>(b->ptrs[GUARDIAN5_PTR_RIDER]);
+    const AnimCell* leaping = rider->parts[0].pose->cell;
     r->damage = 5;
     bench.sounds.clear();
     EXPECT_TRUE(guardian5_rider_hit(r));
+    // The struck key the finale plays on shows: the blow shows on the rider.
+    EXPECT_EQ(rider->key, 14);
+    EXPECT_NE(rider->parts[0].pose->cell, leaping) << "drawn as it was leaping";
     EXPECT_EQ(r->post_update_fn, nullptr);
     EXPECT_EQ(r->sprite.corner_colours[0][0], 255);
     EXPECT_EQ(bench.sound_ids(), std::vector<int>{8});

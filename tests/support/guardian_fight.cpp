@@ -8,6 +8,8 @@
 
 #include "app/game.h"
 #include "core/game_flags.h"
+#include "core/heap.h"
+#include "data/datafile.h"
 #include "data/mapfile.h"
 #include "core/pacing.h"
 #include "core/task.h"
@@ -172,6 +174,17 @@ void GuardianFightTest::load_sets(uint16_t first, uint16_t last, MddFileDesc (*s
         const std::vector<uint8_t> bytes = mdd_write(set(id));
         mdd_parse_bytes(&sets[id], bytes.data(), uint32_t(bytes.size()), anim_file_names[id]);
     }
+}
+
+bool GuardianFightTest::load_tree_set(uint16_t id)
+{
+    void* bytes = nullptr;
+    const uint32_t size = sets && id < ANIM_BASE_SET_COUNT ? file_read_data(&bytes, anim_file_names[id]) : 0;
+    if (size == 0)
+        return false;
+    mdd_parse_bytes(&sets[id], static_cast<const uint8_t*>(bytes), size, anim_file_names[id]);
+    heap_free(bytes);
+    return sets[id].cell_count > 0;
 }
 
 void GuardianFightTest::TearDown()

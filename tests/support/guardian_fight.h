@@ -76,6 +76,9 @@ struct GuardianFightTest : DemoGameTest {
     void TearDown() override;
     // Sets first..last, described by `set`, parsed into a fresh set table.
     void load_sets(uint16_t first, uint16_t last, MddFileDesc (*set)(uint16_t));
+    // Set `id` as the data tree holds it (the effects' sets of a drawn fight),
+    // into the table load_sets made; false when the tree has none.
+    bool load_tree_set(uint16_t id);
     // Starts the game in hall room `room` with `life` (the player beside the gate,
     // one probe owned and on the sub-weapon button) and the field-mode
     // controller, waits for the gate to glow ready, strikes it with the probe and

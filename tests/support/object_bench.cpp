@@ -1,6 +1,7 @@
 #include "support/object_bench.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "app/game.h"
@@ -269,6 +270,23 @@ void ObjectBench::set_system_texture(int n, int w, int h, const std::vector<uint
     tex_release(&record);
     record = bench_load_picture(w, h, rgba);
     texture_files[record.d3d_texture] = system_texture_names[n];
+}
+
+float ObjectBench::ink_top(const std::string& texture, const std::vector<uint8_t>& picture, int size, int cx, int cy,
+                           int ch, int column) const
+{
+    const auto texel = [size](float f) { return int(std::lround(f * float(size))); };
+    for (const BenchDraw& d : frame_draws)
+        for (size_t i = 0; d.texture == texture && i < d.quad_count(); i++) {
+            const GpuVertex* q = d.quad(i);
+            if (texel(std::min(q[0].u, q[1].u)) != cx || texel(std::min(q[0].v, q[3].v)) != cy)
+                continue;
+            for (int row = 0; row < ch; row++)
+                if (picture[(size_t(cy + row) * size_t(size) + size_t(column)) * 4 + 3] > 0)
+                    return q[0].y + float(row) * (q[3].y - q[0].y) / float(ch);
+            return -1.0f;
+        }
+    return -1.0f;
 }
 
 void ObjectBench::set_field_texture(int w, int h, const std::vector<uint8_t>& rgba)

@@ -224,6 +224,12 @@ struct ObjectBench {
     void step(int n = 1);
     // Draws of the last frame stepped on the game target, in order.
     const std::vector<BenchDraw>& draws() const { return frame_draws; }
+    // Where the ink (alpha above 0) of texel column `column` of the cell whose top
+    // left is (cx, cy), ch texels high, of a `size`-texel square picture (RGBA rows)
+    // begins, down the first quad the last frame drew of that cell from
+    // `texture`: a screen y, or -1 when none was drawn or the column is clear.
+    float ink_top(const std::string& texture, const std::vector<uint8_t>& picture, int size, int cx, int cy, int ch,
+                  int column) const;
     // Reads the last presented frame (640 x 480) into a PNG file; GL executor only.
     bool save_frame_png(const std::string& path) const;
     // The last presented frame as RGBA rows; GL executor only.

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "effects/sparks.h"
 #include "support/demo/claims.h"
 #include "support/demo/shared_sets.h"
 #include "support/demo/shop.h"
@@ -35,7 +36,7 @@ namespace {
 
 // Cells of set 26 that the effects draw at the size they were made for, on a
 // free part of the sheet below the 32-texel grid and the second sheet's row.
-enum class Paint { glow, ring, star, drop, flash, puff, bubble, fire };
+enum class Paint { glow, ring, star, drop, flash, puff, bubble, fire, mark };
 struct SizedCell {
     uint16_t cell;
     int16_t x, y, width, height;
@@ -56,6 +57,17 @@ const SizedCell sized_cells[] = {
     {71, 580, 640, 40, 48, Paint::flash},  // the rising sprite
     {51, 640, 640, 120, 120, Paint::fire}, // the explosion's flames and debris
     {111, 760, 640, 40, 40, Paint::glow},  // the final guardian's spark orbs
+    // A beaten guardian's converging sparks and its mark's six frames, which the
+    // grid's squares there (under the gates' pictures) left clear: the sparks
+    // spiral into the screen's middle and the mark shows, grows and rises, the
+    // first sign of the win.
+    {FX_CONVERGING_CELL, 0, 780, 32, 32, Paint::glow},
+    {FX_DEFEAT_MARK_FIRST_CELL, 40, 780, 80, 40, Paint::mark},
+    {FX_DEFEAT_MARK_FIRST_CELL + 1, 124, 780, 80, 40, Paint::mark},
+    {FX_DEFEAT_MARK_FIRST_CELL + 2, 208, 780, 80, 40, Paint::mark},
+    {FX_DEFEAT_MARK_FIRST_CELL + 3, 292, 780, 80, 40, Paint::mark},
+    {FX_DEFEAT_MARK_FIRST_CELL + 4, 376, 780, 80, 40, Paint::mark},
+    {FX_DEFEAT_MARK_LAST_CELL, 460, 780, 80, 40, Paint::mark},
 };
 
 // The second sheet's first cells (set 222): the puff of a puff burst, its centre
@@ -210,6 +222,23 @@ void paint_cell(std::vector<uint8_t>& px, int width, const SizedCell& s)
             case Paint::flash: {
                 const float k = std::max(0.0f, 1.0f - std::fabs(u) * 3.0f) * std::max(0.0f, 1.0f - std::fabs(v));
                 r = 255, g = 255, b = 230, a = 255.0f * std::min(1.0f, k * 2.0f);
+                break;
+            }
+            case Paint::mark: {
+                // A gold medallion with wings of light to either side, in pixels
+                // from the middle; each frame a size larger, the last whole.
+                const float grow = float(s.cell - FX_DEFEAT_MARK_FIRST_CELL + 1) /
+                                   float(FX_DEFEAT_MARK_LAST_CELL - FX_DEFEAT_MARK_FIRST_CELL + 1);
+                const float px = float(x) + 0.5f - float(s.width) / 2.0f, py = float(y) + 0.5f - float(s.height) / 2.0f;
+                const float rim = 19.0f * grow, dist = std::sqrt(px * px + py * py);
+                const float wing = 40.0f * grow, half = 7.0f * grow * std::max(0.0f, 1.0f - std::fabs(px) / wing);
+                if (dist <= rim) {
+                    const float core = 1.0f - dist / rim;
+                    const bool edge = dist > rim - 3.0f;
+                    r = edge ? 170 : 255, g = edge ? 110 : 200 + 50 * core, b = edge ? 30 : 70 + 150 * core, a = 255;
+                } else if (std::fabs(py) < half) {
+                    r = 255, g = 235, b = 160, a = 255.0f * (1.0f - std::fabs(px) / wing);
+                }
                 break;
             }
             }

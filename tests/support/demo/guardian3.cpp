@@ -1,6 +1,8 @@
 // Guardian 3's map rooms, hall gate values and picture.
 #include "support/demo/guardian3.h"
 
+#include <algorithm>
+
 #include "support/demo/writers.h"
 
 namespace {
@@ -87,6 +89,18 @@ struct RaftInk {
 };
 constexpr RaftInk raft_ink[RAFT_LAST - RAFT_FIRST + 1] = {{60, 0, 60}, {60, 0, 60}, {60, 0, 60}, {60, 0, 60},
                                                           {60, 13, 57}, {54, 5, 49}, {56, 6, 50}};
+// The raft seen a little from above: its deck, 10 rows, and under it the logs'
+// front, 6, drawn so that the feet of a player standing on it (on its box, 10
+// pixels under the raft's place) are on the deck, 2 rows short of its front
+// edge, as the engine draws each cell: 47 from the raft's place, 48..50 from 18
+// above it, 51..53 from 10 above it. Above the deck the cell is clear.
+constexpr int RAFT_FEET_BELOW = 10, RAFT_DECK = 10, RAFT_FRONT = 6, RAFT_DECK_TO_FEET = 8;
+constexpr int raft_cell_above[RAFT_LAST - RAFT_FIRST + 1] = {0, 18, 18, 18, 10, 10, 10};
+// The row of cell c that the feet stand on.
+constexpr int raft_feet_row(int c)
+{
+    return raft_cell_above[c - RAFT_FIRST] + RAFT_FEET_BELOW;
+}
 constexpr bool raft_cell(int c)
 {
     return c >= RAFT_FIRST && c <= RAFT_LAST;
@@ -204,12 +218,20 @@ std::vector<uint8_t> demo_guardian3_picture()
     cell(SPIT, 150, 210, 90);
     for (int c : {int(DROP), int(COLUMN), int(WAVE_FIRST), int(WAVE_SECOND), int(WAKE)})
         cell(c, 150, 200, 230);
-    // The raft's planks, clear beside them.
+    // The raft's planks, clear beside them and above the deck: the deck's logs
+    // lighter, a seam between each two, and their darker front under it.
     for (int c = RAFT_FIRST; c <= RAFT_LAST; c++) {
         const RaftInk& ink = raft_ink[c - RAFT_FIRST];
         paint(px, cell_x(c), cell_y(c), cell_width(c), cell_height(c), 0, 0, 0, 0);
-        paint(px, cell_x(c) + ink.left, cell_y(c), ink.right - ink.left, cell_height(c),
-              uint8_t(120 + (c - RAFT_FIRST) * 8), 80, 40, 255);
+        const int deck = std::max(raft_feet_row(c) - RAFT_DECK_TO_FEET, 0);
+        const int front = std::min(deck + RAFT_DECK, cell_height(c));
+        const int bottom = std::min(front + RAFT_FRONT, cell_height(c));
+        const uint8_t red = uint8_t(150 + (c - RAFT_FIRST) * 6);
+        paint(px, cell_x(c) + ink.left, cell_y(c) + deck, ink.right - ink.left, front - deck, red, 100, 50, 255);
+        for (int x = ink.left + 7; x < ink.right - 2; x += 8)
+            paint(px, cell_x(c) + x, cell_y(c) + deck + 1, 1, front - deck - 1, 90, 55, 25, 255);
+        if (bottom > front)
+            paint(px, cell_x(c) + ink.left, cell_y(c) + front, ink.right - ink.left, bottom - front, 95, 55, 25, 255);
     }
     for (int c = GLOW_FIRST; c <= GLOW_LAST; c++)
         cell(c, 255, uint8_t(140 + (c - GLOW_FIRST) * 30), 60);

@@ -14,7 +14,8 @@ constexpr int TILE = 20, ROWS = 24, COLUMNS = 32, SHEET_COLUMNS = 50;
 constexpr int CELL = 60, CELL_STEP = 64, FIGURE_Y = 200, EFFECT_Y = 330;
 // Figure cells: 0..2 the hull's plates, 3 a launcher, 4 a jet nozzle, 5 the
 // rider's body, 6 its head, 7 the ram's plate; the rider's set alone has 8, the
-// rider crouched to leap.
+// rider crouched to leap, 9, the rider struck, sprawled, and 10, nothing (a
+// clear corner).
 enum : uint16_t {
     PLATE = 0,
     LAUNCHER = 3,
@@ -24,8 +25,11 @@ enum : uint16_t {
     RAM_PLATE = 7,
     FIGURE_CELLS = 8,
     CROUCH = 8,
-    RIDER_CELLS = 9,
+    STRUCK = 9,
+    BLANK = 10,
+    RIDER_CELLS = 11,
 };
+constexpr int STRUCK_W = 60, STRUCK_H = 44;
 enum : uint16_t { KIND_ALPHA = 0x0800, SKY = 0, CLOUD = 6, RIDGE = 10 };
 constexpr uint16_t TYPE_PICKUP = 181, RIDE_ITEM_TAKEN = 2940;
 constexpr int16_t RIDE_ITEM = 26, PICKUP_SOUND = 15;
@@ -39,14 +43,23 @@ struct EffectCell {
     int16_t x, w, h;
 };
 // Cells 75..82 and 96..98 of the first vehicle's set, in a row below the figure,
-// and the cells the player's ride draws from the set: 55 its mount, 110 the hand
-// that pushes it off, 111 and 112 the rider's two flaps.
+// and the cells the player's ride draws from the set: 55 its mount (the glider
+// level; 56 and 57, dipping and climbing, as the victory steers the figure
+// down and up), 110 the hand that pushes it off, 111 and 112 the rider's two
+// flaps.
+enum : uint16_t { GLIDER = 55, GLIDER_DIPS = 56, GLIDER_CLIMBS = 57 };
 constexpr EffectCell effect_cells[] = {
     {75, 0, 24, 12},    {76, 32, 28, 14},   {77, 64, 120, 24},  {78, 192, 120, 24}, {79, 320, 44, 24},
     {80, 368, 48, 26},  {81, 424, 24, 24},  {82, 456, 24, 24},  {96, 488, 38, 48},  {97, 528, 38, 52},
-    {98, 568, 38, 56},  {55, DEMO_GUARDIAN5_MOUNT_X, DEMO_GUARDIAN5_MOUNT_W, DEMO_GUARDIAN5_MOUNT_H},
+    {98, 568, 38, 56},  {GLIDER, DEMO_GUARDIAN5_MOUNT_X, DEMO_GUARDIAN5_MOUNT_W, DEMO_GUARDIAN5_MOUNT_H},
     {110, 680, 40, 40}, {111, 728, 40, 48}, {112, 776, 40, 48},
+    {GLIDER_DIPS, 824, DEMO_GUARDIAN5_MOUNT_W, DEMO_GUARDIAN5_MOUNT_H},
+    {GLIDER_CLIMBS, 888, DEMO_GUARDIAN5_MOUNT_W, DEMO_GUARDIAN5_MOUNT_H},
 };
+constexpr bool glider(uint16_t id)
+{
+    return id == GLIDER || id == GLIDER_DIPS || id == GLIDER_CLIMBS;
+}
 
 // The weapons' and the wreck's cells, in two rows under the effect row: debris
 // 14 and 15, the drone's laser 58, the beam's segments 59..61 and its emitter's
@@ -77,6 +90,10 @@ MddCellDesc figure_cell(int n)
         return {DEMO_GUARDIAN5_HEAD_X, DEMO_GUARDIAN5_HEAD_Y, DEMO_GUARDIAN5_HEAD, DEMO_GUARDIAN5_HEAD, {}};
     if (n == CROUCH)
         return {DEMO_GUARDIAN5_CROUCH_X, DEMO_GUARDIAN5_CROUCH_Y, DEMO_GUARDIAN5_CROUCH_W, DEMO_GUARDIAN5_CROUCH_H, {}};
+    if (n == STRUCK)
+        return {int16_t(STRUCK * CELL_STEP), int16_t(FIGURE_Y), STRUCK_W, STRUCK_H, {}};
+    if (n == BLANK)
+        return {int16_t(BLANK * CELL_STEP), int16_t(FIGURE_Y), 4, 4, {}};
     return {int16_t(n * CELL_STEP), int16_t(FIGURE_Y), CELL, CELL, {}};
 }
 
@@ -151,7 +168,14 @@ Place rider_part(int id, int seq, int key)
 {
     // The finale's sequence: the rider crouches on the sinking machine and
     // leaps off in a ball, drawn where the thrown rider is struck (its box 178
-    // right of and 94 under the machine's origin, 70 x 60).
+    // right of and 94 under the machine's origin, 70 x 60); a blow that lands
+    // opens the ball into the sprawled rider, which flies back onto the wreck,
+    // its jets (the flames drawn up from parts 4 and 7) at its feet, clear of it.
+    if (seq == DEMO_GUARDIAN5_RIDER_LEAP_SEQUENCE && key >= DEMO_GUARDIAN5_STRUCK_KEY) {
+        if (id == 4 || id == 7)
+            return {int16_t(id == 4 ? 250 : 238), int16_t(id == 4 ? 176 : 182), BLANK, 0};
+        return {213, 124, STRUCK, 0};
+    }
     if (seq == DEMO_GUARDIAN5_RIDER_LEAP_SEQUENCE)
         return {int16_t(213 + (id % 3 - 1) * 2), int16_t(124 + (id % 2) * 2), CROUCH, 0};
     // The ram's sequence: the rider ducks into the hull, its head hidden, so
@@ -195,7 +219,9 @@ MddFileDesc figure(int parts, int sequences, int cell_count, Place (*place)(int,
     d.cells = cells(cell_count, figure_cells);
     for (int q = 0; q < sequences; q++) {
         MddSequenceSpec seq{true, {}};
-        for (int k = 0; k < DEMO_GUARDIAN5_KEYS; k++) {
+        const bool finale = place == rider_part && q == DEMO_GUARDIAN5_RIDER_LEAP_SEQUENCE;
+        const int keys = finale ? int(DEMO_GUARDIAN5_FINALE_KEYS) : int(DEMO_GUARDIAN5_KEYS);
+        for (int k = 0; k < keys; k++) {
             MddKeySpec key{6, 6, {}};
             for (int id = 0; id < parts; id++) {
                 const Place p = place(id, q, k);
@@ -257,6 +283,55 @@ MapRoomDesc scene_room(const MapRoomDesc& model, int n)
     return room;
 }
 
+// The ride's grey glider, low in its cell: its top DEMO_GUARDIAN5_MOUNT_TOP rows
+// down at its middle, where the figure's feet rest; `tilt` 1 dips its right end,
+// -1 lifts it, 4 pixels at either end.
+void paint_glider(std::vector<uint8_t>& px, int x0, int tilt)
+{
+    const DemoPainter p{&px, DEMO_GUARDIAN_PICTURE_SIZE, 0, 0, DEMO_GUARDIAN_PICTURE_SIZE, DEMO_GUARDIAN_PICTURE_SIZE};
+    constexpr int W = DEMO_GUARDIAN5_MOUNT_W, H = DEMO_GUARDIAN5_MOUNT_H - DEMO_GUARDIAN5_MOUNT_TOP;
+    p.rect(x0, EFFECT_Y, W, DEMO_GUARDIAN5_MOUNT_H, 0, 0, 0, 0);
+    for (int i = 0; i < W; i++) {
+        const float u = float(2 * i + 1 - W) / float(W);
+        const int lift = int(std::lround(float(tilt) * u * 4.0f));
+        for (int j = 0; j < H; j++) {
+            const float v = float(2 * j + 1 - H) / float(H);
+            const float d = u * u + v * v;
+            const int y = EFFECT_Y + DEMO_GUARDIAN5_MOUNT_TOP + j + lift;
+            if (d <= 1.0f && y >= EFFECT_Y && y < EFFECT_Y + DEMO_GUARDIAN5_MOUNT_H) {
+                const float k = 1.0f - 0.4f * d;
+                p.put(x0 + i, y, uint8_t(120 * k), uint8_t(120 * k), uint8_t(130 * k));
+            }
+        }
+    }
+}
+
+// The rider struck: a pale body on its back, its pale head to the left and dark
+// limbs flung out.
+void paint_struck(std::vector<uint8_t>& px, int x0, int y0)
+{
+    const DemoPainter p{&px, DEMO_GUARDIAN_PICTURE_SIZE, 0, 0, DEMO_GUARDIAN_PICTURE_SIZE, DEMO_GUARDIAN_PICTURE_SIZE};
+    p.rect(x0, y0, STRUCK_W, STRUCK_H, 0, 0, 0, 0);
+    // An oval over what lies there, darker at its rim.
+    const auto oval = [&](int ox, int oy, int w, int h, uint8_t r, uint8_t g, uint8_t b) {
+        for (int j = 0; j < h; j++)
+            for (int i = 0; i < w; i++) {
+                const float u = float(2 * i + 1 - w) / float(w), v = float(2 * j + 1 - h) / float(h);
+                const float d = u * u + v * v;
+                if (d <= 1.0f)
+                    p.put(x0 + ox + i, y0 + oy + j, uint8_t(r * (1.0f - 0.4f * d)), uint8_t(g * (1.0f - 0.4f * d)),
+                          uint8_t(b * (1.0f - 0.4f * d)));
+            }
+    };
+    for (int k = 0; k < 14; k++) {
+        p.rect(x0 + 20 + k, y0 + 8 + k / 2, 3, 3, 70, 70, 90);   // an arm up and back
+        p.rect(x0 + 30 + k, y0 + 32 - k / 2, 3, 3, 70, 70, 90);  // a leg out
+        p.rect(x0 + 40 + k, y0 + 20 + k / 3, 3, 3, 70, 70, 90);  // the other leg
+    }
+    oval(16, 14, 34, 18, 215, 215, 225);
+    oval(2, 10, 20, 20, 230, 200, 170);
+}
+
 }  // namespace
 
 MddFileDesc demo_guardian5_set(uint16_t id)
@@ -296,10 +371,17 @@ void demo_guardian5_paint(std::vector<uint8_t>& px)
     paint(px, DEMO_GUARDIAN5_CROUCH_X + 6, DEMO_GUARDIAN5_CROUCH_Y + 14, DEMO_GUARDIAN5_CROUCH_W - 12,
           DEMO_GUARDIAN5_CROUCH_H - 18, 200, 60, 60, true);
     paint(px, DEMO_GUARDIAN5_CROUCH_X + 18, DEMO_GUARDIAN5_CROUCH_Y + 4, 24, 22, 230, 200, 170, true);
+    // The rider struck: pale, sprawled on its back with its limbs thrown out, so
+    // that the red of the blow's flash shows on it.
+    paint_struck(px, STRUCK * CELL_STEP, FIGURE_Y);
     paint(px, RAM_PLATE * CELL_STEP, FIGURE_Y + 10, CELL, 40, 110, 100, 90, true);
     for (const EffectCell& e : effect_cells) {
-        if (e.id == 55 || e.id >= 110) {
-            // The ride: a grey glider, a dark hand, the rider in the player's blue.
+        if (glider(e.id)) {
+            paint_glider(px, e.x, e.id == GLIDER_DIPS ? 1 : e.id == GLIDER_CLIMBS ? -1 : 0);
+            continue;
+        }
+        if (e.id >= 110) {
+            // The ride: a dark hand, the rider in the player's blue.
             const bool rider = e.id >= 111;
             paint(px, e.x, EFFECT_Y, e.w, e.h, uint8_t(rider ? 60 : 120), uint8_t(rider ? 90 : 120),
                   uint8_t(rider ? 220 : 130), true);

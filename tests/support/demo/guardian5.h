@@ -12,7 +12,7 @@
 #include "support/mdd_writer.h"
 
 enum : int {
-    DEMO_GUARDIAN5_KEYS = 13,  // every sequence of every set
+    DEMO_GUARDIAN5_KEYS = 13,  // every sequence of every set but the rider's finale
     DEMO_GUARDIAN5_AREA_TOP = 40,
     DEMO_GUARDIAN5_AREA_BOTTOM = 440,
 };
@@ -20,12 +20,17 @@ enum : int {
 // Cells of "b05.png" a player tells apart: the glider the ride carries the
 // figure on (cell 55 of the first vehicle's set), the rider's head (the part a
 // blade reaches over the machine) and the rider crouched to leap, which it shows
-// from the machine's fall on (the rider's finale sequence) and as it is thrown.
+// from the machine's fall on (the rider's finale sequence) and as it is thrown,
+// until a blow strikes it. The glider's top lies DEMO_GUARDIAN5_MOUNT_TOP rows
+// down its cell: the player's ride draws the cell 26 pixels under the figure's
+// top at the victory, 28 once risen in the opening, and the figure stands 48
+// tall, so its feet rest on the glider.
 enum : int16_t {
     DEMO_GUARDIAN5_MOUNT_X = 616,
     DEMO_GUARDIAN5_MOUNT_Y = 330,
     DEMO_GUARDIAN5_MOUNT_W = 56,
-    DEMO_GUARDIAN5_MOUNT_H = 18,
+    DEMO_GUARDIAN5_MOUNT_H = 40,
+    DEMO_GUARDIAN5_MOUNT_TOP = 22,
     DEMO_GUARDIAN5_HEAD_X = 400,
     DEMO_GUARDIAN5_HEAD_Y = 216,
     DEMO_GUARDIAN5_HEAD = 28,
@@ -34,7 +39,14 @@ enum : int16_t {
     DEMO_GUARDIAN5_CROUCH_W = 56,
     DEMO_GUARDIAN5_CROUCH_H = 58,
 };
-enum : int { DEMO_GUARDIAN5_RIDER_DUCK_SEQUENCE = 1, DEMO_GUARDIAN5_RIDER_LEAP_SEQUENCE = 5 };
+enum : int {
+    DEMO_GUARDIAN5_RIDER_DUCK_SEQUENCE = 1,
+    DEMO_GUARDIAN5_RIDER_LEAP_SEQUENCE = 5,
+    // The finale's keys: the last pose, the leap (to key 13) and, struck, keys
+    // 14 and 15.
+    DEMO_GUARDIAN5_FINALE_KEYS = 16,
+    DEMO_GUARDIAN5_STRUCK_KEY = 14,
+};
 inline constexpr const char* DEMO_GUARDIAN5_PICTURE = "b05.png";
 
 // The description of set 246..249 (others: empty). The first vehicle has parts
@@ -42,8 +54,9 @@ inline constexpr const char* DEMO_GUARDIAN5_PICTURE = "b05.png";
 // launchers, 33 and 34 the flames' anchors) in sequences 0..4; the second parts
 // 0..5 in sequences 0..3; the rider parts 0..12 in sequences 0..5, upright on
 // the nose with its head (part 2) over the hull's top, ducked into the hull
-// with no head showing in sequence 1 (the ram's) and crouched in a ball in
-// sequence 5.
+// with no head showing in sequence 1 (the ram's), and in sequence 5 (the
+// finale's, DEMO_GUARDIAN5_FINALE_KEYS keys) crouched in a ball until its
+// struck keys, where it sprawls, pale, limbs out.
 MddFileDesc demo_guardian5_set(uint16_t id);
 // RGBA pixels of "b05.png", DEMO_GUARDIAN_PICTURE_SIZE square (on the writer's tint).
 void demo_guardian5_paint(std::vector<uint8_t>& picture);
