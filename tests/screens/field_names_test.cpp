@@ -82,6 +82,42 @@ std::string lost_run(const std::vector<bool>& line, const std::set<int>& kept, i
     return {};
 }
 
+// A field's name picture as a frame draws it: the quad, its cell's texels (row
+// by row) and the texel rows and columns its pixels sample.
+struct NamePicture {
+    const DrawnQuad* quad = nullptr;
+    std::vector<uint32_t> texels;
+    std::set<int> columns, rows;
+    uint32_t texel(int tx, int ty) const
+    {
+        const SeenCell& c = quad->cell;
+        return texels[size_t(ty - c.y) * size_t(c.w) + size_t(tx - c.x)];
+    }
+};
+
+// Finds the one picture `frame` draws w x h from the font sheet; what went
+// wrong when there is none, more than one, or no texels under it.
+std::string find_name(const DrawnFrame& frame, float w, float h, NamePicture& out)
+{
+    const int16_t sheet = frame.picture("font02.png");
+    out.quad = nullptr;
+    for (const DrawnQuad& q : frame.quads)
+        if (q.picture == sheet && std::fabs(q.box.w - w) < 1.0f && std::fabs(q.box.h - h) < 1.0f) {
+            if (out.quad)
+                return "two name pictures";
+            out.quad = &q;
+        }
+    if (!out.quad)
+        return "no name picture";
+    const DrawnQuad& q = *out.quad;
+    out.texels = drawn_quad_texels(frame, q);
+    if (out.texels.size() != size_t(q.cell.w) * size_t(q.cell.h))
+        return "the sheet's texels";
+    out.columns = sampled(q.box.x, q.box.w, q.cell.x, q.cell.w);
+    out.rows = sampled(q.box.y, q.box.h, q.cell.y, q.cell.h);
+    return {};
+}
+
 struct MenuWarpNamesTest : DemoGameTest {
     MenuWarpNamesTest() { load = DemoLoad::drawn; }
 
@@ -106,39 +142,25 @@ struct MenuWarpNamesTest : DemoGameTest {
     {
         DrawnFrame frame;
         drawn_frame_read(frame);
-        const int16_t sheet = frame.picture("font02.png");
-        const DrawnQuad* name = nullptr;
-        for (const DrawnQuad& q : frame.quads)
-            if (q.picture == sheet && std::fabs(q.box.w - RING_NAME_W) < 0.5f &&
-                std::fabs(q.box.h - RING_NAME_H) < 0.5f) {
-                if (name)
-                    return "two name pictures";
-                name = &q;
-            }
-        if (!name)
-            return "no name picture";
-        cell = name->cell;
-        GpuTappedTexture info;
-        std::vector<uint32_t> texels;
-        const GpuRect rect{cell.x, cell.y, cell.x + cell.w, cell.y + cell.h};
-        if (!gpu_tap_texture(text_font_textures[FONT_SPRITE_SHEET].d3d_texture, info, &rect, &texels) ||
-            texels.size() != size_t(cell.w) * size_t(cell.h))
-            return "the sheet's texels";
-        const auto ink = [&](int x, int y) { return (texels[size_t(y) * size_t(cell.w) + size_t(x)] >> 24) >= 128; };
-        const std::set<int> columns = sampled(name->box.x, name->box.w, cell.x, cell.w);
-        const std::set<int> rows = sampled(name->box.y, name->box.h, cell.y, cell.h);
+        NamePicture name;
+        if (std::string wrong = find_name(frame, RING_NAME_W, RING_NAME_H, name); !wrong.empty())
+            return wrong;
+        cell = name.quad->cell;
+        const auto ink = [&](int tx, int ty) { return (name.texel(tx, ty) >> 24) >= 128; };
+        const std::set<int>& columns = name.columns;
+        const std::set<int>& rows = name.rows;
         int inked = 0;
         for (int y : rows) {
             std::vector<bool> line;
             for (int x = 0; x < cell.w; x++)
-                line.push_back(ink(x, y - cell.y));
+                line.push_back(ink(cell.x + x, y));
             if (std::string lost = lost_run(line, columns, cell.x); !lost.empty())
                 return "row " + std::to_string(y) + ": " + lost;
         }
         for (int x : columns) {
             std::vector<bool> line;
             for (int y = 0; y < cell.h; y++) {
-                line.push_back(ink(x - cell.x, y));
+                line.push_back(ink(x, cell.y + y));
                 inked += line.back();
             }
             if (std::string lost = lost_run(line, rows, cell.y); !lost.empty())
@@ -220,28 +242,18 @@ TEST_P(CaptionBannerNamesTest, EveryStrokeOfTheFieldsNameKeepsAFullWhiteTexel)
     input_script_hold({}, 40);
     DrawnFrame frame;
     drawn_frame_read(frame);
-    const int16_t sheet = frame.picture("font02.png");
-    const DrawnQuad* name = nullptr;
-    for (const DrawnQuad& q : frame.quads)
-        if (q.picture == sheet && std::fabs(q.box.w - BANNER_NAME_W) < 1.0f &&
-            std::fabs(q.box.h - BANNER_NAME_H) < 1.0f)
-            name = &q;
-    ASSERT_NE(name, nullptr) << "no banner's name picture in frame 40";
-    EXPECT_EQ(name->alpha(), 255) << "the banner faded in whole";
-    const SeenCell& cell = name->cell;
-    const std::vector<uint32_t>& texels = drawn_quad_texels(frame, *name);
-    ASSERT_EQ(texels.size(), size_t(cell.w) * size_t(cell.h));
-    const auto texel = [&](int tx, int ty) {
-        return texels[size_t(ty - cell.y) * size_t(cell.w) + size_t(tx - cell.x)];
-    };
-    const std::set<int> columns = sampled(name->box.x, name->box.w, cell.x, cell.w);
-    const std::set<int> rows = sampled(name->box.y, name->box.h, cell.y, cell.h);
+    NamePicture name;
+    ASSERT_EQ(find_name(frame, BANNER_NAME_W, BANNER_NAME_H, name), "") << "the banner's name picture in frame 40";
+    EXPECT_EQ(name.quad->alpha(), 255) << "the banner faded in whole";
+    const SeenCell& cell = name.quad->cell;
+    const std::set<int>& columns = name.columns;
+    const std::set<int>& rows = name.rows;
     int inked = 0, grey = 0;
     std::string first;
     for (int ty : rows) {
         std::vector<uint32_t> line;
         for (int tx : columns) {
-            line.push_back(texel(tx, ty));
+            line.push_back(name.texel(tx, ty));
             inked += (line.back() >> 24) != 0;
         }
         if (const int at = grey_run(line); at >= 0 && grey++ == 0)
@@ -250,7 +262,7 @@ TEST_P(CaptionBannerNamesTest, EveryStrokeOfTheFieldsNameKeepsAFullWhiteTexel)
     for (int tx : columns) {
         std::vector<uint32_t> line;
         for (int ty : rows)
-            line.push_back(texel(tx, ty));
+            line.push_back(name.texel(tx, ty));
         if (const int at = grey_run(line); at >= 0 && grey++ == 0)
             first = "column " + std::to_string(tx) + " from row " + std::to_string(*std::next(rows.begin(), at));
     }

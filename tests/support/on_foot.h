@@ -9,6 +9,7 @@
 #include <initializer_list>
 
 #include "input/bindings.h"
+#include "support/drawn_frame.h"
 #include "player/player.h"
 #include "support/game_run.h"
 #include "world/player_record.h"
@@ -90,4 +91,18 @@ struct OnFootTest : DemoGameTest, OnFoot {
     // thread runs it: its run window and the field-mode controller. False when
     // the start failed.
     bool start_playing(uint8_t field, uint8_t room, uint8_t screen, float x, float y);
+};
+
+// The same, drawn and watched as a player sees it: every step's frame looked at.
+struct WatchedOnFootTest : OnFootTest {
+    WatchedOnFootTest() { load = DemoLoad::drawn; }
+    Eyes eyes;
+    // Steps `frames` frames, looking at each.
+    void look_on(int frames)
+    {
+        for (int f = 0; f < frames; f++) {
+            step();
+            eyes.look();
+        }
+    }
 };

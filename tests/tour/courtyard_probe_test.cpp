@@ -49,16 +49,7 @@ Cover cover(const DrawnFrame& frame, const DrawnQuad& a, const DrawnQuad& b)
     return c;
 }
 
-struct CourtyardProbeTest : OnFootTest {
-    CourtyardProbeTest() { load = DemoLoad::drawn; }
-    Eyes eyes;
-    void look_on(int frames)
-    {
-        for (int f = 0; f < frames; f++) {
-            step();
-            eyes.look();
-        }
-    }
+struct CourtyardProbeTest : WatchedOnFootTest {
     // The probe's picture on the floor, drawn whole (faded in), in the newest frame.
     const DrawnQuad* probe_seen() const
     {

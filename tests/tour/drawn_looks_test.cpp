@@ -87,17 +87,7 @@ SeenBox figure_seen(const DrawnFrame& frame, const SeenBox& near)
     return all;
 }
 
-struct DrawnLooksTest : OnFootTest {
-    DrawnLooksTest() { load = DemoLoad::drawn; }
-    Eyes eyes;
-    void look_on(int frames)
-    {
-        for (int f = 0; f < frames; f++) {
-            step();
-            eyes.look();
-        }
-    }
-};
+using DrawnLooksTest = WatchedOnFootTest;
 
 // Before, the chest drew from the enemy sheet where nothing was painted (a
 // green square of the sheet's grid, one more floor tile), and its gem from the

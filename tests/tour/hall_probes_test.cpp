@@ -19,9 +19,7 @@ namespace {
 
 // Hall room 10 entered from the crossroads, its three probes on the floor right
 // of the landing, drawn as a player sees them.
-struct HallProbesTest : OnFootTest {
-    HallProbesTest() { load = DemoLoad::drawn; }
-    Eyes eyes;
+struct HallProbesTest : WatchedOnFootTest {
     static constexpr SeenCell PROBE_PICTURE{980, 40, 40, 40};  // item 19 on the menu sheet
     // On the floor: the item window holds its item's icon over the player's head too.
     int probes_seen() const
