@@ -22,7 +22,6 @@
 #include "support/guardian8_screen.h"
 #include "support/guardian_fight.h"
 #include "support/hall_fighter.h"
-#include "world/bossroom_state.h"
 #include "world/player_record.h"
 
 namespace {
@@ -41,12 +40,7 @@ constexpr size_t SEEN_PIXELS = 40;
 // A figure this much hidden is hidden whole.
 constexpr float WHOLE = 0.9f;
 
-struct FinalGuardianTentacleStageTest : DrawnFightTest {
-    static int controller_state()
-    {
-        const Task* c = bossroom_guardian_ref().get();
-        return c && c->update_fn == guardian8_update ? c->state : -1;
-    }
+struct FinalGuardianTentacleStageTest : FinalGuardianStageTest {
     // Whether the eye still comes: its core alive (beaten, it drifts to rest).
     static bool eye_alive()
     {
@@ -65,13 +59,7 @@ TEST_F(FinalGuardianTentacleStageTest, ThePlayerShowsThroughTheEyeAndItsArmsAsTh
     inv_add(48, 1, 0);
     // The forms before it struck down by stand-in blows, to come to the stage
     // quickly; from there on the player's own keys.
-    bool blows = true;
-    fight_striker_start(guardian8_form_blow, 4, 8, &blows);
-    for (int f = 0; f < 9000 && bossroom_slot == DEMO_FINAL_GUARDIAN_SLOT && controller_state() < GUARDIAN8_TENTACLES;
-         f++)
-        OnFoot::step();
-    ASSERT_EQ(controller_state(), GUARDIAN8_TENTACLES);
-    blows = false;
+    ASSERT_TRUE(struck_down_to(GUARDIAN8_TENTACLES, 9000));
 
     HallFighter h;
     ClumsyHands hands(HANDS_SEED);
@@ -81,7 +69,7 @@ TEST_F(FinalGuardianTentacleStageTest, ThePlayerShowsThroughTheEyeAndItsArmsAsTh
     const SeenCell core{DEMO_GUARDIAN8_CORE.x, DEMO_GUARDIAN8_CORE.y, DEMO_GUARDIAN8_CORE.w, DEMO_GUARDIAN8_CORE.h};
     int coming = 0, lost = 0, whole = 0;
     size_t least = SIZE_MAX;
-    for (int frame = 0; frame < STAGE_FRAMES && controller_state() == GUARDIAN8_TENTACLES && h.fighting(); frame++) {
+    for (int frame = 0; frame < STAGE_FRAMES && guardian8_stage() == GUARDIAN8_TENTACLES && h.fighting(); frame++) {
         h.keys();
         // The frame the last step drew, as the window showed it.
         const DrawnFrame& shown = h.eyes.back(0);

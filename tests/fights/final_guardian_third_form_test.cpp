@@ -18,7 +18,6 @@
 #include "support/guardian8_screen.h"
 #include "support/guardian_fight.h"
 #include "support/hall_fighter.h"
-#include "world/bossroom_state.h"
 #include "world/player_record.h"
 
 namespace {
@@ -59,12 +58,7 @@ std::vector<SeenCell> attack_cells()
     return cells;
 }
 
-struct FinalGuardianThirdFormTest : DrawnFightTest {
-    static int controller_state()
-    {
-        const Task* c = bossroom_guardian_ref().get();
-        return c && c->update_fn == guardian8_update ? c->state : -1;
-    }
+struct FinalGuardianThirdFormTest : FinalGuardianStageTest {
 };
 
 TEST_F(FinalGuardianThirdFormTest, ThePlayerStaysInSightAndEveryHitShowsItsCause)
@@ -74,13 +68,7 @@ TEST_F(FinalGuardianThirdFormTest, ThePlayerStaysInSightAndEveryHitShowsItsCause
     inv_add(83, 1, 0);
     // The first and second forms struck down by stand-in blows, to come to the
     // third form quickly; from there on the player's own keys.
-    bool blows = true;
-    fight_striker_start(guardian8_form_blow, 4, 8, &blows);
-    for (int f = 0; f < 6000 && bossroom_slot == DEMO_FINAL_GUARDIAN_SLOT && controller_state() < GUARDIAN8_THIRD_FORM;
-         f++)
-        OnFoot::step();
-    ASSERT_EQ(controller_state(), GUARDIAN8_THIRD_FORM);
-    blows = false;
+    ASSERT_TRUE(struck_down_to(GUARDIAN8_THIRD_FORM, 6000));
 
     HallFighter h;
     ASSERT_TRUE(h.take_over(DEMO_FINAL_GUARDIAN_SLOT));
@@ -89,7 +77,7 @@ TEST_F(FinalGuardianThirdFormTest, ThePlayerStaysInSightAndEveryHitShowsItsCause
     int hidden_run = 0, longest_run = 0, longest_end = 0, figures = 0, hits = 0, unseen_hits = 0, struck_over = 0;
     int behind = 0, first_behind = -1;
     bool hit = false;
-    for (int frame = 0; frame < THIRD_FORM_FRAMES && controller_state() == GUARDIAN8_THIRD_FORM && h.fighting();
+    for (int frame = 0; frame < THIRD_FORM_FRAMES && guardian8_stage() == GUARDIAN8_THIRD_FORM && h.fighting();
          frame++) {
         // Where players stand: first out at the tunnel's right, where its
         // lightning strikes while the form sways left, then fighting it.

@@ -9,6 +9,8 @@
 #include "guardians/guardian8/last_form.h"
 #include "guardians/guardian8/third_form.h"
 #include "guardians/guardian_steps.h"
+#include "support/demo/rosters.h"
+#include "support/game_run.h"
 #include "support/guardian_fight.h"
 #include "support/scripted_weapon.h"
 #include "world/player_record.h"
@@ -27,6 +29,22 @@ int guardian8_fight_tasks()
                           guardian8_baby_create, guardian8_ground_shot_create, guardian8_fast_shot_create,
                           guardian8_strike_pattern_create, guardian8_tear_drop_create, guardian8_tear_splash_create,
                           guardian8_spit_beam_create, guardian8_spear_rain_create});
+}
+
+int guardian8_stage()
+{
+    const Task* c = bossroom_guardian_ref().get();
+    return c && c->update_fn == guardian8_update ? c->state : -1;
+}
+
+bool FinalGuardianStageTest::struck_down_to(int stage, int limit)
+{
+    blows = true;
+    fight_striker_start(guardian8_form_blow, 4, 8, &blows);
+    for (int f = 0; f < limit && bossroom_slot == DEMO_FINAL_GUARDIAN_SLOT && guardian8_stage() < stage; f++)
+        GameRun::step();
+    blows = false;
+    return guardian8_stage() == stage;
 }
 
 Task* guardian8_armed_first_form()

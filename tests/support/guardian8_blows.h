@@ -23,6 +23,21 @@ Task* guardian8_armed_last_form();
 // it; false (nothing registered) when none can. Call it where boxes are
 // registered (a post-update).
 bool guardian8_form_blow(int32_t damage);
+// The fight's stage (its controller's state, a GUARDIAN8_ value), -1 without
+// the guardian.
+int guardian8_stage();
+
+// The final guardian's fight drawn, to be played by keys from one of its later
+// stages.
+struct FinalGuardianStageTest : DrawnFightTest {
+    // Stand-in blows strike down the forms before `stage` while the fight lasts,
+    // for at most `limit` frames, and hold off once it comes; true when it came.
+    bool struck_down_to(int stage, int limit);
+
+private:
+    bool blows = true;
+};
+
 // The running tasks of the fight: the guardian, its forms, scenery, carriers,
 // orbs and shots.
 int guardian8_fight_tasks();
