@@ -1,18 +1,25 @@
 // What the demo tree draws where a player reads it, from the frames alone: the
 // meadow gate room's chest opened by keys (a wooden chest with a golden lock,
 // which sinks with the red gem it holds over it), the puffs a runner's feet kick
-// up (soft clouds), and the player's last blow (the figure topples onto its
+// up (soft clouds), what a beaten creature leaves (its burst, its coins, life,
+// ammunition and orbs, and the count of a gain: each a shape of its own), and
+// the player's last blow (the figure topples onto its
 // back on the floor before the game-over screen).
 #include <algorithm>
 #include <cstdint>
+#include <set>
+#include <tuple>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "effects/fx.h"
 #include "gimmicks/chest.h"
 #include "input/bindings.h"
+#include "player/drops.h"
 #include "player/inventory.h"
+#include "player/popup.h"
 #include "screens/gameover.h"
 #include "support/creature_blow.h"
 #include "support/drawn_frame.h"
@@ -139,6 +146,48 @@ TEST_F(DrawnLooksTest, ARunnersPuffsAreSoftClouds)
         }
     }
     EXPECT_GT(puffs, 0) << "no puff drawn";
+}
+
+// A beaten creature's burst over the floor, the coins of every value, the life
+// and ammunition pickups and both orbs falling beside the player, and a count
+// of each gain rising over it: every picture these draw from the effect and
+// creature sheets is a shape with clear corners round its ink. Before, each was
+// a square of the sheet's bare grid: a yellow box for the burst, green tiles
+// for the coins and the orbs, and the counts' icons and digits unreadable.
+TEST_F(DrawnLooksTest, WhatABeatenCreatureLeavesIsDrawnAsShapes)
+{
+    ASSERT_TRUE(start_playing(PLAIN_FIELD, PLAIN_ROOM, 0, 200.0f, FLOOR_Y - 48.0f));
+    look_on(10);
+    for (int sub = 8; sub <= 15; sub++)
+        inv_counts[sub] = 1;  // ammunition drops only for a sub-weapon owned
+    const float x = player_task->x + 180.0f, y = FLOOR_Y - 60.0f;
+    fx_spawn_defeat_effect(0, player_task, DROP_COINS, 38, x, y, 0);  // 20 + 10 + 5 + 2 + 1
+    drop_spawn(player_task, DROP_LIFE, 1, 0, x - 40.0f, y, 20.0f);
+    for (int kind = DROP_AMMO_FIRST; kind <= DROP_AMMO_LAST; kind++)
+        drop_spawn(player_task, kind, 5, 0, x - 60.0f + 15.0f * float(kind), y, 20.0f);
+    drop_spawn(player_task, DROP_ORB, 0, 10, x + 100.0f, y, 20.0f);  // small
+    drop_spawn(player_task, DROP_ORB, 0, 40, x + 140.0f, y, 20.0f);  // large
+    for (int32_t id = ITEM_LIFE; id <= ITEM_EXPERIENCE; id++)
+        inv_gain_popup_spawn(id - ITEM_LIFE, id, 123 + 111 * (id - ITEM_LIFE));
+    std::set<std::tuple<int16_t, int16_t, int16_t>> cells;
+    for (int f = 0; f < 60; f++) {
+        look_on(1);
+        const DrawnFrame& seen = eyes.back(0);
+        for (const DrawnQuad& q : seen.quads) {
+            if (!q.visible() || (q.picture != seen.picture("01effect.png") && q.picture != seen.picture("02comenemy.png")))
+                continue;
+            const std::vector<uint32_t>& texels = drawn_quad_texels(seen, q);
+            ASSERT_EQ(texels.size(), size_t(q.cell.w) * size_t(q.cell.h));
+            const bool inked = std::any_of(texels.begin(), texels.end(), [](uint32_t t) { return (t >> 24) >= 128; });
+            EXPECT_TRUE(inked && texels[0] >> 24 == 0)
+                << seen.pictures[size_t(q.picture)] << " cell (" << q.cell.x << ", " << q.cell.y << ") " << q.cell.w
+                << " x " << q.cell.h << " at frame " << f << ": a square, not a shape";
+            cells.insert({q.picture, q.cell.x, q.cell.y});
+        }
+        if (HasFailure())
+            break;
+    }
+    EXPECT_GE(cells.size(), 30u) << "the burst's frames, the pickups and the counts' icons and digits";
 }
 
 struct LastBlowTest : DrawnLooksTest, ::testing::WithParamInterface<bool> {};

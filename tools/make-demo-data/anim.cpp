@@ -4,8 +4,9 @@
 // generated pictures ("01effect.png", a field's creature sheet or area
 // picture), so a part shows where on the sheet it was cut from; the cells the
 // effects draw at a size of their own (glows, rings, droplets, the rising flash,
-// the puffs and the bubble of the second sheet), the aura's two rings and the
-// impact columns' windows are painted there, and the flying glow on
+// the puffs and the bubble of the second sheet), the aura's two rings, the
+// impact columns' windows, a beaten creature's burst and the gate panels' sheen
+// are painted there, and the flying glow on
 // "00item.png". The field pieces (sets 27 and 204) are cut from the area
 // pictures. The item set (25) holds the strike switch's pictures, painted on
 // "00item.png". The player's animations are claimed by player.cpp. Every
@@ -36,7 +37,7 @@ namespace {
 
 // Cells of set 26 that the effects draw at the size they were made for, on a
 // free part of the sheet below the 32-texel grid and the second sheet's row.
-enum class Paint { glow, ring, star, drop, flash, puff, bubble, fire, mark };
+enum class Paint { glow, ring, star, drop, flash, puff, bubble, fire, mark, burst, sheen };
 struct SizedCell {
     uint16_t cell;
     int16_t x, y, width, height;
@@ -101,6 +102,19 @@ const SizedCell gate_cells[] = {
     {0, 522, 42, 14, 14, Paint::glow},  {0, 320, 60, 52, 52, Paint::star},
 };
 const SizedCell statue_cells[] = {{0, 940, 240, 80, 80, Paint::ring}, {0, 560, 270, 40, 50, Paint::flash}};
+
+// A beaten creature's burst: six 60 x 60 frames in a row from (0, 0) of
+// "01effect.png", drawn adding light, each frame (the cell's number here) a
+// ring flung wider and fainter round a core that dies away.
+const SizedCell defeat_burst[] = {{0, 0, 0, 60, 60, Paint::burst},   {1, 60, 0, 60, 60, Paint::burst},
+                                  {2, 120, 0, 60, 60, Paint::burst}, {3, 180, 0, 60, 60, Paint::burst},
+                                  {4, 240, 0, 60, 60, Paint::burst}, {5, 300, 0, 60, 60, Paint::burst}};
+// The light that sweeps a guardian gate's and a lift block's panel: two
+// columns of three 80 x 120 pictures from (0, 240) and (240, 240), drawn adding
+// light, the sheen's bands a third of a turn on from picture to picture.
+const SizedCell panel_sheens[] = {{0, 0, 240, 80, 120, Paint::sheen},   {1, 80, 240, 80, 120, Paint::sheen},
+                                  {2, 160, 240, 80, 120, Paint::sheen}, {3, 240, 240, 80, 120, Paint::sheen},
+                                  {4, 320, 240, 80, 120, Paint::sheen}, {5, 400, 240, 80, 120, Paint::sheen}};
 
 // The impact columns' picture windows (x, y, width, height), by water kind.
 const int16_t column_windows[2][4] = {{360, 0, 40, 60}, {440, 0, 40, 60}};
@@ -239,6 +253,21 @@ void paint_cell(std::vector<uint8_t>& px, int width, const SizedCell& s)
                 } else if (std::fabs(py) < half) {
                     r = 255, g = 235, b = 160, a = 255.0f * (1.0f - std::fabs(px) / wing);
                 }
+                break;
+            }
+            case Paint::burst: {
+                const float t = float(s.cell + 1) / 6.0f;
+                const float ring = std::max(0.0f, 1.0f - std::fabs(d - (0.25f + 0.65f * t)) / 0.18f);
+                const float core = std::max(0.0f, 1.0f - d / (0.55f * (1.0f - t) + 0.05f));
+                const float k = std::min(1.0f, ring * (1.1f - 0.7f * t) + core);
+                r = 255, g = 200 + 55 * core, b = 90 + 150 * core, a = 255.0f * k;
+                break;
+            }
+            case Paint::sheen: {
+                const float phase = float(s.cell % 3) * 2.0944f + (s.cell >= 3 ? 1.0f : 0.0f);
+                const float band = 0.5f + 0.5f * std::sin(v * 6.2832f * 1.5f + phase);
+                const float k = (1.0f - std::fabs(u)) * (0.35f + 0.65f * band * band);
+                r = s.cell >= 3 ? 170 : 255, g = 230, b = s.cell >= 3 ? 255 : 170, a = 200.0f * k;
                 break;
             }
             }
@@ -467,6 +496,10 @@ void demo_paint_effect_cells(std::vector<uint8_t>& rgba, int width)
     for (const SizedCell& s : sheet2_cells)
         paint_cell(rgba, width, s);
     for (const SizedCell& s : aura_rings)
+        paint_cell(rgba, width, s);
+    for (const SizedCell& s : defeat_burst)
+        paint_cell(rgba, width, s);
+    for (const SizedCell& s : panel_sheens)
         paint_cell(rgba, width, s);
     paint_column(rgba, width, column_windows[0], false);
     paint_column(rgba, width, column_windows[1], true);

@@ -331,6 +331,8 @@ void demo_paint_item_cells(std::vector<uint8_t>& rgba, int width);
 // The item-use word's letters and the caption banner's panel (scenery.cpp).
 void demo_paint_word_letters(std::vector<uint8_t>& rgba, int width);
 void demo_paint_caption_panel(std::vector<uint8_t>& rgba, int width);
+// The pickups, the orbs and the gain count's icons and digits (drops.cpp).
+void demo_paint_drop_cells(std::vector<uint8_t>& rgba, int width);
 
 // A system picture several painters share: a sheet of the grid that shows
 // where a cell was cut from, and its painters, each claiming what it paints.
@@ -356,6 +358,7 @@ static std::vector<DemoSharedPicture> demo_shared_pictures() {
              {"the chest", demo_paint_chest_cells},
              {"the ceiling flyers", demo_paint_flyer_cells},
              {"the twin hazard", demo_paint_twin_cells},
+             {"the pickups and their count", demo_paint_drop_cells},
          }},
         {"graphics/standard/00item.png", "00item.png", 1024, 1024, Rgba{120, 160, 220, 255},
          {
