@@ -9,30 +9,19 @@
 #include <iterator>
 #include <vector>
 
+#include "paint.h"
+
 namespace {
 
 struct Rgb {
     int r, g, b;
 };
 
-struct Canvas {
-    std::vector<uint8_t>& px;
-    int width;
-    void put(int x, int y, Rgb c, int a = 255)
-    {
-        uint8_t* p = &px[(size_t(y) * size_t(width) + size_t(x)) * 4];
-        p[0] = uint8_t(std::clamp(c.r, 0, 255));
-        p[1] = uint8_t(std::clamp(c.g, 0, 255));
-        p[2] = uint8_t(std::clamp(c.b, 0, 255));
-        p[3] = uint8_t(std::clamp(a, 0, 255));
-    }
-    void clear(int x0, int y0, int w, int h)
-    {
-        for (int y = y0; y < y0 + h; y++)
-            for (int x = x0; x < x0 + w; x++)
-                put(x, y, {0, 0, 0}, 0);
-    }
-};
+// Paints a texel in colour c.
+void put(const SheetPaint& p, int x, int y, Rgb c, int a = 255)
+{
+    p.put(x, y, c.r, c.g, c.b, a);
+}
 
 Rgb shade(Rgb c, float k)
 {
@@ -41,7 +30,7 @@ Rgb shade(Rgb c, float k)
 
 // A coin `size` across at (x0, y0), turned: 0 face on, 1 half turned, 2 edge on;
 // a dark rim, a lighter face with a shine at its upper left and a stamped bar.
-void paint_coin(Canvas& c, int x0, int y0, int size, int turn, Rgb metal)
+void paint_coin(const SheetPaint& c, int x0, int y0, int size, int turn, Rgb metal)
 {
     c.clear(x0, y0, size, size);
     const float squeeze = turn == 0 ? 1.0f : turn == 1 ? 0.55f : 0.18f;
@@ -56,12 +45,12 @@ void paint_coin(Canvas& c, int x0, int y0, int size, int turn, Rgb metal)
             const bool rim = d > 0.72f || turn == 2;
             const bool shine = !rim && u < -0.1f && v < -0.1f && u + v > -0.9f;
             const bool bar = !rim && std::fabs(u) < 0.25f && std::fabs(v) < 0.45f;
-            c.put(x0 + x, y0 + y, rim ? shade(metal, 0.6f) : shine ? shade(metal, 1.25f) : bar ? shade(metal, 0.8f) : metal);
+            put(c, x0 + x, y0 + y, rim ? shade(metal, 0.6f) : shine ? shade(metal, 1.25f) : bar ? shade(metal, 0.8f) : metal);
         }
 }
 
 // A red heart filling the square.
-void paint_heart(Canvas& c, int x0, int y0, int size)
+void paint_heart(const SheetPaint& c, int x0, int y0, int size)
 {
     c.clear(x0, y0, size, size);
     for (int y = 0; y < size; y++)
@@ -72,13 +61,13 @@ void paint_heart(Canvas& c, int x0, int y0, int size)
             if (f * f * f - u * u * v * v * v > 0.0f)
                 continue;
             const bool shine = u < -0.3f && v > 0.35f && v < 0.8f && u > -0.9f;
-            c.put(x0 + x, y0 + y, shine ? Rgb{255, 170, 170} : Rgb{215, 30, 45});
+            put(c, x0 + x, y0 + y, shine ? Rgb{255, 170, 170} : Rgb{215, 30, 45});
         }
 }
 
 // An ammunition pouch of the kind's hue: a round sack under a light tie, with
 // `dots` studs across it (1..8) telling the kinds apart.
-void paint_pouch(Canvas& c, int x0, int y0, int size, Rgb hue, int dots)
+void paint_pouch(const SheetPaint& c, int x0, int y0, int size, Rgb hue, int dots)
 {
     c.clear(x0, y0, size, size);
     const float s = float(size);
@@ -90,19 +79,19 @@ void paint_pouch(Canvas& c, int x0, int y0, int size, Rgb hue, int dots)
             const bool neck = std::fabs(fx - 0.5f) < 0.14f && fy >= 0.12f && fy < 0.3f;
             const bool tie = std::fabs(fx - 0.5f) < 0.24f && fy >= 0.2f && fy < 0.3f;
             if (tie)
-                c.put(x0 + x, y0 + y, {235, 225, 190});
+                put(c, x0 + x, y0 + y, {235, 225, 190});
             else if (neck || sack)
-                c.put(x0 + x, y0 + y, u * u + v * v > 0.7f || neck ? shade(hue, 0.65f) : hue);
+                put(c, x0 + x, y0 + y, u * u + v * v > 0.7f || neck ? shade(hue, 0.65f) : hue);
         }
     for (int i = 0; i < dots; i++) {
         const int dx = x0 + int(s * (0.5f + (float(i) - float(dots - 1) / 2.0f) * 0.1f));
         const int dy = y0 + int(s * 0.62f);
-        c.put(dx, dy, {255, 255, 240});
+        put(c, dx, dy, {255, 255, 240});
     }
 }
 
 // An experience orb: a green-white glow, solid in its middle, soft at its edge.
-void paint_orb(Canvas& c, int x0, int y0, int size)
+void paint_orb(const SheetPaint& c, int x0, int y0, int size)
 {
     c.clear(x0, y0, size, size);
     for (int y = 0; y < size; y++)
@@ -113,13 +102,13 @@ void paint_orb(Canvas& c, int x0, int y0, int size)
             if (d >= 1.0f)
                 continue;
             const float core = std::max(0.0f, 1.0f - d / 0.55f);
-            c.put(x0 + x, y0 + y, {int(120 + 135 * core), 255, int(150 + 105 * core)},
+            put(c, x0 + x, y0 + y, {int(120 + 135 * core), 255, int(150 + 105 * core)},
                   int(255.0f * std::min(1.0f, (1.0f - d) * 2.2f)));
         }
 }
 
-// The digits of the count, 3 x 5 strokes at twice their size, white on a dark
-// rim, in a 10 x 14 cell.
+// The digits of the count, 3 x 5 strokes at twice their size in a 10 x 14 cell,
+// white on a dark rim.
 constexpr const char* digit_rows[10] = {"111101101101111", "010110010010111", "111001111100111", "111001111001111",
                                         "101101111001001", "111100111001111", "111100111101111", "111001010010010",
                                         "111101111101111", "111101111001111"};
@@ -128,24 +117,6 @@ bool digit_lit(int digit, int x, int y)
 {
     const int col = (x - 2) / 2, row = (y - 2) / 2;
     return x >= 2 && y >= 2 && col < 3 && row < 5 && digit_rows[digit][row * 3 + col] == '1';
-}
-
-void paint_digit(Canvas& c, int x0, int y0, int digit)
-{
-    c.clear(x0, y0, 10, 14);
-    for (int y = 0; y < 14; y++)
-        for (int x = 0; x < 10; x++) {
-            if (digit_lit(digit, x, y)) {
-                c.put(x0 + x, y0 + y, {255, 255, 255});
-                continue;
-            }
-            bool rim = false;
-            for (int dy = -1; dy <= 1; dy++)
-                for (int dx = -1; dx <= 1; dx++)
-                    rim = rim || digit_lit(digit, x + dx, y + dy);
-            if (rim)
-                c.put(x0 + x, y0 + y, {20, 20, 30});
-        }
 }
 
 // The coins by value: where their first turn lies, their size, the step to the
@@ -185,7 +156,7 @@ constexpr int DIGIT_X = 508;
 
 void demo_paint_drop_cells(std::vector<uint8_t>& rgba, int width)
 {
-    Canvas c{rgba, width};
+    const SheetPaint c{rgba, width};
     for (const CoinCells& k : coins)
         for (int turn = 0; turn < 3; turn++)
             paint_coin(c, k.x + (k.down ? 0 : turn * k.size), k.y + (k.down ? turn * k.size : 0), k.size, turn,
@@ -202,5 +173,5 @@ void demo_paint_drop_cells(std::vector<uint8_t>& rgba, int width)
     paint_coin(c, COIN_ICON, ICON_ROW, ICON, 0, coins[2].metal);
     paint_orb(c, ORB_ICON, ICON_ROW, ICON);
     for (int d = 0; d < 10; d++)
-        paint_digit(c, DIGIT_X + 10 * d, ICON_ROW, d);
+        paint_glyph(c, DIGIT_X + 10 * d, ICON_ROW, 10, 14, digit_lit, d, 255);
 }

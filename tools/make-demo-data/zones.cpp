@@ -6,26 +6,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "paint.h"
+
 namespace {
 
-struct Paint {
-    std::vector<uint8_t>& px;
-    int width;
-    void put(int x, int y, int r, int g, int b, int a = 255)
-    {
-        uint8_t* p = &px[(size_t(y) * width + x) * 4];
-        p[0] = uint8_t(std::clamp(r, 0, 255));
-        p[1] = uint8_t(std::clamp(g, 0, 255));
-        p[2] = uint8_t(std::clamp(b, 0, 255));
-        p[3] = uint8_t(std::clamp(a, 0, 255));
-    }
-    void clear(int x0, int y0, int w, int h)
-    {
-        for (int y = y0; y < y0 + h; y++)
-            for (int x = x0; x < x0 + w; x++)
-                put(x, y, 0, 0, 0, 0);
-    }
-};
+using Paint = SheetPaint;
 
 // A stone of the block's hue over the cell (x0, y0, w, h): a grain that differs
 // from texel to texel, a light top-left edge and a dark bottom-right edge.
@@ -69,34 +54,18 @@ bool on_segment(uint8_t segments, int x, int y)
            ((segments & 0x40) && across && y >= 9 && y <= 10);
 }
 
-// A light grey glyph with a dark rim, so the timer's red tint shows on it.
-void paint_glyph(Paint& p, int x0, int y0, int w, int h, bool (*lit)(int, int, int), int arg)
-{
-    p.clear(x0, y0, w, h);
-    for (int y = 0; y < h; y++)
-        for (int x = 0; x < w; x++) {
-            if (lit(arg, x, y)) {
-                p.put(x0 + x, y0 + y, 150, 150, 150);
-                continue;
-            }
-            bool rim = false;
-            for (int dy = -1; dy <= 1; dy++)
-                for (int dx = -1; dx <= 1; dx++)
-                    rim = rim || lit(arg, x + dx, y + dy);
-            if (rim)
-                p.put(x0 + x, y0 + y, 20, 20, 30);
-        }
-}
+// Light grey glyphs, so the timer's red tint shows on them.
+constexpr int GLYPH_GREY = 150;
 
 void paint_digits(Paint& p)
 {
     for (int d = 0; d < 10; d++)
         paint_glyph(p, 48 + 16 * d, 220, 16, 20, [](int digit, int x, int y) {
             return on_segment(digit_segments[digit], x, y);
-        }, d);
+        }, d, GLYPH_GREY);
     paint_glyph(p, 40, 220, 8, 20, [](int, int x, int y) {
         return x >= 3 && x <= 4 && ((y >= 6 && y <= 7) || (y >= 12 && y <= 13));
-    }, 0);
+    }, 0, GLYPH_GREY);
 }
 
 // A wooden chest w x 20 with an iron band and a golden lock.
