@@ -1,11 +1,16 @@
 #include "support/creature_blow.h"
 
+#include <cstdint>
+
 #include "core/task.h"
 #include "world/hitbox.h"
 #include "world/player_record.h"
 
 namespace {
 
+constexpr int32_t BLOW_DAMAGE = 2;
+constexpr int32_t BLOW_HURT_FLASH = 0x2;  // the attribute that makes the flash
+constexpr int16_t BLOWER_LIST = 20;
 bool blow_due = false, blow_from_east = false;
 
 void blower_post_update(Task* t)
@@ -14,7 +19,7 @@ void blower_post_update(Task* t)
         return;
     blow_due = false;
     const float x = player_task->x + (blow_from_east ? 24.0f : -4.0f);
-    hitbox_register(HITBOX_CREATURE_ATTACK, 2, x, player_task->y + 16.0f, 20.0f, 20.0f, t, 0, 0x2, 0);
+    hitbox_register(HITBOX_CREATURE_ATTACK, BLOW_DAMAGE, x, player_task->y + 16.0f, 20.0f, 20.0f, t, 0, BLOW_HURT_FLASH, 0);
 }
 
 bool blower_update(Task*)
@@ -33,7 +38,7 @@ void blower_create(Task* t)
 bool creature_blow_start()
 {
     blow_due = false;
-    return task_create(20, blower_create) != nullptr;
+    return task_create(BLOWER_LIST, blower_create) != nullptr;
 }
 
 void creature_blow_next_frame(bool from_east)

@@ -173,8 +173,9 @@ TEST_F(DrawnLooksTest, WhatABeatenCreatureLeavesIsDrawnAsShapes)
     for (int f = 0; f < 60; f++) {
         look_on(1);
         const DrawnFrame& seen = eyes.back(0);
+        const int16_t effects = seen.picture("01effect.png"), creatures = seen.picture("02comenemy.png");
         for (const DrawnQuad& q : seen.quads) {
-            if (!q.visible() || (q.picture != seen.picture("01effect.png") && q.picture != seen.picture("02comenemy.png")))
+            if (!q.visible() || q.picture < 0 || (q.picture != effects && q.picture != creatures))
                 continue;
             const std::vector<uint32_t>& texels = drawn_quad_texels(seen, q);
             ASSERT_EQ(texels.size(), size_t(q.cell.w) * size_t(q.cell.h));

@@ -271,6 +271,7 @@
 #include "support/guardian8_blows.h"
 #include "support/guardian_fight.h"
 #include "support/clumsy_hands.h"
+#include "support/creature_blow.h"
 #include "support/drawn_frame.h"
 #include "support/hall_fighter.h"
 #include "support/play_controls.h"
@@ -279,7 +280,6 @@
 #include "support/scripted_weapon.h"
 #include "world/bossroom_state.h"
 #include "world/flags.h"
-#include "world/hitbox.h"
 #include "world/objects.h"
 #include "world/player_record.h"
 #include "world/room.h"
@@ -355,11 +355,6 @@ struct ShotStep {
     bool taps;   // the use-item button pressed afresh on every second frame of the step
 };
 
-// The creature whose blow "hurt" deals: a box of the creature attacks on the
-// player's right half, registered in the frame it is asked for.
-constexpr int32_t SHOT_BLOW_DAMAGE = 2;
-constexpr int32_t SHOT_BLOW_HURT_FLASH = 0x2;  // the attribute that makes the flash
-bool shot_blow_due = false;
 long shot_smite_due = -1;
 bool shot_guardian_blows = false;
 constexpr int SHOT_GUARDIAN_BLOW_EVERY = 6;
@@ -377,11 +372,6 @@ void shot_blower_post_update(Task* t)
     if (shot_smite_due >= 0)
         scripted_blow(int32_t(shot_smite_due), 0.0f, 0.0f, 640.0f, 480.0f);
     shot_smite_due = -1;
-    if (!shot_blow_due || !player_task)
-        return;
-    shot_blow_due = false;
-    hitbox_register(HITBOX_CREATURE_ATTACK, SHOT_BLOW_DAMAGE, player_task->x + 24.0f, player_task->y + 16.0f, 20.0f,
-                    20.0f, t, 0, SHOT_BLOW_HURT_FLASH, 0);
 }
 
 bool shot_blower_update(Task*)
@@ -826,6 +816,7 @@ int main(int argc, char** argv)
     if (!script.empty()) {
         input_script_start();
         task_create(SHOT_BLOWER_LIST, shot_blower_create);
+        creature_blow_start();
     }
     std::vector<uint8_t> picture;
     int status = 0;
@@ -846,7 +837,8 @@ int main(int argc, char** argv)
             if (step && first && step->leave >= 0 && player_task)
                 shot_put_past_edge(step->leave);
             if (step && first) {
-                shot_blow_due = step->hurt;
+                if (step->hurt)
+                    creature_blow_next_frame(true);
                 shot_smite_due = step->smite;
                 for (size_t i = 0; i < step->items.size(); i++)
                     if (inv_counts)

@@ -31,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "support/pixel_font.h"
 #include "support/png_writer.h"
 
 struct Canvas {
@@ -93,37 +94,6 @@ struct Canvas {
     }
 };
 
-// A 5 x 7 capital font: the letters the pictures need.
-struct Glyph5x7 {
-    char c;
-    const char* rows[7];
-};
-static const Glyph5x7 font5x7[] = {
-    {'A', {".###.", "#...#", "#...#", "#####", "#...#", "#...#", "#...#"}},
-    {'D', {"####.", "#...#", "#...#", "#...#", "#...#", "#...#", "####."}},
-    {'E', {"#####", "#....", "#....", "####.", "#....", "#....", "#####"}},
-    {'G', {".###.", "#...#", "#....", "#.###", "#...#", "#...#", ".####"}},
-    {'I', {".###.", "..#..", "..#..", "..#..", "..#..", "..#..", ".###."}},
-    {'L', {"#....", "#....", "#....", "#....", "#....", "#....", "#####"}},
-    {'N', {"#...#", "##..#", "#.#.#", "#..##", "#...#", "#...#", "#...#"}},
-    {'O', {".###.", "#...#", "#...#", "#...#", "#...#", "#...#", ".###."}},
-    {'P', {"####.", "#...#", "#...#", "####.", "#....", "#....", "#...."}},
-    {'R', {"####.", "#...#", "#...#", "####.", "#.#..", "#..#.", "#...#"}},
-    {'S', {".####", "#....", "#....", ".###.", "....#", "....#", "####."}},
-    {'T', {"#####", "..#..", "..#..", "..#..", "..#..", "..#..", "..#.."}},
-    {'V', {"#...#", "#...#", "#...#", "#...#", "#...#", ".#.#.", "..#.."}},
-    {'W', {"#...#", "#...#", "#...#", "#.#.#", "#.#.#", "##.##", "#...#"}},
-    {'Y', {"#...#", "#...#", ".#.#.", "..#..", "..#..", "..#..", "..#.."}},
-    {'-', {".....", ".....", ".....", "#####", ".....", ".....", "....."}},
-};
-
-static const Glyph5x7* glyph_of(char c) {
-    for (const Glyph5x7& g : font5x7)
-        if (g.c == c)
-            return &g;
-    return nullptr;  // a space
-}
-
 static int text_width(const char* s, int scale) {
     int n = int(std::strlen(s));
     return n > 0 ? n * 6 * scale - scale : 0;
@@ -133,13 +103,13 @@ static int text_width(const char* s, int scale) {
 static void draw_text(Canvas& cv, int x, int y, const char* s, int scale, uint8_t r, uint8_t g, uint8_t b) {
     for (int pass = 0; pass < 2; pass++) {
         for (int i = 0; s[i]; i++) {
-            const Glyph5x7* gl = glyph_of(s[i]);
+            const char* gl = pixel_font_rows(s[i]);
             if (!gl)
                 continue;
             int gx = x + i * 6 * scale;
-            for (int row = 0; row < 7; row++)
-                for (int col = 0; col < 5; col++) {
-                    if (gl->rows[row][col] != '#')
+            for (int row = 0; row < PIXEL_FONT_H; row++)
+                for (int col = 0; col < PIXEL_FONT_W; col++) {
+                    if (!pixel_font_inked(gl, col, row))
                         continue;
                     int x0 = gx + col * scale, y0 = y + row * scale;
                     if (pass == 0)

@@ -312,24 +312,13 @@ void paint_struck(std::vector<uint8_t>& px, int x0, int y0)
 {
     const DemoPainter p{&px, DEMO_GUARDIAN_PICTURE_SIZE, 0, 0, DEMO_GUARDIAN_PICTURE_SIZE, DEMO_GUARDIAN_PICTURE_SIZE};
     p.rect(x0, y0, STRUCK_W, STRUCK_H, 0, 0, 0, 0);
-    // An oval over what lies there, darker at its rim.
-    const auto oval = [&](int ox, int oy, int w, int h, uint8_t r, uint8_t g, uint8_t b) {
-        for (int j = 0; j < h; j++)
-            for (int i = 0; i < w; i++) {
-                const float u = float(2 * i + 1 - w) / float(w), v = float(2 * j + 1 - h) / float(h);
-                const float d = u * u + v * v;
-                if (d <= 1.0f)
-                    p.put(x0 + ox + i, y0 + oy + j, uint8_t(r * (1.0f - 0.4f * d)), uint8_t(g * (1.0f - 0.4f * d)),
-                          uint8_t(b * (1.0f - 0.4f * d)));
-            }
-    };
     for (int k = 0; k < 14; k++) {
         p.rect(x0 + 20 + k, y0 + 8 + k / 2, 3, 3, 70, 70, 90);   // an arm up and back
         p.rect(x0 + 30 + k, y0 + 32 - k / 2, 3, 3, 70, 70, 90);  // a leg out
         p.rect(x0 + 40 + k, y0 + 20 + k / 3, 3, 3, 70, 70, 90);  // the other leg
     }
-    oval(16, 14, 34, 18, 215, 215, 225);
-    oval(2, 10, 20, 20, 230, 200, 170);
+    paint(px, x0 + 16, y0 + 14, 34, 18, 215, 215, 225, true);
+    paint(px, x0 + 2, y0 + 10, 20, 20, 230, 200, 170, true);
 }
 
 }  // namespace

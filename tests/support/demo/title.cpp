@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <string>
 
+#include "support/pixel_font.h"
 #include "support/text_writer.h"
 
 namespace {
@@ -163,67 +164,15 @@ void paint_labels(std::vector<uint8_t>& px, int sheet_w, const GlyphAtlas& atlas
         paint_label(px, sheet_w, atlas, japanese ? l.romanised : l.english, l.x, l.y, l.w, l.h);
 }
 
-// The fields' name pictures' letters, 5 x 7 pixels each, rows top down and a
-// space between rows, every pixel drawn 2 x 2 texels at full white: a stroke
-// or a gap is then two texels or more wherever it runs, so that every one
+// The fields' name pictures' letters, of the pixel font, every pixel drawn
+// 2 x 2 texels at full white: a stroke or a gap is then two texels or more
+// wherever it runs, so that every one
 // survives the warp ring's and the slot screen's shrinking, and the caption
 // banner, which shows the picture a texel a pixel, draws every stroke white.
 // (The system font's letters at that size have soft strokes a pixel thin, most
 // of them shared between two pixels at half their coverage: grey on the
 // banner, and made solid they lose their shapes.)
-constexpr int NAME_LETTER_W = 5, NAME_LETTER_H = 7, NAME_PIXEL = 2;
-struct NameLetter {
-    char c;
-    const char* rows;
-};
-constexpr NameLetter name_letters[] = {
-    {'A', ".###. #...# #...# ##### #...# #...# #...#"},
-    {'B', "####. #...# #...# ####. #...# #...# ####."},
-    {'C', ".###. #...# #.... #.... #.... #...# .###."},
-    {'D', "###.. #..#. #...# #...# #...# #..#. ###.."},
-    {'E', "##### #.... #.... ####. #.... #.... #####"},
-    {'F', "##### #.... #.... ####. #.... #.... #...."},
-    {'G', ".###. #...# #.... #.### #...# #...# .###."},
-    {'H', "#...# #...# #...# ##### #...# #...# #...#"},
-    {'I', ".###. ..#.. ..#.. ..#.. ..#.. ..#.. .###."},
-    {'J', "....# ....# ....# ....# ....# #...# .###."},
-    {'K', "#...# #..#. #.#.. ##... #.#.. #..#. #...#"},
-    {'L', "#.... #.... #.... #.... #.... #.... #####"},
-    {'M', "#...# ##.## #.#.# #.#.# #...# #...# #...#"},
-    {'N', "#...# ##..# #.#.# #.#.# #..## #...# #...#"},
-    {'O', ".###. #...# #...# #...# #...# #...# .###."},
-    {'P', "####. #...# #...# ####. #.... #.... #...."},
-    {'Q', ".###. #...# #...# #...# #.#.# #..#. .##.#"},
-    {'R', "####. #...# #...# ####. #.#.. #..#. #...#"},
-    {'S', ".###. #...# #.... .###. ....# #...# .###."},
-    {'T', "##### ..#.. ..#.. ..#.. ..#.. ..#.. ..#.."},
-    {'U', "#...# #...# #...# #...# #...# #...# .###."},
-    {'V', "#...# #...# #...# #...# #...# .#.#. ..#.."},
-    {'W', "#...# #...# #...# #.#.# #.#.# ##.## #...#"},
-    {'X', "#...# #...# .#.#. ..#.. .#.#. #...# #...#"},
-    {'Y', "#...# #...# #...# .#.#. ..#.. ..#.. ..#.."},
-    {'Z', "##### ....# ...#. ..#.. .#... #.... #####"},
-    {'0', ".###. #...# #..## #.#.# ##..# #...# .###."},
-    {'1', "..#.. .##.. ..#.. ..#.. ..#.. ..#.. .###."},
-    {'2', ".###. #...# ....# ...#. ..#.. .#... #####"},
-    {'3', "##### ...#. ..#.. ...#. ....# #...# .###."},
-    {'4', "...#. ..##. .#.#. #..#. ##### ...#. ...#."},
-    {'5', "##### #.... ####. ....# ....# #...# .###."},
-    {'6', "..##. .#... #.... ####. #...# #...# .###."},
-    {'7', "##### ....# ...#. ..#.. .#... .#... .#..."},
-    {'8', ".###. #...# #...# .###. #...# #...# .###."},
-    {'9', ".###. #...# #...# .#### ....# ...#. .##.."},
-    {'?', ".###. #...# ....# ...#. ..#.. ..... ..#.."},
-};
-
-// The rows of letter c, null for a letter not drawn.
-const char* name_letter(char c)
-{
-    for (const NameLetter& l : name_letters)
-        if (l.c == c)
-            return l.rows;
-    return nullptr;
-}
+constexpr int NAME_PIXEL = 2;
 
 }  // namespace
 
@@ -276,11 +225,11 @@ bool demo_paint_field_name(std::vector<uint8_t>& rgba, int sheet_width, const st
 {
     // Letters a pixel apart, a space four pixels wide between its neighbours'.
     constexpr int SPACE = 4;
-    const auto advance = [](char ch) { return (ch == ' ' ? SPACE : NAME_LETTER_W) + 1; };
+    const auto advance = [](char ch) { return (ch == ' ' ? SPACE : PIXEL_FONT_W) + 1; };
     int pixels_w = 0;
     for (char ch : text)
         pixels_w += advance(ch);
-    const int ink_w = std::max(0, pixels_w - 1) * NAME_PIXEL, ink_h = NAME_LETTER_H * NAME_PIXEL;
+    const int ink_w = std::max(0, pixels_w - 1) * NAME_PIXEL, ink_h = PIXEL_FONT_H * NAME_PIXEL;
     const int left = x + (w - ink_w) / 2, top = y + (h - ink_h) / 2;
     for (int dy = 0; dy < h; dy++)
         for (int dx = 0; dx < w; dx++)
@@ -288,11 +237,11 @@ bool demo_paint_field_name(std::vector<uint8_t>& rgba, int sheet_width, const st
     bool whole = ink_w <= w && ink_h <= h;
     int pen = 0;
     for (char ch : text) {
-        const char* rows = ch == ' ' ? nullptr : name_letter(ch);
+        const char* rows = ch == ' ' ? nullptr : pixel_font_rows(ch);
         whole = whole && (rows || ch == ' ');
-        for (int py = 0; rows && py < NAME_LETTER_H; py++)
-            for (int px = 0; px < NAME_LETTER_W; px++) {
-                if (rows[py * (NAME_LETTER_W + 1) + px] != '#')
+        for (int py = 0; rows && py < PIXEL_FONT_H; py++)
+            for (int px = 0; px < PIXEL_FONT_W; px++) {
+                if (!pixel_font_inked(rows, px, py))
                     continue;
                 for (int s = 0; s < NAME_PIXEL * NAME_PIXEL; s++) {
                     const int tx = left + (pen + px) * NAME_PIXEL + s % NAME_PIXEL;
