@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # scripts/with-xvfb.sh COMMAND [ARG...]: runs COMMAND against an X server of its
-# own, an Xvfb with one 1024x768 screen of 24 bits, and stops the server after.
+# own, an Xvfb with one 1024x768 screen of 24 bits (VT_XVFB_SCREEN, as Xvfb's
+# -screen takes it, sets another), and stops the server after.
 # The server picks a free display itself (-displayfd), so runs side by side, and
 # other people's servers, never take each other's. SDL_VIDEODRIVER is unset for
 # COMMAND, so SDL takes the X server. Where no Xvfb can start, COMMAND still runs,
@@ -25,7 +26,7 @@ else
   # Xvfb writes the display's number to descriptor 3 once it takes connections.
   # -noreset: the server would start afresh whenever its last client left (a
   # test closing its window), and refuse the next test's connection meanwhile.
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
+  Xvfb -displayfd 3 -screen 0 "${VT_XVFB_SCREEN:-1024x768x24}" -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
   xvfb_pid=$!
   for _ in $(seq 100); do
     [ -s "$work/display" ] && break

@@ -22,6 +22,7 @@
 #include "world/world.h"
 
 uint16_t game_device_wait_count = 0;
+void (*game_frame_hook)() = nullptr;
 
 // The keyboard table as it was before the slow-motion idle frames.
 static KeyStateTable frame_saved_keys;
@@ -30,6 +31,7 @@ void frame_reset()
 {
     pacing_reset();
     game_device_wait_count = 0;
+    game_frame_hook = nullptr;
     frame_saved_keys = {};
 }
 
@@ -102,6 +104,8 @@ void game_frame_turn()
     frame_sleep_fn(FRAME_MS - int32_t(clock_ms() - t0));
     game_frame_slow_motion();
     task_apply_pending_window();
+    if (game_frame_hook)
+        game_frame_hook();
 }
 
 bool game_device_gate()

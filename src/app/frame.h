@@ -16,6 +16,10 @@ extern uint16_t game_device_wait_count;
 
 // One turn of the loop in the running state.
 void game_frame_turn();
+// Called by the game thread between two frames, after each frame it ran, when
+// set: where a developer tool that plays the running game looks at it and
+// chooses its keys (tools/soak). Null in the game.
+extern void (*game_frame_hook)();
 // The pieces of a frame, in their order.
 void game_frame_input();
 void game_frame_passes();

@@ -65,8 +65,15 @@
 #include "screens/title.h"
 #include "world/world.h"
 
+void (*frame_step_hook)() = nullptr;
+
 void frame_step(int n)
 {
+    if (frame_step_hook) {
+        for (int i = 0; i < n; i++)
+            frame_step_hook();
+        return;
+    }
     // The frame loop's own pieces, without its hand-shake, device gate, sleep and
     // slow motion.
     for (int i = 0; i < n; i++) {

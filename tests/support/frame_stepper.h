@@ -9,6 +9,9 @@
 // post-updates), queue-for-draw, draw, hit-box resolution, after-hit, then a
 // pending run window applied.
 void frame_step(int n = 1);
+// When set, frame_step runs none of that: each of its n frames is this call,
+// which lets the running game's own loop take one frame (tools/soak).
+extern void (*frame_step_hook)();
 
 // A clean runtime: the recording gpu executor, a fresh main heap of heap_size
 // bytes, the task system and the draw queue set up, system_flags 0, the game's

@@ -9,6 +9,8 @@
 #include "platform/keys.h"
 #include "support/frame_stepper.h"
 
+void (*input_script_sink)(const uint8_t keys[256]) = keys_inject_snapshot;
+
 void input_script_start()
 {
     // No key left down by an earlier test.
@@ -39,7 +41,7 @@ static void input_script_inject(const Actions& actions)
         if (key != ACTION_UNBOUND)
             keys[key] = 0x80;
     }
-    keys_inject_snapshot(keys);
+    input_script_sink(keys);
 }
 
 void input_script_hold_list(const std::vector<int>& actions)
@@ -53,7 +55,7 @@ void input_script_keys_down(std::initializer_list<int> keys)
     for (int k : keys)
         if (k >= 0 && k < 256)
             down[k] = 0x80;
-    keys_inject_snapshot(down);
+    input_script_sink(down);
 }
 
 template <typename Actions>

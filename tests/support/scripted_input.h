@@ -10,6 +10,13 @@ struct InputStep {
     std::vector<int> actions;  // the game actions held during these frames
 };
 
+#include <cstdint>
+
+// Where the held keys go: the key snapshot the keyboard poll reads
+// (keys_inject_snapshot), unless a driver of the running game sends them as a
+// user would (tools/soak).
+extern void (*input_script_sink)(const uint8_t keys[256]);
+
 // The keyboard as after start-up and activation, the default bindings, and the
 // keyboard the current device.
 void input_script_start();
