@@ -34,16 +34,30 @@ void se_reset()
     se_request_tap = nullptr;
 }
 
-// The source first: a submix that is still fed cannot be destroyed.
+// The source first: a submix that is still fed cannot be destroyed. The
+// reverb effect goes with the last reference, the source's or this one.
 static void se_voice_destroy(SeVoice& v)
 {
     if (v.source)
         FAudioVoice_DestroyVoice(v.source);
     if (v.submix)
         FAudioVoice_DestroyVoice(v.submix);
+    if (v.reverb_fx)
+        v.reverb_fx->Release(v.reverb_fx);
     v.source = nullptr;
     v.submix = nullptr;
     v.reverb = false;
+    v.reverb_fx = nullptr;
+}
+
+// Straight onto the effect, not through the voice: the engine keeps a block of
+// its own for the parameters a voice is given and never frees it with the
+// voice, and a voice is made for every sound. The effect keeps its parameters
+// in blocks it made with itself, and its next pass reads the newest.
+void se_voice_set_reverb(SeVoice& v)
+{
+    if (v.reverb && v.reverb_fx)
+        v.reverb_fx->SetParameters(v.reverb_fx, &reverb_params, sizeof reverb_params);
 }
 
 void se_destroy_voices()
@@ -190,7 +204,12 @@ bool se_voice_start(const SoundBankEntry* entry, int key, int voice, int priorit
     FAudioWaveFormatEx source_format = format;
     r = FAudio_CreateSourceVoice(xaudio2, &v.source, &source_format, 0, 2.0f, nullptr, &sends,
                                  v.reverb ? &chain : nullptr);
-    reverb->Release(reverb);  // the voice holds its own reference
+    if (r != 0 || !v.reverb) {
+        reverb->Release(reverb);
+        v.reverb = false;
+    } else {
+        v.reverb_fx = reverb;  // the voice holds a reference of its own too
+    }
     if (r != 0) {
         v.source = nullptr;
         return false;
@@ -211,8 +230,7 @@ bool se_voice_start(const SoundBankEntry* entry, int key, int voice, int priorit
     v.state = SE_VOICE_STARTING;
 
     FAudioVoice_SetVolume(v.source, se_volume, FAUDIO_COMMIT_NOW);
-    if (v.reverb)
-        FAudioVoice_SetEffectParameters(v.source, 0, &reverb_params, sizeof reverb_params, FAUDIO_COMMIT_NOW);
+    se_voice_set_reverb(v);
     se_voice_apply_volume(voice, volume);
     se_voice_apply_pan(voice, pan);
     se_voice_apply_pitch(voice, pitch);

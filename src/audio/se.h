@@ -25,6 +25,9 @@ struct SeVoice {
     uint32_t sequence; // the start counter's value when it started
     uint8_t state;     // SE_VOICE_*
     bool reverb;       // the source has its reverb effect
+    // That effect, held as long as the source lives: its parameters are set
+    // on it directly (see se_voice_set_reverb).
+    struct FAPO* reverb_fx;
 };
 
 extern SeVoice se_voices[SE_VOICE_COUNT];
@@ -36,6 +39,9 @@ extern uint32_t se_next_sequence;
 // or refused (tests log sounds without an audio engine). se_reset clears it.
 using SeRequestTap = void (*)(int key, int priority, float volume, float pitch, float pan);
 extern SeRequestTap se_request_tap;
+
+// reverb_params onto a built voice's reverb effect.
+void se_voice_set_reverb(SeVoice& v);
 
 // Sound id at volume 100/127, pitch 0 and centre pan; the voice index or -1.
 int se_play(int id, int priority);

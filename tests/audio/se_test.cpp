@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "audio/snd_memory.h"
 #include "audio_fixture.h"
 #include "core/maths.h"
 
@@ -244,6 +245,25 @@ TEST_F(SeTest, MasterVolumeAndReverbReachEveryBuiltVoice)
     snd_set_reverb(20.0f, 20.0f, 20.0f);
     snd_frame_update();
     EXPECT_EQ(se_voices[d].state, SE_VOICE_PLAYING);
+}
+
+// Every sound builds its voices anew; what they take from the engine's block
+// pool goes back with them, reverb and all, so a long game never fills the pool
+// and its queue entries stay off the C heap.
+TEST_F(SeTest, VoicesMadeForEverySoundGiveTheirPoolBlocksBack)
+{
+    const SoundBankEntry* entry = se_entry_for_id(1);
+    ASSERT_NE(entry, nullptr);
+    const size_t before = snd_memory_pool_used();
+    constexpr int STARTS = 100;
+    for (int i = 0; i < STARTS; i++) {
+        ASSERT_TRUE(se_voice_start(entry, 1, i % SE_VOICE_COUNT, 15, 1.0f, 0.0f, 0.5f)) << i;
+        ASSERT_TRUE(se_voices[i % SE_VOICE_COUNT].reverb) << i;
+        snd_frame_update();
+    }
+    snd_set_reverb(40.0f, 50.0f, 60.0f);
+    se_destroy_voices();
+    EXPECT_LE(snd_memory_pool_used(), before) << "blocks kept after " << STARTS << " sounds";
 }
 
 TEST_F(SeTest, AFinishedOneShotIsRetiredAndStopAllFreesEveryVoice)
