@@ -89,14 +89,15 @@ void sight_guardian4(const DrawnFrame& seen, FightSight& sight)
     const DrawnQuad* root = nullptr;
     bool root_up = false;
     for (const DrawnQuad& q : seen.quads) {
-        if (q.picture != picture || !q.visible())
+        if (q.picture != picture)
             continue;
         if (q.cell == ROOT) {
+            // A hidden root still ends the segments of the root before it.
             up += root_up;
             root_up = false;
-            root = &q;
-            roots++;
-        } else if (q.cell == SEGMENT && root && q.box.mid_y() < root->box.y) {
+            root = q.visible() ? &q : nullptr;
+            roots += root != nullptr;
+        } else if (q.cell == SEGMENT && q.visible() && root && q.box.mid_y() < root->box.y) {
             root_up = true;
             sight.targets.push_back(q.box);
         }
