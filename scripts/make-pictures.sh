@@ -51,8 +51,11 @@ picture() {
 
 # The title with its menu, the attract sequence skipped by a key.
 picture title 600 --start check 30:,1:jump,569:
-# The courtyard's start screen, where a new game begins.
-picture courtyard 60 1 2 1
+# The courtyard's start screen, where a new game begins: at frame 120, when
+# the shine of the items on it (a white added to them and taken away again,
+# all in step, every 40 frames) is near its lowest; at frame 60 it was near its
+# top, and half of them showed as blank white squares.
+picture courtyard 120 1 2 1
 # The crossroads: its ten doorways and the four items over them.
 picture crossroads 120 15 0 0
 # The menu's item page, with a weapon, a sub-weapon and a piece to show.

@@ -9,6 +9,7 @@
 #include "platform/clock.h"
 #include "render/fade.h"
 #include "render/view.h"
+#include "support/demo/courtyard_ways.h"
 #include "support/demo/crossroads.h"
 #include "support/demo/rosters.h"
 #include "support/object_bench.h"
@@ -80,7 +81,7 @@ bool OnFoot::take_doorway(float x, uint8_t field, uint8_t room, int screen)
 bool OnFoot::strike_switch(Task* strike, float middle)
 {
     walk_to(middle);
-    input_script_keys({ACTION_LEFT});
+    input_script_keys({middle < strike->x + 20.0f ? ACTION_RIGHT : ACTION_LEFT});
     step();
     for (int i = 0; i < 10 && strike->state == GIM_STRIKE_ARMED; i++) {
         input_script_keys({ACTION_MAIN_WEAPON});
@@ -111,7 +112,8 @@ void OnFoot::to_crossroads()
     ASSERT_EQ(switches.size(), 1u);
     ASSERT_TRUE(strike_switch(switches[0], switches[0]->x + 65.0f));
     // Over the hole down into the crypt and the dog's pit.
-    walk(-200.0f, [] { return cur_field == 0 && !held(); }, 1500, {400.0f, 190.0f});
+    walk(-200.0f, [] { return cur_field == 0 && !held(); }, 1500,
+         {float(DEMO_COURTYARD_HOLE_X + DEMO_COURTYARD_HOLE_W + 20), 190.0f});
     ASSERT_EQ(cur_field, 0) << "the courtyard's west doorway leads into the meadow " << int(cur_room) << " "
                             << int(cur_screen) << " " << player_room_x() << " " << player_task->y;
     ASSERT_TRUE(take_doorway(DEMO_MEADOW_DOOR_X, DEMO_CROSSROADS_FIELD, 0));

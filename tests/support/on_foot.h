@@ -69,8 +69,9 @@ struct OnFoot : GameRun {
     // screens of one room).
     static bool take_doorway(float x, uint8_t field, uint8_t room, int screen = -1);
 
-    // Strikes an armed strike switch from its right, the player's middle at
-    // room x `middle`, facing it, a swing at a time; true once it is struck.
+    // Strikes an armed strike switch from the side of it where room x `middle`
+    // lies, the player's middle there, facing it, a swing at a time; true once
+    // it is struck.
     static bool strike_switch(Task* strike, float middle);
 
     // Walks room by room through the guardian hall until in hall room `room`.

@@ -40,6 +40,8 @@ constexpr uint8_t MEADOW_FIELD = 0;
 constexpr uint8_t COURTYARD_FIELD = 1, COURTYARD_ROOM = 2, FIRST_SCREEN = 0;
 constexpr float FLOOR_Y = 440.0f, PLAYER_H = 48.0f;
 constexpr float SWITCH_SIDE_X = 560.0f;  // right of the strike switch, where the way west begins
+constexpr float HOLE_WEST = float(DEMO_COURTYARD_HOLE_X), HOLE_EAST = HOLE_WEST + float(DEMO_COURTYARD_HOLE_W);
+constexpr float HOLE_JUMP_X = HOLE_EAST + 20.0f;  // where a player going west jumps the hole
 
 struct CourtyardCrossingTest : OnFootTest {
     // Play on the courtyard's first screen at (x, y), armed, the switch struck
@@ -97,7 +99,7 @@ TEST_P(CourtyardKnockTest, AKnockBackBesideTheHoleStopsAtItsKerbOrDropsIntoTheCr
         return;
     ASSERT_TRUE(creature_blow_start());
     // A jump where the hole begins, as a player crossing it makes.
-    walk(-200.0f, [&] { return player_room_x() <= k.at; }, 600, {400.0f});
+    walk(-200.0f, [&] { return player_room_x() <= k.at; }, 600, {HOLE_JUMP_X});
     ASSERT_LE(player_room_x(), k.at);
     ASSERT_EQ(cur_screen, FIRST_SCREEN);
     const int32_t life = player_task->life;
@@ -118,13 +120,13 @@ TEST_P(CourtyardKnockTest, AKnockBackBesideTheHoleStopsAtItsKerbOrDropsIntoTheCr
 // West of the hole its kerb stops the knock-back; east of it the floor runs on
 // to the hole's edge, so that a walk drops into it, and so does a knock-back.
 INSTANTIATE_TEST_SUITE_P(Sides, CourtyardKnockTest,
-                         ::testing::Values(Knock{"EastOfTheHoleFromTheEast", 405.0f, true, 2},
-                                           Knock{"WestOfTheHoleFromTheWest", 280.0f, false, FIRST_SCREEN}),
+                         ::testing::Values(Knock{"EastOfTheHoleFromTheEast", HOLE_EAST + 25.0f, true, 2},
+                                           Knock{"WestOfTheHoleFromTheWest", HOLE_WEST - 40.0f, false, FIRST_SCREEN}),
                          [](const ::testing::TestParamInfo<Knock>& info) { return std::string(info.param.name); });
 
 struct Stance {
     const char* name;
-    float middle;    // the player's middle, right of the switch's left edge
+    float middle;    // the player's middle, right of the switch's left edge (left of it when negative)
     bool from_east;  // the side the blow comes from
 };
 void PrintTo(const Stance& s, std::ostream* os)
@@ -134,13 +136,16 @@ void PrintTo(const Stance& s, std::ostream* os)
 
 struct CourtyardStrikeKnockTest : CourtyardCrossingTest, ::testing::WithParamInterface<Stance> {};
 
-// Struck by keys from its right, from touching it to as far as a swing
+// Struck by keys from either side, from touching it to as far as a swing
 // reaches, the switch leaves its probe; a blow in the moment after (the
 // hanuman's sparks, the flyer) knocks the player back on the first screen,
 // and the probe is there to walk into. Before, the switch stood 60 pixels
 // further east: a blow from the west on a player striking from the farthest
 // stance carried it over the screen's right edge onto the start screen, and
-// the probe was gone with the screen.
+// the probe was gone with the screen. And the hole stood 60 pixels further
+// east: a blow from the east on a player striking from the switch's west
+// side, wherever it stood, left it at the kerb over the hole, falling into
+// the crypt.
 TEST_P(CourtyardStrikeKnockTest, ABlowRightAfterTheStrikeLeavesThePlayerOnTheScreenWithTheProbe)
 {
     const Stance& s = GetParam();
@@ -156,6 +161,7 @@ TEST_P(CourtyardStrikeKnockTest, ABlowRightAfterTheStrikeLeavesThePlayerOnTheScr
     knocked(s.from_east);
     EXPECT_LT(player_task->life, life) << "the blow landed";
     ASSERT_EQ(cur_screen, FIRST_SCREEN) << "knocked to x " << player_room_x();
+    ASSERT_EQ(player_task->state, PLAYER_GROUND) << "knocked to x " << player_room_x() << " y " << player_task->y;
     walk_to(switch_x + 20.0f);
     for (int f = 0; f < 120 && inv_counts[19] == 0; f++)
         if (!confirm_pickup())
@@ -163,11 +169,19 @@ TEST_P(CourtyardStrikeKnockTest, ABlowRightAfterTheStrikeLeavesThePlayerOnTheScr
     EXPECT_EQ(inv_counts[19], 1) << "the probe at x " << switch_x;
 }
 
+// From its west a swing reaches it from x 358 (a middle 62 left of it): the
+// farthest stance is a little inside that, where the walk to it may stop a
+// few pixels short.
 INSTANTIATE_TEST_SUITE_P(Stances, CourtyardStrikeKnockTest,
-                         ::testing::Values(Stance{"TouchingFromTheWest", 62.0f, false},
-                                           Stance{"FarthestFromTheWest", 94.0f, false},
-                                           Stance{"TouchingFromTheEast", 62.0f, true},
-                                           Stance{"FarthestFromTheEast", 94.0f, true}),
+                         ::testing::Values(Stance{"EastOfItTouchingFromTheWest", 62.0f, false},
+                                           Stance{"EastOfItFarthestFromTheWest", 94.0f, false},
+                                           Stance{"EastOfItTouchingFromTheEast", 62.0f, true},
+                                           Stance{"EastOfItFarthestFromTheEast", 94.0f, true},
+                                           Stance{"WestOfItTouchingFromTheEast", -24.0f, true},
+                                           Stance{"WestOfItNearFromTheEast", -35.0f, true},
+                                           Stance{"WestOfItFartherFromTheEast", -48.0f, true},
+                                           Stance{"WestOfItFarthestFromTheEast", -55.0f, true},
+                                           Stance{"WestOfItTouchingFromTheWest", -24.0f, false}),
                          [](const ::testing::TestParamInfo<Stance>& info) { return std::string(info.param.name); });
 
 // The dog, let out, leaps its pit eastward and never comes back over it to
@@ -201,7 +215,7 @@ TEST_F(CourtyardCrossingTest, TheDogLetOutNeverReturnsWestOfItsPit)
 // east of the pit.
 TEST_F(CourtyardCrossingTest, APlayerFallenIntoTheDogsPitGetsOutAndOnWest)
 {
-    constexpr float EAST_OF_PIT = 250.0f, PIT_FLOOR_Y = 470.0f;
+    constexpr float EAST_OF_PIT = 220.0f, PIT_FLOOR_Y = 470.0f;
     start_struck(EAST_OF_PIT, FLOOR_Y - PLAYER_H, {FLAG_FLYER_BEATEN, FLAG_HANUMAN_BEATEN});
     if (HasFatalFailure())
         return;
@@ -244,11 +258,11 @@ TEST_F(CourtyardCrossingTest, WalkedLeftFromTheSwitchThePlayerDropsThroughTheHol
     ASSERT_EQ(cur_room, COURTYARD_ROOM) << "down the chamber's hole";
     ASSERT_EQ(cur_screen, FIRST_SCREEN);
     run_until([] { return player_task->state == PLAYER_GROUND; }, 120);
-    EXPECT_GT(player_room_x(), float(DEMO_COURTYARD_HOLE_X + DEMO_COURTYARD_HOLE_W)) << "east of the hole";
+    EXPECT_GT(player_room_x(), HOLE_EAST) << "east of the hole";
     hold_until(ACTION_LEFT, [] { return cur_screen == CRYPT && !held() && player_task->state == PLAYER_GROUND; });
     ASSERT_EQ(cur_screen, CRYPT) << "stopped at x " << player_room_x() << " of screen " << int(cur_screen);
-    EXPECT_EQ(player_task->y + PLAYER_H + 480.0f, CRYPT_FLOOR_Y) << "on the crypt's floor";
-    EXPECT_NEAR(player_room_x(), float(DEMO_COURTYARD_HOLE_X), 40.0f) << "under the hole";
+    EXPECT_NEAR(player_task->y + PLAYER_H + 480.0f, CRYPT_FLOOR_Y - 5.0f, 5.0f) << "on the crypt's floor or its low ramp";
+    EXPECT_NEAR(player_room_x(), HOLE_WEST, 40.0f) << "under the hole";
     EXPECT_EQ(player_task->life, life);
 }
 

@@ -372,38 +372,57 @@ int sunk_rows(const SwitchCell& c)
     return c.stone == Stone::cracked ? 18 : c.stone == Stone::spent ? 42 : 0;
 }
 
-// The glows: a soft round for the armed switch, a ring in it for the blow,
-// and for the spent switch a warm glint about the middle of the switch's box
-// with nothing inside it, so that what the switch leaves shows through as it
-// appears.
+// The glows, added over the switch: for the armed switch a blue halo round
+// its stone box and over its gem, the stone itself left as it is (a glow over
+// the whole box washed the grey frame and the gem out into a white square); a
+// ring for the blow; and for the spent switch a warm glint, a four-pointed
+// star with short rays between its points, whose points narrow from its bright
+// middle to their tips, over the middle of the switch's box, faint enough
+// there that what the switch leaves shows through as it appears.
 void paint_switch_glow(std::vector<uint8_t>& px, int width, const SwitchCell& c)
 {
     for (int y = 0; y < c.height; y++)
         for (int x = 0; x < c.width; x++) {
             if (c.stone == Stone::spent) {
-                // The switch's middle lies at (40, 50) of the cell: a faint ring
-                // just outside its box and rays that narrow outward, long ones
-                // up, down and to the sides, short ones between.
+                // The switch's middle lies at (40, 50) of the cell.
                 const float dx = float(x) + 0.5f - 40.0f, dy = float(y) + 0.5f - 50.0f;
                 const float d = std::sqrt(dx * dx + dy * dy);
-                const float ring = 0.5f * std::max(0.0f, 1.0f - std::fabs(d - 29.0f) / 2.0f);
                 const float straight = std::min(std::fabs(dx), std::fabs(dy));
                 const float slant = std::fabs(std::fabs(dx) - std::fabs(dy)) * 0.7071f;
-                const auto ray = [&](float off, float from, float to) {
-                    if (d < from || d > to)
+                // A ray `length` long whose half width narrows from `half` at
+                // the middle to nothing at its tip, brightest along its line.
+                const auto ray = [&](float off, float length, float half) {
+                    const float left = 1.0f - d / length;
+                    if (left <= 0.0f)
                         return 0.0f;
-                    const float left = 1.0f - (d - from) / (to - from);  // 1 at its foot, 0 at its tip
-                    return std::max(0.0f, 1.0f - off / (0.4f + 1.8f * left)) * left;
+                    return std::max(0.0f, 1.0f - off / (0.3f + half * left)) * left;
                 };
-                const float k = std::min(1.0f, ring + std::max(ray(straight, 22.0f, 49.0f), ray(slant, 24.0f, 36.0f)));
-                put(px, width, c.x + x, c.y + y, 255, 235, 160, 255.0f * k);
+                const float core = std::max(0.0f, 1.0f - d / 9.0f);
+                const float halo = 0.25f * std::exp(-d * d / 200.0f);
+                const float k = std::min(1.0f, core * core + halo + std::max(ray(straight, 40.0f, 2.2f),
+                                                                             0.7f * ray(slant, 18.0f, 1.4f)));
+                put(px, width, c.x + x, c.y + y, 255, 215 + 40 * core, 110 + 120 * core, 255.0f * k);
+                continue;
+            }
+            if (c.stone == Stone::idle) {
+                // Drawn 20 left of and above the raised switch, whose box lies
+                // at (20, 14) to (60, 54) of the cell and its gem, 12 round, in
+                // its middle; the halo fades out over 20 pixels from the box.
+                const float px_x = float(x) + 0.5f, px_y = float(y) + 0.5f;
+                const float ox = std::max({20.0f - px_x, px_x - 60.0f, 0.0f});
+                const float oy = std::max({14.0f - px_y, px_y - 54.0f, 0.0f});
+                const float e = std::sqrt(ox * ox + oy * oy);
+                const float out = e > 0.0f ? std::max(0.0f, 1.0f - e / 20.0f) : 0.0f;
+                const float gem = std::max(0.0f, 1.0f - std::hypot(px_x - 40.0f, px_y - 34.0f) / 12.0f);
+                const float k = std::min(1.0f, 0.8f * out * out + 0.6f * gem);
+                put(px, width, c.x + x, c.y + y, 70, 150, 255, 255.0f * k);
                 continue;
             }
             const float u = (float(x) + 0.5f) / float(c.width) * 2.0f - 1.0f;
             const float v = (float(y) + 0.5f) / float(c.height) * 2.0f - 1.0f;
             const float d = std::sqrt(u * u + v * v);
             const float k = std::max(0.0f, 1.0f - d);
-            const float ring = c.stone == Stone::flash ? std::max(0.0f, 1.0f - std::fabs(d - 0.6f) * 6.0f) : 0.0f;
+            const float ring = std::max(0.0f, 1.0f - std::fabs(d - 0.6f) * 6.0f);
             put(px, width, c.x + x, c.y + y, 180 + 75 * ring, 230, 255, 255.0f * std::min(1.0f, 1.6f * k + ring));
         }
 }

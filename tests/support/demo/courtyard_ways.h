@@ -36,16 +36,19 @@ enum : int {
     DEMO_GATE0_RETURN_TILE = DEMO_GATE0_RETURN_X / 20 * 100 + 20,
     DEMO_GATE0_HOLE_X = 560,  // the chamber floor's hole, 60 wide
     // The first screen's strike switch, on the floor (its probe appears where
-    // it stands). A player strikes it from its right, standing up to 80 pixels
-    // right of it, and the hanuman's sparks or the flyer knock a player some 56
-    // pixels away from the blow: from here that stays short of the screen's
-    // right edge (a player at x 600 leaves for the start screen, and leaves the
-    // probe behind with the screen).
+    // it stands). A player strikes it from either side, standing up to 80
+    // pixels away from it, and the hanuman's sparks or the flyer knock a player
+    // some 56 pixels away from the blow: from here that stays short of the
+    // screen's right edge (a player at x 600 leaves for the start screen, and
+    // leaves the probe behind with the screen) ...
     DEMO_STRIKE_SWITCH_X = 440,
     DEMO_STRIKE_SWITCH_Y = 400,
-    // The first screen's hole down into the crypt, walked into from the switch's
-    // side; the crypt's floor lies under it.
-    DEMO_COURTYARD_HOLE_X = 340,
+    // ... and of the hole down into the crypt, walked into from the switch's
+    // side; the crypt's floor lies under it. A player that strikes from the
+    // west stands at x 358 or more, and knocked back west stands at x 302 or
+    // more, its right foot (x + 29) 11 pixels over the floor east of the hole.
+    // (Further west the kerb on the hole's west side would crowd the dog.)
+    DEMO_COURTYARD_HOLE_X = 280,
     DEMO_COURTYARD_HOLE_W = 40,
     DEMO_TALK_X = 240,  // screen 2
     DEMO_STATUE_X = 320,

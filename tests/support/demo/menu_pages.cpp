@@ -84,7 +84,10 @@ void demo_menu_pages_place(MapRoomDesc& court)
         m.y_units = 40;
         court.screens[size_t(2 + i)].placements.push_back(m);
     }
-    uint16_t x = 3, taken = DEMO_MENU_PAGE_ITEMS_TAKEN_FLAG;
+    // The six items a jump above the crypt's floor, from its west wall to over
+    // the talk point, clear of the line a player falls down from the hole in
+    // the first screen's floor.
+    uint16_t x = 2, taken = DEMO_MENU_PAGE_ITEMS_TAKEN_FLAG;
     for (int16_t item : page_items) {
         MapPlacementDesc p;
         p.type = 181;

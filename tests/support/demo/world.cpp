@@ -286,7 +286,10 @@ std::vector<MapPlacementDesc> demo_courtyard_switches()
     MapPlacementDesc counter = demo_object(11, {0, 30}, 0, 0);
     counter.conds = {demo_if(41, 1)};
     counter.actions = {demo_if(42, 1, 1)};  // code 1: add
-    MapPlacementDesc front = demo_object(20, {1, 0, 0, 0, 6, 5}, 19, 17);
+    // In front of the switch: the floor from the hole's east edge to 20
+    // pixels past the switch's right side.
+    constexpr int front_x = (DEMO_COURTYARD_HOLE_X + DEMO_COURTYARD_HOLE_W) / 20, front_end = 25;
+    MapPlacementDesc front = demo_object(20, {1, 0, 0, 0, front_end - front_x, 5}, front_x, 17);
     front.actions = {demo_if(DEMO_GATE_GLOW_FLAG, 1)};
     MapPlacementDesc light = demo_object(34, {1, 1, 60, 60, 20, 20, 0, 220, 0, 60, 0, 0}, 7, 16);
     light.conds = {demo_if(DEMO_GATE_GLOW_FLAG, 1)};
