@@ -8,14 +8,18 @@
 
 #include <gtest/gtest.h>
 
+#include "core/drawq.h"
 #include "guardians/guardian5_fixture.h"
 #include "guardians/guardian_steps.h"
+#include "input/bindings.h"
 #include "player/player.h"
 #include "player/player_action.h"
+#include "player/player_hazard.h"
 #include "render/anim.h"
 #include "render/anim_file.h"
 #include "support/demo/guardian5.h"
 #include "support/demo/rosters.h"
+#include "support/scripted_input.h"
 
 namespace {
 
@@ -197,15 +201,32 @@ struct Guardian5GliderTest : Guardian5DrawTest {
         // The figure stays where its ride puts it.
         bench.player_stand_in()->update_fn = [](Task*) { return true; };
     }
-    // Where the ink of the cell the ride `t` shows begins, down its middle, as
-    // this frame drew it: a screen y, or -1 when it drew none.
+    // Where the ink of the picture's cell at (x, y), w x h, begins down its
+    // middle, as this frame drew it: a screen y, or -1 when it drew none.
+    float ink_top(int x, int y, int w, int h) const
+    {
+        return bench.ink_top("b00.png", picture, DEMO_GUARDIAN_PICTURE_SIZE, x, y, h, x + w / 2);
+    }
+    // The same for the cell the ride `t` shows.
     float glider_top(const Task* t) const
     {
         const AnimSet* set = anim_set_by_id(GUARDIAN5_SET_FIRST);
         if (!set || t->anim_seq >= set->cell_count)
             return -1.0f;
         const AnimCell& c = set->cells[t->anim_seq];
-        return bench.ink_top("b00.png", picture, DEMO_GUARDIAN_PICTURE_SIZE, c.x, c.y, c.height, c.x + c.width / 2);
+        return ink_top(c.x, c.y, c.width, c.height);
+    }
+    // How many texel columns of the cell hold ink.
+    int ink_width(int x, int y, int w, int h) const
+    {
+        int n = 0;
+        for (int i = 0; i < w; i++) {
+            bool inked = false;
+            for (int j = 0; j < h && !inked; j++)
+                inked = picture[(size_t(y + j) * DEMO_GUARDIAN_PICTURE_SIZE + size_t(x + i)) * 4 + 3] > 0;
+            n += inked;
+        }
+        return n;
     }
     // The frames in which the glider showed, and how far its top lay from the
     // figure's feet at the most.
@@ -274,6 +295,45 @@ TEST_F(Guardian5GliderTest, TheVictoryCarriesTheFigureStandingOnItsGlider)
     EXPECT_GT(steered, 0) << "never dipped or climbed";
     EXPECT_LE(std::fabs(victory.worst), GLIDER_SLACK)
         << "the glider's top " << victory.worst << " px below the feet (above, when less than 0)";
+}
+
+// In flight the player's own glider is the cell the figure draws under its feet,
+// one for each way it steers. It must read as the ride's glider, not as the
+// round drones that hurt: a flat oval as wide as the figure, the figure standing
+// on it.
+TEST_F(Guardian5GliderTest, InFlightTheFigureStandsOnItsGliderWhicheverWayItSteers)
+{
+    Task* a = fight();
+    hold(body(a));
+    quiet_the_ride();
+    Task* p = bench.player_stand_in();
+    hold(p);
+    player_set_state15(true);
+    p->queue_draw_fn = drawq_enqueue_self;
+    p->draw_fn = player_draw_button_prompt;
+    input_script_start();
+    const int up = int(action_key_table[SYSTEM_UP]), down = int(action_key_table[SYSTEM_DOWN]);
+    const struct {
+        const char* what;
+        bool up, down;
+        int row;
+    } cases[] = {{"level", false, false, DEMO_GUARDIAN5_FLIGHT_LEVEL_Y},
+                 {"down held", false, true, DEMO_GUARDIAN5_FLIGHT_DIPS_Y},
+                 {"up held", true, false, DEMO_GUARDIAN5_FLIGHT_CLIMBS_Y}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        input_script_keys_down({c.up ? up : -1, c.down ? down : -1});
+        bench.step();
+        const float top = ink_top(DEMO_GUARDIAN5_FLIGHT_X, c.row, DEMO_GUARDIAN5_FLIGHT_W, DEMO_GUARDIAN5_FLIGHT_H);
+        EXPECT_GE(top, 0.0f) << "no glider under the figure";
+        if (top < 0.0f)
+            continue;
+        EXPECT_NEAR(top, p->y + float(PLAYER_HEIGHT), GLIDER_SLACK) << "its top away from the figure's feet";
+        EXPECT_GE(ink_width(DEMO_GUARDIAN5_FLIGHT_X, c.row, DEMO_GUARDIAN5_FLIGHT_W, DEMO_GUARDIAN5_FLIGHT_H),
+                  int(PLAYER_WIDTH))
+            << "narrower than the figure: a drone's ball";
+    }
+    input_script_keys_down({});
 }
 
 }  // namespace

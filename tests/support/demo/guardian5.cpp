@@ -11,7 +11,12 @@
 namespace {
 
 constexpr int TILE = 20, ROWS = 24, COLUMNS = 32, SHEET_COLUMNS = 50;
-constexpr int CELL = 60, CELL_STEP = 64, FIGURE_Y = 200, EFFECT_Y = 330;
+// The figure row lies below the player's glider in flight (rows 140..247 of
+// columns 246..317), which the engine draws from this picture too.
+constexpr int CELL = 60, CELL_STEP = 64, FIGURE_Y = 256, EFFECT_Y = 330;
+// The figure's middle across the glider's cell in flight: the cell is drawn 18
+// pixels left of the 40 pixels wide figure.
+constexpr int FLIGHT_MIDDLE = 38;
 // Figure cells: 0..2 the hull's plates, 3 a launcher, 4 a jet nozzle, 5 the
 // rider's body, 6 its head, 7 the ram's plate; the rider's set alone has 8, the
 // rider crouched to leap, 9, the rider struck, sprawled, and 10, nothing (a
@@ -36,7 +41,8 @@ constexpr int16_t RIDE_ITEM = 26, PICKUP_SOUND = 15;
 
 static_assert(DEMO_GUARDIAN5_HEAD_X == HEAD * CELL_STEP + 16 && DEMO_GUARDIAN5_HEAD_Y == FIGURE_Y + 16 &&
               DEMO_GUARDIAN5_CROUCH_X == CROUCH * CELL_STEP && DEMO_GUARDIAN5_CROUCH_Y == FIGURE_Y &&
-              DEMO_GUARDIAN5_MOUNT_Y == EFFECT_Y);
+              DEMO_GUARDIAN5_MOUNT_Y == EFFECT_Y &&
+              DEMO_GUARDIAN5_FLIGHT_CLIMBS_Y + DEMO_GUARDIAN5_FLIGHT_H <= FIGURE_Y);
 
 struct EffectCell {
     uint16_t id;
@@ -283,24 +289,25 @@ MapRoomDesc scene_room(const MapRoomDesc& model, int n)
     return room;
 }
 
-// The ride's grey glider, low in its cell: its top DEMO_GUARDIAN5_MOUNT_TOP rows
-// down at its middle, where the figure's feet rest; `tilt` 1 dips its right end,
-// -1 lifts it, 4 pixels at either end.
-void paint_glider(std::vector<uint8_t>& px, int x0, int tilt)
+// The grey glider, low in the cell w x h at (x0, y0): an oval `gw` wide from
+// `gx` across the cell, its top `top` rows down at its middle, where the
+// figure's feet rest; `tilt` 1 dips its right end, -1 lifts it, 4 pixels at
+// either end.
+void paint_glider(std::vector<uint8_t>& px, int x0, int y0, int w, int h, int gx, int gw, int top, int tilt)
 {
     const DemoPainter p{&px, DEMO_GUARDIAN_PICTURE_SIZE, 0, 0, DEMO_GUARDIAN_PICTURE_SIZE, DEMO_GUARDIAN_PICTURE_SIZE};
-    constexpr int W = DEMO_GUARDIAN5_MOUNT_W, H = DEMO_GUARDIAN5_MOUNT_H - DEMO_GUARDIAN5_MOUNT_TOP;
-    p.rect(x0, EFFECT_Y, W, DEMO_GUARDIAN5_MOUNT_H, 0, 0, 0, 0);
-    for (int i = 0; i < W; i++) {
-        const float u = float(2 * i + 1 - W) / float(W);
+    const int gh = h - top;
+    p.rect(x0, y0, w, h, 0, 0, 0, 0);
+    for (int i = 0; i < gw; i++) {
+        const float u = float(2 * i + 1 - gw) / float(gw);
         const int lift = int(std::lround(float(tilt) * u * 4.0f));
-        for (int j = 0; j < H; j++) {
-            const float v = float(2 * j + 1 - H) / float(H);
+        for (int j = 0; j < gh; j++) {
+            const float v = float(2 * j + 1 - gh) / float(gh);
             const float d = u * u + v * v;
-            const int y = EFFECT_Y + DEMO_GUARDIAN5_MOUNT_TOP + j + lift;
-            if (d <= 1.0f && y >= EFFECT_Y && y < EFFECT_Y + DEMO_GUARDIAN5_MOUNT_H) {
+            const int y = y0 + top + j + lift;
+            if (d <= 1.0f && y >= y0 && y < y0 + h) {
                 const float k = 1.0f - 0.4f * d;
-                p.put(x0 + i, y, uint8_t(120 * k), uint8_t(120 * k), uint8_t(130 * k));
+                p.put(x0 + gx + i, y, uint8_t(120 * k), uint8_t(120 * k), uint8_t(130 * k));
             }
         }
     }
@@ -366,7 +373,8 @@ void demo_guardian5_paint(std::vector<uint8_t>& px)
     paint(px, RAM_PLATE * CELL_STEP, FIGURE_Y + 10, CELL, 40, 110, 100, 90, true);
     for (const EffectCell& e : effect_cells) {
         if (glider(e.id)) {
-            paint_glider(px, e.x, e.id == GLIDER_DIPS ? 1 : e.id == GLIDER_CLIMBS ? -1 : 0);
+            paint_glider(px, e.x, EFFECT_Y, e.w, e.h, 0, e.w, DEMO_GUARDIAN5_MOUNT_TOP,
+                         e.id == GLIDER_DIPS ? 1 : e.id == GLIDER_CLIMBS ? -1 : 0);
             continue;
         }
         if (e.id >= 110) {
@@ -383,6 +391,18 @@ void demo_guardian5_paint(std::vector<uint8_t>& px)
         paint(px, e.x, EFFECT_Y, e.w, e.h, 255, uint8_t(flame ? 150 + (e.id - 77) * 60 : rider_flame ? 200 : 180),
               uint8_t(e.id == 82 ? 200 : 60), !flame, flame);
     }
+    // The player's own glider in flight, as the ride's, centred under the
+    // figure (its middle FLIGHT_MIDDLE across the cell).
+    const struct {
+        int16_t y;
+        int tilt;
+    } flight[] = {{DEMO_GUARDIAN5_FLIGHT_LEVEL_Y, 0},
+                  {DEMO_GUARDIAN5_FLIGHT_DIPS_Y, 1},
+                  {DEMO_GUARDIAN5_FLIGHT_CLIMBS_Y, -1}};
+    for (const auto& f : flight)
+        paint_glider(px, DEMO_GUARDIAN5_FLIGHT_X, f.y, DEMO_GUARDIAN5_FLIGHT_W, DEMO_GUARDIAN5_FLIGHT_H,
+                     FLIGHT_MIDDLE - DEMO_GUARDIAN5_MOUNT_W / 2, DEMO_GUARDIAN5_MOUNT_W, DEMO_GUARDIAN5_FLIGHT_FEET,
+                     f.tilt);
 }
 
 MapRoomDesc demo_guardian5_area_room(const MapRoomDesc& model)

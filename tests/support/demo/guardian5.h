@@ -32,12 +32,26 @@ enum : int16_t {
     DEMO_GUARDIAN5_MOUNT_H = 40,
     DEMO_GUARDIAN5_MOUNT_TOP = 22,
     DEMO_GUARDIAN5_HEAD_X = 400,
-    DEMO_GUARDIAN5_HEAD_Y = 216,
+    DEMO_GUARDIAN5_HEAD_Y = 272,
     DEMO_GUARDIAN5_HEAD = 28,
     DEMO_GUARDIAN5_CROUCH_X = 512,
-    DEMO_GUARDIAN5_CROUCH_Y = 200,
+    DEMO_GUARDIAN5_CROUCH_Y = 256,
     DEMO_GUARDIAN5_CROUCH_W = 56,
     DEMO_GUARDIAN5_CROUCH_H = 58,
+};
+// The player's own glider in flight: the cell the figure draws under its feet,
+// 72 x 36 at x 246 of "b05.png", level at y 140, dipping at 176 while down is
+// held and climbing at 212 while up is held. The cell is drawn 26 pixels under
+// the figure's top, so the feet of the 48 pixels tall figure, and the glider's
+// top, lie DEMO_GUARDIAN5_FLIGHT_FEET rows down it.
+enum : int16_t {
+    DEMO_GUARDIAN5_FLIGHT_X = 246,
+    DEMO_GUARDIAN5_FLIGHT_W = 72,
+    DEMO_GUARDIAN5_FLIGHT_H = 36,
+    DEMO_GUARDIAN5_FLIGHT_LEVEL_Y = 140,
+    DEMO_GUARDIAN5_FLIGHT_DIPS_Y = 176,
+    DEMO_GUARDIAN5_FLIGHT_CLIMBS_Y = 212,
+    DEMO_GUARDIAN5_FLIGHT_FEET = 22,
 };
 enum : int {
     DEMO_GUARDIAN5_RIDER_DUCK_SEQUENCE = 1,
