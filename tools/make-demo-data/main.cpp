@@ -275,6 +275,10 @@ void demo_paint_switch_cells(std::vector<uint8_t>& rgba, int width);
 void demo_paint_bonus_item(std::vector<uint8_t>& rgba, int width);
 // The item and equipment pages' pieces on the menu sheet (menu_pages.cpp).
 void demo_paint_menu_pages(std::vector<uint8_t>& rgba, int width);
+// The menu's frame, header, tabs and the pages' panels, and the slide panel's
+// bar on the item sheet (menu_frame.cpp).
+void demo_paint_menu_frame(std::vector<uint8_t>& rgba, int width);
+void demo_paint_slide_panel(std::vector<uint8_t>& rgba, int width);
 
 // The third title picture: the opening demo zooms in its 560 x 360 top-left
 // part, a dusk sky over hills with a gate, and the ground the figure walks on
@@ -371,6 +375,7 @@ static std::vector<DemoSharedPicture> demo_shared_pictures() {
              {"the warp screen", demo_warp_item_sheet_paint},
              {"the slot screen", demo_slot_screen_pieces},
              {"the caption banner", demo_paint_caption_panel},
+             {"the slide panel", demo_paint_slide_panel},
          }},
         {"graphics/standard/01menu.png", "01menu.png", 1024, 1024, Rgba{180, 140, 220, 255},
          {
@@ -379,6 +384,7 @@ static std::vector<DemoSharedPicture> demo_shared_pictures() {
              {"the probe's picture", demo_paint_bonus_item},
              {"the extra stages", [](std::vector<uint8_t>& px, int w) { demo_exstage_menu_paint(px, w); }},
              {"the menu pages", demo_paint_menu_pages},
+             {"the menu's frame", demo_paint_menu_frame},
              {"the shop", demo_shop_menu_paint},
          }},
         {"graphics/standard/02shop.png", "02shop.png", 1024, 512, Rgba{220, 160, 100, 255},
