@@ -4,9 +4,10 @@
 // marks, the equipped mark, and a plain figure of the player (its body, cloak,
 // arms and the first main weapon) with every piece it may wear or hold.
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
 #include <vector>
+
+#include "support/demo/rosters.h"
 
 namespace {
 
@@ -114,9 +115,8 @@ void figure(Canvas& c)
 
 // The figure's other pieces, each shown while the player holds an item or has
 // a weapon or item chosen (cell, the item, and what it is): a blade for the
-// main weapons, a steel shape for the sub-weapons, and a round of the item's
-// own hue for the rest, each with a dark rim and a light upper left, the
-// cell's corners clear.
+// main weapons, a steel oval for the sub-weapons, and an oval of the item's
+// own hue for the rest, darker toward its rim, the cell's corners clear.
 enum class Kind : uint8_t { blade, steel, worn };
 struct FigurePiece {
     int x, y, w, h, item;
@@ -170,21 +170,8 @@ void figure_piece(Canvas& c, const FigurePiece& p)
     const int r = p.kind == Kind::steel ? 170 : 90 + 53 * p.item % 160;
     const int g = p.kind == Kind::steel ? 180 : 70 + 97 * p.item % 170;
     const int b = p.kind == Kind::steel ? 205 : 60 + 31 * p.item % 180;
-    const float rx = float(p.w) / 2.0f, ry = float(p.h) / 2.0f;
-    for (int y = 0; y < p.h; y++)
-        for (int x = 0; x < p.w; x++) {
-            const float dx = (float(x) + 0.5f - rx) / rx, dy = (float(y) + 0.5f - ry) / ry;
-            const float d = dx * dx + dy * dy;
-            if (d > 1.0f)
-                continue;
-            const float edge = 1.0f - 2.0f / std::min(rx, ry);
-            if (d > edge * edge)
-                c.fill(p.x + x, p.y + y, p.x + x + 1, p.y + y + 1, r / 3, g / 3, b / 3);
-            else if (dx < -0.2f && dy < -0.2f && d < 0.5f)
-                c.fill(p.x + x, p.y + y, p.x + x + 1, p.y + y + 1, r + 50, g + 50, b + 50);
-            else
-                c.fill(p.x + x, p.y + y, p.x + x + 1, p.y + y + 1, r, g, b);
-        }
+    const int rows = int(c.px.size() / 4 / size_t(c.width));
+    DemoPainter{&c.px, c.width, 0, 0, c.width, rows}.blob(p.x, p.y, p.w, p.h, uint8_t(r), uint8_t(g), uint8_t(b));
 }
 
 }  // namespace
