@@ -2,9 +2,10 @@
 // page with the figure of the item page in every piece it can wear, the
 // settings page's windows, the save screen with its question, the crypt's
 // three shops, the keeper's talk, the warp screen with its ring, the game-over
-// screen and a pickup's window; and the title with its extra stages. No cell they draw from a picture several
-// painters share (support/demo/sheet_grid.h) shows a texel of the sheet's
-// untouched grid: such a cell was cut where nobody painted.
+// screen, a pickup's window, and the title with its extra stages. No cell they
+// draw from a picture several painters share (support/demo/sheet_grid.h)
+// shows a texel of the sheet's untouched grid: such a cell was cut where
+// nobody painted.
 #include <cstdint>
 #include <initializer_list>
 #include <map>
@@ -41,10 +42,11 @@
 namespace {
 
 constexpr uint8_t PLAIN_FIELD = 10, PLAIN_ROOM = 0;  // a decoration and nothing else
-constexpr uint8_t COURTYARD_FIELD = 1, COURTYARD_ROOM = 2, START_SCREEN = 1, CRYPT_SCREEN = 2;
-constexpr float FLOOR_Y = 440.0f, CRYPT_FLOOR_Y = 440.0f;
+constexpr uint8_t COURTYARD_FIELD = 1, COURTYARD_ROOM = 2, CRYPT_SCREEN = 2;
+constexpr float FLOOR_Y = 440.0f;  // the plain room's and the crypt's lower floor
 constexpr int PREVIOUS_PAGE = 16, NEXT_PAGE = 17;  // the page keys' actions
 constexpr uint16_t KEEPER_TALK = 15;               // the crypt's talk point's text
+constexpr int WARP_RING = 40, MAP_SOFTWARE = 87, BELL = 21;
 
 // A cell of a picture, and how many of its texels hold the untouched grid.
 using Cell = std::tuple<std::string, int, int, int, int>;
@@ -134,7 +136,7 @@ struct PaintedScreensTest : WatchedOnFootTest {
 };
 
 // The item page, with every piece the figure may show held or chosen in turn:
-// the main weapons, the sub-weapons and the use items, one frame each. Before,
+// the main weapons, the sub-weapons and the use items, two frames each. Before,
 // the frame, the header, its tabs, the clock's colon and all but five of the
 // figure's pieces were bare cells of the menu sheet.
 TEST_F(PaintedScreensTest, TheItemPageAndItsFigureInEveryPiece)
@@ -200,7 +202,7 @@ TEST_F(PaintedScreensTest, TheSettingsPageWindows)
 // the menu's window frame, bare.
 TEST_F(PaintedScreensTest, TheSaveScreenAndTheKeepersTalk)
 {
-    ASSERT_TRUE(start_playing(COURTYARD_FIELD, COURTYARD_ROOM, CRYPT_SCREEN, float(DEMO_SAVE_X), CRYPT_FLOOR_Y - 48.0f));
+    ASSERT_TRUE(start_playing(COURTYARD_FIELD, COURTYARD_ROOM, CRYPT_SCREEN, float(DEMO_SAVE_X), FLOOR_Y - 48.0f));
     system_flag_set(SYSF_SAVE_ENABLED);
     watch(10);
     world_open_save_screen(player_task->x);
@@ -223,7 +225,7 @@ TEST_F(PaintedScreensTest, TheSaveScreenAndTheKeepersTalk)
 // confirmed and the shop left.
 TEST_F(PaintedScreensTest, TheCryptsThreeShops)
 {
-    ASSERT_TRUE(start_playing(COURTYARD_FIELD, COURTYARD_ROOM, CRYPT_SCREEN, float(DEMO_SAVE_X), CRYPT_FLOOR_Y - 48.0f));
+    ASSERT_TRUE(start_playing(COURTYARD_FIELD, COURTYARD_ROOM, CRYPT_SCREEN, float(DEMO_SAVE_X), FLOOR_Y - 48.0f));
     for (int door : {DEMO_SHOP_GOODS_DOOR_X, DEMO_SHOP_TALK_DOOR_X, DEMO_SHOP_PICKED_DOOR_X}) {
         player_task->x = float(door);
         watch(10);
@@ -249,16 +251,16 @@ TEST_F(PaintedScreensTest, TheWarpScreenAPickupAndTheGameOver)
 {
     ASSERT_TRUE(start_playing(PLAIN_FIELD, PLAIN_ROOM, 0, 300.0f, FLOOR_Y - 48.0f));
     ASSERT_TRUE(creature_blow_start());
-    inv_counts[40] = 1;
-    inv_add(87, 1, 0);
-    ASSERT_TRUE(inv_equip(87));
+    inv_counts[WARP_RING] = 1;
+    inv_add(MAP_SOFTWARE, 1, 0);
+    ASSERT_TRUE(inv_equip(MAP_SOFTWARE));
     watch(10);
     press(ACTION_WARP_SCREEN, 60);
     press(ACTION_ITEM, 60);
     press(ACTION_RIGHT, 30);
     press(ACTION_ITEM, 60);
     press(ACTION_CANCEL, 60);
-    inv_add(21, 1, 1);
+    inv_add(BELL, 1, 1);  // with its item window
     watch(60);
     press(ACTION_CONFIRM, 60);
 
@@ -271,10 +273,6 @@ TEST_F(PaintedScreensTest, TheWarpScreenAPickupAndTheGameOver)
     press(ACTION_DOWN, 30);
     EXPECT_TRUE(none_bare("00item.png"));
 }
-
-}  // namespace
-
-namespace {
 
 // The title, from the start-up check: its menu, and the extra stages' select
 // with a pack's question asked and declined.
