@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/font.h"
+#include "support/demo/captions.h"
 #include "support/demo/config.h"
 #include "support/demo/menu.h"
 #include "support/demo/menu_pages.h"
@@ -239,18 +240,15 @@ std::vector<TextCodes> text_demo_entries(bool japanese)
     system[197] = t("Write over this memo?", "Kono memo ni uwagaki shimasu ka?");
     system[198] = t("Erase this memo?", "Kono memo wo keshimasu ka?");
     // The guardian banner: its heading, the closing lines and the names of
-    // guardians 0 to 7.
+    // guardians 0 to 7, in English as the hall's captions name them.
+    static constexpr const char* guardians_jp[8] = {"Hiroma no Bannin", "Chiri no Banshu",  "Kairou no Karyuudo",
+                                                    "Suiro no Nushi",   "Tateana no Me",    "One no Norite",
+                                                    "Futaomote no Majutsushi", "Oo aru Kyojin"};
     system[205] = t("The guardian falls", "Shugosha wa taoreta");
     system[206] = t("The way lies open.", "Michi wa hiraketa.");
     system[207] = t("Every guardian is stilled.", "Subete no shugosha wa shizumatta.");
-    system[208] = t("The Sentinel of the Hall", "Hiroma no Bannin");
-    system[209] = t("The Warden of Dust", "Chiri no Banshu");
-    system[210] = t("The Hunter in the Corridor", "Kairou no Karyuudo");
-    system[211] = t("The Lord of the Channel", "Suiro no Nushi");
-    system[212] = t("The Eye of the Shaft", "Tateana no Me");
-    system[213] = t("The Rider of the Ridge", "One no Norite");
-    system[214] = t("The Twofold Mage", "Futaomote no Majutsushi");
-    system[215] = t("The Tailed Colossus", "Oo aru Kyojin");
+    for (int slot = 0; slot <= 7; slot++)
+        system[size_t(208 + slot)] = t(("The " + std::string(demo_guardian_name(slot))).c_str(), guardians_jp[slot]);
     // The opening demo: wait after the walk, fade frames, the window's x and y,
     // frames per glyph, glyph size and the typing sound; then its two-page text.
     system[268] = text_number_list({60, 30, 60, 18, 3, 21, 18});

@@ -12,6 +12,7 @@
 #include "support/demo/hazards.h"
 #include "support/demo/rosters.h"
 #include "support/demo/shared_sets.h"
+#include "support/demo/sheet_grid.h"
 #include "support/demo/shop.h"
 #include "support/demo/status_digits.h"
 #include "support/demo/warp.h"
@@ -57,21 +58,6 @@ struct DemoCanvas {
 
     bool write(const std::string& path) const { return png_write_file(path, w, h, px.data()); }
 };
-
-// A sprite sheet stand-in: 32-pixel cells in two shades of one hue with a lighter
-// grid line, so a cell cut from anywhere shows where it came from.
-static DemoCanvas demo_sheet(int w, int h, Rgba base) {
-    DemoCanvas cv(w, h);
-    for (int y = 0; y < h; y++)
-        for (int x = 0; x < w; x++) {
-            bool grid = x % 32 == 0 || y % 32 == 0;
-            bool dark = ((x / 32) + (y / 32)) % 2 == 1;
-            int k = grid ? 255 : dark ? 150 : 200;
-            cv.fill(x, y, x + 1, y + 1,
-                    Rgba{uint8_t(base.r * k / 255), uint8_t(base.g * k / 255), uint8_t(base.b * k / 255), base.a});
-        }
-    return cv;
-}
 
 // The framed-window pieces of the item sheet: a translucent blue background (a
 // lighter top strip over the body) and a gold frame.
@@ -275,6 +261,10 @@ void demo_paint_switch_cells(std::vector<uint8_t>& rgba, int width);
 void demo_paint_bonus_item(std::vector<uint8_t>& rgba, int width);
 // The item and equipment pages' pieces on the menu sheet (menu_pages.cpp).
 void demo_paint_menu_pages(std::vector<uint8_t>& rgba, int width);
+// The menu's frame, header, tabs and the pages' panels, and the slide panel's
+// bar on the item sheet (menu_frame.cpp).
+void demo_paint_menu_frame(std::vector<uint8_t>& rgba, int width);
+void demo_paint_slide_panel(std::vector<uint8_t>& rgba, int width);
 
 // The third title picture: the opening demo zooms in its 560 x 360 top-left
 // part, a dusk sky over hills with a gate, and the ground the figure walks on
@@ -335,32 +325,31 @@ void demo_paint_caption_panel(std::vector<uint8_t>& rgba, int width);
 void demo_paint_drop_cells(std::vector<uint8_t>& rgba, int width);
 
 // A system picture several painters share: a sheet of the grid that shows
-// where a cell was cut from, and its painters, each claiming what it paints.
+// where a cell was cut from (support/demo/sheet_grid.h, by the picture's name
+// in the claims), and its painters, each claiming what it paints.
 struct DemoSharedPicture {
     const char* name;     // under the data folder
     const char* claimed;  // the picture's name in the claims
-    int w, h;
-    Rgba grid;
     std::vector<DemoSheetPainter> painters;
 };
 
 static std::vector<DemoSharedPicture> demo_shared_pictures() {
     return {
-        {"graphics/standard/01effect.png", "01effect.png", 1024, 1024, Rgba{230, 200, 110, 255},
+        {"graphics/standard/01effect.png", "01effect.png",
          {
              {"the effects", demo_paint_effect_cells},
              {"the zones", demo_paint_zone_pictures},
              {"the ward", demo_paint_ward_cells},
              {"the item-use word", demo_paint_word_letters},
          }},
-        {"graphics/standard/02comenemy.png", "02comenemy.png", 1024, 1024, Rgba{130, 200, 120, 255},
+        {"graphics/standard/02comenemy.png", "02comenemy.png",
          {
              {"the chest", demo_paint_chest_cells},
              {"the ceiling flyers", demo_paint_flyer_cells},
              {"the twin hazard", demo_paint_twin_cells},
              {"the pickups and their count", demo_paint_drop_cells},
          }},
-        {"graphics/standard/00item.png", "00item.png", 1024, 1024, Rgba{120, 160, 220, 255},
+        {"graphics/standard/00item.png", "00item.png",
          {
              {"the framed window", demo_window_pieces},
              {"the status panel", demo_status_pieces},
@@ -371,17 +360,19 @@ static std::vector<DemoSharedPicture> demo_shared_pictures() {
              {"the warp screen", demo_warp_item_sheet_paint},
              {"the slot screen", demo_slot_screen_pieces},
              {"the caption banner", demo_paint_caption_panel},
+             {"the slide panel", demo_paint_slide_panel},
          }},
-        {"graphics/standard/01menu.png", "01menu.png", 1024, 1024, Rgba{180, 140, 220, 255},
+        {"graphics/standard/01menu.png", "01menu.png",
          {
              {"the item icons", demo_item_icons},
              {"the conversation", demo_talk_pieces},
              {"the probe's picture", demo_paint_bonus_item},
              {"the extra stages", [](std::vector<uint8_t>& px, int w) { demo_exstage_menu_paint(px, w); }},
              {"the menu pages", demo_paint_menu_pages},
+             {"the menu's frame", demo_paint_menu_frame},
              {"the shop", demo_shop_menu_paint},
          }},
-        {"graphics/standard/02shop.png", "02shop.png", 1024, 512, Rgba{220, 160, 100, 255},
+        {"graphics/standard/02shop.png", "02shop.png",
          {
              {"the shop", demo_shop_sheet_paint},
          }},
@@ -450,7 +441,9 @@ int main(int argc, char** argv) {
     const std::vector<DemoSharedPicture> shared = demo_shared_pictures();
     std::vector<DemoCanvas> canvases;
     for (const DemoSharedPicture& pic : shared) {
-        DemoCanvas cv = demo_sheet(pic.w, pic.h, pic.grid);
+        const DemoSheetGrid* grid = demo_sheet_grid(pic.claimed);
+        DemoCanvas cv(grid->w, grid->h);
+        cv.px = demo_sheet_grid_rows(*grid);
         demo_paint_sheet(claims, pic.claimed, cv.px, cv.w, pic.painters);
         canvases.push_back(std::move(cv));
     }

@@ -2,10 +2,12 @@
 // at the texels the pages cut them from: the window frame's 20 x 20 pieces, the
 // slot tile, the glow's five frames, the weight bar's strips, cap, overflow and
 // marks, the equipped mark, and a plain figure of the player (its body, cloak,
-// arms and the first main weapon).
+// arms and the first main weapon) with every piece it may wear or hold.
 #include <algorithm>
 #include <cstdint>
 #include <vector>
+
+#include "support/demo/rosters.h"
 
 namespace {
 
@@ -111,6 +113,67 @@ void figure(Canvas& c)
     c.fill(552, 546, 556, 570, 90, 60, 40);      // grip
 }
 
+// The figure's other pieces, each shown while the player holds an item or has
+// a weapon or item chosen (cell, the item, and what it is): a blade for the
+// main weapons, a steel oval for the sub-weapons, and an oval of the item's
+// own hue for the rest, darker toward its rim, the cell's corners clear.
+enum class Kind : uint8_t { blade, steel, worn };
+struct FigurePiece {
+    int x, y, w, h, item;
+    Kind kind;
+};
+constexpr FigurePiece figure_pieces[] = {
+    {340, 200, 120, 168, 64, Kind::worn}, {12, 406, 18, 40, 44, Kind::worn},   {440, 368, 36, 40, 16, Kind::steel},
+    {476, 360, 34, 66, 17, Kind::steel},  {510, 360, 50, 92, 18, Kind::steel}, {0, 446, 30, 42, 49, Kind::worn},
+    {510, 452, 28, 118, 1, Kind::blade},  {482, 446, 28, 124, 2, Kind::blade}, {604, 486, 42, 34, 3, Kind::blade},
+    {372, 436, 90, 84, 4, Kind::blade},   {240, 422, 132, 130, 5, Kind::blade}, {570, 420, 34, 125, 6, Kind::blade},
+    {460, 320, 28, 26, 41, Kind::worn},   {128, 504, 112, 68, 57, Kind::worn}, {320, 128, 64, 28, 64, Kind::worn},
+    {384, 128, 20, 28, 16, Kind::steel},  {460, 116, 22, 22, 17, Kind::steel}, {342, 390, 30, 26, 18, Kind::steel},
+    {372, 368, 68, 68, 55, Kind::worn},   {104, 168, 34, 28, 43, Kind::worn},  {106, 504, 22, 22, 60, Kind::worn},
+    {0, 488, 60, 54, 62, Kind::worn},     {340, 368, 32, 22, 39, Kind::worn},  {604, 420, 16, 16, 8, Kind::steel},
+    {604, 436, 14, 20, 9, Kind::steel},   {462, 426, 20, 76, 10, Kind::steel}, {604, 456, 10, 24, 11, Kind::steel},
+    {482, 116, 22, 22, 12, Kind::steel},  {524, 56, 14, 24, 13, Kind::steel},  {484, 426, 14, 18, 14, Kind::steel},
+    {86, 452, 18, 56, 15, Kind::steel},   {498, 426, 12, 18, 19, Kind::steel}, {716, 528, 42, 36, 20, Kind::worn},
+    {640, 538, 38, 24, 21, Kind::worn},   {678, 528, 38, 36, 22, Kind::worn},  {632, 520, 14, 12, 23, Kind::worn},
+    {778, 486, 40, 26, 24, Kind::worn},   {730, 486, 24, 36, 25, Kind::worn},  {754, 486, 24, 36, 80, Kind::worn},
+    {436, 520, 26, 36, 26, Kind::worn},   {678, 486, 52, 42, 27, Kind::worn},  {604, 520, 26, 28, 28, Kind::worn},
+    {60, 534, 32, 28, 29, Kind::worn},    {462, 502, 18, 18, 30, Kind::worn},  {646, 486, 32, 26, 31, Kind::worn},
+    {646, 512, 32, 26, 81, Kind::worn},   {440, 408, 36, 16, 32, Kind::worn},  {372, 520, 64, 46, 33, Kind::worn},
+    {62, 488, 24, 22, 34, Kind::worn},    {60, 510, 36, 24, 72, Kind::worn},   {102, 526, 26, 24, 73, Kind::worn},
+};
+
+void figure_piece(Canvas& c, const FigurePiece& p)
+{
+    c.fill(p.x, p.y, p.x + p.w, p.y + p.h, 0, 0, 0, 0);
+    if (p.kind == Kind::blade) {
+        // Along the cell's longer side: the blade, a gold guard, the grip.
+        const bool tall = p.h >= p.w;
+        const int len = tall ? p.h : p.w, thick = std::max(4, (tall ? p.w : p.h) / 4);
+        const int mid = (tall ? p.w : p.h) / 2, guard = len * 3 / 4;
+        auto at = [&](int along, int across0, int across1, int r, int g, int b) {
+            for (int k = across0; k < across1; k++)
+                if (tall)
+                    c.fill(p.x + k, p.y + along, p.x + k + 1, p.y + along + 1, r, g, b);
+                else
+                    c.fill(p.x + along, p.y + k, p.x + along + 1, p.y + k + 1, r, g, b);
+        };
+        for (int a = 2; a < len - 1; a++) {
+            if (a < guard)
+                at(a, mid - thick / 2, mid + thick / 2, 210 + a % 3 * 10, 215, 230);
+            else if (a < guard + 3)
+                at(a, mid - thick * 2, mid + thick * 2, 200, 170, 60);
+            else
+                at(a, mid - thick / 3 - 1, mid + thick / 3 + 1, 90, 60, 40);
+        }
+        return;
+    }
+    const int r = p.kind == Kind::steel ? 170 : 90 + 53 * p.item % 160;
+    const int g = p.kind == Kind::steel ? 180 : 70 + 97 * p.item % 170;
+    const int b = p.kind == Kind::steel ? 205 : 60 + 31 * p.item % 180;
+    const int rows = int(c.px.size() / 4 / size_t(c.width));
+    DemoPainter{&c.px, c.width, 0, 0, c.width, rows}.blob(p.x, p.y, p.w, p.h, uint8_t(r), uint8_t(g), uint8_t(b));
+}
+
 }  // namespace
 
 void demo_paint_menu_pages(std::vector<uint8_t>& rgba, int width)
@@ -122,4 +185,6 @@ void demo_paint_menu_pages(std::vector<uint8_t>& rgba, int width)
     weight_bar(c);
     equipped_mark(c);
     figure(c);
+    for (const FigurePiece& p : figure_pieces)
+        figure_piece(c, p);
 }

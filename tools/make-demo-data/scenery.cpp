@@ -55,8 +55,12 @@ void demo_paint_caption_panel(std::vector<uint8_t>& rgba, int width)
     // statue's light's last two (560, 270, 40 x 50), clear there too.
     fill(rgba, width, 598, 220, 2, 50, 0, 0, 0, 0);
     fill(rgba, width, 600, 220, 340, 80, 30, 40, 70, 220);
+    // The gold rules along the top and the foot. The room's line is drawn at
+    // y 188, 21 high, and the panel ends at 210: the foot's rule lies in the
+    // panel's last two rows, under the descenders (which end at 207), not
+    // through them.
     fill(rgba, width, 600, 222, 338, 2, 200, 190, 140, 255);
-    fill(rgba, width, 600, 296, 338, 2, 200, 190, 140, 255);
+    fill(rgba, width, 600, 298, 338, 2, 200, 190, 140, 255);
     // The strip drawn between the field's name and the room's line: a gold rule
     // with a diamond at its middle, clear around it. A filled plate there read
     // as an empty box where a name was missing.

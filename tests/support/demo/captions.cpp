@@ -44,8 +44,9 @@ int name_picture(int field)
     return 0;
 }
 
-// Who waits behind each hall gate, by slot.
-const char* guardian_of(int slot)
+}  // namespace
+
+const char* demo_guardian_name(int slot)
 {
     switch (slot) {
     case 0: return "Sentinel of the Hall";
@@ -61,6 +62,8 @@ const char* guardian_of(int slot)
     default: return "One-Blow Flyer";
     }
 }
+
+namespace {
 
 // What stands in each roster room, by its writer; a room missing here shows
 // its title.
@@ -153,7 +156,7 @@ std::string demo_hall_room_caption(int room)
     switch (room) {
     case DEMO_HALL_STORE_ROOM: return "Hall 10: probes, glider";
     case 11: return "Hall 11: keys and life";
-    default: return "Gate " + std::to_string(room) + ": " + guardian_of(room);
+    default: return "Gate " + std::to_string(room) + ": " + demo_guardian_name(room);
     }
 }
 

@@ -27,6 +27,9 @@ enum : int {
     DEMO_HALL_NAME_PICTURE = 12,         // the caption banner's picture number of the hall's name
 };
 
+// Who waits behind hall gate `slot`, as the hall's captions and the
+// guardians' victory banners name it ("Corridor Hunter").
+const char* demo_guardian_name(int slot);
 // A hall room's name ("Hall Gate 3", "Hall 10"), and the line its caption shows
 // (the gate's number and its guardian, or what the room holds).
 std::string demo_hall_room_name(int room);
