@@ -28,7 +28,8 @@ mkdir -p "$out"
 
 # picture NAME FRAME FIELD-SHOT-ARGUMENTS...: frame FRAME of the run, whose
 # arguments are field-shot's less the tree and the frame counts, which follow
-# the start (--start WHAT, or FIELD ROOM SCREEN).
+# the start (--start WHAT, --start guardian N, --start fighter N, or FIELD ROOM
+# SCREEN).
 picture() {
   local name=$1 frame=$2
   shift 2
@@ -36,7 +37,7 @@ picture() {
   if [ "$1" = "--start" ]; then
     start=("$1" "$2")
     shift 2
-    [ "${start[1]}" = guardian ] && { start+=("$1"); shift; }
+    case "${start[1]}" in guardian|fighter) start+=("$1"); shift ;; esac
   else
     local where=("$1" "$2" "$3")
     shift 3
@@ -62,8 +63,24 @@ picture crossroads 120 15 0 0
 picture menu 60 1 2 1 1:give-3+give-88+equip-85+give-19+give-8,4:,1:menu,54:
 # A roster room entered, its caption banner up: the gozu and mezu pair.
 picture roster 40 8 0 1
-# Two guardian fights, entered from their hall gates.
-picture guardian0 400 --start guardian 0
-picture guardian7 600 --start guardian 7
+# Each guardian fought by the key-driven fighter (from hall room 10, by keys
+# alone), in a frame that shows a blow of the player's own landing: the
+# guardian in its hit flash (the flyer of slot 12 bursting), the player beside
+# it mid-swing. The fight plays the same every run, but a change to the fighter
+# or to a guardian moves its blows: look at each picture after one and pick the
+# frame anew (with FIELD_SHOT_NO_PICTURES=1 a fighter run prints every frame's
+# line in seconds; where it shows the guardian's life, the frames just after
+# a drop show the flash).
+picture guardian0 175 --start fighter 0
+picture guardian1 525 --start fighter 1
+picture guardian2 1340 --start fighter 2
+picture guardian3 820 --start fighter 3
+picture guardian4 1650 --start fighter 4
+picture guardian5 840 --start fighter 5
+picture guardian6 3260 --start fighter 6
+picture guardian7 425 --start fighter 7
+picture guardian8 2660 --start fighter 8
+picture guardian9 385 --start fighter 9
+picture guardian12 5755 --start fighter 12
 # The ending's staff roll.
 FIELD_SHOT_PLAY_TIME=5025000 picture ending 2700 --start ending
