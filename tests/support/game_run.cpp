@@ -1,5 +1,10 @@
 #include "support/game_run.h"
 
+#include <algorithm>
+#include <array>
+#include <map>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "core/game_flags.h"
@@ -108,21 +113,70 @@ int GameRun::steady_tasks()
 
 void GameRun::cursor_to_item(Task* menu, int item)
 {
-    // The group whose slots show the item: down or up to it, then along it.
-    int group = -1;
-    for (int g = 0; g < MENU_ITEMS_GROUPS && group < 0; g++)
-        for (int slot = 0; slot < 64 && group < 0; slot++)
-            if (menu_sel_item(g, slot) == item)
-                group = g;
-    static const int snake[] = {ACTION_RIGHT, ACTION_RIGHT, ACTION_RIGHT, ACTION_RIGHT, ACTION_DOWN,
-                                ACTION_LEFT,  ACTION_LEFT,  ACTION_LEFT,  ACTION_LEFT,  ACTION_DOWN};
-    for (int i = 0; i < 60 && menu->work[MENU_ITEMS_WORK_ITEM] != item; i++) {
-        const int at = menu->work[MENU_ITEMS_WORK_GROUP];
-        if (group >= 0 && at != group)
-            hold({at < group ? ACTION_DOWN : ACTION_UP});
-        else
-            hold({snake[i % 10]});
-        hold({}, 10);
+    // The menu's own moves jump between groups and columns (down from one
+    // group may land two groups on, left from the right column on another
+    // group's first slot), so no single arrow need bring the cursor nearer. The
+    // arrows are learnt as they are pressed: each press goes the known way to
+    // the item's slot, or else to the nearest place with an arrow not yet
+    // tried, and tries there first the arrows that point toward the slot.
+    int target = -1;
+    for (int g = 0; g < MENU_ITEMS_GROUPS && target < 0; g++)
+        for (int s = 0; s < 64 && target < 0; s++)
+            if (menu_sel_item(g, s) == item)
+                target = g * 64 + s;
+    if (target < 0)
+        return;
+    const auto drawn_at = [](int place, float& x, float& y) { menu_sel_cursor_pos(place / 64, place % 64, &x, &y); };
+    float tx = 0.0f, ty = 0.0f;
+    drawn_at(target, tx, ty);
+    const int arrows[4] = {ACTION_UP, ACTION_RIGHT, ACTION_DOWN, ACTION_LEFT};
+    std::map<int, std::array<int, 4>> learnt;  // place -> where each arrow led, -1 untried
+    const auto known = [&](int place) -> std::array<int, 4>& {
+        return learnt.try_emplace(place, std::array<int, 4>{-1, -1, -1, -1}).first->second;
+    };
+    // A press counts only while the cursor rests.
+    run_until([] { return menu_cursor_idle(); }, 60);
+    for (int press = 0; press < 120 && menu->work[MENU_ITEMS_WORK_ITEM] != item; press++) {
+        const int here = menu->work[MENU_ITEMS_WORK_GROUP] * 64 + menu->work[MENU_ITEMS_WORK_SLOT];
+        // Breadth first over what is known: the first arrow toward the slot, or
+        // toward the nearest place with an arrow untried (tried there, toward
+        // the slot first).
+        std::map<int, int> first_arrow{{here, -1}};
+        std::vector<int> queue{here};
+        int arrow = -1;
+        for (size_t q = 0; q < queue.size() && arrow < 0; q++) {
+            const int place = queue[q];
+            if (place == target) {
+                arrow = first_arrow[place];
+                break;
+            }
+            float x = 0.0f, y = 0.0f;
+            drawn_at(place, x, y);
+            int order[4] = {0, 1, 2, 3};
+            std::sort(order, order + 4, [&](int a, int b) {
+                const auto toward = [&](int k) {
+                    return k == 0 ? y - ty : k == 1 ? tx - x : k == 2 ? ty - y : x - tx;
+                };
+                return toward(a) > toward(b);
+            });
+            std::array<int, 4>& to = known(place);
+            for (int k : order)
+                if (to[k] < 0) {
+                    arrow = place == here ? k : first_arrow[place];
+                    break;
+                }
+            for (int k : order)
+                if (to[k] >= 0 && !first_arrow.count(to[k])) {
+                    first_arrow[to[k]] = place == here ? k : first_arrow[place];
+                    queue.push_back(to[k]);
+                }
+        }
+        if (arrow < 0)
+            return;  // every arrow of every place reached is tried: the slot cannot be reached
+        hold({arrows[arrow]});
+        hold({}, 2);
+        run_until([] { return menu_cursor_idle(); }, 60);
+        known(here)[arrow] = menu->work[MENU_ITEMS_WORK_GROUP] * 64 + menu->work[MENU_ITEMS_WORK_SLOT];
     }
 }
 

@@ -53,8 +53,8 @@ struct GameRun {
     // Live tasks but the particles the screen's emitters and a ready guardian
     // gate keep sending up, whose number comes and goes.
     static int steady_tasks();
-    // On the menu's item page: the cursor snakes over the groups until it stands
-    // on the item.
+    // On the menu's item page: arrows, learnt as they are pressed, until the
+    // cursor stands on the item.
     static void cursor_to_item(Task* menu, int item);
     // Opens the menu, puts the item on its button from the item page and closes
     // the menu again.

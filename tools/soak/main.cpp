@@ -410,8 +410,10 @@ struct Player : OnFoot {
         if (!fighter.plan)
             return false;
         if (!fighter.to_the_fight()) {
-            say("round %d: guardian %d: the gate was never reached (room %d of field %d, x %.0f, %d probes)", round,
-                slot, cur_room, cur_field, player_task ? player_room_x() : -1.0f, inv_counts[PROBE]);
+            say("round %d: guardian %d: the gate was never reached (room %d of field %d, x %.0f, %d probes, "
+                "sub-weapon %d, use item %d)",
+                round, slot, cur_room, cur_field, player_task ? player_room_x() : -1.0f, inv_counts[PROBE],
+                equipment_table[EQUIP_SLOT_SUB_WEAPON], equipment_table[EQUIP_SLOT_USE_ITEM]);
             return false;
         }
         say("round %d: guardian %d: the gate struck with life %d", round, slot, fighter.gate_life);
