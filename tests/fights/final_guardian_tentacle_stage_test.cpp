@@ -16,16 +16,13 @@
 #include "core/task.h"
 #include "guardians/guardian8/guardian8.h"
 #include "guardians/guardian8/guardian8_internal.h"
-#include "player/inventory.h"
 #include "support/demo/guardian8.h"
-#include "support/demo/rosters.h"
 #include "support/clumsy_hands.h"
 #include "support/fighter.h"
 #include "support/guardian8_blows.h"
 #include "support/guardian8_screen.h"
 #include "support/guardian_fight.h"
 #include "support/hall_fighter.h"
-#include "world/player_record.h"
 
 namespace {
 
@@ -68,25 +65,26 @@ struct FinalGuardianTentacleStageTest : FinalGuardianStageTest {
         return false;
     }
 
+    // The figure never hidden whole while the eye came, and lost for a moment
+    // at the most.
+    static void expect_in_sight(const Watched& w)
+    {
+        EXPECT_EQ(w.whole, 0) << "frames the eye came with the figure hidden whole";
+        EXPECT_LE(w.longest, MOMENT) << "frames in a row the eye came with the figure lost";
+    }
+
     // The stage come to and fought by the clumsy fighter's keys; a player that
     // is `shy` first walks away from the eye to the screen's left, until it
     // stands at the wall. What every frame showed is tallied in `w` and
     // printed as `name`.
     void fight_stage(bool shy, Watched& w, const char* name)
     {
-        ASSERT_TRUE(enter_from_hall(DEMO_FINAL_GUARDIAN_SLOT, LIFE));
-        inv_add(77, 1, 0);
-        inv_add(83, 1, 0);
-        inv_add(48, 1, 0);
-        // The forms before it struck down by stand-in blows, to come to the
-        // stage quickly; from there on the player's own keys.
-        ASSERT_TRUE(struck_down_to(GUARDIAN8_TENTACLES, 9000));
-
         HallFighter h;
         ClumsyHands hands(HANDS_SEED);
         h.hands = &hands;
         h.set_reaction(REACTION);
-        ASSERT_TRUE(h.take_over(DEMO_FINAL_GUARDIAN_SLOT));
+        // Item 48 keeps the stage's water from draining life.
+        ASSERT_TRUE(taken_over_at(GUARDIAN8_TENTACLES, 9000, LIFE, h, {48}));
         const SeenCell core{DEMO_GUARDIAN8_CORE.x, DEMO_GUARDIAN8_CORE.y, DEMO_GUARDIAN8_CORE.w,
                             DEMO_GUARDIAN8_CORE.h};
         int run = 0;
@@ -137,8 +135,7 @@ TEST_F(FinalGuardianTentacleStageTest, ThePlayerShowsThroughTheEyeAndItsArmsAsTh
     Watched w;
     ASSERT_NO_FATAL_FAILURE(fight_stage(false, w, "TentacleStage"));
     ASSERT_GT(w.coming, 100) << "the eye came at the player";
-    EXPECT_EQ(w.whole, 0) << "frames the eye came with the figure hidden whole";
-    EXPECT_LE(w.longest, MOMENT) << "frames in a row the eye came with the figure lost";
+    expect_in_sight(w);
 }
 
 // A player that shies from the eye as it wakes, to the screen's left, and
@@ -148,8 +145,7 @@ TEST_F(FinalGuardianTentacleStageTest, ThePlayerShowsInTheWallTheEyeKnocksItInto
     Watched w;
     ASSERT_NO_FATAL_FAILURE(fight_stage(true, w, "TentacleStageByTheWall"));
     ASSERT_GT(w.walled, 60) << "the player stood in the wall's strip";
-    EXPECT_EQ(w.whole, 0) << "frames the eye came with the figure hidden whole";
-    EXPECT_LE(w.longest, MOMENT) << "frames in a row the eye came with the figure lost";
+    expect_in_sight(w);
 }
 
 }  // namespace

@@ -14,9 +14,7 @@
 
 #include "core/task.h"
 #include "guardians/guardian8/guardian8.h"
-#include "player/inventory.h"
 #include "support/demo/guardian8.h"
-#include "support/demo/rosters.h"
 #include "support/clumsy_hands.h"
 #include "support/guardian8_blows.h"
 #include "support/guardian8_screen.h"
@@ -79,15 +77,8 @@ struct FinalGuardianThirdFormTest : FinalGuardianStageTest {
 
 TEST_F(FinalGuardianThirdFormTest, ThePlayerStaysInSightAndEveryHitShowsItsCause)
 {
-    ASSERT_TRUE(enter_from_hall(DEMO_FINAL_GUARDIAN_SLOT, LIFE));
-    inv_add(77, 1, 0);
-    inv_add(83, 1, 0);
-    // The first and second forms struck down by stand-in blows, to come to the
-    // third form quickly; from there on the player's own keys.
-    ASSERT_TRUE(struck_down_to(GUARDIAN8_THIRD_FORM, 6000));
-
     HallFighter h;
-    ASSERT_TRUE(h.take_over(DEMO_FINAL_GUARDIAN_SLOT));
+    ASSERT_TRUE(taken_over_at(GUARDIAN8_THIRD_FORM, 6000, LIFE, h));
     const std::vector<SeenCell> attacks = attack_cells();
     const std::vector<SeenCell> bolts(attacks.begin(), attacks.begin() + 2);
     int hidden_run = 0, longest_run = 0, longest_end = 0, figures = 0, hits = 0, unseen_hits = 0, struck_over = 0;
@@ -153,16 +144,11 @@ TEST_F(FinalGuardianThirdFormTest, ThePlayerStaysInSightAndEveryHitShowsItsCause
 // through it.
 TEST_F(FinalGuardianThirdFormTest, ThePlayerShowsThroughTheSplashOfTheTears)
 {
-    ASSERT_TRUE(enter_from_hall(DEMO_FINAL_GUARDIAN_SLOT, LIFE));
-    inv_add(77, 1, 0);
-    inv_add(83, 1, 0);
-    ASSERT_TRUE(struck_down_to(GUARDIAN8_THIRD_FORM, 6000));
-
     HallFighter h;
     ClumsyHands hands(HANDS_SEED);
     h.hands = &hands;
     h.set_reaction(REACTION);
-    ASSERT_TRUE(h.take_over(DEMO_FINAL_GUARDIAN_SLOT));
+    ASSERT_TRUE(taken_over_at(GUARDIAN8_THIRD_FORM, 6000, LIFE, h));
     const std::vector<SeenCell> splash = droplet_cells();
     int splashed = 0, lost = 0;
     float most = 0.0f;
