@@ -9,9 +9,11 @@
 #include "guardians/guardian8/last_form.h"
 #include "guardians/guardian8/third_form.h"
 #include "guardians/guardian_steps.h"
+#include "player/inventory.h"
 #include "support/demo/rosters.h"
 #include "support/game_run.h"
 #include "support/guardian_fight.h"
+#include "support/hall_fighter.h"
 #include "support/scripted_weapon.h"
 #include "world/player_record.h"
 #include "world/room.h"
@@ -45,6 +47,18 @@ bool FinalGuardianStageTest::struck_down_to(int stage, int limit)
         GameRun::step();
     blows = false;
     return guardian8_stage() == stage;
+}
+
+bool FinalGuardianStageTest::taken_over_at(int stage, int limit, int32_t life, HallFighter& h,
+                                           std::initializer_list<uint16_t> more)
+{
+    if (!enter_from_hall(DEMO_FINAL_GUARDIAN_SLOT, life))
+        return false;
+    inv_add(77, 1, 0);
+    inv_add(83, 1, 0);
+    for (uint16_t item : more)
+        inv_add(item, 1, 0);
+    return struck_down_to(stage, limit) && h.take_over(DEMO_FINAL_GUARDIAN_SLOT);
 }
 
 Task* guardian8_armed_first_form()

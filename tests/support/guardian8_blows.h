@@ -2,9 +2,11 @@
 // (its whole-fight test and the whole game's run), and the tasks its fight makes.
 #pragma once
 #include <cstdint>
+#include <initializer_list>
 
 #include "support/guardian_fight.h"
 
+struct HallFighter;
 struct Task;
 
 // What the whole fight (with items 77 and 83) costs a player who stands where
@@ -33,6 +35,11 @@ struct FinalGuardianStageTest : DrawnFightTest {
     // Stand-in blows strike down the forms before `stage` while the fight lasts,
     // for at most `limit` frames, and hold off once it comes; true when it came.
     bool struck_down_to(int stage, int limit);
+    // The fight entered from its hall gate with `life`, items 77 and 83 held
+    // (which carry it on past the first form) and the `more`, its forms before
+    // `stage` struck down as above, to come to the stage quickly, and taken
+    // over there by `h`'s keys; false when a step fails.
+    bool taken_over_at(int stage, int limit, int32_t life, HallFighter& h, std::initializer_list<uint16_t> more = {});
 
 private:
     bool blows = true;

@@ -9,9 +9,10 @@ namespace {
 // arm: the top row, left of the blade), all opaque.
 constexpr const char* PLAYER_SHEET = "00prof.png";
 constexpr SeenCell BODY_CELLS[] = {{0, 0, 20, 22}, {32, 0, 16, 14}, {64, 0, 8, 14}, {96, 0, 6, 18}};
-// Light added onto a pixel washes it out once every channel is this bright; a
-// pixel is hidden once less than this share of it shows through what is laid over it.
-constexpr float WASHED = 160.0f, SHOWS_THROUGH = 0.25f;
+// Light laid or added onto a pixel washes it out once every channel is this
+// bright; a pixel is a ghost once less than this share of it shows through
+// what is laid over it.
+constexpr float WASHED = 160.0f, SHOWS_THROUGH = 0.5f;
 // A texel shows plainly from this alpha on (of 255).
 constexpr float SHOWS = 96.0f;
 
@@ -120,6 +121,17 @@ SeenFigure seen_figure(const DrawnFrame& frame)
         for (int x = 0; x < w; x++)
             if (on[size_t(y) * size_t(w) + size_t(x)])
                 f.pixels.push_back({float(x0 + x) + 0.5f, float(y0 + y) + 0.5f});
+    // Each pixel's own light: the texel of the last part drawn there.
+    f.light.assign(f.pixels.size(), 0.0f);
+    for (const DrawnQuad* q : parts) {
+        const Shown s = shown_of(frame, *q);
+        for (size_t p = 0; p < f.pixels.size(); p++) {
+            int tx, ty;
+            float colour[3];
+            if (texel_at(*q, f.pixels[p].x, f.pixels[p].y, tx, ty) && s.at(tx, ty, colour) > 0.0f)
+                f.light[p] = colour[0] + colour[1] + colour[2];
+        }
+    }
     return f;
 }
 
@@ -130,6 +142,8 @@ float figure_hidden(const DrawnFrame& frame, const SeenFigure& figure)
     const int16_t sheet = frame.picture(PLAYER_SHEET);
     std::vector<float> keep(figure.pixels.size(), 1.0f);
     std::vector<float> light(figure.pixels.size() * 3, 0.0f);
+    // Of that, the light added onto the pixel (what lies over it dims it too).
+    std::vector<float> added(figure.pixels.size(), 0.0f);
     for (size_t i = figure.last_quad + 1; i < frame.quads.size(); i++) {
         const DrawnQuad& q = frame.quads[i];
         if (q.picture == sheet || !q.box.overlaps(figure.box))
@@ -147,17 +161,20 @@ float figure_hidden(const DrawnFrame& frame, const SeenFigure& figure)
             if (q.added) {
                 for (int c = 0; c < 3; c++)
                     l[c] += colour[c] * a;
+                added[p] += (colour[0] + colour[1] + colour[2]) * a;
             } else {
                 keep[p] *= 1.0f - a;
                 for (int c = 0; c < 3; c++)
                     l[c] = l[c] * (1.0f - a) + colour[c] * a;
+                added[p] *= 1.0f - a;
             }
         }
     }
     size_t hidden = 0;
     for (size_t p = 0; p < figure.pixels.size(); p++) {
         const float* l = &light[p * 3];
-        hidden += keep[p] < SHOWS_THROUGH || std::min({l[0], l[1], l[2]}) >= WASHED;
+        hidden += keep[p] < SHOWS_THROUGH || std::min({l[0], l[1], l[2]}) >= WASHED ||
+                  keep[p] * figure.light[p] < added[p];
     }
     return float(hidden) / float(figure.pixels.size());
 }

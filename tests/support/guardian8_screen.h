@@ -12,6 +12,7 @@
 // The player's figure in a frame: the screen pixels its body's quads cover.
 struct SeenFigure {
     std::vector<SeenPoint> pixels;  // pixel centres
+    std::vector<float> light;       // each one's own colour, its channels summed
     SeenBox box;                    // about them
     size_t last_quad = 0;           // the index of its last quad in the frame
     bool empty() const { return pixels.empty(); }
@@ -21,10 +22,15 @@ struct SeenFigure {
 SeenFigure seen_figure(const DrawnFrame& frame);
 
 // The share of the figure's pixels (0..1) that the quads drawn after it hide,
-// texel by texel: what is laid over a pixel hides it as far as it is opaque;
-// light added onto it hides it once it is bright in every channel, washing
-// the figure out. The player's own sheet (its blade, its flashes) hides none.
+// texel by texel: what is laid over a pixel hides it once less than half of
+// the pixel shows through; light hides it once it is bright in every channel,
+// washing the figure out, or once the light added onto it outshines the
+// pixel's own colour (the figure turns the colour of the light). The player's
+// own sheet (its blade, its flashes) hides none.
 float figure_hidden(const DrawnFrame& frame, const SeenFigure& figure);
+// A figure more than this share of which is hidden is one a player loses
+// sight of.
+constexpr float FIGURE_LOST = 0.5f;
 
 // The share of the box's pixels (0..1) that lie within `near` pixels of a
 // texel that shows at all, of a quad of picture `picture_name` showing one of

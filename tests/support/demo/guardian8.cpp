@@ -16,6 +16,7 @@ namespace {
 enum : int { HOLD = 10, TWEEN = 10, KEYS = 3, CELLS = 16, ROBE_CELL = 5, DULL_ROBE_CELL = 6 };
 enum : uint16_t {
     TILE_ALPHA = 1 << 11,
+    TILE_ADDED = 2 << 11,  // added onto what lies under it
     // The area sheet's darkest row (ids 100..149) runs through seven greys
     // over and over, from id 100: 33, 38, 43, 48, 53, 23 and 28.
     TILE_DARK_ROW = 100,
@@ -28,6 +29,7 @@ enum : uint16_t {
     PICTURE_TILE_FIRST = 2000,  // row 40 of the guardian picture: the tentacle stage's stones
     PICTURE_TILE_GLOW = 2010,   // after them: the tunnel ring's glowing tile
     PICTURE_TILE_DIM = 2011,    // and ten dim stones: the rising floor's and the ring tunnel's
+    PICTURE_TILE_WALL = 2021,   // then the tentacle stage's wall stone
     TYPE_PICKUP = 181,
 };
 enum : int { SCENERY_PLANES = 18, PICTURE_TILE_Y = 800, HALL_KEYS_ROOM = 11 };
@@ -234,7 +236,9 @@ MddFileDesc last_tail_set()
 // arms are glass: solid only along their edges, which show where they reach,
 // and faint within, where the player's figure shows through. An arm's first
 // segment lies wholly under the core's body and is left clear, so that three
-// of them do not pile up in the core's middle; the pupil is a small solid dot.
+// of them do not pile up in the core's middle. The pupil, which looks toward
+// the player and so lies on it whenever the eye does, is glass as well, a dark
+// ring about a faint middle.
 enum : int {
     TENTACLE_Y = DEMO_GUARDIAN8_ARM_Y,
     LIMP_Y = DEMO_GUARDIAN8_LIMP_ARM_Y,
@@ -245,13 +249,28 @@ const CellArt core_art[3] = {painted(DEMO_GUARDIAN8_CORE, 120, 60, 140, true),
                              {80, TENTACLE_Y, 80, 80, 0, 0, 0, false},
                              {160, TENTACLE_Y, 28, 28, 0, 0, 0, false}};
 // Painted inside the cells: the eye's white on the body, a glint on the
-// otherwise clear cell 1 drawn over the pupil, the pupil's dot in the middle of
-// its cell.
+// otherwise clear cell 1 drawn over the pupil, the pupil in the middle of its
+// cell.
 const CellArt eye_art[3] = {{15, TENTACLE_Y + 15, 50, 50, 235, 225, 200, true},
                             {80 + 26, TENTACLE_Y + 22, 12, 8, 255, 255, 255, true},
-                            {160 + 3, TENTACLE_Y + 3, 22, 22, 30, 10, 40, true}};
-// The glass: the solid edge's width and how much shows within (of 255).
-enum : uint8_t { CORE_EDGE = 5, EYE_EDGE = 3, ARM_EDGE = 3, CORE_WITHIN = 80, EYE_WITHIN = 120, ARM_WITHIN = 110 };
+                            {160 + 5, TENTACLE_Y + 5, 18, 18, 30, 10, 40, true}};
+// The glass: the solid edge's width and how much shows within (of 255). The
+// eye's white and pupil lie on the core's body, and the links of two arms
+// cross them where the eye sits on the player: edges thin enough and faint
+// enough within that more than half of the player's figure shows through all
+// of them (less, the figure is a ghost a player loses sight of). The core and
+// the links still show at a glance: each cell more than a quarter opaque on
+// average.
+enum : uint8_t {
+    CORE_EDGE = 4,
+    EYE_EDGE = 2,
+    PUPIL_EDGE = 3,
+    ARM_EDGE = 2,
+    CORE_WITHIN = 30,
+    EYE_WITHIN = 40,
+    PUPIL_WITHIN = 60,
+    ARM_WITHIN = 30,
+};
 
 int16_t segment_width(int i)
 {
@@ -523,8 +542,9 @@ std::vector<uint8_t> demo_guardian8_picture()
     paint_halo(px, baby_art[2]);
     paint_glass(px, core_art[0], CORE_EDGE, CORE_WITHIN);
     paint_glass(px, eye_art[0], EYE_EDGE, EYE_WITHIN);
-    for (const CellArt& c : {eye_art[1], eye_art[2]})
-        demo_guardian_picture_paint(px, c.x, c.y, c.w, c.h, c.r, c.g, c.b, c.oval);
+    demo_guardian_picture_paint(px, eye_art[1].x, eye_art[1].y, eye_art[1].w, eye_art[1].h, eye_art[1].r,
+                                eye_art[1].g, eye_art[1].b, eye_art[1].oval);
+    paint_glass(px, eye_art[2], PUPIL_EDGE, PUPIL_WITHIN);
     for (int i = 1; i < ARM_PARTS; i++) {
         const int16_t x = int16_t(DEMO_GUARDIAN8_ARM_X + i * DEMO_GUARDIAN8_ARM_STEP), w = segment_width(i);
         paint_glass(px, {x, TENTACLE_Y, w, 30, uint8_t(150 - i * 8), uint8_t(70 + i * 6), 160, true}, ARM_EDGE,
@@ -690,7 +710,9 @@ MapRoomDesc stone_ring_room(const MapRoomDesc& model, int cy, int inner, int out
 // Rooms 6, 7 and 8: the tentacle stage's three backdrop layers, stones
 // scattered thinner the farther the layer (room 8 the farthest); room 11 the
 // rising strip, two tile rows; room 12 the wall behind it, a column of stones
-// down each side.
+// down each side. The wall is drawn over the player, and the eye's blows
+// knock the player into it: its stones are light added onto what lies under
+// them, dim but for their rims, so that the player shows through it.
 MapRoomDesc backdrop_room(const MapRoomDesc& model, int n)
 {
     MapRoomDesc room = model;
@@ -713,12 +735,21 @@ MapRoomDesc strip_room(const MapRoomDesc& model)
     return room;
 }
 
+// The wall's stone, a tile at (x, y) of the guardian picture: a purple rim and
+// a dim face.
+void paint_wall_stone(std::vector<uint8_t>& picture, int x, int y)
+{
+    constexpr int RIM = 2;
+    demo_guardian_picture_paint(picture, x, y, 20, 20, 86, 62, 128, false);
+    demo_guardian_picture_paint(picture, x + RIM, y + RIM, 20 - 2 * RIM, 20 - 2 * RIM, 26, 18, 40, false);
+}
+
 MapRoomDesc wall_room(const MapRoomDesc& model)
 {
     MapRoomDesc room = model;
     MapLayerDesc layer = map_layer(32, 24, 1);
-    map_fill_tiles(layer, 0, 0, 0, 2, 24, uint16_t((PICTURE_TILE_FIRST + 2) | TILE_ALPHA));
-    map_fill_tiles(layer, 0, 30, 0, 32, 24, uint16_t((PICTURE_TILE_FIRST + 2) | TILE_ALPHA));
+    map_fill_tiles(layer, 0, 0, 0, 2, 24, uint16_t(PICTURE_TILE_WALL | TILE_ADDED));
+    map_fill_tiles(layer, 0, 30, 0, 32, 24, uint16_t(PICTURE_TILE_WALL | TILE_ADDED));
     room.layers = {layer};
     return room;
 }
@@ -751,6 +782,7 @@ void demo_guardian8(DemoGuardian& g)
         for (int t = 0; t < 10; t++)
             demo_guardian_picture_paint(*g.picture, (PICTURE_TILE_DIM - PICTURE_TILE_FIRST + t) * 20, PICTURE_TILE_Y,
                                         20, 20, uint8_t(34 + t * 3), uint8_t(24 + t * 2), uint8_t(40 + t * 4), false);
+        paint_wall_stone(*g.picture, (PICTURE_TILE_WALL - PICTURE_TILE_FIRST) * 20, PICTURE_TILE_Y);
     }
     demo_guardian_walled_room(g.map);
     if (g.map && g.map->rooms.size() >= 4) {

@@ -166,11 +166,18 @@ const Paint paints[] = {
 
 // The tear that falls from an eye (cell 37): a bright streak where its box
 // lies, the lower three quarters, under a fainter tail. The droplets of its
-// splash (cells 27..29): each a bright round drop as wide as its box and as
-// tall as the part of the cell the box covers (the cell is drawn from 0.7 of
-// its height above the droplet's point), cyan on the tunnel's dark blue.
-enum : int { TEAR_TAIL = 10, TEAR_TAIL_ALPHA = 120, DROP_BODY = 33 };
+// splash (cells 27..29): each a round drop as wide as its box and as tall as
+// the part of the cell the box covers (the cell is drawn from 0.7 of its
+// height above the droplet's point), cyan on the tunnel's dark blue. A splash
+// throws eighteen of them up about where it lands, the player's feet often
+// among them, added onto the screen, and its swells grow to twice their size:
+// solid, the drops washed the player's figure out to their own white. So each
+// is a bright rim about a middle of dimmer specks DROP_SPECKS apart, which
+// show the whole of where it hurts and leave what lies under it in sight
+// between them, with a glint at its top.
+enum : int { TEAR_TAIL = 10, TEAR_TAIL_ALPHA = 120, DROP_BODY = 33, DROP_RIM = 2, DROP_SPECKS = 3, GLINT = 3 };
 const uint8_t droplet_tints[3][3] = {{140, 225, 255}, {175, 238, 255}, {210, 248, 255}};
+constexpr float SPECK_SHADE = 0.6f;
 
 void paint_tear(std::vector<uint8_t>& picture)
 {
@@ -184,9 +191,25 @@ void paint_tear(std::vector<uint8_t>& picture)
 void paint_droplets(std::vector<uint8_t>& picture)
 {
     const DemoGuardian8Cell& c = DEMO_GUARDIAN8_DROPLET;
+    const float hx = float(c.w) / 2.0f, hy = float(DROP_BODY) / 2.0f;
     for (int n = 0; n < DEMO_GUARDIAN8_DROPLETS; n++) {
         const uint8_t* t = droplet_tints[n];
-        demo_guardian_picture_paint(picture, c.x + n * c.w, c.y, c.w, DROP_BODY, t[0], t[1], t[2], true);
+        const int x0 = c.x + n * c.w;
+        for (int y = 0; y < DROP_BODY; y++)
+            for (int x = 0; x < c.w; x++) {
+                const float dx = float(x) + 0.5f - hx, dy = float(y) + 0.5f - hy;
+                const float out = dx * dx / (hx * hx) + dy * dy / (hy * hy);
+                const float iw = hx - float(DROP_RIM), ih = hy - float(DROP_RIM);
+                const bool rim = dx * dx / (iw * iw) + dy * dy / (ih * ih) > 1.0f;
+                const bool speck = x % DROP_SPECKS == 1 && y % DROP_SPECKS == 1;
+                const float k = rim ? 1.0f : SPECK_SHADE;
+                if (out <= 1.0f && (rim || speck))
+                    demo_guardian_put(picture, x0 + x, c.y + y, uint8_t(float(t[0]) * k), uint8_t(float(t[1]) * k),
+                                      uint8_t(float(t[2]) * k), 255);
+            }
+        for (int y = 0; y < GLINT; y++)
+            for (int x = 0; x < GLINT; x++)
+                demo_guardian_put(picture, x0 + c.w / 3 + x, c.y + DROP_BODY / 5 + y, 255, 255, 255, 255);
     }
 }
 
