@@ -4,6 +4,25 @@
 #include <cstdlib>
 #include <cstring>
 
+// In the AddressSanitizer build (clang's), what the game has not been handed
+// is poisoned: free and deferred blocks, the slack past a request, the size
+// words and the arena's header. A write past a block, or into one freed, then
+// shows where it happens, as it does for the C library's blocks; the arena is
+// one block of the C library's, and a link or size word overwritten here would
+// otherwise send a later allocation's writes anywhere within reach of its
+// 32-bit offsets. This file's own accesses are not checked.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#include <sanitizer/asan_interface.h>
+#define HEAP_POISONS 1
+#pragma clang attribute push(__attribute__((no_sanitize("address"))), apply_to = function)
+#endif
+#endif
+#ifndef HEAP_POISONS
+#define ASAN_POISON_MEMORY_REGION(a, n) ((void)(a), (void)(n))
+#define ASAN_UNPOISON_MEMORY_REGION(a, n) ((void)(a), (void)(n))
+#endif
+
 HeapArena* heap_arena_list = nullptr;
 HeapArena* main_heap = nullptr;
 HeapArena* sound_heap = nullptr;
@@ -107,6 +126,8 @@ uint32_t heap_area_size(const HeapArena* arena) { return uint32_t(arena->total_s
 
 HeapBlock* heap_block_of(void* p) { return reinterpret_cast<HeapBlock*>(static_cast<uint8_t*>(p) - 4); }
 
+uint32_t heap_block_size(void* p) { return block_size(heap_block_of(p)); }
+
 HeapArena* heap_create(uint32_t size) {
     uint64_t area = (uint64_t(size) + 7) & ~uint64_t(7);
     if (area < HEAP_MIN_AREA) area = HEAP_MIN_AREA;
@@ -129,6 +150,7 @@ HeapArena* heap_create(uint32_t size) {
     whole->size = uint32_t(area) | HEAP_PREV_IN_USE;
     set_last_word(whole, uint32_t(area));
     bin_push(arena, HEAP_BIN_LARGE, whole);
+    ASAN_POISON_MEMORY_REGION(heap_area(arena), size_t(area));
 
     arena->next = heap_arena_list;
     arena->prev = nullptr;
@@ -144,6 +166,7 @@ void heap_destroy(HeapArena* arena) {
     if (arena->next) arena->next->prev = arena->prev;
     if (main_heap == arena) main_heap = nullptr;
     if (sound_heap == arena) sound_heap = nullptr;
+    ASAN_UNPOISON_MEMORY_REGION(arena, size_t(uint32_t(arena->total_size)));
     std::free(arena);
 }
 
@@ -228,12 +251,20 @@ void* heap_alloc(HeapArena* arena, uint32_t n) {
         }
     }
     if (!served) served = heap_take_from_bins(arena, s);
-    return served ? reinterpret_cast<uint8_t*>(served) + 4 : nullptr;
+    if (!served) return nullptr;
+    ASAN_UNPOISON_MEMORY_REGION(reinterpret_cast<uint8_t*>(served) + 4, n);
+    return reinterpret_cast<uint8_t*>(served) + 4;
 }
 
 void heap_free_into(HeapArena* arena, void* p) {
     if (!p) return;
-    bin_push(arena, HEAP_BIN_DEFERRED, heap_block_of(p));
+    HeapBlock* block = heap_block_of(p);
+    ASAN_POISON_MEMORY_REGION(p, block_size(block) - 4);
+    bin_push(arena, HEAP_BIN_DEFERRED, block);
 }
 
 void heap_free(void* p) { heap_free_into(main_heap, p); }
+
+#ifdef HEAP_POISONS
+#pragma clang attribute pop
+#endif

@@ -71,3 +71,4 @@ HeapBlock* heap_take_from_bins(HeapArena* arena, uint32_t size);
 uint8_t* heap_area(HeapArena* arena);          // first byte of the block area
 uint32_t heap_area_size(const HeapArena* arena);
 HeapBlock* heap_block_of(void* p);             // the block whose payload is p
+uint32_t heap_block_size(void* p);             // its size word's size (poisoned for others in sanitized builds)

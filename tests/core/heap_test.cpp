@@ -11,6 +11,13 @@
 
 #include <unistd.h>
 
+// These cases read the arena's size words and links, which the sanitized
+// build keeps poisoned for everyone but the allocator (what they hand to the
+// test framework's checks is read here, as a value).
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((no_sanitize("address"))), apply_to = function)
+#endif
+
 namespace {
 
 class HeapTest : public ::testing::Test {
@@ -31,6 +38,15 @@ HeapBlock* block_at(HeapArena* a, uint32_t off) {
 }
 
 HeapBlock* after(HeapBlock* b) { return reinterpret_cast<HeapBlock*>(reinterpret_cast<uint8_t*>(b) + size_of(b)); }
+
+// The arena's bytes, read one at a time: the C library's copies and compares
+// would check them against the poison.
+std::vector<uint8_t> arena_bytes(HeapArena* a) {
+    std::vector<uint8_t> out(uint32_t(a->total_size));
+    const volatile uint8_t* from = reinterpret_cast<const volatile uint8_t*>(a);
+    for (size_t i = 0; i < out.size(); i++) out[i] = from[i];
+    return out;
+}
 
 uint32_t last_word(const HeapBlock* b) {
     uint32_t w;
@@ -53,7 +69,7 @@ void expect_consistent(HeapArena* a) {
     for (uint32_t bin = 0; bin < HEAP_BIN_COUNT; bin++) {
         uint32_t prev = 0;
         for (HeapBlock* b = block_at(a, a->bins[bin]); b; b = block_at(a, b->next)) {
-            ASSERT_EQ(b->prev, prev) << "bin " << bin;
+            ASSERT_EQ(uint32_t(b->prev), prev) << "bin " << bin;
             prev = offset_in(a, b);
             if (bin != HEAP_BIN_DEFERRED) binned[prev] = bin;
         }
@@ -87,7 +103,7 @@ TEST_F(HeapTest, CreateMakesOneFreeBlockOfTheRoundedArea) {
     HeapBlock* whole = block_at(a, a->bins[HEAP_BIN_LARGE]);
     ASSERT_NE(whole, nullptr);
     EXPECT_EQ(reinterpret_cast<uint8_t*>(whole), heap_area(a));
-    EXPECT_EQ(whole->size, 1048576u | HEAP_PREV_IN_USE);
+    EXPECT_EQ(uint32_t(whole->size), 1048576u | HEAP_PREV_IN_USE);
     EXPECT_EQ(last_word(whole), 1048576u);
     for (uint32_t bin = 1; bin < HEAP_BIN_COUNT; bin++) EXPECT_EQ(a->bins[bin], 0u);
 
@@ -119,7 +135,14 @@ TEST_F(HeapTest, CreateLeavesTheBlockAreaUntouched) {
     ASSERT_NE(before, 0u) << "no /proc/self/statm";
     HeapArena* a = heap_create(HEAP_MAIN_SIZE);
     const uint64_t after = resident_bytes();
-    EXPECT_LT(after > before ? after - before : 0, uint64_t(HEAP_MAIN_SIZE) / 8)
+    // The sanitized build's poison over the area takes one shadow byte for eight.
+    uint64_t shadow = 0;
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    shadow = uint64_t(HEAP_MAIN_SIZE) / 8;
+#endif
+#endif
+    EXPECT_LT(after > before ? after - before : 0, uint64_t(HEAP_MAIN_SIZE) / 8 + shadow)
         << "resident before " << before << ", after " << after;
     // The memory that was never touched is still the arena's to hand out.
     uint8_t* p = static_cast<uint8_t*>(heap_alloc(a, 64u << 20));
@@ -261,7 +284,7 @@ TEST_F(HeapTest, NeighboursFreedTogetherAreFiledApartThenMergedWhenTaken) {
     EXPECT_EQ(h->bins[4], 0u);
     HeapBlock* tail = block_at(h, offset_in(h, ba) + 64);
     EXPECT_EQ(bin_list(h, 8), std::vector<HeapBlock*>{tail});
-    EXPECT_EQ(tail->size, 64u | HEAP_PREV_IN_USE);
+    EXPECT_EQ(uint32_t(tail->size), 64u | HEAP_PREV_IN_USE);
     EXPECT_EQ(last_word(tail), 64u);
     EXPECT_FALSE(prev_in_use(bg));
     expect_consistent(h);
@@ -329,10 +352,10 @@ TEST_F(HeapTest, TooLargeRequestGivesNullAndLeavesTheArenaAsItWas) {
     expect_consistent(h);
 
     // ...after which nothing changes at all, whatever the size asked for.
-    std::vector<uint8_t> before(reinterpret_cast<uint8_t*>(h), reinterpret_cast<uint8_t*>(h) + h->total_size);
+    const std::vector<uint8_t> before = arena_bytes(h);
     for (uint32_t n : {1048573u, 2000000u, 0x7FFFFFFFu, 0xFFFFFFF4u, 0xFFFFFFFFu}) {
         EXPECT_EQ(heap_alloc(h, n), nullptr) << n;
-        EXPECT_EQ(std::memcmp(before.data(), h, before.size()), 0) << n;
+        EXPECT_TRUE(arena_bytes(h) == before) << n;
     }
 
     // Still usable: the freed blocks serve again.
@@ -428,3 +451,7 @@ TEST_F(HeapTest, MixedWorkloadKeepsPayloadsAndStructureIntact) {
 }
 
 }  // namespace
+
+#if defined(__clang__)
+#pragma clang attribute pop
+#endif

@@ -50,7 +50,7 @@ TEST_F(RngTest, InitSetsSeedCopiesTransformAndScratch) {
     ASSERT_NE(math_scratch, nullptr);
     auto* s = static_cast<uint8_t*>(math_scratch);
     EXPECT_GE(s, heap_area(main_heap));
-    EXPECT_GE(heap_block_of(math_scratch)->size & ~7u, MATH_SCRATCH_SIZE + 4);
+    EXPECT_GE(heap_block_size(math_scratch), MATH_SCRATCH_SIZE + 4);
     std::fill(s, s + MATH_SCRATCH_SIZE, 0xEE);
 }
 

@@ -597,7 +597,8 @@ void ObjectBench::fill_screen_slots(int left_free)
             return;
 }
 
-uint32_t ObjectBench::heap_free_bytes(HeapArena* arena)
+// It walks the arena's links, which the sanitized build keeps poisoned.
+__attribute__((no_sanitize("address"))) uint32_t ObjectBench::heap_free_bytes(HeapArena* arena)
 {
     uint32_t total = 0;
     for (uint32_t bin = 0; arena && bin < HEAP_BIN_COUNT; bin++) {
