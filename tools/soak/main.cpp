@@ -8,7 +8,8 @@
 // the service thread, the music thread and the sound voices (on the audio
 // driver SDL_AUDIODRIVER names), in the folder FOLDER, which holds data/ (the
 // demo tree: tools/make-demo-data), with a user folder of its own (a fresh
-// folder under /tmp as XDG_DATA_HOME, unless XDG_DATA_HOME is set).
+// folder under /tmp as XDG_DATA_HOME, removed at the end, unless
+// XDG_DATA_HOME is set).
 //
 // Its keys go through the X server (XTEST) into the game's window, so they
 // reach the game as a user's do. The game thread waits for it between two
@@ -53,6 +54,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -547,16 +549,18 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "soak: %s: cannot go there\n", player.options.folder.c_str());
         return 2;
     }
-    std::string home;
+    // A user folder of its own, gone again at the end, unless one is given.
+    std::string made_home;
     if (std::getenv("XDG_DATA_HOME") == nullptr) {
         char folder[] = "/tmp/soak-user-XXXXXX";
         if (mkdtemp(folder) == nullptr) {
             std::fprintf(stderr, "soak: no user folder\n");
             return 2;
         }
+        made_home = folder;
         setenv("XDG_DATA_HOME", folder, 1);
     }
-    home = std::getenv("XDG_DATA_HOME");
+    const std::string home = std::getenv("XDG_DATA_HOME");
     // The game's own window on the X server, whatever the tests chose.
     setenv("SDL_VIDEODRIVER", "x11", 1);
     if (!keys.x.connect(true)) {
@@ -618,5 +622,9 @@ int main(int argc, char** argv)
             std::printf("soak: guardian %d: %d won, %d lost\n", slot, player.won_by_slot[slot],
                         player.lost_by_slot[slot]);
     std::fflush(stdout);
+    if (!made_home.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(made_home, ignored);
+    }
     return played && status == 0 && config_written ? 0 : 1;
 }
