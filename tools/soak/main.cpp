@@ -365,21 +365,34 @@ struct Player : OnFoot {
         return made_by(menu_create) == nullptr;
     }
 
-    // Wherever a fight left the player, back into hall room 10.
+    // Wherever a fight left the player, back into hall room 10; says where
+    // the way was lost.
     bool to_hall_room_10()
     {
         step(60);
         if (cur_field == 0 && in_play()) {
-            // Out before the meadow's farewell door: its doorway down into the crossroads.
-            if (!take_doorway(DEMO_MEADOW_DOOR_X, DEMO_CROSSROADS_FIELD, 0))
+            // Out before the meadow's farewell door: the nearer of its two
+            // doorways down into the crossroads (the pit lies east of the door).
+            const float door = player_room_x() < float(DEMO_MEADOW_WEST_DOOR_X + DEMO_MEADOW_DOOR_X) / 2.0f
+                                   ? float(DEMO_MEADOW_WEST_DOOR_X)
+                                   : float(DEMO_MEADOW_DOOR_X);
+            if (!take_doorway(door, DEMO_CROSSROADS_FIELD, 0)) {
+                say("the meadow's doorway at x %.0f never led into the crossroads (field %d room %d, x %.0f)",
+                    double(door), cur_field, cur_room, player_task ? double(player_room_x()) : -1.0);
                 return false;
+            }
         }
         if (cur_field == DEMO_CROSSROADS_FIELD &&
             !take_doorway(crossroads_door(DEMO_HALL_FIELD, DEMO_HALL_STORE_ROOM), DEMO_HALL_FIELD,
-                          DEMO_HALL_STORE_ROOM))
+                          DEMO_HALL_STORE_ROOM)) {
+            say("the crossroads' doorway never led into the hall");
             return false;
+        }
         walk_hall_to(DEMO_HALL_STORE_ROOM);
-        return in_play() && cur_field == DEMO_HALL_FIELD && cur_room == DEMO_HALL_STORE_ROOM;
+        if (in_play() && cur_field == DEMO_HALL_FIELD && cur_room == DEMO_HALL_STORE_ROOM)
+            return true;
+        say("hall room 10 never came (field %d room %d)", cur_field, cur_room);
+        return false;
     }
 
     void idle(int seconds, const char* where)
@@ -405,6 +418,10 @@ struct Player : OnFoot {
     // One fight of the slot from hall room 10; false when the soak lost its way.
     bool fight(int slot, int round)
     {
+        if (!soak_alive) {
+            say("round %d: the game ended under the soak", round);
+            return false;
+        }
         HallFighter fighter;
         fighter.set_reaction(options.reaction);
         fighter.hands = hands.get();
@@ -434,7 +451,11 @@ struct Player : OnFoot {
             lost++;
             lost_by_slot[slot]++;
             say("round %d: guardian %d: the player fell after %d frames", round, slot, fighter.frames);
-            return after_a_loss() && to_hall_room_10();
+            if (!after_a_loss()) {
+                say("round %d: the game-over screen never led back into play from the save", round);
+                return false;
+            }
+            return to_hall_room_10();
         }
         won++;
         won_by_slot[slot]++;
@@ -476,10 +497,9 @@ struct Player : OnFoot {
         }
         const uint64_t target = uint64_t(options.minutes) * 60 * FPS;
         for (int round = 1; round <= options.rounds || frames_run.load() < target; round++) {
-            for (int slot : options.slots) {
-                if (!soak_alive || !fight(slot, round))
+            for (int slot : options.slots)
+                if (!fight(slot, round))
                     return false;
-            }
             if (!menu_pages()) {
                 say("round %d: the menu did not open and close", round);
                 return false;
