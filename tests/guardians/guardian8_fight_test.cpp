@@ -149,8 +149,7 @@ TEST_F(Guardian8FightTest, WithoutTheKeyItemsTheFirstFormWinsAndTheRoomLeavesByI
 TEST_F(Guardian8FightTest, WithItemsSeventySevenAndEightyThreeTheFightGoesOnToTheClosingAndWins)
 {
     ASSERT_TRUE(enter_from_hall(8, GUARDIAN8_WHOLE_FIGHT.life()));
-    inv_add(77, 1, 0);
-    inv_add(83, 1, 0);
+    guardian8_key_items();
     const int32_t granted = inv_count(29);
     const Outcome o = fight();
     EXPECT_TRUE(o.transformed);

@@ -151,13 +151,6 @@ void ride_item()
     equipment_table[EQUIP_SLOT_USE_ITEM] = 26;
 }
 
-// The key items that take the final guardian past its first form.
-void spirit_items()
-{
-    inv_add(77, 1, 0);
-    inv_add(83, 1, 0);
-}
-
 MddFileDesc guardian3_sets(uint16_t)
 {
     return demo_guardian3_set();
@@ -219,7 +212,7 @@ const Defeat defeats[] = {
      body8,
      {guardian8_baby_create, guardian8_life_orb_create, guardian8_last_form_trail_create,
       guardian8_light_swarm_create, guardian8_ring_tunnel_create},
-     nullptr, guardian8_fight_tasks, 3040, FightBanner::None, {0, 0}, BGM_MODE_PLAY, 30, true, spirit_items,
+     nullptr, guardian8_fight_tasks, 3040, FightBanner::None, {0, 0}, BGM_MODE_PLAY, 30, true, guardian8_key_items,
      fight_keys_confirm},
 };
 

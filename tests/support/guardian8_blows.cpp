@@ -49,13 +49,18 @@ bool FinalGuardianStageTest::struck_down_to(int stage, int limit)
     return guardian8_stage() == stage;
 }
 
+void guardian8_key_items()
+{
+    inv_add(77, 1, 0);
+    inv_add(83, 1, 0);
+}
+
 bool FinalGuardianStageTest::taken_over_at(int stage, int limit, int32_t life, HallFighter& h,
                                            std::initializer_list<uint16_t> more)
 {
     if (!enter_from_hall(DEMO_FINAL_GUARDIAN_SLOT, life))
         return false;
-    inv_add(77, 1, 0);
-    inv_add(83, 1, 0);
+    guardian8_key_items();
     for (uint16_t item : more)
         inv_add(item, 1, 0);
     return struck_down_to(stage, limit) && h.take_over(DEMO_FINAL_GUARDIAN_SLOT);

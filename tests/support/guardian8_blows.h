@@ -31,6 +31,10 @@ int guardian8_stage();
 
 // The final guardian's fight drawn, to be played by keys from one of its later
 // stages.
+// Items 77 and 83 given, the key items that carry the fight on past the
+// first form to its closing.
+void guardian8_key_items();
+
 struct FinalGuardianStageTest : DrawnFightTest {
     // Stand-in blows strike down the forms before `stage` while the fight lasts,
     // for at most `limit` frames, and hold off once it comes; true when it came.

@@ -277,6 +277,12 @@ int16_t segment_width(int i)
     return int16_t(26 - i * 2);
 }
 
+// A cell's art painted as it stands: a block or an oval of its colour.
+void paint_cell(std::vector<uint8_t>& px, const CellArt& c)
+{
+    demo_guardian_picture_paint(px, c.x, c.y, c.w, c.h, c.r, c.g, c.b, c.oval);
+}
+
 // An oval painted as the others are, then made glass: solid only in a band
 // `edge` pixels wide along its rim, and within it `within` of it shows.
 void paint_glass(std::vector<uint8_t>& px, const CellArt& c, int edge, uint8_t within)
@@ -529,21 +535,18 @@ std::vector<uint8_t> demo_guardian8_picture()
     std::vector<uint8_t> px(size_t(DEMO_GUARDIAN_PICTURE_SIZE) * DEMO_GUARDIAN_PICTURE_SIZE * 4, 0);
     for (int i = 1; i < CELLS; i++)
         if (art[i].x < 1000)
-            demo_guardian_picture_paint(px, art[i].x, art[i].y, art[i].w, art[i].h, art[i].r, art[i].g, art[i].b,
-                                        art[i].oval);
+            paint_cell(px, art[i]);
     for (const CellArt& c : last_art)
-        demo_guardian_picture_paint(px, c.x, c.y, c.w, c.h, c.r, c.g, c.b, c.oval);
-    demo_guardian_picture_paint(px, plume_art.x, plume_art.y, plume_art.w, plume_art.h, plume_art.r, plume_art.g,
-                                plume_art.b, plume_art.oval);
+        paint_cell(px, c);
+    paint_cell(px, plume_art);
     for (int i = 0; i < 2; i++)
         paint_bolt(px, bolt_art[i], bolt_bends[i]);
     for (const CellArt& c : {baby_art[0], baby_art[1]})
-        demo_guardian_picture_paint(px, c.x, c.y, c.w, c.h, c.r, c.g, c.b, c.oval);
+        paint_cell(px, c);
     paint_halo(px, baby_art[2]);
     paint_glass(px, core_art[0], CORE_EDGE, CORE_WITHIN);
     paint_glass(px, eye_art[0], EYE_EDGE, EYE_WITHIN);
-    demo_guardian_picture_paint(px, eye_art[1].x, eye_art[1].y, eye_art[1].w, eye_art[1].h, eye_art[1].r,
-                                eye_art[1].g, eye_art[1].b, eye_art[1].oval);
+    paint_cell(px, eye_art[1]);
     paint_glass(px, eye_art[2], PUPIL_EDGE, PUPIL_WITHIN);
     for (int i = 1; i < ARM_PARTS; i++) {
         const int16_t x = int16_t(DEMO_GUARDIAN8_ARM_X + i * DEMO_GUARDIAN8_ARM_STEP), w = segment_width(i);

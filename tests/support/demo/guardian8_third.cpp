@@ -192,6 +192,7 @@ void paint_droplets(std::vector<uint8_t>& picture)
 {
     const DemoGuardian8Cell& c = DEMO_GUARDIAN8_DROPLET;
     const float hx = float(c.w) / 2.0f, hy = float(DROP_BODY) / 2.0f;
+    const float iw = hx - float(DROP_RIM), ih = hy - float(DROP_RIM);
     for (int n = 0; n < DEMO_GUARDIAN8_DROPLETS; n++) {
         const uint8_t* t = droplet_tints[n];
         const int x0 = c.x + n * c.w;
@@ -199,7 +200,6 @@ void paint_droplets(std::vector<uint8_t>& picture)
             for (int x = 0; x < c.w; x++) {
                 const float dx = float(x) + 0.5f - hx, dy = float(y) + 0.5f - hy;
                 const float out = dx * dx / (hx * hx) + dy * dy / (hy * hy);
-                const float iw = hx - float(DROP_RIM), ih = hy - float(DROP_RIM);
                 const bool rim = dx * dx / (iw * iw) + dy * dy / (ih * ih) > 1.0f;
                 const bool speck = x % DROP_SPECKS == 1 && y % DROP_SPECKS == 1;
                 const float k = rim ? 1.0f : SPECK_SHADE;
