@@ -57,10 +57,6 @@ uint8_t key_word_read(std::atomic<uint16_t>& word) {
     return out;
 }
 
-}  // namespace
-
-namespace {
-
 // Built once: SDL scancodes are below SDL_NUM_SCANCODES (512).
 struct ScancodeTable {
     uint8_t vk[SDL_NUM_SCANCODES] = {};
