@@ -112,17 +112,27 @@ int keys_vk_from_scancode(int sdl_scancode);
 
 // Records a key going down or up (window thread). A sided modifier also
 // updates its generic code, down while either side is down. Codes outside
-// 1..255 are ignored.
+// 1..255 are ignored. A down on a key already down (auto-repeat) changes nothing.
 void keys_set_vk_state(int vk, bool down);
 
-// Copies the state of all 256 codes (GetKeyboardState layout: 0x80 = down).
+// The game's read of the keys, once a frame (game thread): copies the state of
+// all 256 codes (GetKeyboardState layout: 0x80 = down). No key change is lost
+// between two reads, however long the frame:
+//   - a key pressed since the last read reads down, even when it is up again
+//     by now; the read after sees it up;
+//   - a key read down and then released reads up, even when it is down again
+//     by now (a release and a new press within one frame); the read after sees
+//     it down, so the game sees the new press.
+// A key held across reads reads down throughout, as before.
 void keys_snapshot(uint8_t out[256]);
 
-// State of one code, like GetKeyState's high bit: 0x80 when down, else 0.
+// State of one code now, like GetKeyState's high bit: 0x80 when down, else 0.
+// A look only: it leaves what the next keys_snapshot reports as it is.
 uint8_t keys_state(int vk);
 
 // Every key up (focus loss, start-up). Also the module's reset.
 void keys_clear_all();
 
-// Test hook: replaces the whole state with the given bytes.
+// Test hook: replaces the whole state with the given bytes, with nothing
+// pending: the next keys_snapshot reads them back as they are.
 void keys_inject_snapshot(const uint8_t in[256]);

@@ -2,10 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "platform/keys.h"
+#include "platform/window.h"
 
 namespace {
 
@@ -148,6 +154,108 @@ TEST_F(KeyboardTest, InitRunsOnce)
     key_init();
     EXPECT_EQ(key_bank_enabled[0].load(), 1);
     EXPECT_EQ(key_input_enabled.load(), 0);
+}
+
+// The game on a slow machine (10 frames a second), played through the window:
+// this thread is the window thread, pumping SDL's events into the key state; a
+// game thread polls the keyboard once a frame; a player taps Z for 40 ms in the
+// middle of a frame, between two polls, then holds it for four frames. Every tap
+// must read as one press and one release, and the hold as one long press.
+class KeyboardThroughWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        key_reset();
+        keys_clear_all();
+        ASSERT_TRUE(window_init());
+        ASSERT_TRUE(window_create("keys", 0, 0, 320, 240));
+        window_pump(nullptr, nullptr);
+        key_init();
+        key_bank_enabled[0].store(1);
+    }
+    void TearDown() override
+    {
+        window_quit();
+        key_reset();
+        keys_clear_all();
+    }
+};
+
+TEST_F(KeyboardThroughWindowTest, TapsShorterThanAFrameAreEachSeenOnce)
+{
+    using namespace std::chrono_literals;
+    using Clock = std::chrono::steady_clock;
+    constexpr auto FRAME = 100ms;
+    constexpr auto TAP = 40ms;
+    constexpr int TAPS = 5;
+    constexpr int SCANCODE_Z = 29;
+
+    // Written by the game thread.
+    std::atomic<int> polls{0}, presses{0}, releases{0}, longest_hold{0};
+    std::atomic<bool> game_stop{false}, player_done{false};
+    // Written by the player: the polls made while the key was held.
+    std::atomic<int> polls_held{0};
+    std::thread game([&] {
+        int hold = 0;
+        while (!game_stop.load()) {
+            const Clock::time_point start = Clock::now();
+            key_poll();
+            if (key_test(0, 'Z', KEY_PRESSED))
+                presses.fetch_add(1);
+            if (key_test(0, 'Z', KEY_RELEASED))
+                releases.fetch_add(1);
+            hold = key_test(0, 'Z', KEY_HELD) ? hold + 1 : 0;
+            if (hold > longest_hold.load())
+                longest_hold.store(hold);
+            polls.fetch_add(1);
+            std::this_thread::sleep_until(start + FRAME);
+        }
+    });
+    std::thread player([&] {
+        // Until the game has polled `n` more times, then a quarter of a frame on.
+        auto after_polls = [&](int n) {
+            const int target = polls.load() + n;
+            while (polls.load() < target)
+                std::this_thread::sleep_for(1ms);
+            std::this_thread::sleep_for(FRAME / 4);
+        };
+        // Until the window thread has put the key in the key state.
+        auto until_state = [](bool down) {
+            while (bool(keys_state('Z') & 0x80) != down)
+                std::this_thread::sleep_for(100us);
+        };
+        for (int i = 0; i < TAPS; i++) {
+            after_polls(2);  // the last tap read down, then up
+            window_push_key(SCANCODE_Z, true, false);
+            until_state(true);
+            std::this_thread::sleep_for(TAP);
+            window_push_key(SCANCODE_Z, false, false);
+            until_state(false);
+        }
+        after_polls(2);
+        window_push_key(SCANCODE_Z, true, false);
+        until_state(true);
+        const int held_from = polls.load();
+        std::this_thread::sleep_for(4 * FRAME);
+        polls_held.store(polls.load() - held_from);
+        window_push_key(SCANCODE_Z, false, false);
+        until_state(false);
+        after_polls(2);
+        player_done.store(true);
+        window_wake();
+    });
+    while (!player_done.load())
+        window_wait_pump(nullptr, nullptr, 250);
+    player.join();
+    game_stop.store(true);
+    game.join();
+
+    std::printf("%d polls: %d presses, %d releases for %d taps and a hold; held through %d polls, read held in %d\n",
+                polls.load(), presses.load(), releases.load(), TAPS, polls_held.load(), longest_hold.load());
+    EXPECT_EQ(presses.load(), TAPS + 1);
+    EXPECT_EQ(releases.load(), TAPS + 1);
+    EXPECT_GE(longest_hold.load(), polls_held.load()) << "a hold reads held at every poll it spans";
 }
 
 }  // namespace

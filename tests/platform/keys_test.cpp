@@ -111,6 +111,7 @@ TEST_F(KeysState, GenericModifierFollowsEitherSide) {
         // and the other way round
         keys_set_vk_state(p.right, true);
         keys_set_vk_state(p.left, true);
+        expect_down({p.left, p.right, p.generic});
         keys_set_vk_state(p.right, false);
         expect_down({p.left, p.generic});
         keys_set_vk_state(p.left, false);
@@ -129,6 +130,9 @@ TEST_F(KeysState, CodesOutsideTheTableAreIgnored) {
 TEST_F(KeysState, InjectedSnapshotIsReadBackAndCleared) {
     uint8_t in[256];
     for (int i = 0; i < 256; ++i) in[i] = uint8_t(i * 37);
+    // A tap not yet read is replaced with the rest ('A' reads up in the bytes).
+    keys_set_vk_state('A', true);
+    keys_set_vk_state('A', false);
     keys_inject_snapshot(in);
     uint8_t out[256];
     keys_snapshot(out);

@@ -2,8 +2,10 @@
 // server's view is in window_x11_test).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -159,6 +161,66 @@ TEST_F(WindowTest, AWaitRestsAndEndsOnAWakeUpOrAnEvent) {
         EXPECT_LT(Clock::now() - start, 1s);
         other.join();
         EXPECT_EQ(events.size(), c.events);
+    }
+}
+
+// The game reads the keys once a frame; on a slow machine (a few frames a
+// second) a tap goes down and up between two reads. Each case is a series of
+// steps: 'v' the key goes down and '^' up (an SDL event the window's pump
+// takes, as the window thread does), 'D' and 'U' a read by the game that must
+// see the key down or up, every other code up. Nothing a player does between
+// two reads may be lost.
+struct TapCase {
+    const char* name;
+    const char* steps;
+};
+const TapCase tap_cases[] = {
+    {"tap within a frame: down for one read, up at the next", "v^DUU"},
+    {"tap spanning a read", "vD^UU"},
+    {"hold over several reads", "vDDD^UU"},
+    {"a down on a key already down (auto-repeat) changes nothing", "vDvDvD^U"},
+    {"release and press again within a frame, then held: up for one read, then down", "vD^vUDD^U"},
+    {"release, press and release again within a frame: up, then the new press, then up", "vD^v^UDU"},
+    {"two taps within one frame make one press", "v^v^DU"},
+    {"a press read and released, then a tap within the next frame", "vD^Uv^DU"},
+};
+
+struct TapKey {
+    const char* name;
+    int scancode;
+    std::vector<int> vks;  // the codes the key sets
+};
+
+TEST_F(WindowTest, AKeyChangeBetweenTwoReadsIsNotLost) {
+    const TapKey keys[] = {
+        {"Z", 29, {'Z'}},
+        {"X", 27, {'X'}},
+        {"Return", 40, {VK_RETURN}},
+        {"Escape", 41, {VK_ESCAPE}},
+        {"Up", 82, {VK_UP}},
+        {"left Shift (and the generic Shift)", 225, {VK_LSHIFT, VK_SHIFT}},
+        {"JP ro key", 135, {VK_OEM_102}},
+    };
+    for (const TapKey& key : keys) {
+        for (const TapCase& c : tap_cases) {
+            SCOPED_TRACE(std::string(key.name) + ": " + c.name);
+            keys_clear_all();
+            int read = 0;
+            for (const char* step = c.steps; *step != '\0'; ++step) {
+                if (*step == 'v' || *step == '^') {
+                    window_push_key(key.scancode, *step == 'v', false);
+                    ASSERT_EQ(pump_all().size(), 1u);
+                    continue;
+                }
+                uint8_t snapshot[256];
+                keys_snapshot(snapshot);
+                ++read;
+                for (int vk = 0; vk < 256; ++vk) {
+                    const bool is_key = std::find(key.vks.begin(), key.vks.end(), vk) != key.vks.end();
+                    EXPECT_EQ(snapshot[vk], is_key && *step == 'D' ? 0x80 : 0) << "read " << read << ", code " << vk;
+                }
+            }
+        }
     }
 }
 

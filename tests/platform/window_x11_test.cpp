@@ -109,6 +109,59 @@ TEST_F(WindowX11Test, FullScreenCoversTheScreenWithoutAWindowManager) {
     }
 }
 
+// Keys pressed on the keyboard between two of the game's reads, through the X
+// server: 'v' Z goes down and '^' up (XTEST, taken by the window's pump before
+// the next read), 'D' and 'U' a read by the game that must see Z down or up.
+TEST_F(WindowX11Test, AKeyChangeBetweenTwoReadsIsNotLost) {
+    struct Case {
+        const char* name;
+        const char* steps;
+    } const cases[] = {
+        {"tap within a frame", "v^DUU"},
+        {"tap spanning a read", "vD^UU"},
+        {"hold over several reads", "vDDD^UU"},
+        {"release and press again within a frame", "vD^vUDD^U"},
+        {"release, press and release again within a frame", "vD^v^UDU"},
+    };
+    const unsigned key_z = user.keycode_of(user.display, X_KEYSYM_Z);
+    ASSERT_NE(key_z, 0u);
+    user.set_focus(user.display, window, X_REVERT_TO_PARENT, X_CURRENT_TIME);
+    user.sync(user.display, 0);
+    int key_events = 0;
+    const auto count_keys = [](const WindowEvent& event, void* n) {
+        if (event.kind == WindowEventKind::key_down || event.kind == WindowEventKind::key_up) ++*static_cast<int*>(n);
+    };
+    // Until the window has taken every key sent (a second at most).
+    const auto pump_keys = [&](int sent) {
+        const Clock::time_point start = Clock::now();
+        while (key_events < sent && Clock::now() - start < 1s) window_wait_pump(count_keys, &key_events, 10);
+        return key_events == sent;
+    };
+    window_wait_pump(nullptr, nullptr, 50);  // the focus
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        keys_clear_all();
+        key_events = 0;
+        int sent = 0, read = 0;
+        for (const char* step = c.steps; *step != '\0'; ++step) {
+            if (*step == 'v' || *step == '^') {
+                user.fake_key(user.display, key_z, *step == 'v' ? 1 : 0, 0);
+                user.sync(user.display, 0);
+                ++sent;
+                // A release and a press of the same key within 2 ms read as the
+                // server's auto-repeat to SDL; no finger is that quick.
+                std::this_thread::sleep_for(5ms);
+                continue;
+            }
+            ASSERT_TRUE(pump_keys(sent)) << key_events << " of " << sent << " key events reached the window";
+            uint8_t snapshot[256];
+            keys_snapshot(snapshot);
+            ++read;
+            EXPECT_EQ(snapshot['Z'], *step == 'D' ? 0x80 : 0) << "read " << read;
+        }
+    }
+}
+
 // Which GL context the render thread draws with: its own, on an X connection
 // of its own, or SDL's on the window's connection, which it falls back to where
 // its own cannot be made.
