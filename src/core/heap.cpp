@@ -243,6 +243,14 @@ void quarantine_release_oldest(HeapArena* arena) {
     bin_push(arena, HEAP_BIN_DEFERRED, block);
 }
 
+// The quarantined blocks of an arena about to go: nothing may have written them.
+void quarantine_verify_all(HeapArena* arena) {
+    HeapCheck* q = check_of(arena);
+    for (uint32_t i = 0; i < q->count; i++) {
+        verify_pattern(arena, block_at(arena, q->ring[(q->first + i) % HEAP_QUARANTINE_BLOCKS].offset));
+    }
+}
+
 // True when something was let go.
 bool quarantine_release_all(HeapArena* arena) {
     if (!HEAP_CHECKED || !check_of(arena)->count) return false;
@@ -348,6 +356,7 @@ void heap_destroy(HeapArena* arena) {
     if (arena->next) arena->next->prev = arena->prev;
     if (main_heap == arena) main_heap = nullptr;
     if (sound_heap == arena) sound_heap = nullptr;
+    if (HEAP_CHECKED) quarantine_verify_all(arena);
     uint64_t total = uint32_t(arena->total_size);
     ASAN_UNPOISON_MEMORY_REGION(arena, size_t(total + check_extra(total)));
     std::free(arena);
@@ -467,6 +476,8 @@ void heap_set_quarantine_blocks(uint32_t blocks) {
     quarantine_blocks.store(blocks < HEAP_QUARANTINE_BLOCKS ? blocks : HEAP_QUARANTINE_BLOCKS,
                             std::memory_order_relaxed);
 }
+
+uint32_t heap_quarantine_bytes(HeapArena* arena) { return HEAP_CHECKED ? check_of(arena)->bytes : 0; }
 
 #ifdef HEAP_POISONS
 #pragma clang attribute pop

@@ -74,6 +74,9 @@ constexpr uint32_t HEAP_QUARANTINE_BLOCKS = 1024;
 // goes straight to the deferred list, as in the plain build). For tests; the
 // checks on a free stay. No effect in a plain build.
 void heap_set_quarantine_blocks(uint32_t blocks);
+// Bytes of the freed blocks an arena's quarantine holds (0 in a plain build): free
+// to the game, though in no bin yet.
+uint32_t heap_quarantine_bytes(HeapArena* arena);
 
 // Internals, open for tests.
 uint32_t heap_round_size(uint32_t size);  // size = request + 4 (the size word)

@@ -614,14 +614,14 @@ TEST_F(HeapCheckTest, SanitizerReportsAWriteIntoAFreedBlockOrTheHeaderAtTheWrite
 
 // A quarantined block keeps its bytes: a write no sanitizer saw (from code not
 // instrumented, or a build without AddressSanitizer) is found when the block
-// leaves, whichever way it leaves, with the byte it hit.
+// leaves, whichever way it leaves (or its arena goes), with the byte it hit.
 TEST_F(HeapCheckTest, WriteIntoAQuarantinedBlockIsReportedWhenItLeaves) {
     struct Case {
         uint32_t at;
         const char* leave;
     };
     const Case cases[] = {{0, "next free"}, {12, "next free"}, {96, "next free"}, {99, "next free"},
-                          {40, "failed request"}};
+                          {40, "failed request"}, {20, "arena destroyed"}};
     for (const Case& c : cases) {
         auto* p = static_cast<uint8_t*>(heap_alloc(main_heap, 97));
         void* q = heap_alloc(main_heap, 100);
@@ -638,8 +638,10 @@ TEST_F(HeapCheckTest, WriteIntoAQuarantinedBlockIsReportedWhenItLeaves) {
                 p[c.at] = 0x5A;  // unchecked here, as a library's write would be
                 if (std::string(c.leave) == "next free") {
                     heap_free(q);
-                } else {
+                } else if (std::string(c.leave) == "failed request") {
                     heap_alloc(main_heap, heap_area_size(main_heap));
+                } else {
+                    heap_destroy(main_heap);
                 }
             },
             expected)
@@ -652,6 +654,7 @@ TEST_F(HeapCheckTest, WriteIntoAQuarantinedBlockIsReportedWhenItLeaves) {
 TEST_F(HeapCheckTest, QuarantineDelaysReuseByCountAndBytes) {
     void* p = heap_alloc(main_heap, 100);
     heap_free(p);
+    EXPECT_EQ(heap_quarantine_bytes(main_heap), 104u);
     std::vector<void*> later;
     for (uint32_t i = 0; i < HEAP_QUARANTINE_BLOCKS - 1; i++) {
         void* q = heap_alloc(main_heap, 100);
