@@ -420,49 +420,58 @@ TEST_F(HeapTest, LastBlockOfTheAreaIsHandledInPlace) {
 }
 
 // A long mixed run: live payloads never overlap or get overwritten by the heap's
-// own bookkeeping, and the block structure stays whole.
+// own bookkeeping, and the block structure stays whole; in checked builds, with
+// a quarantine of any size too, whose checks never fault a good free.
 TEST_F(HeapTest, MixedWorkloadKeepsPayloadsAndStructureIntact) {
-    HeapArena* h = heap_create(4u * 1048576);
-    std::mt19937 gen(12345);
-    struct Live {
-        uint8_t* p;
-        uint32_t n;
-        uint8_t tag;
-    };
-    std::vector<Live> live;
-    uint8_t next_tag = 1;
-    auto check = [](const Live& l) {
-        for (uint32_t i = 0; i < l.n; i++) {
-            if (l.p[i] != l.tag) return false;
+    for (uint32_t quarantine : {0u, 16u, HEAP_QUARANTINE_BLOCKS}) {
+        SCOPED_TRACE(::testing::Message() << "quarantine " << quarantine);
+        heap_reset_all();
+        heap_set_quarantine_blocks(quarantine);
+        HeapArena* h = heap_create(4u * 1048576);
+        std::mt19937 gen(12345);
+        struct Live {
+            uint8_t* p;
+            uint32_t n;
+            uint8_t tag;
+        };
+        std::vector<Live> live;
+        uint8_t next_tag = 1;
+        auto check = [](const Live& l) {
+            for (uint32_t i = 0; i < l.n; i++) {
+                if (l.p[i] != l.tag) return false;
+            }
+            return true;
+        };
+        const uint32_t sizes[] = {0, 7, 24, 29, 100, 508, 509, 2000, 9000, 40000, 200000};
+        uint32_t served = 0;
+        for (int step = 0; step < 4000; step++) {
+            if (!live.empty() && gen() % 100 < 45) {
+                size_t i = gen() % live.size();
+                ASSERT_TRUE(check(live[i])) << "step " << step;
+                heap_free_into(h, live[i].p);
+                live[i] = live.back();
+                live.pop_back();
+            } else {
+                uint32_t n = sizes[gen() % std::size(sizes)] + gen() % 8;
+                auto* p = static_cast<uint8_t*>(heap_alloc(h, n));
+                if (!p) continue;
+                served++;
+                ASSERT_EQ(reinterpret_cast<uintptr_t>(p) % 8, 0u);
+                ASSERT_GE(size_of(heap_block_of(p)), n + 4);
+                Live l{p, n, next_tag++};
+                if (!next_tag) next_tag = 1;
+                std::memset(p, l.tag, n);
+                live.push_back(l);
+            }
+            if (step % 500 == 0) {
+                expect_consistent(h);
+                if (HasFatalFailure()) return;
+            }
         }
-        return true;
-    };
-    const uint32_t sizes[] = {0, 7, 24, 29, 100, 508, 509, 2000, 9000, 40000, 200000};
-    for (int step = 0; step < 4000; step++) {
-        if (!live.empty() && gen() % 100 < 45) {
-            size_t i = gen() % live.size();
-            ASSERT_TRUE(check(live[i])) << "step " << step;
-            heap_free_into(h, live[i].p);
-            live[i] = live.back();
-            live.pop_back();
-        } else {
-            uint32_t n = sizes[gen() % std::size(sizes)] + gen() % 8;
-            auto* p = static_cast<uint8_t*>(heap_alloc(h, n));
-            if (!p) continue;
-            ASSERT_EQ(reinterpret_cast<uintptr_t>(p) % 8, 0u);
-            ASSERT_GE(size_of(heap_block_of(p)), n + 4);
-            Live l{p, n, next_tag++};
-            if (!next_tag) next_tag = 1;
-            std::memset(p, l.tag, n);
-            live.push_back(l);
-        }
-        if (step % 500 == 0) {
-            expect_consistent(h);
-            if (HasFatalFailure()) return;
-        }
+        for (const Live& l : live) EXPECT_TRUE(check(l));
+        expect_consistent(h);
+        EXPECT_GT(served, 1500u);
     }
-    for (const Live& l : live) EXPECT_TRUE(check(l));
-    expect_consistent(h);
 }
 
 // ---- checked builds: the checks on a free, the quarantine ----
