@@ -1,16 +1,18 @@
 #include "core/heap.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 // In the AddressSanitizer build (clang's), what the game has not been handed
-// is poisoned: free and deferred blocks, the slack past a request, the size
-// words and the arena's header. A write past a block, or into one freed, then
-// shows where it happens, as it does for the C library's blocks; the arena is
-// one block of the C library's, and a link or size word overwritten here would
-// otherwise send a later allocation's writes anywhere within reach of its
-// 32-bit offsets. This file's own accesses are not checked.
+// is poisoned: the arena's header, free, deferred and quarantined blocks, the
+// slack past a request and the size words. A write past a block, into one
+// freed, or into the header then shows where it happens, as it does for the C
+// library's blocks; the arena is one block of the C library's, and a link or
+// size word overwritten here would otherwise send a later allocation's writes
+// anywhere within reach of its 32-bit offsets. This file's own accesses are not
+// checked.
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
 #include <sanitizer/asan_interface.h>
@@ -21,6 +23,31 @@
 #ifndef HEAP_POISONS
 #define ASAN_POISON_MEMORY_REGION(a, n) ((void)(a), (void)(n))
 #define ASAN_UNPOISON_MEMORY_REGION(a, n) ((void)(a), (void)(n))
+#endif
+
+// Checked builds (VT_HEAP_CHECK) also refuse a bad free on the spot: a pointer
+// of no arena, of another arena than the one it is freed into, one that does
+// not start a block handed out, or a block already freed (deferred, in the
+// quarantine, or filed). A failed check prints one line naming it and aborts.
+// A freed block then waits in its arena's quarantine, a fixed ring of the
+// oldest frees, before it goes on the deferred list: the next request cannot
+// take it at once, so a write through a stale pointer lands in a block nobody
+// owns. The quarantined payload is filled with a pattern (and poisoned where
+// AddressSanitizer runs, which then reports the write itself); the pattern is
+// checked when the block leaves, which catches a write that no sanitizer saw.
+// A request that fails while blocks of its arena sit in quarantine lets them
+// all go and is tried again, so the quarantine only changes which address a
+// request gets, never whether it gets one.
+//
+// The checks' state lives past the arena's end in the same system block: the
+// quarantine ring and two bitmaps of 8-byte steps of the block area, one for
+// the starts of blocks handed out, one for starts freed since (cleared again
+// when a block handed out covers them). The header and the block area are laid
+// out as in the plain build.
+#ifdef VT_HEAP_CHECK
+constexpr bool HEAP_CHECKED = true;
+#else
+constexpr bool HEAP_CHECKED = false;
 #endif
 
 HeapArena* heap_arena_list = nullptr;
@@ -94,6 +121,163 @@ void file_free_block(HeapArena* arena, HeapBlock* block) {
     set_last_word(block, size);
 }
 
+// ---- checked builds ----
+
+constexpr uint8_t FREED_PATTERN = 0xDB;
+
+std::atomic<uint32_t> quarantine_blocks{HEAP_QUARANTINE_BLOCKS};
+
+struct QuarantineSlot {
+    uint32_t offset;  // the block's, from the arena start
+    uint32_t size;
+};
+
+// Past the arena's end (8-byte aligned), then the two bitmaps.
+struct HeapCheck {
+    uint32_t first;  // ring index of the oldest block
+    uint32_t count;
+    uint32_t bytes;  // their sizes added up
+    uint32_t max_bytes;
+    QuarantineSlot ring[HEAP_QUARANTINE_BLOCKS];
+};
+
+uint64_t check_offset(uint64_t total) { return (total + 7) & ~uint64_t(7); }
+uint32_t bitmap_words(uint64_t area) { return uint32_t((area / 8 + 63) / 64); }
+uint64_t check_bytes(uint64_t area) { return sizeof(HeapCheck) + 2 * uint64_t(bitmap_words(area)) * 8; }
+// What the system block holds past the arena's end.
+uint64_t check_extra(uint64_t total) {
+    return HEAP_CHECKED ? check_offset(total) - total + check_bytes(total - HEAP_AREA_OFFSET) : 0;
+}
+
+HeapCheck* check_of(HeapArena* arena) {
+    return reinterpret_cast<HeapCheck*>(base_of(arena) + check_offset(area_end(arena)));
+}
+uint64_t* live_bits(HeapArena* arena) { return reinterpret_cast<uint64_t*>(check_of(arena) + 1); }
+uint64_t* freed_bits(HeapArena* arena) { return live_bits(arena) + bitmap_words(heap_area_size(arena)); }
+
+bool bit(const uint64_t* bits, uint32_t i) { return (bits[i / 64] >> (i % 64)) & 1; }
+void set_bit(uint64_t* bits, uint32_t i) { bits[i / 64] |= uint64_t(1) << (i % 64); }
+void clear_bit(uint64_t* bits, uint32_t i) { bits[i / 64] &= ~(uint64_t(1) << (i % 64)); }
+
+void clear_bits(uint64_t* bits, uint32_t from, uint32_t count) {
+    uint32_t end = from + count;
+    for (uint32_t i = from; i < end && i % 64; i++) clear_bit(bits, i);
+    uint32_t i = (from + 63) & ~uint32_t(63);
+    for (; i + 64 <= end; i += 64) bits[i / 64] = 0;
+    for (; i < end; i++) clear_bit(bits, i);
+}
+
+// The 8-byte step of the block area where a block starts.
+uint32_t step_of(HeapArena* arena, const HeapBlock* block) {
+    return (offset_of(arena, block) - HEAP_AREA_OFFSET) / 8;
+}
+
+[[noreturn]] void check_failed(const char* what, const void* p) {
+    std::fprintf(stderr, "heap check: %s: %p\n", what, p);
+    std::fflush(stderr);
+    std::abort();
+}
+
+HeapArena* arena_holding(const void* p) {
+    uintptr_t at = reinterpret_cast<uintptr_t>(p);
+    for (HeapArena* a = heap_arena_list; a; a = a->next) {
+        uintptr_t start = reinterpret_cast<uintptr_t>(heap_area(a));
+        if (at >= start + 4 && at < reinterpret_cast<uintptr_t>(a) + area_end(a)) return a;
+    }
+    return nullptr;
+}
+
+// Every check on a free; the block's start becomes a freed one.
+void check_free(HeapArena* arena, void* p) {
+    HeapArena* holder = arena_holding(p);
+    if (!holder) check_failed("free of a pointer in no arena", p);
+    if (holder != arena) check_failed("free into another arena than the pointer's", p);
+    uint32_t off = offset_of(arena, heap_block_of(p)) - HEAP_AREA_OFFSET;
+    if (off % 8) check_failed("free of a misaligned pointer", p);
+    uint32_t step = off / 8;
+    if (!bit(live_bits(arena), step)) {
+        if (bit(freed_bits(arena), step)) check_failed("double free", p);
+        check_failed("free of a pointer that starts no block handed out", p);
+    }
+    clear_bit(live_bits(arena), step);
+    set_bit(freed_bits(arena), step);
+}
+
+void note_handed_out(HeapArena* arena, HeapBlock* block) {
+    uint32_t step = step_of(arena, block);
+    clear_bits(freed_bits(arena), step, block_size(block) / 8);
+    set_bit(live_bits(arena), step);
+}
+
+// A quarantined payload must still hold the pattern when it leaves.
+void verify_pattern(HeapArena* arena, HeapBlock* block) {
+    const uint8_t* p = reinterpret_cast<const uint8_t*>(block) + 4;
+    uint32_t n = block_size(block) - 4;
+    uint64_t word;
+    std::memset(&word, FREED_PATTERN, 8);
+    uint32_t i = 0;
+    for (uint64_t w; i + 8 <= n; i += 8) {
+        std::memcpy(&w, p + i, 8);
+        if (w != word) break;
+    }
+    for (; i < n; i++) {
+        if (p[i] != FREED_PATTERN) {
+            std::fprintf(stderr,
+                         "heap check: freed block written: %p (%u bytes, arena %p) at offset %u: 0x%02x\n",
+                         static_cast<const void*>(p), n, static_cast<void*>(arena), i, p[i]);
+            std::fflush(stderr);
+            std::abort();
+        }
+    }
+}
+
+// The oldest quarantined block goes on the deferred list.
+void quarantine_release_oldest(HeapArena* arena) {
+    HeapCheck* q = check_of(arena);
+    QuarantineSlot slot = q->ring[q->first];
+    q->first = (q->first + 1) % HEAP_QUARANTINE_BLOCKS;
+    q->count--;
+    q->bytes -= slot.size;
+    HeapBlock* block = block_at(arena, slot.offset);
+    verify_pattern(arena, block);
+    bin_push(arena, HEAP_BIN_DEFERRED, block);
+}
+
+// The quarantined blocks of an arena about to go: nothing may have written them.
+void quarantine_verify_all(HeapArena* arena) {
+    HeapCheck* q = check_of(arena);
+    for (uint32_t i = 0; i < q->count; i++) {
+        verify_pattern(arena, block_at(arena, q->ring[(q->first + i) % HEAP_QUARANTINE_BLOCKS].offset));
+    }
+}
+
+// True when something was let go.
+bool quarantine_release_all(HeapArena* arena) {
+    if (!HEAP_CHECKED || !check_of(arena)->count) return false;
+    while (check_of(arena)->count) quarantine_release_oldest(arena);
+    return true;
+}
+
+// Keeps a freed (and already poisoned) block back from the deferred list; false
+// when it goes there now.
+bool quarantine_hold(HeapArena* arena, HeapBlock* block) {
+    if (!HEAP_CHECKED) return false;
+    HeapCheck* q = check_of(arena);
+    uint32_t limit = quarantine_blocks.load(std::memory_order_relaxed);
+    uint32_t size = block_size(block);
+    if (!limit || size > q->max_bytes) return false;
+    while (q->count && (q->count >= limit || q->bytes + size > q->max_bytes)) quarantine_release_oldest(arena);
+    // The libc fill is checked against the poison: unpoisoned around it.
+    uint8_t* payload = reinterpret_cast<uint8_t*>(block) + 4;
+    ASAN_UNPOISON_MEMORY_REGION(payload, size - 4);
+    std::memset(payload, FREED_PATTERN, size - 4);
+    ASAN_POISON_MEMORY_REGION(payload, size - 4);
+    q->ring[(q->first + q->count) % HEAP_QUARANTINE_BLOCKS] = QuarantineSlot{offset_of(arena, block), size};
+    q->count++;
+    q->bytes += size;
+    return true;
+}
+
 }  // namespace
 
 uint32_t heap_round_size(uint32_t size) {
@@ -132,8 +316,10 @@ HeapArena* heap_create(uint32_t size) {
     uint64_t area = (uint64_t(size) + 7) & ~uint64_t(7);
     if (area < HEAP_MIN_AREA) area = HEAP_MIN_AREA;
     uint64_t total = area + HEAP_AREA_OFFSET;
+    // Checked builds keep the checks' state past the arena's end.
+    uint64_t extra = check_extra(total);
     void* mem = nullptr;
-    if (total > HEAP_MAX_TOTAL || posix_memalign(&mem, 16, total) != 0) mem = nullptr;
+    if (total > HEAP_MAX_TOTAL || posix_memalign(&mem, 16, total + extra) != 0) mem = nullptr;
     if (!mem) {
         // Nothing of the game can run without its arenas.
         std::fprintf(stderr, "heap_create: cannot allocate %llu bytes\n", static_cast<unsigned long long>(total));
@@ -145,17 +331,21 @@ HeapArena* heap_create(uint32_t size) {
     std::memset(mem, 0, sizeof(HeapArena));
     HeapArena* arena = static_cast<HeapArena*>(mem);
     arena->total_size = int32_t(total);
+    if (HEAP_CHECKED) {
+        std::memset(check_of(arena), 0, size_t(check_bytes(area)));
+        check_of(arena)->max_bytes = uint32_t(area / 8);
+    }
 
     HeapBlock* whole = block_at(arena, HEAP_AREA_OFFSET);
     whole->size = uint32_t(area) | HEAP_PREV_IN_USE;
     set_last_word(whole, uint32_t(area));
     bin_push(arena, HEAP_BIN_LARGE, whole);
-    ASAN_POISON_MEMORY_REGION(heap_area(arena), size_t(area));
 
     arena->next = heap_arena_list;
     arena->prev = nullptr;
     if (heap_arena_list) heap_arena_list->prev = arena;
     heap_arena_list = arena;
+    ASAN_POISON_MEMORY_REGION(mem, size_t(total + extra));
     return arena;
 }
 
@@ -166,7 +356,9 @@ void heap_destroy(HeapArena* arena) {
     if (arena->next) arena->next->prev = arena->prev;
     if (main_heap == arena) main_heap = nullptr;
     if (sound_heap == arena) sound_heap = nullptr;
-    ASAN_UNPOISON_MEMORY_REGION(arena, size_t(uint32_t(arena->total_size)));
+    if (HEAP_CHECKED) quarantine_verify_all(arena);
+    uint64_t total = uint32_t(arena->total_size);
+    ASAN_UNPOISON_MEMORY_REGION(arena, size_t(total + check_extra(total)));
     std::free(arena);
 }
 
@@ -236,10 +428,9 @@ HeapBlock* heap_take_from_bins(HeapArena* arena, uint32_t size) {
     return block;
 }
 
-void* heap_alloc(HeapArena* arena, uint32_t n) {
-    uint32_t need = n > HEAP_MAX_NEED - 4 ? HEAP_MAX_NEED : n + 4;
-    uint32_t s = heap_round_size(need);
+namespace {
 
+HeapBlock* alloc_block(HeapArena* arena, uint32_t s) {
     // Every deferred block is settled now; the first one large enough serves the request.
     HeapBlock* served = nullptr;
     while (HeapBlock* block = bin_pop(arena, HEAP_BIN_DEFERRED)) {
@@ -251,19 +442,42 @@ void* heap_alloc(HeapArena* arena, uint32_t n) {
         }
     }
     if (!served) served = heap_take_from_bins(arena, s);
+    return served;
+}
+
+}  // namespace
+
+void* heap_alloc(HeapArena* arena, uint32_t n) {
+    uint32_t need = n > HEAP_MAX_NEED - 4 ? HEAP_MAX_NEED : n + 4;
+    uint32_t s = heap_round_size(need);
+
+    HeapBlock* served = alloc_block(arena, s);
+    if (!served && quarantine_release_all(arena)) served = alloc_block(arena, s);
     if (!served) return nullptr;
+    if (HEAP_CHECKED) note_handed_out(arena, served);
     ASAN_UNPOISON_MEMORY_REGION(reinterpret_cast<uint8_t*>(served) + 4, n);
     return reinterpret_cast<uint8_t*>(served) + 4;
 }
 
 void heap_free_into(HeapArena* arena, void* p) {
     if (!p) return;
+    if (HEAP_CHECKED) check_free(arena, p);
     HeapBlock* block = heap_block_of(p);
     ASAN_POISON_MEMORY_REGION(p, block_size(block) - 4);
+    if (quarantine_hold(arena, block)) return;
     bin_push(arena, HEAP_BIN_DEFERRED, block);
 }
 
 void heap_free(void* p) { heap_free_into(main_heap, p); }
+
+bool heap_checked() { return HEAP_CHECKED; }
+
+void heap_set_quarantine_blocks(uint32_t blocks) {
+    quarantine_blocks.store(blocks < HEAP_QUARANTINE_BLOCKS ? blocks : HEAP_QUARANTINE_BLOCKS,
+                            std::memory_order_relaxed);
+}
+
+uint32_t heap_quarantine_bytes(HeapArena* arena) { return HEAP_CHECKED ? check_of(arena)->bytes : 0; }
 
 #ifdef HEAP_POISONS
 #pragma clang attribute pop

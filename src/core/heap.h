@@ -9,6 +9,10 @@
 //
 // Used by the game thread only (the sound arena also by audio start-up and
 // shutdown): no locking.
+//
+// Checked builds (VT_HEAP_CHECK, always on in the sanitized build): every free is
+// checked, and a freed block waits in its arena's quarantine, poisoned, before it
+// reaches the deferred list (see heap.cpp). Nothing else differs from the plain build.
 #pragma once
 #include <cstdint>
 
@@ -61,6 +65,18 @@ void heap_free_into(HeapArena* arena, void* p);
 
 // Destroys every arena: the start-up state, for tests.
 void heap_reset_all();
+
+// True in checked builds.
+bool heap_checked();
+// Freed blocks an arena's quarantine holds at most, by default.
+constexpr uint32_t HEAP_QUARANTINE_BLOCKS = 1024;
+// Sets that number for every arena (at most HEAP_QUARANTINE_BLOCKS; 0: a freed block
+// goes straight to the deferred list, as in the plain build). For tests; the
+// checks on a free stay. No effect in a plain build.
+void heap_set_quarantine_blocks(uint32_t blocks);
+// Bytes of the freed blocks an arena's quarantine holds (0 in a plain build): free
+// to the game, though in no bin yet.
+uint32_t heap_quarantine_bytes(HeapArena* arena);
 
 // Internals, open for tests.
 uint32_t heap_round_size(uint32_t size);  // size = request + 4 (the size word)

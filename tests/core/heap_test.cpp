@@ -2,28 +2,43 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <map>
+#include <string>
 #include <random>
 #include <set>
 #include <vector>
 
 #include <unistd.h>
 
-// These cases read the arena's size words and links, which the sanitized
-// build keeps poisoned for everyone but the allocator (what they hand to the
-// test framework's checks is read here, as a value).
+// Writes through a stale pointer as the game would: checked by AddressSanitizer,
+// unlike the cases below.
+[[gnu::noinline]] void game_write(void* p, size_t at, uint8_t v) { static_cast<volatile uint8_t*>(p)[at] = v; }
+
+// These cases read the arena's header, size words and links, which the
+// sanitized build keeps poisoned for everyone but the allocator (what they hand
+// to the test framework's checks is read here, as a value).
 #if defined(__clang__)
 #pragma clang attribute push(__attribute__((no_sanitize("address"))), apply_to = function)
 #endif
 
 namespace {
 
+// The block algorithm as the game's plain build runs it: in checked builds the
+// frees are still checked, but go straight to the deferred list.
 class HeapTest : public ::testing::Test {
 protected:
-    void SetUp() override { heap_reset_all(); }
-    void TearDown() override { heap_reset_all(); }
+    void SetUp() override {
+        heap_reset_all();
+        heap_set_quarantine_blocks(0);
+    }
+    void TearDown() override {
+        heap_reset_all();
+        heap_set_quarantine_blocks(HEAP_QUARANTINE_BLOCKS);
+    }
 };
 
 uint32_t size_of(const HeapBlock* b) { return b->size & ~uint32_t(7); }
@@ -105,7 +120,7 @@ TEST_F(HeapTest, CreateMakesOneFreeBlockOfTheRoundedArea) {
     EXPECT_EQ(reinterpret_cast<uint8_t*>(whole), heap_area(a));
     EXPECT_EQ(uint32_t(whole->size), 1048576u | HEAP_PREV_IN_USE);
     EXPECT_EQ(last_word(whole), 1048576u);
-    for (uint32_t bin = 1; bin < HEAP_BIN_COUNT; bin++) EXPECT_EQ(a->bins[bin], 0u);
+    for (uint32_t bin = 1; bin < HEAP_BIN_COUNT; bin++) EXPECT_EQ(uint32_t(a->bins[bin]), 0u);
 
     // Above 1 MB the size is only rounded up to 8.
     HeapArena* b = heap_create(2 * 1048576 + 3);
@@ -114,8 +129,8 @@ TEST_F(HeapTest, CreateMakesOneFreeBlockOfTheRoundedArea) {
 
     // Newest first.
     EXPECT_EQ(heap_arena_list, b);
-    EXPECT_EQ(b->next, a);
-    EXPECT_EQ(a->prev, b);
+    EXPECT_EQ(static_cast<HeapArena*>(b->next), a);
+    EXPECT_EQ(static_cast<HeapArena*>(a->prev), b);
 }
 
 // Resident bytes of this process, from /proc/self/statm.
@@ -161,12 +176,12 @@ TEST_F(HeapTest, DestroyUnlinksAndForgetsTheNamedArenas) {
     heap_destroy(b);
     EXPECT_EQ(main_heap, nullptr);
     EXPECT_EQ(heap_arena_list, c);
-    EXPECT_EQ(c->next, a);
-    EXPECT_EQ(a->prev, c);
+    EXPECT_EQ(static_cast<HeapArena*>(c->next), a);
+    EXPECT_EQ(static_cast<HeapArena*>(a->prev), c);
     heap_destroy(c);
     EXPECT_EQ(sound_heap, nullptr);
     EXPECT_EQ(heap_arena_list, a);
-    EXPECT_EQ(a->prev, nullptr);
+    EXPECT_EQ(static_cast<HeapArena*>(a->prev), nullptr);
 }
 
 TEST_F(HeapTest, CreateThatCannotGetItsMemoryEndsTheProgram) {
@@ -237,14 +252,14 @@ TEST_F(HeapTest, FreedBlockIsHandedBackToTheNextRequestOfItsSize) {
     // Still in use as far as its neighbour can tell.
     EXPECT_TRUE(prev_in_use(after(heap_block_of(p))));
     EXPECT_EQ(heap_alloc(main_heap, 100), p);
-    EXPECT_EQ(main_heap->bins[HEAP_BIN_DEFERRED], 0u);
+    EXPECT_EQ(uint32_t(main_heap->bins[HEAP_BIN_DEFERRED]), 0u);
     expect_consistent(main_heap);
 
     // The same through another arena's deferred list; the main arena is untouched.
     HeapArena* other = heap_create(0);
     void* q = heap_alloc(other, 40);
     heap_free_into(other, q);
-    EXPECT_EQ(main_heap->bins[HEAP_BIN_DEFERRED], 0u);
+    EXPECT_EQ(uint32_t(main_heap->bins[HEAP_BIN_DEFERRED]), 0u);
     EXPECT_EQ(heap_alloc(other, 40), q);
     EXPECT_NE(keep, nullptr);
 }
@@ -281,7 +296,7 @@ TEST_F(HeapTest, NeighboursFreedTogetherAreFiledApartThenMergedWhenTaken) {
     void* again = heap_alloc(h, 56);
     EXPECT_EQ(again, a);
     EXPECT_EQ(size_of(ba), 64u);
-    EXPECT_EQ(h->bins[4], 0u);
+    EXPECT_EQ(uint32_t(h->bins[4]), 0u);
     HeapBlock* tail = block_at(h, offset_in(h, ba) + 64);
     EXPECT_EQ(bin_list(h, 8), std::vector<HeapBlock*>{tail});
     EXPECT_EQ(uint32_t(tail->size), 64u | HEAP_PREV_IN_USE);
@@ -306,9 +321,9 @@ TEST_F(HeapTest, DeferredBlockServingARequestMergesBackAndTheRestAreStillFiled) 
     // B fits 32 bytes: it merges with A, and the 64 bytes are cut back to 32 at A.
     EXPECT_EQ(heap_alloc(h, 24), a);
     EXPECT_EQ(size_of(heap_block_of(a)), 32u);
-    EXPECT_EQ(h->bins[HEAP_BIN_DEFERRED], 0u);
+    EXPECT_EQ(uint32_t(h->bins[HEAP_BIN_DEFERRED]), 0u);
     // The cut-off rest and C merged into one 64-byte free block.
-    EXPECT_EQ(h->bins[4], 0u);
+    EXPECT_EQ(uint32_t(h->bins[4]), 0u);
     EXPECT_EQ(bin_list(h, 8), std::vector<HeapBlock*>{heap_block_of(b)});
     EXPECT_EQ(size_of(heap_block_of(b)), 64u);
     EXPECT_FALSE(prev_in_use(heap_block_of(d)));
@@ -348,7 +363,7 @@ TEST_F(HeapTest, TooLargeRequestGivesNullAndLeavesTheArenaAsItWas) {
     heap_free_into(h, live[2]);
     // A first too-large request settles the deferred blocks...
     EXPECT_EQ(heap_alloc(h, 2000000), nullptr);
-    EXPECT_EQ(h->bins[HEAP_BIN_DEFERRED], 0u);
+    EXPECT_EQ(uint32_t(h->bins[HEAP_BIN_DEFERRED]), 0u);
     expect_consistent(h);
 
     // ...after which nothing changes at all, whatever the size asked for.
@@ -405,49 +420,312 @@ TEST_F(HeapTest, LastBlockOfTheAreaIsHandledInPlace) {
 }
 
 // A long mixed run: live payloads never overlap or get overwritten by the heap's
-// own bookkeeping, and the block structure stays whole.
+// own bookkeeping, and the block structure stays whole; in checked builds, with
+// a quarantine of any size too, whose checks never fault a good free.
 TEST_F(HeapTest, MixedWorkloadKeepsPayloadsAndStructureIntact) {
-    HeapArena* h = heap_create(4u * 1048576);
-    std::mt19937 gen(12345);
-    struct Live {
-        uint8_t* p;
-        uint32_t n;
-        uint8_t tag;
-    };
-    std::vector<Live> live;
-    uint8_t next_tag = 1;
-    auto check = [](const Live& l) {
-        for (uint32_t i = 0; i < l.n; i++) {
-            if (l.p[i] != l.tag) return false;
+    for (uint32_t quarantine : {0u, 16u, HEAP_QUARANTINE_BLOCKS}) {
+        SCOPED_TRACE(::testing::Message() << "quarantine " << quarantine);
+        heap_reset_all();
+        heap_set_quarantine_blocks(quarantine);
+        HeapArena* h = heap_create(4u * 1048576);
+        std::mt19937 gen(12345);
+        struct Live {
+            uint8_t* p;
+            uint32_t n;
+            uint8_t tag;
+        };
+        std::vector<Live> live;
+        uint8_t next_tag = 1;
+        auto check = [](const Live& l) {
+            for (uint32_t i = 0; i < l.n; i++) {
+                if (l.p[i] != l.tag) return false;
+            }
+            return true;
+        };
+        const uint32_t sizes[] = {0, 7, 24, 29, 100, 508, 509, 2000, 9000, 40000, 200000};
+        uint32_t served = 0;
+        for (int step = 0; step < 4000; step++) {
+            if (!live.empty() && gen() % 100 < 45) {
+                size_t i = gen() % live.size();
+                ASSERT_TRUE(check(live[i])) << "step " << step;
+                heap_free_into(h, live[i].p);
+                live[i] = live.back();
+                live.pop_back();
+            } else {
+                uint32_t n = sizes[gen() % std::size(sizes)] + gen() % 8;
+                auto* p = static_cast<uint8_t*>(heap_alloc(h, n));
+                if (!p) continue;
+                served++;
+                ASSERT_EQ(reinterpret_cast<uintptr_t>(p) % 8, 0u);
+                ASSERT_GE(size_of(heap_block_of(p)), n + 4);
+                Live l{p, n, next_tag++};
+                if (!next_tag) next_tag = 1;
+                std::memset(p, l.tag, n);
+                live.push_back(l);
+            }
+            if (step % 500 == 0) {
+                expect_consistent(h);
+                if (HasFatalFailure()) return;
+            }
         }
-        return true;
-    };
-    const uint32_t sizes[] = {0, 7, 24, 29, 100, 508, 509, 2000, 9000, 40000, 200000};
-    for (int step = 0; step < 4000; step++) {
-        if (!live.empty() && gen() % 100 < 45) {
-            size_t i = gen() % live.size();
-            ASSERT_TRUE(check(live[i])) << "step " << step;
-            heap_free_into(h, live[i].p);
-            live[i] = live.back();
-            live.pop_back();
-        } else {
-            uint32_t n = sizes[gen() % std::size(sizes)] + gen() % 8;
-            auto* p = static_cast<uint8_t*>(heap_alloc(h, n));
-            if (!p) continue;
-            ASSERT_EQ(reinterpret_cast<uintptr_t>(p) % 8, 0u);
-            ASSERT_GE(size_of(heap_block_of(p)), n + 4);
-            Live l{p, n, next_tag++};
-            if (!next_tag) next_tag = 1;
-            std::memset(p, l.tag, n);
-            live.push_back(l);
-        }
-        if (step % 500 == 0) {
-            expect_consistent(h);
-            if (HasFatalFailure()) return;
-        }
+        for (const Live& l : live) EXPECT_TRUE(check(l));
+        expect_consistent(h);
+        EXPECT_GT(served, 1500u);
     }
-    for (const Live& l : live) EXPECT_TRUE(check(l));
-    expect_consistent(h);
+}
+
+// ---- checked builds: the checks on a free, the quarantine ----
+
+bool asan_build() {
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    return true;
+#endif
+#endif
+    return false;
+}
+
+std::string pointer_text(const void* p) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%p", p);
+    return buf;
+}
+
+// Two arenas, the first one the main arena, with the quarantine as the game has it.
+class HeapCheckTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!heap_checked()) GTEST_SKIP() << "a plain build: frees are not checked";
+        heap_reset_all();
+        heap_set_quarantine_blocks(HEAP_QUARANTINE_BLOCKS);
+        other = heap_create(0);
+        main_heap = heap_create(0);
+    }
+    void TearDown() override {
+        heap_reset_all();
+        heap_set_quarantine_blocks(HEAP_QUARANTINE_BLOCKS);
+    }
+    HeapArena* other = nullptr;
+};
+
+// Each bad free ends the program with a line that names the check and the pointer.
+TEST_F(HeapCheckTest, EveryBadFreeIsReportedWhereItHappens) {
+    struct Case {
+        const char* name;
+        const char* check;
+        uint32_t quarantine;
+        // Everything before the bad free; gives the pointer it frees.
+        std::function<void*(HeapArena* main, HeapArena* other)> before;
+        bool into_other = false;  // heap_free_into(other) in place of heap_free
+    };
+    static uint64_t outside;
+    const Case cases[] = {
+        {"a pointer of the C library's", "free of a pointer in no arena", HEAP_QUARANTINE_BLOCKS,
+         [](HeapArena*, HeapArena*) -> void* { return &outside; }},
+        {"a pointer into the arena's header", "free of a pointer in no arena", HEAP_QUARANTINE_BLOCKS,
+         [](HeapArena* m, HeapArena*) -> void* { return reinterpret_cast<uint8_t*>(m) + 16; }},
+        {"another arena's block", "free into another arena than the pointer's", HEAP_QUARANTINE_BLOCKS,
+         [](HeapArena*, HeapArena* o) { return heap_alloc(o, 100); }},
+        {"the main arena's block into another arena", "free into another arena than the pointer's",
+         HEAP_QUARANTINE_BLOCKS, [](HeapArena* m, HeapArena*) { return heap_alloc(m, 100); }, true},
+        {"one byte past a block's start", "free of a misaligned pointer", HEAP_QUARANTINE_BLOCKS,
+         [](HeapArena* m, HeapArena*) -> void* { return static_cast<uint8_t*>(heap_alloc(m, 100)) + 1; }},
+        {"four bytes past a block's start", "free of a misaligned pointer", HEAP_QUARANTINE_BLOCKS,
+         [](HeapArena* m, HeapArena*) -> void* { return static_cast<uint8_t*>(heap_alloc(m, 100)) + 4; }},
+        {"inside a block", "free of a pointer that starts no block handed out", HEAP_QUARANTINE_BLOCKS,
+         [](HeapArena* m, HeapArena*) -> void* { return static_cast<uint8_t*>(heap_alloc(m, 100)) + 16; }},
+        {"in free memory never handed out", "free of a pointer that starts no block handed out",
+         HEAP_QUARANTINE_BLOCKS,
+         [](HeapArena* m, HeapArena*) -> void* {
+             heap_alloc(m, 100);
+             return heap_area(m) + 4 + 4096;
+         }},
+        {"twice, the first still in quarantine", "double free", HEAP_QUARANTINE_BLOCKS,
+         [](HeapArena* m, HeapArena*) {
+             void* p = heap_alloc(m, 100);
+             heap_free(p);
+             return p;
+         }},
+        {"twice, the first on the deferred list", "double free", 0,
+         [](HeapArena* m, HeapArena*) {
+             void* p = heap_alloc(m, 100);
+             heap_free(p);
+             return p;
+         }},
+        {"twice, the first filed in a bin", "double free", 0,
+         [](HeapArena* m, HeapArena*) {
+             void* p = heap_alloc(m, 100);
+             heap_alloc(m, 24);
+             heap_free(p);
+             heap_alloc(m, 500);  // files it
+             return p;
+         }},
+        {"twice, the first merged into the free block before it", "double free", 0,
+         [](HeapArena* m, HeapArena*) {
+             void* a = heap_alloc(m, 100);
+             void* p = heap_alloc(m, 100);
+             heap_alloc(m, 24);
+             heap_free(a);
+             heap_alloc(m, 500);  // files A
+             heap_free(p);
+             heap_alloc(m, 500);  // files P behind A
+             heap_alloc(m, 50);  // takes P, merges A into it and cuts A's start off
+             return p;
+         }},
+        {"twice, the first let go by the quarantine", "double free", 1,
+         [](HeapArena* m, HeapArena*) {
+             void* p = heap_alloc(m, 100);
+             heap_free(p);
+             heap_free(heap_alloc(m, 100));  // p leaves for the deferred list
+             return p;
+         }},
+    };
+    for (const Case& c : cases) {
+        heap_reset_all();
+        other = heap_create(0);
+        main_heap = heap_create(0);
+        heap_set_quarantine_blocks(c.quarantine);
+        void* p = c.before(main_heap, other);
+        EXPECT_DEATH(c.into_other ? heap_free_into(other, p) : heap_free(p),
+                     std::string("heap check: ") + c.check + ": " + pointer_text(p) + "\n")
+            << c.name;
+    }
+}
+
+// What the sanitizer reports itself: a write through a stale pointer once the
+// next request of the same size has been served (the plain heap hands the block
+// straight back, so the write lands in another owner's block unseen), and a
+// stray write into the arena's header.
+TEST_F(HeapCheckTest, SanitizerReportsAWriteIntoAFreedBlockOrTheHeaderAtTheWrite) {
+    if (!asan_build()) GTEST_SKIP() << "no AddressSanitizer";
+    struct Case {
+        const char* name;
+        std::function<void(HeapArena*)> write;
+    };
+    const Case cases[] = {
+        {"a freed block after the next request of its size",
+         [](HeapArena* m) {
+             auto* p = static_cast<uint8_t*>(heap_alloc(m, 100));
+             heap_free(p);
+             void* next = heap_alloc(m, 100);
+             (void)next;
+             game_write(p, 40, 1);
+         }},
+        {"the arena's size word", [](HeapArena* m) { game_write(m, 0, 1); }},
+        {"the arena's bins", [](HeapArena* m) { game_write(m, offsetof(HeapArena, bins) + 9, 1); }},
+        {"the first block's size word", [](HeapArena* m) { game_write(heap_area(m), 1, 1); }},
+    };
+    for (const Case& c : cases) {
+        EXPECT_DEATH(c.write(main_heap), "AddressSanitizer: use-after-poison.*WRITE of size 1.*game_write")
+            << c.name;
+    }
+}
+
+// A quarantined block keeps its bytes: a write no sanitizer saw (from code not
+// instrumented, or a build without AddressSanitizer) is found when the block
+// leaves, whichever way it leaves (or its arena goes), with the byte it hit.
+TEST_F(HeapCheckTest, WriteIntoAQuarantinedBlockIsReportedWhenItLeaves) {
+    struct Case {
+        uint32_t at;
+        const char* leave;
+    };
+    const Case cases[] = {{0, "next free"}, {12, "next free"}, {96, "next free"}, {99, "next free"},
+                          {40, "failed request"}, {20, "arena destroyed"}};
+    for (const Case& c : cases) {
+        auto* p = static_cast<uint8_t*>(heap_alloc(main_heap, 97));
+        void* q = heap_alloc(main_heap, 100);
+        const uint32_t payload = heap_block_size(p) - 4;
+        ASSERT_EQ(payload, 100u);  // offset 99 is past the 97 asked for, inside the block
+        char expected[160];
+        std::snprintf(expected, sizeof expected,
+                      "heap check: freed block written: %s \\(%u bytes, arena %s\\) at offset %u: 0x5a",
+                      pointer_text(p).c_str(), payload, pointer_text(main_heap).c_str(), c.at);
+        EXPECT_DEATH(
+            {
+                heap_set_quarantine_blocks(1);
+                heap_free(p);
+                p[c.at] = 0x5A;  // unchecked here, as a library's write would be
+                if (std::string(c.leave) == "next free") {
+                    heap_free(q);
+                } else if (std::string(c.leave) == "failed request") {
+                    heap_alloc(main_heap, heap_area_size(main_heap));
+                } else {
+                    heap_destroy(main_heap);
+                }
+            },
+            expected)
+            << c.at << " " << c.leave;
+    }
+}
+
+// Reuse of a freed block waits until the quarantine is full, by count or by
+// bytes; an untouched block then leaves quietly.
+TEST_F(HeapCheckTest, QuarantineDelaysReuseByCountAndBytes) {
+    void* p = heap_alloc(main_heap, 100);
+    heap_free(p);
+    EXPECT_EQ(heap_quarantine_bytes(main_heap), 104u);
+    std::vector<void*> later;
+    for (uint32_t i = 0; i < HEAP_QUARANTINE_BLOCKS - 1; i++) {
+        void* q = heap_alloc(main_heap, 100);
+        ASSERT_NE(q, p) << "after " << i << " frees";
+        later.push_back(q);
+    }
+    for (void* q : later) heap_free(q);  // the quarantine is full: p still waits
+    EXPECT_NE(heap_alloc(main_heap, 100), p);
+    heap_free(heap_alloc(main_heap, 24));  // one more pushes p out
+    EXPECT_EQ(heap_alloc(main_heap, 100), p);
+
+    // An eighth of the block area at most: one large block pushes out the small ones.
+    HeapArena* h = heap_create(16u << 20);
+    void* small = heap_alloc(h, 100);
+    void* large = heap_alloc(h, heap_area_size(h) / 8 - 50);  // with small, just over
+    heap_free_into(h, small);
+    EXPECT_NE(heap_alloc(h, 100), small);
+    heap_free_into(h, large);
+    EXPECT_EQ(heap_alloc(h, 100), small);
+    // A block larger than that is not held at all.
+    void* huge = heap_alloc(h, heap_area_size(h) / 4);
+    heap_free_into(h, huge);
+    EXPECT_EQ(heap_alloc(h, heap_area_size(h) / 4), huge);
+}
+
+// The quarantine never makes a request fail that the plain heap would serve: a
+// request that finds no free block lets the quarantined ones go and tries again.
+TEST_F(HeapCheckTest, QuarantineNeverMakesARequestFailThatThePlainHeapServes) {
+    struct Case {
+        const char* name;
+        std::vector<uint32_t> sizes;     // fill the arena; the last block takes the rest
+        std::vector<size_t> freed;       // indices into sizes, freed in this order
+        std::vector<uint32_t> requests;  // made after the frees
+    };
+    const Case cases[] = {
+        {"one block, its size again", {40000}, {0}, {40000}},
+        {"small blocks, each size again", {100, 24, 500, 3000}, {0, 1, 2, 3}, {100, 24, 500, 3000}},
+        {"a block too large to hold", {600000}, {0}, {600000}},
+        {"more than the quarantine's bytes", {30000, 30000, 30000, 30000, 30000, 30000}, {5, 3, 1, 0, 2, 4},
+         {30000, 30000, 30000, 30000, 30000, 30000}},
+        {"a smaller request out of a larger block", {60000, 2000}, {0, 1}, {1000, 50000}},
+        {"requests that fail either way", {100, 100}, {0, 1}, {400000, 100, 100, 100}},
+    };
+    for (const Case& c : cases) {
+        std::vector<bool> served[2];
+        for (uint32_t quarantine : {0u, HEAP_QUARANTINE_BLOCKS}) {
+            heap_reset_all();
+            heap_set_quarantine_blocks(quarantine);
+            HeapArena* h = heap_create(0);
+            std::vector<void*> blocks;
+            for (uint32_t n : c.sizes) blocks.push_back(heap_alloc(h, n));
+            void* rest = heap_alloc(h, 0);
+            while (void* more = heap_alloc(h, 0)) rest = more;
+            ASSERT_NE(rest, nullptr);
+            ASSERT_EQ(heap_alloc(h, 0), nullptr) << c.name << ": the arena is full";
+            for (size_t i : c.freed) heap_free_into(h, blocks[i]);
+            for (uint32_t n : c.requests) served[quarantine != 0].push_back(heap_alloc(h, n) != nullptr);
+            expect_consistent(h);
+        }
+        EXPECT_EQ(served[1], served[0]) << c.name;
+        EXPECT_NE(std::count(served[0].begin(), served[0].end(), true), 0) << c.name << ": nothing served";
+    }
 }
 
 }  // namespace

@@ -597,10 +597,11 @@ void ObjectBench::fill_screen_slots(int left_free)
             return;
 }
 
-// It walks the arena's links, which the sanitized build keeps poisoned.
+// It walks the arena's links, which the sanitized build keeps poisoned. The
+// blocks a checked build holds back from reuse are free all the same.
 __attribute__((no_sanitize("address"))) uint32_t ObjectBench::heap_free_bytes(HeapArena* arena)
 {
-    uint32_t total = 0;
+    uint32_t total = arena ? heap_quarantine_bytes(arena) : 0;
     for (uint32_t bin = 0; arena && bin < HEAP_BIN_COUNT; bin++) {
         for (uint32_t off = arena->bins[bin]; off;) {
             const HeapBlock* block = reinterpret_cast<const HeapBlock*>(reinterpret_cast<const uint8_t*>(arena) + off);
