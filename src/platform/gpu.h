@@ -267,7 +267,13 @@ GpuImage gpu_load_png(const void* data, size_t size, uint32_t pool, const char* 
 // one line on stderr naming the picture (name, when given: its file).
 bool gpu_decode_png(const void* data, size_t size, std::vector<uint32_t>& pixels, uint32_t& width,
                     uint32_t& height, bool& has_alpha, const char* name = nullptr);
+// Every call below that names a texture (and the effect's) refuses one already
+// released, or never made by the running device, before reading it: the call
+// does nothing (GPU_ERR_INVALIDCALL, or 0) and says so on stderr, naming itself
+// and the pointer. A second release is refused likewise.
 void gpu_release_texture(GpuTexture* texture);
+// Calls refused so since the executor started.
+uint32_t gpu_refused_texture_calls();
 uint32_t gpu_texture_width(const GpuTexture* texture);
 uint32_t gpu_texture_height(const GpuTexture* texture);
 uint32_t gpu_texture_format(const GpuTexture* texture);

@@ -49,6 +49,7 @@ uint32_t gpu_effect_current_technique(const GpuEffect* effect) { return effect !
 
 int32_t gpu_effect_set_texture(GpuEffect* effect, uint32_t parameter, GpuTexture* texture) {
     if (effect == nullptr || parameter != GPU_EFFECT_PARAM_SRCMAP) return GPU_ERR_INVALIDCALL;
+    if (!gpu_stream_texture_known("gpu_effect_set_texture", texture)) return GPU_ERR_INVALIDCALL;
     effect->source = texture;
     return GPU_OK;
 }

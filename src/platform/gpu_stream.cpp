@@ -67,6 +67,19 @@ static uint32_t gpu_reported_count = 0;
 static std::mutex gpu_registry_mutex;
 static GpuTexture* gpu_registry_head = nullptr;
 
+// The textures callers may name: made by this executor's device and not yet
+// released. The registry cannot tell, as a texture stays in it until its
+// release has run, and asking the object itself would read freed memory: this
+// set holds pointer values only. Open addressing over a power-of-two table at
+// most half full, grown when a texture is made, never by a call that only
+// names one. Under the stream lock.
+static std::vector<const GpuTexture*> gpu_live_slots;
+static uint32_t gpu_live_shift = 64;  // 64 - log2 of the table's size
+static size_t gpu_live_count = 0;
+// Calls refused for naming a texture outside that set; the first few said on stderr.
+static constexpr uint32_t GPU_REFUSED_REPORTED_MAX = 32;
+static uint32_t gpu_refused_count = 0;
+
 using GpuLock = std::unique_lock<std::mutex>;
 
 // ---------------------------------------------------------------- registry
@@ -99,12 +112,6 @@ void gpu_registry_set_name(GpuTexture* t, const char* name) {
     t->name = name;
 }
 
-static bool gpu_registry_live(const GpuTexture* t) {
-    for (GpuTexture* r = gpu_registry_head; r != nullptr; r = r->registry_next)
-        if (r == t) return true;
-    return false;
-}
-
 static void gpu_registry_free_all() {
     std::lock_guard<std::mutex> lock(gpu_registry_mutex);
     while (gpu_registry_head != nullptr) {
@@ -112,6 +119,87 @@ static void gpu_registry_free_all() {
         delete gpu_registry_head;
         gpu_registry_head = next;
     }
+}
+
+// ---------------------------------------------------------------- live textures
+
+static size_t gpu_live_home(const GpuTexture* t) {
+    return size_t((uint64_t(reinterpret_cast<uintptr_t>(t)) * 0x9E3779B97F4A7C15ull) >> gpu_live_shift);
+}
+
+// The slot holding t, else the empty slot ending its probe.
+static size_t gpu_live_find(const GpuTexture* t) {
+    const size_t mask = gpu_live_slots.size() - 1;
+    size_t i = gpu_live_home(t);
+    while (gpu_live_slots[i] != nullptr && gpu_live_slots[i] != t) i = (i + 1) & mask;
+    return i;
+}
+
+static bool gpu_live_has(const GpuTexture* t) {
+    return !gpu_live_slots.empty() && gpu_live_slots[gpu_live_find(t)] == t;
+}
+
+static void gpu_live_add(const GpuTexture* t) {
+    if ((gpu_live_count + 1) * 2 > gpu_live_slots.size()) {
+        std::vector<const GpuTexture*> old(std::max<size_t>(gpu_live_slots.size() * 2, 256), nullptr);
+        old.swap(gpu_live_slots);
+        gpu_live_shift = uint32_t(64 - __builtin_ctzll(gpu_live_slots.size()));
+        for (const GpuTexture* o : old)
+            if (o != nullptr) gpu_live_slots[gpu_live_find(o)] = o;
+    }
+    gpu_live_slots[gpu_live_find(t)] = t;
+    ++gpu_live_count;
+}
+
+// False when t was not live. The entries after the hole move back into it
+// unless that would put them before their home slot, so that no probe ends early.
+static bool gpu_live_remove(const GpuTexture* t) {
+    if (!gpu_live_has(t)) return false;
+    const size_t mask = gpu_live_slots.size() - 1;
+    size_t hole = gpu_live_find(t);
+    for (size_t j = (hole + 1) & mask; gpu_live_slots[j] != nullptr; j = (j + 1) & mask) {
+        if (((j - gpu_live_home(gpu_live_slots[j])) & mask) < ((j - hole) & mask)) continue;
+        gpu_live_slots[hole] = gpu_live_slots[j];
+        hole = j;
+    }
+    gpu_live_slots[hole] = nullptr;
+    --gpu_live_count;
+    return true;
+}
+
+static void gpu_live_clear() {
+    std::fill(gpu_live_slots.begin(), gpu_live_slots.end(), nullptr);
+    gpu_live_count = 0;
+    gpu_refused_count = 0;
+}
+
+static void gpu_refuse_texture(const char* call, const GpuTexture* t) {
+    ++gpu_refused_count;
+    if (gpu_refused_count > GPU_REFUSED_REPORTED_MAX + 1) return;
+    if (gpu_refused_count > GPU_REFUSED_REPORTED_MAX)
+        std::fprintf(stderr, "gpu: further calls naming a released texture are not reported\n");
+    else
+        std::fprintf(stderr, "gpu: %s refused: texture %p was released or never made by this device\n", call,
+                     static_cast<const void*>(t));
+}
+
+// Whether a call may name t (null, the back buffer or no texture, is for the
+// call to judge). A released texture's commands would reach the executor after
+// it has freed the object, and write into whatever holds that memory then.
+static bool gpu_texture_known(const char* call, const GpuTexture* t) {
+    if (t == nullptr || gpu_live_has(t)) return true;
+    gpu_refuse_texture(call, t);
+    return false;
+}
+
+bool gpu_stream_texture_known(const char* call, const GpuTexture* t) {
+    GpuLock lock(gpu_mutex);
+    return gpu_texture_known(call, t);
+}
+
+uint32_t gpu_refused_texture_calls() {
+    GpuLock lock(gpu_mutex);
+    return gpu_refused_count;
 }
 
 // ---------------------------------------------------------------- device states
@@ -408,6 +496,7 @@ void gpu_shutdown() {
         gpu_tap_taken = 0;
         gpu_tap_current.clear();
         gpu_tap_last.clear();
+        gpu_live_clear();
     }
     gpu_done_cv.notify_all();
     gpu_registry_free_all();
@@ -519,6 +608,7 @@ GpuTexture* gpu_create_texture(uint32_t width, uint32_t height, uint32_t usage, 
     t->format = format;
     t->pool = pool;
     gpu_registry_add(t);
+    gpu_live_add(t);
     if (pool == GPU_POOL_DEFAULT) ++gpu_default_pool_textures;
     GpuCmd& cmd = gpu_append(GpuOp::create_texture);
     cmd.texture = t;
@@ -534,6 +624,12 @@ GpuTexture* gpu_create_texture(uint32_t width, uint32_t height, uint32_t usage, 
 void gpu_release_texture(GpuTexture* t) {
     GpuLock lock(gpu_mutex);
     if (t == nullptr || !gpu_usable(false)) return;
+    // A second release would free the object twice (and count a default-pool
+    // texture twice).
+    if (!gpu_live_remove(t)) {
+        gpu_refuse_texture("gpu_release_texture", t);
+        return;
+    }
     if (gpu_target == t) gpu_target = nullptr;
     gpu_states_unbind(gpu_device_states, t);
     if (t->pool == GPU_POOL_DEFAULT && gpu_default_pool_textures != 0) --gpu_default_pool_textures;
@@ -542,14 +638,35 @@ void gpu_release_texture(GpuTexture* t) {
     gpu_after_append(lock);
 }
 
-uint32_t gpu_texture_width(const GpuTexture* t) { return t != nullptr ? t->width : 0; }
-uint32_t gpu_texture_height(const GpuTexture* t) { return t != nullptr ? t->height : 0; }
-uint32_t gpu_texture_format(const GpuTexture* t) { return t != nullptr ? t->format : GPU_FMT_UNKNOWN; }
-bool gpu_texture_is_render_target(const GpuTexture* t) { return gpu_is_render_target(t); }
+// What was fixed at creation, of a texture still live.
+static const GpuTexture* gpu_texture_queried(const char* call, const GpuTexture* t) {
+    GpuLock lock(gpu_mutex);
+    return gpu_texture_known(call, t) ? t : nullptr;
+}
+
+uint32_t gpu_texture_width(const GpuTexture* t) {
+    t = gpu_texture_queried("gpu_texture_width", t);
+    return t != nullptr ? t->width : 0;
+}
+
+uint32_t gpu_texture_height(const GpuTexture* t) {
+    t = gpu_texture_queried("gpu_texture_height", t);
+    return t != nullptr ? t->height : 0;
+}
+
+uint32_t gpu_texture_format(const GpuTexture* t) {
+    t = gpu_texture_queried("gpu_texture_format", t);
+    return t != nullptr ? t->format : GPU_FMT_UNKNOWN;
+}
+
+bool gpu_texture_is_render_target(const GpuTexture* t) {
+    return gpu_is_render_target(gpu_texture_queried("gpu_texture_is_render_target", t));
+}
 
 int32_t gpu_update_texture(GpuTexture* t, const GpuRect& rect, const uint32_t* pixels, uint32_t pitch_words) {
     GpuLock lock(gpu_mutex);
     if (!gpu_usable(false) || t == nullptr || pixels == nullptr) return GPU_ERR_INVALIDCALL;
+    if (!gpu_texture_known("gpu_update_texture", t)) return GPU_ERR_INVALIDCALL;
     if (rect.right < rect.left || rect.bottom < rect.top) return GPU_ERR_INVALIDCALL;
     if (int64_t(pitch_words) < int64_t(rect.right) - rect.left) return GPU_ERR_INVALIDCALL;
     const int32_t left = std::max(rect.left, 0), top = std::max(rect.top, 0);
@@ -574,6 +691,7 @@ int32_t gpu_update_texture(GpuTexture* t, const GpuRect& rect, const uint32_t* p
 int32_t gpu_read_pixels(GpuTexture* t, uint32_t* out, size_t out_words) {
     GpuLock lock(gpu_mutex);
     if (!gpu_usable(true) || out == nullptr) return GPU_ERR_INVALIDCALL;
+    if (!gpu_texture_known("gpu_read_pixels", t)) return GPU_ERR_INVALIDCALL;
     if (t != nullptr && !gpu_is_render_target(t)) return GPU_ERR_INVALIDCALL;
     uint32_t w, h;
     gpu_target_size(t, w, h);
@@ -592,7 +710,7 @@ int32_t gpu_read_pixels(GpuTexture* t, uint32_t* out, size_t out_words) {
 
 int32_t gpu_set_render_target(GpuTexture* t) {
     GpuLock lock(gpu_mutex);
-    if (!gpu_usable(true)) return GPU_ERR_INVALIDCALL;
+    if (!gpu_usable(true) || !gpu_texture_known("gpu_set_render_target", t)) return GPU_ERR_INVALIDCALL;
     if (t != nullptr && !gpu_is_render_target(t)) return GPU_ERR_INVALIDCALL;
     gpu_target = t;
     gpu_append(GpuOp::set_render_target).texture = t;
@@ -637,7 +755,7 @@ static void gpu_after_state(GpuLock& lock, const GpuCmd& cmd) {
 
 int32_t gpu_set_texture(uint32_t stage, GpuTexture* t) {
     GpuLock lock(gpu_mutex);
-    if (!gpu_usable(true) || stage > 1) return GPU_ERR_INVALIDCALL;
+    if (!gpu_usable(true) || stage > 1 || !gpu_texture_known("gpu_set_texture", t)) return GPU_ERR_INVALIDCALL;
     GpuCmd& cmd = gpu_append(GpuOp::set_texture);
     cmd.a = stage;
     cmd.texture = t;
@@ -777,6 +895,8 @@ int32_t gpu_stretch_rect(GpuTexture* src, const GpuRect* src_rect, GpuTexture* d
                          uint32_t filter) {
     GpuLock lock(gpu_mutex);
     if (!gpu_usable(true) || src == dst) return GPU_ERR_INVALIDCALL;
+    if (!gpu_texture_known("gpu_stretch_rect", src) || !gpu_texture_known("gpu_stretch_rect", dst))
+        return GPU_ERR_INVALIDCALL;
     // As on Direct3D 9 hardware that stretches from textures: the source may be
     // any default-pool surface, the destination must be a render target.
     if ((src != nullptr && src->pool != GPU_POOL_DEFAULT) || (dst != nullptr && !gpu_is_render_target(dst)))
@@ -815,6 +935,8 @@ int32_t gpu_stream_effect_draw(uint32_t technique, GpuTexture* source, float wid
                                uint32_t prim_count, const GpuEffectVertex* vertices) {
     GpuLock lock(gpu_mutex);
     if (!gpu_usable(true) || vertices == nullptr || prim_count == 0) return GPU_ERR_INVALIDCALL;
+    // The effect keeps the source it was given, which may have been released since.
+    if (!gpu_texture_known("gpu_effect_draw_primitive_up", source)) return GPU_ERR_INVALIDCALL;
     // A filter pass draws triangles over the screen: one quad is all it needs.
     if (type != GPU_PT_TRIANGLELIST && type != GPU_PT_TRIANGLESTRIP && type != GPU_PT_TRIANGLEFAN)
         return GPU_ERR_INVALIDCALL;
@@ -865,11 +987,11 @@ void gpu_tap_last_frame(std::vector<GpuRecordedCommand>& out) {
 
 bool gpu_tap_texture(const GpuTexture* t, GpuTappedTexture& out, const GpuRect* rect, std::vector<uint32_t>* texels) {
     GpuLock lock(gpu_mutex);
-    if (t == nullptr) return false;
-    // What is still pending: its uploads into the shadows, its releases run.
+    // Asked of any texture, live or not: no refusal.
+    if (t == nullptr || !gpu_live_has(t)) return false;
+    // What is still pending: its uploads into the shadows.
     gpu_kick(lock, gpu_executor == GpuExecutorKind::recording);
     std::lock_guard<std::mutex> registry(gpu_registry_mutex);
-    if (!gpu_registry_live(t)) return false;
     out.width = t->width;
     out.height = t->height;
     out.render_target = gpu_is_render_target(t);

@@ -216,4 +216,28 @@ TEST_F(GpuGlTest, CullingFollowsTheWindingOnScreen) {
     gpu_release_texture(target);
 }
 
+// The render thread frees a released texture; a later call naming it is
+// refused on the caller's side and the device draws on unharmed.
+TEST_F(GpuGlTest, CallsNamingAReleasedTextureNeverReachTheRenderThread) {
+    GpuTexture* gone = gpu_create_texture(4, 1, GPU_USAGE_RENDERTARGET, GPU_FMT_X8R8G8B8, GPU_POOL_DEFAULT);
+    GpuTexture* target = gpu_create_texture(4, 1, GPU_USAGE_RENDERTARGET, GPU_FMT_X8R8G8B8, GPU_POOL_DEFAULT);
+    gpu_release_texture(gone);
+    ASSERT_EQ(gpu_present(), GPU_OK);  // the render thread has run the release
+    const uint32_t refused = gpu_refused_texture_calls();
+    const uint32_t px[4] = {1, 2, 3, 4};
+    testing::internal::CaptureStderr();
+    gpu_release_texture(gone);
+    EXPECT_EQ(gpu_update_texture(gone, GpuRect{0, 0, 4, 1}, px, 4), GPU_ERR_INVALIDCALL);
+    EXPECT_EQ(gpu_set_render_target(gone), GPU_ERR_INVALIDCALL);
+    EXPECT_EQ(gpu_stretch_rect(target, nullptr, gone, nullptr, GPU_TEXF_POINT), GPU_ERR_INVALIDCALL);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(gpu_refused_texture_calls(), refused + 4);
+
+    ASSERT_EQ(gpu_set_render_target(target), GPU_OK);
+    gpu_clear(GPU_CLEAR_TARGET, 0xFF405060);
+    EXPECT_EQ(read(target, 4, 1), std::vector<uint32_t>(4, 0xFF405060u));
+    gpu_set_render_target(nullptr);
+    gpu_release_texture(target);
+}
+
 }  // namespace
