@@ -57,10 +57,12 @@ bool crash_can_symbolize;
 struct sigaction crash_previous[CRASH_SIGNAL_COUNT];
 // The thread writing the report; 0 while none is.
 std::atomic<long> crash_owner{0};
+#ifdef CRASH_ASAN
 // The signal being reported, for the sanitizer's death callback.
 int crash_signal;
 siginfo_t crash_info;
 void* crash_context;
+#endif
 int crash_file = -1;
 // The main thread's alternate stack: the report is written even when its own
 // stack overflowed. Other threads have their own (none unless a sanitizer
@@ -155,10 +157,15 @@ struct CrashLine {
 
 void crash_format_hex(char* out, uintptr_t v)
 {
-    CrashLine line;
-    line.hex(v);
-    std::memcpy(out, line.text, line.size);
-    out[line.size] = '\0';
+    int n = 0;
+    for (uintptr_t rest = v; rest; rest >>= 4)
+        n++;
+    n = n ? n : 1;
+    out[0] = '0';
+    out[1] = 'x';
+    for (int i = n - 1; i >= 0; i--, v >>= 4)
+        out[2 + i] = "0123456789abcdef"[v & 15];
+    out[2 + n] = '\0';
 }
 
 const char* crash_signal_name(int sig)
@@ -190,7 +197,7 @@ void crash_put_heading(int sig, const siginfo_t* info)
     line.number(uint64_t(secs / 60 % 60), 2).add(":").number(uint64_t(secs % 60), 2).add(" UTC ====\n").put();
 
     line.add("Signal: ").add(crash_signal_name(sig));
-    if (info->si_code == SI_USER)
+    if (info->si_code == SI_USER || (info->si_code == SI_TKILL && info->si_pid != getpid()))
         line.add(", sent by process ").number(uint64_t(info->si_pid));
     else if (info->si_code == SI_TKILL)
         line.add(", raised by the program");
@@ -472,7 +479,8 @@ void crash_put_backtrace(const void* context)
     int64_t deadline = crash_now_ms() + CRASH_SYMBOLIZE_MS;
     for (int m = 0; m < crash_module_count; m++)
         crash_symbolize_module(m, frame_count, deadline);
-    line.add("Calls, with file:line where known:\n").put();
+    // Where a library has no symbols of its own, addr2line names the exported function nearest before.
+    line.add("Calls, with file:line where known (without one, a library's name may be a neighbour's):\n").put();
     for (int i = 0; i < frame_count; i++) {
         line.add("#").number(uint64_t(i)).add(" ");
         if (crash_block[i] && crash_block_size[i] > 0)

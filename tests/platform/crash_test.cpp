@@ -33,7 +33,8 @@ __attribute__((noinline)) void crash_child_null_write()
 {
     // Not address 0 itself: the undefined-behaviour sanitizer would stop a
     // null store before it faults.
-    *reinterpret_cast<volatile int*>(uintptr_t{16}) = 1;
+    volatile int* volatile target = reinterpret_cast<volatile int*>(uintptr_t{16});
+    *target = 1;
 }
 
 __attribute__((noinline)) void crash_child_abort()
@@ -153,9 +154,11 @@ TEST(CrashReportTest, ChildReportsSignalThreadAndCalls)
         posix_spawn_file_actions_destroy(&actions);
     }
     int statuses[count] = {};
-    for (size_t i = 0; i < count; i++)
-        if (children[i] > 0)
+    for (size_t i = 0; i < count; i++) {
+        if (children[i] > 0) {
             EXPECT_EQ(waitpid(children[i], &statuses[i], 0), children[i]);
+        }
+    }
 
     for (size_t i = 0; i < count; i++) {
         const Case& c = cases[i];
