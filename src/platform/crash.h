@@ -23,6 +23,3 @@
 // once, early, on the main thread. The user folder is made if it is missing.
 // False when the handlers could not be installed.
 bool crash_install(const char* program);
-
-// Where the report goes: crash.txt in the user folder ("" before crash_install).
-const char* crash_file_path();
