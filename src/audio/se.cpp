@@ -234,6 +234,25 @@ void se_destroy_voices()
         se_voice_destroy(v);
 }
 
+void se_destroy_voices_of_bank(const SoundBankEntry* bank)
+{
+    if (!bank)
+        return;
+    for (SeVoice& v : se_voices) {
+        if (!v.source)
+            continue;
+        bool plays_bank = false;
+        for (int id = 0; id < SE_BANK_SIZE && !plays_bank; id++)
+            plays_bank = bank[id].data && v.buffer.pAudioData == bank[id].data;
+        if (!plays_bank)
+            continue;
+        // A one-shot marked free may still be playing out: it goes too.
+        se_voice_mark_free(v);
+        FAudioSourceVoice_Stop(v.source, 0, FAUDIO_COMMIT_NOW);
+        se_voice_destroy(v);
+    }
+}
+
 static bool se_voice_loops(const SeVoice& v)
 {
     return v.buffer.LoopCount > 0;

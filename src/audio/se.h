@@ -86,3 +86,6 @@ float se_pan_from_code(int code);
 void se_reset();
 // Destroys every voice's source and submix (engine shutdown).
 void se_destroy_voices();
+// Stops and destroys every built voice that plays samples of bank's 167 entries,
+// playing out or not, before the bank's memory goes back to the arena.
+void se_destroy_voices_of_bank(const SoundBankEntry* bank);

@@ -603,4 +603,48 @@ TEST_F(SeReverbTest, AChangeWhileVoicesPlayReachesEveryVoiceOnTheMixersThread)
     EXPECT_TRUE(given(later.second, 70.0f, 30.0f, 40.0f)) << "built after the change, it starts with it";
 }
 
+// Leaving a pack gives its bank's samples back to the arena: every voice that
+// plays one of them, started, pending or playing out after being freed, goes
+// first, so the mixer never reads them afterwards. The base bank's sounds play
+// on.
+TEST_F(SeTest, FreeingThePackBankDestroysTheVoicesPlayingItsSounds)
+{
+    WavSpec slow;  // three seconds
+    slow.rate = 20000;
+    slow.bits = 8;
+    slow.pcm = std::vector<uint8_t>(60000, 0x90);
+    for (int id = 0; id < 3; id++)
+        write_wav("ex/pack/sound", id, slow);
+    ASSERT_EQ(se_load_bank("ex/pack/sound/", &se_pack_bank, false), 3);
+
+    const int started = se_play(1000, 15), played_out = se_play(1001, 15), base = se_play(1, 15);
+    snd_frame_update();
+    const int pending = se_play(1002, 15);
+    EXPECT_EQ(se_voice_stop(played_out), -1) << "a one-shot is freed and plays out";
+    ASSERT_NE(se_voices[played_out].source, nullptr);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the mixer reads them
+
+    se_free_extra_bank();
+    const struct {
+        int voice;
+        const char* what;
+    } gone[] = {{started, "playing"}, {played_out, "freed, playing out"}, {pending, "starting at the next step"}};
+    for (const auto& g : gone) {
+        ASSERT_GE(g.voice, 0) << g.what;
+        EXPECT_EQ(se_voices[g.voice].source, nullptr) << g.what;
+        EXPECT_EQ(se_voices[g.voice].submix, nullptr) << g.what;
+        EXPECT_EQ(se_voices[g.voice].key, -1) << g.what;
+        EXPECT_EQ(se_voices[g.voice].state, SE_VOICE_FREE) << g.what;
+    }
+    frames(3);
+    ASSERT_NE(se_voices[base].source, nullptr);
+    EXPECT_EQ(se_voices[base].state, SE_VOICE_PLAYING);
+    FAudioVoiceState st{};
+    FAudioSourceVoice_GetState(se_voices[base].source, &st, 0);
+    const uint32_t queued = st.BuffersQueued;
+    const uint64_t played = st.SamplesPlayed;  // the record is packed
+    EXPECT_EQ(queued, 1u);
+    EXPECT_GT(played, 0u);
+}
+
 }  // namespace
