@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "audio/se.h"
 #include "core/heap.h"
 #include "data/datafile.h"
 
@@ -201,6 +202,9 @@ int se_load_bank(const char* folder, SoundBankEntry** bank, bool loop_points)
 
 void se_free_extra_bank()
 {
+    // A voice still playing one of the pack's sounds would have the mixer read
+    // the samples after the arena has them back.
+    se_destroy_voices_of_bank(se_pack_bank);
     if (se_pack_bank && sound_heap) {
         for (int id = 0; id < SE_BANK_SIZE; id++)
             heap_free_into(sound_heap, se_pack_bank[id].data);

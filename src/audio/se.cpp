@@ -1,10 +1,10 @@
 #include "audio/se.h"
 
-#include <FAPO.h>
-#include <FAudioFX.h>
-
+#include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <new>
 
 #include "audio/snd.h"
 #include "core/maths.h"
@@ -14,6 +14,185 @@ bool se_voices_ready = false;
 float se_volume = 1.0f;
 uint32_t se_next_sequence = 0;
 SeRequestTap se_request_tap = nullptr;
+SeReverbMaker se_reverb_maker = FAudioCreateReverb;
+
+// ---- the reverb parameters, from the game thread to the mixer's ----
+//
+// An effect's own SetParameters is for the thread that runs its passes: the
+// engine's effect base publishes the new block before it copies into it, with
+// no lock, and reuses its three blocks in turn. The voice's route takes a lock
+// but gives every voice a block of the engine's pool that destroying the voice
+// never frees, and a voice is made for every sound. So the game thread
+// publishes the parameters here, and each voice's effect (a thin wrapper round
+// the reverb) hands them to the reverb at the start of its next pass, on the
+// mixer's thread, as the engine itself does for the voice's route.
+
+namespace {
+
+constexpr size_t SE_REVERB_WORDS = sizeof(FAudioFXReverbParameters) / 4;
+static_assert(sizeof(FAudioFXReverbParameters) % 4 == 0);
+
+// Odd while the game thread writes the words; grows by 2 with each change.
+std::atomic<uint32_t> se_reverb_sequence{0};
+std::atomic<uint32_t> se_reverb_words[SE_REVERB_WORDS];
+
+// The published parameters and the sequence they carry; false while a write is
+// under way (the next pass takes them).
+bool se_reverb_read(FAudioFXReverbParameters* params, uint32_t* sequence)
+{
+    for (int attempt = 0; attempt < 4; attempt++) {
+        const uint32_t before = se_reverb_sequence.load(std::memory_order_acquire);
+        if (before & 1)
+            continue;
+        uint32_t words[SE_REVERB_WORDS];
+        for (size_t i = 0; i < SE_REVERB_WORDS; i++)
+            words[i] = se_reverb_words[i].load(std::memory_order_relaxed);
+        std::atomic_thread_fence(std::memory_order_acquire);
+        if (se_reverb_sequence.load(std::memory_order_relaxed) != before)
+            continue;
+        std::memcpy(params, words, sizeof *params);
+        *sequence = before;
+        return true;
+    }
+    return false;
+}
+
+// The effect a voice holds: the reverb, and the sequence of the parameters it
+// was last given. The engine calls through fapo with this record's address.
+struct SeReverbFx {
+    FAPO fapo;
+    FAPO* reverb;
+    std::atomic<int32_t> references;
+    std::atomic<uint32_t> sequence;  // the mixer's once the voice is built
+};
+
+FAPO* se_fx_reverb(void* fx) { return static_cast<SeReverbFx*>(fx)->reverb; }
+
+int32_t se_fx_add_ref(void* fx)
+{
+    return static_cast<SeReverbFx*>(fx)->references.fetch_add(1) + 1;
+}
+
+int32_t se_fx_release(void* fx)
+{
+    auto* r = static_cast<SeReverbFx*>(fx);
+    const int32_t left = r->references.fetch_sub(1) - 1;
+    if (left == 0) {
+        r->reverb->Release(r->reverb);
+        delete r;
+    }
+    return left;
+}
+
+uint32_t se_fx_properties(void* fx, FAPORegistrationProperties** properties)
+{
+    return se_fx_reverb(fx)->GetRegistrationProperties(se_fx_reverb(fx), properties);
+}
+
+uint32_t se_fx_input_supported(void* fx, const FAudioWaveFormatEx* output, const FAudioWaveFormatEx* requested,
+                               FAudioWaveFormatEx** supported)
+{
+    return se_fx_reverb(fx)->IsInputFormatSupported(se_fx_reverb(fx), output, requested, supported);
+}
+
+uint32_t se_fx_output_supported(void* fx, const FAudioWaveFormatEx* input, const FAudioWaveFormatEx* requested,
+                                FAudioWaveFormatEx** supported)
+{
+    return se_fx_reverb(fx)->IsOutputFormatSupported(se_fx_reverb(fx), input, requested, supported);
+}
+
+uint32_t se_fx_initialize(void* fx, const void* data, uint32_t size)
+{
+    return se_fx_reverb(fx)->Initialize(se_fx_reverb(fx), data, size);
+}
+
+void se_fx_reset(void* fx) { se_fx_reverb(fx)->Reset(se_fx_reverb(fx)); }
+
+uint32_t se_fx_lock(void* fx, uint32_t inputs, const FAPOLockForProcessBufferParameters* input, uint32_t outputs,
+                    const FAPOLockForProcessBufferParameters* output)
+{
+    return se_fx_reverb(fx)->LockForProcess(se_fx_reverb(fx), inputs, input, outputs, output);
+}
+
+void se_fx_unlock(void* fx) { se_fx_reverb(fx)->UnlockForProcess(se_fx_reverb(fx)); }
+
+// On the mixer's thread: newer parameters first, then the pass reads them.
+void se_fx_process(void* fx, uint32_t inputs, const FAPOProcessBufferParameters* input, uint32_t outputs,
+                   FAPOProcessBufferParameters* output, int32_t enabled)
+{
+    auto* r = static_cast<SeReverbFx*>(fx);
+    if (se_reverb_sequence.load(std::memory_order_relaxed) != r->sequence.load(std::memory_order_relaxed)) {
+        FAudioFXReverbParameters params;
+        uint32_t sequence = 0;
+        if (se_reverb_read(&params, &sequence)) {
+            r->reverb->SetParameters(r->reverb, &params, sizeof params);
+            r->sequence.store(sequence, std::memory_order_relaxed);
+        }
+    }
+    r->reverb->Process(r->reverb, inputs, input, outputs, output, enabled);
+}
+
+uint32_t se_fx_input_frames(void* fx, uint32_t frames)
+{
+    return se_fx_reverb(fx)->CalcInputFrames(se_fx_reverb(fx), frames);
+}
+
+uint32_t se_fx_output_frames(void* fx, uint32_t frames)
+{
+    return se_fx_reverb(fx)->CalcOutputFrames(se_fx_reverb(fx), frames);
+}
+
+// Only the engine calls this once the effect is in a voice, from its pass (the
+// voice's route); the game thread never does.
+void se_fx_set_parameters(void* fx, const void* params, uint32_t size)
+{
+    se_fx_reverb(fx)->SetParameters(se_fx_reverb(fx), params, size);
+}
+
+void se_fx_get_parameters(void* fx, void* params, uint32_t size)
+{
+    se_fx_reverb(fx)->GetParameters(se_fx_reverb(fx), params, size);
+}
+
+// A reverb holding reverb_params (given here, before any voice holds it, so no
+// pass can be reading them), wrapped; one reference, the caller's.
+uint32_t se_reverb_create(FAPO** effect)
+{
+    *effect = nullptr;
+    FAPO* reverb = nullptr;
+    uint32_t r = se_reverb_maker(&reverb, 0);
+    if (r != 0)
+        return r;
+    auto* fx = new (std::nothrow) SeReverbFx{};
+    if (!fx) {
+        reverb->Release(reverb);
+        return FAUDIO_E_OUT_OF_MEMORY;
+    }
+    fx->fapo = FAPO{se_fx_add_ref,         se_fx_release,      se_fx_properties,     se_fx_input_supported,
+                    se_fx_output_supported, se_fx_initialize,   se_fx_reset,          se_fx_lock,
+                    se_fx_unlock,           se_fx_process,      se_fx_input_frames,   se_fx_output_frames,
+                    se_fx_set_parameters,   se_fx_get_parameters};
+    fx->reverb = reverb;
+    fx->references.store(1);
+    reverb->SetParameters(reverb, &reverb_params, sizeof reverb_params);
+    fx->sequence.store(se_reverb_sequence.load(std::memory_order_relaxed));
+    *effect = &fx->fapo;
+    return 0;
+}
+
+}  // namespace
+
+void se_publish_reverb(const FAudioFXReverbParameters& params)
+{
+    uint32_t words[SE_REVERB_WORDS];
+    std::memcpy(words, &params, sizeof params);
+    const uint32_t sequence = se_reverb_sequence.load(std::memory_order_relaxed);
+    se_reverb_sequence.store(sequence + 1, std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_release);
+    for (size_t i = 0; i < SE_REVERB_WORDS; i++)
+        se_reverb_words[i].store(words[i], std::memory_order_relaxed);
+    se_reverb_sequence.store(sequence + 2, std::memory_order_release);
+}
 
 static void se_voice_mark_free(SeVoice& v)
 {
@@ -32,38 +211,46 @@ void se_reset()
     se_volume = 1.0f;
     se_next_sequence = 0;
     se_request_tap = nullptr;
+    se_reverb_maker = FAudioCreateReverb;
 }
 
 // The source first: a submix that is still fed cannot be destroyed. The
-// reverb effect goes with the last reference, the source's or this one.
+// engine's lock is held while it unlinks the voice, so once this returns its
+// mixer reads neither the buffer nor the effect.
 static void se_voice_destroy(SeVoice& v)
 {
     if (v.source)
         FAudioVoice_DestroyVoice(v.source);
     if (v.submix)
         FAudioVoice_DestroyVoice(v.submix);
-    if (v.reverb_fx)
-        v.reverb_fx->Release(v.reverb_fx);
     v.source = nullptr;
     v.submix = nullptr;
     v.reverb = false;
-    v.reverb_fx = nullptr;
-}
-
-// Straight onto the effect, not through the voice: the engine keeps a block of
-// its own for the parameters a voice is given and never frees it with the
-// voice, and a voice is made for every sound. The effect keeps its parameters
-// in blocks it made with itself, and its next pass reads the newest.
-void se_voice_set_reverb(SeVoice& v)
-{
-    if (v.reverb && v.reverb_fx)
-        v.reverb_fx->SetParameters(v.reverb_fx, &reverb_params, sizeof reverb_params);
 }
 
 void se_destroy_voices()
 {
     for (SeVoice& v : se_voices)
         se_voice_destroy(v);
+}
+
+void se_destroy_voices_of_bank(const SoundBankEntry* bank)
+{
+    if (!bank)
+        return;
+    for (SeVoice& v : se_voices) {
+        if (!v.source)
+            continue;
+        bool plays_bank = false;
+        for (int id = 0; id < SE_BANK_SIZE && !plays_bank; id++)
+            plays_bank = bank[id].data && v.buffer.pAudioData == bank[id].data;
+        if (!plays_bank)
+            continue;
+        // A one-shot marked free may still be playing out: it goes too.
+        se_voice_mark_free(v);
+        FAudioSourceVoice_Stop(v.source, 0, FAUDIO_COMMIT_NOW);
+        se_voice_destroy(v);
+    }
 }
 
 static bool se_voice_loops(const SeVoice& v)
@@ -187,7 +374,7 @@ bool se_voice_start(const SoundBankEntry* entry, int key, int voice, int priorit
         return false;
     }
     FAPO* reverb = nullptr;
-    uint32_t r = FAudioCreateReverb(&reverb, 0);
+    uint32_t r = se_reverb_create(&reverb);
     if (r != 0) {
         std::fprintf(stderr, "Failed creating reverb efx: %#X\n", r);
         return false;
@@ -204,14 +391,10 @@ bool se_voice_start(const SoundBankEntry* entry, int key, int voice, int priorit
     FAudioWaveFormatEx source_format = format;
     r = FAudio_CreateSourceVoice(xaudio2, &v.source, &source_format, 0, 2.0f, nullptr, &sends,
                                  v.reverb ? &chain : nullptr);
-    if (r != 0 || !v.reverb) {
-        reverb->Release(reverb);
-        v.reverb = false;
-    } else {
-        v.reverb_fx = reverb;  // the voice holds a reference of its own too
-    }
+    reverb->Release(reverb);  // the voice holds its own reference
     if (r != 0) {
         v.source = nullptr;
+        v.reverb = false;
         return false;
     }
 
@@ -230,7 +413,6 @@ bool se_voice_start(const SoundBankEntry* entry, int key, int voice, int priorit
     v.state = SE_VOICE_STARTING;
 
     FAudioVoice_SetVolume(v.source, se_volume, FAUDIO_COMMIT_NOW);
-    se_voice_set_reverb(v);
     se_voice_apply_volume(voice, volume);
     se_voice_apply_pan(voice, pan);
     se_voice_apply_pitch(voice, pitch);

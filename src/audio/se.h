@@ -1,6 +1,9 @@
-// Sound effects on the 16 prioritised voices. Game thread only.
+// Sound effects on the 16 prioritised voices. Game thread only, but for the
+// reverb parameters, which each voice's effect takes up on the mixer's thread.
 #pragma once
+#include <FAPO.h>
 #include <FAudio.h>
+#include <FAudioFX.h>
 
 #include <cstdint>
 
@@ -25,9 +28,6 @@ struct SeVoice {
     uint32_t sequence; // the start counter's value when it started
     uint8_t state;     // SE_VOICE_*
     bool reverb;       // the source has its reverb effect
-    // That effect, held as long as the source lives: its parameters are set
-    // on it directly (see se_voice_set_reverb).
-    struct FAPO* reverb_fx;
 };
 
 extern SeVoice se_voices[SE_VOICE_COUNT];
@@ -40,8 +40,14 @@ extern uint32_t se_next_sequence;
 using SeRequestTap = void (*)(int key, int priority, float volume, float pitch, float pan);
 extern SeRequestTap se_request_tap;
 
-// reverb_params onto a built voice's reverb effect.
-void se_voice_set_reverb(SeVoice& v);
+// Makes the reverb effect a voice wraps (FAudioCreateReverb's signature); tests
+// put a spy around the real one. se_reset puts FAudioCreateReverb back.
+using SeReverbMaker = uint32_t (*)(FAPO** effect, uint32_t flags);
+extern SeReverbMaker se_reverb_maker;
+
+// New reverb parameters for every built voice: each voice's effect takes them
+// at the start of its next mixer pass. A voice built later starts with them.
+void se_publish_reverb(const FAudioFXReverbParameters& params);
 
 // Sound id at volume 100/127, pitch 0 and centre pan; the voice index or -1.
 int se_play(int id, int priority);
@@ -80,3 +86,6 @@ float se_pan_from_code(int code);
 void se_reset();
 // Destroys every voice's source and submix (engine shutdown).
 void se_destroy_voices();
+// Stops and destroys every built voice that plays samples of bank's 167 entries,
+// playing out or not, before the bank's memory goes back to the arena.
+void se_destroy_voices_of_bank(const SoundBankEntry* bank);

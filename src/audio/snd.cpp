@@ -126,9 +126,7 @@ void snd_set_reverb(float wet, float density, float room_size)
     reverb_params.WetDryMix = snd_clamp(wet, 0.0f, 100.0f);
     reverb_params.Density = snd_clamp(density, 0.0f, 100.0f);
     reverb_params.RoomSize = snd_clamp(room_size, 1.0f, 100.0f);
-    for (SeVoice& v : se_voices)
-        if (v.source)
-            se_voice_set_reverb(v);
+    se_publish_reverb(reverb_params);
 }
 
 void snd_set_reverb_scaled(int32_t a, int32_t b, int32_t c)

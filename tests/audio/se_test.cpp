@@ -1,11 +1,15 @@
 // Sound-effect voices: the allocator, starting at the next step, the voice controls,
 // and what the mixer makes of volume, pan, pitch and loop points.
+#include <FAPO.h>
 #include <FAudio.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <thread>
 
 #include "audio/snd_memory.h"
 #include "audio_fixture.h"
@@ -249,7 +253,8 @@ TEST_F(SeTest, MasterVolumeAndReverbReachEveryBuiltVoice)
 
 // Every sound builds its voices anew; what they take from the engine's block
 // pool goes back with them, reverb and all, so a long game never fills the pool
-// and its queue entries stay off the C heap.
+// and its queue entries stay off the C heap. Reverb changes while they play
+// keep nothing either.
 TEST_F(SeTest, VoicesMadeForEverySoundGiveTheirPoolBlocksBack)
 {
     const SoundBankEntry* entry = se_entry_for_id(1);
@@ -260,11 +265,111 @@ TEST_F(SeTest, VoicesMadeForEverySoundGiveTheirPoolBlocksBack)
         ASSERT_TRUE(se_voice_start(entry, 1, i % SE_VOICE_COUNT, 15, 1.0f, 0.0f, 0.5f)) << i;
         ASSERT_TRUE(se_voices[i % SE_VOICE_COUNT].reverb) << i;
         snd_frame_update();
+        if (i >= STARTS - 2 * SE_VOICE_COUNT) {  // the last voices play through changes
+            snd_set_reverb(float(i % 50), 50.0f, 60.0f);
+            std::this_thread::sleep_for(std::chrono::milliseconds(12));  // a mixer pass or so
+        }
     }
-    snd_set_reverb(40.0f, 50.0f, 60.0f);
     se_destroy_voices();
     EXPECT_LE(snd_memory_pool_used(), before) << "blocks kept after " << STARTS << " sounds";
 }
+
+// ---- the reverb's parameters and the mixer's thread ----
+
+// Wraps the real reverb and sees which thread gives it parameters and which runs
+// its passes. Kept until the test ends, so the test can read it after the voice
+// is gone.
+struct ReverbSpy {
+    FAPO fapo;
+    FAPO* reverb = nullptr;
+    std::atomic<int32_t> references{1};
+    std::atomic<int> passes{0};
+    std::atomic<std::thread::id> pass_thread{};
+    std::atomic<int> sets_off_the_pass_thread{0};  // once passes began
+    std::atomic<float> wet{-1.0f}, density{-1.0f}, room_size{-1.0f};  // as last given
+};
+
+std::vector<std::unique_ptr<ReverbSpy>> reverb_spies;
+
+FAPO* spied(void* fx) { return static_cast<ReverbSpy*>(fx)->reverb; }
+
+uint32_t spy_reverb(FAPO** effect, uint32_t flags)
+{
+    auto spy = std::make_unique<ReverbSpy>();
+    if (uint32_t r = FAudioCreateReverb(&spy->reverb, flags))
+        return r;
+    spy->fapo = FAPO{
+        [](void* fx) { return ++static_cast<ReverbSpy*>(fx)->references; },
+        [](void* fx) {
+            int32_t left = --static_cast<ReverbSpy*>(fx)->references;
+            if (left == 0)
+                spied(fx)->Release(spied(fx));
+            return left;
+        },
+        [](void* fx, FAPORegistrationProperties** p) { return spied(fx)->GetRegistrationProperties(spied(fx), p); },
+        [](void* fx, const FAudioWaveFormatEx* o, const FAudioWaveFormatEx* r, FAudioWaveFormatEx** s) {
+            return spied(fx)->IsInputFormatSupported(spied(fx), o, r, s);
+        },
+        [](void* fx, const FAudioWaveFormatEx* i, const FAudioWaveFormatEx* r, FAudioWaveFormatEx** s) {
+            return spied(fx)->IsOutputFormatSupported(spied(fx), i, r, s);
+        },
+        [](void* fx, const void* d, uint32_t n) { return spied(fx)->Initialize(spied(fx), d, n); },
+        [](void* fx) { spied(fx)->Reset(spied(fx)); },
+        [](void* fx, uint32_t ni, const FAPOLockForProcessBufferParameters* i, uint32_t no,
+           const FAPOLockForProcessBufferParameters* o) { return spied(fx)->LockForProcess(spied(fx), ni, i, no, o); },
+        [](void* fx) { spied(fx)->UnlockForProcess(spied(fx)); },
+        [](void* fx, uint32_t ni, const FAPOProcessBufferParameters* i, uint32_t no, FAPOProcessBufferParameters* o,
+           int32_t on) {
+            auto* spy = static_cast<ReverbSpy*>(fx);
+            spy->pass_thread.store(std::this_thread::get_id());
+            spy->passes++;
+            spy->reverb->Process(spy->reverb, ni, i, no, o, on);
+        },
+        [](void* fx, uint32_t n) { return spied(fx)->CalcInputFrames(spied(fx), n); },
+        [](void* fx, uint32_t n) { return spied(fx)->CalcOutputFrames(spied(fx), n); },
+        [](void* fx, const void* d, uint32_t n) {
+            auto* spy = static_cast<ReverbSpy*>(fx);
+            if (spy->passes.load() > 0 && spy->pass_thread.load() != std::this_thread::get_id())
+                spy->sets_off_the_pass_thread++;
+            const auto* p = static_cast<const FAudioFXReverbParameters*>(d);
+            spy->wet.store(p->WetDryMix);
+            spy->density.store(p->Density);
+            spy->room_size.store(p->RoomSize);
+            spy->reverb->SetParameters(spy->reverb, d, n);
+        },
+        [](void* fx, void* d, uint32_t n) { spied(fx)->GetParameters(spied(fx), d, n); },
+    };
+    *effect = &spy->fapo;
+    reverb_spies.push_back(std::move(spy));
+    return 0;
+}
+
+struct SeReverbTest : SeTest {
+    void SetUp() override
+    {
+        SeTest::SetUp();
+        reverb_spies.clear();
+        se_reverb_maker = spy_reverb;
+    }
+    void TearDown() override
+    {
+        SeTest::TearDown();  // the voices go with the engine
+        reverb_spies.clear();
+    }
+    // Plays id; the voice and the spy on the reverb made for it.
+    static std::pair<int, ReverbSpy*> play(int id)
+    {
+        const size_t made = reverb_spies.size();
+        int voice = se_play(id, 15);
+        EXPECT_GE(voice, 0) << id;
+        EXPECT_EQ(reverb_spies.size(), made + 1) << id;
+        return {voice, reverb_spies.size() > made ? reverb_spies.back().get() : nullptr};
+    }
+    static bool given(const ReverbSpy* spy, float wet, float density, float room_size)
+    {
+        return spy->wet.load() == wet && spy->density.load() == density && spy->room_size.load() == room_size;
+    }
+};
 
 TEST_F(SeTest, AFinishedOneShotIsRetiredAndStopAllFreesEveryVoice)
 {
@@ -450,6 +555,96 @@ TEST_F(SeMixTest, TheBaseBankLoopsBetweenItsPointsAndThePackBankPlaysOnce)
         }
         snd_reset();
     }
+}
+
+// The engine's effect base is not safe to give parameters off the thread that
+// runs its passes; a change while sounds play reaches every built voice there,
+// at its next pass, and a voice built later starts with it.
+TEST_F(SeReverbTest, AChangeWhileVoicesPlayReachesEveryVoiceOnTheMixersThread)
+{
+    std::vector<std::pair<int, ReverbSpy*>> playing;
+    for (int id = 1; id <= 4; id++)
+        playing.push_back(play(id));
+    snd_frame_update();  // they start
+    for (auto [voice, spy] : playing) {
+        ASSERT_NE(spy, nullptr);
+        ASSERT_TRUE(se_voices[voice].reverb);
+        EXPECT_TRUE(given(spy, 0.0f, reverb_params.Density, reverb_params.RoomSize)) << "dry from its start";
+    }
+    ASSERT_TRUE(frames_until(
+        [&] { return std::all_of(playing.begin(), playing.end(), [](auto& p) { return p.second->passes > 0; }); },
+        2000));
+    auto pending = play(9);  // built, starts at the next step
+    ASSERT_NE(pending.second, nullptr);
+    playing.push_back(pending);
+
+    snd_set_reverb(70.0f, 30.0f, 40.0f);
+    EXPECT_TRUE(frames_until(
+        [&] {
+            return std::all_of(playing.begin(), playing.end(),
+                               [](auto& p) { return given(p.second, 70.0f, 30.0f, 40.0f); });
+        },
+        2000))
+        << "a voice never got the change";
+    for (auto [voice, spy] : playing) {
+        EXPECT_EQ(spy->sets_off_the_pass_thread.load(), 0) << "voice " << voice;
+        // What the voice's passes now use.
+        frames_until([&, s = spy, n = spy->passes.load()] { return s->passes > n; }, 1000);
+        FAudioFXReverbParameters used{};
+        FAudioVoice_GetEffectParameters(se_voices[voice].source, 0, &used, sizeof used);
+        EXPECT_FLOAT_EQ(used.WetDryMix, 70.0f) << "voice " << voice;
+        EXPECT_FLOAT_EQ(used.Density, 30.0f) << "voice " << voice;
+        EXPECT_FLOAT_EQ(used.RoomSize, 40.0f) << "voice " << voice;
+    }
+
+    auto later = play(10);
+    ASSERT_NE(later.second, nullptr);
+    EXPECT_EQ(later.second->passes.load(), 0);
+    EXPECT_TRUE(given(later.second, 70.0f, 30.0f, 40.0f)) << "built after the change, it starts with it";
+}
+
+// Leaving a pack gives its bank's samples back to the arena: every voice that
+// plays one of them, started, pending or playing out after being freed, goes
+// first, so the mixer never reads them afterwards. The base bank's sounds play
+// on.
+TEST_F(SeTest, FreeingThePackBankDestroysTheVoicesPlayingItsSounds)
+{
+    WavSpec slow;  // three seconds
+    slow.rate = 20000;
+    slow.bits = 8;
+    slow.pcm = std::vector<uint8_t>(60000, 0x90);
+    for (int id = 0; id < 3; id++)
+        write_wav("ex/pack/sound", id, slow);
+    ASSERT_EQ(se_load_bank("ex/pack/sound/", &se_pack_bank, false), 3);
+
+    const int started = se_play(1000, 15), played_out = se_play(1001, 15), base = se_play(1, 15);
+    snd_frame_update();
+    const int pending = se_play(1002, 15);
+    EXPECT_EQ(se_voice_stop(played_out), -1) << "a one-shot is freed and plays out";
+    ASSERT_NE(se_voices[played_out].source, nullptr);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the mixer reads them
+
+    se_free_extra_bank();
+    const struct {
+        int voice;
+        const char* what;
+    } gone[] = {{started, "playing"}, {played_out, "freed, playing out"}, {pending, "starting at the next step"}};
+    for (const auto& g : gone) {
+        ASSERT_GE(g.voice, 0) << g.what;
+        EXPECT_EQ(se_voices[g.voice].source, nullptr) << g.what;
+        EXPECT_EQ(se_voices[g.voice].submix, nullptr) << g.what;
+        EXPECT_EQ(se_voices[g.voice].key, -1) << g.what;
+        EXPECT_EQ(se_voices[g.voice].state, SE_VOICE_FREE) << g.what;
+    }
+    frames(3);
+    ASSERT_NE(se_voices[base].source, nullptr);
+    EXPECT_EQ(se_voices[base].state, SE_VOICE_PLAYING);
+    FAudioVoiceState st{};
+    FAudioSourceVoice_GetState(se_voices[base].source, &st, 0);
+    const uint32_t queued = st.BuffersQueued;
+    const uint64_t played = st.SamplesPlayed;  // the record is packed
+    EXPECT_EQ(queued, 1u);
+    EXPECT_GT(played, 0u);
 }
 
 }  // namespace
