@@ -18,6 +18,7 @@
 #include <dlfcn.h>
 #include <errno.h>
 #include <execinfo.h>
+#include <link.h>
 #include <pthread.h>
 #include <stdint.h>
 #include <stdio.h>
@@ -62,6 +63,9 @@ static Header* ring[RING];
 static size_t ring_head, ring_count, held_bytes;
 static size_t limit_bytes = (size_t)64 << 20;
 static __thread int in_backtrace __attribute__((tls_model("initial-exec")));
+/* The unwinder's own code: it frees under the lock its backtrace takes (a JIT's
+ * frames deregistered), so a free called from there is held without a stack. */
+static uintptr_t unwinder_lo, unwinder_hi;
 
 static void say(const char* text)
 {
@@ -204,7 +208,8 @@ void free(void* block)
         report(h->state == FREED ? "DOUBLE FREE" : "free of a damaged block", h, block, 0, -1);
     h->state = FREED;
     h->frames = 0;
-    if (!in_backtrace) {
+    const uintptr_t from = (uintptr_t)__builtin_return_address(0);
+    if (!in_backtrace && !(from >= unwinder_lo && from < unwinder_hi)) {
         in_backtrace = 1;
         h->frames = (uint32_t)backtrace(h->freed_at, FRAMES);
         in_backtrace = 0;
@@ -314,6 +319,28 @@ size_t malloc_usable_size(void* block)
     return from_boot(block) ? boot_size(block) : header_of(block, "malloc_usable_size")->size;
 }
 
+static int find_unwinder(struct dl_phdr_info* info, size_t size, void* data)
+{
+    (void)size;
+    const uintptr_t target = (uintptr_t)data;
+    uintptr_t lo = UINTPTR_MAX, hi = 0;
+    for (int i = 0; i < info->dlpi_phnum; i++) {
+        const ElfW(Phdr)* ph = &info->dlpi_phdr[i];
+        if (ph->p_type != PT_LOAD)
+            continue;
+        const uintptr_t start = info->dlpi_addr + ph->p_vaddr;
+        if (start < lo)
+            lo = start;
+        if (start + ph->p_memsz > hi)
+            hi = start + ph->p_memsz;
+    }
+    if (target < lo || target >= hi)
+        return 0;
+    unwinder_lo = lo;
+    unwinder_hi = hi;
+    return 1;
+}
+
 static void before_fork(void)
 {
     pthread_mutex_lock(&lock);
@@ -331,6 +358,9 @@ __attribute__((constructor)) static void start(void)
     void* warm[2];
     in_backtrace = 1;
     backtrace(warm, 2);
+    void* unwinder = dlsym(RTLD_DEFAULT, "_Unwind_Find_FDE");
+    if (unwinder)
+        dl_iterate_phdr(find_unwinder, unwinder);
     in_backtrace = 0;
     pthread_atfork(before_fork, after_fork, after_fork);
 }

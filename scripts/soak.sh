@@ -139,17 +139,17 @@ status=0
   VT_XVFB_SCREEN=640x480x24 exec "$here/scripts/with-xvfb.sh" "${preload[@]}" "$run/soak" "${args[@]}" "$run/demo"
 ) 2>&1 | tee "$log" || status=$?
 stop_burners
+[ "$status" -gt 128 ] && echo "soak.sh: the soak ended by signal $((status - 128))"
 
 if grep -qE "ERROR: AddressSanitizer|ERROR: LeakSanitizer|runtime error:|WARNING: ThreadSanitizer|^free\(\)|malloc\(\)|corrupted|double free|^free_quarantine:|soak: DEADLOCK" "$log"; then
   echo "soak.sh: a fault was reported (log: $log)"
   status=1
 fi
-[ "$status" -gt 128 ] && echo "soak.sh: the soak ended by signal $((status - 128))"
 for core in $(find_cores); do
   echo "soak.sh: a core was dumped: $core; every thread's stack:"
   echo "  gdb $run/soak $core -batch -ex \"thread apply all bt\""
   status=1
 done
-figures="$(grep -E "^soak: [0-9]+ frames" "$log" | tail -n 1 | sed 's/^soak: //')"
+figures="$(grep -E "^soak: [0-9]+ frames" "$log" | tail -n 1 | sed 's/^soak: //' || true)"
 echo "soak.sh: $kind build, $load busy loops beside it: status $status; ${figures:-no figures} (log: $log)"
 exit "$status"

@@ -61,6 +61,7 @@
 // game's (support/clumsy_hands.h). scripts/soak.sh builds it with a sanitizer,
 // starts an X server and the load beside it, and reads the run's log.
 #include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -311,48 +312,53 @@ char said[512] = {};
 
 // Every thread's stack of this process, by gdb from a child (the game runs in
 // this process), on stdout. Whatever was preloaded for the game (a heap
-// checker) stays out of gdb.
-void print_all_stacks()
-{
-    const std::string pid = std::to_string(getpid());
-    const char* argv[] = {"gdb", "-nx", "-q", "-batch", "-p", pid.c_str(), "-ex", "info threads",
-                          "-ex", "thread apply all bt", nullptr};
+// checker) stays out of gdb. All it needs is made before the game runs: a
+// deadlock may hold the heap's locks, and posix_spawn takes none of them.
+struct StackDump {
+    std::string pid = std::to_string(getpid());
     std::vector<std::string> env_lines;
-    for (char** e = environ; *e; e++)
-        if (std::strncmp(*e, "LD_PRELOAD=", 11) != 0 && std::strncmp(*e, "MALLOC_", 7) != 0 &&
-            std::strncmp(*e, "GLIBC_TUNABLES=", 15) != 0)
-            env_lines.emplace_back(*e);
     std::vector<char*> envp;
-    for (std::string& line : env_lines)
-        envp.push_back(line.data());
-    envp.push_back(nullptr);
-    const pid_t child = fork();
-    if (child == 0) {
-        dup2(STDOUT_FILENO, STDERR_FILENO);
-        execvpe("gdb", const_cast<char* const*>(argv), envp.data());
-        const char failed[] = "soak: gdb could not start: no stacks (apt-get install gdb)\n";
-        ssize_t ignored = write(STDOUT_FILENO, failed, sizeof failed - 1);
-        (void)ignored;
-        _exit(127);
+    const char* argv[11] = {"gdb", "-nx", "-q", "-batch", "-p", pid.c_str(), "-ex", "info threads",
+                            "-ex", "thread apply all bt", nullptr};
+
+    StackDump()
+    {
+        for (char** e = environ; *e; e++)
+            if (std::strncmp(*e, "LD_PRELOAD=", 11) != 0 && std::strncmp(*e, "MALLOC_", 7) != 0 &&
+                std::strncmp(*e, "GLIBC_TUNABLES=", 15) != 0)
+                env_lines.emplace_back(*e);
+        for (std::string& line : env_lines)
+            envp.push_back(line.data());
+        envp.push_back(nullptr);
     }
-    if (child < 0) {
-        std::printf("soak: no process for gdb: no stacks\n");
-        return;
-    }
-    // gdb stops every thread while it reads them; one that hangs itself is not waited for long.
-    const Clock::time_point give_up = Clock::now() + std::chrono::minutes(5);
-    int status = 0;
-    while (waitpid(child, &status, WNOHANG) == 0) {
-        if (Clock::now() >= give_up) {
-            kill(child, SIGKILL);
-            waitpid(child, &status, 0);
-            std::printf("soak: gdb took more than 5 minutes: stopped\n");
-            break;
+
+    void print()
+    {
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+        pid_t child = 0;
+        const int failed = posix_spawnp(&child, "gdb", &actions, nullptr, const_cast<char* const*>(argv), envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        if (failed != 0) {
+            std::printf("soak: gdb could not start (%s): no stacks\n", std::strerror(failed));
+            return;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        // gdb stops every thread while it reads them; one that hangs itself is not waited for long.
+        const Clock::time_point give_up = Clock::now() + std::chrono::minutes(5);
+        int status = 0;
+        while (waitpid(child, &status, WNOHANG) == 0) {
+            if (Clock::now() >= give_up) {
+                kill(child, SIGKILL);
+                waitpid(child, &status, 0);
+                std::printf("soak: gdb took more than 5 minutes: stopped\n");
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        std::fflush(stdout);
     }
-    std::fflush(stdout);
-}
+};
 
 void say(const char* what, ...) __attribute__((format(printf, 1, 2)));
 void say(const char* what, ...)
@@ -380,6 +386,7 @@ void say(const char* what, ...)
 // SIGABRT, so that a core is kept where cores are dumped.
 void watchdog(int minutes)
 {
+    StackDump stacks;
     const auto limit = std::chrono::minutes(minutes);
     uint64_t seen = frames_run.load();
     Clock::time_point moved = Clock::now();
@@ -405,7 +412,7 @@ void watchdog(int minutes)
                     step[0] ? step : "(before the first step)");
         std::fflush(stdout);
         std::fflush(stderr);
-        print_all_stacks();
+        stacks.print();
         std::printf("soak: DEADLOCK: ending the process with SIGABRT, so that a core is kept\n");
         std::fflush(stdout);
         signal(SIGABRT, SIG_DFL);
