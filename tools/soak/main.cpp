@@ -318,8 +318,8 @@ struct StackDump {
     std::string pid = std::to_string(getpid());
     std::vector<std::string> env_lines;
     std::vector<char*> envp;
-    const char* argv[11] = {"gdb", "-nx", "-q", "-batch", "-p", pid.c_str(), "-ex", "info threads",
-                            "-ex", "thread apply all bt", nullptr};
+    const char* argv[13] = {"gdb", "-nx", "-q", "-batch", "-iex", "set print thread-events off", "-p", pid.c_str(),
+                            "-ex", "info threads", "-ex", "thread apply all bt", nullptr};
 
     StackDump()
     {
@@ -405,7 +405,7 @@ void watchdog(int minutes)
             std::lock_guard<std::mutex> lock(said_mutex);
             std::memcpy(step, said, sizeof step);
         }
-        std::printf("soak: DEADLOCK: no frame for %d minutes at frame %llu (%.2f hours of wall time); game state %d\n"
+        std::printf("soak: DEADLOCK: no frame for %d min at frame %llu (%.2f hours of wall time); game state %d\n"
                     "soak: the step it was in: %s\n"
                     "soak: every thread's stack:\n",
                     minutes, static_cast<unsigned long long>(seen), wall_seconds() / 3600.0, int(game_state.load()),
