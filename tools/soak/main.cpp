@@ -1,4 +1,5 @@
-// soak [--minutes M] [--rounds R] [--idle S] [--slots A,B,...] [--reaction F] [--clumsy SEED] FOLDER
+// soak [--minutes M] [--rounds R] [--idle S] [--slots A,B,...] [--reaction F] [--clumsy SEED]
+//      [--fight-frames N] [--hang-minutes N] [--hang-at FRAME] FOLDER
 //
 // A developer tool that plays the whole program for a long time, by keys, as a
 // player at the keyboard does, to find what only a long game shows: a write
@@ -27,6 +28,13 @@
 // (a win leads back beside the gate, the final guardian's out into the meadow,
 // a loss to the game-over screen, the title and the slot saved at room 10) and
 // stands idle there for S seconds of frames (60 by default) without a key.
+// A fight still on after N game frames (--fight-frames, 36000 by default: the
+// budget counts frames, not wall time, so a slow machine gives the fighter no
+// fewer), or a gate never reached, is counted unfinished: the player goes back
+// to the title from the menu's configuration page, loads the slot saved at
+// room 10, and the soak goes on with the next guardian. An unfinished fight is
+// the fighter's, not a fault of the program: it is in the figures, and the
+// status stays 0.
 // After each round it turns through every page of the menu, stands idle 5
 // times as long at room 10 and saves again at its save point.
 //
@@ -35,15 +43,26 @@
 // user does, and checks that the game ended with status 0 and wrote
 // config.ini. Lines on stdout tell each step and fight with the frame count
 // and the wall time; the last lines give the figures: frames, hours of game
-// frames and of wall time, the fights won and lost. A sanitizer's report or
-// the C library's heap check ends the process on its own, with its own
-// status. The exit status is 0 when everything came, 1 when a step never came
+// frames and of wall time, the fights won, lost and unfinished.
+//
+// A watchdog takes a game that makes no frame for N minutes of wall time
+// (--hang-minutes, 5 by default, 0 for none) for a deadlock: it prints the
+// frame count, the step the soak was in and every thread's stack (gdb attached
+// from a child: the game runs in this process), then ends the process with
+// SIGABRT, so that a core is kept. "--hang-at FRAME" is for trying it: the game
+// thread stops for good in the frame hook after that frame.
+//
+// A sanitizer's report or the C library's heap check ends the process on its
+// own, with its own status. The exit status is 0 when everything came, 1 when a step never came
 // or the game did not end as it should, 2 on bad arguments.
 //
 // "--reaction F" has the fighter answer what was shown F frames ago (12
 // without it), "--clumsy SEED" puts clumsy hands between its keys and the
 // game's (support/clumsy_hands.h). scripts/soak.sh builds it with a sanitizer,
 // starts an X server and the load beside it, and reads the run's log.
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -76,6 +95,7 @@
 #include "screens/dialog.h"
 #include "screens/gameover.h"
 #include "screens/menu.h"
+#include "screens/menu_config.h"
 #include "screens/title.h"
 #include "support/demo/crossroads.h"
 #include "support/demo/rosters.h"
@@ -94,10 +114,12 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr int FPS = 60;
-constexpr int FIGHT_LIMIT = 10 * 60 * FPS;  // frames a fight may take before the soak gives up on it
+constexpr int FIGHT_LIMIT = 10 * 60 * FPS;  // game frames a fight may take before the soak gives up on it
 constexpr int PROBE = 19;
 // The keyboard set's next-page action (Tab by default).
 constexpr int ACTION_NEXT_PAGE = 17;
+// The keyboard set's action that opens the menu on its configuration page (F9 by default).
+constexpr int ACTION_CONFIG_PAGE = 23 + MENU_PAGE_CONFIG;
 constexpr int SLOTS[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 12, 13, 14};
 // How long the game thread may wait for keys sent through the X server to
 // reach the window's key state: on a loaded machine the window thread may be
@@ -110,6 +132,8 @@ struct Options {
     int rounds = 2;
     int idle_seconds = 60;
     int reaction = Eyes::REACTION;
+    int hang_minutes = 5;
+    int fight_frames = FIGHT_LIMIT;
     long clumsy_seed = -1;
     std::vector<int> slots{std::begin(SLOTS), std::end(SLOTS)};
     std::string folder;
@@ -127,10 +151,16 @@ bool let_go = false;
 std::atomic<uint64_t> frames_run{0};
 std::atomic<bool> game_over{false};  // app_win_main returned
 Clock::time_point started;
+// Test only (--hang-at): the frame at which the game thread stops in the hook
+// for good, as a deadlock would stop it, to show the watchdog's report.
+uint64_t hang_at = 0;
 
 void soak_frame_hook()
 {
-    frames_run.fetch_add(1);
+    const uint64_t frame = frames_run.fetch_add(1) + 1;
+    if (hang_at != 0 && frame == hang_at)
+        for (;;)
+            std::this_thread::sleep_for(std::chrono::hours(1));
     std::unique_lock<std::mutex> lock(baton_mutex);
     if (let_go)
         return;
@@ -139,12 +169,20 @@ void soak_frame_hook()
     baton_cv.wait(lock, [] { return !driver_turn || let_go; });
 }
 
+// Whether the game is on its way out: a quit, not a return to the title (a
+// restart runs its turns outside the frame hook, then frames come again).
+bool game_quitting()
+{
+    const int32_t state = game_state.load();
+    return state == GAME_STATE_QUIT || state == GAME_STATE_QUITTING;
+}
+
 // Waits until the game thread stands in the hook; false once the game ended.
 bool baton_take()
 {
     std::unique_lock<std::mutex> lock(baton_mutex);
     while (!driver_turn) {
-        if (game_over.load() || game_state.load() >= GAME_STATE_QUIT)
+        if (game_over.load() || game_quitting())
             return false;
         baton_cv.wait_for(lock, std::chrono::milliseconds(200));
     }
@@ -268,19 +306,118 @@ void soak_step()
 
 double wall_seconds() { return std::chrono::duration<double>(Clock::now() - started).count(); }
 
+// The last line said: the step the soak is in, for the watchdog.
+std::mutex said_mutex;
+char said[512] = {};
+
+// Every thread's stack of this process, by gdb from a child (the game runs in
+// this process), on stdout. Whatever was preloaded for the game (a heap
+// checker) stays out of gdb. All it needs is made before the game runs: a
+// deadlock may hold the heap's locks, and posix_spawn takes none of them.
+struct StackDump {
+    std::string pid = std::to_string(getpid());
+    std::vector<std::string> env_lines;
+    std::vector<char*> envp;
+    const char* argv[13] = {"gdb", "-nx", "-q", "-batch", "-iex", "set print thread-events off", "-p", pid.c_str(),
+                            "-ex", "info threads", "-ex", "thread apply all bt", nullptr};
+
+    StackDump()
+    {
+        for (char** e = environ; *e; e++)
+            if (std::strncmp(*e, "LD_PRELOAD=", 11) != 0 && std::strncmp(*e, "MALLOC_", 7) != 0 &&
+                std::strncmp(*e, "GLIBC_TUNABLES=", 15) != 0)
+                env_lines.emplace_back(*e);
+        for (std::string& line : env_lines)
+            envp.push_back(line.data());
+        envp.push_back(nullptr);
+    }
+
+    void print()
+    {
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+        pid_t child = 0;
+        const int failed = posix_spawnp(&child, "gdb", &actions, nullptr, const_cast<char* const*>(argv), envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        if (failed != 0) {
+            std::printf("soak: gdb could not start (%s): no stacks\n", std::strerror(failed));
+            return;
+        }
+        // gdb stops every thread while it reads them; one that hangs itself is not waited for long.
+        const Clock::time_point give_up = Clock::now() + std::chrono::minutes(5);
+        int status = 0;
+        while (waitpid(child, &status, WNOHANG) == 0) {
+            if (Clock::now() >= give_up) {
+                kill(child, SIGKILL);
+                waitpid(child, &status, 0);
+                std::printf("soak: gdb took more than 5 minutes: stopped\n");
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        std::fflush(stdout);
+    }
+};
+
 void say(const char* what, ...) __attribute__((format(printf, 1, 2)));
 void say(const char* what, ...)
 {
     const double wall = wall_seconds();
     const uint64_t frames = frames_run.load();
-    std::printf("soak: %02d:%02d:%02d frame %llu (%.2f of real time): ", int(wall / 3600), int(wall / 60) % 60,
-                int(wall) % 60, static_cast<unsigned long long>(frames), wall > 0 ? frames / (wall * FPS) : 0.0);
+    char line[512];
+    const int head = std::snprintf(line, sizeof line, "%02d:%02d:%02d frame %llu (%.2f of real time): ",
+                                   int(wall / 3600), int(wall / 60) % 60, int(wall) % 60,
+                                   static_cast<unsigned long long>(frames), wall > 0 ? frames / (wall * FPS) : 0.0);
     va_list args;
     va_start(args, what);
-    std::vprintf(what, args);
+    std::vsnprintf(line + head, sizeof line - size_t(head), what, args);
     va_end(args);
-    std::printf("\n");
+    std::printf("soak: %s\n", line);
     std::fflush(stdout);
+    std::lock_guard<std::mutex> lock(said_mutex);
+    std::memcpy(said, line, sizeof said);
+}
+
+// ---------------------------------------------------------------- the watchdog
+
+// A game that makes no frame for this long is taken for a deadlock: the soak
+// prints where it stood and every thread's stack, and ends the process with
+// SIGABRT, so that a core is kept where cores are dumped.
+void watchdog(int minutes)
+{
+    StackDump stacks;
+    const auto limit = std::chrono::minutes(minutes);
+    uint64_t seen = frames_run.load();
+    Clock::time_point moved = Clock::now();
+    while (!game_over.load()) {
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        const uint64_t now = frames_run.load();
+        if (now != seen) {
+            seen = now;
+            moved = Clock::now();
+            continue;
+        }
+        if (Clock::now() - moved < limit || game_over.load())
+            continue;
+        char step[sizeof said];
+        {
+            std::lock_guard<std::mutex> lock(said_mutex);
+            std::memcpy(step, said, sizeof step);
+        }
+        std::printf("soak: DEADLOCK: no frame for %d min at frame %llu (%.2f hours of wall time); game state %d\n"
+                    "soak: the step it was in: %s\n"
+                    "soak: every thread's stack:\n",
+                    minutes, static_cast<unsigned long long>(seen), wall_seconds() / 3600.0, int(game_state.load()),
+                    step[0] ? step : "(before the first step)");
+        std::fflush(stdout);
+        std::fflush(stderr);
+        stacks.print();
+        std::printf("soak: DEADLOCK: ending the process with SIGABRT, so that a core is kept\n");
+        std::fflush(stdout);
+        signal(SIGABRT, SIG_DFL);
+        std::abort();
+    }
 }
 
 // ---------------------------------------------------------------- the game played
@@ -291,6 +428,7 @@ struct Player : OnFoot {
     int won = 0, lost = 0, unfinished = 0;
     std::vector<int> won_by_slot = std::vector<int>(15, 0);
     std::vector<int> lost_by_slot = std::vector<int>(15, 0);
+    std::vector<int> unfinished_by_slot = std::vector<int>(15, 0);
 
     static bool in_play() { return player_task != nullptr && made_by(fieldctl_create) != nullptr; }
 
@@ -415,6 +553,58 @@ struct Player : OnFoot {
         return in_play();
     }
 
+    // From play, wherever it stands (a guardian's room too), back to the title
+    // as a player gets there: the menu's configuration page, its last row and
+    // yes; then the slot saved at room 10, as after a loss.
+    bool back_to_the_title()
+    {
+        input_script_keys({});
+        step(30);
+        play({{1, {ACTION_CONFIG_PAGE}}, {1, {}}});
+        Task* menu = nullptr;
+        run_until([&] { return (menu = made_by(menu_create)) != nullptr; }, 60);
+        if (!menu || menu->state != MENU_PAGE_CONFIG) {
+            say("the menu's configuration page never opened");
+            return false;
+        }
+        step(40);
+        for (int i = 0; i < CONFIG_ROW_COUNT && menu->work[CONFIG_WORK_ROW] != CONFIG_ROW_LEAVE; i++)
+            play({{1, {ACTION_MENU_UP}}, {8, {}}});
+        play({{1, {ACTION_CONFIRM}}, {1, {}}});
+        run_until([] { return restart_prompt_state == CONFIG_RESTART_ASKING; }, 30);
+        play({{6, {}}, {1, {ACTION_RIGHT}}, {6, {}}});
+        if (restart_prompt_state != CONFIG_RESTART_ASKING || restart_choice != 1) {
+            say("the question whether to return to the title never came (state %d, choice %d)",
+                int(restart_prompt_state), int(restart_choice));
+            return false;
+        }
+        play({{1, {ACTION_CONFIRM}}, {1, {}}});
+        Task* title = nullptr;
+        run_until([&] { return (title = made_by(title_create)) != nullptr; }, 1200);
+        if (!title) {
+            say("the return to the title never came");
+            return false;
+        }
+        GameRunTest::load_first_slot(title);
+        step(30);
+        return in_play();
+    }
+
+    // A fight that did not end (the frames given to it ran out, or the gate
+    // was never reached) is counted, the player goes back to the title and
+    // the saved slot, and the soak goes on with the next guardian.
+    bool unfinished_fight(int slot, int round)
+    {
+        unfinished++;
+        unfinished_by_slot[slot]++;
+        if (!back_to_the_title()) {
+            say("round %d: guardian %d: the way back from the unfinished fight was lost", round, slot);
+            return false;
+        }
+        say("round %d: guardian %d: back in play from the save after the unfinished fight", round, slot);
+        return to_hall_room_10();
+    }
+
     // One fight of the slot from hall room 10; false when the soak lost its way.
     bool fight(int slot, int round)
     {
@@ -433,19 +623,19 @@ struct Player : OnFoot {
                 "sub-weapon %d, use item %d)",
                 round, slot, cur_room, cur_field, player_task ? player_room_x() : -1.0f, inv_counts[PROBE],
                 equipment_table[EQUIP_SLOT_SUB_WEAPON], equipment_table[EQUIP_SLOT_USE_ITEM]);
-            return false;
+            return unfinished_fight(slot, round);
         }
         say("round %d: guardian %d: the gate struck with life %d", round, slot, fighter.gate_life);
-        while (fighter.fighting() && fighter.frames < FIGHT_LIMIT && soak_alive) {
+        while (fighter.fighting() && fighter.frames < options.fight_frames && soak_alive) {
             fighter.keys();
             step();
         }
         input_script_keys({});
         const bool fell = !player_task || player_task->life <= 0;
         if (fighter.fighting()) {
-            unfinished++;
-            say("round %d: guardian %d: still standing after %d frames", round, slot, fighter.frames);
-            return false;
+            say("round %d: guardian %d: UNFINISHED: still standing after %d frames (life %d, lowest %d)", round,
+                slot, fighter.frames, player_task ? player_task->life : 0, fighter.lowest_life);
+            return unfinished_fight(slot, round);
         }
         if (fell) {
             lost++;
@@ -510,7 +700,7 @@ struct Player : OnFoot {
                 say("round %d: the save at hall room 10 never came", round);
                 return false;
             }
-            say("round %d done: %d won, %d lost", round, won, lost);
+            say("round %d done: %d won, %d lost, %d unfinished", round, won, lost, unfinished);
         }
         return soak_alive;
     }
@@ -533,6 +723,12 @@ bool parse(int argc, char** argv, Options& o)
             o.reaction = std::clamp(std::atoi(argv[++i]), 0, Eyes::SLOWEST);
         else if (a == "--clumsy" && has_value)
             o.clumsy_seed = std::atol(argv[++i]);
+        else if (a == "--fight-frames" && has_value)
+            o.fight_frames = std::atoi(argv[++i]);
+        else if (a == "--hang-minutes" && has_value)
+            o.hang_minutes = std::atoi(argv[++i]);
+        else if (a == "--hang-at" && has_value)
+            hang_at = std::strtoull(argv[++i], nullptr, 10);
         else if (a == "--slots" && has_value) {
             o.slots.clear();
             for (const char* p = argv[++i]; *p;) {
@@ -548,7 +744,8 @@ bool parse(int argc, char** argv, Options& o)
         else
             o.folder = a;
     }
-    return !o.folder.empty() && o.minutes >= 0 && o.rounds >= 0 && o.idle_seconds >= 0 && !o.slots.empty();
+    return !o.folder.empty() && o.minutes >= 0 && o.rounds >= 0 && o.idle_seconds >= 0 && o.hang_minutes >= 0 && o.fight_frames > 0 &&
+           !o.slots.empty();
 }
 
 }  // namespace
@@ -558,7 +755,7 @@ int main(int argc, char** argv)
     Player player;
     if (!parse(argc, argv, player.options)) {
         std::fprintf(stderr, "usage: soak [--minutes M] [--rounds R] [--idle S] [--slots A,B,...] [--reaction F] "
-                             "[--clumsy SEED] FOLDER\n");
+                             "[--clumsy SEED] [--fight-frames N] [--hang-minutes N] [--hang-at FRAME] FOLDER\n");
         return 2;
     }
     if (std::getenv("DISPLAY") == nullptr) {
@@ -598,6 +795,9 @@ int main(int argc, char** argv)
     frame_step_hook = soak_step;
     input_script_sink = soak_sink;
 
+    std::thread guard;
+    if (player.options.hang_minutes > 0)
+        guard = std::thread(watchdog, player.options.hang_minutes);
     bool played = false;
     std::thread driver([&] {
         // The window, then the fighter's eyes on the device from its first
@@ -627,6 +827,8 @@ int main(int argc, char** argv)
     game_over.store(true);
     baton_let_go();
     driver.join();
+    if (guard.joinable())
+        guard.join();
 
     const std::string config = home + "/PASUTE/Ve-Torisa/config.ini";
     const bool config_written = access(config.c_str(), F_OK) == 0;
@@ -638,9 +840,9 @@ int main(int argc, char** argv)
                 static_cast<unsigned long long>(frames), frames / (3600.0 * FPS), wall / 3600.0, player.won,
                 player.lost, player.unfinished, static_cast<unsigned long long>(keys.late));
     for (int slot : SLOTS)
-        if (player.won_by_slot[slot] + player.lost_by_slot[slot] > 0)
-            std::printf("soak: guardian %d: %d won, %d lost\n", slot, player.won_by_slot[slot],
-                        player.lost_by_slot[slot]);
+        if (player.won_by_slot[slot] + player.lost_by_slot[slot] + player.unfinished_by_slot[slot] > 0)
+            std::printf("soak: guardian %d: %d won, %d lost, %d unfinished\n", slot, player.won_by_slot[slot],
+                        player.lost_by_slot[slot], player.unfinished_by_slot[slot]);
     std::fflush(stdout);
     if (!made_home.empty()) {
         std::error_code ignored;
