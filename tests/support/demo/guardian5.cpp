@@ -2,6 +2,7 @@
 // in hall room 10.
 #include "support/demo/guardian5.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "guardians/guardian5/guardian5.h"
@@ -261,6 +262,36 @@ void paint(std::vector<uint8_t>& px, int x0, int y0, int w, int h, uint8_t r, ui
             p.rect(x0 + x, y0, 1, h, r, g, b, uint8_t(255 * (x + 1) / w));
 }
 
+// The player's own glider in flight, in its cell (DEMO_GUARDIAN5_FLIGHT_W x
+// DEMO_GUARDIAN5_FLIGHT_H at (x0, y0)): a board seen edge on, its flat top
+// DEMO_GUARDIAN5_FLIGHT_FEET rows down at the figure's middle, where the
+// figure's front foot ends (its back foot steps behind the board's near edge):
+// a pale rim along the top, an amber deck darkening downward, a dark keel, and
+// the ends cut back. `tilt` 1 dips its right end, -1 lifts it, 4 pixels at
+// either end.
+void paint_flight_board(std::vector<uint8_t>& px, int x0, int y0, int tilt)
+{
+    const DemoPainter p{&px, DEMO_GUARDIAN_PICTURE_SIZE, 0, 0, DEMO_GUARDIAN_PICTURE_SIZE, DEMO_GUARDIAN_PICTURE_SIZE};
+    constexpr int W = DEMO_GUARDIAN5_MOUNT_W, THICK = 7, CUT = 3;
+    p.rect(x0, y0, DEMO_GUARDIAN5_FLIGHT_W, DEMO_GUARDIAN5_FLIGHT_H, 0, 0, 0, 0);
+    const int left = x0 + FLIGHT_MIDDLE - W / 2;
+    for (int i = 0; i < W; i++) {
+        const float u = float(2 * i + 1 - W) / float(W);
+        const int lift = int(std::lround(float(tilt) * u * 4.0f));
+        // The ends taper: the outermost columns lose rows from the top and the bottom.
+        const int end = std::min(i, W - 1 - i), trim = end < CUT ? CUT - end : 0;
+        for (int j = trim; j < THICK - trim / 2; j++) {
+            const int y = y0 + DEMO_GUARDIAN5_FLIGHT_FEET + j + lift;
+            if (j == trim)
+                p.put(left + i, y, 240, 226, 170);
+            else if (j >= THICK - 2)
+                p.put(left + i, y, 70, 40, 30);
+            else
+                p.put(left + i, y, uint8_t(225 - 18 * j), uint8_t(130 - 14 * j), uint8_t(40 - 4 * j));
+        }
+    }
+}
+
 MapRoomDesc scene_room(const MapRoomDesc& model, int n)
 {
     MapRoomDesc room = model;
@@ -400,9 +431,7 @@ void demo_guardian5_paint(std::vector<uint8_t>& px)
                   {DEMO_GUARDIAN5_FLIGHT_DIPS_Y, 1},
                   {DEMO_GUARDIAN5_FLIGHT_CLIMBS_Y, -1}};
     for (const auto& f : flight)
-        paint_glider(px, DEMO_GUARDIAN5_FLIGHT_X, f.y, DEMO_GUARDIAN5_FLIGHT_W, DEMO_GUARDIAN5_FLIGHT_H,
-                     FLIGHT_MIDDLE - DEMO_GUARDIAN5_MOUNT_W / 2, DEMO_GUARDIAN5_MOUNT_W, DEMO_GUARDIAN5_FLIGHT_FEET,
-                     f.tilt);
+        paint_flight_board(px, DEMO_GUARDIAN5_FLIGHT_X, f.y, f.tilt);
 }
 
 MapRoomDesc demo_guardian5_area_room(const MapRoomDesc& model)

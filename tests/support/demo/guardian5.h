@@ -42,8 +42,9 @@ enum : int16_t {
 // The player's own glider in flight: the cell the figure draws under its feet,
 // 72 x 36 at x 246 of "b05.png", level at y 140, dipping at 176 while down is
 // held and climbing at 212 while up is held. The cell is drawn 26 pixels under
-// the figure's top, so the feet of the 48 pixels tall figure, and the glider's
-// top, lie DEMO_GUARDIAN5_FLIGHT_FEET rows down it.
+// the figure's top; the flying figure's front foot ends 46 rows under its top
+// (its back foot lower, behind the board's near edge), so the glider's top lies
+// DEMO_GUARDIAN5_FLIGHT_FEET rows down the cell.
 enum : int16_t {
     DEMO_GUARDIAN5_FLIGHT_X = 246,
     DEMO_GUARDIAN5_FLIGHT_W = 72,
@@ -51,7 +52,7 @@ enum : int16_t {
     DEMO_GUARDIAN5_FLIGHT_LEVEL_Y = 140,
     DEMO_GUARDIAN5_FLIGHT_DIPS_Y = 176,
     DEMO_GUARDIAN5_FLIGHT_CLIMBS_Y = 212,
-    DEMO_GUARDIAN5_FLIGHT_FEET = 22,
+    DEMO_GUARDIAN5_FLIGHT_FEET = 20,
 };
 enum : int {
     DEMO_GUARDIAN5_RIDER_DUCK_SEQUENCE = 1,

@@ -390,6 +390,13 @@ MapFieldDesc demo_field1()
         court.screens[1].placements.push_back(p);
     // On the well's ledge: a leucrocota walking right, whose defeat sets flag 120
     // for good, and a walking sheet creature walking left; both turn at its ends.
+    // The panel tops out flush with the ledge, its right side at the ledge's
+    // left end, and a walker treats a box as ground: one reaching that end
+    // while the panel rested there stepped onto it and rode it down to the
+    // floor. The ledge's first stone is left out, so a gap of one stone lies
+    // between them, which the walkers turn at and a player jumps.
+    map_fill_cells(court, 64 + DEMO_START_LEDGE_GAP_X / 10, 28, 64 + DEMO_START_LEDGE_X / 10, 30, 0);
+    map_fill_tiles(court.layers[0], 0, (640 + DEMO_START_LEDGE_GAP_X) / 20, 14, (640 + DEMO_START_LEDGE_X) / 20, 15, 0);
     MapPlacementDesc leucrocota = demo_object(89, {1, 1, 2, 3, 2, 3}, 55, 13);
     leucrocota.conds = {demo_if(120, 0)};
     leucrocota.actions = {demo_if(120, 1)};

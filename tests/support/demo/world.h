@@ -65,6 +65,12 @@ enum : int {
     DEMO_PANEL_TEXEL_Y = 200,
     DEMO_PANEL_W = 80,
     DEMO_PANEL_H = 20,
+    // The start screen's ledge, its top at screen y 280 as the panel's highest:
+    // it begins at x DEMO_START_LEDGE_X, a stone's gap right of the panel's
+    // right side (DEMO_START_LEDGE_GAP_X), and ends at 560.
+    DEMO_START_LEDGE_GAP_X = 400,
+    DEMO_START_LEDGE_X = 420,
+    DEMO_START_LEDGE_Y = 280,
 };
 
 // The ramp on the floor of every screen of the demo rooms built alike (the
