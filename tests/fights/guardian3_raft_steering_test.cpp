@@ -14,17 +14,13 @@
 #include "support/demo/guardian3.h"
 #include "support/drawn_frame.h"
 #include "support/frame_stepper.h"
+#include "support/guardian3_screen.h"
 #include "support/guardian_fight.h"
 #include "support/scripted_input.h"
 #include "world/bossroom_state.h"
 #include "world/player_record.h"
 
 namespace {
-
-MddFileDesc guardian3_sets(uint16_t)
-{
-    return demo_guardian3_set();
-}
 
 // The open eye as drawn; empty when it does not show.
 SeenBox open_eye(const DrawnFrame& seen)
@@ -94,7 +90,7 @@ struct Taps {
     }
 };
 
-using Guardian3RaftSteeringTest = GuardianSetsFightTest<GUARDIAN3_SET, GUARDIAN3_SET, guardian3_sets, DrawnFightTest>;
+using Guardian3RaftSteeringTest = Guardian3DrawnFightTest;
 
 TEST_F(Guardian3RaftSteeringTest, ShortTapsTowardTheSurfacingHeadBringTheWholeRaftBesideIt)
 {

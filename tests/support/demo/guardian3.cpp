@@ -182,6 +182,10 @@ constexpr DemoGuardian3Cell picture_cell(int c)
 const std::array<DemoGuardian3Cell, 5> demo_guardian3_body_cells = {
     picture_cell(TAIL), picture_cell(TRUNK), picture_cell(HEAD), picture_cell(FIN), picture_cell(WEAK_SHUT)};
 
+const std::array<DemoGuardian3Cell, 2> demo_guardian3_splash_cells = {picture_cell(DROP), picture_cell(COLUMN)};
+const std::array<DemoGuardian3Cell, 4> demo_guardian3_orb_cells = {picture_cell(GLOW_FIRST), picture_cell(GLOW_FIRST + 1),
+                                                                   picture_cell(GLOW_FIRST + 2), picture_cell(GLOW_LAST)};
+
 const std::array<DemoGuardian3RaftCell, 7> demo_guardian3_raft_cells = [] {
     std::array<DemoGuardian3RaftCell, 7> cells{};
     for (int c = RAFT_FIRST; c <= RAFT_LAST; c++)

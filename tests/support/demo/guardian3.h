@@ -63,6 +63,12 @@ extern const std::array<DemoGuardian3RaftCell, 7> demo_guardian3_raft_cells;
 // and the weak point shut.
 extern const std::array<DemoGuardian3Cell, 5> demo_guardian3_body_cells;
 
+// The cells the ride's splashes draw (a drop, a column) and the four the
+// orb's particles turn through: all added onto the screen, often over the
+// player on the raft.
+extern const std::array<DemoGuardian3Cell, 2> demo_guardian3_splash_cells;
+extern const std::array<DemoGuardian3Cell, 4> demo_guardian3_orb_cells;
+
 // The rooms, each with the model room's screens and cells.
 std::vector<MapRoomDesc> demo_guardian3_rooms(const MapRoomDesc& model);
 // Set 275 on the guardian picture: the cells the ride's effects draw (41 the

@@ -1,0 +1,104 @@
+// Guardian 3 fought by keys from the raft, as a new player fights it, with a
+// slow reaction and clumsy hands. Its splashes (the columns and drops the body
+// throws up as it surfaces and leaps, those of the raft and of the spits) and
+// the particles the orb at its mouth throws are added onto the screen over the
+// player on the raft. Read off the frames as drawn, the player's own figure
+// shows through them in every frame they are drawn on it.
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "core/task.h"
+#include "support/clumsy_hands.h"
+#include "support/guardian3_screen.h"
+#include "support/guardian8_screen.h"
+#include "support/hall_fighter.h"
+#include "world/bossroom_state.h"
+
+namespace {
+
+constexpr int32_t LIFE = 352;
+// A new player's eyes and hands: a slow reaction and clumsy keys.
+constexpr int REACTION = 18;
+constexpr uint32_t HANDS_SEED = 1;
+// Frames of the fight it is watched for, at the most.
+constexpr int FIGHT_FRAMES = 4000;
+// A figure this much hidden is hidden whole.
+constexpr float WHOLE = 0.9f;
+
+// What the window showed of the figure while one kind of effect was drawn on it.
+struct Watched {
+    const char* what;
+    std::vector<SeenCell> cells;
+    int on = 0;       // frames it was drawn on the figure
+    int lost = 0;     // of them, frames more than FIGURE_LOST of the figure was hidden
+    int longest = 0;  // the most of them in a row
+    int run = 0;
+    float most = 0.0f;  // the largest share of the figure hidden
+
+    void tally(const DrawnFrame& shown, const SeenFigure& figure, int frame)
+    {
+        if (!drawn_on_figure(shown, figure, DEMO_GUARDIAN3_PICTURE, cells, 0.0f)) {
+            run = 0;
+            return;
+        }
+        on++;
+        const float hidden = figure_hidden(shown, figure);
+        most = std::max(most, hidden);
+        run = hidden > FIGURE_LOST ? run + 1 : 0;
+        longest = std::max(longest, run);
+        if (hidden > FIGURE_LOST) {
+            lost++;
+            std::printf("  frame %d: %.0f%% of the figure hidden under the %s at (%.0f, %.0f)\n", frame,
+                        double(hidden * 100.0f), what, double(figure.box.x), double(figure.box.y));
+        }
+    }
+    void print() const
+    {
+        std::printf("  the %s on the figure in %d frames: the figure lost in %d (%d in a row at the most), %.0f%% of "
+                    "it hidden at the most\n",
+                    what, on, lost, longest, double(most * 100.0f));
+    }
+};
+
+using Guardian3PlayerInSightTest = Guardian3DrawnFightTest;
+
+TEST_F(Guardian3PlayerInSightTest, ThePlayerShowsThroughTheSplashesAndTheOrbsSparks)
+{
+    HallFighter h;
+    ClumsyHands hands(HANDS_SEED);
+    h.hands = &hands;
+    h.set_reaction(REACTION);
+    ASSERT_TRUE(h.arrive(3));
+    ASSERT_TRUE(h.to_the_fight());
+    Watched splash{"splash", guardian3_splash_cells()}, orb{"orb's sparks", guardian3_orb_cells()};
+    int figures = 0, whole = 0;
+    for (int frame = 0; frame < FIGHT_FRAMES && h.fighting(); frame++) {
+        h.keys();
+        // The frame the last step drew, as the window showed it.
+        const DrawnFrame& shown = h.eyes.back(0);
+        const SeenFigure figure = seen_figure(shown);
+        OnFoot::step();
+        if (figure.empty())
+            continue;
+        figures++;
+        whole += figure_hidden(shown, figure) >= WHOLE;
+        splash.tally(shown, figure, h.frames);
+        orb.tally(shown, figure, h.frames);
+    }
+    h.report("Guardian3InSight");
+    splash.print();
+    orb.print();
+    std::printf("  the figure seen in %d frames, hidden whole in %d\n", figures, whole);
+    ASSERT_GT(figures, 600) << "the figure seen through the fight";
+    ASSERT_GT(splash.on, 20) << "the splashes drawn on the player";
+    ASSERT_GT(orb.on, 20) << "the orb's sparks drawn on the player";
+    EXPECT_EQ(splash.lost, 0) << "frames a splash hid the figure";
+    EXPECT_EQ(orb.lost, 0) << "frames the orb's sparks hid the figure";
+    EXPECT_EQ(whole, 0) << "frames the figure was hidden whole";
+}
+
+}  // namespace

@@ -1,0 +1,30 @@
+#include "support/guardian3_screen.h"
+
+#include "support/demo/guardian3.h"
+
+namespace {
+
+std::vector<SeenCell> seen_cells(const DemoGuardian3Cell* cells, size_t n)
+{
+    std::vector<SeenCell> seen;
+    for (size_t i = 0; i < n; i++)
+        seen.push_back({cells[i].x, cells[i].y, cells[i].w, cells[i].h});
+    return seen;
+}
+
+}  // namespace
+
+MddFileDesc guardian3_demo_sets(uint16_t)
+{
+    return demo_guardian3_set();
+}
+
+std::vector<SeenCell> guardian3_splash_cells()
+{
+    return seen_cells(demo_guardian3_splash_cells.data(), demo_guardian3_splash_cells.size());
+}
+
+std::vector<SeenCell> guardian3_orb_cells()
+{
+    return seen_cells(demo_guardian3_orb_cells.data(), demo_guardian3_orb_cells.size());
+}
