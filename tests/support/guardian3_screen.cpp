@@ -1,5 +1,8 @@
 #include "support/guardian3_screen.h"
 
+#include <gtest/gtest.h>
+
+#include "render/anim_file.h"
 #include "support/demo/guardian3.h"
 
 namespace {
@@ -14,9 +17,13 @@ std::vector<SeenCell> seen_cells(const DemoGuardian3Cell* cells, size_t n)
 
 }  // namespace
 
-MddFileDesc guardian3_demo_sets(uint16_t)
+void Guardian3DrawnFightTest::SetUp()
 {
-    return demo_guardian3_set();
+    DrawnFightTest::SetUp();
+    if (HasFatalFailure())
+        return;
+    ASSERT_GT(anim_sets.sets[GUARDIAN3_SET].cell_count, 0) << "the tree's set 275";
+    ASSERT_GT(anim_sets.sets[0].cell_count, 0) << "the tree's player body set";
 }
 
 std::vector<SeenCell> guardian3_splash_cells()

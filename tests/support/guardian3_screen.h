@@ -1,6 +1,7 @@
 // Guardian 3's ride drawn, to be played by keys from the raft: the fixture that
-// loads its set, and the demo picture's cells its water and its orb draw, as
-// the screen reading of support/guardian8_screen.h looks for them.
+// runs it on the whole demo tree, and the demo picture's cells its water and
+// its orb draw, as the screen reading of support/guardian8_screen.h looks for
+// them.
 #pragma once
 
 #include <vector>
@@ -9,10 +10,12 @@
 #include "support/drawn_frame.h"
 #include "support/guardian_fight.h"
 
-// Set 275 as the demo tree writes it.
-MddFileDesc guardian3_demo_sets(uint16_t);
-using Guardian3DrawnFightTest =
-    GuardianSetsFightTest<GUARDIAN3_SET, GUARDIAN3_SET, guardian3_demo_sets, DrawnFightTest>;
+// The drawn demo tree as start-up parsed it: its set table keeps the player's
+// sets beside set 275 (a fresh table of the guardian's set alone would leave
+// the player's figure with no cells to draw, and nothing of it on screen).
+struct Guardian3DrawnFightTest : DrawnFightTest {
+    void SetUp() override;
+};
 
 // The splashes' columns and drops, thrown up about the body, the raft and the spits.
 std::vector<SeenCell> guardian3_splash_cells();
