@@ -172,6 +172,40 @@ void paint(std::vector<uint8_t>& px, int x0, int y0, int w, int h, uint8_t r, ui
         }
 }
 
+// Cell c as a ring of light filling it: a rim `rim` texels thick, tinted
+// (r, g, b), about a middle that is clear or, every `specks` texels (0: none),
+// dotted with dimmer specks, with a white glint of `glint` texels high on its
+// left. The splashes and the orb's sparks are added onto the screen in front
+// of the player on the raft, stretched to many times their cell: solid, they
+// washed the figure out to their own pale light for many frames at a time.
+// As rings, they still show where the water and the sparks fly, and the
+// player shows through their middles.
+enum : int { SPECK_SHADE_PERCENT = 60, SPLASH_RIM = 3, SPLASH_SPECKS = 6, SPLASH_GLINT = 4, SPARK_RIM = 4 };
+void paint_ring(std::vector<uint8_t>& px, int c, uint8_t r, uint8_t g, uint8_t b, int rim, int specks, int glint)
+{
+    const int x0 = cell_x(c), y0 = cell_y(c), w = cell_width(c), h = cell_height(c);
+    const float hx = float(w) / 2.0f, hy = float(h) / 2.0f;
+    const float ix = hx - float(rim), iy = hy - float(rim);
+    const auto put = [&](int x, int y, int percent) {
+        uint8_t* p = &px[(size_t(y0 + y) * DEMO_GUARDIAN_PICTURE_SIZE + size_t(x0 + x)) * 4];
+        p[0] = uint8_t(r * percent / 100), p[1] = uint8_t(g * percent / 100), p[2] = uint8_t(b * percent / 100);
+        p[3] = percent > 0 ? 255 : 0;
+    };
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++) {
+            const float dx = float(x) + 0.5f - hx, dy = float(y) + 0.5f - hy;
+            const bool inside = dx * dx / (hx * hx) + dy * dy / (hy * hy) <= 1.0f;
+            const bool in_rim = inside && dx * dx / (ix * ix) + dy * dy / (iy * iy) > 1.0f;
+            const bool speck = inside && specks > 0 && x % specks == specks / 2 && y % specks == specks / 2;
+            put(x, y, in_rim ? 100 : speck ? SPECK_SHADE_PERCENT : 0);
+        }
+    for (int y = 0; y < glint; y++)
+        for (int x = 0; x < glint; x++) {
+            uint8_t* p = &px[(size_t(y0 + h / 4 + y) * DEMO_GUARDIAN_PICTURE_SIZE + size_t(x0 + w / 4 + x)) * 4];
+            p[0] = p[1] = p[2] = p[3] = 255;
+        }
+}
+
 constexpr DemoGuardian3Cell picture_cell(int c)
 {
     return {int16_t(cell_x(c)), int16_t(cell_y(c)), int16_t(cell_width(c)), int16_t(cell_height(c))};
@@ -220,8 +254,11 @@ std::vector<uint8_t> demo_guardian3_picture()
         paint(px, cell_x(c), cell_y(c), cell_width(c), cell_height(c), r, g, b, 255);
     };
     cell(SPIT, 150, 210, 90);
-    for (int c : {int(DROP), int(COLUMN), int(WAVE_FIRST), int(WAVE_SECOND), int(WAKE)})
+    for (int c : {int(WAVE_FIRST), int(WAVE_SECOND), int(WAKE)})
         cell(c, 150, 200, 230);
+    // The drop and the column: a water-pale rim, sparse specks of spray.
+    for (int c : {int(DROP), int(COLUMN)})
+        paint_ring(px, c, 170, 215, 240, SPLASH_RIM, SPLASH_SPECKS, SPLASH_GLINT);
     // The raft's planks, clear beside them and above the deck: the deck's logs
     // lighter, a seam between each two, and their darker front under it.
     for (int c = RAFT_FIRST; c <= RAFT_LAST; c++) {
@@ -238,7 +275,7 @@ std::vector<uint8_t> demo_guardian3_picture()
             paint(px, cell_x(c) + ink.left, cell_y(c) + front, ink.right - ink.left, bottom - front, 95, 55, 25, 255);
     }
     for (int c = GLOW_FIRST; c <= GLOW_LAST; c++)
-        cell(c, 255, uint8_t(140 + (c - GLOW_FIRST) * 30), 60);
+        paint_ring(px, c, 255, uint8_t(140 + (c - GLOW_FIRST) * 30), 60, SPARK_RIM, 0, 0);
     // The body dull purple, so that the red the engine adds to a struck body
     // shows; its weak point a bright green eye (yellow while it flashes), shut
     // (body-coloured, a dark slit across it) while the body is out of reach.
