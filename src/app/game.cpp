@@ -23,6 +23,7 @@
 #include "input/keyboard.h"
 #include "input/pad.h"
 #include "platform/clock.h"
+#include "platform/crash.h"
 #include "platform/files.h"
 #include "platform/window.h"
 #include "player/game_start.h"
@@ -210,6 +211,7 @@ void game_load_data_tree()
 
 void game_thread_main()
 {
+    crash_thread_install();
     game_install_callbacks();
     app_system_init();
     text_alloc_work_block();

@@ -9,6 +9,7 @@
 #include "audio/snd.h"
 #include "core/system.h"
 #include "platform/clock.h"
+#include "platform/crash.h"
 #include "platform/thread_name.h"
 
 std::atomic<uint8_t> svc_running{0};
@@ -77,6 +78,7 @@ void svc_remove_loop_callback(SvcLoopFn fn)
 
 void svc_thread_main()
 {
+    crash_thread_install();
     svc_alive.fetch_or(1);
     while (svc_running.load()) {
         uint32_t now = clock_ticks();

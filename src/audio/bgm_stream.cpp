@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "audio/snd.h"
+#include "platform/crash.h"
 #include "platform/files.h"
 #include "platform/thread_name.h"
 
@@ -340,6 +341,7 @@ static void bgm_stream_begin()
 
 void bgm_stream_thread()
 {
+    crash_thread_install();
     for (;;) {
         switch (bgm_thread_state.load()) {
         case BGM_THREAD_START:

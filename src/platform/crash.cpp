@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -64,9 +65,11 @@ void* crash_context;
 #endif
 int crash_file = -1;
 // The main thread's alternate stack: the report is written even when its own
-// stack overflowed. Other threads have their own (none unless a sanitizer
-// gave them one), so an overflow there ends without a report, with a core.
+// stack overflowed. The game's other threads map theirs when they start
+// (crash_thread_install); a library's threads have none unless a sanitizer gave
+// them one, so an overflow there ends without a report, with a core.
 alignas(16) char crash_alt_stack[64 * 1024];
+constexpr size_t CRASH_THREAD_STACK = sizeof crash_alt_stack;
 
 void* crash_frames[CRASH_FRAMES];
 int crash_frame_module[CRASH_FRAMES];
@@ -569,6 +572,34 @@ void crash_handler(int sig, siginfo_t* info, void* context)
     crash_end(sig);
 }
 
+// Gives the calling thread an alternate signal stack unless it has one (a
+// sanitizer gives every thread its own); true when this one is now in use.
+bool crash_use_alt_stack(void* memory, size_t size)
+{
+    stack_t current {};
+    if (sigaltstack(nullptr, &current) != 0 || !(current.ss_flags & SS_DISABLE))
+        return false;
+    stack_t stack {};
+    stack.ss_sp = memory;
+    stack.ss_size = size;
+    return sigaltstack(&stack, nullptr) == 0;
+}
+
+// A thread's own alternate stack, given back when the thread ends.
+struct CrashThreadStack {
+    void* memory = nullptr;
+    ~CrashThreadStack()
+    {
+        if (!memory)
+            return;
+        stack_t off {};
+        off.ss_flags = SS_DISABLE;
+        sigaltstack(&off, nullptr);
+        munmap(memory, CRASH_THREAD_STACK);
+    }
+};
+thread_local CrashThreadStack crash_thread_stack;
+
 }  // namespace
 
 bool crash_install(const char* program)
@@ -586,13 +617,7 @@ bool crash_install(const char* program)
     void* warm_up[4];
     backtrace(warm_up, 4);
 
-    stack_t current {};
-    if (sigaltstack(nullptr, &current) == 0 && (current.ss_flags & SS_DISABLE)) {
-        stack_t stack {};
-        stack.ss_sp = crash_alt_stack;
-        stack.ss_size = sizeof crash_alt_stack;
-        sigaltstack(&stack, nullptr);
-    }
+    crash_use_alt_stack(crash_alt_stack, sizeof crash_alt_stack);
 
     struct sigaction action {};
     action.sa_sigaction = crash_handler;
@@ -607,4 +632,17 @@ bool crash_install(const char* program)
     __sanitizer_set_death_callback(crash_after_sanitizer);
 #endif
     return ok;
+}
+
+void crash_thread_install()
+{
+    if (crash_thread_stack.memory)
+        return;
+    void* memory = mmap(nullptr, CRASH_THREAD_STACK, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (memory == MAP_FAILED)
+        return;
+    if (crash_use_alt_stack(memory, CRASH_THREAD_STACK))
+        crash_thread_stack.memory = memory;
+    else
+        munmap(memory, CRASH_THREAD_STACK);
 }

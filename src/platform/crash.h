@@ -23,3 +23,8 @@
 // once, early, on the main thread. The user folder is made if it is missing.
 // False when the handlers could not be installed.
 bool crash_install(const char* program);
+
+// Gives the calling thread an alternate signal stack (unless it has one), so
+// that an overflow of its own stack is reported too; it is given back when the
+// thread ends. Each of the game's threads calls it first.
+void crash_thread_install();

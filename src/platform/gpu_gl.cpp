@@ -21,6 +21,7 @@
 #include <future>
 #include <thread>
 
+#include "platform/crash.h"
 #include "platform/gpu_effect_internal.h"
 #include "platform/gpu_internal.h"
 #include "platform/sdl_init.h"
@@ -728,6 +729,7 @@ static void gl_destroy_context() {
 }
 
 static void gl_thread_main(std::promise<bool>* started) {
+    crash_thread_install();
     const bool ok = gl_init_context();
     started->set_value(ok);
     if (!ok) {

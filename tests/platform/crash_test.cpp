@@ -93,6 +93,7 @@ TEST(CrashReportTest, DISABLED_Child)
     } else {
         std::atomic<int> named{0};
         std::thread thread([&] {
+            crash_thread_install();
             while (!named.load())
                 std::this_thread::yield();
             crash_child_fault(how);
@@ -119,6 +120,8 @@ TEST(CrashReportTest, ChildReportsSignalThreadAndCalls)
         {"segv window", SIGSEGV, "SIGSEGV", "Thread: window (the main thread", "crash_child_null_write"},
         // The main thread's own stack is used up: the report runs on the alternate stack.
         {"overflow window", SIGSEGV, "SIGSEGV", "Thread: window (the main thread", "crash_child_recurse"},
+        // A thread of the game's own, with the alternate stack it maps as it starts.
+        {"overflow render", SIGSEGV, "SIGSEGV", "Thread: render,", "crash_child_recurse"},
     };
     char self[4096];
     ssize_t self_size = readlink("/proc/self/exe", self, sizeof self - 1);
