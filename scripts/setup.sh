@@ -9,7 +9,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang-14 libclang-rt-14-dev lld-14
   xvfb xauth libxtst6
-  gdb
+  gdb elfutils
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

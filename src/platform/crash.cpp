@@ -1,13 +1,14 @@
 #include "platform/crash.h"
 
 #include <elf.h>
-#include <execinfo.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <setjmp.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
+#include <sys/uio.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <ucontext.h>
@@ -33,37 +34,56 @@
 #endif
 
 // The handler runs after the heap may be broken and while any lock may be
-// held: it calls only what is safe in a signal handler (write, open, read,
-// poll, pipe, _Fork, execve, waitpid, prctl, sigaction), glibc's backtrace()
-// (its unwinder is loaded at install) and backtrace_symbols_fd(). Everything
-// else (the file's path, the buffers, the alternate stack) is made at install.
-// File and line come from addr2line, run in a child so that reading the debug
-// information, which allocates, happens outside this process.
+// held, the heap's and the unwinder's among them: it calls only system calls
+// (write, open, read, pread, poll, pipe, memfd_create, _Fork, execve, waitpid,
+// kill, prctl, sigaction, timer_create, process_vm_readv) on buffers made at
+// install. It never unwinds a stack nor reads debug information itself: both
+// allocate, take locks and read memory that may be gone. Memory it must read
+// (the word at the stack pointer, the stack when there is no reader) is read
+// with process_vm_readv, which fails where a plain read would fault.
+//
+// The calls come from children: the reader (eu-stack) attaches to the process
+// from outside and lists every thread's calls; addr2line names the few
+// addresses the handler found itself. Both run in fresh programs, started with
+// _Fork (fork's handlers take the heap's locks) and execve.
+//
+// Each part of the report runs guarded: a fault inside one (the handler keeps
+// the fault signals unblocked) jumps back and the report goes on with the next
+// part. A timer on the faulting thread ends the process by its signal at the
+// deadline, whatever the report is doing.
 
 namespace {
 
 constexpr int CRASH_SIGNALS[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT};
 constexpr int CRASH_SIGNAL_COUNT = sizeof CRASH_SIGNALS / sizeof CRASH_SIGNALS[0];
-constexpr int CRASH_FRAMES = 64;
-constexpr int CRASH_MODULES = 16;
 constexpr size_t CRASH_PATH = 4096;
 constexpr const char* CRASH_SYMBOLIZER = "/usr/bin/addr2line";
-// All of addr2line's runs together: the game's whole report took 0.6 s here.
-constexpr int CRASH_SYMBOLIZE_MS = 15000;
+// eu-stack read the game's 25 threads in well under a second here; its own
+// alarm ends it long before the deadline, so the report still ends whole.
+constexpr int CRASH_READER_SECONDS = 15;
+constexpr int CRASH_READER_FRAMES = 100;  // a thread's calls listed at most
+// All of addr2line's runs together.
+constexpr int CRASH_SYMBOLIZE_MS = 10000;
 
 char crash_path[CRASH_PATH];
 char crash_program[128];
+char crash_reader[CRASH_PATH];
+bool crash_can_read;
 bool crash_can_symbolize;
+int crash_deadline_seconds;
+CrashTrial crash_trial;
 struct sigaction crash_previous[CRASH_SIGNAL_COUNT];
 // The thread writing the report; 0 while none is.
 std::atomic<long> crash_owner{0};
-#ifdef CRASH_ASAN
-// The signal being reported, for the sanitizer's death callback.
+// The signal being reported.
 int crash_signal;
+int64_t crash_started_ms;
 siginfo_t crash_info;
 void* crash_context;
-#endif
 int crash_file = -1;
+// Where a fault inside a part of the report goes back to.
+sigjmp_buf crash_guard;
+volatile sig_atomic_t crash_guarded;
 // The main thread's alternate stack: the report is written even when its own
 // stack overflowed. The game's other threads map theirs when they start
 // (crash_thread_install); a library's threads have none unless a sanitizer gave
@@ -71,19 +91,45 @@ int crash_file = -1;
 alignas(16) char crash_alt_stack[64 * 1024];
 constexpr size_t CRASH_THREAD_STACK = sizeof crash_alt_stack;
 
-void* crash_frames[CRASH_FRAMES];
+// The process's mappings, read at the crash.
+struct CrashMapping {
+    uintptr_t start, end, offset;
+    int path;  // into crash_paths, -1 for anonymous memory
+    bool exec;
+};
+constexpr int CRASH_MAPPINGS = 8192;
+CrashMapping crash_mappings[CRASH_MAPPINGS];
+int crash_mapping_count;
+char crash_paths[256 * 1024];
+size_t crash_paths_size;
+char crash_maps[16 * 1024];
+char crash_map_line[CRASH_PATH + 256];
+
+// The addresses the handler names itself, and what addr2line said of them.
+constexpr int CRASH_FRAMES = 64;
+constexpr int CRASH_MODULES = 16;
+uintptr_t crash_frames[CRASH_FRAMES];
+bool crash_frame_exact[CRASH_FRAMES];  // the faulting pc, not a return address
+const char* crash_frame_note[CRASH_FRAMES];
 int crash_frame_module[CRASH_FRAMES];
 uintptr_t crash_frame_address[CRASH_FRAMES];  // as addr2line wants it
 const char* crash_block[CRASH_FRAMES];        // addr2line's lines for the frame
 size_t crash_block_size[CRASH_FRAMES];
-char crash_module_path[CRASH_MODULES][CRASH_PATH];
+int crash_module_path[CRASH_MODULES];
 int crash_module_count;
-char crash_maps[16 * 1024];
-char crash_map_line[CRASH_PATH + 256];
-char crash_map_path[CRASH_PATH];
 char crash_arguments[CRASH_FRAMES][24];
 char crash_symbols[64 * 1024];
 size_t crash_symbols_size;
+uintptr_t crash_stack_words[512];
+// The faulting pc holds no code: its caller was named from the stack.
+bool crash_wild_pc;
+
+// What the reader wrote: its output, then from crash_reader_said on what it
+// said on its error stream (kept apart, so that it never splits a thread's calls).
+char crash_reader_text[1024 * 1024];
+size_t crash_reader_size;
+size_t crash_reader_said;
+int crash_reader_status;
 
 void crash_write(int fd, const char* s, size_t n)
 {
@@ -170,6 +216,48 @@ void crash_format_hex(char* out, uintptr_t v)
     out[2 + n] = '\0';
 }
 
+void crash_format_number(char* out, uint64_t v)
+{
+    char digits[24];
+    int n = 0;
+    do {
+        digits[n++] = char('0' + v % 10);
+        v /= 10;
+    } while (v);
+    while (n > 0)
+        *out++ = digits[--n];
+    *out = '\0';
+}
+
+int64_t crash_now_ms()
+{
+    struct timespec t {};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return int64_t(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+// Copies memory that may not be there: false instead of a fault.
+bool crash_read_memory(uintptr_t address, void* out, size_t size)
+{
+    struct iovec local {out, size};
+    struct iovec remote {reinterpret_cast<void*>(address), size};
+    return process_vm_readv(getpid(), &local, 1, &remote, 1, 0) == ssize_t(size);
+}
+
+// Runs one part of the report; a fault inside it ends only that part.
+template <typename Part>
+void crash_part(const char* name, Part&& part)
+{
+    if (sigsetjmp(crash_guard, 1) == 0) {
+        crash_guarded = 1;
+        part();
+    } else {
+        CrashLine line;
+        line.add("\n(a fault inside the report, in ").add(name).add(": on to its next part)\n").put();
+    }
+    crash_guarded = 0;
+}
+
 const char* crash_signal_name(int sig)
 {
     switch (sig) {
@@ -180,6 +268,35 @@ const char* crash_signal_name(int sig)
     case SIGABRT: return "SIGABRT (abort: a failed check of the C library, such as its heap checks, or an assertion)";
     default: return "unknown signal";
     }
+}
+
+// The kernel's name of a thread: what thread_name gave ours, a library's own for its threads.
+void crash_thread_name(long tid, char (&name)[17])
+{
+    std::memset(name, 0, sizeof name);
+    char path[64] = "/proc/self/task/";
+    crash_format_number(path + std::strlen(path), uint64_t(tid));
+    std::strcat(path, "/comm");
+    int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        std::strcpy(name, "?");
+        return;
+    }
+    ssize_t n = read(fd, name, sizeof name - 1);
+    close(fd);
+    while (n > 0 && (name[n - 1] == '\n' || name[n - 1] == '\0'))
+        name[--n] = '\0';
+}
+
+// "window (the main thread, "ve-torisa")" or the thread's own name.
+void crash_add_thread(CrashLine& line, long tid)
+{
+    char name[17];
+    crash_thread_name(tid, name);
+    if (tid == getpid())
+        line.add("window (the main thread, \"").add(name).add("\")");
+    else
+        line.add(name);
 }
 
 void crash_put_heading(int sig, const siginfo_t* info)
@@ -212,31 +329,26 @@ void crash_put_heading(int sig, const siginfo_t* info)
     }
     line.add("\n").put();
 
-    // The kernel's name of the thread: what thread_name gave ours, a library's own for its threads.
-    char name[17] = {};
-    prctl(PR_GET_NAME, name, 0, 0, 0);
     long tid = syscall(SYS_gettid);
     line.add("Thread: ");
-    if (tid == getpid())
-        line.add("window (the main thread, \"").add(name).add("\")");
-    else
-        line.add(name);
+    crash_add_thread(line, tid);
     line.add(", thread id ").number(uint64_t(tid)).add(", process id ").number(uint64_t(getpid())).add("\n").put();
     if (crash_file >= 0)
         line.add("This report is also in ").add(crash_path).add("\n").put();
 }
 
-uintptr_t crash_context_pc(const void* context)
+void crash_context_registers(const void* context, uintptr_t& pc, uintptr_t& sp)
 {
+    pc = sp = 0;
     const auto* uc = static_cast<const ucontext_t*>(context);
     if (!uc)
-        return 0;
+        return;
 #if defined(__x86_64__)
-    return uintptr_t(uc->uc_mcontext.gregs[REG_RIP]);
+    pc = uintptr_t(uc->uc_mcontext.gregs[REG_RIP]);
+    sp = uintptr_t(uc->uc_mcontext.gregs[REG_RSP]);
 #elif defined(__aarch64__)
-    return uintptr_t(uc->uc_mcontext.pc);
-#else
-    return 0;
+    pc = uintptr_t(uc->uc_mcontext.pc);
+    sp = uintptr_t(uc->uc_mcontext.sp);
 #endif
 }
 
@@ -252,69 +364,47 @@ const char* crash_parse_hex(const char* p, uintptr_t& v)
 }
 
 // One line of /proc/self/maps: "start-end perms offset dev inode path".
-// Finds the module (and its load bias) of the frames inside it.
-void crash_map_one(const char* line, int frame_count, int exact_frame)
+void crash_map_one(const char* line)
 {
-    uintptr_t start, end, offset = 0;
-    const char* p = crash_parse_hex(line, start);
+    if (crash_mapping_count == CRASH_MAPPINGS)
+        return;
+    CrashMapping m {};
+    const char* p = crash_parse_hex(line, m.start);
     if (*p != '-')
         return;
-    p = crash_parse_hex(p + 1, end);
+    p = crash_parse_hex(p + 1, m.end);
     if (*p++ != ' ')
         return;
-    const char* perms = p;
+    m.exec = p[0] && p[1] && p[2] == 'x';
     for (int field = 0; field < 4; field++) {  // perms, offset, dev, inode
         if (field == 1)
-            crash_parse_hex(p, offset);
+            crash_parse_hex(p, m.offset);
         while (*p && *p != ' ')
             p++;
         while (*p == ' ')
             p++;
     }
-    if (*p != '/')
-        return;  // anonymous memory, the stack, [vdso]: no file to read
-    static uintptr_t base;
-    static bool fixed_address;
-    if (offset == 0) {
-        // The file's first mapping holds its ELF header: the load bias is its
-        // start, or 0 for an executable linked at a fixed address.
-        size_t n = std::strlen(p);
-        if (n >= sizeof crash_map_path)
-            return;
-        std::memcpy(crash_map_path, p, n + 1);
-        base = start;
-        const auto* header = reinterpret_cast<const Elf64_Ehdr*>(start);
-        fixed_address = perms[0] == 'r' && std::memcmp(header->e_ident, ELFMAG, SELFMAG) == 0 &&
-                        header->e_type == ET_EXEC;
-    } else if (std::strcmp(p, crash_map_path) != 0) {
-        return;
-    }
-    for (int i = 0; i < frame_count; i++) {
-        uintptr_t pc = uintptr_t(crash_frames[i]);
-        if (crash_frame_module[i] >= 0 || pc < start || pc >= end)
-            continue;
-        int m = 0;
-        while (m < crash_module_count && std::strcmp(crash_module_path[m], p) != 0)
-            m++;
-        if (m == crash_module_count) {
-            if (m == CRASH_MODULES)
-                continue;
-            std::memcpy(crash_module_path[m], crash_map_path, std::strlen(crash_map_path) + 1);
-            crash_module_count++;
+    m.path = -1;
+    if (*p == '/') {
+        // A file's mappings come one after another: its path is kept once.
+        size_t n = std::strlen(p) + 1;
+        int last = crash_mapping_count > 0 ? crash_mappings[crash_mapping_count - 1].path : -1;
+        if (last >= 0 && std::strcmp(crash_paths + last, p) == 0)
+            m.path = last;
+        else if (crash_paths_size + n <= sizeof crash_paths) {
+            std::memcpy(crash_paths + crash_paths_size, p, n);
+            m.path = int(crash_paths_size);
+            crash_paths_size += n;
         }
-        crash_frame_module[i] = m;
-        // A return address points after its call: one byte back is still inside the call's line.
-        crash_frame_address[i] = pc - (fixed_address ? 0 : base) - (i == exact_frame ? 0 : 1);
     }
+    crash_mappings[crash_mapping_count++] = m;
 }
 
 // Read with raw reads, so that modules loaded late (the GL driver) are found too.
-void crash_find_modules(int frame_count, int exact_frame)
+void crash_read_maps()
 {
-    for (int i = 0; i < frame_count; i++)
-        crash_frame_module[i] = -1;
-    crash_module_count = 0;
-    crash_map_path[0] = '\0';
+    crash_mapping_count = 0;
+    crash_paths_size = 0;
     int fd = open("/proc/self/maps", O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return;
@@ -337,7 +427,7 @@ void crash_find_modules(int frame_count, int exact_frame)
             }
             crash_map_line[line_size] = '\0';
             if (!too_long)
-                crash_map_one(crash_map_line, frame_count, exact_frame);
+                crash_map_one(crash_map_line);
             line_size = 0;
             too_long = false;
         }
@@ -345,12 +435,78 @@ void crash_find_modules(int frame_count, int exact_frame)
     close(fd);
 }
 
-int64_t crash_now_ms()
+const CrashMapping* crash_mapping_of(uintptr_t address)
 {
-    struct timespec t {};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return int64_t(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+    for (int i = 0; i < crash_mapping_count; i++)
+        if (address >= crash_mappings[i].start && address < crash_mappings[i].end)
+            return &crash_mappings[i];
+    return nullptr;
 }
+
+bool crash_is_code(uintptr_t address)
+{
+    const CrashMapping* m = crash_mapping_of(address);
+    return m && m->exec;
+}
+
+// What addr2line wants for an address of a file's code: the address less the
+// file's load bias (its first mapping, or 0 for an executable linked at a
+// fixed address).
+bool crash_file_address(const CrashMapping& m, uintptr_t pc, uintptr_t& out)
+{
+    for (int i = 0; i < crash_mapping_count; i++) {
+        const CrashMapping& first = crash_mappings[i];
+        if (first.path != m.path || first.offset != 0)
+            continue;
+        Elf64_Ehdr header {};
+        bool fixed = crash_read_memory(first.start, &header, sizeof header) &&
+                     std::memcmp(header.e_ident, ELFMAG, SELFMAG) == 0 && header.e_type == ET_EXEC;
+        out = pc - (fixed ? 0 : first.start);
+        return true;
+    }
+    return false;
+}
+
+// Finds the module of each frame, for addr2line.
+void crash_find_modules(int frame_count)
+{
+    crash_module_count = 0;
+    for (int i = 0; i < frame_count; i++) {
+        crash_frame_module[i] = -1;
+        const CrashMapping* m = crash_mapping_of(crash_frames[i]);
+        uintptr_t address;
+        if (!m || !m->exec || m->path < 0 || !crash_file_address(*m, crash_frames[i], address))
+            continue;
+        int module = 0;
+        while (module < crash_module_count && crash_module_path[module] != m->path)
+            module++;
+        if (module == crash_module_count) {
+            if (module == CRASH_MODULES)
+                continue;
+            crash_module_path[crash_module_count++] = m->path;
+        }
+        crash_frame_module[i] = module;
+        // A return address points after its call: one byte back is still inside the call's line.
+        crash_frame_address[i] = address - (crash_frame_exact[i] ? 0 : 1);
+    }
+}
+
+// In a child: the crash signals back to their default actions (a fault there
+// is not this report's), nothing blocked.
+void crash_child_defaults()
+{
+    struct sigaction dfl {};
+    dfl.sa_handler = SIG_DFL;
+    sigemptyset(&dfl.sa_mask);
+    for (int sig : CRASH_SIGNALS)
+        sigaction(sig, &dfl, nullptr);
+    sigaction(SIGALRM, &dfl, nullptr);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+}
+
+char* const crash_no_environment[] = {nullptr};
 
 // Runs addr2line on the frames of module m and keeps each frame's lines.
 void crash_symbolize_module(int m, int frame_count, int64_t deadline)
@@ -359,7 +515,7 @@ void crash_symbolize_module(int m, int frame_count, int64_t deadline)
     int argc = 0;
     for (const char* a : {CRASH_SYMBOLIZER, "-C", "-f", "-i", "-p", "-e"})
         argv[argc++] = a;
-    argv[argc++] = crash_module_path[m];
+    argv[argc++] = crash_paths + crash_module_path[m];
     int first_address = argc;
     for (int i = 0; i < frame_count; i++)
         if (crash_frame_module[i] == m) {
@@ -373,18 +529,12 @@ void crash_symbolize_module(int m, int frame_count, int64_t deadline)
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0)
         return;
-    static char* const no_environment[] = {nullptr};
-    // _Fork, not fork: fork's handlers take the heap's locks, which the fault
-    // may hold. Not vfork either: on an alternate stack the address
-    // sanitizer's vfork clears shadow memory it does not have.
     pid_t child = _Fork();
     if (child == 0) {
         dup2(fds[1], STDOUT_FILENO);
         dup2(fds[1], STDERR_FILENO);
-        sigset_t none;
-        sigemptyset(&none);
-        sigprocmask(SIG_SETMASK, &none, nullptr);
-        execve(CRASH_SYMBOLIZER, const_cast<char* const*>(argv), no_environment);
+        crash_child_defaults();
+        execve(CRASH_SYMBOLIZER, const_cast<char* const*>(argv), crash_no_environment);
         _exit(127);
     }
     close(fds[1]);
@@ -447,52 +597,337 @@ void crash_symbolize_module(int m, int frame_count, int64_t deadline)
     }
 }
 
-void crash_put_backtrace(const void* context)
+// Lists crash_frames[0..frame_count) with function and file:line where
+// addr2line finds them, else with the file and the offset in it.
+void crash_put_frames(int frame_count)
 {
-    int count = backtrace(crash_frames, CRASH_FRAMES);
-    // Start at the faulting instruction: the frames before it are this handler's.
-    uintptr_t pc = crash_context_pc(context);
-    int first = 0;
-    for (int i = 0; i < count; i++)
-        if (pc && uintptr_t(crash_frames[i]) == pc) {
-            first = i;
-            break;
-        }
-    void** frames = crash_frames + first;
-    int frame_count = count - first;
-    int exact_frame = pc && first > 0 ? 0 : -1;
-    for (int i = 0; i < frame_count; i++)
-        crash_frames[i] = frames[i];
-
-    CrashLine line;
-    line.add("Backtrace (innermost first):\n").put();
-    backtrace_symbols_fd(crash_frames, frame_count, STDERR_FILENO);
-    if (crash_file >= 0)
-        backtrace_symbols_fd(crash_frames, frame_count, crash_file);
-    if (!crash_can_symbolize)
-        return;
-
-    crash_find_modules(frame_count, exact_frame);
+    crash_find_modules(frame_count);
     crash_symbols_size = 0;
     for (int i = 0; i < frame_count; i++) {
         crash_block[i] = nullptr;
         crash_block_size[i] = 0;
     }
-    int64_t deadline = crash_now_ms() + CRASH_SYMBOLIZE_MS;
-    for (int m = 0; m < crash_module_count; m++)
-        crash_symbolize_module(m, frame_count, deadline);
-    // Where a library has no symbols of its own, addr2line names the exported function nearest before.
-    line.add("Calls, with file:line where known (without one, a library's name may be a neighbour's):\n").put();
-    for (int i = 0; i < frame_count; i++) {
-        line.add("#").number(uint64_t(i)).add(" ");
-        if (crash_block[i] && crash_block_size[i] > 0)
-            line.add(crash_block[i], crash_block_size[i]);
-        else
-            line.add("?? (no file to read)\n");
-        if (line.text[line.size - 1] != '\n')
-            line.add("\n");
-        line.put();
+    if (crash_can_symbolize) {
+        int64_t deadline = crash_now_ms() + CRASH_SYMBOLIZE_MS;
+        for (int m = 0; m < crash_module_count; m++)
+            crash_symbolize_module(m, frame_count, deadline);
     }
+    CrashLine line;
+    for (int i = 0; i < frame_count; i++) {
+        line.add("#").number(uint64_t(i)).add(" ").hex(crash_frames[i]).add(" ");
+        if (crash_block[i] && crash_block_size[i] > 0) {
+            line.add(crash_block[i], crash_block_size[i]);
+            while (line.size > 0 && line.text[line.size - 1] == '\n')
+                line.size--;
+        } else if (crash_frame_module[i] >= 0) {
+            line.add("in ").add(crash_paths + crash_module_path[crash_frame_module[i]]);
+            line.add(" at ").hex(crash_frame_address[i] + (crash_frame_exact[i] ? 0 : 1));
+        } else if (!crash_frame_note[i]) {
+            line.add("(no file holds this code)");
+        }
+        if (crash_frame_note[i])
+            line.add(crash_block[i] || crash_frame_module[i] >= 0 ? " " : "").add(crash_frame_note[i]);
+        line.add("\n").put();
+    }
+}
+
+// A pc outside all code is a call or a jump through a bad pointer: the reader
+// stops there, so the caller is named here, from the return address a call
+// left at the stack pointer.
+void crash_put_wild_pc(const void* context)
+{
+    uintptr_t pc, sp;
+    crash_context_registers(context, pc, sp);
+    if (crash_mapping_count == 0 || crash_is_code(pc))
+        return;
+    crash_wild_pc = true;
+    CrashLine line;
+    line.add("The faulting instruction's address ").hex(pc).add(" holds no code: a call or jump through a bad pointer.");
+    line.add(" A call left its return address at the stack pointer ").hex(sp).add(":\n").put();
+    int count = 0;
+    crash_frames[count] = pc;
+    crash_frame_exact[count] = true;
+    crash_frame_note[count++] = "(no code here)";
+    uintptr_t word = 0;
+    if (crash_read_memory(sp, &word, sizeof word) && crash_is_code(word)) {
+        crash_frames[count] = word;
+        crash_frame_exact[count] = false;
+        crash_frame_note[count++] = "(the caller: the return address at the stack pointer)";
+    } else {
+        line.add("(the word there, ").hex(word).add(", is no code address: no caller to name)\n").put();
+    }
+    crash_put_frames(count);
+}
+
+// Appends a file's whole contents to crash_reader_text, as far as it holds.
+void crash_read_file(int fd)
+{
+    for (off_t at = 0; crash_reader_size < sizeof crash_reader_text;) {
+        ssize_t n = pread(fd, crash_reader_text + crash_reader_size, sizeof crash_reader_text - crash_reader_size, at);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        crash_reader_size += size_t(n);
+        at += n;
+    }
+}
+
+// Runs the reader on this process, its output kept in crash_reader_text.
+// False when it could not be started.
+bool crash_run_reader()
+{
+    crash_reader_size = crash_reader_said = 0;
+    crash_reader_status = -1;
+    if (!crash_can_read)
+        return false;
+    int out = int(syscall(SYS_memfd_create, "crash-reader", MFD_CLOEXEC));
+    int err = int(syscall(SYS_memfd_create, "crash-reader-errors", MFD_CLOEXEC));
+    int go[2] = {-1, -1}, done[2] = {-1, -1};
+    if (out < 0 || err < 0 || pipe2(go, O_CLOEXEC) != 0 || pipe2(done, O_CLOEXEC) != 0) {
+        for (int fd : {out, err, go[0], go[1], done[0], done[1]})
+            if (fd >= 0)
+                close(fd);
+        return false;
+    }
+    pid_t self = getpid();
+    char pid[24], frames[24];
+    crash_format_number(pid, uint64_t(self));
+    crash_format_number(frames, CRASH_READER_FRAMES);
+    const char* argv[] = {crash_reader, "-p", pid, "-i", "-s", "-m", "-n", frames, nullptr};
+
+    // The reader runs in a grandchild: the child between waits for it and then
+    // wakes this process, which a reader ended in the middle of its reading
+    // can leave stopped.
+    pid_t middle = _Fork();
+    if (middle == 0) {
+        crash_child_defaults();
+        close(go[1]);
+        close(done[0]);
+        char c;
+        while (read(go[0], &c, 1) < 0 && errno == EINTR) {
+        }
+        pid_t reader = _Fork();
+        if (reader == 0) {
+            dup2(out, STDOUT_FILENO);
+            dup2(err, STDERR_FILENO);
+            alarm(CRASH_READER_SECONDS);
+            execve(crash_reader, const_cast<char* const*>(argv), crash_no_environment);
+            _exit(127);
+        }
+        int status = 0;
+        if (reader > 0)
+            while (waitpid(reader, &status, 0) < 0 && errno == EINTR) {
+            }
+        for (int i = 0; i < 10; i++) {
+            kill(self, SIGCONT);
+            struct timespec pause {0, 20 * 1000 * 1000};
+            nanosleep(&pause, nullptr);
+        }
+        _exit(reader < 0 ? 126 : WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+    }
+    close(go[0]);
+    close(done[1]);
+    if (middle < 0) {
+        for (int fd : {out, err, go[1], done[0]})
+            close(fd);
+        return false;
+    }
+    // Where the system lets only a process's ancestors attach to it (Yama's
+    // ptrace_scope 1), this process names the child and so its descendants.
+    prctl(PR_SET_PTRACER, middle, 0, 0, 0);
+    crash_write(go[1], "g", 1);
+    close(go[1]);
+
+    // The middle child holds the write end until it ends. This thread stands
+    // still while the reader reads it.
+    int64_t deadline = crash_now_ms() + (CRASH_READER_SECONDS + 3) * 1000;
+    for (;;) {
+        int64_t left = deadline - crash_now_ms();
+        if (left <= 0) {
+            kill(middle, SIGKILL);
+            break;
+        }
+        struct pollfd pfd {done[0], POLLIN, 0};
+        int ready = poll(&pfd, 1, int(left));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready != 0)
+            break;
+    }
+    close(done[0]);
+    int status = 0;
+    while (waitpid(middle, &status, 0) < 0 && errno == EINTR) {
+    }
+    crash_reader_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    prctl(PR_SET_PTRACER, 0, 0, 0, 0);
+
+    crash_read_file(out);
+    if (crash_reader_size > 0 && crash_reader_size < sizeof crash_reader_text &&
+        crash_reader_text[crash_reader_size - 1] != '\n')
+        crash_reader_text[crash_reader_size++] = '\n';
+    crash_reader_said = crash_reader_size;
+    crash_read_file(err);
+    close(out);
+    close(err);
+    return true;
+}
+
+// A line of the reader's text: [begin, end) without its newline.
+struct CrashText {
+    size_t begin, end;
+};
+
+CrashText crash_reader_line(size_t at)
+{
+    size_t end = at;
+    while (end < crash_reader_size && crash_reader_text[end] != '\n')
+        end++;
+    return {at, end};
+}
+
+size_t crash_next_line(CrashText line)
+{
+    return line.end < crash_reader_size ? line.end + 1 : line.end;
+}
+
+bool crash_line_starts(CrashText line, const char* prefix)
+{
+    size_t n = std::strlen(prefix);
+    return line.end - line.begin >= n && std::memcmp(crash_reader_text + line.begin, prefix, n) == 0;
+}
+
+bool crash_line_has(CrashText line, const char* word)
+{
+    size_t n = std::strlen(word);
+    for (size_t at = line.begin; at + n <= line.end; at++)
+        if (std::memcmp(crash_reader_text + at, word, n) == 0)
+            return true;
+    return false;
+}
+
+// One thread's calls, as the reader listed them after its "TID n:" line. The
+// faulting thread's begin after the signal's frame (the handler's own come
+// first), numbered again from 0.
+void crash_put_thread(long tid, size_t begin, size_t end, bool faulting)
+{
+    CrashLine line;
+    line.add("Thread ").number(uint64_t(tid)).add(" ");
+    crash_add_thread(line, tid);
+    if (faulting)
+        line.add(", where the signal struck");
+    line.add(":\n").put();
+    size_t from = begin;
+    if (faulting)
+        for (size_t at = begin; at < end;) {
+            CrashText l = crash_reader_line(at);
+            at = crash_next_line(l);
+            if (crash_line_starts(l, "#") && crash_line_has(l, "__restore_rt")) {
+                // The frame's source lines, if any, go with it.
+                while (at < end && crash_reader_text[at] == ' ')
+                    at = crash_next_line(crash_reader_line(at));
+                from = at;
+                break;
+            }
+        }
+    uint64_t frame = 0;
+    for (size_t at = from; at < end;) {
+        CrashText l = crash_reader_line(at);
+        at = crash_next_line(l);
+        size_t text = l.begin;
+        if (crash_line_starts(l, "#")) {
+            text++;
+            while (text < l.end && crash_reader_text[text] >= '0' && crash_reader_text[text] <= '9')
+                text++;
+            while (text < l.end && crash_reader_text[text] == ' ')
+                text++;
+            line.add("#").number(frame++).add(" ");
+        }
+        line.add(crash_reader_text + text, l.end - text).add("\n").put();
+        if (faulting && crash_wild_pc) {
+            // What an unwinder finds past an address without code is guesswork.
+            line.add("(no calls can be followed from an address without code: its caller is named above)\n").put();
+            break;
+        }
+    }
+}
+
+// Every thread's calls from the reader's text, the faulting thread's first.
+// False when it lists none.
+bool crash_put_threads()
+{
+    long faulting = syscall(SYS_gettid);
+    CrashLine line;
+    // Two rounds: the faulting thread, then the others in the reader's order.
+    bool any = false;
+    for (int round = 0; round < 2; round++)
+        for (size_t at = 0; at < crash_reader_said;) {
+            CrashText l = crash_reader_line(at);
+            at = crash_next_line(l);
+            if (!crash_line_starts(l, "TID "))
+                continue;
+            uintptr_t tid = 0;
+            for (size_t i = l.begin + 4; i < l.end && crash_reader_text[i] >= '0' && crash_reader_text[i] <= '9'; i++)
+                tid = tid * 10 + uintptr_t(crash_reader_text[i] - '0');
+            size_t end = at;
+            while (end < crash_reader_said) {
+                CrashText next = crash_reader_line(end);
+                if (!crash_line_starts(next, "#") && !crash_line_starts(next, " "))
+                    break;
+                end = crash_next_line(next);
+            }
+            if ((long(tid) == faulting) != (round == 0))
+                continue;
+            if (!any)
+                line.add("Calls of every thread, read from outside the process by ").add(crash_reader)
+                    .add(" (the faulting thread first, from the faulting instruction on):\n").put();
+            any = true;
+            crash_put_thread(long(tid), at, end, round == 0);
+        }
+    // What the reader said besides the calls (a thread it could not follow to its end, say).
+    bool said = false;
+    for (size_t at = crash_reader_said; at < crash_reader_size;) {
+        CrashText l = crash_reader_line(at);
+        at = crash_next_line(l);
+        if (l.end == l.begin)
+            continue;
+        if (!said)
+            line.add("The reader also said:\n").put();
+        said = true;
+        line.add("  ").add(crash_reader_text + l.begin, l.end - l.begin).add("\n").put();
+    }
+    return any;
+}
+
+// Without the reader: the faulting thread's pc, then every word on its stack,
+// from the stack pointer up, that points into code (the return addresses
+// among them, and stale ones).
+void crash_put_stack_scan(const void* context)
+{
+    uintptr_t pc, sp;
+    crash_context_registers(context, pc, sp);
+    CrashLine line;
+    line.add("The faulting thread's calls, guessed from its stack: the faulting instruction, then each code ");
+    line.add("address found on the stack from the stack pointer up (some of them left by calls that returned):\n").put();
+    int count = 0;
+    crash_frames[count] = pc;
+    crash_frame_exact[count] = true;
+    crash_frame_note[count++] = crash_is_code(pc) ? nullptr : "(no code here)";
+    const CrashMapping* stack = crash_mapping_of(sp);
+    uintptr_t end = stack ? stack->end : sp + 64 * 1024;
+    constexpr size_t chunk = sizeof crash_stack_words;
+    for (uintptr_t at = sp & ~uintptr_t(7); at < end && at - sp < 256 * 1024 && count < CRASH_FRAMES; at += chunk) {
+        size_t size = end - at < chunk ? size_t(end - at) : chunk;
+        if (!crash_read_memory(at, crash_stack_words, size))
+            break;
+        for (size_t i = 0; i < size / sizeof(uintptr_t) && count < CRASH_FRAMES; i++)
+            if (crash_is_code(crash_stack_words[i])) {
+                crash_frames[count] = crash_stack_words[i];
+                crash_frame_exact[count] = false;
+                crash_frame_note[count++] = nullptr;
+            }
+    }
+    crash_put_frames(count);
 }
 
 void crash_report(int sig, const siginfo_t* info, const void* context)
@@ -501,9 +936,35 @@ void crash_report(int sig, const siginfo_t* info, const void* context)
     // (a temporary file, fsync, rename) is too much for a dying process, and
     // earlier reports are kept.
     crash_file = crash_path[0] ? open(crash_path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644) : -1;
-    crash_put_heading(sig, info);
-    crash_put_backtrace(context);
+    crash_part("its heading", [&] { crash_put_heading(sig, info); });
+    crash_part("the map of the memory", [] { crash_read_maps(); });
+    crash_part("the faulting address", [&] {
+        if (crash_trial == CrashTrial::fault)
+            *reinterpret_cast<volatile int*>(uintptr_t{16}) = 1;
+        crash_put_wild_pc(context);
+    });
+    if (crash_trial == CrashTrial::stall)
+        for (;;)
+            pause();
+    bool listed = false;
+    crash_part("the reader's calls", [&] {
+        CrashLine line;
+        if (!crash_can_read) {
+            line.add("No reader of the threads' calls: ").add(crash_reader);
+            line.add(" is not installed (Debian's elfutils has it), so only the faulting thread is listed.\n").put();
+        } else if (crash_run_reader()) {
+            listed = crash_put_threads();
+            if (!listed)
+                line.add("The reader listed no thread (it ended with status ").number(uint64_t(crash_reader_status))
+                    .add("), so only the faulting thread is listed.\n").put();
+        } else {
+            line.add("The reader could not be started, so only the faulting thread is listed.\n").put();
+        }
+    });
+    if (!listed)
+        crash_part("the stack's code addresses", [&] { crash_put_stack_scan(context); });
     CrashLine line;
+    line.add("The report took ").number(uint64_t(crash_now_ms() - crash_started_ms)).add(" ms.\n").put();
     line.add("==== end of the report ====\n").put();
     if (crash_file >= 0)
         close(crash_file);
@@ -525,12 +986,48 @@ void crash_report(int sig, const siginfo_t* info, const void* context)
     _exit(128 + sig);
 }
 
+// The deadline: the report stops wherever it is.
+void crash_deadline_passed(int)
+{
+    CrashLine line;
+    line.add("\n==== the report took over ").number(uint64_t(crash_deadline_seconds));
+    line.add(" s and stops here: the process ends by its signal ====\n").put();
+    crash_end(crash_signal);
+}
+
+// A timer that fires on this thread, the one the report runs on, whatever
+// other threads block.
+void crash_arm_deadline(long tid)
+{
+    struct sigaction action {};
+    action.sa_handler = crash_deadline_passed;
+    action.sa_flags = SA_ONSTACK | SA_NODEFER;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGALRM, &action, nullptr);
+    sigset_t alarm_signal;
+    sigemptyset(&alarm_signal);
+    sigaddset(&alarm_signal, SIGALRM);
+    sigprocmask(SIG_UNBLOCK, &alarm_signal, nullptr);
+    struct sigevent event {};
+    event.sigev_notify = SIGEV_THREAD_ID;
+    event.sigev_signo = SIGALRM;
+    event._sigev_un._tid = int(tid);
+    int timer = 0;
+    if (syscall(SYS_timer_create, CLOCK_MONOTONIC, &event, &timer) != 0) {
+        alarm(unsigned(crash_deadline_seconds));  // to the process: any thread ends it
+        return;
+    }
+    struct itimerspec when {};
+    when.it_value.tv_sec = crash_deadline_seconds;
+    syscall(SYS_timer_settime, timer, 0, &when, nullptr);
+}
+
 #ifdef CRASH_ASAN
 // The sanitizer reported the signal we handed it and is about to exit: our
 // report follows its own, and the process still ends by the signal.
 void crash_after_sanitizer()
 {
-    if (!crash_signal)
+    if (!crash_signal || crash_owner.load() != syscall(SYS_gettid))
         return;  // a sanitizer report of its own (a bad access it caught), not a signal
     crash_report(crash_signal, &crash_info, crash_context);
     crash_end(crash_signal);
@@ -542,21 +1039,26 @@ void crash_handler(int sig, siginfo_t* info, void* context)
     long tid = syscall(SYS_gettid);
     long owner = 0;
     if (!crash_owner.compare_exchange_strong(owner, tid)) {
-        if (owner == tid)
-            crash_end(sig);  // a fault while reporting one
-        for (;;) {           // another thread is reporting, and will end the process
+        if (owner == tid) {  // a fault while reporting one
+            if (crash_guarded)
+                siglongjmp(crash_guard, 1);
+            crash_end(crash_signal ? crash_signal : sig);
+        }
+        for (;;) {  // another thread is reporting, and will end the process
             struct timespec second {1, 0};
             nanosleep(&second, nullptr);
         }
     }
+    crash_signal = sig;
+    crash_started_ms = crash_now_ms();
+    crash_info = *info;
+    crash_context = context;
+    crash_arm_deadline(tid);
 #ifdef CRASH_ASAN
     for (int i = 0; i < CRASH_SIGNAL_COUNT; i++) {
         const struct sigaction& previous = crash_previous[i];
         if (CRASH_SIGNALS[i] != sig || !(previous.sa_flags & SA_SIGINFO) || !previous.sa_sigaction)
             continue;
-        crash_signal = sig;
-        crash_info = *info;
-        crash_context = context;
         previous.sa_sigaction(sig, info, context);  // reports, then ends in crash_after_sanitizer
     }
 #endif
@@ -600,9 +1102,15 @@ struct CrashThreadStack {
 };
 thread_local CrashThreadStack crash_thread_stack;
 
+void crash_copy(char* out, size_t size, const char* text)
+{
+    std::strncpy(out, text ? text : "", size - 1);
+    out[size - 1] = '\0';
+}
+
 }  // namespace
 
-bool crash_install(const char* program)
+bool crash_install(const char* program, const CrashOptions& options)
 {
     std::string path;
     if (files_user_folder(path)) {
@@ -611,20 +1119,21 @@ bool crash_install(const char* program)
         if (path.size() < sizeof crash_path)
             std::memcpy(crash_path, path.c_str(), path.size() + 1);
     }
-    std::strncpy(crash_program, program ? program : "", sizeof crash_program - 1);
+    crash_copy(crash_program, sizeof crash_program, program);
+    crash_copy(crash_reader, sizeof crash_reader, options.reader);
+    crash_can_read = access(crash_reader, X_OK) == 0;
     crash_can_symbolize = access(CRASH_SYMBOLIZER, X_OK) == 0;
-    // The first backtrace() loads the unwinder (libgcc_s), which allocates: not in the handler.
-    void* warm_up[4];
-    backtrace(warm_up, 4);
+    crash_deadline_seconds = options.deadline_seconds > 0 ? options.deadline_seconds : 1;
+    crash_trial = options.trial;
 
     crash_use_alt_stack(crash_alt_stack, sizeof crash_alt_stack);
 
+    // The fault signals stay unblocked in the handler, so that a fault inside
+    // the report comes back to it (and moves on) instead of ending the process.
     struct sigaction action {};
     action.sa_sigaction = crash_handler;
-    action.sa_flags = SA_SIGINFO | SA_ONSTACK;
+    action.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_NODEFER;
     sigemptyset(&action.sa_mask);
-    for (int sig : CRASH_SIGNALS)
-        sigaddset(&action.sa_mask, sig);
     bool ok = true;
     for (int i = 0; i < CRASH_SIGNAL_COUNT; i++)
         ok = sigaction(CRASH_SIGNALS[i], &action, &crash_previous[i]) == 0 && ok;

@@ -12,6 +12,7 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/crash.h"
 #include "platform/keys.h"
 #include "platform/sdl_init.h"
 #include "platform/thread_name.h"
@@ -392,6 +393,7 @@ static bool window_readable(int fd) {
 }
 
 static void window_watch(void* display, int fd) {
+    crash_thread_install();
     while (!window_watcher_stop.load() && !window_x_lost.load()) {
         pollfd fds[2] = {{window_watcher_stop_fd(), POLLIN, 0}, {fd, POLLIN, 0}};
         if (poll(fds, 2, -1) <= 0 || (fds[1].revents == 0)) continue;
