@@ -27,6 +27,14 @@ unsigned held_directions()
     return bits;
 }
 
+// A button a tap test presses: on the virtual XInput pad or DirectInput stick.
+struct TapButton {
+    const char* name;
+    bool xinput;
+    int sdl_button;  // the virtual device's button
+    uint32_t code;   // the pad code the game tests
+};
+
 // The pad layer started as at start-up, with the window active.
 class PadTest : public ::testing::Test {
 protected:
@@ -257,19 +265,13 @@ TEST_F(PadTest, AButtonChangeBetweenTwoPollsIsNotLost)
         {"two taps within one frame make one press", "v^v^DU"},
         {"a press polled and released, then a tap within the next frame", "vD^Uv^DU"},
     };
-    struct Button {
-        const char* name;
-        bool xinput;
-        int sdl_button;  // the virtual device's button
-        uint32_t code;   // the pad code the game tests
-    };
-    const Button buttons[] = {
+    const TapButton buttons[] = {
         {"XInput A", true, SDL_CONTROLLER_BUTTON_A, 6},
         {"XInput START", true, SDL_CONTROLLER_BUTTON_START, 0},
         {"XInput d-pad right", true, SDL_CONTROLLER_BUTTON_DPAD_RIGHT, PAD_RIGHT},
         {"DirectInput button 3", false, 3, 3},
     };
-    for (const Button& b : buttons) {
+    for (const TapButton& b : buttons) {
         vpad_detach_all();
         pad_reset();
         start();
@@ -298,17 +300,11 @@ TEST_F(PadTest, AButtonChangeBetweenTwoPollsIsNotLost)
 // after read the pad as it is, up.
 TEST_F(PadTest, ATapWhileThePadIsNotReadIsNotDeliveredLater)
 {
-    struct Button {
-        const char* name;
-        bool xinput;
-        int sdl_button;
-        uint32_t code;
-    };
-    const Button buttons[] = {
+    const TapButton buttons[] = {
         {"XInput A", true, SDL_CONTROLLER_BUTTON_A, 6},
         {"DirectInput button 3", false, 3, 3},
     };
-    for (const Button& b : buttons) {
+    for (const TapButton& b : buttons) {
         SCOPED_TRACE(b.name);
         vpad_detach_all();
         pad_reset();
