@@ -4,58 +4,14 @@
 
 #include <atomic>
 
+#include "platform/tap_latch.h"
+
 // Per key, written by the window thread's event pump and read by the game
-// thread's poll. The low byte is the key's state (0x80 = down now); above it,
-// what the game has not yet seen. The game reads the keys once a frame, and on
-// a slow machine a tap can go down and up between two reads: it is kept until
-// a read has reported it. Each change is one atomic read-modify-write of the
-// key's word, so the two threads never see half of one.
+// thread's poll (platform/tap_latch.h): a tap between two of the game's reads
+// is kept until a read has reported it.
 static std::atomic<uint16_t> key_state_words[256];
 
 namespace {
-
-constexpr uint16_t KEY_DOWN = 0x80;
-// Pressed since the last read: that read reports the key down, whatever it is now.
-constexpr uint16_t KEY_PRESS_PENDING = 0x100;
-// Released since the last read, which reported it down: the next read reports
-// it up, so that a release and a new press within one frame still make a new press.
-constexpr uint16_t KEY_RELEASE_PENDING = 0x200;
-// The last read reported the key down.
-constexpr uint16_t KEY_SEEN_DOWN = 0x400;
-
-// A key going down or up (window thread). A down on a key already down (an
-// auto-repeat) changes nothing.
-void key_word_set(std::atomic<uint16_t>& word, bool down) {
-    uint16_t old = word.load(std::memory_order_relaxed);
-    uint16_t now;
-    do {
-        const uint16_t pending = old & (KEY_PRESS_PENDING | KEY_RELEASE_PENDING | KEY_SEEN_DOWN);
-        if (down)
-            now = (old & KEY_DOWN) ? uint16_t(pending | KEY_DOWN) : uint16_t(pending | KEY_DOWN | KEY_PRESS_PENDING);
-        else
-            now = (old & KEY_DOWN) && (old & KEY_SEEN_DOWN) ? uint16_t(pending | KEY_RELEASE_PENDING) : pending;
-    } while (!word.compare_exchange_weak(old, now, std::memory_order_relaxed));
-}
-
-// The game's read of one key (game thread): its state byte as the game is to
-// see it in this frame, taking what was pending for it.
-uint8_t key_word_read(std::atomic<uint16_t>& word) {
-    uint16_t old = word.load(std::memory_order_relaxed);
-    uint16_t now;
-    uint8_t out;
-    do {
-        if (old & KEY_RELEASE_PENDING) {
-            // Up for this read; a press that followed the release stays for the next.
-            out = uint8_t(old & 0x7F);
-            now = old & ~(KEY_RELEASE_PENDING | KEY_SEEN_DOWN);
-        } else {
-            out = uint8_t((old & 0xFF) | ((old & KEY_PRESS_PENDING) ? KEY_DOWN : 0));
-            now = old & ~(KEY_PRESS_PENDING | KEY_SEEN_DOWN);
-            if (out & KEY_DOWN) now |= KEY_SEEN_DOWN;
-        }
-    } while (!word.compare_exchange_weak(old, now, std::memory_order_relaxed));
-    return out;
-}
 
 // Built once: SDL scancodes are below SDL_NUM_SCANCODES (512).
 struct ScancodeTable {
@@ -204,22 +160,22 @@ int keys_vk_from_scancode(int sdl_scancode) {
 
 void keys_set_vk_state(int vk, bool down) {
     if (vk <= 0 || vk > 255) return;
-    key_word_set(key_state_words[vk], down);
+    tap_latch_set(key_state_words[vk], down);
     int other = 0;
     int generic = generic_of(vk, &other);
     if (generic) {
-        bool any = down || (key_state_words[other].load(std::memory_order_relaxed) & KEY_DOWN);
-        key_word_set(key_state_words[generic], any);
+        bool any = down || (key_state_words[other].load(std::memory_order_relaxed) & TAP_LATCH_DOWN);
+        tap_latch_set(key_state_words[generic], any);
     }
 }
 
 void keys_snapshot(uint8_t out[256]) {
-    for (int i = 0; i < 256; ++i) out[i] = key_word_read(key_state_words[i]);
+    for (int i = 0; i < 256; ++i) out[i] = tap_latch_read(key_state_words[i]);
 }
 
 uint8_t keys_state(int vk) {
     if (vk < 0 || vk > 255) return 0;
-    return key_state_words[vk].load(std::memory_order_relaxed) & KEY_DOWN;
+    return key_state_words[vk].load(std::memory_order_relaxed) & TAP_LATCH_DOWN;
 }
 
 void keys_clear_all() {

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <mutex>
 
+#include "platform/tap_latch.h"
+
 namespace {
 
 // SDL rumble runs for a limited time; the poll calls re-send it (SDL then
@@ -24,6 +26,7 @@ struct XInputSlot {
 
 struct DInputDevice {
     SDL_Joystick* js;
+    SDL_JoystickID id;
     SDL_Haptic* haptic;  // only for a device without SDL rumble
     bool acquired;
     int32_t range_min;
@@ -43,8 +46,29 @@ static bool pads_haptic_started;
 static XInputSlot xinput_slots[PADS_XINPUT_SLOTS];
 static bool xinput_enabled = true;
 static DInputDevice dinput_device;
+// The buttons of each XInput slot (by SDL controller button) and of the
+// DirectInput device, as the game's reads are to see them (platform/tap_latch.h):
+// a tap between two reads is kept until a read has reported it. SDL reads a
+// device's queued input in pads_update, raising a button event for every change
+// (a tap within one frame gives two), which the event watch records; each read
+// adds the state SDL has now, which is all there is for a button SDL maps from an
+// axis. Both sides run on the polling thread, under pads_lock.
+static std::atomic<uint16_t> xinput_button_words[PADS_XINPUT_SLOTS][SDL_CONTROLLER_BUTTON_MAX];
+static std::atomic<uint16_t> dinput_button_words[128];
 
 namespace {
+
+template <size_t N>
+void button_words_clear(std::atomic<uint16_t> (&words)[N]) {
+    for (auto& w : words) w.store(0, std::memory_order_relaxed);
+}
+
+// The button as this read is to see it: the state SDL has now added to what the
+// events since the last read recorded.
+bool button_word_read(std::atomic<uint16_t>& word, bool down_now) {
+    tap_latch_set(word, down_now);
+    return (tap_latch_read(word) & TAP_LATCH_DOWN) != 0;
+}
 
 void xinput_send(XInputSlot& s) {
     uint16_t l = xinput_enabled ? s.left_motor : 0;
@@ -55,6 +79,7 @@ void xinput_send(XInputSlot& s) {
 void xinput_close(XInputSlot& s) {
     if (s.ctrl) SDL_GameControllerClose(s.ctrl);
     s = XInputSlot{};
+    button_words_clear(xinput_button_words[&s - xinput_slots]);
 }
 
 bool slot_has(SDL_JoystickID id) {
@@ -79,6 +104,7 @@ void dinput_close_locked() {
     if (d.haptic) SDL_HapticClose(d.haptic);
     if (d.js) SDL_JoystickClose(d.js);
     d = DInputDevice{};
+    button_words_clear(dinput_button_words);
 }
 
 void refresh_locked() {
@@ -98,6 +124,7 @@ void refresh_locked() {
         SDL_GameController* c = SDL_GameControllerOpen(i);
         if (!c) continue;
         *free_slot = XInputSlot{};
+        button_words_clear(xinput_button_words[free_slot - xinput_slots]);
         free_slot->ctrl = c;
         free_slot->id = id;
     }
@@ -132,7 +159,25 @@ uint32_t pov_from_hat(Uint8 hat) {
 
 namespace {
 
-int SDLCALL pads_watch_hotplug(void*, SDL_Event* event) {
+// A button event of a pad the game reads (raised inside pads_update, so under
+// pads_lock): recorded for the next read. Nothing is kept for a pad that is not
+// being read (XInput disabled, the DirectInput device unacquired), so a press
+// made then never reaches the game later.
+void pads_latch_button(const SDL_Event& event) {
+    const bool down = event.type == SDL_CONTROLLERBUTTONDOWN || event.type == SDL_JOYBUTTONDOWN;
+    if (event.type == SDL_CONTROLLERBUTTONDOWN || event.type == SDL_CONTROLLERBUTTONUP) {
+        if (!xinput_enabled || event.cbutton.button >= SDL_CONTROLLER_BUTTON_MAX) return;
+        for (int i = 0; i < PADS_XINPUT_SLOTS; ++i)
+            if (xinput_slots[i].ctrl && xinput_slots[i].id == event.cbutton.which)
+                tap_latch_set(xinput_button_words[i][event.cbutton.button], down);
+        return;
+    }
+    const DInputDevice& d = dinput_device;
+    if (d.js && d.acquired && d.id == event.jbutton.which && event.jbutton.button < 128)
+        tap_latch_set(dinput_button_words[event.jbutton.button], down);
+}
+
+int SDLCALL pads_watch(void*, SDL_Event* event) {
     switch (event->type) {
     case SDL_JOYDEVICEADDED:
     case SDL_JOYDEVICEREMOVED:
@@ -140,17 +185,25 @@ int SDLCALL pads_watch_hotplug(void*, SDL_Event* event) {
     case SDL_CONTROLLERDEVICEREMOVED:
         pads_hotplug_count.fetch_add(1);
         break;
+    case SDL_JOYBUTTONDOWN:
+    case SDL_JOYBUTTONUP:
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP:
+        pads_latch_button(*event);
+        break;
     default:
         break;
     }
     return 0;
 }
 
-// State is read from SDL's joystick records; events for every axis and button
-// would only wake the window thread's wait for nothing.
+// State is read from SDL's joystick records; events for every axis would only
+// wake the window thread's wait for nothing. Button and hat events stay on: the
+// watch records taps from them (SDL makes a controller's button events, its
+// d-pad's among them, from the joystick's button and hat events); they come only
+// when a player presses something, and the window thread drops them.
 constexpr Uint32 kUnreadEvents[] = {
-    SDL_JOYAXISMOTION, SDL_JOYBALLMOTION, SDL_JOYHATMOTION, SDL_JOYBUTTONDOWN, SDL_JOYBUTTONUP,
-    SDL_JOYBATTERYUPDATED, SDL_CONTROLLERAXISMOTION, SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLERBUTTONUP,
+    SDL_JOYAXISMOTION, SDL_JOYBALLMOTION, SDL_JOYBATTERYUPDATED, SDL_CONTROLLERAXISMOTION,
     SDL_CONTROLLERTOUCHPADDOWN, SDL_CONTROLLERTOUCHPADMOTION, SDL_CONTROLLERTOUCHPADUP,
     SDL_CONTROLLERSENSORUPDATE,
 };
@@ -169,7 +222,7 @@ bool pads_init() {
     }
     pads_started = true;
     for (Uint32 type : kUnreadEvents) SDL_EventState(type, SDL_IGNORE);
-    SDL_AddEventWatch(pads_watch_hotplug, nullptr);
+    SDL_AddEventWatch(pads_watch, nullptr);
     // Without haptics only force feedback through SDL rumble is lost.
     pads_haptic_started = SDL_InitSubSystem(SDL_INIT_HAPTIC) == 0;
     pads_hotplug_seen = pads_hotplug_count.load();
@@ -181,7 +234,7 @@ void pads_shutdown() {
     std::lock_guard<std::mutex> g(pads_lock);
     dinput_close_locked();
     for (auto& s : xinput_slots) xinput_close(s);
-    if (pads_started) SDL_DelEventWatch(pads_watch_hotplug, nullptr);
+    if (pads_started) SDL_DelEventWatch(pads_watch, nullptr);
     if (pads_haptic_started) SDL_QuitSubSystem(SDL_INIT_HAPTIC);
     if (pads_started) SDL_QuitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER);
     pads_started = false;
@@ -235,25 +288,28 @@ bool pads_xinput_get_state(int slot, PadXInputState* out) {
     if (!s.ctrl || !SDL_GameControllerGetAttached(s.ctrl)) return false;
 
     PadXInputState st{};
+    struct { SDL_GameControllerButton b; uint16_t bit; } static constexpr buttons[] = {
+        {SDL_CONTROLLER_BUTTON_DPAD_UP, XINPUT_GAMEPAD_DPAD_UP},
+        {SDL_CONTROLLER_BUTTON_DPAD_DOWN, XINPUT_GAMEPAD_DPAD_DOWN},
+        {SDL_CONTROLLER_BUTTON_DPAD_LEFT, XINPUT_GAMEPAD_DPAD_LEFT},
+        {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, XINPUT_GAMEPAD_DPAD_RIGHT},
+        {SDL_CONTROLLER_BUTTON_START, XINPUT_GAMEPAD_START},
+        {SDL_CONTROLLER_BUTTON_BACK, XINPUT_GAMEPAD_BACK},
+        {SDL_CONTROLLER_BUTTON_LEFTSTICK, XINPUT_GAMEPAD_LEFT_THUMB},
+        {SDL_CONTROLLER_BUTTON_RIGHTSTICK, XINPUT_GAMEPAD_RIGHT_THUMB},
+        {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, XINPUT_GAMEPAD_LEFT_SHOULDER},
+        {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, XINPUT_GAMEPAD_RIGHT_SHOULDER},
+        {SDL_CONTROLLER_BUTTON_A, XINPUT_GAMEPAD_A},
+        {SDL_CONTROLLER_BUTTON_B, XINPUT_GAMEPAD_B},
+        {SDL_CONTROLLER_BUTTON_X, XINPUT_GAMEPAD_X},
+        {SDL_CONTROLLER_BUTTON_Y, XINPUT_GAMEPAD_Y},
+    };
+    // Read while disabled too: what the pad did then is not left for a later read.
+    for (const auto& m : buttons)
+        if (button_word_read(xinput_button_words[slot][m.b], SDL_GameControllerGetButton(s.ctrl, m.b) != 0) &&
+            xinput_enabled)
+            st.wButtons |= m.bit;
     if (xinput_enabled) {
-        struct { SDL_GameControllerButton b; uint16_t bit; } static constexpr buttons[] = {
-            {SDL_CONTROLLER_BUTTON_DPAD_UP, XINPUT_GAMEPAD_DPAD_UP},
-            {SDL_CONTROLLER_BUTTON_DPAD_DOWN, XINPUT_GAMEPAD_DPAD_DOWN},
-            {SDL_CONTROLLER_BUTTON_DPAD_LEFT, XINPUT_GAMEPAD_DPAD_LEFT},
-            {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, XINPUT_GAMEPAD_DPAD_RIGHT},
-            {SDL_CONTROLLER_BUTTON_START, XINPUT_GAMEPAD_START},
-            {SDL_CONTROLLER_BUTTON_BACK, XINPUT_GAMEPAD_BACK},
-            {SDL_CONTROLLER_BUTTON_LEFTSTICK, XINPUT_GAMEPAD_LEFT_THUMB},
-            {SDL_CONTROLLER_BUTTON_RIGHTSTICK, XINPUT_GAMEPAD_RIGHT_THUMB},
-            {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, XINPUT_GAMEPAD_LEFT_SHOULDER},
-            {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, XINPUT_GAMEPAD_RIGHT_SHOULDER},
-            {SDL_CONTROLLER_BUTTON_A, XINPUT_GAMEPAD_A},
-            {SDL_CONTROLLER_BUTTON_B, XINPUT_GAMEPAD_B},
-            {SDL_CONTROLLER_BUTTON_X, XINPUT_GAMEPAD_X},
-            {SDL_CONTROLLER_BUTTON_Y, XINPUT_GAMEPAD_Y},
-        };
-        for (const auto& m : buttons)
-            if (SDL_GameControllerGetButton(s.ctrl, m.b)) st.wButtons |= m.bit;
         st.bLeftTrigger = trigger(SDL_GameControllerGetAxis(s.ctrl, SDL_CONTROLLER_AXIS_TRIGGERLEFT));
         st.bRightTrigger = trigger(SDL_GameControllerGetAxis(s.ctrl, SDL_CONTROLLER_AXIS_TRIGGERRIGHT));
         st.sThumbLX = SDL_GameControllerGetAxis(s.ctrl, SDL_CONTROLLER_AXIS_LEFTX);
@@ -284,6 +340,9 @@ void pads_xinput_enable(bool enable) {
     std::lock_guard<std::mutex> g(pads_lock);
     if (xinput_enabled == enable) return;
     xinput_enabled = enable;
+    // Re-enabled, the pads read from their state now: taps of before are gone.
+    if (enable)
+        for (auto& words : xinput_button_words) button_words_clear(words);
     for (auto& s : xinput_slots)
         if (s.ctrl) xinput_send(s);
 }
@@ -295,6 +354,7 @@ bool pads_dinput_open(int index) {
     DInputDevice& d = dinput_device;
     d.js = SDL_JoystickOpen(index);
     if (!d.js) return false;
+    d.id = SDL_JoystickInstanceID(d.js);
     d.range_min = 0;
     d.range_max = 65535;
     if (!SDL_JoystickHasRumble(d.js) && pads_haptic_started && SDL_JoystickIsHaptic(d.js) == SDL_TRUE) {
@@ -329,6 +389,8 @@ bool pads_dinput_acquire() {
     std::lock_guard<std::mutex> g(pads_lock);
     DInputDevice& d = dinput_device;
     if (!d.js || !SDL_JoystickGetAttached(d.js)) return false;
+    // Acquired, the device reads from its state now: taps of before are gone.
+    if (!d.acquired) button_words_clear(dinput_button_words);
     d.acquired = true;
     return true;
 }
@@ -358,7 +420,7 @@ bool pads_dinput_poll(PadDInputState* out) {
     for (int i = 0; i < 4 && i < nhats; ++i) out->rgdwPOV[i] = pov_from_hat(SDL_JoystickGetHat(d.js, i));
     int nbuttons = SDL_JoystickNumButtons(d.js);
     for (int i = 0; i < 128 && i < nbuttons; ++i)
-        out->rgbButtons[i] = SDL_JoystickGetButton(d.js, i) ? 0x80 : 0;
+        out->rgbButtons[i] = button_word_read(dinput_button_words[i], SDL_JoystickGetButton(d.js, i) != 0) ? 0x80 : 0;
     if (d.effect_running && !d.haptic) SDL_JoystickRumble(d.js, d.effect_speed, d.effect_speed, kRumbleMs);
     return true;
 }

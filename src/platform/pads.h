@@ -77,7 +77,7 @@ struct PadDeviceInfo {
 // Initialises SDL's joystick, game-controller and haptic subsystems and opens
 // the attached game controllers into XInput slots 0..3 in device order. SDL's
 // event pump stops updating joysticks (pads_update does) and stops queueing
-// axis and button events, which nothing reads.
+// axis events, which nothing reads.
 // SDL reads SDL_GAMECONTROLLERCONFIG when its joystick subsystem starts:
 // here, unless an earlier SDL_Init already started joysticks; the variable
 // must be in the environment before either.
@@ -97,7 +97,9 @@ int pads_device_count();
 bool pads_device_info(int index, PadDeviceInfo* out);
 
 // --- XInput stand-ins ---
-// XInputGetState: false when no controller sits in the slot.
+// XInputGetState: false when no controller sits in the slot. A button that went
+// down and up since the last read (SDL read both changes in pads_update) reads
+// down once, and up at the read after.
 bool pads_xinput_get_state(int slot, PadXInputState* out);
 // XInputSetState: motor speeds 0..65535 (left = low frequency); kept until
 // changed, like XInput's vibration. False when no controller sits in the slot.
@@ -119,7 +121,9 @@ bool pads_dinput_set_axis_range(int32_t min, int32_t max);
 // DirectInput, stops a running effect.
 bool pads_dinput_acquire();
 void pads_dinput_unacquire();
-// Poll + GetDeviceState: false when not acquired or the device is gone.
+// Poll + GetDeviceState: false when not acquired or the device is gone. As for
+// XInputGetState, a button that went down and up since the last read reads
+// down once (and up at the read after), so a tap shorter than a frame is kept.
 bool pads_dinput_poll(PadDInputState* out);
 // Force feedback: plays until stopped, both motors at magnitude (0..10000,
 // DirectInput's nominal maximum) scaled to 0..65535. False without force

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/startup.h"
 #include "input/keyboard.h"
 #include "input/rumble.h"
 #include "platform/pads.h"
@@ -25,6 +26,14 @@ unsigned held_directions()
             bits |= 1u << i;
     return bits;
 }
+
+// A button a tap test presses: on the virtual XInput pad or DirectInput stick.
+struct TapButton {
+    const char* name;
+    bool xinput;
+    int sdl_button;  // the virtual device's button
+    uint32_t code;   // the pad code the game tests
+};
 
 // The pad layer started as at start-up, with the window active.
 class PadTest : public ::testing::Test {
@@ -232,6 +241,89 @@ TEST_F(PadTest, DInputButtonsAndAssignableCount)
         start();
         EXPECT_EQ(dinput_button_count, c.want) << c.buttons;
         EXPECT_FALSE(pad_has_dinput_axes());
+    }
+}
+
+// The game polls the pad once a frame; on a slow machine a button goes down
+// and up between two polls, and SDL reads both changes from the device before
+// the poll (a real pad's queued reports in one pass; here, a virtual pad moved
+// and read by SDL between the polls). Each case is a series of steps: 'v' the
+// button goes down and '^' up, each read by SDL; 'D' and 'U' a poll by the game
+// that must see the button held or not. Nothing a player does between two polls
+// may be lost, as for keys.
+TEST_F(PadTest, AButtonChangeBetweenTwoPollsIsNotLost)
+{
+    const struct {
+        const char* name;
+        const char* steps;
+    } cases[] = {
+        {"tap within a frame: held for one poll, up at the next", "v^DUU"},
+        {"tap spanning a poll", "vD^UU"},
+        {"hold over several polls", "vDDD^UU"},
+        {"release and press again within a frame, then held: up for one poll, then held", "vD^vUDD^U"},
+        {"release, press and release again within a frame: up, then the new press, then up", "vD^v^UDU"},
+        {"two taps within one frame make one press", "v^v^DU"},
+        {"a press polled and released, then a tap within the next frame", "vD^Uv^DU"},
+    };
+    const TapButton buttons[] = {
+        {"XInput A", true, SDL_CONTROLLER_BUTTON_A, 6},
+        {"XInput START", true, SDL_CONTROLLER_BUTTON_START, 0},
+        {"XInput d-pad right", true, SDL_CONTROLLER_BUTTON_DPAD_RIGHT, PAD_RIGHT},
+        {"DirectInput button 3", false, 3, 3},
+    };
+    for (const TapButton& b : buttons) {
+        vpad_detach_all();
+        pad_reset();
+        start();
+        SDL_Joystick* pad = b.xinput ? plug_gamepad() : plug_stick();
+        pad_poll();
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(b.name) + ": " + c.name);
+            int poll = 0;
+            for (const char* step = c.steps; *step != '\0'; ++step) {
+                if (*step == 'v' || *step == '^') {
+                    SDL_JoystickSetVirtualButton(pad, b.sdl_button, *step == 'v' ? SDL_PRESSED : SDL_RELEASED);
+                    pads_update();
+                    continue;
+                }
+                pad_poll();
+                ++poll;
+                EXPECT_EQ(pad_test(b.code, KEY_HELD), *step == 'D' ? 1 : 0) << "poll " << poll;
+            }
+        }
+    }
+}
+
+// The other way round: a tap kept for the next read must not outlive a time
+// when the pad is not read. Taps made while the window is inactive (the pads
+// neither read nor acquired) are gone when it is active again: the first frames
+// after read the pad as it is, up.
+TEST_F(PadTest, ATapWhileThePadIsNotReadIsNotDeliveredLater)
+{
+    const TapButton buttons[] = {
+        {"XInput A", true, SDL_CONTROLLER_BUTTON_A, 6},
+        {"DirectInput button 3", false, 3, 3},
+    };
+    for (const TapButton& b : buttons) {
+        SCOPED_TRACE(b.name);
+        vpad_detach_all();
+        pad_reset();
+        start();
+        SDL_Joystick* pad = b.xinput ? plug_gamepad() : plug_stick();
+        pad_poll();
+        app_input_deactivate();
+        for (int frame = 0; frame < 3; frame++) {
+            SDL_JoystickSetVirtualButton(pad, b.sdl_button, SDL_PRESSED);
+            pads_update();
+            SDL_JoystickSetVirtualButton(pad, b.sdl_button, SDL_RELEASED);
+            pads_update();
+            pad_poll();
+        }
+        app_input_activate();
+        for (int frame = 0; frame < 3; frame++) {
+            pad_poll();
+            EXPECT_EQ(pad_test(b.code, KEY_HELD), 0) << "frame " << frame << " after";
+        }
     }
 }
 

@@ -319,7 +319,8 @@ TEST_F(Pads, UpdateReportsHotPlugOnce) {
 }
 
 // Only the poller touches SDL's joysticks: the window thread's event pump
-// neither refreshes their state nor queues an event per axis or button.
+// neither refreshes their state nor queues an event per axis; a button's change
+// queues its joystick and controller events (which the window thread drops).
 TEST_F(Pads, EventPumpLeavesJoysticksToThePoller) {
     SDL_Joystick* j = add(vpad_attach_gamepad(nullptr));
     vpad_rest_triggers(j);
@@ -327,6 +328,7 @@ TEST_F(Pads, EventPumpLeavesJoysticksToThePoller) {
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
 
     SDL_JoystickSetVirtualButton(j, SDL_CONTROLLER_BUTTON_A, SDL_PRESSED);
+    SDL_JoystickSetVirtualAxis(j, SDL_CONTROLLER_AXIS_LEFTX, 20000);
     SDL_PumpEvents();
     PadXInputState st;
     ASSERT_TRUE(pads_xinput_get_state(0, &st));
@@ -334,8 +336,12 @@ TEST_F(Pads, EventPumpLeavesJoysticksToThePoller) {
     EXPECT_FALSE(pads_update());
     ASSERT_TRUE(pads_xinput_get_state(0, &st));
     EXPECT_EQ(st.wButtons, XINPUT_GAMEPAD_A);
+    EXPECT_EQ(st.sThumbLX, 20000);
     SDL_PumpEvents();
-    EXPECT_EQ(SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_JOYAXISMOTION, SDL_CONTROLLERSENSORUPDATE), 0);
+    EXPECT_EQ(SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_JOYAXISMOTION, SDL_JOYBALLMOTION), 0);
+    EXPECT_EQ(SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_CONTROLLERAXISMOTION, SDL_CONTROLLERAXISMOTION), 0);
+    EXPECT_EQ(SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_JOYBUTTONDOWN, SDL_JOYBUTTONUP), 1);
+    EXPECT_EQ(SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLERBUTTONUP), 1);
 
     // a device event still reaches the queue (the window thread drops it)
     vpad_attach_stick(nullptr);

@@ -14,6 +14,7 @@
 #include "core/drawq.h"
 #include "core/task.h"
 #include "input/bindings.h"
+#include "platform/keys.h"
 #include "player/player.h"
 #include "player/player_attack.h"
 #include "player/player_hazard.h"
@@ -56,6 +57,75 @@ TEST_F(PlayerMoveFrameTest, AHeldJumpRisesThirtyEightFramesFromMinus5Point8)
     EXPECT_EQ(rising, 38);
     EXPECT_EQ(p->state, PLAYER_GROUND) << "back on the floor";
     EXPECT_EQ(p->y, 352.0f);
+}
+
+// A jump key tap as the window passes it on (its down and up at their moments,
+// through the key state the frames' polls read) at several frame rates. Each
+// frame is one step of the game, whatever its length: the start frame after the
+// press tests the key still held, so a press that one frame saw shows the
+// take-off pose for that frame and no hop, at 60 frames a second as at 20 (a
+// tap shorter than a frame is kept for one frame); the player hops once two
+// frames saw it. A tap's length in milliseconds counts only through the frames
+// it spans.
+TEST_F(PlayerMoveFrameTest, AJumpTapHopsOnlyWhenTwoFramesSawItAtAnyFrameRate)
+{
+    const struct {
+        int fps;
+        double down_ms;  // after the poll of frame 0
+        double held_ms;
+        bool hops;
+    } cases[] = {
+        {60, 2, 20, false},   // the next poll alone sees it: one frame
+        {60, 14, 20, true},   // spans the polls of frames 1 and 2
+        {60, 2, 10, false},   // up before the next poll: kept for that one
+        {30, 2, 20, false},   // the players' tap: one frame at 30
+        {30, 30, 20, false},  // across a poll, still one frame
+        {30, 2, 60, false},   // up before the second poll
+        {30, 20, 60, true},   // spans two polls
+        {20, 10, 40, false},
+        {20, 40, 60, true},
+    };
+    Task* p = stand_at(100);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.fps) + " frames a second, " + std::to_string(int(c.held_ms)) + " ms from " +
+                     std::to_string(int(c.down_ms)));
+        const double frame_ms = 1000.0 / c.fps;
+        const double up_ms = c.down_ms + c.held_ms;
+        int start_frames = 0, air_frames = 0, pose_frames = 0;
+        float top = p->y;
+        bool down = false, up = false;
+        for (int frame = 1; frame <= 12; frame++) {
+            // What the window passed on before this frame's poll.
+            const double poll = frame * frame_ms;
+            if (!down && c.down_ms < poll) {
+                keys_set_vk_state('Z', true);
+                down = true;
+            }
+            if (!up && up_ms < poll) {
+                keys_set_vk_state('Z', false);
+                up = true;
+            }
+            frame_step();
+            start_frames += p->state == PLAYER_JUMP_START;
+            air_frames += p->state == PLAYER_AIR;
+            pose_frames += p->anim_seq == POSE_AIR;
+            top = std::min(top, p->y);
+        }
+        EXPECT_EQ(start_frames, 1) << "the press starts one jump";
+        if (c.hops) {
+            EXPECT_GT(air_frames, 0);
+            EXPECT_LT(top, 352.0f - 5.0f) << "a hop";
+        } else {
+            EXPECT_EQ(air_frames, 0);
+            EXPECT_EQ(pose_frames, 1) << "the take-off pose for the start frame";
+            EXPECT_EQ(top, 352.0f) << "no hop";
+            EXPECT_EQ(p->state, PLAYER_GROUND);
+        }
+        // Down again, rested.
+        input_script_hold({}, 60);
+        ASSERT_EQ(p->state, PLAYER_GROUND);
+        ASSERT_EQ(p->y, 352.0f);
+    }
 }
 
 TEST_F(PlayerMoveFrameTest, ReleasingTheJumpCutsTheRiseOnce)
