@@ -121,8 +121,9 @@ char crash_arguments[CRASH_FRAMES][24];
 char crash_symbols[64 * 1024];
 size_t crash_symbols_size;
 uintptr_t crash_stack_words[512];
-// The faulting pc holds no code: its caller was named from the stack.
+// The faulting pc holds no code; its caller was named from the stack.
 bool crash_wild_pc;
+bool crash_wild_caller;
 
 // What the reader wrote: its output, then from crash_reader_said on what it
 // said on its error stream (kept apart, so that it never splits a thread's calls).
@@ -653,6 +654,7 @@ void crash_put_wild_pc(const void* context)
         crash_frames[count] = word;
         crash_frame_exact[count] = false;
         crash_frame_note[count++] = "(the caller: the return address at the stack pointer)";
+        crash_wild_caller = true;
     } else {
         line.add("(the word there, ").hex(word).add(", is no code address: no caller to name)\n").put();
     }
@@ -846,7 +848,8 @@ void crash_put_thread(long tid, size_t begin, size_t end, bool faulting)
         line.add(crash_reader_text + text, l.end - text).add("\n").put();
         if (faulting && crash_wild_pc) {
             // What an unwinder finds past an address without code is guesswork.
-            line.add("(no calls can be followed from an address without code: its caller is named above)\n").put();
+            line.add("(no calls can be followed from an address without code");
+            line.add(crash_wild_caller ? ": its caller is named above)\n" : ")\n").put();
             break;
         }
     }
