@@ -179,9 +179,11 @@ void update_life_bar(Task* t)
     if (d > target) {
         d = step_toward(d, target, life >= 1 ? BAR_STEP : BAR_STEP_DEAD);
     } else {
+        // The refill's end is the bar caught up: its flash stops there. Word 3's
+        // 0x2000000 is the revival's once-a-game mark, never the overlay's to clear.
         d = step_toward(d, target, BAR_STEP);
         if (d >= target)
-            flag_words[3] &= ~HUD_FW3_REFILL;
+            flag_words[3] &= ~HUD_FW3_FLASH;
     }
     t->floats[HUD_FLOAT_LIFE_BAR] = d;
     t->floats[HUD_FLOAT_LIFE_EMPTY] = TRACK - d;
@@ -339,7 +341,7 @@ void hud_draw(Task*)
 
 void hud_destroy(Task*)
 {
-    flag_words[3] &= ~HUD_FW3_REFILL;
+    flag_words[3] &= ~HUD_FW3_FLASH;
 }
 
 void hud_draw_panel(float k)

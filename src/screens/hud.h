@@ -48,8 +48,9 @@ enum : uint32_t {
     HUD_FW2_CAPTURE = 0x10000,             // word 2: a capture into the first texture
     HUD_FW2_HIDDEN = 0x80000,              // word 2: the panel slides out
     HUD_FW2_NO_PANEL = 0x400000,
-    HUD_FW3_FLASH = 0x200000,              // word 3: the life bar flashes
-    HUD_FW3_REFILL = 0x2000000,            // word 3: a refill shows; cleared when the bar caught up
+    // Word 3: a refill shows (surplus experience, a guardian's room left): the life
+    // bar flashes until it has caught up with the refilled life.
+    HUD_FW3_FLASH = 0x200000,
     HUD_FW4_NO_PANEL = 0x8,
 };
 

@@ -1,6 +1,7 @@
 // The music requests and the sound step's state machine, with the music thread's
 // answers played by the test (no engine, no thread).
 #include "audio_fixture.h"
+#include "support/frame_stepper.h"
 
 namespace {
 
@@ -239,6 +240,23 @@ TEST_F(BgmRequestTest, VolumePercentages)
     }
     bgm_set_gain(0.6f);
     EXPECT_FLOAT_EQ(bgm_get_gain(), 0.6f);
+}
+
+// A case that ends inside a silent fade-in (the opening's music request, with no
+// music thread) must not reach the next case: there the fade would end, find no
+// thread, and settle on the track it found current over the one the case asked for.
+TEST_F(BgmRequestTest, AFadeLeftRunningEndsWithTheCaseThatLeftIt)
+{
+    bgm_request(2, BGM_MODE_PLAY, 30);
+    bgm_thread_state.store(BGM_THREAD_ENDED);
+    ASSERT_EQ(bgm_state, BGM_FADE_IN);
+    runtime_fresh();
+    bgm_current_track = 0;
+    bgm_requested_track = 1;
+    frame_step(31);
+    EXPECT_EQ(bgm_requested_track, 1);
+    EXPECT_EQ(bgm_state, BGM_IDLE);
+    runtime_teardown();
 }
 
 }  // namespace

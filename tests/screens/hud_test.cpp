@@ -155,20 +155,32 @@ TEST_F(HudTest, TheLifeBarMovesHalfAPixelAFrameAndFiveOnceThePlayerIsDead)
     }
 }
 
-TEST_F(HudTest, TheRefillBitClearsWhenTheBarHasCaughtUp)
+TEST_F(HudTest, ARefillFlashesUntilTheBarHasCaughtUp)
 {
-    make(100, 11);
-    player->life = 104;  // two pixels more
-    flag_words[3] = HUD_FW3_REFILL;
-    frames(3);
-    EXPECT_EQ(bar(), 51.5f);
-    EXPECT_TRUE(flag_words[3] & HUD_FW3_REFILL);
-    frames(1);
-    EXPECT_EQ(bar(), 52.0f);
-    EXPECT_FALSE(flag_words[3] & HUD_FW3_REFILL);
-    flag_words[3] = HUD_FW3_REFILL;
-    frames(1);
-    EXPECT_FALSE(flag_words[3] & HUD_FW3_REFILL) << "at the target it clears at once";
+    const struct {
+        const char* what;
+        int32_t from, to;
+        int flashing;  // frames the bit still holds after
+    } cases[] = {
+        {"two pixels short", 100, 104, 3},
+        {"a guardian's room left at full life", 352, 352, 0},
+        {"a level-up from a quarter", 88, 352, 263},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        make(c.from, 11);
+        player->life = c.to;
+        flag_words[3] = HUD_FW3_FLASH | 0x2000000;  // the revival spent
+        frames(c.flashing);
+        EXPECT_TRUE(flag_words[3] & HUD_FW3_FLASH);
+        frames(1);
+        EXPECT_FALSE(flag_words[3] & HUD_FW3_FLASH);
+        EXPECT_EQ(bar(), float(c.to / 2));
+        frames(30);
+        EXPECT_EQ(hud->floats[HUD_FLOAT_FLASH], 0.0f) << "the flash has faded out";
+        EXPECT_EQ(flag_words[3], 0x2000000u) << "the revival stays spent";
+        task_kill(hud);
+    }
 }
 
 TEST_F(HudTest, TheExperienceBarMovesHalfAPixelEitherWay)
@@ -268,7 +280,8 @@ TEST_F(HudTest, ThePanelSlidesOutThreePixelsAFrameAndBack)
 
 TEST_F(HudTest, TheFlashRisesToFullFallsAndRepeatsWhileItsBitHolds)
 {
-    make(352, 11);
+    make(0, 11);
+    player->life = 352;  // the bar rises for 352 frames
     flag_words[3] = HUD_FW3_FLASH;
     frames(25);
     EXPECT_EQ(hud->floats[HUD_FLOAT_FLASH], 250.0f);

@@ -2,10 +2,14 @@
 // eased highlight, the choice, and the rows drawn.
 #include <cmath>
 
+#include "data/text.h"
+#include "data/text_draw.h"
+#include "data/text_env.h"
 #include "player/player.h"
 #include "player/progress.h"
 #include "screens/menu_notices.h"
 #include "screens/menu_page_bench.h"
+#include "support/text_writer.h"
 
 namespace {
 
@@ -145,6 +149,32 @@ TEST_F(MenuNoticesTest, MetNoticesKeepTheirRowsAndTheChosenOneHasItsColour)
     step();
     EXPECT_EQ(text_drawn().find_first_of("abcdefghij"), std::string::npos);
     EXPECT_TRUE(draws_on("font02.png").empty());
+}
+
+// The demo's heading and notice names, in either language, with the demo's glyph
+// widths: each is drawn from x 103 on a row the highlight bar (x 60, 200 wide)
+// rests under, and must end on it ("item:" of the heading ran off its end).
+struct DemoNoticesTextTest : TextTest {};
+
+TEST_F(DemoNoticesTextTest, TheHeadingAndEveryNameEndOnTheBarUnderThem)
+{
+    constexpr float TEXT_X = 103.0f, BAR_END = 60.0f + 200.0f, SIZE = 21.0f;
+    constexpr int HEADING = 57, LAST_NAME = 67;
+    GlyphAtlas atlas;
+    ASSERT_TRUE(text_make_ascii_atlas(atlas, 18));
+    grif = text_grif_bytes(atlas.boxes);
+    glyph_widths = grif.data();
+    glyph_widths_size = uint32_t(grif.size());
+    for (bool japanese : {false, true}) {
+        SCOPED_TRACE(japanese ? "jp" : "en");
+        install(text_base_table, base_image, text_demo_entries(japanese));
+        for (int line = HEADING; line <= LAST_NAME; line++) {
+            const TextLine* text = text_get_line(4, line);
+            ASSERT_NE(text, nullptr);
+            EXPECT_LE(TEXT_X + text_measure_line(text, SIZE), BAR_END) << "line " << line << ": \""
+                                                                         << words(text) << "\"";
+        }
+    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "app/frame.h"
 #include "app/game.h"
+#include "audio/snd.h"
 #include "core/drawq.h"
 #include "core/heap.h"
 #include "core/maths.h"
@@ -168,6 +169,9 @@ void runtime_modules_reset()
 
 void runtime_fresh(uint32_t heap_size)
 {
+    // The music and sound layers first: a case before this one may have left a
+    // fade running or the engine on, with its track records in the arenas.
+    snd_reset();
     // Render targets a test made belong to the device that goes now.
     gx_compose_reset();
     gpu_shutdown();
@@ -194,6 +198,7 @@ void runtime_fresh(uint32_t heap_size)
 
 void runtime_teardown()
 {
+    snd_reset();  // before the sound arena goes, which a running music thread reads
     tex_reset();
     drawq_reset();
     task_reset_for_tests();

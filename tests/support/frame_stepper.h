@@ -13,8 +13,9 @@ void frame_step(int n = 1);
 // which lets the running game's own loop take one frame (tools/soak).
 extern void (*frame_step_hook)();
 
-// A clean runtime: the recording gpu executor, a fresh main heap of heap_size
-// bytes, the task system and the draw queue set up, system_flags 0, the game's
+// A clean runtime: the audio engine stopped and the sound and music state back
+// to start-up, the recording gpu executor, a fresh main heap of heap_size bytes,
+// the task system and the draw queue set up, system_flags 0, the game's
 // callbacks installed (game_install_callbacks), every module's state back to
 // start-up, the device reported ready (frames only run once the device gate
 // lets them), and the window words back to start-up with the window holding the
@@ -26,7 +27,7 @@ void world_state_modules_reset();
 // Every module's state back to start-up, heap blocks forgotten (runtime_fresh
 // and runtime_teardown both run it).
 void runtime_modules_reset();
-// Frees what runtime_fresh made, and forgets it.
+// Stops the audio engine, frees what runtime_fresh made, and forgets it.
 void runtime_teardown();
 
 // The record the next task creation takes (and the `count` - 1 after it in the

@@ -21,7 +21,7 @@ void demo_menu_pages_texts(std::vector<TextCodes>& system, std::vector<TextCodes
     system[42] = text_number_list({40, 70, 110});
     system[55] = say(japanese, "Notices", "Oshirase");
     system[56] = text_number_list({40, 70, 110});
-    system[57] = say(japanese, "Chosen for the item:", "Dogu ni tsukau:");
+    system[57] = say(japanese, "For the item:", "Dogu ni tsukau:");
     system[68] = text_number_list({60, 40, 20});
     system[69] = say(japanese, "The viewer reads what the room hides.", "Miru dogu wa heya no himitsu wo yomu.");
     system[70] = say(japanese, "Confirm: look around this screen", "Kettei: kono gamen wo shiraberu");
