@@ -444,29 +444,39 @@ TEST_F(HeapTest, MixedWorkloadKeepsPayloadsAndStructureIntact) {
         };
         const uint32_t sizes[] = {0, 7, 24, 29, 100, 508, 509, 2000, 9000, 40000, 200000};
         uint32_t served = 0;
-        for (int step = 0; step < 4000; step++) {
-            if (!live.empty() && gen() % 100 < 45) {
-                size_t i = gen() % live.size();
-                ASSERT_TRUE(check(live[i])) << "step " << step;
-                heap_free_into(h, live[i].p);
-                live[i] = live.back();
-                live.pop_back();
-            } else {
-                uint32_t n = sizes[gen() % std::size(sizes)] + gen() % 8;
-                auto* p = static_cast<uint8_t*>(heap_alloc(h, n));
-                if (!p) continue;
-                served++;
-                ASSERT_EQ(reinterpret_cast<uintptr_t>(p) % 8, 0u);
-                ASSERT_GE(size_of(heap_block_of(p)), n + 4);
-                Live l{p, n, next_tag++};
-                if (!next_tag) next_tag = 1;
-                std::memset(p, l.tag, n);
-                live.push_back(l);
+        // Without a quarantine the plain answers beside the arena never differ.
+        auto run = [&] {
+            for (int step = 0; step < 4000; step++) {
+                if (!live.empty() && gen() % 100 < 45) {
+                    size_t i = gen() % live.size();
+                    ASSERT_TRUE(check(live[i])) << "step " << step;
+                    heap_free_into(h, live[i].p);
+                    live[i] = live.back();
+                    live.pop_back();
+                } else {
+                    uint32_t n = sizes[gen() % std::size(sizes)] + gen() % 8;
+                    auto* p = static_cast<uint8_t*>(heap_alloc(h, n));
+                    if (!p) continue;
+                    served++;
+                    ASSERT_EQ(reinterpret_cast<uintptr_t>(p) % 8, 0u);
+                    ASSERT_GE(size_of(heap_block_of(p)), n + 4);
+                    Live l{p, n, next_tag++};
+                    if (!next_tag) next_tag = 1;
+                    std::memset(p, l.tag, n);
+                    live.push_back(l);
+                }
+                if (step % 500 == 0) {
+                    expect_consistent(h);
+                    if (HasFatalFailure()) return;
+                }
             }
-            if (step % 500 == 0) {
-                expect_consistent(h);
-                if (HasFatalFailure()) return;
-            }
+        };
+        testing::internal::CaptureStderr();
+        run();
+        const std::string said = testing::internal::GetCapturedStderr();
+        if (HasFatalFailure()) return;
+        if (quarantine == 0) {
+            EXPECT_EQ(said, "");
         }
         for (const Live& l : live) EXPECT_TRUE(check(l));
         expect_consistent(h);
