@@ -11,6 +11,7 @@
 
 #include "platform/gpu.h"
 #include "platform/gpu_effect.h"
+#include "support/alloc_count.h"
 
 namespace {
 
@@ -234,6 +235,19 @@ TEST_F(GpuReleasedTest, ManyTexturesStayKnownUntilTheirOwnRelease) {
     for (size_t i = 0; i < made.size(); ++i)
         if (!released[i]) gpu_release_texture(made[i]);
     EXPECT_EQ(gpu_refused_texture_calls(), refused + uint32_t(made.size()) - live);
+}
+
+// Only making and releasing a texture allocates: the check every call naming
+// one makes, however many are live, allocates nothing.
+TEST_F(GpuReleasedTest, NamingLiveTexturesAllocatesNothing) {
+    std::vector<GpuTexture*> made;
+    for (uint32_t i = 0; i < 600; ++i) made.push_back(gpu_create_texture(4, 4, 0, GPU_FMT_A8R8G8B8, GPU_POOL_MANAGED));
+    uint32_t width = 0;
+    alloc_count_start();
+    for (GpuTexture* t : made) width += gpu_texture_width(t) + gpu_texture_is_render_target(t);
+    EXPECT_EQ(alloc_count_stop(), 0u);
+    EXPECT_EQ(width, 600 * 4u);
+    for (GpuTexture* t : made) gpu_release_texture(t);
 }
 
 }  // namespace
