@@ -80,6 +80,12 @@ static constexpr size_t GPU_LIVE_RESERVED = 1024;
 // Calls refused for naming a texture outside that set; the first few said on stderr.
 static constexpr uint32_t GPU_REFUSED_REPORTED_MAX = 32;
 static uint32_t gpu_refused_count = 0;
+#ifdef VT_GPU_REFUSAL_ABORTS
+static constexpr bool GPU_REFUSAL_ABORTS = true;
+#else
+static constexpr bool GPU_REFUSAL_ABORTS = false;
+#endif
+static bool gpu_refusals_expected = false;
 
 using GpuLock = std::unique_lock<std::mutex>;
 
@@ -131,12 +137,18 @@ static void gpu_live_clear() {
 
 static void gpu_refuse_texture(const char* call, const GpuTexture* t) {
     ++gpu_refused_count;
-    if (gpu_refused_count > GPU_REFUSED_REPORTED_MAX + 1) return;
-    if (gpu_refused_count > GPU_REFUSED_REPORTED_MAX)
+    const bool aborts = GPU_REFUSAL_ABORTS && !gpu_refusals_expected;
+    if (gpu_refused_count > GPU_REFUSED_REPORTED_MAX + 1 && !aborts) return;
+    if (gpu_refused_count > GPU_REFUSED_REPORTED_MAX && !aborts)
         std::fprintf(stderr, "gpu: further calls naming a released texture are not reported\n");
     else
         std::fprintf(stderr, "gpu: %s refused: texture %p was released or never made by this device\n", call,
                      static_cast<const void*>(t));
+    if (aborts) {
+        std::fprintf(stderr, "gpu: a checked build ends on a refused call\n");
+        std::fflush(stderr);
+        std::abort();
+    }
 }
 
 // Whether a call may name t (null, the back buffer or no texture, is for the
@@ -156,6 +168,13 @@ bool gpu_stream_texture_known(const char* call, const GpuTexture* t) {
 uint32_t gpu_refused_texture_calls() {
     GpuLock lock(gpu_mutex);
     return gpu_refused_count;
+}
+
+bool gpu_refusal_aborts() { return GPU_REFUSAL_ABORTS; }
+
+void gpu_expect_refusals(bool expected) {
+    GpuLock lock(gpu_mutex);
+    gpu_refusals_expected = expected;
 }
 
 // ---------------------------------------------------------------- device states
