@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/pages.h"
+
 // In the AddressSanitizer build (clang's), what the game has not been handed
 // is poisoned: the arena's header, free, deferred and quarantined blocks, the
 // slack past a request and the size words. A write past a block, into one
@@ -36,8 +38,13 @@
 // AddressSanitizer runs, which then reports the write itself); the pattern is
 // checked when the block leaves, which catches a write that no sanitizer saw.
 // A request that fails while blocks of its arena sit in quarantine lets them
-// all go and is tried again, so the quarantine only changes which address a
-// request gets, never whether it gets one.
+// all go and is tried again. That cannot move a block still handed out, which
+// the quarantine may have put elsewhere than the plain build would: a request
+// can still fail here that the plain build serves (or the other way round).
+// So that such a failure is never taken for the game's, each arena also runs
+// the plain build's algorithm on a layout of its own (block words only, in
+// pages of its own beside the arena), fed the same requests and frees, and a
+// request whose answer differs there says so on stderr.
 //
 // The checks' state lives past the arena's end in the same system block: the
 // quarantine ring and two bitmaps of 8-byte steps of the block area, one for
@@ -138,10 +145,17 @@ struct HeapCheck {
     uint32_t count;
     uint32_t bytes;  // their sizes added up
     uint32_t max_bytes;
+    HeapArena* plain;         // the same requests and frees as the plain build lays them out
+    uint32_t* plain_offsets;  // by 8-byte step of the block area: the offset in `plain` of the
+                              // block handed out there (0: the plain build failed it)
     QuarantineSlot ring[HEAP_QUARANTINE_BLOCKS];
 };
 
 uint64_t check_offset(uint64_t total) { return (total + 7) & ~uint64_t(7); }
+// The plain layout's pages: its arena, then from check_offset its offsets.
+uint64_t plain_bytes(uint64_t total) {
+    return check_offset(total) + (total - HEAP_AREA_OFFSET) / 8 * sizeof(uint32_t);
+}
 uint32_t bitmap_words(uint64_t area) { return uint32_t((area / 8 + 63) / 64); }
 uint64_t check_bytes(uint64_t area) { return sizeof(HeapCheck) + 2 * uint64_t(bitmap_words(area)) * 8; }
 // What the system block holds past the arena's end.
@@ -312,6 +326,32 @@ HeapBlock* heap_block_of(void* p) { return reinterpret_cast<HeapBlock*>(static_c
 
 uint32_t heap_block_size(void* p) { return block_size(heap_block_of(p)); }
 
+namespace {
+
+// Nothing of the game can run without its arenas.
+[[noreturn]] void out_of_memory(uint64_t bytes) {
+    std::fprintf(stderr, "heap_create: cannot allocate %llu bytes\n", static_cast<unsigned long long>(bytes));
+    std::exit(1);
+}
+
+// An arena of total bytes in mem whose block area is one free block; on no list.
+HeapArena* arena_in(void* mem, uint64_t total) {
+    // Only the header is cleared: the block area is one free block whose first
+    // and last words are written below, and no block is handed out cleared, so
+    // the rest of the system's pages stay untouched until they are used.
+    std::memset(mem, 0, sizeof(HeapArena));
+    HeapArena* arena = static_cast<HeapArena*>(mem);
+    arena->total_size = int32_t(total);
+    HeapBlock* whole = block_at(arena, HEAP_AREA_OFFSET);
+    uint32_t area = uint32_t(total - HEAP_AREA_OFFSET);
+    whole->size = area | HEAP_PREV_IN_USE;
+    set_last_word(whole, area);
+    bin_push(arena, HEAP_BIN_LARGE, whole);
+    return arena;
+}
+
+}  // namespace
+
 HeapArena* heap_create(uint32_t size) {
     uint64_t area = (uint64_t(size) + 7) & ~uint64_t(7);
     if (area < HEAP_MIN_AREA) area = HEAP_MIN_AREA;
@@ -319,33 +359,24 @@ HeapArena* heap_create(uint32_t size) {
     // Checked builds keep the checks' state past the arena's end.
     uint64_t extra = check_extra(total);
     void* mem = nullptr;
-    if (total > HEAP_MAX_TOTAL || posix_memalign(&mem, 16, total + extra) != 0) mem = nullptr;
-    if (!mem) {
-        // Nothing of the game can run without its arenas.
-        std::fprintf(stderr, "heap_create: cannot allocate %llu bytes\n", static_cast<unsigned long long>(total));
-        std::exit(1);
-    }
-    // Only the header is cleared: the block area is one free block whose first
-    // and last words are written below, and no block is handed out cleared, so
-    // the rest of the system's pages stay untouched until they are used.
-    std::memset(mem, 0, sizeof(HeapArena));
-    HeapArena* arena = static_cast<HeapArena*>(mem);
-    arena->total_size = int32_t(total);
+    if (total > HEAP_MAX_TOTAL || posix_memalign(&mem, 16, total + extra) != 0) out_of_memory(total);
+    HeapArena* arena = arena_in(mem, total);
     if (HEAP_CHECKED) {
-        std::memset(check_of(arena), 0, size_t(check_bytes(area)));
-        check_of(arena)->max_bytes = uint32_t(area / 8);
+        HeapCheck* q = check_of(arena);
+        std::memset(q, 0, size_t(check_bytes(area)));
+        q->max_bytes = uint32_t(area / 8);
+        // The plain layout is no game memory: pages that only its words take up.
+        void* plain = pages_map(plain_bytes(total));
+        if (!plain) out_of_memory(plain_bytes(total));
+        q->plain = arena_in(plain, total);
+        q->plain_offsets = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(plain) + check_offset(total));
     }
-
-    HeapBlock* whole = block_at(arena, HEAP_AREA_OFFSET);
-    whole->size = uint32_t(area) | HEAP_PREV_IN_USE;
-    set_last_word(whole, uint32_t(area));
-    bin_push(arena, HEAP_BIN_LARGE, whole);
 
     arena->next = heap_arena_list;
     arena->prev = nullptr;
     if (heap_arena_list) heap_arena_list->prev = arena;
     heap_arena_list = arena;
-    ASAN_POISON_MEMORY_REGION(mem, size_t(total + extra));
+    ASAN_POISON_MEMORY_REGION(arena, size_t(total + extra));
     return arena;
 }
 
@@ -356,8 +387,11 @@ void heap_destroy(HeapArena* arena) {
     if (arena->next) arena->next->prev = arena->prev;
     if (main_heap == arena) main_heap = nullptr;
     if (sound_heap == arena) sound_heap = nullptr;
-    if (HEAP_CHECKED) quarantine_verify_all(arena);
     uint64_t total = uint32_t(arena->total_size);
+    if (HEAP_CHECKED) {
+        quarantine_verify_all(arena);
+        pages_unmap(check_of(arena)->plain, plain_bytes(total));
+    }
     ASAN_UNPOISON_MEMORY_REGION(arena, size_t(total + check_extra(total)));
     std::free(arena);
 }
@@ -445,6 +479,33 @@ HeapBlock* alloc_block(HeapArena* arena, uint32_t s) {
     return served;
 }
 
+// The plain build's answer to the request just answered with served (null: it
+// failed). Where the two differ, the line says which build failed it.
+void plain_alloc(HeapArena* arena, uint32_t n, uint32_t s, HeapBlock* served) {
+    HeapCheck* q = check_of(arena);
+    HeapBlock* plain = alloc_block(q->plain, s);
+    if (served) q->plain_offsets[step_of(arena, served)] = offset_of(q->plain, plain);
+    if (served && !plain) {
+        std::fprintf(stderr,
+                     "heap check: a request of %u bytes is served in arena %p in this checked build only "
+                     "(the quarantine moved the blocks in use): the plain build fails it\n",
+                     n, static_cast<void*>(arena));
+    } else if (!served && plain) {
+        // The game goes on without the block, so the plain layout does too.
+        bin_push(q->plain, HEAP_BIN_DEFERRED, plain);
+        std::fprintf(stderr,
+                     "heap check: a request of %u bytes fails in arena %p in this checked build only "
+                     "(the quarantine moved the blocks in use): the plain build serves it\n",
+                     n, static_cast<void*>(arena));
+    }
+}
+
+void plain_free(HeapArena* arena, HeapBlock* block) {
+    HeapCheck* q = check_of(arena);
+    uint32_t plain = q->plain_offsets[step_of(arena, block)];
+    if (plain) bin_push(q->plain, HEAP_BIN_DEFERRED, block_at(q->plain, plain));
+}
+
 }  // namespace
 
 void* heap_alloc(HeapArena* arena, uint32_t n) {
@@ -453,6 +514,7 @@ void* heap_alloc(HeapArena* arena, uint32_t n) {
 
     HeapBlock* served = alloc_block(arena, s);
     if (!served && quarantine_release_all(arena)) served = alloc_block(arena, s);
+    if (HEAP_CHECKED) plain_alloc(arena, n, s, served);
     if (!served) return nullptr;
     if (HEAP_CHECKED) note_handed_out(arena, served);
     ASAN_UNPOISON_MEMORY_REGION(reinterpret_cast<uint8_t*>(served) + 4, n);
@@ -461,8 +523,11 @@ void* heap_alloc(HeapArena* arena, uint32_t n) {
 
 void heap_free_into(HeapArena* arena, void* p) {
     if (!p) return;
-    if (HEAP_CHECKED) check_free(arena, p);
     HeapBlock* block = heap_block_of(p);
+    if (HEAP_CHECKED) {
+        check_free(arena, p);
+        plain_free(arena, block);
+    }
     ASAN_POISON_MEMORY_REGION(p, block_size(block) - 4);
     if (quarantine_hold(arena, block)) return;
     bin_push(arena, HEAP_BIN_DEFERRED, block);

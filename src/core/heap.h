@@ -12,7 +12,10 @@
 //
 // Checked builds (VT_HEAP_CHECK, always on in the sanitized build): every free is
 // checked, and a freed block waits in its arena's quarantine, poisoned, before it
-// reaches the deferred list (see heap.cpp). Nothing else differs from the plain build.
+// reaches the deferred list (see heap.cpp). Blocks may then lie elsewhere than in
+// the plain build, so a request may fail here that the plain build serves, or the
+// other way round: each arena also answers every request as the plain build
+// would, and a request whose answer differs says so on stderr.
 #pragma once
 #include <cstdint>
 

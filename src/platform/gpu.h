@@ -270,10 +270,18 @@ bool gpu_decode_png(const void* data, size_t size, std::vector<uint32_t>& pixels
 // Every call below that names a texture (and the effect's) refuses one already
 // released, or never made by the running device, before reading it: the call
 // does nothing (GPU_ERR_INVALIDCALL, or 0) and says so on stderr, naming itself
-// and the pointer. A second release is refused likewise.
+// and the pointer. A second release is refused likewise. In the checked builds
+// (the sanitizers', the heap-checked one) a refusal then ends the process
+// (SIGABRT), as the write after free it stands for would under AddressSanitizer:
+// otherwise a run there would pass with it unseen. A player's build goes on.
 void gpu_release_texture(GpuTexture* texture);
 // Calls refused so since the executor started.
 uint32_t gpu_refused_texture_calls();
+// Whether a refusal ends the process in this build.
+bool gpu_refusal_aborts();
+// For a test that refuses on purpose: while it is set, a refusal is said and
+// counted in every build, and ends none. Any thread.
+void gpu_expect_refusals(bool expected);
 uint32_t gpu_texture_width(const GpuTexture* texture);
 uint32_t gpu_texture_height(const GpuTexture* texture);
 uint32_t gpu_texture_format(const GpuTexture* texture);

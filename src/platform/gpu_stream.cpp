@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <unordered_set>
 
 #include "platform/gpu_effect_internal.h"
 #include "platform/gpu_internal.h"
@@ -70,15 +71,21 @@ static GpuTexture* gpu_registry_head = nullptr;
 // The textures callers may name: made by this executor's device and not yet
 // released. The registry cannot tell, as a texture stays in it until its
 // release has run, and asking the object itself would read freed memory: this
-// set holds pointer values only. Open addressing over a power-of-two table at
-// most half full, grown when a texture is made, never by a call that only
-// names one. Under the stream lock.
-static std::vector<const GpuTexture*> gpu_live_slots;
-static uint32_t gpu_live_shift = 64;  // 64 - log2 of the table's size
-static size_t gpu_live_count = 0;
+// set holds pointer values only. Its buckets are reserved when the device is
+// made, for more textures than the game holds at once, so that only making and
+// releasing a texture allocates (its node), never a call that names one, and
+// no frame rehashes it. Under the stream lock.
+static std::unordered_set<const GpuTexture*> gpu_live;
+static constexpr size_t GPU_LIVE_RESERVED = 1024;
 // Calls refused for naming a texture outside that set; the first few said on stderr.
 static constexpr uint32_t GPU_REFUSED_REPORTED_MAX = 32;
 static uint32_t gpu_refused_count = 0;
+#ifdef VT_GPU_REFUSAL_ABORTS
+static constexpr bool GPU_REFUSAL_ABORTS = true;
+#else
+static constexpr bool GPU_REFUSAL_ABORTS = false;
+#endif
+static bool gpu_refusals_expected = false;
 
 using GpuLock = std::unique_lock<std::mutex>;
 
@@ -123,71 +130,32 @@ static void gpu_registry_free_all() {
 
 // ---------------------------------------------------------------- live textures
 
-static size_t gpu_live_home(const GpuTexture* t) {
-    return size_t((uint64_t(reinterpret_cast<uintptr_t>(t)) * 0x9E3779B97F4A7C15ull) >> gpu_live_shift);
-}
-
-// The slot holding t, else the empty slot ending its probe.
-static size_t gpu_live_find(const GpuTexture* t) {
-    const size_t mask = gpu_live_slots.size() - 1;
-    size_t i = gpu_live_home(t);
-    while (gpu_live_slots[i] != nullptr && gpu_live_slots[i] != t) i = (i + 1) & mask;
-    return i;
-}
-
-static bool gpu_live_has(const GpuTexture* t) {
-    return !gpu_live_slots.empty() && gpu_live_slots[gpu_live_find(t)] == t;
-}
-
-static void gpu_live_add(const GpuTexture* t) {
-    if ((gpu_live_count + 1) * 2 > gpu_live_slots.size()) {
-        std::vector<const GpuTexture*> old(std::max<size_t>(gpu_live_slots.size() * 2, 256), nullptr);
-        old.swap(gpu_live_slots);
-        gpu_live_shift = uint32_t(64 - __builtin_ctzll(gpu_live_slots.size()));
-        for (const GpuTexture* o : old)
-            if (o != nullptr) gpu_live_slots[gpu_live_find(o)] = o;
-    }
-    gpu_live_slots[gpu_live_find(t)] = t;
-    ++gpu_live_count;
-}
-
-// False when t was not live. The entries after the hole move back into it
-// unless that would put them before their home slot, so that no probe ends early.
-static bool gpu_live_remove(const GpuTexture* t) {
-    if (!gpu_live_has(t)) return false;
-    const size_t mask = gpu_live_slots.size() - 1;
-    size_t hole = gpu_live_find(t);
-    for (size_t j = (hole + 1) & mask; gpu_live_slots[j] != nullptr; j = (j + 1) & mask) {
-        if (((j - gpu_live_home(gpu_live_slots[j])) & mask) < ((j - hole) & mask)) continue;
-        gpu_live_slots[hole] = gpu_live_slots[j];
-        hole = j;
-    }
-    gpu_live_slots[hole] = nullptr;
-    --gpu_live_count;
-    return true;
-}
-
 static void gpu_live_clear() {
-    std::fill(gpu_live_slots.begin(), gpu_live_slots.end(), nullptr);
-    gpu_live_count = 0;
+    gpu_live.clear();
     gpu_refused_count = 0;
 }
 
 static void gpu_refuse_texture(const char* call, const GpuTexture* t) {
     ++gpu_refused_count;
-    if (gpu_refused_count > GPU_REFUSED_REPORTED_MAX + 1) return;
-    if (gpu_refused_count > GPU_REFUSED_REPORTED_MAX)
+    const bool aborts = GPU_REFUSAL_ABORTS && !gpu_refusals_expected;
+    if (gpu_refused_count > GPU_REFUSED_REPORTED_MAX + 1 && !aborts) return;
+    if (gpu_refused_count > GPU_REFUSED_REPORTED_MAX && !aborts)
         std::fprintf(stderr, "gpu: further calls naming a released texture are not reported\n");
     else
         std::fprintf(stderr, "gpu: %s refused: texture %p was released or never made by this device\n", call,
                      static_cast<const void*>(t));
+    if (aborts) {
+        std::fprintf(stderr, "gpu: a checked build ends on a refused call\n");
+        std::fflush(stderr);
+        std::abort();
+    }
 }
 
 // Whether a call may name t (null, the back buffer or no texture, is for the
 // call to judge). A released texture's commands would reach the executor after
 // it has freed the object, and write into whatever holds that memory then.
 static bool gpu_texture_known(const char* call, const GpuTexture* t) {
-    if (t == nullptr || gpu_live_has(t)) return true;
+    if (t == nullptr || gpu_live.contains(t)) return true;
     gpu_refuse_texture(call, t);
     return false;
 }
@@ -200,6 +168,13 @@ bool gpu_stream_texture_known(const char* call, const GpuTexture* t) {
 uint32_t gpu_refused_texture_calls() {
     GpuLock lock(gpu_mutex);
     return gpu_refused_count;
+}
+
+bool gpu_refusal_aborts() { return GPU_REFUSAL_ABORTS; }
+
+void gpu_expect_refusals(bool expected) {
+    GpuLock lock(gpu_mutex);
+    gpu_refusals_expected = expected;
 }
 
 // ---------------------------------------------------------------- device states
@@ -524,6 +499,7 @@ int32_t gpu_create_device(const GpuPresentParams& params) {
     gpu_target = nullptr;
     gpu_needs_reset = false;
     gpu_states_default(gpu_device_states);
+    gpu_live.reserve(GPU_LIVE_RESERVED);
     int32_t result = GPU_ERR_FAIL;
     GpuCmd& cmd = gpu_append(GpuOp::create_device);
     cmd.params = params;
@@ -608,7 +584,7 @@ GpuTexture* gpu_create_texture(uint32_t width, uint32_t height, uint32_t usage, 
     t->format = format;
     t->pool = pool;
     gpu_registry_add(t);
-    gpu_live_add(t);
+    gpu_live.insert(t);
     if (pool == GPU_POOL_DEFAULT) ++gpu_default_pool_textures;
     GpuCmd& cmd = gpu_append(GpuOp::create_texture);
     cmd.texture = t;
@@ -626,7 +602,7 @@ void gpu_release_texture(GpuTexture* t) {
     if (t == nullptr || !gpu_usable(false)) return;
     // A second release would free the object twice (and count a default-pool
     // texture twice).
-    if (!gpu_live_remove(t)) {
+    if (gpu_live.erase(t) == 0) {
         gpu_refuse_texture("gpu_release_texture", t);
         return;
     }
@@ -988,7 +964,7 @@ void gpu_tap_last_frame(std::vector<GpuRecordedCommand>& out) {
 bool gpu_tap_texture(const GpuTexture* t, GpuTappedTexture& out, const GpuRect* rect, std::vector<uint32_t>* texels) {
     GpuLock lock(gpu_mutex);
     // Asked of any texture, live or not: no refusal.
-    if (t == nullptr || !gpu_live_has(t)) return false;
+    if (t == nullptr || !gpu_live.contains(t)) return false;
     // What is still pending: its uploads into the shadows.
     gpu_kick(lock, gpu_executor == GpuExecutorKind::recording);
     std::lock_guard<std::mutex> registry(gpu_registry_mutex);

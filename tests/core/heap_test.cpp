@@ -444,29 +444,39 @@ TEST_F(HeapTest, MixedWorkloadKeepsPayloadsAndStructureIntact) {
         };
         const uint32_t sizes[] = {0, 7, 24, 29, 100, 508, 509, 2000, 9000, 40000, 200000};
         uint32_t served = 0;
-        for (int step = 0; step < 4000; step++) {
-            if (!live.empty() && gen() % 100 < 45) {
-                size_t i = gen() % live.size();
-                ASSERT_TRUE(check(live[i])) << "step " << step;
-                heap_free_into(h, live[i].p);
-                live[i] = live.back();
-                live.pop_back();
-            } else {
-                uint32_t n = sizes[gen() % std::size(sizes)] + gen() % 8;
-                auto* p = static_cast<uint8_t*>(heap_alloc(h, n));
-                if (!p) continue;
-                served++;
-                ASSERT_EQ(reinterpret_cast<uintptr_t>(p) % 8, 0u);
-                ASSERT_GE(size_of(heap_block_of(p)), n + 4);
-                Live l{p, n, next_tag++};
-                if (!next_tag) next_tag = 1;
-                std::memset(p, l.tag, n);
-                live.push_back(l);
+        // Without a quarantine the plain answers beside the arena never differ.
+        auto run = [&] {
+            for (int step = 0; step < 4000; step++) {
+                if (!live.empty() && gen() % 100 < 45) {
+                    size_t i = gen() % live.size();
+                    ASSERT_TRUE(check(live[i])) << "step " << step;
+                    heap_free_into(h, live[i].p);
+                    live[i] = live.back();
+                    live.pop_back();
+                } else {
+                    uint32_t n = sizes[gen() % std::size(sizes)] + gen() % 8;
+                    auto* p = static_cast<uint8_t*>(heap_alloc(h, n));
+                    if (!p) continue;
+                    served++;
+                    ASSERT_EQ(reinterpret_cast<uintptr_t>(p) % 8, 0u);
+                    ASSERT_GE(size_of(heap_block_of(p)), n + 4);
+                    Live l{p, n, next_tag++};
+                    if (!next_tag) next_tag = 1;
+                    std::memset(p, l.tag, n);
+                    live.push_back(l);
+                }
+                if (step % 500 == 0) {
+                    expect_consistent(h);
+                    if (HasFatalFailure()) return;
+                }
             }
-            if (step % 500 == 0) {
-                expect_consistent(h);
-                if (HasFatalFailure()) return;
-            }
+        };
+        testing::internal::CaptureStderr();
+        run();
+        const std::string said = testing::internal::GetCapturedStderr();
+        if (HasFatalFailure()) return;
+        if (quarantine == 0) {
+            EXPECT_EQ(said, "");
         }
         for (const Live& l : live) EXPECT_TRUE(check(l));
         expect_consistent(h);
@@ -689,9 +699,10 @@ TEST_F(HeapCheckTest, QuarantineDelaysReuseByCountAndBytes) {
     EXPECT_EQ(heap_alloc(h, heap_area_size(h) / 4), huge);
 }
 
-// The quarantine never makes a request fail that the plain heap would serve: a
-// request that finds no free block lets the quarantined ones go and tries again.
-TEST_F(HeapCheckTest, QuarantineNeverMakesARequestFailThatThePlainHeapServes) {
+// A request that finds no free block lets the quarantined ones go and tries
+// again: where the blocks in use lie as in the plain heap, it is served as
+// there, and nothing is said.
+TEST_F(HeapCheckTest, AFailedRequestLetsTheQuarantineGoAndTriesAgain) {
     struct Case {
         const char* name;
         std::vector<uint32_t> sizes;     // fill the arena; the last block takes the rest
@@ -713,18 +724,86 @@ TEST_F(HeapCheckTest, QuarantineNeverMakesARequestFailThatThePlainHeapServes) {
             heap_reset_all();
             heap_set_quarantine_blocks(quarantine);
             HeapArena* h = heap_create(0);
+            testing::internal::CaptureStderr();
             std::vector<void*> blocks;
             for (uint32_t n : c.sizes) blocks.push_back(heap_alloc(h, n));
             void* rest = heap_alloc(h, 0);
             while (void* more = heap_alloc(h, 0)) rest = more;
-            ASSERT_NE(rest, nullptr);
-            ASSERT_EQ(heap_alloc(h, 0), nullptr) << c.name << ": the arena is full";
+            const bool full = heap_alloc(h, 0) == nullptr;
             for (size_t i : c.freed) heap_free_into(h, blocks[i]);
             for (uint32_t n : c.requests) served[quarantine != 0].push_back(heap_alloc(h, n) != nullptr);
+            EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << c.name;
+            ASSERT_NE(rest, nullptr);
+            ASSERT_TRUE(full) << c.name << ": the arena is full";
             expect_consistent(h);
         }
         EXPECT_EQ(served[1], served[0]) << c.name;
         EXPECT_NE(std::count(served[0].begin(), served[0].end(), true), 0) << c.name << ": nothing served";
+    }
+}
+
+// The quarantine puts blocks elsewhere than the plain heap, and letting it go
+// on a failed request cannot move a block still handed out: a request can fail
+// that the plain heap serves, or the other way round. Each arena answers every
+// request the plain way too, and a difference is said, naming the build that
+// failed it, so that it is never taken for the game's.
+TEST_F(HeapCheckTest, ARequestOnlyOneBuildServesSaysSo) {
+    struct Case {
+        const char* name;
+        std::function<void(HeapArena*)> before;
+        bool plain_serves;  // the request of 1,000,000 bytes that follows
+    };
+    const Case cases[] = {
+        // The plain heap hands the freed block straight back: the one in use
+        // stays at the area's start. The quarantine walks each new one up the
+        // arena, to 83,204 bytes in: no room is left past it.
+        {"an object replaced each frame",
+         [](HeapArena* h) {
+             void* live = heap_alloc(h, 100);
+             for (int frame = 0; frame < 800; frame++) {
+                 void* next = heap_alloc(h, 100);
+                 heap_free_into(h, live);
+                 live = next;
+             }
+         },
+         true},
+        // A block merges only with free blocks before it, once filed: the
+        // quarantine files these frees in another order, whose merges leave
+        // one block large enough where the plain heap leaves two.
+        {"frees filed in another order",
+         [](HeapArena* h) {
+             void* large = heap_alloc(h, 1000000);
+             void* end = heap_alloc(h, 100);
+             heap_free_into(h, large);
+             void* start = heap_alloc(h, 100);
+             heap_free_into(h, end);
+             heap_free_into(h, start);
+             heap_free_into(h, heap_alloc(h, 30000));
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        for (uint32_t quarantine : {0u, HEAP_QUARANTINE_BLOCKS}) {
+            SCOPED_TRACE(std::string(c.name) + (quarantine ? ", quarantined" : ", plain"));
+            heap_reset_all();
+            heap_set_quarantine_blocks(quarantine);
+            HeapArena* h = heap_create(1u << 20);
+            c.before(h);
+            testing::internal::CaptureStderr();
+            void* p = heap_alloc(h, 1000000);
+            const std::string said = testing::internal::GetCapturedStderr();
+            const bool plain = quarantine == 0;
+            EXPECT_EQ(p != nullptr, plain == c.plain_serves);
+            std::string expected;
+            if (!plain) {
+                expected = "heap check: a request of 1000000 bytes " +
+                           std::string(c.plain_serves ? "fails" : "is served") + " in arena " + pointer_text(h) +
+                           " in this checked build only (the quarantine moved the blocks in use): the plain build " +
+                           (c.plain_serves ? "serves it" : "fails it") + "\n";
+            }
+            EXPECT_EQ(said, expected);
+            expect_consistent(h);
+        }
     }
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/gpu.h"
+#include "support/expected_refusals.h"
 #include "support/thread_names.h"
 
 namespace {
@@ -225,12 +226,12 @@ TEST_F(GpuGlTest, CallsNamingAReleasedTextureNeverReachTheRenderThread) {
     ASSERT_EQ(gpu_present(), GPU_OK);  // the render thread has run the release
     const uint32_t refused = gpu_refused_texture_calls();
     const uint32_t px[4] = {1, 2, 3, 4};
-    testing::internal::CaptureStderr();
-    gpu_release_texture(gone);
-    EXPECT_EQ(gpu_update_texture(gone, GpuRect{0, 0, 4, 1}, px, 4), GPU_ERR_INVALIDCALL);
-    EXPECT_EQ(gpu_set_render_target(gone), GPU_ERR_INVALIDCALL);
-    EXPECT_EQ(gpu_stretch_rect(target, nullptr, gone, nullptr, GPU_TEXF_POINT), GPU_ERR_INVALIDCALL);
-    testing::internal::GetCapturedStderr();
+    said_refusing([&] {
+        gpu_release_texture(gone);
+        EXPECT_EQ(gpu_update_texture(gone, GpuRect{0, 0, 4, 1}, px, 4), GPU_ERR_INVALIDCALL);
+        EXPECT_EQ(gpu_set_render_target(gone), GPU_ERR_INVALIDCALL);
+        EXPECT_EQ(gpu_stretch_rect(target, nullptr, gone, nullptr, GPU_TEXF_POINT), GPU_ERR_INVALIDCALL);
+    });
     EXPECT_EQ(gpu_refused_texture_calls(), refused + 4);
 
     ASSERT_EQ(gpu_set_render_target(target), GPU_OK);

@@ -11,6 +11,8 @@
 
 #include "platform/gpu.h"
 #include "platform/gpu_effect.h"
+#include "support/alloc_count.h"
+#include "support/expected_refusals.h"
 
 namespace {
 
@@ -124,9 +126,7 @@ TEST_F(GpuReleasedTest, EveryCallNamingAReleasedTextureIsRefused) {
         const uint32_t refused = gpu_refused_texture_calls();
         const std::string named = pointer_text(t.*c.named);
 
-        testing::internal::CaptureStderr();
-        EXPECT_EQ(c.run(t), GPU_ERR_INVALIDCALL);
-        const std::string said = testing::internal::GetCapturedStderr();
+        const std::string said = said_refusing([&] { EXPECT_EQ(c.run(t), GPU_ERR_INVALIDCALL); });
 
         EXPECT_EQ(gpu_refused_texture_calls(), refused + 1);
         EXPECT_EQ(recorded_count(), before + c.recorded) << "nothing reaches the executor";
@@ -146,9 +146,7 @@ TEST_F(GpuReleasedTest, ASecondReleaseLeavesTheDefaultPoolCountAlone) {
     GpuTexture* second = gpu_create_texture(8, 8, GPU_USAGE_RENDERTARGET, GPU_FMT_X8R8G8B8, GPU_POOL_DEFAULT);
     gpu_release_texture(first);
     ASSERT_EQ(gpu_present(), GPU_OK);
-    testing::internal::CaptureStderr();
-    gpu_release_texture(first);
-    testing::internal::GetCapturedStderr();
+    said_refusing([&] { gpu_release_texture(first); });
     EXPECT_EQ(gpu_reset_device(GpuPresentParams{64, 64, true, false, 0}), GPU_ERR_INVALIDCALL);
     gpu_release_texture(second);
     EXPECT_EQ(gpu_reset_device(GpuPresentParams{64, 64, true, false, 0}), GPU_OK);
@@ -161,10 +159,10 @@ TEST_F(GpuReleasedTest, RefusedWhileTheReleaseIsStillPending) {
     const size_t before = recorded_count();
     const uint32_t refused = gpu_refused_texture_calls();
     gpu_release_texture(picture);
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(gpu_set_texture(0, picture), GPU_ERR_INVALIDCALL);
-    gpu_release_texture(picture);
-    testing::internal::GetCapturedStderr();
+    said_refusing([&] {
+        EXPECT_EQ(gpu_set_texture(0, picture), GPU_ERR_INVALIDCALL);
+        gpu_release_texture(picture);
+    });
     EXPECT_EQ(gpu_refused_texture_calls(), refused + 2);
     const auto cmds = gpu_recorded_commands();
     ASSERT_EQ(cmds.size(), before + 1);
@@ -179,12 +177,12 @@ TEST_F(GpuReleasedTest, QueriesOfAReleasedTextureAnswerNothing) {
     gpu_release_texture(target);
     ASSERT_EQ(gpu_present(), GPU_OK);
     const uint32_t refused = gpu_refused_texture_calls();
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(gpu_texture_width(target), 0u);
-    EXPECT_EQ(gpu_texture_height(target), 0u);
-    EXPECT_EQ(gpu_texture_format(target), uint32_t(GPU_FMT_UNKNOWN));
-    EXPECT_FALSE(gpu_texture_is_render_target(target));
-    testing::internal::GetCapturedStderr();
+    said_refusing([&] {
+        EXPECT_EQ(gpu_texture_width(target), 0u);
+        EXPECT_EQ(gpu_texture_height(target), 0u);
+        EXPECT_EQ(gpu_texture_format(target), uint32_t(GPU_FMT_UNKNOWN));
+        EXPECT_FALSE(gpu_texture_is_render_target(target));
+    });
     EXPECT_EQ(gpu_refused_texture_calls(), refused + 4);
 }
 
@@ -197,10 +195,10 @@ TEST(GpuReleasedStream, TexturesDoNotOutliveTheirExecutor) {
     ASSERT_EQ(gpu_create_device(GpuPresentParams{64, 64, true, false, 0}), GPU_OK);
     const size_t before = recorded_count();
     const uint32_t refused = gpu_refused_texture_calls();
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(gpu_set_texture(0, old), GPU_ERR_INVALIDCALL);
-    gpu_release_texture(old);
-    testing::internal::GetCapturedStderr();
+    said_refusing([&] {
+        EXPECT_EQ(gpu_set_texture(0, old), GPU_ERR_INVALIDCALL);
+        gpu_release_texture(old);
+    });
     EXPECT_EQ(gpu_refused_texture_calls(), refused + 2);
     EXPECT_EQ(recorded_count(), before);
     gpu_shutdown();
@@ -218,22 +216,53 @@ TEST_F(GpuReleasedTest, ManyTexturesStayKnownUntilTheirOwnRelease) {
             released[(i * 7) % made.size()] = true;
         }
     ASSERT_EQ(gpu_present(), GPU_OK);
-    testing::internal::CaptureStderr();
     const uint32_t refused = gpu_refused_texture_calls();
     uint32_t live = 0;
-    for (size_t i = 0; i < made.size(); ++i) {
-        const int32_t r = gpu_set_texture(0, made[i]);
-        EXPECT_EQ(r, released[i] ? GPU_ERR_INVALIDCALL : GPU_OK) << i;
-        if (!released[i]) {
-            EXPECT_EQ(gpu_texture_width(made[i]), 1 + i % 7) << i;
-            ++live;
+    said_refusing([&] {
+        for (size_t i = 0; i < made.size(); ++i) {
+            const int32_t r = gpu_set_texture(0, made[i]);
+            EXPECT_EQ(r, released[i] ? GPU_ERR_INVALIDCALL : GPU_OK) << i;
+            if (!released[i]) {
+                EXPECT_EQ(gpu_texture_width(made[i]), 1 + i % 7) << i;
+                ++live;
+            }
         }
-    }
-    testing::internal::GetCapturedStderr();
+    });
     EXPECT_EQ(gpu_refused_texture_calls(), refused + uint32_t(made.size()) - live);
     for (size_t i = 0; i < made.size(); ++i)
         if (!released[i]) gpu_release_texture(made[i]);
     EXPECT_EQ(gpu_refused_texture_calls(), refused + uint32_t(made.size()) - live);
+}
+
+// Only making and releasing a texture allocates: the check every call naming
+// one makes, however many are live, allocates nothing.
+TEST_F(GpuReleasedTest, NamingLiveTexturesAllocatesNothing) {
+    std::vector<GpuTexture*> made;
+    for (uint32_t i = 0; i < 600; ++i) made.push_back(gpu_create_texture(4, 4, 0, GPU_FMT_A8R8G8B8, GPU_POOL_MANAGED));
+    uint32_t width = 0;
+    alloc_count_start();
+    for (GpuTexture* t : made) width += gpu_texture_width(t) + gpu_texture_is_render_target(t);
+    EXPECT_EQ(alloc_count_stop(), 0u);
+    EXPECT_EQ(width, 600 * 4u);
+    for (GpuTexture* t : made) gpu_release_texture(t);
+}
+
+// A refusal no case expects fails the run in a checked build, where the write
+// after free it stands for would: the process ends on it. A player's build
+// goes on, as it does while refusals are expected.
+TEST_F(GpuReleasedTest, AnUnexpectedRefusalEndsOnlyACheckedBuild) {
+    GpuTexture* picture = gpu_create_texture(8, 8, 0, GPU_FMT_A8R8G8B8, GPU_POOL_MANAGED);
+    gpu_release_texture(picture);
+    const std::string line = "gpu: gpu_set_texture refused: texture " + pointer_text(picture) +
+                             " was released or never made by this device\n";
+    EXPECT_EQ(said_refusing([&] { EXPECT_EQ(gpu_set_texture(0, picture), GPU_ERR_INVALIDCALL); }), line);
+    if (gpu_refusal_aborts()) {
+        EXPECT_DEATH(gpu_set_texture(0, picture), line + "gpu: a checked build ends on a refused call\n");
+    } else {
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(gpu_set_texture(0, picture), GPU_ERR_INVALIDCALL);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), line);
+    }
 }
 
 }  // namespace
