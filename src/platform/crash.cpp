@@ -266,7 +266,7 @@ const char* crash_signal_name(int sig)
     case SIGBUS: return "SIGBUS (bus error: a bad memory access)";
     case SIGILL: return "SIGILL (illegal instruction)";
     case SIGFPE: return "SIGFPE (arithmetic fault)";
-    case SIGABRT: return "SIGABRT (abort: a failed check of the C library, such as its heap checks, or an assertion)";
+    case SIGABRT: return "SIGABRT (abort: a failed check, such as the C library's heap checks, the game's own checks or an assertion)";
     default: return "unknown signal";
     }
 }
