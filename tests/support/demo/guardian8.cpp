@@ -287,15 +287,7 @@ void paint_cell(std::vector<uint8_t>& px, const CellArt& c)
 // `edge` pixels wide along its rim, and within it `within` of it shows.
 void paint_glass(std::vector<uint8_t>& px, const CellArt& c, int edge, uint8_t within)
 {
-    demo_guardian_picture_paint(px, c.x, c.y, c.w, c.h, c.r, c.g, c.b, true);
-    const float ix = float(c.w) / 2.0f - float(edge), iy = float(c.h) / 2.0f - float(edge);
-    for (int y = 0; y < c.h; y++)
-        for (int x = 0; x < c.w; x++) {
-            const float ex = (float(x) + 0.5f - float(c.w) / 2.0f) / ix;
-            const float ey = (float(y) + 0.5f - float(c.h) / 2.0f) / iy;
-            if (ex * ex + ey * ey <= 1.0f)
-                px[(size_t(c.y + y) * DEMO_GUARDIAN_PICTURE_SIZE + size_t(c.x + x)) * 4 + 3] = within;
-        }
+    demo_guardian_picture_glass(px, c.x, c.y, c.w, c.h, c.r, c.g, c.b, edge, within);
 }
 
 // Segment i's cell on row y, jointed by its top and bottom points.
