@@ -393,7 +393,7 @@ const ShotArt shot_art[] = {
     {11, {360, SHOT_Y, 60, 60, 255, 150, 60, true}},
     {12, {420, SHOT_Y, 60, 60, 255, 130, 50, true}},
     {13, painted(DEMO_GUARDIAN8_PILLAR, 255, 90, 30, false)},
-    {18, {640, SHOT_Y, 120, 104, 120, 200, 255, true}},
+    {18, painted(DEMO_GUARDIAN8_FAST_SHOT, 120, 200, 255, true)},
     {19, {1000, 1000, 4, 4, 0, 0, 0, false}},
     {20, {770, SHOT_Y, 40, 40, 160, 220, 255, false}},
     {21, {820, SHOT_Y, 16, 16, 255, 120, 200, true}},
