@@ -1,7 +1,8 @@
 // The demo courtyard's goods shop played through: up at its door, the shop of
 // the demo texts with its keeper, one purchase, down at the counter, and play
 // given back to the field with the door watching again; and the gate room's
-// door whose keeper's farewell ends the game, once the final guardian is beaten.
+// door whose keeper's farewell ends the game, once the final guardian is beaten
+// and its words confirmed.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -180,32 +181,50 @@ TEST_F(ShopDemoTest, TheGateRoomsFarewellDoorDoesNothingBeforeTheFinalGuardiansV
     EXPECT_EQ(player_task->state, PLAYER_GROUND);
 }
 
-// The farewell's first code ends the visit: the window never opens, the visitor
-// walks up and away, and the shop's close clears play for the ending's first
-// scene on list 0.
-TEST_F(ShopDemoTest, TheGateRoomsFarewellDoorEndsTheGameIntoTheEnding)
+// The farewell: the keeper bows and his words wait at a page break, the
+// visitor at the counter, for as long as the player reads; a confirm passes
+// the break to the ending's code: the window closes, the visitor walks up from
+// the counter, over the keeper and off the top of the screen, and the shop's
+// close clears play for the ending's first scene on list 0.
+TEST_F(ShopDemoTest, TheGateRoomsFarewellDoorSaysItsWordsThenEndsTheGameIntoTheEnding)
 {
     ASSERT_NO_FATAL_FAILURE(up_at_the_farewell_door(true));
     ASSERT_TRUE(until([] { return ObjectBench::count_made_by(shop_create) == 1; }));
     Task* shop = ObjectBench::only(shop_create);
     EXPECT_EQ(shop->ints[SHOP_INT_MODE], SHOP_MODE_TALK);
     EXPECT_EQ(shop->ints[SHOP_INT_ENTRY], DEMO_SHOP_ENDING);
-    EXPECT_NE(flag_words[3] & SHOP_FW3_ENDING, 0u);
-    EXPECT_EQ(shop->work[SHOP_WORK_KEEPER], 0) << "no conversation with the keeper";
+    ASSERT_NE(shop->work[SHOP_WORK_KEEPER], 0) << "the keeper speaks";
+    ASSERT_EQ(ObjectBench::count_made_by(shop_keeper_create), 1);
+    const auto window = [shop] { return static_cast<Task*>(shop->ptrs[SHOP_PTR_WINDOW]); };
+    ASSERT_TRUE(until([&] { return window() && window()->state == MSGWIN_WAITING; }))
+        << "the keeper's words typed to their page break";
+    EXPECT_GT(window()->work[MSGWIN_WORK_LIMIT], 40) << "the glyphs typed";
+    frames(300);
+    ASSERT_NE(window(), nullptr) << "the words wait for the player";
+    EXPECT_EQ(window()->state, MSGWIN_WAITING);
+    EXPECT_EQ(flag_words[3] & SHOP_FW3_ENDING, 0u);
+    const Task* visitor = ObjectBench::only(shop_visitor_create);
+    EXPECT_EQ(visitor->state, VISITOR_AT_COUNTER);
+    const float keeper_y = ObjectBench::only(shop_keeper_create)->y;
+
+    tap({ACTION_CONFIRM});
+    frames(2);
+    EXPECT_NE(flag_words[3] & SHOP_FW3_ENDING, 0u) << "the confirm reached the ending's code";
+    EXPECT_EQ(window(), nullptr) << "the window closes";
     const TaskRef held(shop);
-    bool window_seen = false;
     float visitor_top = 1000.0f;  // the visitor's highest place on the screen
+    bool over_the_keeper = false;
     ASSERT_TRUE(until(
         [&] {
-            if (held.alive())
-                window_seen |= shop->ptrs[SHOP_PTR_WINDOW] != nullptr;
-            for (const Task* v : ObjectBench::made_by(shop_visitor_create))
+            for (const Task* v : ObjectBench::made_by(shop_visitor_create)) {
                 visitor_top = std::min(visitor_top, v->y);
+                over_the_keeper |= v->state == VISITOR_WALKING_AWAY && v->y < keeper_y;
+            }
             return ObjectBench::count_made_by(seq_ending_part1_create) == 1;
         },
         1200));
-    EXPECT_FALSE(window_seen);
-    EXPECT_LT(visitor_top, 0.0f) << "the visitor walked up past the counter and off the screen";
+    EXPECT_TRUE(over_the_keeper) << "the visitor walked up past the keeper";
+    EXPECT_LT(visitor_top, 0.0f) << "and off the top of the screen";
     EXPECT_FALSE(held.alive());
     EXPECT_EQ(ObjectBench::only(seq_ending_part1_create)->list, 0);
     EXPECT_EQ(ObjectBench::count_made_by(shop_keeper_create), 0);

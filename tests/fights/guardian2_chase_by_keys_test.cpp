@@ -20,6 +20,7 @@
 #include "support/demo/guardian2.h"
 #include "support/drawn_frame.h"
 #include "support/fighter_sights.h"
+#include "support/guardian2_blows.h"
 #include "support/guardian_fight.h"
 #include "support/hall_fighter.h"
 #include "support/on_foot.h"
@@ -42,15 +43,6 @@ constexpr int ATTACKS = 4;
 // Ten bars: the spits and bites of the whole run do not fell the player.
 constexpr int32_t LIFE = 10 * WORLD_START_LIFE;
 
-const Task* running_body()
-{
-    const Task* a = bossroom_guardian_ref().get();
-    if (!a || a->create_fn != guardian2_create)
-        return nullptr;
-    const Task* b = TaskRef(a->ptrs[GUARDIAN2_PTR_BODY], a->work[GUARDIAN2_WORK_BODY_SERIAL]).get();
-    return b && b->update_fn == guardian2_update ? b : nullptr;
-}
-
 struct Guardian2ChaseByKeysTest
     : GuardianSetsFightTest<GUARDIAN2_SET_BODY, GUARDIAN2_SET_LEGS, demo_guardian2_set, DrawnFightTest> {
 
@@ -65,7 +57,7 @@ struct Guardian2ChaseByKeysTest
         for (; h.frames < CHASE_FRAMES && bossroom_slot == 2 && player_task && player_task->life > 0; h.frames++) {
             input_script_keys(keys);
             OnFoot::step();
-            const Task* b = running_body();
+            const Task* b = guardian2_running_body();
             const int state = b ? b->state : -1;
             if (last_state == GUARDIAN2_PACE && (state == GUARDIAN2_SPIT || state == GUARDIAN2_LUNGE))
                 h.attacks++;
@@ -123,7 +115,7 @@ TEST_F(Guardian2ChaseByKeysTest, AStandingOrJumpingSwingAtTheGapingMouthLands)
     for (int f = 0; f < 3 * CHASE_FRAMES && bossroom_slot == 2 && (standing == 0 || jumping == 0); f++) {
         h.keys();
         OnFoot::step();
-        const Task* b = running_body();
+        const Task* b = guardian2_running_body();
         if (!b || !player_task)
             continue;
         if (last_life >= 0 && b->life < last_life)

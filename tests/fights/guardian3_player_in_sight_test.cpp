@@ -21,8 +21,7 @@
 namespace {
 
 constexpr int32_t LIFE = 352;
-// A new player's eyes and hands: a slow reaction and clumsy keys.
-constexpr int REACTION = 18;
+// A new player's clumsy hands.
 constexpr uint32_t HANDS_SEED = 1;
 // Frames of the fight it is watched for, at the most.
 constexpr int FIGHT_FRAMES = 4000;
@@ -32,52 +31,15 @@ constexpr int FIGHT_FRAMES = 4000;
 constexpr float WHOLE = 0.9f;
 constexpr int MOMENT = 12;
 
-// What the window showed of the figure while one kind of effect was drawn on it.
-struct Watched {
-    const char* what;
-    std::vector<SeenCell> cells;
-    int on = 0;       // frames it was drawn on the figure
-    int lost = 0;     // of them, frames more than FIGURE_LOST of the figure was hidden
-    int longest = 0;  // the most of them in a row
-    int run = 0;
-    float most = 0.0f;  // the largest share of the figure hidden
-
-    void tally(const DrawnFrame& shown, const SeenFigure& figure, int frame)
-    {
-        if (!drawn_on_figure(shown, figure, DEMO_GUARDIAN3_PICTURE, cells, 0.0f)) {
-            run = 0;
-            return;
-        }
-        on++;
-        const float hidden = figure_hidden(shown, figure);
-        most = std::max(most, hidden);
-        run = hidden > FIGURE_LOST ? run + 1 : 0;
-        longest = std::max(longest, run);
-        if (hidden > FIGURE_LOST) {
-            lost++;
-            std::printf("  frame %d: %.0f%% of the figure hidden under the %s at (%.0f, %.0f)\n", frame,
-                        double(hidden * 100.0f), what, double(figure.box.x), double(figure.box.y));
-        }
-    }
-    void print() const
-    {
-        std::printf("  the %s on the figure in %d frames: the figure lost in %d (%d in a row at the most), %.0f%% of "
-                    "it hidden at the most\n",
-                    what, on, lost, longest, double(most * 100.0f));
-    }
-};
-
 using Guardian3PlayerInSightTest = Guardian3DrawnFightTest;
 
 TEST_F(Guardian3PlayerInSightTest, ThePlayerShowsThroughTheSplashesAndTheOrbsSparks)
 {
     HallFighter h;
     ClumsyHands hands(HANDS_SEED);
-    h.hands = &hands;
-    h.set_reaction(REACTION);
-    ASSERT_TRUE(h.arrive(3));
-    ASSERT_TRUE(h.to_the_fight());
-    Watched splash{"splash", guardian3_splash_cells()}, orb{"orb's sparks", guardian3_orb_cells()};
+    ASSERT_TRUE(h.new_player_to_the_fight(3, hands));
+    FigureWatch splash{"splash", DEMO_GUARDIAN3_PICTURE, guardian3_splash_cells()},
+        orb{"orb's sparks", DEMO_GUARDIAN3_PICTURE, guardian3_orb_cells()};
     int figures = 0, whole = 0, whole_run = 0, longest_whole = 0, longest_to = 0;
     for (int frame = 0; frame < FIGHT_FRAMES && h.fighting(); frame++) {
         h.keys();

@@ -3,6 +3,7 @@
 // darkened vehicles, and the figure the ride and the victory carry standing on
 // its glider.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -216,6 +217,24 @@ struct Guardian5GliderTest : Guardian5DrawTest {
         const AnimCell& c = set->cells[t->anim_seq];
         return ink_top(c.x, c.y, c.width, c.height);
     }
+    // The mean colour of the cell's ink (its texels with alpha above 0).
+    std::array<float, 3> ink_colour(int x, int y, int w, int h) const
+    {
+        std::array<float, 3> sum{};
+        int n = 0;
+        for (int j = 0; j < h; j++)
+            for (int i = 0; i < w; i++) {
+                const uint8_t* t = &picture[(size_t(y + j) * DEMO_GUARDIAN_PICTURE_SIZE + size_t(x + i)) * 4];
+                if (t[3] == 0)
+                    continue;
+                for (int c = 0; c < 3; c++)
+                    sum[size_t(c)] += float(t[c]);
+                n++;
+            }
+        for (float& c : sum)
+            c = n ? c / float(n) : 0.0f;
+        return sum;
+    }
     // How many texel columns of the cell hold ink.
     int ink_width(int x, int y, int w, int h) const
     {
@@ -248,6 +267,9 @@ struct Guardian5GliderTest : Guardian5DrawTest {
 
 // Its top within this of the figure's feet.
 constexpr float GLIDER_SLACK = 2.0f;
+// The same board's colours, channel by channel (its cells differ by a few
+// texels of its tapered ends).
+constexpr float BOARD_COLOUR_SLACK = 12.0f;
 
 // The opening's ride, once the glider has risen under the figure: its top at
 // the figure's feet, not across its legs.
@@ -284,17 +306,36 @@ TEST_F(Guardian5GliderTest, TheVictoryCarriesTheFigureStandingOnItsGlider)
     bench.step();
     ASSERT_FALSE(bench.made_by(player_action_carrier_create).empty());
     const Task* carrier = bench.made_by(player_action_carrier_create).front();
+    // The board it flies on, level, dipping and climbing: the victory's glider
+    // is the same board, in the same colours.
+    const AnimSet* set = anim_set_by_id(GUARDIAN5_SET_FIRST);
+    ASSERT_NE(set, nullptr);
+    const int16_t flight_rows[3] = {DEMO_GUARDIAN5_FLIGHT_LEVEL_Y, DEMO_GUARDIAN5_FLIGHT_DIPS_Y,
+                                    DEMO_GUARDIAN5_FLIGHT_CLIMBS_Y};
     Stand victory;
-    int steered = 0;
+    int steered = 0, unlike = 0;
     for (int f = 0; f < 400 && carrier->active && action(a)->state < 2; f++) {
         bench.step();
         look(carrier, victory);
         steered += carrier->anim_seq != 55;
+        ASSERT_TRUE(carrier->anim_seq >= 55 && carrier->anim_seq <= 57) << carrier->anim_seq;
+        const AnimCell& c = set->cells[carrier->anim_seq];
+        const std::array<float, 3> shown = ink_colour(c.x, c.y, c.width, c.height);
+        const std::array<float, 3> board = ink_colour(DEMO_GUARDIAN5_FLIGHT_X, flight_rows[carrier->anim_seq - 55],
+                                                      DEMO_GUARDIAN5_FLIGHT_W, DEMO_GUARDIAN5_FLIGHT_H);
+        bool same = true;
+        for (size_t k = 0; k < 3; k++)
+            same = same && std::fabs(shown[k] - board[k]) <= BOARD_COLOUR_SLACK;
+        if (!same && unlike++ == 0)
+            ADD_FAILURE() << "cell " << carrier->anim_seq << " is (" << shown[0] << ", " << shown[1] << ", "
+                          << shown[2] << "), the board in flight (" << board[0] << ", " << board[1] << ", "
+                          << board[2] << ")";
     }
     EXPECT_GT(victory.frames, 300);
     EXPECT_GT(steered, 0) << "never dipped or climbed";
     EXPECT_LE(std::fabs(victory.worst), GLIDER_SLACK)
         << "the glider's top " << victory.worst << " px below the feet (above, when less than 0)";
+    EXPECT_EQ(unlike, 0) << "frames the victory's glider was not the board the player flew on";
 }
 
 // In flight the player's own glider is the cell the figure draws under its feet,

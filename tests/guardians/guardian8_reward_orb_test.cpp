@@ -6,6 +6,7 @@
 #include "core/game_flags.h"
 #include "core/subslot.h"
 #include "core/task_ref.h"
+#include "events/popup.h"
 #include "guardians/guardian8/last_form.h"
 #include "guardians/guardian8_fixture.h"
 
@@ -79,6 +80,10 @@ TEST_F(Guardian8RewardOrbTest, LandsGivesItsItemsStopsTheLoopStartsTheMusicAndSi
     EXPECT_LE(o->floats[0], 2.0f);
     EXPECT_EQ(bench.counts[82], 1);
     EXPECT_EQ(bench.counts[84], 1);
+    // One item window, the jewel's: the crest comes without one.
+    const std::vector<Task*> windows = ObjectBench::made_by(popup_item_get_create);
+    ASSERT_EQ(windows.size(), 1u);
+    EXPECT_EQ(windows[0]->ints[POPUP_INT_ID], 84);
     EXPECT_EQ(c->work[GUARDIAN8_WORK_VOICE], -1);
     EXPECT_EQ(music(bench, 9), 1);
     EXPECT_EQ(cloud()->state, 1) << "the cloud lets go as the orb lands";

@@ -17,11 +17,16 @@ SeenBox SeenBox::joined(const SeenBox& o) const
     return {l, t, std::max(right(), o.right()) - l, std::max(bottom(), o.bottom()) - t};
 }
 
+bool DrawnQuad::on_screen() const
+{
+    return box.right() > 0.0f && box.x < 640.0f && box.bottom() > 0.0f && box.y < 480.0f;
+}
+
 bool DrawnQuad::visible() const
 {
     // A quarter of the way to opaque at the least.
     constexpr uint8_t FAINT = 64;
-    return look.a >= FAINT && box.right() > 0.0f && box.x < 640.0f && box.bottom() > 0.0f && box.y < 480.0f;
+    return look.a >= FAINT && on_screen();
 }
 
 int16_t DrawnFrame::picture(const char* name) const

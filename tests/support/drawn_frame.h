@@ -54,6 +54,8 @@ struct DrawnQuad {
     uint32_t colour = 0;  // the first corner's colour (ARGB): its tint and alpha
     SeenLook look;        // what it shows on average
     bool added = false;   // added onto what lies under it (it only brightens), else laid over it
+    // Some of it on the screen.
+    bool on_screen() const;
     // On the screen and not so faint that it hardly shows.
     bool visible() const;
     uint8_t alpha() const { return uint8_t(colour >> 24); }

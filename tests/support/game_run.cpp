@@ -15,6 +15,7 @@
 #include "data/userfiles.h"
 #include "effects/particles.h"
 #include "events/fieldctl.h"
+#include "events/msgwin.h"
 #include "events/shop.h"
 #include "gimmicks/guardian_gate.h"
 #include "guardians/guardian8/guardian8.h"
@@ -360,6 +361,15 @@ void EndingRunTest::farewell_door_to_title()
         play({{1, {ACTION_MENU_UP}}, {1, {}}});
         run_until([] { return made_by(shop_create) != nullptr; }, 400);
         ASSERT_NE(made_by(shop_create), nullptr);
+        // The keeper's words, typed to their page break; a confirm passes it.
+        const auto words_shown = [] {
+            const Task* shop = made_by(shop_create);
+            const Task* window = shop ? static_cast<const Task*>(shop->ptrs[SHOP_PTR_WINDOW]) : nullptr;
+            return window && window->state == MSGWIN_WAITING;
+        };
+        run_until(words_shown, 600);
+        ASSERT_TRUE(words_shown()) << "the keeper's farewell";
+        play({{1, {ACTION_CONFIRM}}, {1, {}}});
         run_until([] { return made_by(seq_ending_part1_create) != nullptr; }, 1200);
         ASSERT_NE(made_by(seq_ending_part1_create), nullptr);
         EXPECT_EQ(made_by(shop_create), nullptr);

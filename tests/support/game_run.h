@@ -102,8 +102,9 @@ struct EndingRunTest : GameRunTest {
     void TearDown() override;
     std::vector<TextCodes> texts() const override;
     // Standing before the meadow's farewell door: up at it opens its keeper's
-    // shop, whose farewell starts the ending; its scenes run to the staff roll
-    // and the clear time, a confirm fades them out and the title comes. Fails
-    // the test at the first step that does not come.
+    // shop, whose farewell waits at a page break; a confirm starts the ending,
+    // whose scenes run to the staff roll and the clear time, a confirm fades
+    // them out and the title comes. Fails the test at the first step that does
+    // not come.
     void farewell_door_to_title();
 };

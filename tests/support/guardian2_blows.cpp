@@ -20,15 +20,21 @@ const AnimInstance* model(const Task* t, int n)
 
 }  // namespace
 
-bool guardian2_mouth_at(float& x, float& y)
+const Task* guardian2_running_body()
 {
     const Task* arena = bossroom_guardian_ref().get();
     if (!arena || arena->update_fn != guardian2_arena_update)
-        return false;
-    const Task* body =
-        TaskRef(arena->ptrs[GUARDIAN2_PTR_BODY], arena->work[GUARDIAN2_WORK_BODY_SERIAL]).get();
+        return nullptr;
+    const Task* body = TaskRef(arena->ptrs[GUARDIAN2_PTR_BODY], arena->work[GUARDIAN2_WORK_BODY_SERIAL]).get();
+    return body && body->update_fn == guardian2_update ? body : nullptr;
+}
+
+bool guardian2_mouth_at(float& x, float& y)
+{
+    const Task* body = guardian2_running_body();
     if (!body || body->state < GUARDIAN2_RETURN || !body->after_hit_fn)
         return false;
+    const Task* arena = bossroom_guardian_ref().get();
     float sx, sy;
     room_get_scroll(view_index, &sx, &sy);
     // The body hangs on leg part 0, the head on body part 16, the mouth is head part 1.

@@ -3,6 +3,12 @@
 #pragma once
 #include <cstdint>
 
+struct Task;
+
+// The running guardian 2's body: null before its arena has spawned it and
+// once it is gone.
+const Task* guardian2_running_body();
+
 // Where the middle of the running guardian 2's mouth lies on the screen; false
 // when no guardian 2 runs or its body is not yet (or no longer) struck.
 bool guardian2_mouth_at(float& x, float& y);

@@ -39,14 +39,19 @@ int guardian8_stage()
     return c && c->update_fn == guardian8_update ? c->state : -1;
 }
 
-bool FinalGuardianStageTest::struck_down_to(int stage, int limit)
+bool FinalGuardianStageTest::struck_down_until(const std::function<bool()>& came, int limit)
 {
     blows = true;
     fight_striker_start(guardian8_form_blow, 4, 8, &blows);
-    for (int f = 0; f < limit && bossroom_slot == DEMO_FINAL_GUARDIAN_SLOT && guardian8_stage() < stage; f++)
+    for (int f = 0; f < limit && bossroom_slot == DEMO_FINAL_GUARDIAN_SLOT && !came(); f++)
         GameRun::step();
     blows = false;
-    return guardian8_stage() == stage;
+    return came();
+}
+
+bool FinalGuardianStageTest::struck_down_to(int stage, int limit)
+{
+    return struck_down_until([stage] { return guardian8_stage() >= stage; }, limit) && guardian8_stage() == stage;
 }
 
 void guardian8_key_items()
@@ -55,15 +60,22 @@ void guardian8_key_items()
     inv_add(83, 1, 0);
 }
 
-bool FinalGuardianStageTest::taken_over_at(int stage, int limit, int32_t life, HallFighter& h,
-                                           std::initializer_list<uint16_t> more)
+bool FinalGuardianStageTest::taken_over_when(const std::function<bool()>& came, int limit, int32_t life,
+                                             HallFighter& h, std::initializer_list<uint16_t> more)
 {
     if (!enter_from_hall(DEMO_FINAL_GUARDIAN_SLOT, life))
         return false;
     guardian8_key_items();
     for (uint16_t item : more)
         inv_add(item, 1, 0);
-    return struck_down_to(stage, limit) && h.take_over(DEMO_FINAL_GUARDIAN_SLOT);
+    return struck_down_until(came, limit) && h.take_over(DEMO_FINAL_GUARDIAN_SLOT);
+}
+
+bool FinalGuardianStageTest::taken_over_at(int stage, int limit, int32_t life, HallFighter& h,
+                                           std::initializer_list<uint16_t> more)
+{
+    return taken_over_when([stage] { return guardian8_stage() >= stage; }, limit, life, h, more) &&
+           guardian8_stage() == stage;
 }
 
 Task* guardian8_armed_first_form()

@@ -2,6 +2,7 @@
 // (its whole-fight test and the whole game's run), and the tasks its fight makes.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 
 #include "support/guardian_fight.h"
@@ -36,13 +37,18 @@ int guardian8_stage();
 void guardian8_key_items();
 
 struct FinalGuardianStageTest : DrawnFightTest {
-    // Stand-in blows strike down the forms before `stage` while the fight lasts,
-    // for at most `limit` frames, and hold off once it comes; true when it came.
+    // Stand-in blows strike whichever form can be struck while the fight lasts,
+    // for at most `limit` frames, until `came` holds, and hold off then; true
+    // when it came.
+    bool struck_down_until(const std::function<bool()>& came, int limit);
+    // The same until the fight's `stage` comes: the forms before it struck down.
     bool struck_down_to(int stage, int limit);
     // The fight entered from its hall gate with `life`, items 77 and 83 held
-    // (which carry it on past the first form) and the `more`, its forms before
-    // `stage` struck down as above, to come to the stage quickly, and taken
-    // over there by `h`'s keys; false when a step fails.
+    // (which carry it on past the first form) and the `more`, struck down as
+    // above until `came` holds or its `stage` comes, and taken over there by
+    // `h`'s keys; false when a step fails.
+    bool taken_over_when(const std::function<bool()>& came, int limit, int32_t life, HallFighter& h,
+                         std::initializer_list<uint16_t> more = {});
     bool taken_over_at(int stage, int limit, int32_t life, HallFighter& h, std::initializer_list<uint16_t> more = {});
 
 private:

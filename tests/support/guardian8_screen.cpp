@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace {
 
@@ -240,4 +241,29 @@ int drawn_behind_backdrop(const DrawnFrame& frame)
         behind++;
     }
     return 0;
+}
+
+void FigureWatch::tally(const DrawnFrame& shown, const SeenFigure& figure, int frame)
+{
+    if (!drawn_on_figure(shown, figure, picture, cells, 0.0f)) {
+        run = 0;
+        return;
+    }
+    on++;
+    const float hidden = figure_hidden(shown, figure);
+    most = std::max(most, hidden);
+    run = hidden > FIGURE_LOST ? run + 1 : 0;
+    longest = std::max(longest, run);
+    if (hidden > FIGURE_LOST) {
+        lost++;
+        std::printf("  frame %d: %.0f%% of the figure hidden under the %s at (%.0f, %.0f)\n", frame,
+                    double(hidden * 100.0f), what, double(figure.box.x), double(figure.box.y));
+    }
+}
+
+void FigureWatch::print() const
+{
+    std::printf("  the %s on the figure in %d frames: the figure lost in %d (%d in a row at the most), %.0f%% of it "
+                "hidden at the most\n",
+                what, on, lost, longest, double(most * 100.0f));
 }

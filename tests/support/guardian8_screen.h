@@ -42,6 +42,22 @@ float box_drawn_share(const DrawnFrame& frame, const char* picture_name, const s
 bool drawn_on_figure(const DrawnFrame& frame, const SeenFigure& figure, const char* picture_name,
                      const std::vector<SeenCell>& cells, float margin);
 
+// What the window showed of the figure, frame after frame, while one kind of
+// attack (its cells of picture `picture`) was drawn on it: the frames it was,
+// those of them in which more than FIGURE_LOST of the figure was hidden (each
+// printed), the most of them in a row and the largest share hidden.
+struct FigureWatch {
+    const char* what;
+    const char* picture;
+    std::vector<SeenCell> cells;
+    int on = 0, lost = 0, longest = 0;
+    float most = 0.0f;
+    int run = 0;  // the frames lost in a row so far
+
+    void tally(const DrawnFrame& shown, const SeenFigure& figure, int frame);
+    void print() const;
+};
+
 // How many quads the frame draws before the first opaque black quad over the
 // whole screen (the arena's backdrop): drawn behind it, they never show.
 int drawn_behind_backdrop(const DrawnFrame& frame);

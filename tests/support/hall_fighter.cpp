@@ -133,6 +133,13 @@ bool HallFighter::take_over(int slot)
     return true;
 }
 
+bool HallFighter::new_player_to_the_fight(int slot, ClumsyHands& clumsy)
+{
+    hands = &clumsy;
+    set_reaction(NEW_PLAYER_REACTION);
+    return arrive(slot) && to_the_fight();
+}
+
 void HallFighter::set_reaction(int frames)
 {
     eyes.reaction = std::clamp(frames, 0, Eyes::SLOWEST);

@@ -62,6 +62,10 @@ struct HallFighter : OnFoot {
     // plan asks; the hall walked to the gate, the player on it and the probe
     // struck. True once the guardian room of the slot is up.
     bool to_the_fight();
+    // As a new player comes to slot `slot`'s fight: with a slow reaction and
+    // `hands`, arrived and walked to the fight as above; false when a step fails.
+    static constexpr int NEW_PLAYER_REACTION = 18;
+    bool new_player_to_the_fight(int slot, ClumsyHands& hands);
     // The fight of slot `slot`, its room up (however the player got in), taken
     // over from here: nothing seen or remembered yet. False when the slot has
     // no plan or there is no player.

@@ -25,7 +25,7 @@ enum : uint16_t {
 enum : uint16_t {
     LEG_CELL = DEMO_GUARDIAN2_LEG_CELL,
     BODY_CELL = DEMO_GUARDIAN2_BODY_CELL,
-    NECK_CELL = 2,
+    NECK_CELL = DEMO_GUARDIAN2_NECK_CELL,
     HEAD_CELL = DEMO_GUARDIAN2_HEAD_CELL,
     FIGURE_CELLS = 4,
 };
@@ -43,6 +43,15 @@ constexpr int MOUTH_Y = DEMO_GUARDIAN2_MOUTH_Y, MOUTH_W = DEMO_GUARDIAN2_MOUTH_W
 // that its box ends 5 short of the beast's front, where a player stands to
 // strike it.
 constexpr int MOUTH_X = 235, MOUTH_Y_AT = 105;
+// The head's glass: its rim's thickness and how much of the rest is laid over
+// what lies behind (of 255); a few of its rounds overlap, and the player
+// still shows through them all.
+constexpr int HEAD_EDGE = 3;
+constexpr uint8_t HEAD_WITHIN = 32;
+// The gaping mouth's rims, red about yellow, and its glowing inside: enough of
+// its cell stays solid that it reads plainly as the place to strike.
+constexpr int GAPE_RED_RIM = 5, GAPE_YELLOW_RIM = 4;
+constexpr uint8_t GAPE_WITHIN = 64;
 // The board's cells: a plank along their foot, under the rider's feet.
 constexpr int BOARD_W = 48, BOARD_H = 32, PLANK_TOP = 26;
 
@@ -281,25 +290,39 @@ void paint_picture(std::vector<uint8_t>& px)
     for (int i = 0; i < 4; i++)
         tile(GROUND + i, uint8_t(120 + i * 8), uint8_t(90 + i * 6), 50);
     tile(GLOW, 255, 200, 80);
-    // The figure: legs, body, neck and skull.
+    // The figure: legs and body; the neck and the skull of glass. The beast is
+    // drawn in front of the player, and its lunge thrusts the head over the
+    // player it shoves ahead of it: solid, the head's rounds hid the player
+    // whole for most of the lunge. Rimmed glass, they still show the head's
+    // shape and where it hurts, and the player shows through them.
     demo_guardian_picture_paint(px, LEG_CELL * CELL_STEP, FIGURE_Y, CELL, CELL, 110, 70, 50, true);
     demo_guardian_picture_paint(px, BODY_CELL * CELL_STEP, FIGURE_Y, CELL, CELL, 140, 60, 40, true);
-    demo_guardian_picture_paint(px, NECK_CELL * CELL_STEP, FIGURE_Y, CELL, CELL, 160, 80, 50, true);
-    demo_guardian_picture_paint(px, HEAD_CELL * CELL_STEP, FIGURE_Y, CELL, CELL, 180, 90, 60, true);
+    demo_guardian_picture_glass(px, NECK_CELL * CELL_STEP, FIGURE_Y, CELL, CELL, 160, 80, 50, HEAD_EDGE, HEAD_WITHIN);
+    demo_guardian_picture_glass(px, HEAD_CELL * CELL_STEP, FIGURE_Y, CELL, CELL, 180, 90, 60, HEAD_EDGE, HEAD_WITHIN);
     // The mouth, painted where its boxes lie in its cell: the closed jaw, a
-    // darker bone than the skull with a black seam; the gaping mouth, a
-    // glowing yellow inside ringed in red; the spit's flash, orange.
+    // darker bone than the skull with a black seam, of glass as the skull is;
+    // the gaping mouth, a red rim about a yellow one and a faint glowing
+    // inside, through which the player it bites shows; the spit's flash,
+    // orange.
     const auto mouth = [&](int n, int inset, uint8_t r, uint8_t g, uint8_t b) {
         demo_guardian_picture_paint(px, n * CELL_STEP + DEMO_GUARDIAN2_MOUTH_PAINT_X + inset,
                                     MOUTH_Y + DEMO_GUARDIAN2_MOUTH_PAINT_Y + inset, DEMO_GUARDIAN2_MOUTH_PAINT_W - 2 * inset,
                                     DEMO_GUARDIAN2_MOUTH_PAINT_H - 2 * inset, r, g, b, true);
     };
-    mouth(DEMO_GUARDIAN2_SHUT_CELL, 0, 120, 70, 50);
+    demo_guardian_picture_glass(px, DEMO_GUARDIAN2_SHUT_CELL * CELL_STEP + DEMO_GUARDIAN2_MOUTH_PAINT_X,
+                                MOUTH_Y + DEMO_GUARDIAN2_MOUTH_PAINT_Y, DEMO_GUARDIAN2_MOUTH_PAINT_W,
+                                DEMO_GUARDIAN2_MOUTH_PAINT_H, 120, 70, 50, HEAD_EDGE, HEAD_WITHIN);
     demo_guardian_picture_paint(px, DEMO_GUARDIAN2_SHUT_CELL * CELL_STEP + DEMO_GUARDIAN2_MOUTH_PAINT_X + 6,
                                 MOUTH_Y + DEMO_GUARDIAN2_MOUTH_PAINT_Y + DEMO_GUARDIAN2_MOUTH_PAINT_H / 2 - 1,
                                 DEMO_GUARDIAN2_MOUTH_PAINT_W - 12, 3, 20, 10, 10, false);
-    mouth(DEMO_GUARDIAN2_OPEN_CELL, 0, 230, 40, 30);
-    mouth(DEMO_GUARDIAN2_OPEN_CELL, 10, 255, 230, 90);
+    const int open_x = DEMO_GUARDIAN2_OPEN_CELL * CELL_STEP + DEMO_GUARDIAN2_MOUTH_PAINT_X,
+              open_y = MOUTH_Y + DEMO_GUARDIAN2_MOUTH_PAINT_Y;
+    demo_guardian_picture_glass(px, open_x, open_y, DEMO_GUARDIAN2_MOUTH_PAINT_W, DEMO_GUARDIAN2_MOUTH_PAINT_H, 230, 40,
+                                30, GAPE_RED_RIM, 0);
+    demo_guardian_picture_glass(px, open_x + GAPE_RED_RIM, open_y + GAPE_RED_RIM,
+                                DEMO_GUARDIAN2_MOUTH_PAINT_W - 2 * GAPE_RED_RIM,
+                                DEMO_GUARDIAN2_MOUTH_PAINT_H - 2 * GAPE_RED_RIM, 255, 230, 90, GAPE_YELLOW_RIM,
+                                GAPE_WITHIN);
     mouth(DEMO_GUARDIAN2_GLOW_CELL, 0, 255, 140, 40);
     // The spit: eight pulsing fire balls.
     for (int i = 0; i < 8; i++)

@@ -262,32 +262,32 @@ void paint(std::vector<uint8_t>& px, int x0, int y0, int w, int h, uint8_t r, ui
             p.rect(x0 + x, y0, 1, h, r, g, b, uint8_t(255 * (x + 1) / w));
 }
 
-// The player's own glider in flight, in its cell (DEMO_GUARDIAN5_FLIGHT_W x
-// DEMO_GUARDIAN5_FLIGHT_H at (x0, y0)): a board seen edge on, its flat top
-// DEMO_GUARDIAN5_FLIGHT_FEET rows down at the figure's middle, where the
-// figure's front foot ends (its back foot steps behind the board's near edge):
-// a pale rim along the top, an amber deck darkening downward, a dark keel, and
-// the ends cut back. `tilt` 1 dips its right end, -1 lifts it, 4 pixels at
-// either end.
-void paint_flight_board(std::vector<uint8_t>& px, int x0, int y0, int tilt)
+// The player's glider, a board seen edge on, in a cell w x h at (x0, y0) of
+// its own: DEMO_GUARDIAN5_MOUNT_W wide from column `left` of the cell, its
+// flat top `top` rows down, where the figure's feet rest: a pale rim along the
+// top, an amber deck darkening downward, a dark keel, and the ends cut back.
+// `tilt` 1 dips its right end, -1 lifts it, 4 pixels at either end. One board
+// in every cell that draws it: the ride's and the victory's (set 246's cells
+// 55..57) and the flight's, so that the glider the player boards is the one
+// it flies and the one it hops on at the win.
+void paint_board(std::vector<uint8_t>& px, int x0, int y0, int w, int h, int left, int top, int tilt)
 {
     const DemoPainter p{&px, DEMO_GUARDIAN_PICTURE_SIZE, 0, 0, DEMO_GUARDIAN_PICTURE_SIZE, DEMO_GUARDIAN_PICTURE_SIZE};
     constexpr int W = DEMO_GUARDIAN5_MOUNT_W, THICK = 7, CUT = 3;
-    p.rect(x0, y0, DEMO_GUARDIAN5_FLIGHT_W, DEMO_GUARDIAN5_FLIGHT_H, 0, 0, 0, 0);
-    const int left = x0 + FLIGHT_MIDDLE - W / 2;
+    p.rect(x0, y0, w, h, 0, 0, 0, 0);
     for (int i = 0; i < W; i++) {
         const float u = float(2 * i + 1 - W) / float(W);
         const int lift = int(std::lround(float(tilt) * u * 4.0f));
         // The ends taper: the outermost columns lose rows from the top and the bottom.
         const int end = std::min(i, W - 1 - i), trim = end < CUT ? CUT - end : 0;
         for (int j = trim; j < THICK - trim / 2; j++) {
-            const int y = y0 + DEMO_GUARDIAN5_FLIGHT_FEET + j + lift;
+            const int x = x0 + left + i, y = y0 + top + j + lift;
             if (j == trim)
-                p.put(left + i, y, 240, 226, 170);
+                p.put(x, y, 240, 226, 170);
             else if (j >= THICK - 2)
-                p.put(left + i, y, 70, 40, 30);
+                p.put(x, y, 70, 40, 30);
             else
-                p.put(left + i, y, uint8_t(225 - 18 * j), uint8_t(130 - 14 * j), uint8_t(40 - 4 * j));
+                p.put(x, y, uint8_t(225 - 18 * j), uint8_t(130 - 14 * j), uint8_t(40 - 4 * j));
         }
     }
 }
@@ -318,30 +318,6 @@ MapRoomDesc scene_room(const MapRoomDesc& model, int n)
     }
     room.layers = {layer};
     return room;
-}
-
-// The grey glider, low in the cell w x h at (x0, y0): an oval `gw` wide from
-// `gx` across the cell, its top `top` rows down at its middle, where the
-// figure's feet rest; `tilt` 1 dips its right end, -1 lifts it, 4 pixels at
-// either end.
-void paint_glider(std::vector<uint8_t>& px, int x0, int y0, int w, int h, int gx, int gw, int top, int tilt)
-{
-    const DemoPainter p{&px, DEMO_GUARDIAN_PICTURE_SIZE, 0, 0, DEMO_GUARDIAN_PICTURE_SIZE, DEMO_GUARDIAN_PICTURE_SIZE};
-    const int gh = h - top;
-    p.rect(x0, y0, w, h, 0, 0, 0, 0);
-    for (int i = 0; i < gw; i++) {
-        const float u = float(2 * i + 1 - gw) / float(gw);
-        const int lift = int(std::lround(float(tilt) * u * 4.0f));
-        for (int j = 0; j < gh; j++) {
-            const float v = float(2 * j + 1 - gh) / float(gh);
-            const float d = u * u + v * v;
-            const int y = y0 + top + j + lift;
-            if (d <= 1.0f && y >= y0 && y < y0 + h) {
-                const float k = 1.0f - 0.4f * d;
-                p.put(x0 + gx + i, y, uint8_t(120 * k), uint8_t(120 * k), uint8_t(130 * k));
-            }
-        }
-    }
 }
 
 // The rider struck: a pale body on its back, its pale head to the left and dark
@@ -404,8 +380,8 @@ void demo_guardian5_paint(std::vector<uint8_t>& px)
     paint(px, RAM_PLATE * CELL_STEP, FIGURE_Y + 10, CELL, 40, 110, 100, 90, true);
     for (const EffectCell& e : effect_cells) {
         if (glider(e.id)) {
-            paint_glider(px, e.x, EFFECT_Y, e.w, e.h, 0, e.w, DEMO_GUARDIAN5_MOUNT_TOP,
-                         e.id == GLIDER_DIPS ? 1 : e.id == GLIDER_CLIMBS ? -1 : 0);
+            paint_board(px, e.x, EFFECT_Y, e.w, e.h, 0, DEMO_GUARDIAN5_MOUNT_TOP,
+                        e.id == GLIDER_DIPS ? 1 : e.id == GLIDER_CLIMBS ? -1 : 0);
             continue;
         }
         if (e.id >= 110) {
@@ -422,8 +398,10 @@ void demo_guardian5_paint(std::vector<uint8_t>& px)
         paint(px, e.x, EFFECT_Y, e.w, e.h, 255, uint8_t(flame ? 150 + (e.id - 77) * 60 : rider_flame ? 200 : 180),
               uint8_t(e.id == 82 ? 200 : 60), !flame, flame);
     }
-    // The player's own glider in flight, as the ride's, centred under the
-    // figure (its middle FLIGHT_MIDDLE across the cell).
+    // The player's own glider in flight, the ride's board, centred under the
+    // figure (its middle FLIGHT_MIDDLE across the cell), its top where the
+    // flying figure's front foot ends (its back foot steps behind the board's
+    // near edge).
     const struct {
         int16_t y;
         int tilt;
@@ -431,7 +409,8 @@ void demo_guardian5_paint(std::vector<uint8_t>& px)
                   {DEMO_GUARDIAN5_FLIGHT_DIPS_Y, 1},
                   {DEMO_GUARDIAN5_FLIGHT_CLIMBS_Y, -1}};
     for (const auto& f : flight)
-        paint_flight_board(px, DEMO_GUARDIAN5_FLIGHT_X, f.y, f.tilt);
+        paint_board(px, DEMO_GUARDIAN5_FLIGHT_X, f.y, DEMO_GUARDIAN5_FLIGHT_W, DEMO_GUARDIAN5_FLIGHT_H,
+                    FLIGHT_MIDDLE - DEMO_GUARDIAN5_MOUNT_W / 2, DEMO_GUARDIAN5_FLIGHT_FEET, f.tilt);
 }
 
 MapRoomDesc demo_guardian5_area_room(const MapRoomDesc& model)

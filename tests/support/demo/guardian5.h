@@ -18,13 +18,14 @@ enum : int {
 };
 
 // Cells of "b05.png" a player tells apart: the glider the ride carries the
-// figure on (cell 55 of the first vehicle's set), the rider's head (the part a
-// blade reaches over the machine) and the rider crouched to leap, which it shows
-// from the machine's fall on (the rider's finale sequence) and as it is thrown,
-// until a blow strikes it. The glider's top lies DEMO_GUARDIAN5_MOUNT_TOP rows
-// down its cell: the player's ride draws the cell 26 pixels under the figure's
-// top at the victory, 28 once risen in the opening, and the figure stands 48
-// tall, so its feet rest on the glider.
+// figure on (cell 55 of the first vehicle's set; 56 and 57 as the victory
+// steers it down and up), the same amber board the player flies on, the
+// rider's head (the part a blade reaches over the machine) and the rider
+// crouched to leap, which it shows from the machine's fall on (the rider's
+// finale sequence) and as it is thrown, until a blow strikes it. The glider's
+// top lies DEMO_GUARDIAN5_MOUNT_TOP rows down its cell: the player's ride draws
+// the cell 26 pixels under the figure's top at the victory, 28 once risen in
+// the opening, and the figure stands 48 tall, so its feet rest on the glider.
 enum : int16_t {
     DEMO_GUARDIAN5_MOUNT_X = 616,
     DEMO_GUARDIAN5_MOUNT_Y = 330,

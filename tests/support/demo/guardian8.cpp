@@ -287,15 +287,7 @@ void paint_cell(std::vector<uint8_t>& px, const CellArt& c)
 // `edge` pixels wide along its rim, and within it `within` of it shows.
 void paint_glass(std::vector<uint8_t>& px, const CellArt& c, int edge, uint8_t within)
 {
-    demo_guardian_picture_paint(px, c.x, c.y, c.w, c.h, c.r, c.g, c.b, true);
-    const float ix = float(c.w) / 2.0f - float(edge), iy = float(c.h) / 2.0f - float(edge);
-    for (int y = 0; y < c.h; y++)
-        for (int x = 0; x < c.w; x++) {
-            const float ex = (float(x) + 0.5f - float(c.w) / 2.0f) / ix;
-            const float ey = (float(y) + 0.5f - float(c.h) / 2.0f) / iy;
-            if (ex * ex + ey * ey <= 1.0f)
-                px[(size_t(c.y + y) * DEMO_GUARDIAN_PICTURE_SIZE + size_t(c.x + x)) * 4 + 3] = within;
-        }
+    demo_guardian_picture_glass(px, c.x, c.y, c.w, c.h, c.r, c.g, c.b, edge, within);
 }
 
 // Segment i's cell on row y, jointed by its top and bottom points.
@@ -401,11 +393,33 @@ const ShotArt shot_art[] = {
     {11, {360, SHOT_Y, 60, 60, 255, 150, 60, true}},
     {12, {420, SHOT_Y, 60, 60, 255, 130, 50, true}},
     {13, painted(DEMO_GUARDIAN8_PILLAR, 255, 90, 30, false)},
-    {18, {640, SHOT_Y, 120, 104, 120, 200, 255, true}},
+    {18, painted(DEMO_GUARDIAN8_FAST_SHOT, 120, 200, 255, true)},
     {19, {1000, 1000, 4, 4, 0, 0, 0, false}},
     {20, {770, SHOT_Y, 40, 40, 160, 220, 255, false}},
     {21, {820, SHOT_Y, 16, 16, 255, 120, 200, true}},
 };
+
+// The fast shot: a bolt of light down the middle of a rim, the middle clear.
+// The sweep throws one a frame, each flying 20 pixels a frame, so that five or
+// six of them lie over each other along its heading in a band as wide as the
+// cell, added onto the screen in front of the player: as solid ovals they
+// washed the player out to white, all but its feet, as the band bent down
+// over it. Now the band shows its edges, the bolt down its middle and the
+// rims crossing it, and the player shows through it. The bolt tapers to its
+// ends.
+enum : int { FAST_SHOT_RIM = 3, FAST_SHOT_CORE = 2 };
+void paint_fast_shot(std::vector<uint8_t>& px)
+{
+    const DemoGuardian8Cell& c = DEMO_GUARDIAN8_FAST_SHOT;
+    demo_guardian_picture_glass(px, c.x, c.y, c.w, c.h, 120, 200, 255, FAST_SHOT_RIM, 0);
+    const float middle = float(c.w) / 2.0f;
+    for (int y = FAST_SHOT_RIM; y < c.h - FAST_SHOT_RIM; y++) {
+        const float along = (float(y) + 0.5f) / float(c.h);
+        const float half = float(FAST_SHOT_CORE) * std::min(1.0f, 4.0f * std::min(along, 1.0f - along));
+        for (int x = int(std::floor(middle - half)); x < int(std::ceil(middle + half)); x++)
+            demo_guardian_put(px, c.x + x, c.y + y, 225, 245, 255, 255);
+    }
+}
 
 // Set 277: the shots' cells and the reward orb in cell 29 (the others blank).
 MddFileDesc attack_set()
@@ -563,6 +577,7 @@ std::vector<uint8_t> demo_guardian8_picture()
     for (const ShotArt& a : shot_art)
         if (a.art.x < 1000)
             demo_guardian_picture_paint(px, a.art.x, a.art.y, a.art.w, a.art.h, a.art.r, a.art.g, a.art.b, a.art.oval);
+    paint_fast_shot(px);
     demo_guardian8_third_paint(px);
     return px;
 }

@@ -86,6 +86,9 @@ enum : int {
 };
 // The pillar a ground shot raises from the floor.
 inline constexpr DemoGuardian8Cell DEMO_GUARDIAN8_PILLAR{490, 900, 110, 40};
+// The last form's fast shot, a bolt pointing down (its heading 90): the sweep
+// throws one a frame along a heading that turns.
+inline constexpr DemoGuardian8Cell DEMO_GUARDIAN8_FAST_SHOT{640, 900, 120, 104};
 // The closing's golden orb (set 277's cell 29), and the glow the offspring
 // pulses with from the last form's defeat on (set 266's cell 40).
 inline constexpr DemoGuardian8Cell DEMO_GUARDIAN8_REWARD_ORB{460, 0, 18, 20};

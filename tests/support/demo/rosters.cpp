@@ -580,6 +580,20 @@ void demo_guardian_picture_paint(std::vector<uint8_t>& px, int x0, int y0, int w
         }
 }
 
+void demo_guardian_picture_glass(std::vector<uint8_t>& px, int x0, int y0, int w, int h, uint8_t r, uint8_t g,
+                                 uint8_t b, int edge, uint8_t within)
+{
+    demo_guardian_picture_paint(px, x0, y0, w, h, r, g, b, true);
+    const float ix = float(w) / 2.0f - float(edge), iy = float(h) / 2.0f - float(edge);
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++) {
+            const float ex = (float(x) + 0.5f - float(w) / 2.0f) / ix;
+            const float ey = (float(y) + 0.5f - float(h) / 2.0f) / iy;
+            if (ex * ex + ey * ey <= 1.0f)
+                px[(size_t(y0 + y) * DEMO_GUARDIAN_PICTURE_SIZE + size_t(x0 + x)) * 4 + 3] = within;
+        }
+}
+
 DemoPainter demo_area_picture_painter(const DemoPictures& pictures, int graphics, DemoSheet sheet, DemoClaims* claims,
                                       const char* owner)
 {

@@ -217,6 +217,10 @@ void demo_guardian_picture_tint(std::vector<uint8_t>& picture, uint8_t r, uint8_
 // toward its bottom, or with `oval` an ellipse darker toward its rim.
 void demo_guardian_picture_paint(std::vector<uint8_t>& picture, int x0, int y0, int w, int h, uint8_t r, uint8_t g,
                                  uint8_t b, bool oval);
+// The same ellipse of glass: opaque only in a rim `edge` texels thick, its
+// middle of alpha `within`, so that what it is drawn over shows through it.
+void demo_guardian_picture_glass(std::vector<uint8_t>& picture, int x0, int y0, int w, int h, uint8_t r, uint8_t g,
+                                 uint8_t b, int edge, uint8_t within);
 enum : int { DEMO_GUARDIAN_PICTURE_SIZE = 1024 };
 
 // One entry of the list.

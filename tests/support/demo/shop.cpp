@@ -167,11 +167,18 @@ void demo_shop_texts(std::vector<TextCodes>& e, bool japanese)
     e[TALK_TOLD] = cue(CUE_FETCH) + t("Follow the water down. The crypt's gate opens to those who carry light.",
                                       "Mizu wo tadotte ike. Akari wo motsu mono ni haka no mon wa hiraku.");
 
-    // The farewell: its first code ends the visit with the ending, so its words
-    // are never shown.
+    // The farewell: the keeper bows and says his words, which wait at a page
+    // break; the confirm that passes it reaches the ending's code, and the
+    // visitor walks up and away into the ending. (A text that begins with that
+    // code ends the visit at once, its words never shown.)
+    constexpr uint16_t PAGE_BREAK = 68, ENDING = 79;
     e[DEMO_SHOP_ENDING] = text_join_lines({text_number_list({ENDING_FAREWELL}), room, keeper,
                                            text_number_list({MUSIC_KEPT}), t("Gate house", "Mon no ie")});
-    e[ENDING_FAREWELL] = TextCodes{79, 0} + t("Your road ends here. Farewell.", "Tabi wa koko de owaru. Saraba.");
+    e[ENDING_FAREWELL] = cue(CUE_GREET) +
+                         t("Your road ends here, traveller. The guardians sleep, and the meadow will keep your "
+                           "name. Farewell.",
+                           "Tabi wa koko de owaru. Shugosha wa nemuri, sougen wa kimi no na wo wasurenai. Saraba.") +
+                         TextCodes{PAGE_BREAK} + TextCodes{ENDING, 0};
 
     e[DEMO_SHOP_PICKED] = text_join_lines(
         {text_number_list({PICK_BY_FLAG}), room, keeper, text_number_list({MUSIC_PICKED})});

@@ -4,9 +4,9 @@
 // (goods: a charm, knives' ammunition and a draught; a conversation with a
 // question; messages picked by whether the keeper by the well was spoken to) and
 // their doors on the courtyard's lower-left screen; and a fourth entry, the
-// keeper's farewell, whose message begins with the ending's code, behind a door
-// in field 0's gate room that stands, and shows, once the final guardian is
-// beaten. Pictures: the room's tiles
+// keeper's farewell, whose words end at a page break before the ending's
+// code, behind a door in field 0's gate room that stands, and shows, once the
+// final guardian is beaten. Pictures: the room's tiles
 // and the keeper's cells on "02shop.png", the panel pieces, emblem, knob, arrow
 // and coin on "01menu.png", the visitor's walk (and its costume copy 360 texels
 // lower) on "00prof.png", the digits and the sold-out label on "font02.png".
@@ -24,7 +24,7 @@ enum : int {
     DEMO_SHOP_TALK = 71,
     DEMO_SHOP_PICKED = 72,
     DEMO_SHOP_KEEPER = 73,
-    DEMO_SHOP_ENDING = 88,  // a conversation whose message starts the ending
+    DEMO_SHOP_ENDING = 88,  // a conversation whose message, once confirmed, starts the ending
     DEMO_SHOP_TEXT_FIRST = 70,
     DEMO_SHOP_TEXT_END = 90,
     // The doors on the courtyard's screen 2, on the lower floor east of its pool

@@ -39,13 +39,18 @@ SeenCell cell(int16_t x, int16_t y, int16_t w, int16_t h)
 
 // The ride hides the status panel: it slides back in as the ride carries the
 // figure back on its glider (the figure throws up its arms), for as long as the
-// item button boards the glider.
+// item button boards the glider. The glider is a thin board low in its cell,
+// most of which is clear: its own alpha says that it shows, not its cell's
+// mean look.
 bool boarding(const DrawnFrame& seen)
 {
-    return !seen.showing(DEMO_GUARDIAN5_PICTURE, cell(DEMO_GUARDIAN5_MOUNT_X, DEMO_GUARDIAN5_MOUNT_Y,
-                                                      DEMO_GUARDIAN5_MOUNT_W, DEMO_GUARDIAN5_MOUNT_H))
-                .empty() &&
-           !seen.all_of(DEMO_STATUS_PICTURE).empty();
+    const int16_t picture = seen.picture(DEMO_GUARDIAN5_PICTURE);
+    const SeenCell glider =
+        cell(DEMO_GUARDIAN5_MOUNT_X, DEMO_GUARDIAN5_MOUNT_Y, DEMO_GUARDIAN5_MOUNT_W, DEMO_GUARDIAN5_MOUNT_H);
+    const bool ridden = std::any_of(seen.quads.begin(), seen.quads.end(), [&](const DrawnQuad& q) {
+        return q.picture == picture && q.cell == glider && q.alpha() > 0 && q.on_screen();
+    });
+    return picture >= 0 && ridden && !seen.all_of(DEMO_STATUS_PICTURE).empty();
 }
 
 // Where `box` moved since the frame before, kept in memory from `seen` on
