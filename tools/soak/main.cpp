@@ -789,11 +789,13 @@ int main(int argc, char** argv)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         keys.focus();
         keys.x.sync(keys.x.display, 0);
+        bool ended_under_the_soak = false;
         if (frame_baton_take()) {
             say("the game runs: its window has the focus");
             try {
                 played = player.play_all();
             } catch (const FrameBatonEnded&) {
+                ended_under_the_soak = true;
                 say("the game ended under the soak (game state %d)", int(game_state.load()));
             }
         }
@@ -803,7 +805,7 @@ int main(int argc, char** argv)
             keys.settle();
         }
         frame_baton_let_go();
-        if (!game_over.load()) {
+        if (!game_over.load() && !ended_under_the_soak) {
             say("closing the window");
             window_post_close();
         }
