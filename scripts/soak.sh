@@ -24,13 +24,17 @@
 # --fight-frames N, --hang-minutes N (the deadlock watchdog, 5), --hang-at FRAME.
 # The run's folder (its log, the demo tree, the user folder, a copy of the soak
 # program and any core) is build-*/soak-run; the log is printed as it goes.
-# Core dumps are on for every build (the sanitizers turn their own off). A core
+# Core dumps are on for every build: the sanitizers, which turn them off as the
+# program starts, are told not to (disable_coredump=0; their shadow memory is
+# left out of the core), and the soak's deadlock line says whether they are. A core
 # lands where /proc/sys/kernel/core_pattern says: a plain name in the folder
 # the game runs in (soak-run/demo), a path in its folder; a pattern that pipes
 # to a handler is only named (this script never changes the machine's
 # pattern). A core found is reported with the gdb command that shows every
 # thread's stack, and the next run moves a run folder holding a core aside
-# (soak-run.kept-TIME) rather than deleting it. Exit status 0 when the soak
+# (soak-run.kept-TIME) rather than deleting it. A fatal signal in the game is
+# reported as the game reports it, in the log and in crash.txt in the run's user
+# folder (soak-run/user/PASUTE/Ve-Torisa), and fails the run. Exit status 0 when the soak
 # played everything, the game ended cleanly and nothing was reported; fights
 # left unfinished are counted in the status line and do not fail it.
 set -euo pipefail
@@ -51,7 +55,7 @@ case "$kind" in
   asan)
     build="$here/build-test"
     "$here/scripts/build-test.sh" soak make-demo-data
-    export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
+    export ASAN_OPTIONS="disable_coredump=0:${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
     export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$here/tests/lsan.supp}"
     export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
     ;;
@@ -59,7 +63,7 @@ case "$kind" in
     build="$here/build-tsan"
     cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVT_TSAN=ON -DVT_BENCH=OFF >/dev/null
     cmake --build "$build" -j "$jobs" --target soak make-demo-data
-    export TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=0:exitcode=66:second_deadlock_stack=1:suppressions=$here/tests/tsan.supp}"
+    export TSAN_OPTIONS="disable_coredump=0:${TSAN_OPTIONS:-halt_on_error=0:exitcode=66:second_deadlock_stack=1:suppressions=$here/tests/tsan.supp}"
     ;;
   heapcheck)
     # A folder of its own: build/ is ./run.sh's.
@@ -141,8 +145,13 @@ status=0
 stop_burners
 [ "$status" -gt 128 ] && echo "soak.sh: the soak ended by signal $((status - 128))"
 
-if grep -qE "ERROR: AddressSanitizer|ERROR: LeakSanitizer|runtime error:|WARNING: ThreadSanitizer|^free\(\)|malloc\(\)|corrupted|double free|^free_quarantine:|soak: DEADLOCK" "$log"; then
+if grep -qE "ERROR: AddressSanitizer|ERROR: LeakSanitizer|runtime error:|WARNING: ThreadSanitizer|^free\(\)|malloc\(\)|corrupted|double free|^free_quarantine:|soak: DEADLOCK|^==== .* crashed, " "$log"; then
   echo "soak.sh: a fault was reported (log: $log)"
+  status=1
+fi
+crash="$run/user/PASUTE/Ve-Torisa/crash.txt"
+if [ -f "$crash" ]; then
+  echo "soak.sh: the game's crash report is in $crash"
   status=1
 fi
 for core in $(find_cores); do

@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # scripts/tsan.sh [SECONDS]: builds the tests and the game with ThreadSanitizer,
 # runs every test, then runs the game on the demo tree for SECONDS (default 10)
-# and closes its window. Any race report fails the run. Not part of ./test.sh.
+# and closes its window, whatever the tests gave (a test that failed or ran out
+# of time on a slow machine does not keep the game from its run). It prints
+# the result of each step; a failed test or a report of the game fails the run.
+# Not part of ./test.sh.
 # VT_JOBS caps the compile jobs (all cores without it), VT_TEST_JOBS the test
 # programs run at once (half the cores without it), so that a run can share the
 # machine.
@@ -16,7 +19,14 @@ export SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-offscreen}"
 export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
 # Only the system libraries' own reports are left out: see tests/tsan.supp.
 export TSAN_OPTIONS="halt_on_error=0:exitcode=66:second_deadlock_stack=1:suppressions=$here/tests/tsan.supp"
-ctest --test-dir "$build" --output-on-failure -j "${VT_TEST_JOBS:-$(( $(nproc) / 2 > 0 ? $(nproc) / 2 : 1 ))}"
+tests_status=0
+ctest --test-dir "$build" --output-on-failure -j "${VT_TEST_JOBS:-$(( $(nproc) / 2 > 0 ? $(nproc) / 2 : 1 ))}" ||
+  tests_status=$?
+if [ "$tests_status" -eq 0 ]; then
+  tests_said="every test passed"
+else
+  tests_said="CTest failed (status $tests_status: see its list above)"
+fi
 
 demo="$build/demo"
 rm -rf "$demo"
@@ -27,15 +37,19 @@ log="$build/game.tsan.log"
 echo "tsan: running the game for ${secs}s"
 (cd "$demo" && XDG_DATA_HOME="$home" timeout -s INT --kill-after=20 "$secs" "$build/ve-torisa") >"$log" 2>&1 || status=$?
 status="${status:-0}"
-if grep -q "WARNING: ThreadSanitizer" "$log"; then
+reports="$(grep -c "WARNING: ThreadSanitizer" "$log" || true)"
+game_failed=1
+if [ "$reports" -gt 0 ]; then
   grep -A30 "WARNING: ThreadSanitizer" "$log" | head -n 120
-  echo "tsan: the game reported a race (log: $log)"
-  exit 1
-fi
+  game_said="the game reported $reports time(s) (log: $log)"
 # SIGINT ends the game like closing its window; 124 is timeout's own status after it.
-if [ "$status" -ne 0 ] && [ "$status" -ne 124 ] && [ "$status" -ne 130 ]; then
+elif [ "$status" -ne 0 ] && [ "$status" -ne 124 ] && [ "$status" -ne 130 ]; then
   tail -n 40 "$log"
-  echo "tsan: the game ended with status $status"
-  exit 1
+  game_said="the game ended with status $status (log: $log)"
+else
+  game_said="the game ran ${secs}s and reported nothing"
+  game_failed=0
 fi
-echo "tsan: no race reported"
+echo "tsan: tests: $tests_said"
+echo "tsan: game: $game_said"
+[ "$tests_status" -eq 0 ] && [ "$game_failed" -eq 0 ]

@@ -49,12 +49,19 @@
 // (--hang-minutes, 5 by default, 0 for none) for a deadlock: it prints the
 // frame count, the step the soak was in and every thread's stack (gdb attached
 // from a child: the game runs in this process), then ends the process with
-// SIGABRT, so that a core is kept. "--hang-at FRAME" is for trying it: the game
-// thread stops for good in the frame hook after that frame.
+// SIGABRT, so that a core is kept where core dumps are on (the sanitizers turn
+// them off unless told not to: scripts/soak.sh does; the line says which).
+// "--hang-at FRAME" is for trying it: the game thread stops for good in the
+// frame hook after that frame.
 //
 // A sanitizer's report or the C library's heap check ends the process on its
-// own, with its own status. The exit status is 0 when everything came, 1 when a step never came
-// or the game did not end as it should, 2 on bad arguments.
+// own, with its own status. A fatal signal in any thread, the game's or the
+// soak's, is reported as the game reports it (platform/crash.h: on stderr and
+// in crash.txt in the user folder), then ends the process. A game that ends
+// under the soak (a fault, Ctrl+C, a lost X server) is never read while its
+// threads tear it down: the driver stops where it stands (support/frame_baton.h).
+// The exit status is 0 when everything came, 1 when a step never came or the
+// game did not end as it should, 2 on bad arguments.
 //
 // "--reaction F" has the fighter answer what was shown F frames ago (12
 // without it), "--clumsy SEED" puts clumsy hands between its keys and the
@@ -62,13 +69,13 @@
 // starts an X server and the load beside it, and reads the run's log.
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -86,8 +93,10 @@
 #include "core/window_words.h"
 #include "events/fieldctl.h"
 #include "input/bindings.h"
+#include "platform/crash.h"
 #include "platform/gpu.h"
 #include "platform/keys.h"
+#include "platform/thread_name.h"
 #include "platform/window.h"
 #include "platform/window_x11.h"
 #include "player/inventory.h"
@@ -99,6 +108,7 @@
 #include "screens/title.h"
 #include "support/demo/crossroads.h"
 #include "support/demo/rosters.h"
+#include "support/frame_baton.h"
 #include "support/frame_stepper.h"
 #include "support/game_run.h"
 #include "support/hall_fighter.h"
@@ -141,13 +151,9 @@ struct Options {
 
 // ---------------------------------------------------------------- the frame baton
 
-// The game thread and the driver take turns: the game runs a frame, then waits
-// in the frame hook while the driver looks and chooses; the driver's step lets
-// it run the next one. Once the driver lets go, the hook returns at once.
-std::mutex baton_mutex;
-std::condition_variable baton_cv;
-bool driver_turn = false;  // the game thread waits in the hook
-bool let_go = false;
+// The game thread and the driver take turns (support/frame_baton.h): the game
+// runs a frame, then waits in the frame hook while the driver looks and
+// chooses; the driver's step lets it run the next one.
 std::atomic<uint64_t> frames_run{0};
 std::atomic<bool> game_over{false};  // app_win_main returned
 Clock::time_point started;
@@ -161,40 +167,7 @@ void soak_frame_hook()
     if (hang_at != 0 && frame == hang_at)
         for (;;)
             std::this_thread::sleep_for(std::chrono::hours(1));
-    std::unique_lock<std::mutex> lock(baton_mutex);
-    if (let_go)
-        return;
-    driver_turn = true;
-    baton_cv.notify_all();
-    baton_cv.wait(lock, [] { return !driver_turn || let_go; });
-}
-
-// Whether the game is on its way out: a quit, not a return to the title (a
-// restart runs its turns outside the frame hook, then frames come again).
-bool game_quitting()
-{
-    const int32_t state = game_state.load();
-    return state == GAME_STATE_QUIT || state == GAME_STATE_QUITTING;
-}
-
-// Waits until the game thread stands in the hook; false once the game ended.
-bool baton_take()
-{
-    std::unique_lock<std::mutex> lock(baton_mutex);
-    while (!driver_turn) {
-        if (game_over.load() || game_quitting())
-            return false;
-        baton_cv.wait_for(lock, std::chrono::milliseconds(200));
-    }
-    return true;
-}
-
-void baton_let_go()
-{
-    std::lock_guard<std::mutex> lock(baton_mutex);
-    let_go = true;
-    driver_turn = false;
-    baton_cv.notify_all();
+    frame_baton_game_waits();
 }
 
 // ---------------------------------------------------------------- keys through the X server
@@ -287,19 +260,12 @@ KeySender keys;
 void soak_sink(const uint8_t snapshot[256]) { keys.send(snapshot); }
 
 // One frame: the keys chosen reach the game, it runs a frame and stands in the
-// hook again. Once the game has ended nothing runs.
-bool soak_alive = true;
+// hook again. Once the game is quitting or has ended, FrameBatonEnded takes the
+// driver out of whatever it was doing.
 void soak_step()
 {
-    if (!soak_alive)
-        return;
     keys.settle();
-    {
-        std::lock_guard<std::mutex> lock(baton_mutex);
-        driver_turn = false;
-        baton_cv.notify_all();
-    }
-    soak_alive = baton_take();
+    frame_baton_step();
 }
 
 // ---------------------------------------------------------------- what it prints
@@ -383,9 +349,11 @@ void say(const char* what, ...)
 
 // A game that makes no frame for this long is taken for a deadlock: the soak
 // prints where it stood and every thread's stack, and ends the process with
-// SIGABRT, so that a core is kept where cores are dumped.
+// SIGABRT, so that a core is kept where cores are dumped (and says so only
+// when core dumps are on in this process).
 void watchdog(int minutes)
 {
+    crash_thread_install();
     StackDump stacks;
     const auto limit = std::chrono::minutes(minutes);
     uint64_t seen = frames_run.load();
@@ -413,7 +381,15 @@ void watchdog(int minutes)
         std::fflush(stdout);
         std::fflush(stderr);
         stacks.print();
-        std::printf("soak: DEADLOCK: ending the process with SIGABRT, so that a core is kept\n");
+        // The sanitizers turn core dumps off at start (their disable_coredump
+        // option, which scripts/soak.sh sets to 0), so the words come from
+        // the limit in force, not from the build.
+        struct rlimit core_limit {};
+        if (getrlimit(RLIMIT_CORE, &core_limit) == 0 && core_limit.rlim_cur != 0)
+            std::printf("soak: DEADLOCK: ending the process with SIGABRT, so that a core is kept\n");
+        else
+            std::printf("soak: DEADLOCK: ending the process with SIGABRT; no core is written: core dumps are off in "
+                        "this process (ulimit -c 0, or a sanitizer's disable_coredump)\n");
         std::fflush(stdout);
         signal(SIGABRT, SIG_DFL);
         std::abort();
@@ -446,7 +422,7 @@ struct Player : OnFoot {
     {
         Task* title = nullptr;
         // The attract sequence, skipped by a press.
-        for (int f = 0; f < 3000 && !(title = made_by(title_create)) && soak_alive; f += 20) {
+        for (int f = 0; f < 3000 && !(title = made_by(title_create)); f += 20) {
             hold({ACTION_CONFIRM}, 1);
             hold({}, 19);
         }
@@ -608,10 +584,6 @@ struct Player : OnFoot {
     // One fight of the slot from hall room 10; false when the soak lost its way.
     bool fight(int slot, int round)
     {
-        if (!soak_alive) {
-            say("round %d: the game ended under the soak", round);
-            return false;
-        }
         HallFighter fighter;
         fighter.set_reaction(options.reaction);
         fighter.hands = hands.get();
@@ -626,7 +598,7 @@ struct Player : OnFoot {
             return unfinished_fight(slot, round);
         }
         say("round %d: guardian %d: the gate struck with life %d", round, slot, fighter.gate_life);
-        while (fighter.fighting() && fighter.frames < options.fight_frames && soak_alive) {
+        while (fighter.fighting() && fighter.frames < options.fight_frames) {
             fighter.keys();
             step();
         }
@@ -702,7 +674,7 @@ struct Player : OnFoot {
             }
             say("round %d done: %d won, %d lost, %d unfinished", round, won, lost, unfinished);
         }
-        return soak_alive;
+        return true;
     }
 };
 
@@ -778,6 +750,9 @@ int main(int argc, char** argv)
         setenv("XDG_DATA_HOME", folder, 1);
     }
     const std::string home = std::getenv("XDG_DATA_HOME");
+    // As the game installs it, once the user folder its crash.txt goes to is
+    // known: a fault in the game's threads or the soak's own is reported.
+    crash_install((std::string("ve-torisa ") + app_version + " (soak)").c_str());
     // The game's own window on the X server, whatever the tests chose.
     setenv("SDL_VIDEODRIVER", "x11", 1);
     if (!keys.x.connect(true)) {
@@ -796,10 +771,13 @@ int main(int argc, char** argv)
     input_script_sink = soak_sink;
 
     std::thread guard;
-    if (player.options.hang_minutes > 0)
+    if (player.options.hang_minutes > 0) {
         guard = std::thread(watchdog, player.options.hang_minutes);
+        thread_name(guard, "soak watchdog");
+    }
     bool played = false;
     std::thread driver([&] {
+        crash_thread_install();
         // The window, then the fighter's eyes on the device from its first
         // picture on, then the focus, as a user who clicks the window.
         while (!game_over.load() && (keys.window = keys.x.window_named(app_caption)) == 0)
@@ -811,21 +789,31 @@ int main(int argc, char** argv)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         keys.focus();
         keys.x.sync(keys.x.display, 0);
-        soak_alive = baton_take();
-        say("the game runs: its window has the focus");
-        played = soak_alive && player.play_all();
-        const uint8_t none[256] = {};
-        keys.send(none);
-        keys.settle();
-        baton_let_go();
+        bool ended_under_the_soak = false;
+        if (frame_baton_take()) {
+            say("the game runs: its window has the focus");
+            try {
+                played = player.play_all();
+            } catch (const FrameBatonEnded&) {
+                ended_under_the_soak = true;
+                say("the game ended under the soak (game state %d)", int(game_state.load()));
+            }
+        }
         if (!game_over.load()) {
+            const uint8_t none[256] = {};
+            keys.send(none);
+            keys.settle();
+        }
+        frame_baton_let_go();
+        if (!game_over.load() && !ended_under_the_soak) {
             say("closing the window");
             window_post_close();
         }
     });
+    thread_name(driver, "soak driver");
     const int status = app_win_main();
     game_over.store(true);
-    baton_let_go();
+    frame_baton_game_ended();
     driver.join();
     if (guard.joinable())
         guard.join();
