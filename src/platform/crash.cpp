@@ -153,6 +153,38 @@ void crash_put(const char* s, size_t n)
         crash_write(crash_file, s, n);
 }
 
+// v in hexadecimal, "0x" first, into out (at least 19 bytes), ending in a 0.
+void crash_format_hex(char* out, uintptr_t v)
+{
+    int n = 0;
+    for (uintptr_t rest = v; rest; rest >>= 4)
+        n++;
+    n = n ? n : 1;
+    out[0] = '0';
+    out[1] = 'x';
+    for (int i = n - 1; i >= 0; i--, v >>= 4)
+        out[2 + i] = "0123456789abcdef"[v & 15];
+    out[2 + n] = '\0';
+}
+
+// v in decimal, at least width digits (up to 20), into out (at least 21 bytes),
+// ending in a 0; the digits' count.
+int crash_format_number(char* out, uint64_t v, int width = 1)
+{
+    char digits[20];
+    int n = 0;
+    do {
+        digits[n++] = char('0' + v % 10);
+        v /= 10;
+    } while (v);
+    while (n < width && n < 20)
+        digits[n++] = '0';
+    for (int i = 0; i < n; i++)
+        out[i] = digits[n - 1 - i];
+    out[n] = '\0';
+    return n;
+}
+
 // A line put together without the heap.
 struct CrashLine {
     char text[CRASH_PATH + 256];
@@ -173,29 +205,13 @@ struct CrashLine {
     CrashLine& number(uint64_t v, int width = 1)
     {
         char digits[24];
-        int n = 0;
-        do {
-            digits[n++] = char('0' + v % 10);
-            v /= 10;
-        } while (v);
-        while (n < width)
-            digits[n++] = '0';
-        while (n > 0 && size < sizeof text)
-            text[size++] = digits[--n];
-        return *this;
+        return add(digits, size_t(crash_format_number(digits, v, width)));
     }
     CrashLine& hex(uint64_t v)
     {
-        add("0x");
-        char digits[16];
-        int n = 0;
-        do {
-            digits[n++] = "0123456789abcdef"[v & 15];
-            v >>= 4;
-        } while (v);
-        while (n > 0 && size < sizeof text)
-            text[size++] = digits[--n];
-        return *this;
+        char digits[24];
+        crash_format_hex(digits, v);
+        return add(digits);
     }
     void put()
     {
@@ -203,32 +219,6 @@ struct CrashLine {
         size = 0;
     }
 };
-
-void crash_format_hex(char* out, uintptr_t v)
-{
-    int n = 0;
-    for (uintptr_t rest = v; rest; rest >>= 4)
-        n++;
-    n = n ? n : 1;
-    out[0] = '0';
-    out[1] = 'x';
-    for (int i = n - 1; i >= 0; i--, v >>= 4)
-        out[2 + i] = "0123456789abcdef"[v & 15];
-    out[2 + n] = '\0';
-}
-
-void crash_format_number(char* out, uint64_t v)
-{
-    char digits[24];
-    int n = 0;
-    do {
-        digits[n++] = char('0' + v % 10);
-        v /= 10;
-    } while (v);
-    while (n > 0)
-        *out++ = digits[--n];
-    *out = '\0';
-}
 
 int64_t crash_now_ms()
 {
@@ -942,8 +932,10 @@ void crash_report(int sig, const siginfo_t* info, const void* context)
     crash_part("its heading", [&] { crash_put_heading(sig, info); });
     crash_part("the map of the memory", [] { crash_read_maps(); });
     crash_part("the faulting address", [&] {
-        if (crash_trial == CrashTrial::fault)
-            *reinterpret_cast<volatile int*>(uintptr_t{16}) = 1;
+        if (crash_trial == CrashTrial::fault) {
+            volatile int* volatile nowhere = reinterpret_cast<volatile int*>(uintptr_t{16});
+            *nowhere = 1;
+        }
         crash_put_wild_pc(context);
     });
     if (crash_trial == CrashTrial::stall)
