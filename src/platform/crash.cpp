@@ -839,7 +839,8 @@ void crash_put_thread(long tid, size_t begin, size_t end, bool faulting)
         if (faulting && crash_wild_pc) {
             // What an unwinder finds past an address without code is guesswork.
             line.add("(no calls can be followed from an address without code");
-            line.add(crash_wild_caller ? ": its caller is named above)\n" : ")\n").put();
+            line.add(crash_wild_caller ? ": its caller is named above" : "");
+            line.add("; the code addresses on its stack are listed after every thread)\n").put();
             break;
         }
     }
@@ -956,7 +957,8 @@ void crash_report(int sig, const siginfo_t* info, const void* context)
             line.add("The reader could not be started, so only the faulting thread is listed.\n").put();
         }
     });
-    if (!listed)
+    // Past a wild jump the reader follows no call: the stack tells the calls that led to it.
+    if (!listed || crash_wild_pc)
         crash_part("the stack's code addresses", [&] { crash_put_stack_scan(context); });
     CrashLine line;
     line.add("The report took ").number(uint64_t(crash_now_ms() - crash_started_ms)).add(" ms.\n").put();

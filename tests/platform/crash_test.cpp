@@ -200,6 +200,15 @@ TEST(CrashReportTest, ChildrenThatFaultReportTheirThreadsAndCallsAndDieOfTheSign
             else
                 EXPECT_NE(crash_two_lines(report, function).find("crash_child/main.cpp:"), std::string::npos);
         }
+        if (c.also == caller) {
+            // Past the wild jump's caller, the calls that led to it, read off the stack.
+            size_t scan = report.find("guessed from its stack", report.find(caller));
+            size_t outer = report.find("crash_child_fault", scan);
+            if (scan == std::string::npos || outer == std::string::npos)
+                ADD_FAILURE() << "no calls past the wild jump's caller";
+            else
+                EXPECT_NE(crash_two_lines(report, outer).find("crash_child/main.cpp:"), std::string::npos);
+        }
         const char* last = "==== end of the report ====";
         EXPECT_EQ(report.find(last) != std::string::npos, c.whole);
         bool with_reader = std::strstr(c.args, "reader=") == nullptr && c.whole;
