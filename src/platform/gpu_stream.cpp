@@ -262,8 +262,7 @@ static GpuCmd& gpu_append(GpuOp op) {
 
 static uint32_t gpu_append_words(std::vector<uint32_t>& arena, const uint32_t* src, size_t words) {
     const size_t offset = arena.size();
-    arena.resize(offset + words);
-    if (words != 0) std::memcpy(arena.data() + offset, src, words * 4);
+    arena.insert(arena.end(), src, src + words);
     return uint32_t(offset);
 }
 
