@@ -14,6 +14,8 @@
 
 #include <unistd.h>
 
+#include "support/sanitizers.h"
+
 // Writes through a stale pointer as the game would: checked by AddressSanitizer,
 // unlike the cases below.
 [[gnu::noinline]] void game_write(void* p, size_t at, uint8_t v) { static_cast<volatile uint8_t*>(p)[at] = v; }
@@ -151,12 +153,7 @@ TEST_F(HeapTest, CreateLeavesTheBlockAreaUntouched) {
     HeapArena* a = heap_create(HEAP_MAIN_SIZE);
     const uint64_t after = resident_bytes();
     // The sanitized build's poison over the area takes one shadow byte for eight.
-    uint64_t shadow = 0;
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-    shadow = uint64_t(HEAP_MAIN_SIZE) / 8;
-#endif
-#endif
+    const uint64_t shadow = address_sanitized() ? uint64_t(HEAP_MAIN_SIZE) / 8 : 0;
     EXPECT_LT(after > before ? after - before : 0, uint64_t(HEAP_MAIN_SIZE) / 8 + shadow)
         << "resident before " << before << ", after " << after;
     // The memory that was never touched is still the arena's to hand out.
@@ -486,14 +483,6 @@ TEST_F(HeapTest, MixedWorkloadKeepsPayloadsAndStructureIntact) {
 
 // ---- checked builds: the checks on a free, the quarantine ----
 
-bool asan_build() {
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-    return true;
-#endif
-#endif
-    return false;
-}
 
 std::string pointer_text(const void* p) {
     char buf[32];
@@ -607,7 +596,7 @@ TEST_F(HeapCheckTest, EveryBadFreeIsReportedWhereItHappens) {
 // straight back, so the write lands in another owner's block unseen), and a
 // stray write into the arena's header.
 TEST_F(HeapCheckTest, SanitizerReportsAWriteIntoAFreedBlockOrTheHeaderAtTheWrite) {
-    if (!asan_build()) GTEST_SKIP() << "no AddressSanitizer";
+    if (!address_sanitized()) GTEST_SKIP() << "no AddressSanitizer";
     struct Case {
         const char* name;
         std::function<void(HeapArena*)> write;

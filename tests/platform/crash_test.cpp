@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/sanitizers.h"
 #include "support/temp_dirs.h"
 
 namespace {
@@ -40,16 +41,6 @@ std::string crash_two_lines(const std::string& report, size_t at)
     size_t end = report.find('\n', at);
     end = end == std::string::npos ? report.size() : report.find('\n', end + 1);
     return report.substr(at, end == std::string::npos ? std::string::npos : end - at);
-}
-
-bool crash_sanitized()
-{
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-    return true;
-#endif
-#endif
-    return false;
 }
 
 }  // namespace
@@ -228,7 +219,7 @@ TEST(CrashReportTest, ChildrenThatFaultReportTheirThreadsAndCallsAndDieOfTheSign
         if (c.whole)
             EXPECT_NE(file.find(last), std::string::npos);
         // The sanitizer's own report of a bad access stays, ahead of ours.
-        if (c.program == SANITIZED && crash_sanitized() && c.signal == SIGSEGV)
+        if (c.program == SANITIZED && address_sanitized() && c.signal == SIGSEGV)
             EXPECT_NE(err.substr(0, ours).find("ERROR: AddressSanitizer"), std::string::npos);
     }
 }
