@@ -13,6 +13,7 @@
 #include <time.h>
 #include <ucontext.h>
 #include <unistd.h>
+#include <unwind.h>
 
 #include <atomic>
 #include <cerrno>
@@ -36,11 +37,12 @@
 // The handler runs after the heap may be broken and while any lock may be
 // held, the heap's and the unwinder's among them: it calls only system calls
 // (write, open, read, pread, poll, pipe, memfd_create, _Fork, execve, waitpid,
-// kill, prctl, sigaction, timer_create, process_vm_readv) on buffers made at
-// install. It never unwinds a stack nor reads debug information itself: both
-// allocate, take locks and read memory that may be gone. Memory it must read
-// (the word at the stack pointer, the stack when there is no reader) is read
-// with process_vm_readv, which fails where a plain read would fault.
+// kill, prctl, sigaction, sigaltstack, timer_create, process_vm_readv) on
+// buffers made at install. It never unwinds a stack nor reads debug
+// information itself: both allocate, take locks and read memory that may be
+// gone. Memory it must read (the word at the stack pointer, the stack when
+// there is no reader) is read with process_vm_readv, which fails where a plain
+// read would fault.
 //
 // The calls come from children: the reader (eu-stack) attaches to the process
 // from outside and lists every thread's calls; addr2line names the few
@@ -84,6 +86,9 @@ int crash_file = -1;
 // Where a fault inside a part of the report goes back to.
 sigjmp_buf crash_guard;
 volatile sig_atomic_t crash_guarded;
+// The top of the calling thread's frames (its first frame's end), noted as the
+// report is installed on it; 0 on a thread it was not installed on.
+thread_local uintptr_t crash_thread_frames_top;
 // The main thread's alternate stack: the report is written even when its own
 // stack overflowed. The game's other threads map theirs when they start
 // (crash_thread_install); a library's threads have none unless a sanitizer gave
@@ -909,6 +914,18 @@ void crash_put_stack_scan(const void* context)
     crash_frame_note[count++] = crash_is_code(pc) ? nullptr : "(no code here)";
     const CrashMapping* stack = crash_mapping_of(sp);
     uintptr_t end = stack ? stack->end : sp + 64 * 1024;
+    // Past the thread's first frame lie its thread-local data (ThreadSanitizer's
+    // record of the calls running now among them) and, where the system placed it
+    // right above in what the maps list as one mapping, the alternate stack the
+    // handler runs on: neither holds the calls that led to the fault.
+    if (crash_thread_frames_top > sp && crash_thread_frames_top < end)
+        end = crash_thread_frames_top;
+    stack_t alt {};
+    if (sigaltstack(nullptr, &alt) == 0 && !(alt.ss_flags & SS_DISABLE)) {
+        const uintptr_t alt_start = reinterpret_cast<uintptr_t>(alt.ss_sp);
+        if (alt_start > sp && alt_start < end)
+            end = alt_start;
+    }
     constexpr size_t chunk = sizeof crash_stack_words;
     for (uintptr_t at = sp & ~uintptr_t(7); at < end && at - sp < 256 * 1024 && count < CRASH_FRAMES; at += chunk) {
         size_t size = end - at < chunk ? size_t(end - at) : chunk;
@@ -1071,6 +1088,24 @@ void crash_handler(int sig, siginfo_t* info, void* context)
     crash_end(sig);
 }
 
+_Unwind_Reason_Code crash_note_frame(_Unwind_Context* context, void* top)
+{
+    uintptr_t& highest = *static_cast<uintptr_t*>(top);
+    const uintptr_t cfa = _Unwind_GetCFA(context);
+    if (cfa > highest)
+        highest = cfa;
+    return _URC_NO_REASON;
+}
+
+// Notes where the calling thread's frames end, for the look along its stack
+// at a crash (which may not unwind). Unwinding here, outside any handler, is safe.
+void crash_note_frames_top()
+{
+    uintptr_t top = 0;
+    _Unwind_Backtrace(crash_note_frame, &top);
+    crash_thread_frames_top = top;
+}
+
 // Gives the calling thread an alternate signal stack unless it has one (a
 // sanitizer gives every thread its own); true when this one is now in use.
 bool crash_use_alt_stack(void* memory, size_t size)
@@ -1124,6 +1159,7 @@ bool crash_install(const char* program, const CrashOptions& options)
     crash_trial = options.trial;
 
     crash_use_alt_stack(crash_alt_stack, sizeof crash_alt_stack);
+    crash_note_frames_top();
 
     // The fault signals stay unblocked in the handler, so that a fault inside
     // the report comes back to it (and moves on) instead of ending the process.
@@ -1142,6 +1178,7 @@ bool crash_install(const char* program, const CrashOptions& options)
 
 void crash_thread_install()
 {
+    crash_note_frames_top();
     if (crash_thread_stack.memory)
         return;
     void* memory = mmap(nullptr, CRASH_THREAD_STACK, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);

@@ -10,7 +10,9 @@
 // library's own heap abort, after an unwind table was registered the way a
 // JIT registers its code's). THREAD: "window" for the main thread, else the
 // name of a thread made for the fault. OPTION: deadline=SECONDS, reader=PATH,
-// stall, fault (the report's trials).
+// stall, fault (the report's trials), adjacent (the thread's alternate signal
+// stack right above its stack, in the same mapping).
+#include <pthread.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
@@ -32,6 +34,9 @@ extern "C" void* __libc_malloc(size_t size);
 extern "C" void __libc_free(void* block);
 // The unwinder's registration of code made at run time.
 extern "C" void __register_frame(void* begin);
+
+// An alternate signal stack the child maps itself, as large as the report's own.
+constexpr size_t CRASH_CHILD_ALT_STACK = 64 * 1024;
 
 namespace {
 
@@ -120,7 +125,7 @@ __attribute__((noinline)) void crash_child_heap_abort()
     std::printf("%p %p\n", guard, guard2);
 }
 
-void crash_child_fault(const std::string& how)
+__attribute__((noinline)) void crash_child_fault(const std::string& how)
 {
     if (how == "segv")
         crash_child_null_write();
@@ -132,6 +137,48 @@ void crash_child_fault(const std::string& how)
         crash_child_call_wild();
     else if (how == "heap")
         crash_child_heap_abort();
+    // Not a tail call either: this frame stays under the fault in every build.
+    std::fprintf(stderr, "the fault \"%s\" did not fault\n", how.c_str());
+}
+
+// A thread whose alternate signal stack lies right above its own stack, in one
+// mapping, as the system may place the two.
+struct CrashChildAdjacent {
+    std::string how, name;
+};
+
+void* crash_child_adjacent_thread(void* arg)
+{
+    const CrashChildAdjacent& thread = *static_cast<CrashChildAdjacent*>(arg);
+    pthread_setname_np(pthread_self(), thread.name.c_str());
+    pthread_attr_t attr;
+    void* stack = nullptr;
+    size_t size = 0;
+    pthread_getattr_np(pthread_self(), &attr);
+    pthread_attr_getstack(&attr, &stack, &size);
+    pthread_attr_destroy(&attr);
+    stack_t alt {};
+    alt.ss_sp = static_cast<char*>(stack) + size;
+    alt.ss_size = CRASH_CHILD_ALT_STACK;
+    sigaltstack(&alt, nullptr);
+    crash_thread_install();  // it has one already
+    crash_child_fault(thread.how);
+    return nullptr;
+}
+
+void crash_child_fault_adjacent(const std::string& how, const std::string& name)
+{
+    constexpr size_t stack_size = 1 << 20;
+    char* region = static_cast<char*>(mmap(nullptr, stack_size + CRASH_CHILD_ALT_STACK, PROT_READ | PROT_WRITE,
+                                           MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setstack(&attr, region, stack_size);
+    CrashChildAdjacent thread {how, name};
+    pthread_t id;
+    pthread_create(&id, &attr, crash_child_adjacent_thread, &thread);
+    pthread_attr_destroy(&attr);
+    pthread_join(id, nullptr);
 }
 
 }  // namespace
@@ -139,11 +186,12 @@ void crash_child_fault(const std::string& how)
 int main(int argc, char** argv)
 {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: crash_child FAULT THREAD [deadline=SECONDS] [reader=PATH] [stall] [fault]\n");
+        std::fprintf(stderr, "usage: crash_child FAULT THREAD [deadline=SECONDS] [reader=PATH] [stall] [fault] [adjacent]\n");
         return 2;
     }
     std::string how = argv[1], name = argv[2];
     CrashOptions options;
+    bool adjacent = false;
     for (int i = 3; i < argc; i++) {
         std::string option = argv[i];
         if (option.rfind("deadline=", 0) == 0)
@@ -154,6 +202,8 @@ int main(int argc, char** argv)
             options.trial = CrashTrial::stall;
         else if (option == "fault")
             options.trial = CrashTrial::fault;
+        else if (option == "adjacent")
+            adjacent = true;
     }
     struct rlimit no_core {0, 0};
     setrlimit(RLIMIT_CORE, &no_core);
@@ -161,6 +211,8 @@ int main(int argc, char** argv)
         return 3;
     if (name == "window") {
         crash_child_fault(how);
+    } else if (adjacent) {
+        crash_child_fault_adjacent(how, name);
     } else {
         std::atomic<int> named{0};
         std::thread thread([&] {

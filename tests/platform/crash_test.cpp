@@ -92,6 +92,11 @@ TEST(CrashReportTest, ChildrenThatFaultReportTheirThreadsAndCallsAndDieOfTheSign
          "crash_child_null_write", "No reader of the threads' calls: /nonexistent/eu-stack is not installed", true},
         {PLAIN, "wild render reader=/nonexistent/eu-stack", SIGSEGV, "SIGSEGV", "Thread: render,",
          "crash_child_call_wild", caller, true},
+        // The thread's alternate stack right above its stack, in one mapping:
+        // the look along the stack ends where the handler's frames begin.
+        {PLAIN, "wild render adjacent", SIGSEGV, "SIGSEGV", "Thread: render,", "crash_child_call_wild", caller, true},
+        {SANITIZED, "segv game adjacent reader=/nonexistent/eu-stack", SIGSEGV, "SIGSEGV", "Thread: game,",
+         "crash_child_null_write", "No reader of the threads' calls: /nonexistent/eu-stack is not installed", true},
     };
     if (access("/usr/bin/eu-stack", X_OK) != 0)
         GTEST_SKIP() << "no /usr/bin/eu-stack (scripts/setup.sh installs elfutils)";
@@ -211,9 +216,12 @@ TEST(CrashReportTest, ChildrenThatFaultReportTheirThreadsAndCallsAndDieOfTheSign
                 size_t main_thread = report.find(" window (the main thread", faulting);
                 EXPECT_NE(main_thread, std::string::npos) << "the main thread's calls";
             }
-            // The handler's own frames are left out.
-            EXPECT_EQ(report.find("crash_handler", faulting), std::string::npos);
         }
+        // The handler's own frames are left out, by the reader and by the look
+        // along the stack (where a call that returned, such as the thread's
+        // install, may have left its address).
+        for (const char* own : {"crash_handler(", "crash_report(", "crash_part<", "crash_put_"})
+            EXPECT_EQ(report.find(own), std::string::npos) << own;
         // The file holds the same report, from its heading on.
         EXPECT_NE(file.find(report.substr(0, report.find("This report is also in"))), std::string::npos);
         if (c.whole)
