@@ -37,12 +37,11 @@
 // The handler runs after the heap may be broken and while any lock may be
 // held, the heap's and the unwinder's among them: it calls only system calls
 // (write, open, read, pread, poll, pipe, memfd_create, _Fork, execve, waitpid,
-// kill, prctl, sigaction, sigaltstack, timer_create, process_vm_readv) on
-// buffers made at install. It never unwinds a stack nor reads debug
-// information itself: both allocate, take locks and read memory that may be
-// gone. Memory it must read (the word at the stack pointer, the stack when
-// there is no reader) is read with process_vm_readv, which fails where a plain
-// read would fault.
+// kill, prctl, sigaction, timer_create, process_vm_readv) on buffers made at
+// install. It never unwinds a stack nor reads debug information itself: both
+// allocate, take locks and read memory that may be gone. Memory it must read
+// (the word at the stack pointer, the stack when there is no reader) is read
+// with process_vm_readv, which fails where a plain read would fault.
 //
 // The calls come from children: the reader (eu-stack) attaches to the process
 // from outside and lists every thread's calls; addr2line names the few
@@ -920,12 +919,6 @@ void crash_put_stack_scan(const void* context)
     // handler runs on: neither holds the calls that led to the fault.
     if (crash_thread_frames_top > sp && crash_thread_frames_top < end)
         end = crash_thread_frames_top;
-    stack_t alt {};
-    if (sigaltstack(nullptr, &alt) == 0 && !(alt.ss_flags & SS_DISABLE)) {
-        const uintptr_t alt_start = reinterpret_cast<uintptr_t>(alt.ss_sp);
-        if (alt_start > sp && alt_start < end)
-            end = alt_start;
-    }
     constexpr size_t chunk = sizeof crash_stack_words;
     for (uintptr_t at = sp & ~uintptr_t(7); at < end && at - sp < 256 * 1024 && count < CRASH_FRAMES; at += chunk) {
         size_t size = end - at < chunk ? size_t(end - at) : chunk;

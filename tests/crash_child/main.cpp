@@ -161,7 +161,7 @@ void* crash_child_adjacent_thread(void* arg)
     alt.ss_sp = static_cast<char*>(stack) + size;
     alt.ss_size = CRASH_CHILD_ALT_STACK;
     sigaltstack(&alt, nullptr);
-    crash_thread_install();  // it has one already
+    crash_thread_install();  // notes where its frames end; its alternate stack it has
     crash_child_fault(thread.how);
     return nullptr;
 }
