@@ -897,9 +897,10 @@ bool crash_put_threads()
     return any;
 }
 
-// Without the reader: the faulting thread's pc, then every word on its stack,
-// from the stack pointer up, that points into code (the return addresses
-// among them, and stale ones).
+// Without the reader, or past a wild jump that it cannot follow: the faulting
+// thread's pc, then every word on its stack, from the stack pointer up to the
+// thread's first frame, that points into code (the return addresses among them,
+// and stale ones).
 void crash_put_stack_scan(const void* context)
 {
     uintptr_t pc, sp;
